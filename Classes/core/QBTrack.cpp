@@ -1,0 +1,302 @@
+#include "Classes/core/QBTrack.h"
+
+#include "Platform/Foundation/Assert.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PathUtilities.h"
+
+#include <openssl/evp.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+bool isTrimmed(unsigned char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string trimmedLowerCase(std::string_view text)
+{
+    std::size_t first = 0, last = text.size();
+    while (first < last && isTrimmed(static_cast<unsigned char>(text[first]))) ++first;
+    while (last > first && isTrimmed(static_cast<unsigned char>(text[last - 1]))) --last;
+    std::string result(text.substr(first, last - first));
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+// Whole seconds of a duration, saturated so that an absurd duration cannot overflow.
+std::int32_t wholeSeconds(float duration, bool rounded) noexcept
+{
+    const double seconds = rounded ? std::round(static_cast<double>(duration)) : std::trunc(static_cast<double>(duration));
+    if (!(seconds == seconds)) return 0;
+    if (seconds >= 2147483647.0) return 2147483647;
+    if (seconds <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<std::int32_t>(seconds);
+}
+
+// A hash of a value that agrees with value equality for the kinds attributes hold: numbers
+// compare by value across kinds, so they hash by value too.
+std::size_t hashOf(const platform::Value& value)
+{
+    if (value.isNumber()) return std::hash<double>{}(value.toDouble());
+    if (value.isString()) return std::hash<std::string>{}(value.asString());
+    if (value.isNone()) return 0;
+    return std::hash<std::string>{}(value.description());
+}
+
+}  // namespace
+
+const platform::ClassInfo& QBTrack::staticClassInfo()
+{
+    static const auto info =
+        platform::ClassInfo::describe<QBTrack>("QBTrack", platform::Object::staticClassInfo())
+            .readOnly("name", &QBTrack::name)
+            .readOnly("artist", &QBTrack::artist)
+            .readOnly("album", &QBTrack::album)
+            .readOnly("duration", &QBTrack::duration)
+            .readOnly("titleID", &QBTrack::titleID)
+            .readOnly("alternateTitleID", &QBTrack::alternateTitleID)
+            .readOnly("titleIDHash", &QBTrack::titleIDHash)
+            .readOnly("alternateTitleIDHash", &QBTrack::alternateTitleIDHash)
+            .property("URL", platform::ValueKind::url,
+                      [](platform::Object& track) { return platform::Value(static_cast<QBTrack&>(track).URL()); })
+            .property("videoURL", &QBTrack::videoURL, &QBTrack::setVideoURL)
+            .readOnly("assetURL", &QBTrack::assetURL)
+            .property("assetExportError", &QBTrack::assetExportError, &QBTrack::setAssetExportError)
+            .property("showLoadingError", &QBTrack::showLoadingError, &QBTrack::setShowLoadingError)
+            .readOnly("isAvailable", &QBTrack::isAvailable)
+            .readOnly("mediaType", &QBTrack::mediaType)
+            .property("mediaTypeRequested", &QBTrack::mediaTypeRequested, &QBTrack::setMediaTypeRequested)
+            .readOnly("mediaTypeToLoad", &QBTrack::mediaTypeToLoad)
+            .readOnly("isSpotifyTrack", &QBTrack::isSpotifyTrack);
+    return info;
+}
+
+QB_REGISTER_CLASS(QBTrack);
+
+platform::Value QBTrack::attribute(const std::string& key) const
+{
+    const auto found = m_attributes.find(key);
+    return found == m_attributes.end() ? platform::Value() : found->second;
+}
+
+void QBTrack::setAttribute(const std::string& key, const platform::Value& value)
+{
+    if (value.isNone()) m_attributes.erase(key);
+    else m_attributes[key] = value;
+}
+
+platform::Value QBTrack::persistentID() const
+{
+    return attribute(kPersistentIDKey);
+}
+
+std::string QBTrack::titleIDWithRoundedDuration(bool rounded) const
+{
+    std::string title = name();
+    const std::string performer = artist();
+    if (title.empty() && performer.empty())
+        title = platform::paths::deletingExtension(URL().lastPathComponent());
+    return platform::format("%@\t%@\t%d", trimmedLowerCase(title), trimmedLowerCase(performer),
+                            wholeSeconds(duration(), rounded));
+}
+
+std::string QBTrack::titleIDHashWithID(std::string_view titleID)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(titleID.data(), titleID.size(), digest, &size, EVP_md5(), nullptr) != 1) return {};
+    std::string hex;
+    hex.reserve(2 * size);
+    for (unsigned int i = 0; i < size; ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+platform::Ref<platform::Object> QBTrack::mediaObject() const
+{
+    return attribute(kMediaObjectKey).objectRef();
+}
+
+bool QBTrack::isMediaObjectEqualTo(const platform::Object* other) const
+{
+    const auto own = mediaObject();
+    if (!own || other == nullptr) return own.get() == other;
+    return own->isEqual(*other);
+}
+
+platform::Data QBTrack::urlBookmarkData() const
+{
+    return attribute(kURLBookmarkDataKey).asData();
+}
+
+platform::URL QBTrack::videoURL() const
+{
+    const platform::URL stored = attribute(kVideoURLKey).asURL();
+    if (stored.isValid() || (mediaTypeToLoad() & kVideoMediaTypes) == 0) return stored;
+    const platform::URL asset = assetURL();
+    return asset.isValid() ? asset : URL();
+}
+
+void QBTrack::setVideoURL(const platform::URL& url)
+{
+    setAttribute(kVideoURLKey, url.isValid() ? platform::Value(url) : platform::Value());
+}
+
+platform::URL QBTrack::assetURL() const
+{
+    return attribute(kAssetURLKey).asURL();
+}
+
+bool QBTrack::assetExportError() const
+{
+    return attribute(kAssetExportErrorKey).toBool();
+}
+
+void QBTrack::setAssetExportError(bool failed)
+{
+    setAttribute(kAssetExportErrorKey, failed);
+}
+
+std::string QBTrack::name() const
+{
+    return attribute(kNameKey).toString();
+}
+
+std::string QBTrack::artist() const
+{
+    return attribute(kArtistKey).toString();
+}
+
+std::string QBTrack::album() const
+{
+    return attribute(kAlbumKey).toString();
+}
+
+float QBTrack::duration() const
+{
+    return attribute(kDurationKey).toFloat();
+}
+
+bool QBTrack::showLoadingError() const
+{
+    return attribute(kShowLoadingErrorKey).toBool();
+}
+
+void QBTrack::setShowLoadingError(bool show)
+{
+    setAttribute(kShowLoadingErrorKey, show);
+}
+
+std::uint64_t QBTrack::mediaType() const
+{
+    const std::uint64_t type = attribute(kMediaTypeKey).toUInt64();
+    return type == 0 ? kAudioMediaTypes : type;
+}
+
+std::uint64_t QBTrack::mediaTypeRequested() const
+{
+    const std::uint64_t types = attribute(kMediaTypeRequestedKey).toUInt64();
+    return types == 0 ? kAllMediaTypes : types;
+}
+
+void QBTrack::setMediaTypeRequested(std::uint64_t types)
+{
+    setAttribute(kMediaTypeRequestedKey, platform::Value(static_cast<unsigned long long>(types)));
+}
+
+std::uint64_t QBTrack::mediaTypeToLoad() const
+{
+    const std::uint64_t type = mediaType();
+    const std::uint64_t requested = mediaTypeRequested();
+    if (requested != kAllMediaTypes) return type & requested;
+    const bool audio = (type & kAudioMediaTypes) != 0;
+    const bool video = (type & kVideoMediaTypes) != 0;
+    if (audio && !video) return type | kVideoMediaTypes;
+    if (video && !audio) return type | kAudioMediaTypes;
+    return type;
+}
+
+bool QBTrack::shouldReplaceAudio() const
+{
+    const std::uint64_t load = mediaTypeToLoad();
+    return (load & kAudioMediaTypes) != 0 && (load & kVideoMediaTypes) == 0;
+}
+
+bool QBTrack::shouldReplaceVideo() const
+{
+    const std::uint64_t load = mediaTypeToLoad();
+    return (load & kVideoMediaTypes) != 0 && (load & kAudioMediaTypes) == 0;
+}
+
+bool QBTrack::isSpotifyTrack() const
+{
+    return className().find("Spotify") != std::string::npos || URL().absoluteString().starts_with("spotify");
+}
+
+platform::Value QBTrack::historySessionEntryStartTime() const
+{
+    return attribute(kPlaybackStartTimeKey);
+}
+
+std::int32_t QBTrack::historySessionEntryTurntableNumber() const
+{
+    return attribute(kPlaybackDeckNumberKey).toInt();
+}
+
+platform::Value QBTrack::valueForKey(const platform::Key& key)
+{
+    if (key.name() == kPersistentIDKey) return persistentID();
+    if (key.name() == kNameKey) return name();
+    if (key.name() == kArtistKey) return artist();
+    return platform::Object::valueForKey(key);
+}
+
+platform::Value QBTrack::valueForUndefinedKey(const platform::Key& key)
+{
+    return attribute(key.name());
+}
+
+void QBTrack::setValueForUndefinedKey(const platform::Value& value, const platform::Key& key)
+{
+    setAttribute(key.name(), value);
+}
+
+platform::Ref<QBTrack> QBTrack::copy() const
+{
+    auto made = platform::dynamicRefCast<QBTrack>(classInfo().create());
+    if (!QB_VERIFY(made)) return nullptr;
+    made->m_attributes = m_attributes;
+    made->m_attributes.erase(kShowLoadingErrorKey);
+    return made;
+}
+
+bool QBTrack::isEqual(const platform::Object& other) const
+{
+    if (&other == this) return true;
+    const auto* track = dynamic_cast<const QBTrack*>(&other);
+    if (track == nullptr) return false;
+    const auto own = mediaObject();
+    const auto theirs = track->mediaObject();
+    if (own && theirs) return own->isEqual(*theirs);
+    return m_attributes == track->m_attributes;
+}
+
+std::size_t QBTrack::hash() const
+{
+    // Tracks sit in sets and lists while the history and the deck add attributes, so the
+    // hash leaves those out: equal tracks still hash alike, since they agree on these too.
+    if (const auto object = mediaObject()) return std::hash<std::string>{}(object->className());
+    std::size_t seed = 0;
+    for (const std::string* key : {&kPersistentIDKey, &kNameKey, &kArtistKey, &kDurationKey})
+        seed = seed * 31 + hashOf(attribute(*key));
+    return seed;
+}

@@ -1,0 +1,309 @@
+#include "Classes/core/QBTrack.h"
+
+#include "Platform/Foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The least a track class adds: where its audio is.
+class FileTestTrack : public QBTrack {
+    QB_OBJECT(FileTestTrack)
+public:
+    platform::URL URL() const override { return _url; }
+    void setURL(const platform::URL& url) override { _url = url; }
+
+private:
+    platform::URL _url;
+};
+
+const platform::ClassInfo& FileTestTrack::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<FileTestTrack>("FileTestTrack", QBTrack::staticClassInfo());
+    return info;
+}
+
+// A track class whose name comes from elsewhere than the attributes.
+class NamedTestTrack : public FileTestTrack {
+    QB_OBJECT(NamedTestTrack)
+public:
+    std::string name() const override { return "Overridden"; }
+};
+
+const platform::ClassInfo& NamedTestTrack::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<NamedTestTrack>("NamedTestTrack", FileTestTrack::staticClassInfo());
+    return info;
+}
+
+class SpotifyTestTrack : public FileTestTrack {
+    QB_OBJECT(SpotifyTestTrack)
+};
+
+const platform::ClassInfo& SpotifyTestTrack::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<SpotifyTestTrack>("SpotifyTestTrack", FileTestTrack::staticClassInfo());
+    return info;
+}
+
+// A media object that compares by an identifier, as the framework's do.
+class TestMediaObject : public platform::Object {
+    QB_OBJECT(TestMediaObject)
+public:
+    explicit TestMediaObject(std::string uri) : _uri(std::move(uri)) {}
+    bool isEqual(const platform::Object& other) const override
+    {
+        const auto* media = dynamic_cast<const TestMediaObject*>(&other);
+        return media != nullptr && media->_uri == _uri;
+    }
+
+private:
+    std::string _uri;
+};
+
+const platform::ClassInfo& TestMediaObject::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<TestMediaObject>("TestMediaObject", platform::Object::staticClassInfo());
+    return info;
+}
+
+platform::Ref<FileTestTrack> trackWith(const platform::Value& name, const platform::Value& artist, float duration,
+                                       const std::string& path = "/music/Song.mp3")
+{
+    auto track = platform::make<FileTestTrack>();
+    track->setObjectForKey(name, QBTrack::kNameKey);
+    track->setObjectForKey(artist, QBTrack::kArtistKey);
+    track->setObjectForKey(duration, QBTrack::kDurationKey);
+    track->setURL(platform::URL::fileURL(path));
+    return track;
+}
+
+struct TitleCase {
+    platform::Value name;
+    platform::Value artist;
+    float duration;
+    std::string titleID;
+    std::string alternateTitleID;
+};
+
+class QBTrackTitleIDTest : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(QBTrackTitleIDTest, BuildsTitleIDs)
+{
+    const auto& c = GetParam();
+    auto track = trackWith(c.name, c.artist, c.duration);
+    EXPECT_EQ(track->titleID(), c.titleID);
+    EXPECT_EQ(track->alternateTitleID(), c.alternateTitleID);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QBTrackTitleIDTest,
+    ::testing::Values(TitleCase{" Intro ", "THE BAND", 181.6f, "intro\tthe band\t182", "intro\tthe band\t181"},
+                      TitleCase{"Intro", "The Band", 181.5f, "intro\tthe band\t182", "intro\tthe band\t181"},
+                      TitleCase{"Intro", "The Band", 181.4f, "intro\tthe band\t181", "intro\tthe band\t181"},
+                      // no name and no artist: the file name without its extension
+                      TitleCase{platform::Value(), platform::Value(), 181.0f, "song\t\t181", "song\t\t181"},
+                      // a blank name is not empty before trimming, so the file name is not used
+                      TitleCase{"  ", platform::Value(), 10.0f, "\t\t10", "\t\t10"},
+                      TitleCase{"\nLine\r\n", "\tTab ", 0.5f, "line\ttab\t1", "line\ttab\t0"},
+                      TitleCase{"Long", "Set", 1e12f, "long\tset\t2147483647", "long\tset\t2147483647"}));
+
+struct HashCase {
+    std::string titleID;
+    std::string md5;
+};
+
+class QBTrackTitleIDHashTest : public ::testing::TestWithParam<HashCase> {};
+
+TEST_P(QBTrackTitleIDHashTest, IsTheLowerCaseHexMD5OfTheUTF8Bytes)
+{
+    EXPECT_EQ(QBTrack::titleIDHashWithID(GetParam().titleID), GetParam().md5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QBTrackTitleIDHashTest,
+                         ::testing::Values(HashCase{"", "d41d8cd98f00b204e9800998ecf8427e"},
+                                           HashCase{"abc", "900150983cd24fb0d6963f7d28e17f72"},
+                                           HashCase{"intro\tthe band\t182", "3afa2bcd64d5138baa931efc45a72205"},
+                                           HashCase{"intro\tthe band\t181", "1810ee1ce492fafecde4275843b25319"},
+                                           HashCase{"song\t\t181", "6e484c9a7226b9232d60c298ed39ba26"}));
+
+TEST(QBTrackTest, TitleIDHashesFollowTheTitleIDsWhateverTheClass)
+{
+    auto file = trackWith(" Intro ", "THE BAND", 181.6f);
+    EXPECT_EQ(file->titleIDHash(), "3afa2bcd64d5138baa931efc45a72205");
+    EXPECT_EQ(file->alternateTitleIDHash(), "1810ee1ce492fafecde4275843b25319");
+    auto other = platform::make<SpotifyTestTrack>();
+    other->setObjectForKey("intro", QBTrack::kNameKey);
+    other->setObjectForKey("the band", QBTrack::kArtistKey);
+    other->setObjectForKey(182.0, QBTrack::kDurationKey);
+    EXPECT_EQ(other->titleIDHash(), file->titleIDHash());
+}
+
+TEST(QBTrackTest, AttributesAnswerTheGettersAndKeyValueCoding)
+{
+    auto track = trackWith("Name", "Artist", 12.5f);
+    track->setObjectForKey("Album", QBTrack::kAlbumKey);
+    track->setObjectForKey(42, QBTrack::kPersistentIDKey);
+    track->setObjectForKey(120.0, "BPM");
+    EXPECT_EQ(track->album(), "Album");
+    EXPECT_EQ(track->duration(), 12.5f);
+    EXPECT_EQ(track->persistentID(), platform::Value(42));
+    EXPECT_EQ(track->valueForKey("BPM"), platform::Value(120.0));
+    EXPECT_EQ(track->valueForKey("Persistent ID"), platform::Value(42));
+    EXPECT_EQ(track->valueForKey("name"), platform::Value("Name"));
+    track->removeObjectForKey("BPM");
+    EXPECT_TRUE(track->valueForKey("BPM").isNone());
+    track->setObjectForKey(1, "Archived Object");
+    track->setValueForKey(platform::Value(), "Archived Object");
+    EXPECT_EQ(track->attributes().count("Archived Object"), 0u);
+}
+
+TEST(QBTrackTest, KeyValueCodingHonoursAnOverriddenName)
+{
+    auto track = platform::make<NamedTestTrack>();
+    track->setObjectForKey("Stored", QBTrack::kNameKey);
+    EXPECT_EQ(track->valueForKey("Name"), platform::Value("Overridden"));
+    EXPECT_EQ(track->objectForKey("Name"), platform::Value("Overridden"));
+}
+
+TEST(QBTrackTest, DefaultsOfTheBaseClass)
+{
+    auto track = platform::make<FileTestTrack>();
+    EXPECT_TRUE(track->nativeID().isNone());
+    EXPECT_FALSE(track->mediaObject());
+    EXPECT_TRUE(track->isAvailable());
+    EXPECT_FALSE(track->asset());
+    EXPECT_FALSE(track->artworkImage());
+    EXPECT_FALSE(track->smallArtworkImage());
+    EXPECT_FALSE(track->assetExportError());
+    EXPECT_FALSE(track->showLoadingError());
+    EXPECT_EQ(track->duration(), 0.0f);
+    EXPECT_EQ(track->historySessionEntryTurntableNumber(), 0);
+    EXPECT_TRUE(track->historySessionEntryStartTime().isNone());
+    track->setObjectForKey(2, QBTrack::kPlaybackDeckNumberKey);
+    EXPECT_EQ(track->historySessionEntryTurntableNumber(), 2);
+}
+
+struct MediaTypeCase {
+    std::uint64_t mediaType;       // 0: not set
+    std::uint64_t requested;       // 0: no request
+    std::uint64_t toLoad;
+    bool replaceAudio;
+    bool replaceVideo;
+};
+
+class QBTrackMediaTypeTest : public ::testing::TestWithParam<MediaTypeCase> {};
+
+TEST_P(QBTrackMediaTypeTest, ChoosesWhatALoadReplaces)
+{
+    const auto& c = GetParam();
+    auto track = platform::make<FileTestTrack>();
+    if (c.mediaType != 0) track->setObjectForKey(platform::Value(c.mediaType), QBTrack::kMediaTypeKey);
+    if (c.requested != 0) track->setMediaTypeRequested(c.requested);
+    EXPECT_EQ(track->mediaTypeToLoad(), c.toLoad);
+    EXPECT_EQ(track->shouldReplaceAudio(), c.replaceAudio);
+    EXPECT_EQ(track->shouldReplaceVideo(), c.replaceVideo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QBTrackMediaTypeTest,
+                         ::testing::Values(MediaTypeCase{0, 0, 65535, false, false},
+                                           MediaTypeCase{0, 255, 255, true, false},
+                                           MediaTypeCase{0x0100, 0, 0x01FF, false, false},
+                                           MediaTypeCase{0x0101, 0, 0x0101, false, false},
+                                           MediaTypeCase{0x0101, 0xFF00, 0x0100, false, true},
+                                           MediaTypeCase{0x0001, 0xFF00, 0, false, false}));
+
+TEST(QBTrackTest, MediaTypeDefaultsToAudioAndNoRequestReadsAllBits)
+{
+    auto track = platform::make<FileTestTrack>();
+    EXPECT_EQ(track->mediaType(), 255u);
+    EXPECT_EQ(track->mediaTypeRequested(), Track::kAllMediaTypes);
+}
+
+TEST(QBTrackTest, VideoURLFallsBackToTheAssetThenTheURLWhenVideoIsLoaded)
+{
+    auto track = platform::make<FileTestTrack>();
+    track->setURL(platform::URL::fileURL("/music/a.mov"));
+    EXPECT_EQ(track->videoURL(), platform::URL::fileURL("/music/a.mov"));  // audio track: video bits added
+    track->setObjectForKey(platform::URL::fromString("ipod-library://item/1"), QBTrack::kAssetURLKey);
+    EXPECT_EQ(track->videoURL(), platform::URL::fromString("ipod-library://item/1"));
+    track->setVideoURL(platform::URL::fileURL("/video/b.mp4"));
+    EXPECT_EQ(track->videoURL(), platform::URL::fileURL("/video/b.mp4"));
+    track->setVideoURL(platform::URL());
+    track->setMediaTypeRequested(Track::kAudioMediaTypes);
+    EXPECT_FALSE(track->videoURL().isValid());
+}
+
+TEST(QBTrackTest, SpotifyTracksByClassNameOrURL)
+{
+    EXPECT_TRUE(platform::make<SpotifyTestTrack>()->isSpotifyTrack());
+    auto track = platform::make<FileTestTrack>();
+    track->setURL(platform::URL::fileURL("/music/a.mp3"));
+    EXPECT_FALSE(track->isSpotifyTrack());
+    track->setURL(platform::URL::fromString("spotify:track:abc"));
+    EXPECT_TRUE(track->isSpotifyTrack());
+}
+
+TEST(QBTrackTest, ACopyIsOfTheSameClassAndEqualUnlessTheSourceShowedLoadingErrors)
+{
+    auto track = trackWith("Name", "Artist", 100.0f);
+    auto copy = track->copy();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->className(), "FileTestTrack");
+    EXPECT_TRUE(copy->isEqual(*track));
+    EXPECT_EQ(copy->hash(), track->hash());
+
+    track->setShowLoadingError(true);
+    auto second = track->copy();
+    EXPECT_FALSE(second->showLoadingError());
+    EXPECT_FALSE(second->isEqual(*track));
+}
+
+TEST(QBTrackTest, TracksWithoutMediaObjectsAreEqualExactlyWhenTheirAttributesAre)
+{
+    auto a = trackWith("Name", "Artist", 100.0f);
+    auto b = trackWith("Name", "Artist", 100.0f, "/elsewhere/Other.mp3");
+    EXPECT_TRUE(a->isEqual(*b));   // the URL is not an attribute here
+    b->setObjectForKey("Album", QBTrack::kAlbumKey);
+    EXPECT_FALSE(a->isEqual(*b));
+    auto other = platform::make<TestMediaObject>("x");
+    EXPECT_FALSE(a->isEqual(*other));
+}
+
+TEST(QBTrackTest, TracksWithMediaObjectsCompareByThem)
+{
+    auto a = trackWith("Name", "Artist", 100.0f);
+    auto b = trackWith("Other", "Artist", 50.0f);
+    a->setObjectForKey(platform::make<TestMediaObject>("library:1"), QBTrack::kMediaObjectKey);
+    b->setObjectForKey(platform::make<TestMediaObject>("library:1"), QBTrack::kMediaObjectKey);
+    EXPECT_TRUE(a->isEqual(*b));
+    EXPECT_EQ(a->hash(), b->hash());
+    EXPECT_TRUE(a->isMediaObjectEqualTo(b->mediaObject().get()));
+    b->setObjectForKey(platform::make<TestMediaObject>("library:2"), QBTrack::kMediaObjectKey);
+    EXPECT_FALSE(a->isEqual(*b));
+}
+
+TEST(QBTrackTest, TheHashStaysPutWhileTheHistoryAddsAttributes)
+{
+    auto track = trackWith("Name", "Artist", 100.0f);
+    track->setObjectForKey(7, QBTrack::kPersistentIDKey);
+    const std::size_t before = track->hash();
+    track->setObjectForKey(platform::Date::now(), QBTrack::kPlaybackStartTimeKey);
+    track->setObjectForKey(1, QBTrack::kPlaybackDeckNumberKey);
+    track->setShowLoadingError(true);
+    EXPECT_EQ(track->hash(), before);
+}
+
+TEST(QBTrackTest, EqualNumbersOfDifferentKindsHashAlike)
+{
+    auto a = trackWith("Name", "Artist", 100.0f);
+    auto b = trackWith("Name", "Artist", 100.0f);
+    a->setObjectForKey(7, QBTrack::kPersistentIDKey);
+    b->setObjectForKey(7.0, QBTrack::kPersistentIDKey);
+    ASSERT_TRUE(a->isEqual(*b));
+    EXPECT_EQ(a->hash(), b->hash());
+}
+
+}  // namespace
