@@ -1,0 +1,277 @@
+#include "Platform/Foundation/FileManager.h"
+
+#include "Platform/Foundation/PathUtilities.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDomain = "file";
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+Error fault(const std::string& what, int code)
+{
+    return Error(kDomain, code, what + ": " + std::strerror(code));
+}
+
+Error fault(const std::string& what, const std::error_code& error)
+{
+    return Error(kDomain, error.value(), what + ": " + error.message());
+}
+
+/// Whether anything, even a dangling link, is at `path`.
+bool occupied(const std::string& path)
+{
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
+}
+
+Date modificationDateOf(const struct stat& info)
+{
+    return Date::from1970(static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) * 1e-9);
+}
+
+bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(descriptor, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+/// A new file beside `path` that nobody else can have opened; its name starts with a dot so
+/// folder listings of the program skip it.
+int createTemporaryBeside(const std::string& path, std::string& temporaryPath)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = paths::deletingLastComponent(path);
+    const std::string stem = "." + paths::lastComponent(path) + ".tmp-" + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+        const std::string name = stem + std::to_string(counter.fetch_add(1)) + "-" + std::to_string(ticks & 0xffff);
+        temporaryPath = folder.empty() ? name : paths::join(folder, name);
+        // The umask applies to 0666, as for any new file the program writes.
+        const int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void syncFolder(const std::string& folder)
+{
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    ::fsync(descriptor);  // some file systems cannot sync folders; the rename is done either way
+    ::close(descriptor);
+}
+
+}  // namespace
+
+bool FileManager::exists(const std::string& path)
+{
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+bool FileManager::isFolder(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+VoidResult FileManager::createFolder(const std::string& path)
+{
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (error) return fault("Could not create the folder " + quoted(path), error);
+    if (!isFolder(path)) return fault("Could not create the folder " + quoted(path), ENOTDIR);
+    return {};
+}
+
+VoidResult FileManager::move(const std::string& from, const std::string& to)
+{
+    const std::string what = "Could not move " + quoted(from) + " to " + quoted(to);
+    // RENAME_NOREPLACE makes the check and the move one step, so nothing at `to` is lost.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    const int code = errno;
+    if (code == EEXIST) return Error(kDomain, EEXIST, what + ": something is already there");
+    if (code == EXDEV) {
+        if (VoidResult copied = copy(from, to); !copied) return copied;
+        if (VoidResult removed = remove(from); !removed) return removed;
+        return {};
+    }
+    if (code == EINVAL && !occupied(to)) {
+        // A file system without RENAME_NOREPLACE: the check and the rename are two steps.
+        if (::rename(from.c_str(), to.c_str()) == 0) return {};
+        return fault(what, errno);
+    }
+    return fault(what, code);
+}
+
+VoidResult FileManager::copy(const std::string& from, const std::string& to)
+{
+    const std::string what = "Could not copy " + quoted(from) + " to " + quoted(to);
+    if (!occupied(from)) return fault(what, ENOENT);
+    if (occupied(to)) return Error(kDomain, EEXIST, what + ": something is already there");
+    std::error_code error;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    if (error) {
+        // Leave no half-copied tree behind; `to` was empty before.
+        std::error_code ignored;
+        fs::remove_all(to, ignored);
+        return fault(what, error);
+    }
+    return {};
+}
+
+VoidResult FileManager::remove(const std::string& path)
+{
+    const std::string what = "Could not remove " + quoted(path);
+    if (!occupied(path)) return fault(what, ENOENT);
+    std::error_code error;
+    fs::remove_all(path, error);
+    if (error) return fault(what, error);
+    return {};
+}
+
+Result<std::vector<std::string>> FileManager::contentsOfFolder(const std::string& path)
+{
+    std::error_code error;
+    fs::directory_iterator entries(path, error);
+    if (error) return fault("Could not list the folder " + quoted(path), error);
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : entries) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Result<std::vector<std::string>> FileManager::walk(const std::string& path)
+{
+    const std::string what = "Could not walk the folder " + quoted(path);
+    std::error_code error;
+    fs::recursive_directory_iterator entries(path, fs::directory_options::skip_permission_denied, error);
+    if (error) return fault(what, error);
+    const fs::path root(path);
+    std::vector<std::string> found;
+    for (auto entry = fs::begin(entries); entry != fs::end(entries); entry.increment(error)) {
+        if (error) return fault(what, error);
+        found.push_back(entry->path().lexically_relative(root).generic_string());
+    }
+    if (error) return fault(what, error);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+Result<std::string> FileManager::resolvingSymbolicLinks(const std::string& path)
+{
+    std::error_code error;
+    fs::path resolved = fs::canonical(path, error);
+    if (error) return fault("Could not resolve " + quoted(path), error);
+    return resolved.string();
+}
+
+bool FileManager::isInsideFolder(const std::string& path, const std::string& folder)
+{
+    std::error_code error;
+    const fs::path resolvedPath = fs::canonical(path, error);
+    if (error) return false;
+    const fs::path resolvedFolder = fs::canonical(folder, error);
+    if (error) return false;
+    // Compared by component, so "/a/bc" is not inside "/a/b".
+    const auto mismatch = std::mismatch(resolvedFolder.begin(), resolvedFolder.end(), resolvedPath.begin(), resolvedPath.end());
+    return mismatch.first == resolvedFolder.end();
+}
+
+Result<FileManager::Attributes> FileManager::attributes(const std::string& path)
+{
+    struct stat own {};
+    if (::lstat(path.c_str(), &own) != 0) return fault("Could not read the attributes of " + quoted(path), errno);
+    Attributes attributes;
+    attributes.isSymbolicLink = S_ISLNK(own.st_mode);
+    struct stat target = own;
+    if (attributes.isSymbolicLink && ::stat(path.c_str(), &target) != 0) target = own;  // dangling: the link itself
+    attributes.sizeInBytes = static_cast<std::uint64_t>(target.st_size);
+    attributes.modificationDate = modificationDateOf(target);
+    attributes.isFolder = S_ISDIR(target.st_mode);
+    return attributes;
+}
+
+Result<Data> FileManager::readFile(const std::string& path)
+{
+    const std::string what = "Could not read " + quoted(path);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return fault(what, errno);
+    std::vector<std::uint8_t> bytes;
+    struct stat info {};
+    if (::fstat(descriptor, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, chunk, sizeof chunk);
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            ::close(descriptor);
+            return fault(what, code);
+        }
+        bytes.insert(bytes.end(), chunk, chunk + count);
+    }
+    ::close(descriptor);
+    return Data(std::move(bytes));
+}
+
+VoidResult FileManager::writeAtomically(const Data& bytes, const std::string& path)
+{
+    const std::string what = "Could not write " + quoted(path);
+    if (path.empty() || path.back() == '/') return fault(what, EISDIR);
+
+    // A link is kept and its target replaced, so a linked settings file stays linked.
+    std::string target = path;
+    struct stat existing {};
+    const bool linked = ::lstat(path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode);
+    if (linked) {
+        if (Result<std::string> resolved = resolvingSymbolicLinks(path)) target = *resolved;
+    }
+    const bool replacing = ::stat(target.c_str(), &existing) == 0;
+    if (replacing && S_ISDIR(existing.st_mode)) return fault(what, EISDIR);
+
+    std::string temporary;
+    const int descriptor = createTemporaryBeside(target, temporary);
+    if (descriptor < 0) return fault(what, errno);
+
+    int code = 0;
+    if (replacing && ::fchmod(descriptor, existing.st_mode & 07777) != 0) code = errno;
+    if (code == 0 && !writeAll(descriptor, bytes.bytes(), bytes.length())) code = errno;
+    if (code == 0 && ::fsync(descriptor) != 0) code = errno;
+    if (::close(descriptor) != 0 && code == 0) code = errno;
+    if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) code = errno;
+    if (code != 0) {
+        ::unlink(temporary.c_str());
+        return fault(what, code);
+    }
+    syncFolder(paths::deletingLastComponent(target));
+    return {};
+}
+
+}  // namespace platform

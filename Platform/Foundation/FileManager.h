@@ -1,0 +1,57 @@
+#pragma once
+#include "Platform/Foundation/Data.h"
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Export.h"
+#include "Platform/Foundation/Result.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// File and folder operations on paths. Every failure comes back as an Error that names the
+/// path and the fault; nothing throws. Stateless; any thread but the render thread (every
+/// call does blocking I/O).
+class PLATFORM_API FileManager {
+public:
+    /// What `attributes` reports about one path.
+    struct Attributes {
+        std::uint64_t sizeInBytes = 0;  ///< of the link's target for a symbolic link
+        Date modificationDate;          ///< of the link's target for a symbolic link
+        bool isFolder = false;          ///< also true for a link to a folder
+        bool isSymbolicLink = false;    ///< the path itself is a link
+    };
+
+    /// Whether something is at `path`, following symbolic links (a dangling link is not).
+    static bool exists(const std::string& path);
+    /// Whether `path` is a folder or a link to one.
+    static bool isFolder(const std::string& path);
+    /// Creates the folder and any missing parents; succeeds when it already is a folder.
+    static VoidResult createFolder(const std::string& path);
+    /// Moves a file or folder; fails, changing nothing, when anything is already at `to`.
+    static VoidResult move(const std::string& from, const std::string& to);
+    /// Copies a file or a folder tree (links stay links); fails when anything is at `to`.
+    static VoidResult copy(const std::string& from, const std::string& to);
+    /// Removes a file, a link (not its target) or a whole folder tree.
+    static VoidResult remove(const std::string& path);
+    /// The names in a folder, sorted, without "." and "..".
+    static Result<std::vector<std::string>> contentsOfFolder(const std::string& path);
+    /// Every path below a folder, relative to it, sorted; links to folders are not entered.
+    static Result<std::vector<std::string>> walk(const std::string& path);
+    /// The absolute path with every symbolic link and "." / ".." resolved; fails when
+    /// the path or a link's target does not exist.
+    static Result<std::string> resolvingSymbolicLinks(const std::string& path);
+    /// Whether `path`, once resolved, lies inside `folder` (or is it). For paths that outside
+    /// data names; false when either does not exist.
+    static bool isInsideFolder(const std::string& path, const std::string& folder);
+    static Result<Attributes> attributes(const std::string& path);
+    /// The whole file.
+    static Result<Data> readFile(const std::string& path);
+    /// Writes `bytes` to a temporary file in the target's folder, flushes it to the disk and
+    /// renames it over `path`, so a reader sees the old or the new contents, never a part.
+    /// An existing file's permissions are kept.
+    static VoidResult writeAtomically(const Data& bytes, const std::string& path);
+};
+
+}  // namespace platform

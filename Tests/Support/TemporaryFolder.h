@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qbtest {
+
+/// A fresh folder under the system's temporary folder, removed with everything in it when
+/// the object goes. Test thread.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& path() const noexcept { return _path; }
+    /// The absolute path of `relative` inside the folder.
+    std::string pathOf(std::string_view relative) const;
+    /// Writes `contents` to `relative`, making the folders on the way; gives the path.
+    std::string writeFile(std::string_view relative, std::string_view contents) const;
+    /// Makes the folder `relative` and its parents; gives the path.
+    std::string makeFolder(std::string_view relative) const;
+
+private:
+    std::string _path;
+};
+
+}  // namespace qbtest
