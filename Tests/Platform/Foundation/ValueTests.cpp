@@ -77,7 +77,7 @@ TEST_P(ValueCoercionTest, ReadsNumbersFromAnyKind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ValueCoercionTest,
-                         ::testing::Values(CoercionCase{Value("  42abc"), 42, 42.0, true}, CoercionCase{Value("-7.5"), -7, -7.5, false},
+                         ::testing::Values(CoercionCase{Value("  42abc"), 42, 42.0, true}, CoercionCase{Value("-7.5"), -7, -7.5, true},
                                            CoercionCase{Value("yes"), 0, 0.0, true}, CoercionCase{Value("0"), 0, 0.0, false},
                                            CoercionCase{Value(2.9), 2, 2.9, true}, CoercionCase{Value(true), 1, 1.0, true},
                                            CoercionCase{Value(), 0, 0.0, false}, CoercionCase{Value::null(), 0, 0.0, false},

@@ -1,0 +1,192 @@
+#include "Platform/Foundation/Defaults.h"
+
+#include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PathUtilities.h"
+#include "Platform/Foundation/PropertyList.h"
+
+#include <chrono>
+
+namespace platform {
+namespace {
+
+constexpr auto kWriteDelay = std::chrono::milliseconds(500);
+
+bool hasPropertyListForm(const Value& value)
+{
+    switch (value.kind()) {
+    case ValueKind::none:
+    case ValueKind::null:
+    case ValueKind::object:
+    case ValueKind::url:
+    case ValueKind::boxed:
+        return false;
+    case ValueKind::array:
+        for (const Value& element : value.asArray())
+            if (!hasPropertyListForm(element)) return false;
+        return true;
+    case ValueKind::dictionary:
+        for (const auto& [key, element] : value.asDictionary())
+            if (!hasPropertyListForm(element)) return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+const ClassInfo& Defaults::staticClassInfo()
+{
+    static const ClassInfo info = ClassInfo::describe<Defaults>("Defaults", Object::staticClassInfo());
+    return info;
+}
+
+QB_REGISTER_CLASS(Defaults);
+
+Defaults& Defaults::standard()
+{
+    // Made once and kept for the life of the process: settings are read until the very end.
+    static Defaults* shared = [] {
+        Defaults* defaults = new Defaults(paths::join(ApplicationContainer::preferencesFolder(), "com.corvandine.quib.plist"));
+        defaults->retain();
+        return defaults;
+    }();
+    return *shared;
+}
+
+Defaults::Defaults(std::string path) : _path(std::move(path))
+{
+    load();
+    _writer = std::thread([this] { writerLoop(); });
+}
+
+Defaults::~Defaults()
+{
+    {
+        std::lock_guard guard(_lock);
+        _stopping = true;
+    }
+    _wake.notify_all();
+    _writer.join();
+    writeNow();
+}
+
+void Defaults::load()
+{
+    if (!FileManager::exists(_path)) return;
+    Result<Value> read = PropertyList::readFile(_path);
+    if (!read || !read->isDictionary()) {
+        // Keep the unreadable file aside rather than overwrite what may still be recovered.
+        log("Error: could not read the settings at %@: %@", _path, read ? std::string("not a dictionary") : read.error().description());
+        const std::string aside = _path + ".unreadable";
+        FileManager::remove(aside);
+        FileManager::move(_path, aside);
+        return;
+    }
+    _stored = read->asDictionary();
+}
+
+void Defaults::registerDefaults(const ValueDictionary& factoryValues)
+{
+    std::lock_guard guard(_lock);
+    for (const auto& [key, value] : factoryValues) _registered.insert_or_assign(key, value);
+}
+
+Value Defaults::objectForKey(std::string_view key) const
+{
+    std::lock_guard guard(_lock);
+    if (const auto stored = _stored.find(key); stored != _stored.end()) return stored->second;
+    if (const auto registered = _registered.find(key); registered != _registered.end()) return registered->second;
+    return Value();
+}
+
+std::string Defaults::stringForKey(std::string_view key) const
+{
+    const Value value = objectForKey(key);
+    return value.isString() || value.isNumber() ? value.toString() : std::string();
+}
+
+void Defaults::setObjectForKey(const Value& value, std::string_view key)
+{
+    if (value.isNone()) {
+        removeObjectForKey(key);
+        return;
+    }
+    if (!hasPropertyListForm(value)) {
+        log("Error: the settings cannot store %@ for the key \"%@\"", value, std::string(key));
+        return;
+    }
+    const Key observedKey(key);
+    {
+        const ChangeNotice notice(*this, observedKey);
+        std::lock_guard guard(_lock);
+        _stored.insert_or_assign(std::string(key), value);
+        ++_generation;
+    }
+    _wake.notify_all();
+}
+
+void Defaults::removeObjectForKey(std::string_view key)
+{
+    const Key observedKey(key);
+    {
+        const ChangeNotice notice(*this, observedKey);
+        std::lock_guard guard(_lock);
+        const auto found = _stored.find(key);
+        if (found == _stored.end()) return;
+        _stored.erase(found);
+        ++_generation;
+    }
+    _wake.notify_all();
+}
+
+ValueDictionary Defaults::dictionaryRepresentation() const
+{
+    std::lock_guard guard(_lock);
+    ValueDictionary merged = _registered;
+    for (const auto& [key, value] : _stored) merged.insert_or_assign(key, value);
+    return merged;
+}
+
+bool Defaults::synchronize() { return writeNow(); }
+
+bool Defaults::writeNow()
+{
+    std::lock_guard writing(_writeLock);
+    ValueDictionary snapshot;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard guard(_lock);
+        if (_generation == _savedGeneration) return true;
+        snapshot = _stored;
+        generation = _generation;
+    }
+    FileManager::createFolder(paths::deletingLastComponent(_path));
+    const VoidResult written = PropertyList::writeFile(Value(std::move(snapshot)), _path, PropertyList::Format::binary);
+    if (!written) {
+        log("Error: could not write the settings to %@: %@", _path, written.error().description());
+        return false;
+    }
+    std::lock_guard guard(_lock);
+    _savedGeneration = std::max(_savedGeneration, generation);
+    return true;
+}
+
+void Defaults::writerLoop()
+{
+    std::unique_lock guard(_lock);
+    while (!_stopping) {
+        _wake.wait(guard, [this] { return _stopping || _generation != _savedGeneration; });
+        if (_stopping) break;
+        // Coalesce a burst of changes into one write.
+        _wake.wait_for(guard, kWriteDelay, [this] { return _stopping; });
+        guard.unlock();
+        const bool written = writeNow();
+        guard.lock();
+        if (!written) _wake.wait_for(guard, std::chrono::seconds(5), [this] { return _stopping; });
+    }
+}
+
+}  // namespace platform

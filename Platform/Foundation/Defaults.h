@@ -1,0 +1,80 @@
+#pragma once
+#include "Platform/Foundation/Export.h"
+#include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/Value.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace platform {
+
+/// The settings store: a volatile registration domain of factory values, filled by one
+/// registration call, under a persistent domain kept as a property list in
+/// `Library/Preferences/`. Every key is observable; a set or a removal announces the key on
+/// the thread that made it. Changes are written shortly after they are made (coalesced on a
+/// writer thread) and at once by `synchronize`. Safe from several threads.
+class PLATFORM_API Defaults final : public Object {
+    QB_OBJECT(Defaults)
+public:
+    /// The process's settings, stored as "<bundle identifier>.plist" in the container's
+    /// preferences folder.
+    static Defaults& standard();
+    /// A store over the property list at `path` (tests use their own).
+    explicit Defaults(std::string path);
+    ~Defaults() override;
+
+    /// Merges factory values into the registration domain; nothing is written.
+    void registerDefaults(const ValueDictionary& factoryValues);
+
+    /// The stored value, else the factory value, else none.
+    Value objectForKey(std::string_view key) const;
+    bool boolForKey(std::string_view key) const { return objectForKey(key).toBool(); }
+    std::int64_t integerForKey(std::string_view key) const { return objectForKey(key).toInt64(); }
+    float floatForKey(std::string_view key) const { return objectForKey(key).toFloat(); }
+    double doubleForKey(std::string_view key) const { return objectForKey(key).toDouble(); }
+    /// Texts as they are and numbers as their description; else empty.
+    std::string stringForKey(std::string_view key) const;
+    ValueArray arrayForKey(std::string_view key) const { return objectForKey(key).asArray(); }
+    ValueDictionary dictionaryForKey(std::string_view key) const { return objectForKey(key).asDictionary(); }
+    Data dataForKey(std::string_view key) const { return objectForKey(key).asData(); }
+
+    /// Stores a value; none removes the key. A value with no property-list form is refused
+    /// with a log line.
+    void setObjectForKey(const Value& value, std::string_view key);
+    void setBoolForKey(bool value, std::string_view key) { setObjectForKey(Value(value), key); }
+    void setIntegerForKey(std::int64_t value, std::string_view key) { setObjectForKey(Value(value), key); }
+    void setFloatForKey(float value, std::string_view key) { setObjectForKey(Value(value), key); }
+    void setDoubleForKey(double value, std::string_view key) { setObjectForKey(Value(value), key); }
+    /// Removes the stored value, so the factory value shows again.
+    void removeObjectForKey(std::string_view key);
+    /// Writes pending changes now; false when the file could not be written.
+    bool synchronize();
+
+    /// Stored values over factory values.
+    ValueDictionary dictionaryRepresentation() const;
+    const std::string& path() const noexcept { return _path; }
+
+    Value valueForKey(const Key& key) override { return objectForKey(key.name()); }
+    void setValueForKey(const Value& value, const Key& key) override { setObjectForKey(value, key.name()); }
+
+private:
+    void load();
+    bool writeNow();
+    void writerLoop();
+
+    const std::string _path;
+    mutable std::mutex _lock;
+    ValueDictionary _registered;
+    ValueDictionary _stored;
+    std::uint64_t _generation = 0;       // bumped by every change
+    std::uint64_t _savedGeneration = 0;  // the generation last written
+    std::mutex _writeLock;               // one write at a time
+    std::condition_variable _wake;
+    bool _stopping = false;
+    std::thread _writer;
+};
+
+}  // namespace platform

@@ -1,0 +1,137 @@
+#include "Platform/Foundation/Defaults.h"
+
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Observation.h"
+#include "Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+class DefaultsTest : public ::testing::Test {
+protected:
+    std::string settingsPath() const { return folder.path() + "/Library/Preferences/test.plist"; }
+    qbtest::TemporaryFolder folder;
+};
+
+}  // namespace
+
+TEST_F(DefaultsTest, StoredValuesShadowFactoryValuesAndRemovalBringsThemBack)
+{
+    auto defaults = make<Defaults>(settingsPath());
+    defaults->registerDefaults({{"DJShowTapeOnVinyl", Value(true)}, {"DJRecordingFileType", Value(4)}});
+    EXPECT_TRUE(defaults->boolForKey("DJShowTapeOnVinyl"));
+    defaults->setBoolForKey(false, "DJShowTapeOnVinyl");
+    EXPECT_FALSE(defaults->boolForKey("DJShowTapeOnVinyl"));
+    defaults->removeObjectForKey("DJShowTapeOnVinyl");
+    EXPECT_TRUE(defaults->boolForKey("DJShowTapeOnVinyl"));
+    EXPECT_TRUE(defaults->objectForKey("NeverSet").isNone());
+}
+
+struct CoercionCase {
+    Value stored;
+    std::int64_t integer;
+    double real;
+    bool boolean;
+    std::string text;
+};
+
+class DefaultsCoercionTest : public DefaultsTest, public ::testing::WithParamInterface<CoercionCase> {};
+
+TEST_P(DefaultsCoercionTest, TypedGettersCoerce)
+{
+    auto defaults = make<Defaults>(settingsPath());
+    defaults->setObjectForKey(GetParam().stored, "key");
+    EXPECT_EQ(defaults->integerForKey("key"), GetParam().integer);
+    EXPECT_DOUBLE_EQ(defaults->doubleForKey("key"), GetParam().real);
+    EXPECT_EQ(defaults->boolForKey("key"), GetParam().boolean);
+    EXPECT_EQ(defaults->stringForKey("key"), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DefaultsCoercionTest,
+                         ::testing::Values(CoercionCase{Value("12"), 12, 12.0, true, "12"}, CoercionCase{Value(2.5), 2, 2.5, true, "2.5"},
+                                           CoercionCase{Value(true), 1, 1.0, true, "1"}, CoercionCase{Value("YES"), 0, 0.0, true, "YES"},
+                                           CoercionCase{Value(ValueArray{}), 0, 0.0, false, ""}));
+
+TEST_F(DefaultsTest, ValuesSurviveARestartThroughARealPreferencesFile)
+{
+    {
+        auto defaults = make<Defaults>(settingsPath());
+        defaults->setObjectForKey(Value(ValueDictionary{{"slot", Value("BCDelay")}}), "DJFXSlot1");
+        defaults->setDoubleForKey(0.75, "DJCrossfaderCurve");
+        EXPECT_TRUE(defaults->synchronize());
+    }
+    EXPECT_TRUE(FileManager::exists(settingsPath()));
+    auto reopened = make<Defaults>(settingsPath());
+    EXPECT_DOUBLE_EQ(reopened->doubleForKey("DJCrossfaderCurve"), 0.75);
+    EXPECT_EQ(reopened->dictionaryForKey("DJFXSlot1").at("slot"), Value("BCDelay"));
+}
+
+TEST_F(DefaultsTest, ChangesAreWrittenWithoutAnExplicitSynchronize)
+{
+    {
+        auto defaults = make<Defaults>(settingsPath());
+        defaults->setIntegerForKey(3, "DJRecordingFileType");
+    }  // closing the store flushes what is pending
+    EXPECT_EQ(make<Defaults>(settingsPath())->integerForKey("DJRecordingFileType"), 3);
+}
+
+TEST_F(DefaultsTest, EachKeyIsObservableAlsoThroughAKeyPath)
+{
+    auto defaults = make<Defaults>(settingsPath());
+    defaults->registerDefaults({{"DJShowTapeOnVinyl", Value(true)}});
+    std::vector<Change> changes;
+    Observation observation = defaults->observe("DJShowTapeOnVinyl", Observe::newValue | Observe::oldValue,
+                                                [&](const Change& change) { changes.push_back(change); });
+    defaults->setBoolForKey(false, "DJShowTapeOnVinyl");
+    defaults->removeObjectForKey("DJShowTapeOnVinyl");
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].oldValue, Value(true));
+    EXPECT_EQ(changes[0].newValue, Value(false));
+    EXPECT_EQ(changes[1].newValue, Value(true));
+}
+
+TEST_F(DefaultsTest, RefusesValuesWithoutAPropertyListForm)
+{
+    auto defaults = make<Defaults>(settingsPath());
+    LogCapture log;
+    defaults->setObjectForKey(Value(URL::fromString("https://example.org")), "url");
+    EXPECT_TRUE(defaults->objectForKey("url").isNone());
+    EXPECT_TRUE(log.contains("Error: the settings cannot store"));
+}
+
+TEST_F(DefaultsTest, AnUnreadableFileIsKeptAsideNotOverwritten)
+{
+    FileManager::createFolder(folder.path() + "/Library/Preferences");
+    std::ofstream(settingsPath()) << "bplist00 this is not a property list";
+    LogCapture log;
+    auto defaults = make<Defaults>(settingsPath());
+    EXPECT_TRUE(log.contains("Error: could not read the settings"));
+    EXPECT_TRUE(FileManager::exists(settingsPath() + ".unreadable"));
+    defaults->setIntegerForKey(1, "k");
+    EXPECT_TRUE(defaults->synchronize());
+}
+
+TEST_F(DefaultsTest, SafeFromSeveralThreads)
+{
+    auto defaults = make<Defaults>(settingsPath());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                defaults->setIntegerForKey(i, "key" + std::to_string(t));
+                (void)defaults->dictionaryRepresentation();
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    ASSERT_TRUE(defaults->synchronize());
+    auto reopened = make<Defaults>(settingsPath());
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(reopened->integerForKey("key" + std::to_string(t)), 199);
+}
