@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/MutableDictionary.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Observation.h"
 #include "Support/TestModel.h"
@@ -320,3 +321,21 @@ TEST_P(ObservingReentrancyTest, CallbacksMayChangeObservationsAndTheModel)
 
 INSTANTIATE_TEST_SUITE_P(Table, ObservingReentrancyTest,
                          ::testing::Values(Reentry::removeSelf, Reentry::removeOther, Reentry::addAnother, Reentry::changeModel));
+
+TEST(KeyValueObservingTest, MutableDictionaryEntriesAreObservableKeys)
+{
+    auto userInfo = make<MutableDictionary>();
+    std::vector<Change> changes;
+    Observation observation =
+        userInfo->observe("DJModelBlockReset", Observe::newValue | Observe::oldValue, [&](const Change& c) { changes.push_back(c); });
+    userInfo->setObjectForKey(Value(true), "DJModelBlockReset");
+    userInfo->setObjectForKey(Value(1), "other");
+    userInfo->removeObjectForKey("DJModelBlockReset");
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_TRUE(changes[0].oldValue.isNone());
+    EXPECT_EQ(changes[0].newValue, Value(true));
+    EXPECT_TRUE(changes[1].newValue.isNone());
+    LogCapture log;
+    EXPECT_TRUE(userInfo->valueForKey("missing").isNone());
+    EXPECT_TRUE(log.lines().empty());
+}
