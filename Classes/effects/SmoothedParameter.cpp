@@ -1,0 +1,44 @@
+#include "Classes/effects/SmoothedParameter.h"
+
+#include <algorithm>
+#include <cmath>
+
+static_assert(std::atomic<float>::is_always_lock_free);
+
+SmoothedParameter::SmoothedParameter(float initial) noexcept
+    : m_target(initial), m_current(initial), m_glideTarget(initial) {}
+
+void SmoothedParameter::setTarget(float value) noexcept {
+    if (std::isfinite(value))
+        m_target.store(value, std::memory_order_release);
+}
+
+float SmoothedParameter::target() const noexcept {
+    return m_target.load(std::memory_order_acquire);
+}
+
+void SmoothedParameter::setRampFrames(std::uint32_t frames) noexcept {
+    m_rampFrames = std::max<std::uint32_t>(frames, 1);
+}
+
+void SmoothedParameter::snapToTarget() noexcept {
+    m_current = m_glideTarget = m_target.load(std::memory_order_acquire);
+    m_step = 0.0f;
+}
+
+void SmoothedParameter::latchTarget() noexcept {
+    const float target = m_target.load(std::memory_order_acquire);
+    if (target == m_glideTarget)
+        return;
+    m_glideTarget = target;
+    m_step = (target - m_current) / static_cast<float>(m_rampFrames);
+}
+
+float SmoothedParameter::advance(std::uint32_t frames) noexcept {
+    if (m_current == m_glideTarget)
+        return m_current;
+    const float next = m_current + m_step * static_cast<float>(frames);
+    const bool arrived = m_step == 0.0f || (m_step > 0.0f ? next >= m_glideTarget : next <= m_glideTarget);
+    m_current = arrived ? m_glideTarget : next;
+    return m_current;
+}
