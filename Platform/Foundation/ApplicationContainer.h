@@ -1,0 +1,36 @@
+#pragma once
+#include "Platform/Foundation/Export.h"
+
+#include <string>
+
+namespace platform {
+
+/// The folder tree the program keeps its own files in: `$QUIB_HOME`, by default
+/// `$XDG_DATA_HOME/quib` (`~/.local/share/quib`), holding `Documents/` (with the hidden data
+/// folder `.corvandine` and `Inbox/`), `Library/Preferences/`, `Library/Caches/` and `tmp/`.
+/// Each folder accessor creates its folder when it is missing. Process-wide; any thread but
+/// the render thread.
+class PLATFORM_API ApplicationContainer {
+public:
+    /// The container's root: the override when one is set, else the environment, read anew on
+    /// every call (so a test may change `QUIB_HOME`). Created on demand.
+    static std::string root();
+    static std::string documentsFolder();
+    /// `Documents/.corvandine`: the program's lists, sessions and analyses.
+    static std::string dataFolder();
+    /// `Documents/Inbox`: files handed over by other programs.
+    static std::string inboxFolder();
+    /// `Library/Preferences`: the settings store.
+    static std::string preferencesFolder();
+    static std::string cachesFolder();
+    static std::string temporaryFolder();
+
+    /// Uses `root` instead of the environment from now on; an empty text goes back to the
+    /// environment. Meant for tests and for a command-line choice made at start-up.
+    static void setRootOverride(std::string root);
+
+private:
+    static std::string folder(const char* relative);
+};
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+#include "Platform/Foundation/Export.h"
+#include "Platform/Foundation/Result.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// What kind of device the program runs as: the idiom and screen that choose layouts,
+/// interface files and images, and the machine facts read from the kernel. The idiom and the
+/// screen are a setting (the desktop runs as a 1024 × 768 point tablet at scale 2); the
+/// process-wide profile is read once from `QUIB_DEVICE` and may be replaced. A plain value;
+/// `current` and `setCurrent` may be called from any thread but the render thread.
+class PLATFORM_API DeviceProfile {
+public:
+    enum class Idiom : std::uint8_t { tablet, phone };
+
+    /// A size in points.
+    struct ScreenSize {
+        double width = 0.0;
+        double height = 0.0;
+        friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+    };
+
+    Idiom idiom = Idiom::tablet;
+    ScreenSize screenSizeInPoints{1024.0, 768.0};
+    /// Pixels per point.
+    double screenScale = 2.0;
+    /// The kernel's machine name ("x86_64", "aarch64").
+    std::string machine;
+    std::uint64_t physicalMemoryInBytes = 0;
+    /// Processor cores online.
+    unsigned coreCount = 1;
+
+    /// The desktop's profile with this machine's kernel values.
+    static DeviceProfile desktopDefault();
+    /// The desktop default changed by a setting: "tablet" or "phone", optionally followed by
+    /// ":<width>x<height>" in points and "@<scale>" ("phone:375x667@2"). A phone without a
+    /// size gets 320 × 568 points.
+    static Result<DeviceProfile> fromSetting(std::string_view setting);
+    /// The process-wide profile: `QUIB_DEVICE` applied to the desktop default on first use
+    /// (an invalid setting logs one warning and is ignored), or what `setCurrent` gave.
+    static DeviceProfile current();
+    static void setCurrent(DeviceProfile profile);
+
+    bool isTablet() const noexcept { return idiom == Idiom::tablet; }
+    bool isPhone() const noexcept { return idiom == Idiom::phone; }
+    /// A phone whose longer screen side is 568, 667 or 736 points.
+    bool isTallPhone() const noexcept;
+    /// A tablet whose longer screen side exceeds 1024 points.
+    bool isLargeTablet() const noexcept;
+    /// The file-name suffix of per-device resources: "~ipad" on a tablet, "~iphone" on a phone.
+    std::string_view deviceSuffix() const noexcept;
+    double longerScreenSide() const noexcept;
+
+    friend bool operator==(const DeviceProfile&, const DeviceProfile&) = default;
+};
+
+}  // namespace platform
