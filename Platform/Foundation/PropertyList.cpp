@@ -1,0 +1,456 @@
+#include "Platform/Foundation/PropertyList.h"
+
+#include "Platform/Foundation/PropertyListInputCheck.h"
+#include "Platform/Foundation/PropertyListUID.h"
+
+#include <plist/plist.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kDomain = "PropertyList";
+constexpr std::string_view kBinaryMagic = "bplist00";
+constexpr std::string_view kXmlUIDKey = "CF$UID";
+// A binary list may share containers, which the parser expands into copies; honest lists stay
+// far below this many nodes per input byte.
+constexpr std::uint64_t kNodesPerInputByte = 8;
+constexpr std::uint64_t kMinimumNodeAllowance = 4096;
+
+enum ErrorCode : std::int64_t { malformed = 1, unsupported = 2, fileFailure = 3 };
+
+Error makeError(ErrorCode code, std::string description)
+{
+    return Error(std::string(kDomain), code, std::move(description));
+}
+
+struct NodeDeleter {
+    void operator()(void* node) const noexcept { plist_free(node); }
+};
+using Node = std::unique_ptr<void, NodeDeleter>;
+
+using XmlBuffer = std::unique_ptr<char, decltype(&plist_to_xml_free)>;
+using BinaryBuffer = std::unique_ptr<char, decltype(&plist_to_bin_free)>;
+
+Node parseBinary(const std::uint8_t* bytes, std::size_t length)
+{
+    plist_t root = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(length), &root);
+    return Node(root);
+}
+
+// The library keeps integers as uint64 plus a width it hides, and dates as a double it hands
+// out only rounded to microseconds with the sign lost for fractions. Its binary form of a lone
+// node is exact, so values are made from, and read back through, one-object binary lists.
+Node nodeFromBinaryObject(std::uint8_t marker, const std::uint8_t* payload, std::size_t length)
+{
+    std::vector<std::uint8_t> bytes(kBinaryMagic.begin(), kBinaryMagic.end());
+    bytes.push_back(marker);
+    bytes.insert(bytes.end(), payload, payload + length);
+    const std::uint64_t tableOffset = bytes.size();
+    bytes.push_back(static_cast<std::uint8_t>(kBinaryMagic.size()));  // the object's offset
+    bytes.insert(bytes.end(), 6, 0);
+    bytes.push_back(1);  // offset size
+    bytes.push_back(1);  // reference size
+    for (std::uint64_t field : {std::uint64_t{1}, std::uint64_t{0}, tableOffset})
+        for (int shift = 56; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(field >> shift));
+    return parseBinary(bytes.data(), bytes.size());
+}
+
+std::array<std::uint8_t, 8> bigEndian(std::uint64_t value)
+{
+    std::array<std::uint8_t, 8> bytes{};
+    for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (56 - 8 * i));
+    return bytes;
+}
+
+/// The encoding of `node` alone as a binary list's object: its marker byte and payload.
+std::vector<std::uint8_t> binaryObjectOf(plist_t node)
+{
+    char* raw = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(node, &raw, &length);
+    const BinaryBuffer buffer(raw, &plist_to_bin_free);
+    constexpr std::size_t kOverhead = 8 + 1 + 32;  // magic, one-byte offset table, trailer
+    if (raw == nullptr || length <= kOverhead) return {};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(raw);
+    return std::vector<std::uint8_t>(bytes + kBinaryMagic.size(), bytes + length - 1 - 32);
+}
+
+Value integerValue(plist_t node)
+{
+    std::uint64_t bits = 0;
+    plist_get_uint_val(node, &bits);
+    if (bits <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return Value(static_cast<std::int64_t>(bits));
+    // An eight-byte integer is signed; only the sixteen-byte form holds unsigned values above
+    // the int64 range.
+    const std::vector<std::uint8_t> object = binaryObjectOf(node);
+    if (!object.empty() && object[0] == 0x14) return Value(bits);
+    return Value(static_cast<std::int64_t>(bits));
+}
+
+Value dateValue(plist_t node)
+{
+    const std::vector<std::uint8_t> object = binaryObjectOf(node);
+    if (object.size() == 9 && object[0] == 0x33) {
+        std::uint64_t bits = 0;
+        for (std::size_t i = 1; i < 9; ++i) bits = (bits << 8) | object[i];
+        return Value(Date::fromReferenceDate(std::bit_cast<double>(bits)));
+    }
+    std::int32_t seconds = 0;
+    std::int32_t microseconds = 0;
+    plist_get_date_val(node, &seconds, &microseconds);
+    return Value(Date::fromReferenceDate(seconds + microseconds / 1e6));
+}
+
+Result<Value> toValue(plist_t node, std::size_t depth, PropertyList::UIDs uids);
+
+Result<Value> arrayValue(plist_t node, std::size_t depth, PropertyList::UIDs uids)
+{
+    ValueArray array;
+    const std::uint32_t count = plist_array_get_size(node);
+    array.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Result<Value> element = toValue(plist_array_get_item(node, i), depth + 1, uids);
+        if (!element) return element;
+        array.push_back(std::move(element).value());
+    }
+    return Value(std::move(array));
+}
+
+Result<Value> dictionaryValue(plist_t node, std::size_t depth, PropertyList::UIDs uids)
+{
+    ValueDictionary dictionary;
+    plist_dict_iter iterator = nullptr;
+    plist_dict_new_iter(node, &iterator);
+    const std::unique_ptr<void, decltype(&std::free)> iteratorOwner(iterator, &std::free);
+    for (;;) {
+        // The library aborts on a key holding a zero byte; the input checks refuse those first.
+        char* rawKey = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(node, iterator, &rawKey, &item);
+        const std::unique_ptr<char, decltype(&std::free)> key(rawKey, &std::free);
+        if (item == nullptr) break;
+        Result<Value> element = toValue(item, depth + 1, uids);
+        if (!element) return element;
+        dictionary.insert_or_assign(std::string(key ? key.get() : ""), std::move(element).value());
+    }
+    // XML has no UID element: a UID is written as a dictionary holding only "CF$UID".
+    if (uids == PropertyList::UIDs::keep && dictionary.size() == 1) {
+        const Value& index = dictionary.begin()->second;
+        if (dictionary.begin()->first == kXmlUIDKey && (index.kind() == ValueKind::int64 || index.kind() == ValueKind::uint64) &&
+            index.toInt64() >= 0)
+            return Value(Boxed::of(PropertyListUID{index.toUInt64()}));
+    }
+    return Value(std::move(dictionary));
+}
+
+Result<Value> toValue(plist_t node, std::size_t depth, PropertyList::UIDs uids)
+{
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        std::uint8_t flag = 0;
+        plist_get_bool_val(node, &flag);
+        return Value(flag != 0);
+    }
+    case PLIST_UINT: return integerValue(node);
+    case PLIST_REAL: {
+        double real = 0;
+        plist_get_real_val(node, &real);
+        return Value(real);
+    }
+    case PLIST_STRING: {
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return Value(std::string(text ? text : "", text ? length : 0));
+    }
+    case PLIST_DATA: {
+        std::uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        return Value(Data(bytes, bytes ? length : 0));
+    }
+    case PLIST_DATE: return dateValue(node);
+    case PLIST_UID: {
+        if (uids == PropertyList::UIDs::reject)
+            return makeError(malformed, "the property list holds a UID, which only keyed archives use");
+        std::uint64_t index = 0;
+        plist_get_uid_val(node, &index);
+        return Value(Boxed::of(PropertyListUID{index}));
+    }
+    case PLIST_ARRAY:
+    case PLIST_DICT:
+        if (depth >= PropertyList::kMaximumDepth)
+            return makeError(malformed, "the property list is nested deeper than " +
+                                            std::to_string(PropertyList::kMaximumDepth) + " levels");
+        return plist_get_node_type(node) == PLIST_ARRAY ? arrayValue(node, depth, uids)
+                                                         : dictionaryValue(node, depth, uids);
+    case PLIST_KEY:
+    case PLIST_NONE: break;
+    }
+    return makeError(malformed, "the property list holds a node of unknown type");
+}
+
+/// Text the library can store: UTF-8 without a zero byte, which would cut it short.
+std::string checkText(std::string_view text, std::string_view what)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead == 0) return std::string(what) + " holds a zero byte, which a property list cannot store";
+        std::size_t extra = 0;
+        std::uint32_t point = 0;
+        if (lead < 0x80) extra = 0, point = lead;
+        else if (lead >= 0xC2 && lead < 0xE0) extra = 1, point = lead & 0x1F;
+        else if (lead >= 0xE0 && lead < 0xF0) extra = 2, point = lead & 0x0F;
+        else if (lead >= 0xF0 && lead < 0xF5) extra = 3, point = lead & 0x07;
+        else return std::string(what) + " is not valid UTF-8";
+        if (i + extra >= text.size() && extra > 0) return std::string(what) + " is not valid UTF-8";
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return std::string(what) + " is not valid UTF-8";
+            point = (point << 6) | (next & 0x3F);
+        }
+        const bool overlong = (extra == 2 && point < 0x800) || (extra == 3 && point < 0x10000);
+        if (overlong || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return std::string(what) + " is not valid UTF-8";
+        i += extra + 1;
+    }
+    return {};
+}
+
+Result<Node> toNode(const Value& value, std::size_t depth, PropertyList::UIDs uids);
+
+Result<Node> arrayNode(const ValueArray& array, std::size_t depth, PropertyList::UIDs uids)
+{
+    Node node(plist_new_array());
+    for (const Value& element : array) {
+        Result<Node> child = toNode(element, depth + 1, uids);
+        if (!child) return child.error();
+        plist_array_append_item(node.get(), child->release());
+    }
+    return node;
+}
+
+Result<Node> dictionaryNode(const ValueDictionary& dictionary, std::size_t depth, PropertyList::UIDs uids)
+{
+    Node node(plist_new_dict());
+    for (const auto& [key, element] : dictionary) {
+        if (std::string fault = checkText(key, "the dictionary key \"" + key + "\""); !fault.empty())
+            return makeError(unsupported, fault);
+        Result<Node> child = toNode(element, depth + 1, uids);
+        if (!child) return child.error();
+        plist_dict_set_item(node.get(), key.c_str(), child->release());
+    }
+    return node;
+}
+
+Result<Node> unsignedNode(std::uint64_t value)
+{
+    if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return Node(plist_new_uint(value));
+    // Above the int64 range only the sixteen-byte integer is read back as unsigned.
+    std::array<std::uint8_t, 16> payload{};
+    const auto low = bigEndian(value);
+    std::copy(low.begin(), low.end(), payload.begin() + 8);
+    Node node = nodeFromBinaryObject(0x14, payload.data(), payload.size());
+    if (!node) return makeError(unsupported, "the integer " + std::to_string(value) + " could not be stored");
+    return node;
+}
+
+Result<Node> dateNode(Date date)
+{
+    const double seconds = date.timeIntervalSinceReferenceDate();
+    if (!std::isfinite(seconds)) return makeError(unsupported, "a date that is not finite has no property-list form");
+    const auto payload = bigEndian(std::bit_cast<std::uint64_t>(seconds));
+    Node node = nodeFromBinaryObject(0x33, payload.data(), payload.size());
+    if (!node) return makeError(unsupported, "the date could not be stored");
+    return node;
+}
+
+Result<Node> toNode(const Value& value, std::size_t depth, PropertyList::UIDs uids)
+{
+    switch (value.kind()) {
+    case ValueKind::boolean: return Node(plist_new_bool(value.toBool() ? 1 : 0));
+    case ValueKind::int32:
+    case ValueKind::int64:
+        // Stored as the two's-complement bits: an eight-byte integer, which readers take as signed.
+        return Node(plist_new_uint(static_cast<std::uint64_t>(value.toInt64())));
+    case ValueKind::uint64: return unsignedNode(value.toUInt64());
+    case ValueKind::float32:
+    case ValueKind::float64: return Node(plist_new_real(value.toDouble()));
+    case ValueKind::string:
+        if (std::string fault = checkText(value.asString(), "a string"); !fault.empty())
+            return makeError(unsupported, fault);
+        return Node(plist_new_string(value.asString().c_str()));
+    case ValueKind::data: {
+        const Data& data = value.asData();
+        return Node(plist_new_data(reinterpret_cast<const char*>(data.bytes()), data.length()));
+    }
+    case ValueKind::date: return dateNode(value.asDate());
+    case ValueKind::array:
+    case ValueKind::dictionary:
+        if (depth >= PropertyList::kMaximumDepth)
+            return makeError(unsupported, "the value is nested deeper than " +
+                                              std::to_string(PropertyList::kMaximumDepth) + " levels");
+        return value.isArray() ? arrayNode(value.asArray(), depth, uids)
+                               : dictionaryNode(value.asDictionary(), depth, uids);
+    case ValueKind::boxed:
+        if (uids == PropertyList::UIDs::keep) {
+            if (const auto uid = value.unbox<PropertyListUID>()) return Node(plist_new_uid(uid->index));
+        }
+        break;
+    case ValueKind::none:
+    case ValueKind::null:
+    case ValueKind::url:
+    case ValueKind::object: break;
+    }
+    return makeError(unsupported, std::string("a value of kind ") + valueKindName(value.kind()) +
+                                      " has no property-list form");
+}
+
+Error withPath(const std::string& path, const Error& error)
+{
+    return Error(error.domain(), error.code(), path + ": " + error.description());
+}
+
+Error fileError(const std::string& path, std::string_view action, int number)
+{
+    return makeError(fileFailure, path + ": could not " + std::string(action) + " (" + std::strerror(number) + ")");
+}
+
+}  // namespace
+
+Result<Value> PropertyList::read(const Data& data, UIDs uids)
+{
+    if (data.empty()) return makeError(malformed, "the property list is empty");
+    if (data.length() > std::numeric_limits<std::uint32_t>::max())
+        return makeError(malformed, "the property list is larger than 4 GB");
+
+    const bool binary = data.length() >= kBinaryMagic.size() &&
+                        std::memcmp(data.bytes(), kBinaryMagic.data(), kBinaryMagic.size()) == 0;
+    const std::string fault =
+        binary ? plistcheck::checkBinary(data.span(), kMaximumDepth,
+                                         std::max(kMinimumNodeAllowance, kNodesPerInputByte * data.length()))
+               : plistcheck::checkXmlNesting(data.span(), kMaximumDepth);
+    if (!fault.empty()) return makeError(malformed, fault);
+
+    plist_t root = nullptr;
+    const auto* bytes = reinterpret_cast<const char*>(data.bytes());
+    const auto length = static_cast<std::uint32_t>(data.length());
+    if (binary) plist_from_bin(bytes, length, &root);
+    else plist_from_xml(bytes, length, &root);
+    const Node owner(root);
+    if (root == nullptr)
+        return makeError(malformed, binary ? "the binary property list is not valid"
+                                           : "the data is not a valid XML property list");
+    return toValue(root, 0, uids);
+}
+
+Result<Value> PropertyList::readFile(const std::string& path, UIDs uids)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return fileError(path, "open the file", errno);
+    struct stat info {};
+    if (::fstat(file, &info) != 0) {
+        const int number = errno;
+        ::close(file);
+        return fileError(path, "read the file", number);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(file);
+        return makeError(fileFailure, path + ": is not a regular file");
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > std::numeric_limits<std::uint32_t>::max()) {
+        ::close(file);
+        return makeError(malformed, path + ": the property list is larger than 4 GB");
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::read(file, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            const int number = count < 0 ? errno : EIO;
+            ::close(file);
+            return fileError(path, "read the file", number);
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    ::close(file);
+    Result<Value> value = read(Data(std::move(bytes)), uids);
+    if (!value) return withPath(path, value.error());
+    return value;
+}
+
+Result<Data> PropertyList::write(const Value& value, Format format, UIDs uids)
+{
+    Result<Node> root = toNode(value, 0, uids);
+    if (!root) return root.error();
+    char* raw = nullptr;
+    std::uint32_t length = 0;
+    if (format == Format::xml) {
+        plist_to_xml(root->get(), &raw, &length);
+        const XmlBuffer buffer(raw, &plist_to_xml_free);
+        if (raw == nullptr) return makeError(unsupported, "the value could not be written as XML");
+        return Data(raw, length);
+    }
+    plist_to_bin(root->get(), &raw, &length);
+    const BinaryBuffer buffer(raw, &plist_to_bin_free);
+    if (raw == nullptr) return makeError(unsupported, "the value could not be written as a binary property list");
+    return Data(raw, length);
+}
+
+VoidResult PropertyList::writeFile(const Value& value, const std::string& path, Format format, UIDs uids)
+{
+    Result<Data> data = write(value, format, uids);
+    if (!data) return withPath(path, data.error());
+
+    std::string temporary = path + ".XXXXXX";
+    const int file = ::mkstemp(temporary.data());
+    if (file < 0) return fileError(path, "create a temporary file beside it", errno);
+    auto fail = [&](std::string_view action, int number) {
+        ::close(file);
+        ::unlink(temporary.c_str());
+        return VoidResult(fileError(path, action, number));
+    };
+    std::size_t done = 0;
+    while (done < data->length()) {
+        const ssize_t count = ::write(file, data->bytes() + done, data->length() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return fail("write the file", count < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(count);
+    }
+    // mkstemp makes the file private: keep the permissions of the file being replaced.
+    struct stat previous {};
+    const mode_t mode = ::stat(path.c_str(), &previous) == 0 ? (previous.st_mode & 07777) : 0644;
+    if (::fchmod(file, mode) != 0) return fail("set the file's permissions", errno);
+    if (::fsync(file) != 0) return fail("write the file", errno);
+    if (::close(file) != 0) {
+        const int number = errno;
+        ::unlink(temporary.c_str());
+        return fileError(path, "write the file", number);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int number = errno;
+        ::unlink(temporary.c_str());
+        return fileError(path, "replace the file", number);
+    }
+    return {};
+}
+
+}  // namespace platform
