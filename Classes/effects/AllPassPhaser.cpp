@@ -1,0 +1,148 @@
+#include "Classes/effects/AllPassPhaser.h"
+
+#include "Classes/effects/DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Corners are kept below this share of the sample rate, where tan() stays well-behaved.
+constexpr double kMaxCornerFractionOfRate = 0.45;
+}  // namespace
+
+AllPassPhaser::AllPassPhaser() noexcept
+    : m_gain(1.0f), m_dry(1.0f), m_wet(1.0f), m_feedback(0.0f), m_depth(0.5f), m_phaseCycles(0.0f) {}
+
+void AllPassPhaser::prepare(double sampleRateHz) noexcept {
+    m_sampleRateHz = sampleRateHz;
+    m_oscillator.prepare(sampleRateHz);
+    const auto glideFrames = static_cast<std::uint32_t>(kGlideSeconds * sampleRateHz);
+    for (SmoothedParameter* p : {&m_gain, &m_dry, &m_wet, &m_feedback, &m_depth, &m_phaseCycles})
+        p->setRampFrames(glideFrames);
+    reset();
+}
+
+void AllPassPhaser::setGainDb(float gainDb) noexcept {
+    m_gain.setTarget(DspMath::decibelsToGain(DspMath::clamp(gainDb, kMinGainDb, kMaxGainDb)));
+}
+
+void AllPassPhaser::setDryPercent(float percent) noexcept {
+    m_dry.setTarget(DspMath::clamp(percent, 0.0f, 100.0f) * 0.01f);
+}
+
+void AllPassPhaser::setWetPercent(float percent) noexcept {
+    m_wet.setTarget(DspMath::clamp(percent, -100.0f, 100.0f) * 0.01f);
+}
+
+void AllPassPhaser::setFeedbackPercent(float percent) noexcept {
+    m_feedback.setTarget(DspMath::clamp(percent * 0.01f, -kMaxEffectiveFeedback, kMaxEffectiveFeedback));
+}
+
+void AllPassPhaser::setStages(int stages) noexcept {
+    m_stages.store(std::clamp(stages, 0, kMaxStages), std::memory_order_release);
+}
+
+void AllPassPhaser::setDepthPercent(float percent) noexcept {
+    m_depth.setTarget(DspMath::clamp(percent, 0.0f, 100.0f) * 0.01f);
+}
+
+void AllPassPhaser::setRateHz(float rateHz) noexcept {
+    if (std::isfinite(rateHz))
+        m_rateHz.store(DspMath::clamp(rateHz, 0.0f, kMaxRateHz), std::memory_order_release);
+}
+
+void AllPassPhaser::setPhasePercent(float percent) noexcept {
+    m_phaseCycles.setTarget(DspMath::clamp(percent, 0.0f, 100.0f) * 0.01f);
+}
+
+void AllPassPhaser::reset() noexcept {
+    m_state[0] = {};
+    m_state[1] = {};
+    m_oscillator.reset();
+    m_activeStages = m_stages.load(std::memory_order_acquire);
+    for (SmoothedParameter* p : {&m_gain, &m_dry, &m_wet, &m_feedback, &m_depth, &m_phaseCycles})
+        p->snapToTarget();
+}
+
+float AllPassPhaser::allPassCoefficient(double phaseCycles, double depth, Shape shape) const noexcept {
+    const double sweep = 0.5 * (LowFrequencyOscillator::valueAt(phaseCycles, shape) + 1.0);  // 0..1
+    const double corner = std::min(kLowestCornerHz * std::exp2(kSweepOctaves * depth * sweep),
+                                   kMaxCornerFractionOfRate * m_sampleRateHz);
+    const double t = std::tan(DspMath::kPi * corner / m_sampleRateHz);
+    return static_cast<float>((t - 1.0) / (t + 1.0));
+}
+
+void AllPassPhaser::process(float* left, float* right, std::uint32_t frames) noexcept {
+    for (SmoothedParameter* p : {&m_gain, &m_dry, &m_wet, &m_feedback, &m_depth, &m_phaseCycles})
+        p->latchTarget();
+    const int stages = m_stages.load(std::memory_order_acquire);
+    for (int c = 0; c < 2; ++c)  // stages switched off start from silence when they come back
+        std::fill(m_state[c].stages.begin() + std::min(stages, m_activeStages),
+                  m_state[c].stages.begin() + std::max(stages, m_activeStages), 0.0f);
+    m_activeStages = stages;
+    const double rateHz = m_rateHz.load(std::memory_order_acquire);
+    const Shape shape = m_shape.load(std::memory_order_acquire);
+    for (std::uint32_t done = 0; done < frames;) {
+        const std::uint32_t n = std::min(frames - done, DspMath::kControlBlockFrames);
+        processControlBlock(left + done, right + done, n, rateHz, shape);
+        sanitizeState();
+        done += n;
+    }
+}
+
+void AllPassPhaser::processControlBlock(float* left, float* right, std::uint32_t frames, double rateHz,
+                                        Shape shape) noexcept {
+    const auto perFrame = 1.0f / static_cast<float>(frames);
+    const float gain0 = m_gain.value();
+    const float gainStep = (m_gain.advance(frames) - gain0) * perFrame;
+    const float dry0 = m_dry.value();
+    const float dryStep = (m_dry.advance(frames) - dry0) * perFrame;
+    const float wet0 = m_wet.value();
+    const float wetStep = (m_wet.advance(frames) - wet0) * perFrame;
+    const float feedback0 = m_feedback.value();
+    const float feedbackStep = (m_feedback.advance(frames) - feedback0) * perFrame;
+    const double depth0 = m_depth.value();
+    const double depth1 = m_depth.advance(frames);
+    const double lead0 = m_phaseCycles.value();
+    const double lead1 = m_phaseCycles.advance(frames);
+    const double phase0 = m_oscillator.phaseCycles();
+    const double phase1 = phase0 + rateHz * static_cast<double>(frames) / m_sampleRateHz;
+    m_oscillator.advance(frames, rateHz);
+
+    float* channels[2] = {left, right};
+    for (int c = 0; c < 2; ++c) {
+        const float coefficient0 = allPassCoefficient(phase0 + (c == 0 ? 0.0 : lead0), depth0, shape);
+        const float coefficient1 = allPassCoefficient(phase1 + (c == 0 ? 0.0 : lead1), depth1, shape);
+        const float coefficientStep = (coefficient1 - coefficient0) * perFrame;
+        ChannelState& state = m_state[c];
+        float* samples = channels[c];
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            const auto step = static_cast<float>(i + 1);
+            const float a = coefficient0 + coefficientStep * step;
+            const float x = samples[i];
+            float v = DspMath::guardFeedback(x + (feedback0 + feedbackStep * step) * state.feedback);
+            for (int s = 0; s < m_activeStages; ++s) {
+                // First-order all-pass, transposed: y = a·v + z, z' = v − a·y.
+                const float y = a * v + state.stages[s];
+                state.stages[s] = v - a * y;
+                v = y;
+            }
+            state.feedback = v;
+            samples[i] = (gain0 + gainStep * step) * ((dry0 + dryStep * step) * x + (wet0 + wetStep * step) * v);
+        }
+    }
+}
+
+void AllPassPhaser::sanitizeState() noexcept {
+    for (ChannelState& state : m_state) {
+        bool finite = std::isfinite(state.feedback);
+        for (int s = 0; s < m_activeStages; ++s) {
+            finite = finite && std::isfinite(state.stages[s]);
+            state.stages[s] = DspMath::flushDenormal(state.stages[s]);
+        }
+        if (!finite)
+            state = {};
+        else
+            state.feedback = DspMath::flushDenormal(state.feedback);
+    }
+}
