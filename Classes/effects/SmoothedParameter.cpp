@@ -38,7 +38,8 @@ float SmoothedParameter::advance(std::uint32_t frames) noexcept {
     if (m_current == m_glideTarget)
         return m_current;
     const float next = m_current + m_step * static_cast<float>(frames);
-    const bool arrived = m_step == 0.0f || (m_step > 0.0f ? next >= m_glideTarget : next <= m_glideTarget);
+    // A step too small to move the value (it rounds away) counts as arriving, or it never would.
+    const bool arrived = next == m_current || (m_step > 0.0f ? next >= m_glideTarget : next <= m_glideTarget);
     m_current = arrived ? m_glideTarget : next;
     return m_current;
 }
