@@ -45,11 +45,15 @@ protected:
     qbtest::TemporaryFolder folder;
 };
 
+namespace {
+
 struct FolderCase {
     const char* name;
     std::string (*accessor)();
     const char* relative;
 };
+
+}  // namespace
 
 class ApplicationContainerFolderTest : public ApplicationContainerTest,
                                        public ::testing::WithParamInterface<FolderCase> {};
@@ -89,11 +93,15 @@ TEST_F(ApplicationContainerTest, RereadsQuibHomeOnEveryCall)
     EXPECT_EQ(ApplicationContainer::cachesFolder(), second + "/Library/Caches");
 }
 
+namespace {
+
 struct DefaultCase {
     const char* name;
     const char* xdgDataHome;  // relative to the test folder, or absolute text as is
     const char* expected;     // relative to the test folder
 };
+
+}  // namespace
 
 class ApplicationContainerDefaultTest : public ApplicationContainerTest,
                                         public ::testing::WithParamInterface<DefaultCase> {};

@@ -30,6 +30,8 @@ TEST(DeviceProfileTest, TheDesktopIsATabletWithTheKernelsMachineFacts)
     EXPECT_FALSE(profile.isLargeTablet());
 }
 
+namespace {
+
 struct SettingCase {
     const char* name;
     const char* setting;
@@ -46,6 +48,8 @@ SettingCase invalid(const char* name, const char* setting)
 {
     return SettingCase{name, setting, false, Idiom::tablet, 0, 0, 0, false, false};
 }
+
+}  // namespace
 
 class DeviceProfileSettingTest : public ::testing::TestWithParam<SettingCase> {};
 

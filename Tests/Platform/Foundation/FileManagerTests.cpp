@@ -60,12 +60,16 @@ protected:
 
 // --- move and copy -------------------------------------------------------------------------
 
+namespace {
+
 struct TransferCase {
     const char* name;
     Entry source;
     Entry target;
     bool succeeds;
 };
+
+}  // namespace
 
 class FileManagerTransferTest : public FileManagerTest, public ::testing::WithParamInterface<TransferCase> {};
 
@@ -223,11 +227,15 @@ TEST_F(FileManagerTest, ListingOrWalkingAFileOrAMissingFolderFailsNamingIt)
 
 // --- links and attributes --------------------------------------------------------------------
 
+namespace {
+
 struct ResolveCase {
     const char* name;
     const char* asked;     // relative to the test folder
     const char* resolved;  // relative to the test folder; null when resolving fails
 };
+
+}  // namespace
 
 class FileManagerResolveTest : public FileManagerTest, public ::testing::WithParamInterface<ResolveCase> {
 protected:
@@ -267,11 +275,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolveCase{"Missing", "real/missing.txt", nullptr}),
     [](const ::testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
 
+namespace {
+
 struct InsideCase {
     const char* name;
     const char* path;  // relative to the test folder
     bool inside;       // of "library"
 };
+
+}  // namespace
 
 class FileManagerInsideTest : public FileManagerTest, public ::testing::WithParamInterface<InsideCase> {
 protected:

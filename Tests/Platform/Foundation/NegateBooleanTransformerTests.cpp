@@ -6,11 +6,15 @@
 
 using platform::Value;
 
+namespace {
+
 struct NegationCase {
     const char* name;
     Value input;
     bool negated;
 };
+
+}  // namespace
 
 class NegateBooleanTransformerTest : public ::testing::TestWithParam<NegationCase> {};
 

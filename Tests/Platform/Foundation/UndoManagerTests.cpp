@@ -34,6 +34,8 @@ protected:
 
 // --- sequences ------------------------------------------------------------------------------
 
+namespace {
+
 struct SequenceCase {
     const char* name;
     /// A digit sets the value, 'u' undoes, 'r' redoes, '(' opens a group, ')' closes one.
@@ -42,6 +44,8 @@ struct SequenceCase {
     bool canUndo;
     bool canRedo;
 };
+
+}  // namespace
 
 class UndoManagerSequenceTest : public UndoManagerTest, public ::testing::WithParamInterface<SequenceCase> {};
 
