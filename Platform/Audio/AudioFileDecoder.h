@@ -1,0 +1,55 @@
+#pragma once
+#include "Platform/Audio/AudioBuffers.h"
+#include "Platform/Audio/ByteSource.h"
+#include "Platform/Audio/StreamFormat.h"
+#include "Platform/Foundation/Export.h"
+#include "Platform/Foundation/Result.h"
+#include "Platform/Foundation/Status.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+/// Decodes the first audio stream of a file (WAV, AIFF/AIFC, CAF, MP3, AAC/M4A, ALAC, FLAC,
+/// the sound of movies…) through FFmpeg into non-interleaved float frames of a client format
+/// (any rate, any channel count; a mono file fills every client channel alike). Positions
+/// are file frames at the file's own rate, counted from the first real sample, so encoder
+/// priming never shows. Seeks are sample-exact. Made and used by one thread at a time.
+class PLATFORM_API AudioFileDecoder {
+public:
+    /// Opens a file; the error names the file and the fault.
+    static Result<std::unique_ptr<AudioFileDecoder>> open(const std::string& path);
+    /// Opens bytes read through `source`; `name` is used in errors.
+    static Result<std::unique_ptr<AudioFileDecoder>> open(const ByteSource& source, const std::string& name);
+    ~AudioFileDecoder();
+    AudioFileDecoder(const AudioFileDecoder&) = delete;
+    AudioFileDecoder& operator=(const AudioFileDecoder&) = delete;
+
+    /// The file's own rate and channel count.
+    StreamFormat fileFormat() const noexcept;
+    /// The codec's short name ("mp3", "aac", "pcm_s16le", …).
+    std::string codecName() const;
+    /// Sets the rate and channel count of delivered frames and seeks to the current position
+    /// again; formatNotSupported for an interleaved or empty format.
+    Status setClientFormat(const StreamFormat& format);
+    StreamFormat clientFormat() const noexcept;
+    /// The length in file frames; 0 when the container does not say.
+    std::int64_t lengthFrames() const noexcept;
+    /// The file frame of the next frame delivered.
+    std::int64_t tell() const noexcept;
+    /// Moves to a file frame (clamped at 0); seekFailed when the file cannot seek there.
+    Status seek(std::int64_t fileFrame);
+    /// Decodes up to `frames` client frames into `into` (one buffer per client channel) and
+    /// writes back how many it delivered: 0 with success at the end of the stream,
+    /// decodingFailed when the data is broken.
+    Status read(AudioBuffers& into, std::uint32_t& frames);
+
+private:
+    struct Impl;
+    explicit AudioFileDecoder(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace platform

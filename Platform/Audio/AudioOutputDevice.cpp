@@ -1,0 +1,7 @@
+#include "Platform/Audio/AudioOutputDevice.h"
+
+namespace platform {
+
+AudioOutputDevice::~AudioOutputDevice() = default;
+
+}  // namespace platform

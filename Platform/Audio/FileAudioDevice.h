@@ -1,0 +1,59 @@
+#pragma once
+#include "Platform/Audio/AudioOutputDevice.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+/// An output device that pulls the graph as fast as it can on its own thread and writes
+/// what it gets to a WAV file of 32-bit float samples. The file is written beside its
+/// final name and moved into place when the device stops, so a crash never leaves a
+/// half-written file under that name. Owned by the output unit; main thread.
+class PLATFORM_API FileAudioDevice final : public AudioOutputDevice {
+public:
+    /// Writes to `path`; with a frame limit the device pulls that many frames and then
+    /// idles until stopped.
+    explicit FileAudioDevice(std::string path, std::uint64_t frameLimit = 0, double sampleRate = 44100.0,
+                             std::uint32_t channels = 4, std::uint32_t framesPerBuffer = 512);
+    ~FileAudioDevice() override;
+
+    std::string name() const override { return "file:" + _path; }
+    double sampleRate() const override { return _sampleRate; }
+    std::uint32_t channelCount() const override { return _channels; }
+    /// Opens the file and starts the writer thread; fails when the file cannot be made.
+    Status start(RenderFunction render, void* context) override;
+    /// Stops the thread, completes the WAV header and moves the file into place.
+    void stop() override;
+    bool isRunning() const override { return _running.load(std::memory_order_acquire); }
+
+    /// Frames written so far. Any thread.
+    std::uint64_t framesWritten() const noexcept { return _framesWritten.load(std::memory_order_acquire); }
+    /// Blocks until the frame limit has been written (true) or `timeoutSeconds` passed. Main thread.
+    bool waitUntilLimitReached(double timeoutSeconds) const;
+    const std::string& path() const noexcept { return _path; }
+
+private:
+    struct File;
+    void run();
+
+    const std::string _path;
+    const std::uint64_t _frameLimit;
+    const double _sampleRate;
+    const std::uint32_t _channels;
+    const std::uint32_t _framesPerBuffer;
+    std::vector<float> _buffer;
+    std::unique_ptr<File> _file;
+    RenderFunction _render = nullptr;
+    void* _context = nullptr;
+    std::atomic<bool> _running{false};
+    std::atomic<bool> _stopRequested{false};
+    std::atomic<std::uint64_t> _framesWritten{0};
+    std::thread _thread;
+};
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#include "Platform/Audio/NullAudioDevice.h"
+
+#include "Platform/Audio/AudioError.h"
+#include "Platform/Audio/AudioThreadScope.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace platform {
+
+NullAudioDevice::NullAudioDevice(NullDevicePacing pacing, double sampleRate, std::uint32_t channels,
+                                 std::uint32_t framesPerBuffer)
+    : _pacing(pacing), _sampleRate(sampleRate), _channels(channels), _framesPerBuffer(framesPerBuffer),
+      _buffer(std::size_t(channels) * framesPerBuffer, 0.0f)
+{
+}
+
+NullAudioDevice::~NullAudioDevice() { stop(); }
+
+Status NullAudioDevice::start(RenderFunction render, void* context)
+{
+    if (isRunning()) return audioStatus(AudioError::cannotDoWhileInitialized);
+    if (!render) return audioStatus(AudioError::invalidProperty);
+    _render = render;
+    _context = context;
+    _stopRequested.store(false, std::memory_order_release);
+    _running.store(true, std::memory_order_release);
+    if (_pacing == NullDevicePacing::realTime) _thread = std::thread([this] { run(); });
+    return Status();
+}
+
+void NullAudioDevice::stop()
+{
+    _stopRequested.store(true, std::memory_order_release);
+    if (_thread.joinable()) _thread.join();
+    _running.store(false, std::memory_order_release);
+}
+
+void NullAudioDevice::pullOneBuffer(std::uint32_t frames) noexcept
+{
+    _render(_context, _buffer.data(), frames, _channels);
+    _framesRendered.fetch_add(frames, std::memory_order_acq_rel);
+}
+
+void NullAudioDevice::run()
+{
+    const rt::AudioThreadScope audioThread;
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(double(_framesPerBuffer) / _sampleRate));
+    auto deadline = Clock::now();
+    while (!_stopRequested.load(std::memory_order_acquire)) {
+        pullOneBuffer(_framesPerBuffer);
+        deadline += period;
+        std::this_thread::sleep_until(deadline);
+    }
+}
+
+Status NullAudioDevice::renderOffline(std::uint64_t frames)
+{
+    if (_pacing != NullDevicePacing::offline || !isRunning()) return audioStatus(AudioError::notInitialized);
+    const rt::AudioThreadScope audioThread;
+    while (frames > 0) {
+        const auto slice = std::uint32_t(std::min<std::uint64_t>(frames, _framesPerBuffer));
+        pullOneBuffer(slice);
+        frames -= slice;
+    }
+    return Status();
+}
+
+}  // namespace platform

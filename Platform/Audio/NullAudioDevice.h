@@ -1,0 +1,56 @@
+#pragma once
+#include "Platform/Audio/AudioOutputDevice.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+/// How the null device calls its render function.
+enum class NullDevicePacing : std::uint8_t {
+    realTime,   // its own thread, one buffer per buffer duration
+    offline,    // no thread: the owner calls renderOffline
+};
+
+/// An output device that plays nowhere: its own thread pulls one buffer per buffer
+/// duration and drops it, so the graph runs in real time without a sound card. Offline,
+/// the owner pulls it as fast as it likes. Owned by the output unit; main thread.
+class PLATFORM_API NullAudioDevice final : public AudioOutputDevice {
+public:
+    explicit NullAudioDevice(NullDevicePacing pacing = NullDevicePacing::realTime, double sampleRate = 44100.0,
+                             std::uint32_t channels = 4, std::uint32_t framesPerBuffer = 512);
+    ~NullAudioDevice() override;
+
+    std::string name() const override { return "null"; }
+    double sampleRate() const override { return _sampleRate; }
+    std::uint32_t channelCount() const override { return _channels; }
+    Status start(RenderFunction render, void* context) override;
+    void stop() override;
+    bool isRunning() const override { return _running.load(std::memory_order_acquire); }
+
+    /// Offline pacing: pulls `frames` frames on the calling thread, flagged as an audio
+    /// thread, in buffers of the device's size. Refused unless started offline.
+    Status renderOffline(std::uint64_t frames);
+    /// Frames pulled since the device was made. Any thread.
+    std::uint64_t framesRendered() const noexcept { return _framesRendered.load(std::memory_order_acquire); }
+
+private:
+    void run();
+    void pullOneBuffer(std::uint32_t frames) noexcept;
+
+    const NullDevicePacing _pacing;
+    const double _sampleRate;
+    const std::uint32_t _channels;
+    const std::uint32_t _framesPerBuffer;
+    std::vector<float> _buffer;
+    RenderFunction _render = nullptr;
+    void* _context = nullptr;
+    std::atomic<bool> _running{false};
+    std::atomic<bool> _stopRequested{false};
+    std::atomic<std::uint64_t> _framesRendered{0};
+    std::thread _thread;
+};
+
+}  // namespace platform

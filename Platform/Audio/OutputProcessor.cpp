@@ -1,0 +1,158 @@
+#include "Platform/Audio/OutputProcessor.h"
+
+#include "Platform/Audio/AudioError.h"
+#include "Platform/Audio/AudioOutputDeviceFactory.h"
+#include "Platform/Audio/SampleRateConverter.h"
+#include "Platform/Foundation/Log.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace platform {
+
+OutputProcessor::OutputProcessor()
+    : AudioProcessor({ComponentType::output, ComponentSubType::deviceOutput, ComponentMaker::builtIn}, 1, 1)
+{
+    setStreamFormat(AudioScope::input, 0, StreamFormat::render(4));
+    for (std::size_t d = 0; d < kMaxDeviceChannels; ++d) _channelMap[d].store(std::int32_t(d));
+}
+
+OutputProcessor::~OutputProcessor() { stop(); }
+
+Status OutputProcessor::setDevice(std::unique_ptr<AudioOutputDevice> device)
+{
+    if (isRunning()) return audioStatus(AudioError::cannotDoWhileInitialized);
+    _device = std::move(device);
+    return Status();
+}
+
+Status OutputProcessor::setChannelMap(const std::vector<std::int32_t>& map)
+{
+    if (map.size() > kMaxDeviceChannels) return audioStatus(AudioError::invalidProperty);
+    for (std::size_t d = 0; d < kMaxDeviceChannels; ++d)
+        _channelMap[d].store(d < map.size() ? std::max(-1, map[d]) : -1, std::memory_order_release);
+    return Status();
+}
+
+std::vector<std::int32_t> OutputProcessor::channelMap() const
+{
+    const std::uint32_t channels = _device ? std::min<std::uint32_t>(_device->channelCount(), kMaxDeviceChannels)
+                                           : formatOf(AudioScope::input, 0).channelCount;
+    std::vector<std::int32_t> map;
+    for (std::uint32_t d = 0; d < channels; ++d) map.push_back(_channelMap[d].load(std::memory_order_acquire));
+    return map;
+}
+
+void OutputProcessor::setCycleHook(CycleHook hook, void* context) noexcept
+{
+    _hook = hook;
+    _hookContext = context;
+}
+
+Status OutputProcessor::didInitialize()
+{
+    _slice = AudioBufferStorage(formatOf(AudioScope::input, 0).channelCount,
+                                std::min(kMaxSliceFrames, maximumFramesPerSlice()));
+    return Status();
+}
+
+void OutputProcessor::willUninitialize()
+{
+    _slice = AudioBufferStorage();
+}
+
+Status OutputProcessor::start()
+{
+    if (isRunning()) return Status();
+    if (!_device) _device = AudioOutputDeviceFactory::fromEnvironment();
+    const double inputRate = formatOf(AudioScope::input, 0).sampleRate;
+    const StreamFormat deviceFormat{_device->sampleRate(), _device->channelCount(), SampleLayout::interleaved};
+    if (deviceFormat.channelCount == 0 || deviceFormat.channelCount > kMaxDeviceChannels)
+        return audioStatus(AudioError::formatNotSupported);
+    if (const Status status = initialize(); !status.ok()) return status;
+    _converter.reset();
+    if (deviceFormat.sampleRate != inputRate) {
+        auto converter = SampleRateConverter::make(inputRate, deviceFormat.sampleRate,
+                                                   formatOf(AudioScope::input, 0).channelCount, 16384,
+                                                   std::min(512u, _slice.frameCapacity()));
+        if (!converter) {
+            log("Error: %@", converter.error().description());
+            return audioStatus(AudioError::formatNotSupported);
+        }
+        _converter = std::move(converter.value());
+        // The converted frames are kept per channel in the slice storage's shape.
+        _slice = AudioBufferStorage(formatOf(AudioScope::input, 0).channelCount, 16384);
+    }
+    _running.store(true, std::memory_order_release);
+    if (const Status status = _device->start(&OutputProcessor::deviceRender, this); !status.ok()) {
+        _running.store(false, std::memory_order_release);
+        return status;
+    }
+    return Status();
+}
+
+void OutputProcessor::stop()
+{
+    if (!isRunning()) return;
+    _device->stop();
+    _running.store(false, std::memory_order_release);
+}
+
+void OutputProcessor::deviceRender(void* context, float* interleaved, std::uint32_t frames,
+                                   std::uint32_t channels) noexcept
+{
+    static_cast<OutputProcessor*>(context)->renderDevice(interleaved, frames, channels);
+}
+
+bool OutputProcessor::pullForConverter(void* context, AudioBuffers& into, std::uint32_t frames) noexcept
+{
+    static_cast<OutputProcessor*>(context)->renderSlice(into, frames);
+    return true;
+}
+
+void OutputProcessor::renderSlice(AudioBuffers& into, std::uint32_t frames) noexcept
+{
+    if (_hook) _hook(_hookContext);
+    std::uint32_t flags = 0;
+    const RenderTime time{_sampleTime, std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())};
+    if (!render(flags, time, 0, frames, into).ok()) into.zero();
+    _sampleTime += frames;
+}
+
+void OutputProcessor::interleave(const AudioBuffers& from, std::uint32_t frames, float* to, std::uint32_t channels) noexcept
+{
+    for (std::uint32_t d = 0; d < channels; ++d) {
+        const std::int32_t source = d < kMaxDeviceChannels ? _channelMap[d].load(std::memory_order_acquire) : -1;
+        if (source < 0 || std::uint32_t(source) >= from.count()) {
+            for (std::uint32_t i = 0; i < frames; ++i) to[i * channels + d] = 0.0f;
+            continue;
+        }
+        const float* samples = from.channel(std::uint32_t(source));
+        for (std::uint32_t i = 0; i < frames; ++i) to[i * channels + d] = samples[i];
+    }
+}
+
+void OutputProcessor::renderDevice(float* interleaved, std::uint32_t frames, std::uint32_t channels) noexcept
+{
+    const auto started = std::chrono::steady_clock::now();
+    std::uint32_t done = 0;
+    while (done < frames) {
+        const std::uint32_t slice = std::min(frames - done, _slice.frameCapacity());
+        AudioBuffers buffers = _slice.sized(slice);
+        if (_converter) _converter->render(buffers, slice, &OutputProcessor::pullForConverter, this);
+        else renderSlice(buffers, slice);
+        interleave(buffers, slice, interleaved + std::size_t(done) * channels, channels);
+        done += slice;
+    }
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double duration = double(frames) / (_device ? _device->sampleRate() : StreamFormat::kRenderSampleRate);
+    _cpuLoad.store(float(std::min(1.0, spent / duration)), std::memory_order_relaxed);
+}
+
+Status OutputProcessor::process(std::uint32_t& flags, const RenderTime& time, std::uint32_t, std::uint32_t frames,
+                                AudioBuffers& io) noexcept
+{
+    return pullInput(0, flags, time, frames, io);
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#include "AudioFixtureFiles.h"
+
+#include "SignalProbe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace qbtest {
+
+namespace {
+
+void put(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out.push_back(char(value >> (8 * i)));
+}
+
+std::int16_t toInt16(float sample)
+{
+    return std::int16_t(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
+}
+
+}  // namespace
+
+float AudioFixtureFiles::quantized(float sample) { return float(toInt16(sample)) / 32768.0f; }
+
+std::string AudioFixtureFiles::writeWav(const std::string& name, const std::vector<std::vector<float>>& channels,
+                                        int sampleRate) const
+{
+    const auto channelCount = std::uint32_t(channels.size());
+    const auto frames = std::uint32_t(channels.empty() ? 0 : channels[0].size());
+    const std::uint32_t dataBytes = frames * channelCount * 2;
+    std::string bytes = "RIFF";
+    put(bytes, 36 + dataBytes, 4);
+    bytes += "WAVEfmt ";
+    put(bytes, 16, 4);
+    put(bytes, 1, 2);
+    put(bytes, channelCount, 2);
+    put(bytes, std::uint32_t(sampleRate), 4);
+    put(bytes, std::uint32_t(sampleRate) * channelCount * 2, 4);
+    put(bytes, channelCount * 2, 2);
+    put(bytes, 16, 2);
+    bytes += "data";
+    put(bytes, dataBytes, 4);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        for (const auto& channel : channels) put(bytes, std::uint16_t(toInt16(channel[i])), 2);
+    return _folder.writeFile(name, bytes);
+}
+
+std::string AudioFixtureFiles::encode(const std::string& source, const std::string& name,
+                                      const std::string& arguments) const
+{
+    const std::string target = _folder.pathOf(name);
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -i '" + source + "' " + arguments +
+                                " '" + target + "'";
+    return std::system(command.c_str()) == 0 ? target : std::string();
+}
+
+std::string AudioFixtureFiles::writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const
+{
+    return _folder.writeFile(name, std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<std::vector<float>> AudioFixtureFiles::toneWithClick(std::size_t frames, std::size_t clickFrame,
+                                                                 double sampleRate)
+{
+    std::vector<std::vector<float>> channels{SignalProbe::sine(440.0, frames, 0.25f, sampleRate),
+                                             SignalProbe::sine(660.0, frames, 0.25f, sampleRate)};
+    for (auto& channel : channels)
+        if (clickFrame < frames) channel[clickFrame] = 0.99f;
+    return channels;
+}
+
+}  // namespace qbtest

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "TemporaryFolder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qbtest {
+
+/// Makes audio files for tests in a temporary folder: 16-bit WAV files written from
+/// synthesized channels, encoded into other formats with the ffmpeg command. Test thread.
+class AudioFixtureFiles {
+public:
+    /// Writes a 16-bit PCM WAV of the given channels (equal lengths, samples in [-1, 1]).
+    std::string writeWav(const std::string& name, const std::vector<std::vector<float>>& channels,
+                         int sampleRate = 44100) const;
+    /// Encodes `source` into `name` (the extension picks the container) with extra ffmpeg
+    /// arguments (codec, bit rate); empty on failure.
+    std::string encode(const std::string& source, const std::string& name, const std::string& arguments) const;
+    /// Writes raw bytes.
+    std::string writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+    /// The 16-bit value a float sample becomes in writeWav, as a float again.
+    static float quantized(float sample);
+    /// A stereo signal of `frames` frames: a quiet 440 Hz tone on the left, a 660 Hz tone on
+    /// the right, and a full-scale click on both at `clickFrame`.
+    static std::vector<std::vector<float>> toneWithClick(std::size_t frames, std::size_t clickFrame,
+                                                         double sampleRate = 44100.0);
+    const TemporaryFolder& folder() const noexcept { return _folder; }
+
+private:
+    TemporaryFolder _folder;
+};
+
+}  // namespace qbtest
