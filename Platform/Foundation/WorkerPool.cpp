@@ -1,0 +1,139 @@
+#include "Platform/Foundation/WorkerPool.h"
+
+#include "Platform/Foundation/Thread.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <queue>
+#include <thread>
+#include <vector>
+
+namespace platform {
+namespace {
+
+struct DelayedWork {
+    MonotonicTime when;
+    std::uint64_t order;  // keeps work due at the same time in submission order
+    QueuePriority priority;
+    std::function<void()> work;
+
+    bool operator>(const DelayedWork& other) const
+    {
+        return when != other.when ? when > other.when : order > other.order;
+    }
+};
+
+}  // namespace
+
+struct WorkerPool::Impl {
+    mutable std::mutex lock;
+    std::condition_variable wake;
+    std::array<std::deque<std::function<void()>>, kQueuePriorityCount> ready;
+    std::priority_queue<DelayedWork, std::vector<DelayedWork>, std::greater<>> delayed;
+    std::uint64_t delayedOrder = 0;
+    std::size_t idle = 0;
+    bool stopping = false;
+    std::vector<std::unique_ptr<Thread>> threads;
+
+    bool hasReady() const
+    {
+        return std::any_of(ready.begin(), ready.end(), [](const auto& queue) { return !queue.empty(); });
+    }
+
+    std::function<void()> takeReady()
+    {
+        for (auto& queue : ready) {
+            if (queue.empty()) continue;
+            std::function<void()> work = std::move(queue.front());
+            queue.pop_front();
+            return work;
+        }
+        return {};
+    }
+
+    void promoteDueLocked(MonotonicTime now)
+    {
+        while (!delayed.empty() && delayed.top().when <= now) {
+            DelayedWork item = std::move(const_cast<DelayedWork&>(delayed.top()));
+            delayed.pop();
+            ready[static_cast<std::size_t>(item.priority)].push_back(std::move(item.work));
+        }
+    }
+
+    void startThreadIfNeededLocked(std::size_t maximum)
+    {
+        if (idle == 0 && threads.size() < maximum && !stopping)
+            threads.push_back(std::make_unique<Thread>("WorkerPool", [this] { work(); }));
+        else
+            wake.notify_one();
+    }
+
+    void work()
+    {
+        std::unique_lock guard(lock);
+        for (;;) {
+            promoteDueLocked(std::chrono::steady_clock::now());
+            if (std::function<void()> item = takeReady()) {
+                guard.unlock();
+                item();
+                item = nullptr;  // whatever it captured dies outside the lock
+                guard.lock();
+                continue;
+            }
+            if (stopping) return;
+            ++idle;
+            if (delayed.empty()) wake.wait(guard);
+            else wake.wait_until(guard, delayed.top().when);
+            --idle;
+        }
+    }
+};
+
+WorkerPool& WorkerPool::shared()
+{
+    static WorkerPool pool(std::max<std::size_t>(4, 2 * std::thread::hardware_concurrency()));
+    return pool;
+}
+
+WorkerPool::WorkerPool(std::size_t maximumThreads)
+    : _maximumThreads(std::max<std::size_t>(1, maximumThreads)), _impl(std::make_unique<Impl>())
+{
+}
+
+WorkerPool::~WorkerPool()
+{
+    std::vector<std::unique_ptr<Thread>> threads;
+    {
+        const std::lock_guard guard(_impl->lock);
+        _impl->stopping = true;
+        threads = std::move(_impl->threads);
+    }
+    _impl->wake.notify_all();
+    threads.clear();  // joins
+}
+
+void WorkerPool::submit(QueuePriority priority, std::function<void()> work)
+{
+    const std::lock_guard guard(_impl->lock);
+    _impl->ready[static_cast<std::size_t>(priority)].push_back(std::move(work));
+    _impl->startThreadIfNeededLocked(_maximumThreads);
+}
+
+void WorkerPool::submitAt(MonotonicTime when, QueuePriority priority, std::function<void()> work)
+{
+    const std::lock_guard guard(_impl->lock);
+    _impl->delayed.push({when, _impl->delayedOrder++, priority, std::move(work)});
+    // A sleeping worker must recompute its wait; with none asleep a new thread does.
+    _impl->startThreadIfNeededLocked(_maximumThreads);
+}
+
+std::size_t WorkerPool::threadCount() const
+{
+    const std::lock_guard guard(_impl->lock);
+    return _impl->threads.size();
+}
+
+}  // namespace platform
