@@ -1,5 +1,6 @@
 #include "Platform/Foundation/DeviceProfile.h"
 
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"
 
 #include <algorithm>
@@ -59,12 +60,9 @@ struct ProcessProfile {
 
 DeviceProfile initialProfile()
 {
-    if (const char* setting = std::getenv("QUIB_DEVICE"); setting && *setting) {
-        Result<DeviceProfile> chosen = DeviceProfile::fromSetting(setting);
-        if (chosen) return std::move(*chosen);
-        log("Warning: %@; running as the desktop tablet", chosen.error().description());
-    }
-    return DeviceProfile::desktopDefault();
+    const char* environment = std::getenv("QUIB_DEVICE");
+    return DeviceProfile::configured(environment ? environment : "",
+                                     Defaults::standard().stringForKey(DeviceProfile::kSettingKey));
 }
 
 ProcessProfile& processProfile()
@@ -83,6 +81,17 @@ DeviceProfile DeviceProfile::desktopDefault()
     profile.physicalMemoryInBytes = facts.physicalMemoryInBytes;
     profile.coreCount = facts.coreCount;
     return profile;
+}
+
+DeviceProfile DeviceProfile::configured(std::string_view environment, std::string_view setting)
+{
+    for (const std::string_view choice : {environment, setting}) {
+        if (choice.empty()) continue;
+        Result<DeviceProfile> chosen = fromSetting(choice);
+        if (chosen) return std::move(*chosen);
+        log("Warning: %@; passed over", chosen.error().description());
+    }
+    return desktopDefault();
 }
 
 Result<DeviceProfile> DeviceProfile::fromSetting(std::string_view setting)

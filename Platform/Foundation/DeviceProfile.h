@@ -11,11 +11,15 @@ namespace platform {
 /// What kind of device the program runs as: the idiom and screen that choose layouts,
 /// interface files and images, and the machine facts read from the kernel. The idiom and the
 /// screen are a setting (the desktop runs as a 1024 × 768 point tablet at scale 2); the
-/// process-wide profile is read once from `QUIB_DEVICE` and may be replaced. A plain value;
+/// process-wide profile is read once from `QUIB_DEVICE` or the setting "QuibDeviceProfile"
+/// and may be replaced. A plain value;
 /// `current` and `setCurrent` may be called from any thread but the render thread.
 class PLATFORM_API DeviceProfile {
 public:
     enum class Idiom : std::uint8_t { tablet, phone };
+
+    /// The settings key of the profile, in the form `fromSetting` reads.
+    static constexpr std::string_view kSettingKey = "QuibDeviceProfile";
 
     /// A size in points.
     struct ScreenSize {
@@ -40,8 +44,12 @@ public:
     /// ":<width>x<height>" in points and "@<scale>" ("phone:375x667@2"). A phone without a
     /// size gets 320 × 568 points.
     static Result<DeviceProfile> fromSetting(std::string_view setting);
-    /// The process-wide profile: `QUIB_DEVICE` applied to the desktop default on first use
-    /// (an invalid setting logs one warning and is ignored), or what `setCurrent` gave.
+    /// The profile the environment's choice names, else the one the stored setting names,
+    /// else the desktop default. An invalid choice logs one warning and is passed over; an
+    /// empty one counts as none.
+    static DeviceProfile configured(std::string_view environment, std::string_view setting);
+    /// The process-wide profile: `configured` with `QUIB_DEVICE` and the stored setting on
+    /// first use, or what `setCurrent` gave.
     static DeviceProfile current();
     static void setCurrent(DeviceProfile profile);
 

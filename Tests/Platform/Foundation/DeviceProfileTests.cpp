@@ -1,6 +1,7 @@
 #include "Platform/Foundation/DeviceProfile.h"
 
 #include "Platform/Foundation/DeviceProfileOverride.h"
+#include "Platform/Foundation/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -128,3 +129,35 @@ TEST(DeviceProfileTest, SetCurrentReplacesTheProcessProfile)
     DeviceProfile::setCurrent(before);
     EXPECT_EQ(DeviceProfile::current(), before);
 }
+
+namespace {
+
+struct ConfiguredCase {
+    const char* name;
+    const char* environment;
+    const char* setting;
+    const char* expected;  // the setting text the result equals
+    std::size_t warnings;
+};
+
+}  // namespace
+
+class DeviceProfileConfiguredTest : public ::testing::TestWithParam<ConfiguredCase> {};
+
+TEST_P(DeviceProfileConfiguredTest, PrefersTheEnvironmentThenTheSettingThenTheDesktop)
+{
+    const ConfiguredCase& c = GetParam();
+    const platform::LogCapture log;
+    EXPECT_EQ(DeviceProfile::configured(c.environment, c.setting), *DeviceProfile::fromSetting(c.expected));
+    EXPECT_EQ(log.count("Warning: "), c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeviceProfileConfiguredTest,
+    ::testing::Values(ConfiguredCase{"NeitherGiven", "", "", "tablet", 0},
+                      ConfiguredCase{"EnvironmentOnly", "phone:320x480", "", "phone:320x480", 0},
+                      ConfiguredCase{"SettingOnly", "", "phone:375x667@2", "phone:375x667@2", 0},
+                      ConfiguredCase{"EnvironmentWins", "tablet:1366x1024", "phone", "tablet:1366x1024", 0},
+                      ConfiguredCase{"InvalidEnvironmentPassedOver", "watch", "phone", "phone", 1},
+                      ConfiguredCase{"BothInvalid", "watch", "phone:big", "tablet", 2}),
+    [](const ::testing::TestParamInfo<ConfiguredCase>& info) { return std::string(info.param.name); });
