@@ -12,8 +12,6 @@ class BiquadSection {
 public:
     /// Render thread. Coefficients for the following samples; the state is kept.
     QB_REALTIME void setCoefficients(const BiquadCoefficients& coefficients) noexcept { m_coefficients = coefficients; }
-    /// Render thread. The coefficients in use.
-    QB_REALTIME const BiquadCoefficients& coefficients() const noexcept { return m_coefficients; }
 
     /// Render thread. Filters `frames` frames of both channels in place.
     QB_REALTIME void process(float* left, float* right, std::uint32_t frames) noexcept;

@@ -82,6 +82,11 @@ bool SignalProbe::allFinite(const std::vector<float>& samples) {
     return std::all_of(samples.begin(), samples.end(), [](float sample) { return std::isfinite(sample); });
 }
 
+bool SignalProbe::anyDenormal(const std::vector<float>& samples) {
+    return std::any_of(samples.begin(), samples.end(),
+                       [](float sample) { return std::fpclassify(sample) == FP_SUBNORMAL; });
+}
+
 double SignalProbe::toDb(double ratio) {
     return 20.0 * std::log10(ratio);
 }

@@ -37,6 +37,8 @@ public:
     static double peak(const std::vector<float>& samples);
     /// Whether every sample is finite.
     static bool allFinite(const std::vector<float>& samples);
+    /// Whether any sample is a denormal (subnormal) number.
+    static bool anyDenormal(const std::vector<float>& samples);
     /// 20·log10(ratio).
     static double toDb(double ratio);
 

@@ -138,6 +138,19 @@ TEST(QB3BandEQTest, BackAtZeroDecibelsTheBandRingsOutAndIsSkippedAgain) {
     EXPECT_EQ(later, input);
 }
 
+TEST(QB3BandEQTest, RingsOutToExactSilenceWithoutDenormals) {
+    QB3BandEQ eq;
+    eq.setLowGain(6.0f);
+    eq.setCenterGain(-24.0f);
+    eq.setHighGain(6.0f);
+    eq.prepare(SignalProbe::kSampleRateHz);
+    std::vector<float> left = SignalProbe::impulse(3 * 44100, 0);
+    std::vector<float> right = left;
+    SignalProbe::processInBlocks(eq, left, right, 512);
+    EXPECT_FALSE(SignalProbe::anyDenormal(left));
+    EXPECT_EQ(left.back(), 0.0f);
+}
+
 TEST(QB3BandEQTest, PrepareKeepsTheGainsAndClearsTheHistory) {
     QB3BandEQ eq;
     eq.setLowGain(-12.0f);

@@ -101,6 +101,17 @@ TEST(AllPassPhaserTest, SettingJumpsOnASineGlideWithoutAClick) {
     EXPECT_LT(SignalProbe::largestStep(right), kAmplitude * w * 3.0);
 }
 
+TEST(AllPassPhaserTest, RingsOutToExactSilenceWithoutDenormals) {
+    auto phaser = makePhaser(23, 0.0f);
+    phaser->setFeedbackPercent(-85.0f);
+    phaser->prepare(SignalProbe::kSampleRateHz);
+    std::vector<float> left = SignalProbe::impulse(5 * 44100, 0);
+    std::vector<float> right = left;
+    SignalProbe::processInBlocks(*phaser, left, right, 512);
+    EXPECT_FALSE(SignalProbe::anyDenormal(left));
+    EXPECT_EQ(SignalProbe::peak(std::vector<float>(left.end() - 44100, left.end())), 0.0);
+}
+
 TEST(AllPassPhaserTest, ResetClearsTheStages) {
     auto phaser = makePhaser(23, 0.0f);
     phaser->setFeedbackPercent(-85.0f);

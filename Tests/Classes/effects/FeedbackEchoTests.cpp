@@ -71,6 +71,15 @@ TEST(FeedbackEchoTest, MixSetsTheLevelOfTheRepeatsAndGainScalesEverything) {
     EXPECT_NEAR(left[882], gain * 0.4 * 0.5, 1e-5);
 }
 
+TEST(FeedbackEchoTest, RepeatsDieOutToExactSilenceWithoutDenormals) {
+    auto echo = makeEcho(10.0f, 90.0f);  // 0.9 per 10 ms: below 1e-15 after about 3.3 s
+    std::vector<float> left = SignalProbe::impulse(5 * 44100, 0);
+    std::vector<float> right = left;
+    SignalProbe::processInBlocks(*echo, left, right, 512);
+    EXPECT_FALSE(SignalProbe::anyDenormal(left));
+    EXPECT_EQ(SignalProbe::peak(std::vector<float>(left.end() - 44100, left.end())), 0.0);
+}
+
 TEST(FeedbackEchoTest, ResetEmptiesTheDelayMemory) {
     auto echo = makeEcho(50.0f, 80.0f);
     std::vector<float> left = SignalProbe::noise(4096, 3);

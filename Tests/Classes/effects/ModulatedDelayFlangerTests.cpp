@@ -98,6 +98,17 @@ TEST(ModulatedDelayFlangerTest, SettingJumpsOnASineGlideWithoutAClick) {
     EXPECT_LT(SignalProbe::largestStep(right), kAmplitude * w * 2.5);
 }
 
+TEST(ModulatedDelayFlangerTest, RingsOutToExactSilenceWithoutDenormals) {
+    auto flanger = makeComb(0.0f);
+    flanger->setFeedbackPercent(97.0f);
+    flanger->prepare(SignalProbe::kSampleRateHz);
+    std::vector<float> left = SignalProbe::impulse(5 * 44100, 0);
+    std::vector<float> right = left;
+    SignalProbe::processInBlocks(*flanger, left, right, 512);
+    EXPECT_FALSE(SignalProbe::anyDenormal(left));
+    EXPECT_EQ(SignalProbe::peak(std::vector<float>(left.end() - 44100, left.end())), 0.0);
+}
+
 TEST(ModulatedDelayFlangerTest, ResetEmptiesTheDelayAndRestartsTheSweep) {
     auto flanger = makeComb(0.0f);
     flanger->setFeedbackPercent(90.0f);

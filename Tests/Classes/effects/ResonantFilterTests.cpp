@@ -109,6 +109,18 @@ TEST(ResonantFilterTest, CutoffJumpOnASineGlidesWithoutAClick) {
     EXPECT_LT(SignalProbe::largestStep(left), 1.5 * inputStep);
 }
 
+TEST(ResonantFilterTest, RingsOutToExactSilenceWithoutDenormals) {
+    ResonantFilter filter(Response::lowPass);
+    filter.setFrequencyHz(100.0f);
+    filter.setBoostDb(20.0f);  // the longest ring
+    filter.prepare(SignalProbe::kSampleRateHz);
+    std::vector<float> left = SignalProbe::impulse(5 * 44100, 0);
+    std::vector<float> right = left;
+    SignalProbe::processInBlocks(filter, left, right, 512);
+    EXPECT_FALSE(SignalProbe::anyDenormal(left));
+    EXPECT_EQ(left.back(), 0.0f);
+}
+
 TEST(ResonantFilterTest, ResetStartsFromSilence) {
     ResonantFilter filter(Response::highPass);
     filter.setFrequencyHz(2000.0f);
