@@ -57,36 +57,37 @@ struct ArchiveReader::Impl {
 
     void failWith(std::string description) { fail(archiveError(std::move(description))); }
 
+    std::nullopt_t refuse(std::string description)
+    {
+        failWith(std::move(description));
+        return std::nullopt;
+    }
+
     /// Reads the top level and checks every class the archive names before anything is made.
     std::optional<std::uint64_t> open(const Data& archive)
     {
         Result<Value> list = PropertyList::read(archive, PropertyList::UIDs::keep);
-        if (!list) {
-            fail(Error("KeyedArchive", 1, "The archive is not valid: " + list.error().description()));
-            return std::nullopt;
-        }
-        if (!list->isDictionary()) return failWith("its property list is not a dictionary"), std::nullopt;
+        if (!list) return refuse(list.error().description());
+        if (!list->isDictionary()) return refuse("its property list is not a dictionary");
         const Value archiver = (*list)[kArchiverKey];
-        if (!archiver.isString() || archiver.asString() != kArchiverName)
-            return failWith("it does not name the keyed archiver"), std::nullopt;
+        if (!archiver.isString() || archiver.asString() != kArchiverName) return refuse("it does not name the keyed archiver");
         const Value table = (*list)[kObjectsKey];
-        if (!table.isArray() || table.count() == 0) return failWith("it has no object table"), std::nullopt;
+        if (!table.isArray() || table.count() == 0) return refuse("it has no object table");
         const Value top = (*list)[kTopKey];
-        if (!top.isDictionary()) return failWith("it has no top dictionary"), std::nullopt;
+        if (!top.isDictionary()) return refuse("it has no top dictionary");
         const std::optional<std::uint64_t> root = referenceIndex(top[kRootKey]);
-        if (!root) return failWith("its top dictionary has no root reference"), std::nullopt;
+        if (!root) return refuse("its top dictionary has no root reference");
 
         objects = table.asArray();
         for (std::size_t index = 0; index < objects.size(); ++index) {
             const Value className = objects[index][kClassNameKey];
-            if (className.isNone() || !objects[index].isDictionary()) continue;
-            if (!className.isString()) return failWith("object " + std::to_string(index) + " has a class name that is not a string"), std::nullopt;
+            if (className.isNone()) continue;
+            if (!className.isString())
+                return refuse("object " + std::to_string(index) + " has a class name that is not a string");
             const std::string& name = className.asString();
-            if (isValueClass(name)) continue;
-            if (ClassRegistry::shared().lookup(name, *allowed) == nullptr) {
-                fail(Error("KeyedArchive", 3, "The archive holds an object of class \"" + name + "\", which is not allowed here"));
-                return std::nullopt;
-            }
+            if (isValueClass(name) || ClassRegistry::shared().lookup(name, *allowed) != nullptr) continue;
+            fail(Error("KeyedArchive", 3, "The archive holds an object of class \"" + name + "\", which is not allowed here"));
+            return std::nullopt;
         }
         decoded.assign(objects.size(), std::nullopt);
         beingDecoded.assign(objects.size(), false);
@@ -171,8 +172,9 @@ struct ArchiveReader::Impl {
         if (className == kDataClass || className == kMutableDataClass) return field(entry, kDataField, ValueKind::data, index);
         if (className == kDateClass) {
             const Value time = entry[kTimeField];
-            if (!time.isNumber()) return failWith("the date at object " + std::to_string(index) + " has no time"), Value();
-            return Value(Date::fromReferenceDate(time.toDouble()));
+            if (time.isNumber()) return Value(Date::fromReferenceDate(time.toDouble()));
+            failWith("the date at object " + std::to_string(index) + " has no time");
+            return {};
         }
         if (className == kNullClass) return Value::null();
         if (className == kURLClass) return decodeURL(entry, index);

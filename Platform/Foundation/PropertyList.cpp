@@ -123,10 +123,16 @@ Result<Value> toValue(plist_t node, std::size_t depth, PropertyList::UIDs uids);
 Result<Value> arrayValue(plist_t node, std::size_t depth, PropertyList::UIDs uids)
 {
     ValueArray array;
-    const std::uint32_t count = plist_array_get_size(node);
-    array.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        Result<Value> element = toValue(plist_array_get_item(node, i), depth + 1, uids);
+    array.reserve(plist_array_get_size(node));
+    // Iterated, not indexed: the library finds an element by index by walking its list.
+    plist_array_iter iterator = nullptr;
+    plist_array_new_iter(node, &iterator);
+    const std::unique_ptr<void, decltype(&std::free)> iteratorOwner(iterator, &std::free);
+    for (;;) {
+        plist_t item = nullptr;
+        plist_array_next_item(node, iterator, &item);
+        if (item == nullptr) break;
+        Result<Value> element = toValue(item, depth + 1, uids);
         if (!element) return element;
         array.push_back(std::move(element).value());
     }
