@@ -15,6 +15,7 @@ public:
     /// The container's root: the override when one is set, else the environment, read anew on
     /// every call (so a test may change `QUIB_HOME`). Created on demand.
     static std::string root();
+    /// `Documents`: the user's recordings and files.
     static std::string documentsFolder();
     /// `Documents/.corvandine`: the program's lists, sessions and analyses.
     static std::string dataFolder();
@@ -22,7 +23,9 @@ public:
     static std::string inboxFolder();
     /// `Library/Preferences`: the settings store.
     static std::string preferencesFolder();
+    /// `Library/Caches`: what can be made again.
     static std::string cachesFolder();
+    /// `tmp`: scratch files.
     static std::string temporaryFolder();
 
     /// Uses `root` instead of the environment from now on; an empty text goes back to the

@@ -24,6 +24,7 @@ public:
     /// else `share/quib/Resources` under the installation prefix.
     static const Bundle& main();
 
+    /// The bundle's folder.
     const std::string& resourcePath() const noexcept { return _resourcePath; }
 
     /// The path of the first existing file among the device variants of `name` (see

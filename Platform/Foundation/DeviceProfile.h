@@ -16,6 +16,7 @@ namespace platform {
 /// `current` and `setCurrent` may be called from any thread but the render thread.
 class PLATFORM_API DeviceProfile {
 public:
+    /// The kind of device whose layouts and resources the program uses.
     enum class Idiom : std::uint8_t { tablet, phone };
 
     /// The settings key of the profile, in the form `fromSetting` reads.
@@ -23,12 +24,13 @@ public:
 
     /// A size in points.
     struct ScreenSize {
-        double width = 0.0;
-        double height = 0.0;
+        double width = 0.0;   ///< points
+        double height = 0.0;  ///< points
         friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
     };
 
     Idiom idiom = Idiom::tablet;
+    /// The main screen as the program lays it out.
     ScreenSize screenSizeInPoints{1024.0, 768.0};
     /// Pixels per point.
     double screenScale = 2.0;
@@ -51,9 +53,12 @@ public:
     /// The process-wide profile: `configured` with `QUIB_DEVICE` and the stored setting on
     /// first use, or what `setCurrent` gave.
     static DeviceProfile current();
+    /// Replaces the process-wide profile; later lookups and layouts use it.
     static void setCurrent(DeviceProfile profile);
 
+    /// Whether the idiom is the tablet one.
     bool isTablet() const noexcept { return idiom == Idiom::tablet; }
+    /// Whether the idiom is the phone one.
     bool isPhone() const noexcept { return idiom == Idiom::phone; }
     /// A phone whose longer screen side is 568, 667 or 736 points.
     bool isTallPhone() const noexcept;
@@ -61,6 +66,7 @@ public:
     bool isLargeTablet() const noexcept;
     /// The file-name suffix of per-device resources: "~ipad" on a tablet, "~iphone" on a phone.
     std::string_view deviceSuffix() const noexcept;
+    /// The longer of the screen's sides, in points.
     double longerScreenSide() const noexcept;
 
     friend bool operator==(const DeviceProfile&, const DeviceProfile&) = default;

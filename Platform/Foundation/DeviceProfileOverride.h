@@ -8,7 +8,9 @@ namespace platform {
 /// back at its end. Meant for tests; made and destroyed on the same thread.
 class PLATFORM_API DeviceProfileOverride {
 public:
+    /// Makes `profile` the process-wide one.
     explicit DeviceProfileOverride(DeviceProfile profile);
+    /// Puts the previous profile back.
     ~DeviceProfileOverride();
     DeviceProfileOverride(const DeviceProfileOverride&) = delete;
     DeviceProfileOverride& operator=(const DeviceProfileOverride&) = delete;

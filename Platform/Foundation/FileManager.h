@@ -45,6 +45,7 @@ public:
     /// Whether `path`, once resolved, lies inside `folder` (or is it). For paths that outside
     /// data names; false when either does not exist.
     static bool isInsideFolder(const std::string& path, const std::string& folder);
+    /// Size, date and kind; a link reports its target's size, date and kind where it resolves.
     static Result<Attributes> attributes(const std::string& path);
     /// The whole file.
     static Result<Data> readFile(const std::string& path);

@@ -17,14 +17,18 @@ namespace platform {
 /// Tables are read once, on first use. Any thread but the render thread.
 class PLATFORM_API LocalizedStrings {
 public:
+    /// The table a lookup without a table name uses.
     static constexpr std::string_view kDefaultTable = "Localizable";
+    /// The language of the program's own texts, and the fallback of every other.
     static constexpr std::string_view kDefaultLanguage = "en";
 
+    /// Texts of `bundle` in `language` ("en", "de", …: the name of the ".lproj" folder).
     explicit LocalizedStrings(Bundle bundle, std::string language = std::string(kDefaultLanguage));
 
     /// The texts of the main bundle in the default language.
     static LocalizedStrings& main();
 
+    /// The language asked for first.
     const std::string& language() const noexcept { return _language; }
 
     /// The text for `key` in `table`; `key` itself when the table lacks it or the table is

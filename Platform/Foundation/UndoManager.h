@@ -16,6 +16,7 @@ namespace platform {
 /// outside undo and redo clears the redo stack. Owned by a window or a document; main thread.
 class PLATFORM_API UndoManager {
 public:
+    /// Undoes one change; it registers the redo through the same manager.
     using Action = std::function<void()>;
 
     UndoManager() = default;
@@ -36,18 +37,23 @@ public:
     /// Names the open group, or, with none open, the group registered last.
     void setActionName(std::string_view actionName);
 
+    /// Whether `undo` would do something.
     bool canUndo() const noexcept;
+    /// Whether `redo` would do something.
     bool canRedo() const noexcept { return !_redoStack.empty(); }
     /// Undoes the newest group; an open outermost group is closed first. Does nothing while
     /// undoing or redoing, or while nested groups are open (with a warning).
     void undo();
     /// Redoes the group undone last.
     void redo();
+    /// Whether the actions of an undo are running.
     bool isUndoing() const noexcept { return _state == State::undoing; }
+    /// Whether the actions of a redo are running.
     bool isRedoing() const noexcept { return _state == State::redoing; }
 
     /// The name of the group `undo` would undo; empty when it has none.
     std::string undoActionName() const;
+    /// The name of the group `redo` would redo; empty when it has none.
     std::string redoActionName() const;
 
     /// Forgets both stacks and any open group.
@@ -55,6 +61,7 @@ public:
 
     /// The most groups each stack keeps, dropping the oldest; 0 keeps all.
     std::size_t levelsOfUndo() const noexcept { return _levels; }
+    /// Sets the limit and drops what is over it at once.
     void setLevelsOfUndo(std::size_t levels);
 
 private:

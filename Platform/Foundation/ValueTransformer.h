@@ -15,6 +15,7 @@ public:
     virtual Value transformedValue(const Value& value) const;
     /// The model value for a shown value; none when `allowsReverseTransformation` is false.
     virtual Value reverseTransformedValue(const Value& value) const;
+    /// Whether `reverseTransformedValue` gives model values; true for the base.
     virtual bool allowsReverseTransformation() const { return true; }
 };
 

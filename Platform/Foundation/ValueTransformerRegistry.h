@@ -15,8 +15,10 @@ namespace platform {
 /// negation as "NSNegateBoolean" from the start. One per process; any thread.
 class PLATFORM_API ValueTransformerRegistry {
 public:
+    /// The name interface files give the Boolean negation.
     static constexpr std::string_view kNegateBooleanName = "NSNegateBoolean";
 
+    /// The process's registry.
     static ValueTransformerRegistry& shared();
 
     /// Registers `transformer` under `name`, replacing one of that name; a null transformer

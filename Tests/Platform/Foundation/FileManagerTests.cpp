@@ -150,6 +150,30 @@ TEST_F(FileManagerTest, MovesIntoAMissingFolderFailsNamingBothPaths)
     EXPECT_EQ(contentsOf(source), "A");
 }
 
+TEST_F(FileManagerTest, MovesATreeAcrossFileSystemsByCopyingAndRemoving)
+{
+    struct stat here {};
+    struct stat shm {};
+    if (::stat(folder.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
+        GTEST_SKIP() << "needs /dev/shm on another file system than the temporary folder";
+    char pattern[] = "/dev/shm/quib-move-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string other = pattern;
+    folder.writeFile("tree/sub/b.txt", "B");
+    folder.writeFile("taken/x", "T");
+    ASSERT_TRUE(FileManager::copy(folder.pathOf("taken"), other + "/taken").ok());
+
+    const platform::VoidResult moved = FileManager::move(folder.pathOf("tree"), other + "/tree");
+    const platform::VoidResult refused = FileManager::move(folder.pathOf("taken"), other + "/taken");
+
+    EXPECT_TRUE(moved.ok());
+    EXPECT_FALSE(FileManager::exists(folder.pathOf("tree")));
+    EXPECT_EQ(contentsOf(other + "/tree/sub/b.txt"), "B");
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(contentsOf(folder.pathOf("taken/x")), "T");
+    std::filesystem::remove_all(other);
+}
+
 // --- folders, removal, listing ---------------------------------------------------------------
 
 TEST_F(FileManagerTest, CreatesFoldersWithTheirParentsAndAcceptsAnExistingOne)
