@@ -16,8 +16,10 @@ public:
     /// The bands, by the parameter IDs of setParameterValueForID().
     enum class Band : std::int32_t { low = 0, center = 1, high = 2 };
 
+    /// Range of accepted gains, bounds included.
     static constexpr float kMinGainDb = -24.0f;
     static constexpr float kMaxGainDb = 24.0f;
+    /// Time a changed gain takes to arrive.
     static constexpr double kGlideSeconds = 0.02;
 
     /// All gains at 0 dB, prepared for 44,100 Hz.

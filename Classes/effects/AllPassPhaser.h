@@ -17,16 +17,20 @@
 /// thread. Levels glide; a change of the stage count takes effect at the next block.
 class AllPassPhaser {
 public:
+    /// Waveform of the sweep.
     using Shape = LowFrequencyOscillator::Shape;
 
+    /// Ranges of the settings, bounds included.
     static constexpr int kMaxStages = 32;
     static constexpr float kMinGainDb = -20.0f;
     static constexpr float kMaxGainDb = 20.0f;
     static constexpr float kMaxRateHz = 20.0f;
+    /// The sweep: corner at the bottom, and its span at full depth.
     static constexpr double kLowestCornerHz = 200.0;
     static constexpr double kSweepOctaves = 5.0;
     /// Largest feedback magnitude actually applied, keeping the loop clear of self-oscillation.
     static constexpr float kMaxEffectiveFeedback = 0.97f;
+    /// Time a changed level or time takes to arrive.
     static constexpr double kGlideSeconds = 0.02;
 
     /// 0 dB gain, 100 % dry, 100 % wet, no feedback, 4 stages, 50 % depth, 0.5 Hz, sine, no

@@ -4,9 +4,11 @@
 /// bilinear-transform designs for the response types the effects need. A plain value; any
 /// thread. Designs are computed in double and are cheap enough for the render thread.
 struct BiquadCoefficients {
+    /// Feed-forward coefficients.
     float b0 = 1.0f;
     float b1 = 0.0f;
     float b2 = 0.0f;
+    /// Feedback coefficients (a0 is 1).
     float a1 = 0.0f;
     float a2 = 0.0f;
 
@@ -24,5 +26,6 @@ struct BiquadCoefficients {
     static BiquadCoefficients highShelf(double frequencyHz, double q, double gainDb,
                                         double sampleRateHz) noexcept;
 
+    /// Equal when every coefficient is.
     bool operator==(const BiquadCoefficients&) const = default;
 };

@@ -8,6 +8,7 @@
 /// because they run per sample.
 class DspMath {
 public:
+    /// π.
     static constexpr double kPi = 3.14159265358979323846;
     /// Frames between two parameter and coefficient updates inside every effect.
     static constexpr std::uint32_t kControlBlockFrames = 32;

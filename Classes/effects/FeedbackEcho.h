@@ -15,12 +15,15 @@
 /// processing on the render thread.
 class FeedbackEcho {
 public:
+    /// Ranges of the settings, bounds included.
     static constexpr float kMinGainDb = -20.0f;
     static constexpr float kMaxGainDb = 20.0f;
     static constexpr float kMaxSmoothMs = 1000.0f;
     /// Largest feedback actually applied: at 100 % a running input would build up without end.
     static constexpr float kMaxEffectiveFeedback = 0.98f;
+    /// Shortest cross-fade between the old and the new delay time.
     static constexpr double kMinCrossfadeSeconds = 0.01;
+    /// Time a changed level or time takes to arrive.
     static constexpr double kGlideSeconds = 0.02;
 
     /// An echo able to delay by up to `maxDelayMs` milliseconds; 0 dB gain, delay 250 ms (or the

@@ -9,6 +9,7 @@
 /// and peak at a quarter cycle). Owned by one effect; render thread only once processing starts.
 class LowFrequencyOscillator {
 public:
+    /// Waveform, numbered as the effects' shape settings number them.
     enum class Shape : std::uint8_t { sine = 0, triangle = 1 };
 
     /// Control thread; not while processing.

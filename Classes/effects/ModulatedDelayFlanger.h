@@ -16,14 +16,17 @@
 /// sample by sample.
 class ModulatedDelayFlanger {
 public:
+    /// Waveform of the sweep.
     using Shape = LowFrequencyOscillator::Shape;
 
+    /// Ranges of the settings, bounds included.
     static constexpr float kMinGainDb = -20.0f;
     static constexpr float kMaxGainDb = 20.0f;
     static constexpr float kMaxDelayMs = 10.0f;
     static constexpr float kMaxRateHz = 20.0f;
     /// Largest feedback magnitude actually applied: at 100 % the comb would ring without end.
     static constexpr float kMaxEffectiveFeedback = 0.97f;
+    /// Time a changed level or time takes to arrive.
     static constexpr double kGlideSeconds = 0.02;
 
     /// 0 dB gain, 100 % dry, 100 % feed-forward, no feedback, 2.5 ms delay, 50 % depth, 0.5 Hz,

@@ -13,8 +13,10 @@
 /// meaningful while the coefficients move, so even fast sweeps do not crackle.
 class ResonantFilter {
 public:
+    /// Which side of the cutoff passes.
     enum class Response : std::uint8_t { lowPass, highPass };
 
+    /// Ranges of the settings, bounds included.
     static constexpr float kMinFrequencyHz = 10.0f;
     static constexpr float kMaxFrequencyHz = 22000.0f;
     static constexpr float kMinBoostDb = -3.0f;

@@ -14,6 +14,7 @@ public:
     /// Starts at `initial`, with the render-side value already there.
     explicit SmoothedParameter(float initial) noexcept;
 
+    /// Not copyable: the target is shared with the control thread.
     SmoothedParameter(const SmoothedParameter&) = delete;
     SmoothedParameter& operator=(const SmoothedParameter&) = delete;
 

@@ -15,6 +15,7 @@
 /// the render thread.
 class WetDryMix {
 public:
+    /// Time a changed wet/dry value takes to arrive.
     static constexpr double kGlideSeconds = 0.02;
 
     /// Fully wet.
