@@ -31,15 +31,23 @@ public:
 
     // Called from Archivable::decode: each reads one key of the object being decoded. A key
     // that is absent gives the default; a key holding another kind fails the archive.
+    /// Whether the object being decoded has `key`.
     bool containsKey(std::string_view key) const;
+    /// A Boolean or number, read as a Boolean.
     bool decodeBool(std::string_view key);
-    /// Fails the archive when the stored integer does not fit.
+    /// An integer; fails the archive when the stored integer does not fit.
     std::int32_t decodeInt32(std::string_view key);
+    /// An integer; fails the archive when the stored integer does not fit.
     std::int64_t decodeInt64(std::string_view key);
+    /// A number, read as a float.
     float decodeFloat(std::string_view key);
+    /// A number, read as a double.
     double decodeDouble(std::string_view key);
+    /// The string the key refers to.
     std::string decodeString(std::string_view key);
+    /// The bytes the key refers to.
     Data decodeData(std::string_view key);
+    /// The date the key refers to.
     Date decodeDate(std::string_view key);
     /// None for an absent key or the null reference.
     Value decodeValue(std::string_view key);

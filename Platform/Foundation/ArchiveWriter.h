@@ -27,18 +27,25 @@ public:
     /// The archive of a value tree; objects inside it must be Archivable.
     static Result<Data> archive(const Value& root, PropertyList::Format format = PropertyList::Format::binary);
 
-    // Called from Archivable::encode: each writes one key of the object being encoded.
-    /// Numbers and Booleans are stored in the object's own dictionary.
+    // Called from Archivable::encode: each writes one key of the object being encoded. Numbers
+    // and Booleans are stored in the object's own dictionary, everything else in the table.
+    /// Stores a Boolean in the object's dictionary.
     void encodeBool(std::string_view key, bool value);
+    /// Stores an integer in the object's dictionary.
     void encodeInt32(std::string_view key, std::int32_t value);
+    /// Stores an integer in the object's dictionary.
     void encodeInt64(std::string_view key, std::int64_t value);
+    /// Stores a real (as a double) in the object's dictionary.
     void encodeFloat(std::string_view key, float value);
+    /// Stores a real in the object's dictionary.
     void encodeDouble(std::string_view key, double value);
-    /// Strings, data, dates and values are stored in the table and referred to by UID.
+    /// Refers to the string in the table; equal strings are stored once.
     void encodeString(std::string_view key, std::string_view value);
+    /// Refers to the bytes in the table.
     void encodeData(std::string_view key, const Data& value);
+    /// Refers to a date object in the table.
     void encodeDate(std::string_view key, Date value);
-    /// None is stored as the archive's null reference.
+    /// Refers to the value's entry; none is stored as the archive's null reference.
     void encodeValue(std::string_view key, const Value& value);
     /// Null is stored as the archive's null reference; a cycle of objects fails the archive.
     void encodeObject(std::string_view key, const Object* object);
