@@ -63,12 +63,20 @@ struct WorkerPool::Impl {
         }
     }
 
-    void startThreadIfNeededLocked(std::size_t maximum)
+    std::size_t readyCountLocked() const
     {
-        if (idle == 0 && threads.size() < maximum && !stopping)
+        std::size_t count = 0;
+        for (const auto& queue : ready) count += queue.size();
+        return count;
+    }
+
+    /// Wakes a sleeping worker, or starts one when the sleeping ones are already spoken for
+    /// (each takes one piece of ready work), so that blocked work never waits behind itself.
+    void startThreadIfNeededLocked(std::size_t maximum, std::size_t wanted)
+    {
+        wake.notify_one();
+        if (wanted > idle && threads.size() < maximum && !stopping)
             threads.push_back(std::make_unique<Thread>("WorkerPool", [this] { work(); }));
-        else
-            wake.notify_one();
     }
 
     void work()
@@ -119,7 +127,7 @@ void WorkerPool::submit(QueuePriority priority, std::function<void()> work)
 {
     const std::lock_guard guard(_impl->lock);
     _impl->ready[static_cast<std::size_t>(priority)].push_back(std::move(work));
-    _impl->startThreadIfNeededLocked(_maximumThreads);
+    _impl->startThreadIfNeededLocked(_maximumThreads, _impl->readyCountLocked());
 }
 
 void WorkerPool::submitAt(MonotonicTime when, QueuePriority priority, std::function<void()> work)
@@ -127,7 +135,7 @@ void WorkerPool::submitAt(MonotonicTime when, QueuePriority priority, std::funct
     const std::lock_guard guard(_impl->lock);
     _impl->delayed.push({when, _impl->delayedOrder++, priority, std::move(work)});
     // A sleeping worker must recompute its wait; with none asleep a new thread does.
-    _impl->startThreadIfNeededLocked(_maximumThreads);
+    _impl->startThreadIfNeededLocked(_maximumThreads, _impl->readyCountLocked() + 1);
 }
 
 std::size_t WorkerPool::threadCount() const
