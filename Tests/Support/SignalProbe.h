@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/Audio/AudioThreadScope.h"
+#include "Support/AllocationCounter.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -50,6 +53,21 @@ public:
             const std::size_t n = done + blockFrames <= left.size() ? blockFrames : left.size() - done;
             processor.process(left.data() + done, right.data() + done, static_cast<std::uint32_t>(n));
         }
+    }
+
+    /// Allocations `processor` makes while it renders `blocks` blocks of noise of
+    /// `blockFrames` frames on a thread flagged as an audio thread, after a warm-up of 8 blocks.
+    template <class Processor>
+    static std::uint64_t allocationsWhileRendering(Processor& processor, std::size_t blockFrames, int blocks) {
+        std::vector<float> left = noise(blockFrames, 1);
+        std::vector<float> right = noise(blockFrames, 2);
+        const platform::rt::AudioThreadScope audioThread;
+        for (int i = 0; i < 8; ++i)
+            processor.process(left.data(), right.data(), static_cast<std::uint32_t>(blockFrames));
+        const AllocationCounter allocations;
+        for (int i = 0; i < blocks; ++i)
+            processor.process(left.data(), right.data(), static_cast<std::uint32_t>(blockFrames));
+        return allocations.count();
     }
 
     /// Gain in dB that `processor` applies to a steady sine at `frequencyHz`: one second of the

@@ -151,6 +151,14 @@ TEST(QB3BandEQTest, RingsOutToExactSilenceWithoutDenormals) {
     EXPECT_EQ(left.back(), 0.0f);
 }
 
+TEST(QB3BandEQTest, RendersWithoutAllocatingAfterWarmUp) {
+    QB3BandEQ eq;
+    eq.setLowGain(-24.0f);  // glides while counted
+    eq.setCenterGain(3.0f);
+    eq.setHighGain(6.0f);
+    EXPECT_EQ(SignalProbe::allocationsWhileRendering(eq, 512, 200), 0u);
+}
+
 TEST(QB3BandEQTest, PrepareKeepsTheGainsAndClearsTheHistory) {
     QB3BandEQ eq;
     eq.setLowGain(-12.0f);

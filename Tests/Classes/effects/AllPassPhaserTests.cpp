@@ -112,6 +112,13 @@ TEST(AllPassPhaserTest, RingsOutToExactSilenceWithoutDenormals) {
     EXPECT_EQ(SignalProbe::peak(std::vector<float>(left.end() - 44100, left.end())), 0.0);
 }
 
+TEST(AllPassPhaserTest, RendersWithoutAllocatingAfterWarmUp) {
+    auto phaser = makePhaser(23, 0.0f);
+    phaser->setFeedbackPercent(-85.0f);  // glides while counted
+    phaser->setStages(3);
+    EXPECT_EQ(SignalProbe::allocationsWhileRendering(*phaser, 512, 200), 0u);
+}
+
 TEST(AllPassPhaserTest, ResetClearsTheStages) {
     auto phaser = makePhaser(23, 0.0f);
     phaser->setFeedbackPercent(-85.0f);

@@ -80,6 +80,13 @@ TEST(FeedbackEchoTest, RepeatsDieOutToExactSilenceWithoutDenormals) {
     EXPECT_EQ(SignalProbe::peak(std::vector<float>(left.end() - 44100, left.end())), 0.0);
 }
 
+TEST(FeedbackEchoTest, RendersWithoutAllocatingAfterWarmUp) {
+    auto echo = makeEcho(130.0f, 60.0f);
+    echo->setDelayMs(500.0f);  // cross-fades while counted
+    echo->setMixPercent(50.0f);
+    EXPECT_EQ(SignalProbe::allocationsWhileRendering(*echo, 512, 200), 0u);
+}
+
 TEST(FeedbackEchoTest, ResetEmptiesTheDelayMemory) {
     auto echo = makeEcho(50.0f, 80.0f);
     std::vector<float> left = SignalProbe::noise(4096, 3);

@@ -109,6 +109,13 @@ TEST(ModulatedDelayFlangerTest, RingsOutToExactSilenceWithoutDenormals) {
     EXPECT_EQ(SignalProbe::peak(std::vector<float>(left.end() - 44100, left.end())), 0.0);
 }
 
+TEST(ModulatedDelayFlangerTest, RendersWithoutAllocatingAfterWarmUp) {
+    auto flanger = makeComb(0.0f);
+    flanger->setFeedbackPercent(85.0f);  // glides while counted
+    flanger->setDelayMs(1.3f);
+    EXPECT_EQ(SignalProbe::allocationsWhileRendering(*flanger, 512, 200), 0u);
+}
+
 TEST(ModulatedDelayFlangerTest, ResetEmptiesTheDelayAndRestartsTheSweep) {
     auto flanger = makeComb(0.0f);
     flanger->setFeedbackPercent(90.0f);

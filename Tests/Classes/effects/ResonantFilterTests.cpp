@@ -121,6 +121,14 @@ TEST(ResonantFilterTest, RingsOutToExactSilenceWithoutDenormals) {
     EXPECT_EQ(left.back(), 0.0f);
 }
 
+TEST(ResonantFilterTest, RendersWithoutAllocatingAfterWarmUp) {
+    ResonantFilter filter(Response::highPass);
+    filter.prepare(SignalProbe::kSampleRateHz);
+    filter.setFrequencyHz(5000.0f);  // glides while counted
+    filter.setBoostDb(10.0f);
+    EXPECT_EQ(SignalProbe::allocationsWhileRendering(filter, 512, 200), 0u);
+}
+
 TEST(ResonantFilterTest, ResetStartsFromSilence) {
     ResonantFilter filter(Response::highPass);
     filter.setFrequencyHz(2000.0f);

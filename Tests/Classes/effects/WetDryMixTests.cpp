@@ -84,6 +84,20 @@ TEST(WetDryMixTest, SwitchingFromDryToWetOnASineGlidesWithoutAClick) {
     EXPECT_NEAR(left.back(), -SignalProbe::sine(200.0, 8192, kAmplitude).back(), 1e-6);  // fully wet by the end
 }
 
+// The mix as a wrapper runs it: the effect inside, handed blocks through the mix.
+struct MixedInverter {
+    WetDryMix mix;
+    Inverter inverter;
+    void process(float* left, float* right, std::uint32_t frames) noexcept { mix.process(inverter, left, right, frames); }
+};
+
+TEST(WetDryMixTest, RendersWithoutAllocatingAfterWarmUp) {
+    MixedInverter mixed;
+    mixed.mix.prepare(SignalProbe::kSampleRateHz, 256);
+    mixed.mix.setWetDry(0.3f);  // glides while counted
+    EXPECT_EQ(SignalProbe::allocationsWhileRendering(mixed, 1024, 200), 0u);
+}
+
 TEST(WetDryMixTest, IgnoresANonFiniteValue) {
     WetDryMix mix;
     mix.setWetDry(0.3f);
