@@ -158,10 +158,16 @@ VoidResult FileManager::remove(const std::string& path)
 Result<std::vector<std::string>> FileManager::contentsOfFolder(const std::string& path)
 {
     std::error_code error;
+    const std::string what = "Could not list the folder " + quoted(path);
     fs::directory_iterator entries(path, error);
-    if (error) return fault("Could not list the folder " + quoted(path), error);
+    if (error) return fault(what, error);
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : entries) names.push_back(entry.path().filename().string());
+    // Stepping with an error code: the plain increment would throw.
+    for (auto entry = fs::begin(entries); entry != fs::end(entries); entry.increment(error)) {
+        if (error) return fault(what, error);
+        names.push_back(entry->path().filename().string());
+    }
+    if (error) return fault(what, error);
     std::sort(names.begin(), names.end());
     return names;
 }
