@@ -30,6 +30,9 @@ constexpr std::string_view kXmlUIDKey = "CF$UID";
 // far below this many nodes per input byte.
 constexpr std::uint64_t kNodesPerInputByte = 8;
 constexpr std::uint64_t kMinimumNodeAllowance = 4096;
+// 0001-01-01T00:00:00Z and 10000-01-01T00:00:00Z, in seconds since 2001.
+constexpr double kFirstXmlDate = -63113904000.0;
+constexpr double kEndOfXmlDates = 252423993600.0;
 
 enum ErrorCode : std::int64_t { malformed = 1, unsupported = 2, fileFailure = 3 };
 
@@ -239,26 +242,31 @@ std::string checkText(std::string_view text, std::string_view what)
     return {};
 }
 
-Result<Node> toNode(const Value& value, std::size_t depth, PropertyList::UIDs uids);
+struct WriteOptions {
+    PropertyList::Format format;
+    PropertyList::UIDs uids;
+};
 
-Result<Node> arrayNode(const ValueArray& array, std::size_t depth, PropertyList::UIDs uids)
+Result<Node> toNode(const Value& value, std::size_t depth, const WriteOptions& options);
+
+Result<Node> arrayNode(const ValueArray& array, std::size_t depth, const WriteOptions& options)
 {
     Node node(plist_new_array());
     for (const Value& element : array) {
-        Result<Node> child = toNode(element, depth + 1, uids);
+        Result<Node> child = toNode(element, depth + 1, options);
         if (!child) return child.error();
         plist_array_append_item(node.get(), child->release());
     }
     return node;
 }
 
-Result<Node> dictionaryNode(const ValueDictionary& dictionary, std::size_t depth, PropertyList::UIDs uids)
+Result<Node> dictionaryNode(const ValueDictionary& dictionary, std::size_t depth, const WriteOptions& options)
 {
     Node node(plist_new_dict());
     for (const auto& [key, element] : dictionary) {
         if (std::string fault = checkText(key, "the dictionary key \"" + key + "\""); !fault.empty())
             return makeError(unsupported, fault);
-        Result<Node> child = toNode(element, depth + 1, uids);
+        Result<Node> child = toNode(element, depth + 1, options);
         if (!child) return child.error();
         plist_dict_set_item(node.get(), key.c_str(), child->release());
     }
@@ -278,17 +286,20 @@ Result<Node> unsignedNode(std::uint64_t value)
     return node;
 }
 
-Result<Node> dateNode(Date date)
+Result<Node> dateNode(Date date, PropertyList::Format format)
 {
     const double seconds = date.timeIntervalSinceReferenceDate();
     if (!std::isfinite(seconds)) return makeError(unsupported, "a date that is not finite has no property-list form");
+    // XML spells dates as four-digit years; the library writes others wrongly or not at all.
+    if (format == PropertyList::Format::xml && (seconds < kFirstXmlDate || seconds >= kEndOfXmlDates))
+        return makeError(unsupported, "a date outside the years 1 to 9999 has no XML property-list form");
     const auto payload = bigEndian(std::bit_cast<std::uint64_t>(seconds));
     Node node = nodeFromBinaryObject(0x33, payload.data(), payload.size());
     if (!node) return makeError(unsupported, "the date could not be stored");
     return node;
 }
 
-Result<Node> toNode(const Value& value, std::size_t depth, PropertyList::UIDs uids)
+Result<Node> toNode(const Value& value, std::size_t depth, const WriteOptions& options)
 {
     switch (value.kind()) {
     case ValueKind::boolean: return Node(plist_new_bool(value.toBool() ? 1 : 0));
@@ -307,16 +318,16 @@ Result<Node> toNode(const Value& value, std::size_t depth, PropertyList::UIDs ui
         const Data& data = value.asData();
         return Node(plist_new_data(reinterpret_cast<const char*>(data.bytes()), data.length()));
     }
-    case ValueKind::date: return dateNode(value.asDate());
+    case ValueKind::date: return dateNode(value.asDate(), options.format);
     case ValueKind::array:
     case ValueKind::dictionary:
         if (depth >= PropertyList::kMaximumDepth)
             return makeError(unsupported, "the value is nested deeper than " +
                                               std::to_string(PropertyList::kMaximumDepth) + " levels");
-        return value.isArray() ? arrayNode(value.asArray(), depth, uids)
-                               : dictionaryNode(value.asDictionary(), depth, uids);
+        return value.isArray() ? arrayNode(value.asArray(), depth, options)
+                               : dictionaryNode(value.asDictionary(), depth, options);
     case ValueKind::boxed:
-        if (uids == PropertyList::UIDs::keep) {
+        if (options.uids == PropertyList::UIDs::keep) {
             if (const auto uid = value.unbox<PropertyListUID>()) return Node(plist_new_uid(uid->index));
         }
         break;
@@ -405,7 +416,7 @@ Result<Value> PropertyList::readFile(const std::string& path, UIDs uids)
 
 Result<Data> PropertyList::write(const Value& value, Format format, UIDs uids)
 {
-    Result<Node> root = toNode(value, 0, uids);
+    Result<Node> root = toNode(value, 0, WriteOptions{format, uids});
     if (!root) return root.error();
     char* raw = nullptr;
     std::uint32_t length = 0;

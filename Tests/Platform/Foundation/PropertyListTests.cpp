@@ -167,6 +167,30 @@ TEST(PropertyListTest, XmlStoresDatesToTheSecond)
     EXPECT_NE(text.find("<date>2001-01-01T00:01:40Z</date>"), std::string::npos) << text;
 }
 
+TEST(PropertyListTest, XmlRefusesDatesOutsideFourDigitYearsThatBinaryKeeps)
+{
+    const double firstSecondOfYear1 = -63113904000.0;
+    const double firstSecondOfYear10000 = 252423993600.0;
+    for (double seconds : {firstSecondOfYear1 - 1, firstSecondOfYear10000, 1e17}) {
+        const Value date = Date::fromReferenceDate(seconds);
+        auto xml = PropertyList::write(date, Format::xml);
+        ASSERT_FALSE(xml) << seconds;
+        EXPECT_NE(xml.error().description().find("years 1 to 9999"), std::string::npos);
+        auto binary = PropertyList::write(date, Format::binary);
+        ASSERT_TRUE(binary);
+        auto read = PropertyList::read(*binary);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, date);
+    }
+    for (double seconds : {firstSecondOfYear1, firstSecondOfYear10000 - 1}) {
+        auto xml = PropertyList::write(Date::fromReferenceDate(seconds), Format::xml);
+        ASSERT_TRUE(xml) << seconds;
+        auto read = PropertyList::read(*xml);
+        ASSERT_TRUE(read) << read.error().description();
+        EXPECT_EQ(read->asDate().timeIntervalSinceReferenceDate(), seconds);
+    }
+}
+
 TEST(PropertyListTest, WritesNegativeIntegersAsSignedInXml)
 {
     auto written = PropertyList::write(Value(ValueArray{-5, std::numeric_limits<std::uint64_t>::max()}), Format::xml);
