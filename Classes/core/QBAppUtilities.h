@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Platform/Foundation/Result.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+/// Small operations the whole program shares: the program's name and version, file and
+/// folder names, running work on the main thread, random numbers and tagged web links.
+/// Class operations only, no state. The file operations block on the file system; the rest
+/// may be called from any thread but the render thread.
+class QBAppUtilities {
+public:
+    QBAppUtilities() = delete;
+
+    /// The bundle's display name, else its name.
+    static std::string appName();
+    /// The product name.
+    static std::string shortAppName() { return "quib"; }
+    /// The localisation of `key` in the main strings table; the key itself when missing.
+    static std::string localizedStringForKey(std::string_view key);
+    /// The bundle's short version ("0.1").
+    static std::string version();
+    /// The localised "Version" and the version.
+    static std::string versionString();
+    /// The English name of the program's language ("English").
+    static std::string preferredUserLanguage();
+
+    /// On the main thread calls `callback` at once; from another thread queues it on the
+    /// main queue and returns.
+    static void performOnMainThread(std::function<void()> callback);
+    /// Without waiting, always queues `callback` on the main queue (also from the main
+    /// thread); with waiting, calls it at once on the main thread, and from another thread
+    /// queues it and blocks until it has run.
+    static void performOnMainThreadWaitUntilDone(std::function<void()> callback, bool waitUntilDone);
+    /// A uniformly distributed number from 0 to n − 1; 0 when n is 0. Any thread.
+    static std::uint32_t randomUnsignedInt(std::uint32_t n);
+
+    /// Whether anything exists at `path`; false for an empty path.
+    static bool fileExistsAtPath(const std::string& path);
+    /// True when something exists at `path`; otherwise creates the folder with its parents
+    /// and says whether that worked, logging "Error: …" when not.
+    static bool createFolderIfItDoesNotExist(const std::string& path);
+    /// `path` itself when nothing exists there (unless `alwaysAdd`); otherwise the first free
+    /// "name N.ext" for N = 1, 2, … 9999. Fails when every candidate is taken: it never gives
+    /// the name of an existing file.
+    static platform::Result<std::string> fileNameWithAppenededSuffixIfItAlreadyExistsAlwaysAdd(const std::string& path,
+                                                                                               bool alwaysAdd);
+    /// The same without always-add.
+    static platform::Result<std::string> fileNameWithAppenededSuffixIfItAlreadyExists(const std::string& path)
+    {
+        return fileNameWithAppenededSuffixIfItAlreadyExistsAlwaysAdd(path, false);
+    }
+    /// A safe file name made from any text: line breaks and control characters removed, "/"
+    /// becomes "-", ":" becomes "."; a leading dot becomes "_" (so neither "." nor ".." nor a
+    /// hidden name comes out) and an empty result becomes "_".
+    static std::string fileNameFromString(std::string_view text);
+    /// "<folder>/<prefix> <date and time>.<extension>", the date and time made safe.
+    static std::string fileNameWithDateInFolderWithPrefixPathExtension(const std::string& folder,
+                                                                       std::string_view prefix,
+                                                                       std::string_view extension);
+    /// Deletes the item at `path` for good; logs "Error: …" and gives false on failure.
+    static bool moveFileToTrash(const std::string& path);
+
+    /// `address` with the campaign parameters of the program's outgoing links appended.
+    static std::string taggedURLForURLCampaign(std::string_view address, std::string_view campaign);
+    /// `text` with percent escapes (UTF-8) for everything but letters, digits and "-._~".
+    static std::string escapeStringForURLArgument(std::string_view text);
+};

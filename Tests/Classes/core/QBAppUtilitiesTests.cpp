@@ -1,0 +1,214 @@
+#include "Classes/core/QBAppUtilities.h"
+
+#include "Support/TemporaryFolder.h"
+
+#include "Platform/Foundation/Assert.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ManualClock.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/RunLoopDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+void touch(const std::string& path)
+{
+    std::ofstream(path) << "x";
+}
+
+TEST(QBAppUtilitiesTest, NamesTheProgramFromItsBundle)
+{
+    EXPECT_EQ(QBAppUtilities::appName(), "quib");
+    EXPECT_EQ(QBAppUtilities::shortAppName(), "quib");
+    EXPECT_FALSE(QBAppUtilities::version().empty());
+    EXPECT_TRUE(QBAppUtilities::versionString().ends_with(" " + QBAppUtilities::version()));
+    EXPECT_EQ(QBAppUtilities::preferredUserLanguage(), "English");
+    EXPECT_EQ(QBAppUtilities::localizedStringForKey("NoSuchKeyAnywhere"), "NoSuchKeyAnywhere");
+}
+
+TEST(QBAppUtilitiesTest, RandomNumbersStayBelowTheBound)
+{
+    EXPECT_EQ(QBAppUtilities::randomUnsignedInt(0), 0u);
+    bool seen[5] = {};
+    for (int i = 0; i < 500; ++i) {
+        EXPECT_EQ(QBAppUtilities::randomUnsignedInt(1), 0u);
+        const std::uint32_t n = QBAppUtilities::randomUnsignedInt(5);
+        ASSERT_LT(n, 5u);
+        seen[n] = true;
+    }
+    for (bool s : seen) EXPECT_TRUE(s);
+}
+
+struct SuffixCase {
+    std::vector<std::string> existing;
+    std::string name;
+    bool alwaysAdd;
+    std::string expected;
+};
+
+class QBAppUtilitiesSuffixTest : public ::testing::TestWithParam<SuffixCase> {};
+
+TEST_P(QBAppUtilitiesSuffixTest, FindsTheFirstFreeNumberedName)
+{
+    const qbtest::TemporaryFolder folder;
+    for (const std::string& file : GetParam().existing) touch(folder.pathOf(file));
+    const auto result = QBAppUtilities::fileNameWithAppenededSuffixIfItAlreadyExistsAlwaysAdd(
+        folder.pathOf(GetParam().name), GetParam().alwaysAdd);
+    ASSERT_TRUE(result) << result.error().description();
+    EXPECT_EQ(*result, folder.pathOf(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QBAppUtilitiesSuffixTest,
+                         ::testing::Values(SuffixCase{{}, "Rec.m4a", false, "Rec.m4a"},
+                                           SuffixCase{{"Rec.m4a"}, "Rec.m4a", false, "Rec 1.m4a"},
+                                           SuffixCase{{"Rec.m4a", "Rec 1.m4a"}, "Rec.m4a", false, "Rec 2.m4a"},
+                                           SuffixCase{{}, "Rec.m4a", true, "Rec 1.m4a"},
+                                           SuffixCase{{"Rec 1.m4a"}, "Rec.m4a", true, "Rec 2.m4a"},
+                                           SuffixCase{{"Notes"}, "Notes", false, "Notes 1"}));
+
+TEST(QBAppUtilitiesTest, AnEmptyPathComesBackAsItIs)
+{
+    EXPECT_EQ(*QBAppUtilities::fileNameWithAppenededSuffixIfItAlreadyExists(""), "");
+}
+
+TEST(QBAppUtilitiesTest, TheSuffixSearchFailsRatherThanNameAnExistingFile)
+{
+    const qbtest::TemporaryFolder folder;
+    touch(folder.pathOf("Full.txt"));
+    for (int i = 1; i <= 9999; ++i) touch(folder.pathOf("Full " + std::to_string(i) + ".txt"));
+    const auto result = QBAppUtilities::fileNameWithAppenededSuffixIfItAlreadyExists(folder.pathOf("Full.txt"));
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().description().find("Full.txt"), std::string::npos);
+}
+
+struct FileNameCase {
+    std::string text;
+    std::string name;
+};
+
+class QBAppUtilitiesFileNameTest : public ::testing::TestWithParam<FileNameCase> {};
+
+TEST_P(QBAppUtilitiesFileNameTest, MakesASafeFileName)
+{
+    EXPECT_EQ(QBAppUtilities::fileNameFromString(GetParam().text), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QBAppUtilitiesFileNameTest,
+                         ::testing::Values(FileNameCase{"12/03/17, 10:30:05", "12-03-17, 10.30.05"},
+                                           FileNameCase{"Line\nbreak\r\n", "Linebreak"},
+                                           FileNameCase{"tab\there\x01\x7f", "tabhere"},
+                                           FileNameCase{"para\xE2\x80\xA8graph\xC2\x85", "paragraph"},
+                                           FileNameCase{"Caf\xC3\xA9/Bar", "Caf\xC3\xA9-Bar"},
+                                           FileNameCase{".", "_"},
+                                           FileNameCase{"..", "_."},
+                                           FileNameCase{"../../etc", "_.-..-etc"},
+                                           FileNameCase{".hidden", "_hidden"},
+                                           FileNameCase{"", "_"},
+                                           FileNameCase{"\n", "_"}));
+
+TEST(QBAppUtilitiesTest, DatedFileNamesAreSafeAndInTheFolder)
+{
+    const std::string path = QBAppUtilities::fileNameWithDateInFolderWithPrefixPathExtension("/rec", "Mix", "m4a");
+    EXPECT_TRUE(path.starts_with("/rec/Mix ")) << path;
+    EXPECT_TRUE(path.ends_with(".m4a")) << path;
+    const std::string name = path.substr(5);
+    EXPECT_EQ(name.find('/'), std::string::npos);
+    EXPECT_EQ(name.find(':'), std::string::npos);
+}
+
+TEST(QBAppUtilitiesTest, CreatesFoldersOnlyWhereNothingIs)
+{
+    platform::LogCapture log;
+    const qbtest::TemporaryFolder folder;
+    const std::string file = folder.writeFile("plain.txt", "x");
+    EXPECT_TRUE(QBAppUtilities::createFolderIfItDoesNotExist(file));
+    EXPECT_FALSE(std::filesystem::is_directory(file));
+    EXPECT_TRUE(QBAppUtilities::createFolderIfItDoesNotExist(folder.pathOf("a/b/c")));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.pathOf("a/b/c")));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(QBAppUtilities::createFolderIfItDoesNotExist(folder.pathOf("plain.txt/inside")));
+    EXPECT_EQ(log.count("Error: "), 1u);
+}
+
+TEST(QBAppUtilitiesTest, ChecksAndDeletesFiles)
+{
+    platform::LogCapture log;
+    const qbtest::TemporaryFolder folder;
+    const std::string file = folder.writeFile("gone.txt", "x");
+    EXPECT_FALSE(QBAppUtilities::fileExistsAtPath(""));
+    EXPECT_TRUE(QBAppUtilities::fileExistsAtPath(file));
+    EXPECT_TRUE(QBAppUtilities::moveFileToTrash(file));
+    EXPECT_FALSE(QBAppUtilities::fileExistsAtPath(file));
+    EXPECT_FALSE(QBAppUtilities::moveFileToTrash(file));
+    EXPECT_EQ(log.count("Error: "), 1u);
+}
+
+struct EscapeCase {
+    std::string text;
+    std::string escaped;
+};
+
+class QBAppUtilitiesEscapeTest : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(QBAppUtilitiesEscapeTest, PercentEscapesEverythingButUnreservedCharacters)
+{
+    EXPECT_EQ(QBAppUtilities::escapeStringForURLArgument(GetParam().text), GetParam().escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QBAppUtilitiesEscapeTest,
+                         ::testing::Values(EscapeCase{"plain-text_1.0~", "plain-text_1.0~"},
+                                           EscapeCase{"a b", "a%20b"},
+                                           EscapeCase{"!*'();:@&=+$,/?%#[]",
+                                                      "%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D"},
+                                           EscapeCase{"\xC3\xA4", "%C3%A4"}));
+
+TEST(QBAppUtilitiesTest, TagsLinksWithTheRightSeparator)
+{
+    const std::string plain = QBAppUtilities::taggedURLForURLCampaign("https://example.test/page", "spring sale");
+    EXPECT_TRUE(plain.starts_with("https://example.test/page?utm_source=")) << plain;
+    EXPECT_NE(plain.find("&utm_medium=app&utm_content=" + QBAppUtilities::escapeStringForURLArgument(QBAppUtilities::version())),
+              std::string::npos) << plain;
+    EXPECT_NE(plain.find("&utm_campaign=spring%20sale&lang=English"), std::string::npos) << plain;
+    const std::string query = QBAppUtilities::taggedURLForURLCampaign("https://example.test/page?a=1", "c");
+    EXPECT_TRUE(query.starts_with("https://example.test/page?a=1&utm_source=")) << query;
+}
+
+class QBAppUtilitiesMainThreadTest : public ::testing::Test {
+protected:
+    platform::RunLoopDriver driver{platform::RunLoop::main(), std::make_shared<platform::ManualClock>()};
+};
+
+TEST_F(QBAppUtilitiesMainThreadTest, OnTheMainThreadRunsAtOnceUnlessAskedNotToWait)
+{
+    int calls = 0;
+    QBAppUtilities::performOnMainThread([&] { ++calls; });
+    EXPECT_EQ(calls, 1);
+    QBAppUtilities::performOnMainThreadWaitUntilDone([&] { ++calls; }, true);
+    EXPECT_EQ(calls, 2);
+    QBAppUtilities::performOnMainThreadWaitUntilDone([&] { ++calls; }, false);
+    EXPECT_EQ(calls, 2);   // only on a later turn of the main loop
+    driver.runUntilIdle();
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(QBAppUtilitiesMainThreadTest, FromAnotherThreadHandsTheWorkToTheMainThread)
+{
+    std::atomic<bool> ranOnMain{false};
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        QBAppUtilities::performOnMainThreadWaitUntilDone([&] { ranOnMain = platform::isMainThread(); }, true);
+        returned = true;   // only after the main thread ran it
+    });
+    while (!returned) driver.runUntilIdle();
+    worker.join();
+    EXPECT_TRUE(ranOnMain);
+}
+
+}  // namespace
