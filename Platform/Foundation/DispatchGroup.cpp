@@ -33,8 +33,8 @@ void DispatchGroup::leave() const
         if (--_state->count > 0) return;
         notifications = std::move(_state->notifications);
         _state->notifications.clear();
+        _state->empty.notify_all();  // under the lock: a woken waiter may end the group's life
     }
-    _state->empty.notify_all();
     for (auto& [queue, block] : notifications) queue.async(std::move(block));
 }
 

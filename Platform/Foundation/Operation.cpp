@@ -72,8 +72,8 @@ void Operation::finish()
         handlers = std::move(_state->finishHandlers);
         _state->finishHandlers.clear();
         _state->cancelHandler = nullptr;
+        _state->finished.notify_all();  // under the lock: a woken waiter may let go of us
     }
-    _state->finished.notify_all();
     for (auto& handler : handlers) handler();
 }
 

@@ -488,6 +488,7 @@ bool RunLoop::runOnce(RunLoopMode mode, MonotonicTime limit)
     if (!QB_VERIFY(mode != RunLoopMode::common)) mode = RunLoopMode::defaultMode;
     _impl->frames.push_back({mode, limit, std::nullopt});
     const bool handled = _impl->turnOnce(mode, limit);
+    _impl->consumeStop();  // this turn was the innermost run
     _impl->frames.pop_back();
     return handled;
 }

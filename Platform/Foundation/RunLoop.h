@@ -79,7 +79,8 @@ public:
     /// Runs one turn in `mode`, waiting no later than `limit` for work. True when the turn
     /// handled anything. Never inside Qt's loop: meant for drivers and tests.
     bool runOnce(RunLoopMode mode, MonotonicTime limit);
-    /// Ends the innermost run of this loop. Any thread.
+    /// Ends the innermost run of this loop (a turn run by runOnce() counts as one). Asked for
+    /// while no run is in progress, it ends the next run after its first turn. Any thread.
     void stop();
 
     /// The mode of the innermost run, the default mode when the loop is not running.

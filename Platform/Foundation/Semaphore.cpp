@@ -4,10 +4,9 @@ namespace platform {
 
 void Semaphore::signal()
 {
-    {
-        const std::lock_guard guard(_lock);
-        ++_count;
-    }
+    // Notifying under the lock: a waiter that wakes may destroy the semaphore at once.
+    const std::lock_guard guard(_lock);
+    ++_count;
     _available.notify_one();
 }
 

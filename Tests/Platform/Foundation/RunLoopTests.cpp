@@ -199,6 +199,21 @@ TEST(RunLoopRealClockTest, StopInsideACallbackEndsOnlyTheInnermostRun)
     EXPECT_FALSE(loop.isRunning());
 }
 
+TEST(RunLoopRealClockTest, StopInsideASingleTurnDoesNotLeakIntoTheNextRun)
+{
+    RunLoop loop;
+    loop.post([&] { loop.stop(); });
+    EXPECT_TRUE(loop.runOnce(RunLoopMode::defaultMode, loop.now()));
+    EXPECT_EQ(loop.runUntil(loop.now() + 5ms), RunLoopResult::timedOut);
+}
+
+TEST(RunLoopRealClockTest, StopAskedForBeforeARunEndsThatRun)
+{
+    RunLoop loop;
+    loop.stop();
+    EXPECT_EQ(loop.runUntil(loop.now() + 60s), RunLoopResult::stopped);
+}
+
 TEST(RunLoopRealClockTest, PostFromOtherThreadsWakesAWaitingLoop)
 {
     RunLoop loop;
