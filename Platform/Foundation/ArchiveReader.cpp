@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/PropertyList.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -15,6 +16,10 @@ namespace platform {
 using namespace archiveformat;
 
 namespace {
+
+// Honest archives expand to about one value per byte; sharing containers can multiply that.
+constexpr std::uint64_t kValuesPerArchiveByte = 8;
+constexpr std::uint64_t kMinimumSizeAllowance = 4096;
 
 Error archiveError(std::string description) { return Error("KeyedArchive", 1, "The archive is not valid: " + std::move(description)); }
 
@@ -46,6 +51,9 @@ struct ArchiveReader::Impl {
     ValueArray objects;
     std::vector<std::optional<Value>> decoded;
     std::vector<bool> beingDecoded;
+    std::vector<std::uint64_t> sizes;    // expanded size of each decoded entry
+    std::vector<std::uint64_t> tallies;  // expanded sizes of the entries being decoded, innermost last
+    std::uint64_t maximumSize = 0;
     std::vector<Frame> frames;
     std::size_t depth = 0;
     std::optional<Error> error;
@@ -91,6 +99,8 @@ struct ArchiveReader::Impl {
         }
         decoded.assign(objects.size(), std::nullopt);
         beingDecoded.assign(objects.size(), false);
+        sizes.assign(objects.size(), 0);
+        maximumSize = std::max(kMinimumSizeAllowance, kValuesPerArchiveByte * archive.length());
         return root;
     }
 
@@ -129,7 +139,10 @@ struct ArchiveReader::Impl {
             failWith("it refers to object " + std::to_string(index) + ", which does not exist");
             return {};
         }
-        if (decoded[index]) return *decoded[index];
+        if (decoded[index]) {
+            count(sizes[index]);
+            return *decoded[index];
+        }
         if (beingDecoded[index]) {
             failWith("object " + std::to_string(index) + " refers back to itself");
             return {};
@@ -140,12 +153,29 @@ struct ArchiveReader::Impl {
         }
         ++depth;
         beingDecoded[index] = true;
+        tallies.push_back(1);
         Value value = decodeStoredEntry(index);
+        const std::uint64_t size = tallies.back();
+        tallies.pop_back();
         beingDecoded[index] = false;
         --depth;
         if (error) return {};
         decoded[index] = value;
+        // An object is shared by identity and walked by nobody, so it counts once where it is used.
+        sizes[index] = value.isObject() ? 1 : size;
+        count(sizes[index]);
         return value;
+    }
+
+    /// Adds a decoded entry's expanded size to the entry being decoded. Shared containers
+    /// decode once, but whoever walks the result walks every copy: a small archive of nested
+    /// shared arrays would expand to more values than memory holds.
+    void count(std::uint64_t size)
+    {
+        if (tallies.empty() || error) return;
+        tallies.back() += size;  // both at most maximumSize: no overflow
+        if (tallies.back() > maximumSize)
+            failWith("it expands to more than " + std::to_string(maximumSize) + " values");
     }
 
     Value decodeStoredEntry(std::uint64_t index)

@@ -284,6 +284,18 @@ Data chainOfArrays(std::size_t length)
     return handMadeArchive(std::move(objects), uid(2));
 }
 
+Data sharedArrayBomb(std::size_t levels)
+{
+    // Each array holds the next one twice: decoded once each, but 2^levels values to walk.
+    ValueArray objects{"$null", classEntry("NSArray")};
+    for (std::size_t i = 0; i < levels; ++i) {
+        const std::uint64_t next = objects.size() + 1;
+        objects.push_back(ValueDictionary{{"$class", uid(1)},
+                                          {"NS.objects", i + 1 < levels ? ValueArray{uid(next), uid(next)} : ValueArray{}}});
+    }
+    return handMadeArchive(std::move(objects), uid(2));
+}
+
 Data trackWithKey(const char* key, Value stored)
 {
     ValueDictionary track{{"$class", uid(2)}, {"title", uid(3)}};
@@ -347,8 +359,17 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NumberWhereAStringGoes", trackWithKey("title", uid(4)), "\"title\""},
         MalformedCase{"InlineTextWhereAReferenceGoes", trackWithKey("artist", Value("inline")), "not an object"},
         MalformedCase{"RatingTooLarge", trackWithKey("rating", Value(std::int64_t{1} << 40)), "32 bits"},
-        MalformedCase{"ChainTooDeep", chainOfArrays(PropertyList::kMaximumDepth + 1), "deeper"}),
+        MalformedCase{"ChainTooDeep", chainOfArrays(PropertyList::kMaximumDepth + 1), "deeper"},
+        MalformedCase{"SharedArrayBomb", sharedArrayBomb(60), "expands"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ArchiveReaderTest, ReadsAnArrayThatIsReferredToTwice)
+{
+    auto read = ArchiveReader::unarchiveValue(sharedArrayBomb(3));
+    ASSERT_TRUE(read) << read.error().description();
+    const Value inner = ValueArray{ValueArray{}, ValueArray{}};
+    EXPECT_EQ(*read, Value(ValueArray{inner, inner}));
+}
 
 TEST(ArchiveReaderTest, ReadsAChainOfArraysToTheLimit)
 {
