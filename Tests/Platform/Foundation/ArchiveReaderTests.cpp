@@ -405,4 +405,59 @@ TEST(ArchiveReaderTest, SurvivesRandomMutationsOfAnArchive)
     EXPECT_GT(failures, 0u);
 }
 
+/// A copy of `value` with some references pointed elsewhere and some entries swapped for
+/// values of other kinds, as a damaged or hostile archive would hold them.
+Value mutated(const Value& value, std::uint32_t& state, std::uint64_t tableSize)
+{
+    auto next = [&state] { return (state = state * 1664525u + 1013904223u) >> 8; };
+    if (next() % 16 == 0) {
+        switch (next() % 5) {
+        case 0: return uid(next() % (tableSize + 2));
+        case 1: return Value("text");
+        case 2: return Value(-1);
+        case 3: return Value(ValueArray{uid(next() % tableSize)});
+        default: return Value(ValueDictionary{{"$class", uid(next() % tableSize)}});
+        }
+    }
+    if (value.isArray()) {
+        ValueArray copy;
+        for (const Value& element : value.asArray()) copy.push_back(mutated(element, state, tableSize));
+        return copy;
+    }
+    if (value.isDictionary()) {
+        ValueDictionary copy;
+        for (const auto& [key, element] : value.asDictionary()) copy.emplace(key, mutated(element, state, tableSize));
+        return copy;
+    }
+    return value;
+}
+
+TEST(ArchiveReaderTest, SurvivesDamagedObjectTables)
+{
+    auto track = platform::make<ArchivedTrack>();
+    track->title = "Damaged";
+    track->tags = ValueDictionary{{"list", ValueArray{1, "two", platform::Date::fromReferenceDate(5)}}};
+    track->artist = platform::make<ArchivedArtist>();
+    track->related = platform::make<ArchivedTrack>();
+    track->related->title = "Other";
+    track->related->artist = track->artist;
+    auto archive = ArchiveWriter::archive(*track);
+    ASSERT_TRUE(archive);
+    auto list = PropertyList::read(*archive, PropertyList::UIDs::keep);
+    ASSERT_TRUE(list);
+    const std::uint64_t tableSize = (*list)["$objects"].count();
+    std::uint32_t state = 777;  // a fixed sequence: a failure can be replayed
+    std::size_t failures = 0;
+    for (int iteration = 0; iteration < 1000; ++iteration) {
+        auto damaged = PropertyList::write(mutated(*list, state, tableSize), Format::binary, PropertyList::UIDs::keep);
+        ASSERT_TRUE(damaged);
+        auto read = ArchiveReader::unarchiveObject(*damaged, kTrackClasses);
+        if (!read) {
+            ++failures;
+            EXPECT_FALSE(read.error().description().empty());
+        }
+    }
+    EXPECT_GT(failures, 0u);
+}
+
 }  // namespace
