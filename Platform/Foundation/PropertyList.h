@@ -18,7 +18,8 @@ class PLATFORM_API PropertyList {
 public:
     enum class Format : std::uint8_t { xml, binary };
     /// Whether UIDs (keyed-archive references, boxed as PropertyListUID) may appear. Only the
-    /// archive layer keeps them; everywhere else a UID is a fault in the input.
+    /// archive layer keeps them; everywhere else a UID is a fault in the input. XML has no UID
+    /// element: a UID is written, and with `keep` read, as a dictionary holding only "CF$UID".
     enum class UIDs : std::uint8_t { reject, keep };
 
     /// Containers nested deeper than this are refused, so hostile input cannot exhaust the stack.
@@ -29,7 +30,8 @@ public:
     /// Reads a file; the error names the file. Blocks on the file system.
     static Result<Value> readFile(const std::string& path, UIDs uids = UIDs::reject);
     /// Fails for a value that has no property-list form (none, null, objects, URLs, boxed
-    /// values other than kept UIDs, strings that are not UTF-8 or hold a zero byte).
+    /// values other than kept UIDs, strings that are not UTF-8 or hold a zero byte, dates that
+    /// are not finite or, in XML, lie outside the years 1 to 9999). XML keeps whole seconds.
     static Result<Data> write(const Value& value, Format format, UIDs uids = UIDs::reject);
     /// Writes to a temporary file in the same folder and renames it over `path`, so a crash
     /// never leaves a half-written file. Blocks on the file system.
