@@ -63,6 +63,7 @@ struct AudioFileDecoder::Impl {
     std::uint32_t fifoChannels = 0;           // 1 for a mono file, else the client's count
     std::int64_t originSamples = 0;           // stream timestamp of the first real sample, in samples
     std::int64_t length = 0;
+    std::int64_t firstPacketTimestamp = AV_NOPTS_VALUE;   // where a seek to the start must land
 
     std::vector<std::vector<float>> fifo;
     std::size_t fifoStart = 0;
@@ -246,6 +247,7 @@ struct AudioFileDecoder::Impl {
             av_packet_unref(packet);
             return Status();
         }
+        if (firstPacketTimestamp == AV_NOPTS_VALUE) firstPacketTimestamp = packet->pts;
         const int sent = avcodec_send_packet(codec, packet);
         av_packet_unref(packet);
         if (sent < 0 && sent != AVERROR(EAGAIN)) return noteBrokenData();
@@ -307,7 +309,7 @@ auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url)
     impl->fileChannels = std::uint32_t(parameters.ch_layout.nb_channels);
     if (impl->stream->start_time != AV_NOPTS_VALUE) impl->originSamples = impl->sampleOf(impl->stream->start_time);
     if (impl->stream->duration != AV_NOPTS_VALUE && impl->stream->duration > 0)
-        impl->length = impl->sampleOf(impl->stream->duration);
+        impl->length = std::max<std::int64_t>(0, impl->sampleOf(impl->stream->duration) - impl->originSamples);
     else if (impl->format->duration != AV_NOPTS_VALUE && impl->format->duration > 0)
         impl->length = av_rescale_q(impl->format->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, int(impl->fileRate)});
     impl->client = StreamFormat{impl->fileRate, std::min(impl->fileChannels, AudioBuffers::kMaxBuffers),
@@ -389,7 +391,11 @@ Status AudioFileDecoder::seek(std::int64_t fileFrame)
     Impl& impl = *_impl;
     const std::int64_t target = std::max<std::int64_t>(0, fileFrame);
     const std::int64_t from = std::max<std::int64_t>(0, target - kSeekPrerollFrames) + impl.originSamples;
-    const std::int64_t timestamp = av_rescale_q(from, AVRational{1, int(impl.fileRate)}, impl.stream->time_base);
+    std::int64_t timestamp = av_rescale_q(from, AVRational{1, int(impl.fileRate)}, impl.stream->time_base);
+    // Near the start, land on the very first packet: codecs with priming (AAC) need it to
+    // decode the first real samples.
+    if (target <= kSeekPrerollFrames && impl.firstPacketTimestamp != AV_NOPTS_VALUE)
+        timestamp = std::min(timestamp, impl.firstPacketTimestamp);
     if (av_seek_frame(impl.format, impl.stream->index, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
         av_seek_frame(impl.format, impl.stream->index, timestamp, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
         return audioStatus(AudioError::seekFailed);

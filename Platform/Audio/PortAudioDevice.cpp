@@ -3,6 +3,7 @@
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/AudioThreadScope.h"
 
+#include <alsa/asoundlib.h>
 #include <portaudio.h>
 
 #include <algorithm>
@@ -19,9 +20,13 @@ std::string fullName(const PaDeviceInfo& info)
     return std::string(host ? host->name : "?") + ": " + (info.name ? info.name : "?");
 }
 
+// ALSA's own diagnostics would go straight to stderr while PortAudio probes the cards; the
+// outcome is reported through our log instead.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 // Keeps PortAudio initialised for as long as it lives.
 struct Session {
-    bool ok = Pa_Initialize() == paNoError;
+    bool ok = (snd_lib_error_set_handler(&quietAlsa), Pa_Initialize() == paNoError);
     ~Session()
     {
         if (ok) Pa_Terminate();

@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "Support/AllocationCounter.h"
 
 #include "Platform/Audio/AudioThreadScope.h"
 

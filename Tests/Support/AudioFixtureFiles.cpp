@@ -1,6 +1,6 @@
-#include "AudioFixtureFiles.h"
+#include "Support/AudioFixtureFiles.h"
 
-#include "SignalProbe.h"
+#include "Support/SignalProbe.h"
 
 #include <algorithm>
 #include <cmath>

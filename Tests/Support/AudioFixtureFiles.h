@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemporaryFolder.h"
+#include "Support/TemporaryFolder.h"
 
 #include <cstdint>
 #include <string>

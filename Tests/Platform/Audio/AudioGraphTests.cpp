@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/AllocationCounter.h"
+#include "Platform/Audio/AudioThreadScope.h"
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -199,6 +202,75 @@ TEST_F(AudioGraphTest, StartNeedsAnInitialisedGraph)
     EXPECT_TRUE(graph.isRunning());
     ASSERT_TRUE(graph.stop().ok());
     EXPECT_FALSE(graph.isRunning());
+}
+
+}  // namespace
+
+namespace {
+
+// Two sources → multichannel mixer and matrix mixer → output, metering on, rendered by an
+// offline null device (at 44.1 kHz, or at 48 kHz through the rate converter).
+class AudioGraphRealtimeTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(AudioGraphRealtimeTest, RendersWithoutAllocatingAfterWarmUp)
+{
+    ConstantSource first, second;
+    AudioGraph graph;
+    AudioNodeId output = 0, matrix = 0, mixer = 0;
+    ASSERT_TRUE(graph.addNode(kOutput, output).ok());
+    ASSERT_TRUE(graph.addNode(kMatrix, matrix).ok());
+    ASSERT_TRUE(graph.addNode(kMixer, mixer).ok());
+    ASSERT_TRUE(graph.open().ok());
+    platform::AudioProcessor* processor = nullptr;
+    ASSERT_TRUE(graph.processorOf(matrix, processor).ok());
+    auto& matrixUnit = static_cast<platform::MatrixMixer&>(*processor);
+    ASSERT_TRUE(matrixUnit.setElementCount(platform::AudioScope::input, 2).ok());
+    ASSERT_TRUE(matrixUnit.setStreamFormat(platform::AudioScope::output, 0, platform::StreamFormat::render(4)).ok());
+    ASSERT_TRUE(graph.processorOf(output, processor).ok());
+    auto device = std::make_unique<platform::NullAudioDevice>(platform::NullDevicePacing::offline, GetParam());
+    platform::NullAudioDevice& nullDevice = *device;
+    static_cast<platform::OutputProcessor*>(processor)->setDevice(std::move(device));
+    ASSERT_TRUE(graph.connect(matrix, 0, output, 0).ok());
+    ASSERT_TRUE(graph.connect(mixer, 0, matrix, 0).ok());
+    ASSERT_TRUE(graph.setInputCallback(mixer, 0, first.callback()).ok());
+    ASSERT_TRUE(graph.setInputCallback(matrix, 1, second.callback()).ok());
+    ASSERT_TRUE(graph.initialize().ok());
+    ASSERT_TRUE(matrixUnit.setMeteringEnabled(platform::AudioScope::input, 0, true).ok());
+    ASSERT_TRUE(matrixUnit.setMeteringEnabled(platform::AudioScope::output, 0, true).ok());
+    ASSERT_TRUE(graph.start().ok());
+    ASSERT_TRUE(nullDevice.renderOffline(4096).ok());   // warm-up
+
+    const qbtest::AllocationCounter allocations;
+    std::vector<float> levels;
+    ASSERT_TRUE(matrixUnit.levels(levels).ok());
+    levels[0] = 0.5f;
+    ASSERT_TRUE(matrixUnit.setLevels(levels).ok());        // taken by the render thread
+    ASSERT_TRUE(nullDevice.renderOffline(44100).ok());
+    EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_GT(first.calls.load(), 80);
+    EXPECT_GT(second.calls.load(), 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceRates, AudioGraphRealtimeTest, ::testing::Values(44100.0, 48000.0));
+
+// Kept out of line and published so the compiler cannot drop the allocation.
+int* volatile g_published = nullptr;
+[[gnu::noinline]] void allocateAndFree()
+{
+    g_published = new int(1);
+    delete g_published;
+}
+
+TEST(AllocationCounterTest, CountsAllocationsOnAudioThreadsOnly)
+{
+    const qbtest::AllocationCounter allocations;
+    allocateAndFree();
+    EXPECT_EQ(allocations.count(), 0u);
+    {
+        const platform::rt::AudioThreadScope audioThread;
+        allocateAndFree();
+    }
+    EXPECT_EQ(allocations.count(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#include "Platform/Audio/AudioOutputDeviceFactory.h"
+
+#include "Platform/Foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FactoryCase {
+    const char* setting;
+    const char* deviceName;
+    std::size_t warnings;
+};
+
+class AudioOutputDeviceFactoryTest : public ::testing::TestWithParam<FactoryCase> {};
+
+TEST_P(AudioOutputDeviceFactoryTest, MakesTheNamedDeviceOrTheNullDeviceWithOneWarning)
+{
+    const platform::LogCapture capture;
+    const auto device = platform::AudioOutputDeviceFactory::make(GetParam().setting);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->name(), GetParam().deviceName);
+    EXPECT_EQ(capture.count("Warning: "), GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AudioOutputDeviceFactoryTest,
+    ::testing::Values(FactoryCase{"null", "null", 0},
+                      FactoryCase{"file:/tmp/quib-out.wav", "file:/tmp/quib-out.wav", 0},
+                      FactoryCase{"portaudio:no such card anywhere", "null", 1},
+                      FactoryCase{"speakers", "null", 1}));
+
+}  // namespace
