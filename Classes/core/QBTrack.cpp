@@ -10,22 +10,85 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <locale.h>
+#include <vector>
+#include <wctype.h>
 
 namespace {
 
-bool isTrimmed(unsigned char c) noexcept
+// One code point of UTF-8 text; an invalid byte stands for itself, so nothing is lost.
+struct CodePoint {
+    char32_t value;
+    std::size_t length;
+    bool valid;
+};
+
+CodePoint decodeAt(std::string_view text, std::size_t i) noexcept
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return {byte, 1, false};
+    char32_t value = length == 1 ? byte : (byte & (0x7F >> length));
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return {byte, 1, false};
+        value = (value << 6) | (next & 0x3F);
+    }
+    return {value, length, true};
+}
+
+void appendUTF8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// White space and line breaks, including the Unicode spaces that titles pasted from the web carry.
+bool isWhiteSpaceOrNewline(char32_t c) noexcept
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Lower case by Unicode's simple case mapping, so that "ÄRZTE" and "ärzte" name the same stored
+// analysis; the C.UTF-8 locale carries the mapping whatever the user's locale is.
+char32_t lowerCase(char32_t c) noexcept
+{
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+    return unicode ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), unicode)) : c;
 }
 
 std::string trimmedLowerCase(std::string_view text)
 {
-    std::size_t first = 0, last = text.size();
-    while (first < last && isTrimmed(static_cast<unsigned char>(text[first]))) ++first;
-    while (last > first && isTrimmed(static_cast<unsigned char>(text[last - 1]))) --last;
-    std::string result(text.substr(first, last - first));
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::vector<CodePoint> points;
+    for (std::size_t i = 0; i < text.size();) {
+        points.push_back(decodeAt(text, i));
+        i += points.back().length;
+    }
+    std::size_t first = 0, last = points.size();
+    const auto blank = [](const CodePoint& p) { return p.valid && isWhiteSpaceOrNewline(p.value); };
+    while (first < last && blank(points[first])) ++first;
+    while (last > first && blank(points[last - 1])) --last;
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = first; i < last; ++i) {
+        if (points[i].valid) appendUTF8(result, lowerCase(points[i].value));
+        else result += static_cast<char>(points[i].value);
+    }
     return result;
 }
 

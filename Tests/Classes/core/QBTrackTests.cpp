@@ -108,7 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // a blank name is not empty before trimming, so the file name is not used
                       TitleCase{"  ", platform::Value(), 10.0f, "\t\t10", "\t\t10"},
                       TitleCase{"\nLine\r\n", "\tTab ", 0.5f, "line\ttab\t1", "line\ttab\t0"},
-                      TitleCase{"Long", "Set", 1e12f, "long\tset\t2147483647", "long\tset\t2147483647"}));
+                      TitleCase{"Long", "Set", 1e12f, "long\tset\t2147483647", "long\tset\t2147483647"},
+                      // Unicode case and spaces: a no-break space is trimmed, capitals are lowered
+                      TitleCase{" \xC3\x84RZTE ", "STRASSE\xC2\xA0", 200.0f, "\xC3\xA4rzte\tstrasse\t200",
+                                "\xC3\xA4rzte\tstrasse\t200"},
+                      TitleCase{"\xD0\x9C\xD0\xB8\xD1\x80", "\xFF", 1.0f, "\xD0\xBC\xD0\xB8\xD1\x80\t\xFF\t1",
+                                "\xD0\xBC\xD0\xB8\xD1\x80\t\xFF\t1"}));
 
 struct HashCase {
     std::string titleID;
@@ -127,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Table, QBTrackTitleIDHashTest,
                                            HashCase{"abc", "900150983cd24fb0d6963f7d28e17f72"},
                                            HashCase{"intro\tthe band\t182", "3afa2bcd64d5138baa931efc45a72205"},
                                            HashCase{"intro\tthe band\t181", "1810ee1ce492fafecde4275843b25319"},
-                                           HashCase{"song\t\t181", "6e484c9a7226b9232d60c298ed39ba26"}));
+                                           HashCase{"song\t\t181", "6e484c9a7226b9232d60c298ed39ba26"},
+                                           HashCase{"\xC3\xA4rzte\tstra\xC3\x9F" "e\t200", "048b316114fbce49df105336645dd194"}));
 
 TEST(QBTrackTest, TitleIDHashesFollowTheTitleIDsWhateverTheClass)
 {
