@@ -1,7 +1,27 @@
+#include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/RunLoopSignals.h"
+
+#include <csignal>
 
 int main(int argc, char** argv)
 {
-    platform::log("quib starting");
+    // Before any thread starts, so that every thread leaves these signals to the main loop.
+    const auto signalSource = platform::stopMainRunLoopOnSignals({SIGINT, SIGTERM});
+
+    platform::ApplicationContainer::documentsFolder();
+    platform::ApplicationContainer::dataFolder();
+    platform::ApplicationContainer::inboxFolder();
+    platform::ApplicationContainer::preferencesFolder();
+    platform::ApplicationContainer::cachesFolder();
+    platform::ApplicationContainer::temporaryFolder();
+    platform::log("quib is running in %@", platform::ApplicationContainer::root());
+
+    platform::RunLoop::main().run();
+
+    platform::Defaults::standard().synchronize();
+    platform::log("quib stopped");
     return 0;
 }

@@ -35,6 +35,7 @@ TEST_F(DefaultsTest, StoredValuesShadowFactoryValuesAndRemovalBringsThemBack)
     EXPECT_TRUE(defaults->objectForKey("NeverSet").isNone());
 }
 
+namespace {
 struct CoercionCase {
     Value stored;
     std::int64_t integer;
@@ -42,6 +43,7 @@ struct CoercionCase {
     bool boolean;
     std::string text;
 };
+}  // namespace
 
 class DefaultsCoercionTest : public DefaultsTest, public ::testing::WithParamInterface<CoercionCase> {};
 

@@ -40,6 +40,7 @@ int contextB = 0;
 
 }  // namespace
 
+namespace {
 struct OptionCase {
     const char* name;
     Observe options;
@@ -47,6 +48,7 @@ struct OptionCase {
     Value expectedNew;
     Value expectedOld;
 };
+}  // namespace
 
 class ObservingOptionsTest : public ::testing::TestWithParam<OptionCase> {};
 
@@ -275,7 +277,9 @@ TEST(KeyValueObservingTest, IndexedChangesCarryTheirIndexesAndElements)
 
 // Re-entrancy: observers that change the observation set or the model from inside a notice.
 
+namespace {
 enum class Reentry { removeSelf, removeOther, addAnother, changeModel };
+}  // namespace
 
 class ObservingReentrancyTest : public ::testing::TestWithParam<Reentry> {};
 

@@ -174,10 +174,12 @@ TEST(KeyValueCodingTest, KeyPathsThroughObjectsDictionariesAndArrays)
     EXPECT_EQ(second->count(), 9);
 }
 
+namespace {
 struct OperatorCase {
     const char* path;
     Value expected;
 };
+}  // namespace
 
 class CollectionOperatorTest : public ::testing::TestWithParam<OperatorCase> {};
 

@@ -18,10 +18,12 @@ TEST(ValueTest, NoneAndTheNullObjectAreKeptApart)
     EXPECT_TRUE(Value(static_cast<Object*>(nullptr)).isNone());
 }
 
+namespace {
 struct KindCase {
     Value value;
     ValueKind kind;
 };
+}  // namespace
 
 class ValueKindTest : public ::testing::TestWithParam<KindCase> {};
 
@@ -37,11 +39,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ValueKindTest,
                                            KindCase{Value(ValueArray{}), ValueKind::array},
                                            KindCase{Value(ValueDictionary{}), ValueKind::dictionary}));
 
+namespace {
 struct EqualityCase {
     Value a;
     Value b;
     bool equal;
 };
+}  // namespace
 
 class ValueEqualityTest : public ::testing::TestWithParam<EqualityCase> {};
 
@@ -60,12 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualityCase{Value(ValueDictionary{{"k", Value(2)}}), Value(ValueDictionary{{"k", Value(2)}}), true},
                       EqualityCase{Value(std::nan("")), Value(std::nan("")), false}));
 
+namespace {
 struct CoercionCase {
     Value value;
     std::int64_t asInteger;
     double asDouble;
     bool asBool;
 };
+}  // namespace
 
 class ValueCoercionTest : public ::testing::TestWithParam<CoercionCase> {};
 
