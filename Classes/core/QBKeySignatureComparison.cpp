@@ -1,5 +1,7 @@
 #include "Classes/core/QBKeySignatureComparison.h"
 
+#include "Platform/Foundation/Defaults.h"
+
 namespace {
 int threeWay(int a, int b) noexcept
 {
@@ -17,4 +19,15 @@ int QBKeySignatureComparison::keySignatureCompare(int a, int b, KeyOrder order) 
 {
     if (order == KeyOrder::numeric) return threeWay(a, b);
     return threeWay(circleOfFifthsPlace(a), circleOfFifthsPlace(b));
+}
+
+KeyOrder QBKeySignatureComparison::keyOrderSetting()
+{
+    return platform::Defaults::standard().boolForKey("DJSortKeysInCircleOfFifth") ? KeyOrder::circleOfFifths
+                                                                                  : KeyOrder::numeric;
+}
+
+int QBKeySignatureComparison::keySignatureCompare(int a, int b)
+{
+    return keySignatureCompare(a, b, keyOrderSetting());
 }

@@ -1,5 +1,7 @@
 #include "Classes/core/QBKeySignatureComparison.h"
 
+#include "Platform/Foundation/Defaults.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +45,22 @@ TEST(QBKeySignatureComparisonPlaceTest, PlacesEveryMajorKeyOnceAroundTheCircle)
         seen[place] = true;
         EXPECT_EQ(QBKeySignatureComparison::circleOfFifthsPlace(2 * tonic + 1), place);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QBKeySignatureComparisonSettingTest, FollowsTheSortSetting)
+{
+    platform::Defaults& settings = platform::Defaults::standard();
+    settings.setBoolForKey(true, "DJSortKeysInCircleOfFifth");
+    EXPECT_EQ(QBKeySignatureComparison::keyOrderSetting(), KeyOrder::circleOfFifths);
+    EXPECT_EQ(QBKeySignatureComparison::keySignatureCompare(14, 4), -1);
+    settings.setBoolForKey(false, "DJSortKeysInCircleOfFifth");
+    EXPECT_EQ(QBKeySignatureComparison::keyOrderSetting(), KeyOrder::numeric);
+    EXPECT_EQ(QBKeySignatureComparison::keySignatureCompare(14, 4), 1);
+    settings.removeObjectForKey("DJSortKeysInCircleOfFifth");
 }
 
 }  // namespace
