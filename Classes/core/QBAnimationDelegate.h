@@ -7,7 +7,7 @@ class QBAnimation;
 /// counted objects, which the animation holds weakly. Main thread.
 class QBAnimationDelegate {
 public:
-    virtual ~QBAnimationDelegate() = default;
+    virtual ~QBAnimationDelegate();
 
     /// Whether the animation may start; the default lets it.
     virtual bool animationShouldStart(QBAnimation& animation) { return true; }

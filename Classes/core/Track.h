@@ -20,7 +20,7 @@ public:
     /// "No request" for mediaTypeRequested.
     static constexpr std::uint64_t kAllMediaTypes = ~std::uint64_t{0};
 
-    virtual ~Track() = default;
+    virtual ~Track();
 
     /// The track's persistent identifier (usually a number or text), or none.
     virtual platform::Value persistentID() const = 0;
