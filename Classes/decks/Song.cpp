@@ -301,10 +301,11 @@ std::string Song::nameRepresentation() const
         filePath.empty() ? std::string() : platform::URL::fileURL(filePath).deletingPathExtension().lastPathComponent();
     std::string result;
     if (m_track) {
-        std::string name = m_track->name();
-        if (name.empty()) name = fileName;
+        // The file name stands in for a missing name beside an artist; alone it is quoted below.
+        const std::string name = m_track->name();
+        const std::string shownName = name.empty() ? fileName : name;
         const std::string artist = m_track->artist();
-        if (!artist.empty() && !name.empty()) result = artist + " - \"" + name + "\"";
+        if (!artist.empty() && !shownName.empty()) result = artist + " - \"" + shownName + "\"";
         else if (!artist.empty()) result = artist;
         else result = name;
     }

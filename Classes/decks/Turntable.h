@@ -1,0 +1,481 @@
+#pragma once
+#include "Classes/core/ModelComponent.h"
+#include "Classes/core/QBAnimationDelegate.h"
+#include "Classes/decks/TurntableAudioTimeDelegate.h"
+#include "Classes/decks/TurntableOwner.h"
+
+#include "Platform/Foundation/MutableDictionary.h"
+#include "Platform/Foundation/Observation.h"
+#include "Platform/Foundation/Weak.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+class DJAnimation;
+class Effect;
+class FX;
+class QBTrack;
+class Song;
+class TurntableBPMTapper;
+class TurntableDisplay;
+
+/// One deck of the shared model: the song on it, transport and speed with the ramps of a
+/// start, a stop and a spin, the seek requests, the effects table and slots, tempo, key lock
+/// and key display, loops and beat lengths, slicer, slip, the performance flags and the
+/// display and tap-tempo companions. Made and owned by the model root for the life of the
+/// process. Changed on the main thread only; other threads reach the song only through
+/// `song()` (under the song lock) and read the atomically mirrored getters marked "any thread".
+class Turntable : public ModelComponent, public QBAnimationDelegate {
+    QB_OBJECT(Turntable)
+public:
+    /// A copy of the song's state for readers that must not touch the song.
+    struct SongState {
+        bool loadingSuccess = false;
+        bool isProtected = false;
+        float duration = 0.0f;   ///< seconds
+    };
+
+    /// The drawn record turns once every this many seconds of audio (33⅓ rpm).
+    static constexpr float kVinylRevolutionSeconds = 1.8f;
+    /// The spin lasts this long, seconds.
+    static constexpr double kSpinDuration = 2.2;
+    static constexpr std::size_t kSlotCount = 4;
+
+    // Keys of this class (spelled as the properties).
+    static inline const platform::Key kTurntableNumber{"turntableNumber"};
+    static inline const platform::Key kSong{"song"};
+    static inline const platform::Key kSongTrack{"songTrack"};
+    static inline const platform::Key kEffects{"effects"};
+    static inline const platform::Key kGenericView{"genericView"};
+    static inline const platform::Key kIsPlaying{"isPlaying"};
+    static inline const platform::Key kIsPlayingRamped{"isPlayingRamped"};
+    static inline const platform::Key kPlayingIsTemporary{"playingIsTemporary"};
+    static inline const platform::Key kIsPausedOrPlayingIsTemporary{"isPausedOrPlayingIsTemporary"};
+    static inline const platform::Key kReverse{"reverse"};
+    static inline const platform::Key kPreservesPitch{"preservesPitch"};
+    static inline const platform::Key kIsNeedleDragged{"isNeedleDragged"};
+    static inline const platform::Key kScratchingMode{"scratchingMode"};
+    static inline const platform::Key kScratchAnimationMode{"scratchAnimationMode"};
+    static inline const platform::Key kLooping{"looping"};
+    static inline const platform::Key kNeedlePosition{"needlePosition"};
+    static inline const platform::Key kStartPosition{"startPosition"};
+    static inline const platform::Key kTemporarySpeed{"temporarySpeed"};
+    static inline const platform::Key kTurntableSpeed{"turntableSpeed"};
+    static inline const platform::Key kJogSeekSpeed{"jogSeekSpeed"};
+    static inline const platform::Key kLeftMeter{"leftMeter"};
+    static inline const platform::Key kRightMeter{"rightMeter"};
+    static inline const platform::Key kMonoMeter{"monoMeter"};
+    static inline const platform::Key kLeftClipping{"leftClipping"};
+    static inline const platform::Key kRightClipping{"rightClipping"};
+    static inline const platform::Key kMonoClipping{"monoClipping"};
+    static inline const platform::Key kLoadingAnimating{"loadingAnimating"};
+    static inline const platform::Key kLoading{"loading"};
+    static inline const platform::Key kJogSeekMode{"jogSeekMode"};
+    static inline const platform::Key kJogPitchBendMode{"jogPitchBendMode"};
+    static inline const platform::Key kAllSliderValuesLocked{"allSliderValuesLocked"};
+    static inline const platform::Key kDisplay{"display"};
+    static inline const platform::Key kPositionOffset{"positionOffset"};
+    static inline const platform::Key kAutoRepeat{"autoRepeat"};
+    static inline const platform::Key kEchoBeatInterval{"echoBeatInterval"};
+    static inline const platform::Key kAutoLoopBeatInterval{"autoLoopBeatInterval"};
+    static inline const platform::Key kAutoLoopBeatIntervalInView{"autoLoopBeatIntervalInView"};
+    static inline const platform::Key kSkippingBeatInterval{"skippingBeatInterval"};
+    static inline const platform::Key kScratchingRateDelegate{"scratchingRateDelegate"};
+    static inline const platform::Key kCanSync{"canSync"};
+    static inline const platform::Key kTurntableBPMTapper{"turntableBPMTapper"};
+    static inline const platform::Key kIsHandOnTurntable{"isHandOnTurntable"};
+    static inline const platform::Key kIsHandOnTurntableIgnoringSpinning{"isHandOnTurntableIgnoringSpinning"};
+    static inline const platform::Key kSlicerLoopMode{"slicerLoopMode"};
+    static inline const platform::Key kSlicer4ActiveSlice{"slicer4ActiveSlice"};
+    static inline const platform::Key kSlicer8ActiveSlice{"slicer8ActiveSlice"};
+    static inline const platform::Key kFxActive{"fxActive"};
+    static inline const platform::Key kAboutToLoadNewSong{"aboutToLoadNewSong"};
+    static inline const platform::Key kCurrentAudioTime{"currentAudioTime"};
+    static inline const platform::Key kCurrentAudioRate{"currentAudioRate"};
+    static inline const platform::Key kCurrentSlipModeTime{"currentSlipModeTime"};
+    static inline const platform::Key kIsSlipping{"isSlipping"};
+    static inline const platform::Key kSynchronizedNeedlePosition{"synchronizedNeedlePositionRespectingVinylAngle"};
+    static inline const platform::Key kIsBPMSynced{"isBPMSynced"};
+    static inline const platform::Key kSlipMode{"slipMode"};
+    static inline const platform::Key kDeckSlip{"deckSlip"};
+    static inline const platform::Key kWaveSlip{"waveSlip"};
+    static inline const platform::Key kAnySlip{"anySlip"};
+    static inline const platform::Key kSlipModeOrAnySlip{"slipModeOrAnySlip"};
+    static inline const platform::Key kSyncMode{"syncMode"};
+    static inline const platform::Key kIsSyncMaster{"isSyncMaster"};
+    static inline const platform::Key kTemporaryMasterSpeedMode{"temporaryMasterSpeedMode"};
+    static inline const platform::Key kTemporaryMasterSpeed{"temporaryMasterSpeed"};
+    static inline const platform::Key kMasterSpeed{"masterSpeed"};
+    static inline const platform::Key kDisplayBPM{"displayBPM"};
+    static inline const platform::Key kDisplayKeyIndex{"displayKeyIndex"};
+    static inline const platform::Key kCanMatchKey{"canMatchKey"};
+    static inline const platform::Key kIsTraditionalCueSettable{"isTraditionalCueSettable"};
+    static inline const platform::Key kIsTraditionalCueOn{"isTraditionalCueOn"};
+    static inline const platform::Key kWaveformAlternateMode{"waveformAlternateMode"};
+    static inline const platform::Key kLowPassEnabled{"lowPassEnabled"};
+    static inline const platform::Key kHighPassEnabled{"highPassEnabled"};
+    static inline const platform::Key kLowPassFilterCurrentValue{"lowPassFilterCurrentValue"};
+    static inline const platform::Key kHighPassFilterCurrentValue{"highPassFilterCurrentValue"};
+    static inline const platform::Key kLoopingEnabledInView{"loopingEnabledInView"};
+    static inline const platform::Key kShouldShowDetailWaveForm{"shouldShowDetailWaveForm"};
+    static inline const platform::Key kInstantFX{"instantFX"};
+
+    /// Deck `number` (1 or 2): reset, an empty song, the effects table and slots, the
+    /// observations of its own keys, the display and the beat lengths from the settings.
+    static platform::Ref<Turntable> turntableWithNumber(std::int32_t number);
+    /// The first half of `turntableWithNumber`: everything but the observations and the
+    /// display, which need counted references to the deck.
+    explicit Turntable(std::int32_t number = 1);
+    ~Turntable() override;
+
+    /// Main thread. Connects the deck to the model that owns it (held weakly) and, on the
+    /// next turn of the main run loop, starts observing the other decks.
+    template <class T>
+    void setOwner(T* owner)
+    {
+        static_assert(std::is_base_of_v<platform::Object, T> && std::is_base_of_v<TurntableOwner, T>,
+                      "a deck's owner is a counted object");
+        m_ownerObject = platform::Weak<platform::Object>(static_cast<platform::Object*>(owner));
+        m_owner = owner;
+        scheduleObservingOtherTurntables();
+    }
+    /// The owner, or null once it is gone.
+    TurntableOwner* owner() const;
+
+    std::int32_t turntableNumber() const noexcept { return m_turntableNumber; }
+
+    // Song ----------------------------------------------------------------------------------
+    /// The song on the deck, never null. Main thread: read directly. Any other thread (never
+    /// the render thread): taken under the song lock, kept alive by the returned reference.
+    platform::Ref<Song> song() const;
+    /// Installs a song: announces the coming load, stops a ramp, marks the tracks, swaps the
+    /// song under the lock and refreshes `songState`.
+    void setSong(platform::Ref<Song> song);
+    platform::Ref<QBTrack> songTrack() const;
+    /// Loads `track` (null unloads): a new song, `reset`, `resetEffects`, `setSong`.
+    void setSongTrack(platform::Ref<QBTrack> track);
+    void unload();
+    /// Any thread.
+    SongState songState() const noexcept { return m_songState.load(std::memory_order_acquire); }
+    /// Puts transport, positions and performance flags back.
+    void reset();
+    bool loading() const noexcept { return m_loading; }
+    void setLoading(bool loading);
+    bool loadingAnimating() const noexcept { return m_loadingAnimating; }
+    void setLoadingAnimating(bool animating);
+    /// Always true; announced as an event before each song is installed once audio is set up.
+    bool aboutToLoadNewSong() const noexcept { return true; }
+    platform::Value genericView() const { return m_genericView; }
+    void setGenericView(platform::Value view);
+
+    // Transport and speed -------------------------------------------------------------------
+    /// Any thread.
+    bool isPlaying() const noexcept { return m_isPlaying.load(std::memory_order_acquire); }
+    /// Starts or stops at once; ignored (but for clearing `playingIsTemporary`) without a loaded song.
+    void setIsPlaying(bool playing);
+    void togglePlayback() { setIsPlaying(!isPlaying()); }
+    bool isPlayingRamped() const noexcept { return isPlaying(); }
+    /// Starts or stops with the ramp time of the settings.
+    void setIsPlayingRamped(bool playing);
+    /// Starts or stops, bringing `temporarySpeed` to the tempo or to 0 over `seconds`.
+    void setIsPlayingRamped(bool playing, float seconds);
+    /// The running start or stop ramp, or null.
+    platform::Ref<DJAnimation> startStopAnimation() const;
+    /// The running spin, or null.
+    platform::Ref<DJAnimation> spinningAnimation() const;
+    bool playingIsTemporary() const noexcept { return m_playingIsTemporary; }
+    void setPlayingIsTemporary(bool temporary);
+    bool isPausedOrPlayingIsTemporary() const;
+    /// Any thread.
+    bool reverse() const noexcept { return m_reverse.load(std::memory_order_acquire); }
+    /// Flips the direction of `temporarySpeed`; nothing when unchanged.
+    void setReverse(bool reverse);
+    /// The rate factor the player uses; any thread.
+    float temporarySpeed() const noexcept { return m_temporarySpeed.load(std::memory_order_acquire); }
+    void setTemporarySpeed(float speed);
+    /// 0 when stopped, else the tempo, negated when reversed.
+    float turntableSpeed() const;
+    /// Any thread.
+    bool scratchingMode() const noexcept { return m_scratchingMode.load(std::memory_order_acquire); }
+    void setScratchingMode(bool scratching);
+    void setScratchingModeConsistentPitch(bool scratching);
+    bool scratchAnimationMode() const noexcept { return scratchingMode() && !m_consistentPitch; }
+    /// The stored flag, or whether the scratching-rate object scratches.
+    bool isHandOnTurntable() const;
+    bool isHandOnTurntableIgnoringSpinning() const noexcept { return m_isHandOnTurntable; }
+    /// Stores the flag and stops a running start or stop ramp.
+    void setIsHandOnTurntable(bool hand);
+    /// Spins backwards or forwards from ±5.5 (±4 with the reverb style) over 2.2 s.
+    void spinInDirectionReverse(bool backwards, bool stopWhenDone);
+    void stopSpinningAnimation();
+    void animationDidStop(QBAnimation& animation) override;
+    void animationDidEnd(QBAnimation& animation) override;
+
+    // Positions (seconds) -------------------------------------------------------------------
+    /// Any thread.
+    float startPosition() const noexcept { return m_startPosition.load(std::memory_order_acquire); }
+    /// Asks the player to jump; ignored outside [0, duration]. Leaving the loop ends it.
+    void setStartPosition(float seconds);
+    /// Any thread.
+    float positionOffset() const noexcept { return m_positionOffset.load(std::memory_order_acquire); }
+    void setPositionOffset(float seconds);
+    float needlePosition() const noexcept { return m_needlePosition; }
+    /// Stores the vinyl-synchronised position of `seconds`.
+    void setNeedlePosition(float seconds);
+    bool isNeedleDragged() const noexcept { return m_isNeedleDragged; }
+    void setIsNeedleDragged(bool dragged);
+    /// `seconds` kept 3 s (1 s on short songs) away from the end the deck plays towards.
+    float adjustedStartPositionRespectingSongBounds(float seconds) const;
+    /// `seconds` moved to where the record shows the same angle as now.
+    float synchronizedNeedlePositionRespectingVinylAngleForAudioPosition(float seconds) const;
+    float synchronizedNeedlePositionRespectingVinylAngle() const noexcept { return startPosition(); }
+    /// Seeks to the bounded, vinyl-synchronised position of `seconds`.
+    void setSynchronizedNeedlePositionRespectingVinylAngle(float seconds);
+
+    // Audio side ----------------------------------------------------------------------------
+    /// Sets the audio side that answers the position questions (held weakly).
+    template <class T>
+    void setAudioTimeDelegate(T* delegate)
+    {
+        static_assert(std::is_base_of_v<platform::Object, T> && std::is_base_of_v<TurntableAudioTimeDelegate, T>,
+                      "an audio-time delegate is a counted object");
+        m_audioTimeObject = platform::Weak<platform::Object>(static_cast<platform::Object*>(delegate));
+        m_audioTimeDelegate = delegate;
+    }
+    /// The audio-time delegate, or null once it is gone.
+    TurntableAudioTimeDelegate* audioTimeDelegate() const;
+    platform::Ref<platform::Object> scratchingRateDelegate() const { return m_scratchingRateDelegate; }
+    /// Keeps the deck's rate source while scratching; nothing for the same object.
+    void setScratchingRateDelegate(platform::Ref<platform::Object> delegate);
+    /// Seconds; 0 without a delegate.
+    float currentAudioTime();
+    /// 1 without a delegate.
+    float currentAudioRate();
+    float currentSlipModeTime();
+    bool isSlipping();
+    void fillArrayWithCurrentAudioFFT(float* spectrum, std::uint32_t bins, bool logarithmic, bool smoothed);
+    float leftMeter() const noexcept { return m_leftMeter; }
+    void setLeftMeter(float level);
+    float rightMeter() const noexcept { return m_rightMeter; }
+    void setRightMeter(float level);
+    float monoMeter() const noexcept { return (m_leftMeter + m_rightMeter) * 0.5f; }
+    bool leftClipping() const noexcept { return m_leftClipping; }
+    void setLeftClipping(bool clipping);
+    bool rightClipping() const noexcept { return m_rightClipping; }
+    void setRightClipping(bool clipping);
+    bool monoClipping() const noexcept { return m_leftClipping || m_rightClipping; }
+
+    // Effects table, tempo and key -------------------------------------------------------------
+    /// The table of the deck's controls by key ("tempo", "pitch", "filter", …).
+    platform::Ref<platform::MutableDictionary> effects() const { return m_effects; }
+    /// The entry under `key`, or null.
+    platform::Ref<Effect> effect(const std::string& key) const;
+    platform::Ref<FX> fx1() const;
+    platform::Ref<FX> fx2() const;
+    platform::Ref<FX> fx3() const;
+    platform::Ref<FX> optionalFx() const;
+    /// Slot `number` (1 to 4), else null.
+    platform::Ref<FX> fxNumber(std::int32_t number) const;
+    bool fxActive() const noexcept { return m_fxActiveCached; }
+    /// The slot for one-shot effects.
+    platform::Ref<FX> instantFX() const;
+    /// The reset of a load: pitch, gain, slots and entries as the settings and model flags say.
+    void resetEffects();
+    /// Every slot off, every entry reset, the range re-read; loop, reverse and key lock off.
+    void resetAll();
+    bool allSliderValuesLocked() const noexcept { return m_allSliderValuesLocked; }
+    void setAllSliderValuesLocked(bool locked);
+    /// Re-reads the tempo range from the settings; the tempo itself stays.
+    void adjustTempoMinMaxValuesAccordingToPrefs();
+    /// The tempo entry's current value.
+    float masterSpeed() const;
+    /// Sets the tempo, widening the range to 0.25 … 1.75 when `speed` lies outside it.
+    void setMasterSpeedAdjustingBoundsIfNeeded(float speed);
+    /// Moves the tempo by `delta` from the base taken at the first call.
+    void setRelativeSpeed(float delta);
+    void resetRelativeBaseSpeed();
+    bool temporaryMasterSpeedMode() const noexcept { return m_temporaryMasterSpeedMode; }
+    void setTemporaryMasterSpeedMode(bool mode);
+    float temporaryMasterSpeed() const noexcept { return m_temporaryMasterSpeed; }
+    void setTemporaryMasterSpeed(float speed);
+    /// The song's BPM × the tempo.
+    float displayBPM() const;
+    bool isBPMSynced() const noexcept { return m_isBPMSynced; }
+    void setIsBPMSynced(bool synced);
+    /// Any thread.
+    bool preservesPitch() const noexcept { return m_preservesPitch.load(std::memory_order_acquire); }
+    /// Key lock; stores only a changed value, tells observers on every call.
+    void setPreservesPitch(bool preserves);
+    /// The shown key moved by the key shift, −1 when unknown.
+    std::int32_t displayKeyIndex() const;
+    /// Both this deck's and the master deck's songs have loaded with a known key.
+    bool canMatchKey() const;
+    bool lowPassEnabled() const;
+    void setLowPassEnabled(bool enabled);
+    bool highPassEnabled() const;
+    void setHighPassEnabled(bool enabled);
+    float lowPassFilterCurrentValue() const;
+    void setLowPassFilterCurrentValue(float value);
+    float highPassFilterCurrentValue() const;
+    void setHighPassFilterCurrentValue(float value);
+
+    // Loops, beat lengths, slicer, slip and flags -------------------------------------------------
+    /// Any thread.
+    bool looping() const noexcept { return m_looping.load(std::memory_order_acquire); }
+    /// Switching on is refused for a loop region of 1 ms or less; writes the flag into the song.
+    void setLooping(bool looping);
+    bool loopingEnabledInView() const;
+    /// Beats.
+    float autoLoopBeatInterval() const noexcept { return m_autoLoopBeatInterval; }
+    /// Ignored below 1/16 beat.
+    void setAutoLoopBeatInterval(float beats);
+    float autoLoopBeatIntervalInView() const;
+    /// The flag key for a loop length, or none for a length outside the table.
+    static std::optional<platform::Key> keyPathForAutoLoopBeatIntervalActiveForDuration(float beats);
+    /// Whether a loop of exactly `beats` runs.
+    bool autoLoopBeatIntervalActive(float beats) const noexcept;
+    float skippingBeatInterval() const noexcept { return m_skippingBeatInterval; }
+    /// Stored only from 1/8 to 32 beats.
+    void setSkippingBeatInterval(float beats);
+    float echoBeatInterval() const noexcept { return m_echoBeatInterval; }
+    /// Stored only from 1/64 to 4 beats; sets the delay time to that many beats.
+    void setEchoBeatInterval(float beats);
+    bool slicerLoopMode() const noexcept { return m_slicerLoopMode; }
+    void setSlicerLoopMode(bool mode);
+    std::int32_t slicer4ActiveSlice() const noexcept { return m_slicer4ActiveSlice; }
+    void setSlicer4ActiveSlice(std::int32_t slice);
+    std::int32_t slicer8ActiveSlice() const noexcept { return m_slicer8ActiveSlice; }
+    void setSlicer8ActiveSlice(std::int32_t slice);
+    /// Any thread.
+    bool slipMode() const noexcept { return m_slipMode.load(std::memory_order_acquire); }
+    void setSlipMode(bool slip);
+    bool deckSlip() const noexcept { return m_deckSlip || slipModifierPressed(); }
+    void setDeckSlip(bool slip);
+    static constexpr bool slipModifierPressed() noexcept { return false; }
+    bool waveSlip() const noexcept { return m_waveSlip; }
+    void setWaveSlip(bool slip);
+    bool anySlip() const noexcept { return deckSlip() || waveSlip(); }
+    bool slipModeOrAnySlip() const noexcept { return slipMode() || anySlip(); }
+    bool canSync() const noexcept { return m_canSync; }
+    void setCanSync(bool canSync);
+    bool syncMode() const noexcept { return m_syncMode; }
+    void setSyncMode(bool sync);
+    bool isSyncMaster() const noexcept { return m_isSyncMaster; }
+    void setIsSyncMaster(bool master);
+    bool isTraditionalCueOn() const;
+    bool isTraditionalCueSettable() const noexcept { return m_isTraditionalCueSettable; }
+    /// Refuses true while the song has not loaded.
+    void setIsTraditionalCueSettable(bool settable);
+    /// Any thread.
+    bool autoRepeat() const noexcept { return m_autoRepeat.load(std::memory_order_acquire); }
+    void setAutoRepeat(bool repeat);
+    bool jogSeekMode() const noexcept { return m_jogSeekMode; }
+    void setJogSeekMode(bool mode);
+    bool jogPitchBendMode() const noexcept { return m_jogPitchBendMode; }
+    void setJogPitchBendMode(bool mode);
+    float jogSeekSpeed() const noexcept { return m_jogSeekSpeed; }
+    void setJogSeekSpeed(float speed);
+    bool waveformAlternateMode() const noexcept { return m_waveformAlternateMode; }
+    void setWaveformAlternateMode(bool mode);
+    bool shouldShowDetailWaveForm() const;
+
+    // Companions ------------------------------------------------------------------------------
+    platform::Ref<TurntableDisplay> display() const;
+    /// The tap-tempo counter, made on first request.
+    platform::Ref<TurntableBPMTapper> turntableBPMTapper();
+    /// Clears the taps and the song's tapped values; nothing before the first tap.
+    void resetBPMTaps();
+
+private:
+    void buildEffects();
+    void observeOwnKeys();
+    void scheduleObservingOtherTurntables();
+    void observeOtherTurntables();
+    void announce(const platform::Key& key);
+    float tempo() const;
+    /// The tempo, negated when reversed, or 0 when stopped.
+    float tempoSpeedForPlayState() const;
+    void onTempoChanged();
+    void refreshSongState();
+    void updateFxActive();
+    void updateBPMSynced();
+    void onSongLoopingChanged(bool looping);
+    void dropStartStopAnimation();
+    void dropSpinningAnimation();
+    bool songLoaded() const;
+
+    const std::int32_t m_turntableNumber;
+    platform::Ref<Song> m_song;
+    mutable std::mutex m_songLock;   // guards the replacement of m_song; never taken on the render thread
+    platform::Ref<platform::MutableDictionary> m_effects;
+    platform::Ref<Effect> m_tempoEffect;
+    std::array<platform::Ref<FX>, kSlotCount> m_fxChain;
+    platform::Value m_genericView;
+    std::atomic<bool> m_isPlaying{false};
+    bool m_playingIsTemporary = false;
+    std::atomic<bool> m_reverse{false};
+    std::atomic<bool> m_preservesPitch{false};
+    bool m_isNeedleDragged = false;
+    std::atomic<bool> m_scratchingMode{false};
+    std::atomic<bool> m_looping{false};
+    float m_needlePosition = 0.0f;
+    std::atomic<float> m_startPosition{0.0f};
+    std::atomic<float> m_temporarySpeed{0.0f};
+    float m_jogSeekSpeed = 0.0f;
+    float m_leftMeter = 0.0f;
+    float m_rightMeter = 0.0f;
+    bool m_leftClipping = false;
+    bool m_rightClipping = false;
+    platform::Ref<DJAnimation> m_startStopAnimation;
+    bool m_loadingAnimating = false;
+    bool m_loading = false;
+    bool m_jogSeekMode = false;
+    bool m_jogPitchBendMode = false;
+    bool m_allSliderValuesLocked = false;
+    platform::Ref<TurntableDisplay> m_display;
+    bool m_baseRelativeSpeedSet = false;
+    float m_baseRelativeSpeed = 0.0f;
+    std::atomic<float> m_positionOffset{0.0f};
+    std::atomic<bool> m_autoRepeat{false};
+    float m_echoBeatInterval = 0.5f;
+    float m_autoLoopBeatInterval = 4.0f;
+    float m_skippingBeatInterval = 4.0f;
+    platform::Ref<platform::Object> m_scratchingRateDelegate;
+    bool m_canSync = false;
+    platform::Ref<TurntableBPMTapper> m_turntableBPMTapper;
+    platform::Weak<platform::Object> m_audioTimeObject;
+    TurntableAudioTimeDelegate* m_audioTimeDelegate = nullptr;   // valid only while m_audioTimeObject lives
+    bool m_isHandOnTurntable = false;
+    bool m_slicerLoopMode = false;
+    std::int32_t m_slicer4ActiveSlice = 0;
+    std::int32_t m_slicer8ActiveSlice = 0;
+    platform::Ref<DJAnimation> m_spinningAnimation;
+    bool m_isAboutToRampAgain = false;
+    bool m_loopingCached = false;
+    bool m_fxActiveCached = false;
+    bool m_consistentPitch = false;
+    std::atomic<SongState> m_songState{SongState{}};
+    float m_nonTransparentCachedAutoLoopBeatInterval = 4.0f;
+    bool m_isBPMSynced = false;
+    std::atomic<bool> m_slipMode{false};
+    bool m_deckSlip = false;
+    bool m_waveSlip = false;
+    bool m_syncMode = false;
+    bool m_isSyncMaster = false;
+    bool m_temporaryMasterSpeedMode = false;
+    float m_temporaryMasterSpeed = 0.0f;
+    bool m_isTraditionalCueSettable = false;
+    bool m_waveformAlternateMode = false;
+    bool m_lowPassEnabledStored = false;    // stored as given, never read: the filter decides
+    bool m_highPassEnabledStored = false;
+    platform::Weak<platform::Object> m_ownerObject;
+    TurntableOwner* m_owner = nullptr;      // valid only while m_ownerObject lives
+    std::vector<platform::Observation> m_observations;
+    std::vector<platform::Observation> m_otherTurntableObservations;
+};
