@@ -1,10 +1,10 @@
 #pragma once
+#include "Classes/core/Effect.h"
 #include "Classes/core/ModelComponent.h"
 
 #include <array>
 #include <cstdint>
 
-class Effect;
 
 /// The mixer's model: crossfader position and curve, which side of the crossfader each deck
 /// channel plays, the channel faders, pre-cueing, master and cue volumes, the master meters,
