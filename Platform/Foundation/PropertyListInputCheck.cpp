@@ -1,7 +1,5 @@
 #include "Platform/Foundation/PropertyListInputCheck.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -206,6 +204,7 @@ std::string checkXmlNesting(std::span<const std::uint8_t> bytes, std::size_t max
 {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     auto namesContainer = [&](std::size_t at) {
+        if (at >= text.size()) return false;
         for (std::string_view name : {std::string_view("array"), std::string_view("dict")}) {
             if (text.compare(at, name.size(), name) != 0) continue;
             const std::size_t after = at + name.size();
