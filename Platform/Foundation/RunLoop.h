@@ -41,7 +41,9 @@ public:
     /// The calling thread's loop, made on first use (the main loop on the main thread).
     static RunLoop& current();
 
-    /// Replaces the clock; tests install a ManualClock. The loop's thread, between runs.
+    /// Replaces the clock; tests install a ManualClock. On a manual clock the loop never waits
+    /// for a timer (only a RunLoopDriver moving the clock brings one due) and stays out of
+    /// Qt's loop. The loop's thread, between runs.
     void setClock(std::shared_ptr<const Clock> clock);
     /// The time on the loop's clock. Any thread.
     MonotonicTime now() const noexcept;

@@ -56,6 +56,7 @@ public:
         };
     }
 
+    /// Use make() or schedule(); public only for std::make_shared.
     Timer(Duration interval, Repeats repeats, Callback callback);
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
