@@ -1,0 +1,104 @@
+#pragma once
+#include "Classes/core/QBAnimationDelegate.h"
+#include "Classes/decks/DeckSyncing.h"
+
+#include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/Weak.h"
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+class DJAnimation;
+
+/// The base transition of an automatic crossfade: moves the model's crossfader
+/// ("mixer.masterCrossfade") to one end or to the middle in a time proportional to the way
+/// left, starts the incoming deck, optionally syncs it, and posts "DJTransitionDidEnd" or
+/// "DJTransitionDidSop" with the direction. Subclasses add deck effects to the same animation.
+/// Owned by the ramp controller; main thread.
+class DJTransition : public platform::Object, public QBAnimationDelegate {
+    QB_OBJECT(DJTransition)
+public:
+    /// Directions.
+    static constexpr std::int32_t kNone = -1;
+    static constexpr std::int32_t kLeft = 0;
+    static constexpr std::int32_t kRight = 1;
+    static constexpr std::int32_t kMid = 2;
+    static inline const std::string kDidEndNotification = "DJTransitionDidEnd";
+    static inline const std::string kDidStopNotification = "DJTransitionDidSop";
+    static inline const std::string kDirectionKey = "DJTransitionDirection";
+
+    /// A transition taking `seconds` for a sweep over the crossfader's whole range.
+    explicit DJTransition(double seconds = 3.0);
+    static platform::Ref<DJTransition> transitionWithDuration(double seconds);
+    ~DJTransition() override;
+
+    /// The model root it works on (held weakly); without one it takes the shared "DJModel".
+    void setModel(platform::Object* model) { m_model = platform::Weak<platform::Object>(model); }
+    /// The sync engine asked when auto-sync is on (held weakly).
+    template <class T>
+    void setSyncEngine(T* engine)
+    {
+        static_assert(std::is_base_of_v<platform::Object, T> && std::is_base_of_v<DeckSyncing, T>,
+                      "a sync engine is a counted object");
+        m_syncObject = platform::Weak<platform::Object>(static_cast<platform::Object*>(engine));
+        m_sync = engine;
+    }
+
+    /// Ramps to the left end and starts deck 1.
+    void crossfadeLeft();
+    /// Ramps to the right end and starts deck 2.
+    void crossfadeRight();
+    /// Ramps to the middle; no deck is started.
+    void crossfadeMid();
+    void stopTransition() { cancelAnimation(); }
+    bool isAnimating() const;
+    /// The direction of the last ramp, kNone before any.
+    std::int32_t crossfadeDirection() const noexcept { return m_currentCrossfadeDirection; }
+    platform::Ref<DJAnimation> animation() const;
+    double crossfadeDuration() const noexcept { return m_crossfadeDuration; }
+    void setCrossfadeDuration(double seconds) { m_crossfadeDuration = seconds; }
+    bool shouldAutoSyncOnTransition() const noexcept { return m_shouldAutoSyncOnTransition; }
+    void setShouldAutoSyncOnTransition(bool sync) { m_shouldAutoSyncOnTransition = sync; }
+
+    // Steps subclasses may override.
+    /// Cancels a running ramp and starts one in `direction`.
+    virtual void crossfade(std::int32_t direction);
+    /// Seconds for the way from the crossfader's position to `endValue`.
+    virtual double calculatedCrossfadeDurationFromCurrentToEndValue(float endValue);
+    virtual void addCrossfadeLeftParametersToAnimation(DJAnimation& animation);
+    virtual void addCrossfadeRightParametersToAnimation(DJAnimation& animation);
+    virtual void addCrossfadeMidParametersToAnimation(DJAnimation& animation);
+    /// The crossfader's position.
+    virtual float currentCrossfadePosition();
+    /// Stops a running ramp; its stop is announced.
+    virtual void cancelAnimation();
+    /// Hooks for subclasses; empty here.
+    virtual void transitionDidEnd(std::int32_t direction) {}
+    virtual void transitionDidStop(std::int32_t direction) {}
+
+    bool isLeftSongProtected();
+    bool isRightSongProtected();
+
+    void animationDidStop(QBAnimation& animation) override;
+    void animationDidEnd(QBAnimation& animation) override;
+
+    /// The crossfader's end value for `direction`.
+    float endValueForDirection(std::int32_t direction);
+
+protected:
+    /// The model root, or null.
+    platform::Ref<platform::Object> model();
+
+private:
+    void bringIn(const char* deckKey);
+    void report(QBAnimation& animation, bool ended);
+
+    platform::Ref<DJAnimation> m_animation;
+    double m_crossfadeDuration;
+    std::int32_t m_currentCrossfadeDirection = kNone;
+    bool m_shouldAutoSyncOnTransition = false;
+    platform::Weak<platform::Object> m_model;
+    platform::Weak<platform::Object> m_syncObject;
+    DeckSyncing* m_sync = nullptr;   // valid only while m_syncObject lives
+};
