@@ -127,7 +127,7 @@ TEST_P(QBSingletonControllerMissingTest, GivesNullAndWarnsWhenNoInstanceComes)
 
 INSTANTIATE_TEST_SUITE_P(Table, QBSingletonControllerMissingTest,
                          ::testing::Values(MissingCase{"RegistryTestNoSuchClass"}, MissingCase{"RegistryTestEmptyShared"},
-                                           MissingCase{""}));
+                                           MissingCase{"RegistryTestNeverDescribed"}));
 
 TEST_F(QBSingletonControllerTest, ANullRegistrationIsNotStored)
 {
