@@ -25,6 +25,8 @@ const platform::ClassInfo& ModelView::staticClassInfo()
 ModelView::ModelView(DJModel& model) : m_model(&model) {}
 ModelView::~ModelView() = default;
 
+platform::Ref<DJModel> ModelView::model() const { return m_model.lock(); }
+
 void ModelView::setMode(std::uint64_t mode)
 {
     // A deck's view reads its mode from here: announcing on it lets observers of a deck's

@@ -36,7 +36,7 @@ public:
     bool isFourDeckMode() const { return false; }
     std::int64_t visibleTurntableCount() const { return isFourDeckMode() ? 4 : 2; }
     /// The model this view state belongs to, or null once it is gone.
-    platform::Ref<DJModel> model() const { return m_model.lock(); }
+    platform::Ref<DJModel> model() const;
 
 private:
     platform::Weak<DJModel> m_model;
