@@ -5,7 +5,7 @@
 const platform::ClassInfo& DJAnimation::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<DJAnimation>("DJAnimation", QBAnimation::staticClassInfo())
-                                 .property("userData", &DJAnimation::userData, &DJAnimation::setUserData)
+                                 .property(kUserData, &DJAnimation::userData, &DJAnimation::setUserData)
                                  .readOnly("animationObjectCount", &DJAnimation::animationObjectCount);
     return info;
 }
@@ -122,4 +122,10 @@ void DJAnimation::stopAnimation()
 {
     QBAnimation::stopAnimation();
     animationCompletion();
+}
+
+void DJAnimation::setUserData(platform::Value userData)
+{
+    const platform::ChangeNotice notice(*this, kUserData);
+    m_userData = std::move(userData);
 }

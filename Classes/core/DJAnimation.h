@@ -16,6 +16,8 @@
 class DJAnimation : public QBAnimation {
     QB_OBJECT(DJAnimation)
 public:
+    static inline const platform::Key kUserData{"userData"};
+
     /// An animation of `duration` seconds, linear, at 60 steps a second.
     explicit DJAnimation(double duration = 1.0);
     /// A new animation of `duration` seconds.
@@ -49,7 +51,7 @@ public:
 
     /// The caller's data (a dictionary such as {"animationType": "rampingAnimation"}).
     const platform::Value& userData() const noexcept { return m_userData; }
-    void setUserData(platform::Value userData) { m_userData = std::move(userData); }
+    void setUserData(platform::Value userData);
 
 private:
     struct Entry {

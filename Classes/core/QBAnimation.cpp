@@ -10,10 +10,10 @@
 const platform::ClassInfo& QBAnimation::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<QBAnimation>("QBAnimation", platform::Object::staticClassInfo())
-                                 .property("currentProgress", &QBAnimation::currentProgress, &QBAnimation::setCurrentProgress)
-                                 .property("duration", &QBAnimation::duration, &QBAnimation::setDuration)
-                                 .property("frameRate", &QBAnimation::frameRate, &QBAnimation::setFrameRate)
-                                 .property("animationCurve", &QBAnimation::animationCurve, &QBAnimation::setAnimationCurve)
+                                 .property(kCurrentProgress, &QBAnimation::currentProgress, &QBAnimation::setCurrentProgress)
+                                 .property(kDuration, &QBAnimation::duration, &QBAnimation::setDuration)
+                                 .property(kFrameRate, &QBAnimation::frameRate, &QBAnimation::setFrameRate)
+                                 .property(kAnimationCurve, &QBAnimation::animationCurve, &QBAnimation::setAnimationCurve)
                                  .readOnly("isAnimating", &QBAnimation::isAnimating);
     return info;
 }
@@ -57,7 +57,26 @@ bool QBAnimation::isAnimating() const noexcept
 
 void QBAnimation::setCurrentProgress(float progress)
 {
+    const platform::ChangeNotice notice(*this, kCurrentProgress);
     _currentProgress = progress;
+}
+
+void QBAnimation::setDuration(double seconds)
+{
+    const platform::ChangeNotice notice(*this, kDuration);
+    _duration = seconds;
+}
+
+void QBAnimation::setFrameRate(float framesPerSecond)
+{
+    const platform::ChangeNotice notice(*this, kFrameRate);
+    _framesPerSecond = framesPerSecond;
+}
+
+void QBAnimation::setAnimationCurve(std::int32_t curve)
+{
+    const platform::ChangeNotice notice(*this, kAnimationCurve);
+    _animationCurve = curve;
 }
 
 float QBAnimation::currentValue()
@@ -89,6 +108,8 @@ void QBAnimation::cleanupAnimation()
 {
     if (_timer) _timer->invalidate();
     _timer.reset();
+    // Straight to the field, not through setCurrentProgress: a subclass must not act on it.
+    const platform::ChangeNotice notice(*this, kCurrentProgress);
     _currentProgress = 0.0f;
     _startTime = {};
 }

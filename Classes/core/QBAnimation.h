@@ -27,6 +27,11 @@ public:
     static constexpr std::int32_t kEaseOut = 2;     ///< x³
     static constexpr std::int32_t kLinear = 3;      ///< x; also any other value
 
+    static inline const platform::Key kCurrentProgress{"currentProgress"};
+    static inline const platform::Key kDuration{"duration"};
+    static inline const platform::Key kFrameRate{"frameRate"};
+    static inline const platform::Key kAnimationCurve{"animationCurve"};
+
     /// An idle animation of `duration` seconds with the linear curve, at 60 steps a second.
     explicit QBAnimation(double duration = 1.0);
     ~QBAnimation() override;
@@ -48,12 +53,12 @@ public:
 
     /// Seconds.
     double duration() const noexcept { return _duration; }
-    void setDuration(double seconds) { _duration = seconds; }
+    void setDuration(double seconds);
     /// Steps per second.
     float frameRate() const noexcept { return _framesPerSecond; }
-    void setFrameRate(float framesPerSecond) { _framesPerSecond = framesPerSecond; }
+    void setFrameRate(float framesPerSecond);
     std::int32_t animationCurve() const noexcept { return _animationCurve; }
-    void setAnimationCurve(std::int32_t curve) { _animationCurve = curve; }
+    void setAnimationCurve(std::int32_t curve);
 
     /// The delegate, or null once it is gone. Not retained.
     QBAnimationDelegate* delegate() const;

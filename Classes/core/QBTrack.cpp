@@ -128,13 +128,13 @@ const platform::ClassInfo& QBTrack::staticClassInfo()
             .readOnly("alternateTitleIDHash", &QBTrack::alternateTitleIDHash)
             .property("URL", platform::ValueKind::url,
                       [](platform::Object& track) { return platform::Value(static_cast<QBTrack&>(track).URL()); })
-            .property("videoURL", &QBTrack::videoURL, &QBTrack::setVideoURL)
+            .property(kVideoURL, &QBTrack::videoURL, &QBTrack::setVideoURL)
             .readOnly("assetURL", &QBTrack::assetURL)
-            .property("assetExportError", &QBTrack::assetExportError, &QBTrack::setAssetExportError)
-            .property("showLoadingError", &QBTrack::showLoadingError, &QBTrack::setShowLoadingError)
+            .property(kAssetExportError, &QBTrack::assetExportError, &QBTrack::setAssetExportError)
+            .property(kShowLoadingError, &QBTrack::showLoadingError, &QBTrack::setShowLoadingError)
             .readOnly("isAvailable", &QBTrack::isAvailable)
             .readOnly("mediaType", &QBTrack::mediaType)
-            .property("mediaTypeRequested", &QBTrack::mediaTypeRequested, &QBTrack::setMediaTypeRequested)
+            .property(kMediaTypeRequested, &QBTrack::mediaTypeRequested, &QBTrack::setMediaTypeRequested)
             .readOnly("mediaTypeToLoad", &QBTrack::mediaTypeToLoad)
             .readOnly("isSpotifyTrack", &QBTrack::isSpotifyTrack);
     return info;
@@ -211,6 +211,7 @@ platform::URL QBTrack::videoURL() const
 
 void QBTrack::setVideoURL(const platform::URL& url)
 {
+    const platform::ChangeNotice notice(*this, kVideoURL);
     setAttribute(kVideoURLKey, url.isValid() ? platform::Value(url) : platform::Value());
 }
 
@@ -226,6 +227,7 @@ bool QBTrack::assetExportError() const
 
 void QBTrack::setAssetExportError(bool failed)
 {
+    const platform::ChangeNotice notice(*this, kAssetExportError);
     setAttribute(kAssetExportErrorKey, failed);
 }
 
@@ -256,6 +258,7 @@ bool QBTrack::showLoadingError() const
 
 void QBTrack::setShowLoadingError(bool show)
 {
+    const platform::ChangeNotice notice(*this, kShowLoadingError);
     setAttribute(kShowLoadingErrorKey, show);
 }
 
@@ -273,6 +276,7 @@ std::uint64_t QBTrack::mediaTypeRequested() const
 
 void QBTrack::setMediaTypeRequested(std::uint64_t types)
 {
+    const platform::ChangeNotice notice(*this, kMediaTypeRequested);
     setAttribute(kMediaTypeRequestedKey, platform::Value(static_cast<unsigned long long>(types)));
 }
 
@@ -330,7 +334,15 @@ platform::Value QBTrack::valueForUndefinedKey(const platform::Key& key)
 
 void QBTrack::setValueForUndefinedKey(const platform::Value& value, const platform::Key& key)
 {
+    const platform::ChangeNotice notice(*this, key);
     setAttribute(key.name(), value);
+}
+
+void QBTrack::removeObjectForKey(const std::string& key)
+{
+    const platform::Key name(key);
+    const platform::ChangeNotice notice(*this, name);
+    m_attributes.erase(key);
 }
 
 platform::Ref<QBTrack> QBTrack::copy() const

@@ -33,6 +33,11 @@ public:
     static inline const std::string kPlaybackStartTimeKey = "Playback Start Time";
     static inline const std::string kPlaybackDeckNumberKey = "Playback Deck Number";
 
+    static inline const platform::Key kVideoURL{"videoURL"};
+    static inline const platform::Key kAssetExportError{"assetExportError"};
+    static inline const platform::Key kShowLoadingError{"showLoadingError"};
+    static inline const platform::Key kMediaTypeRequested{"mediaTypeRequested"};
+
     /// A track with an empty attributes dictionary.
     QBTrack() = default;
 
@@ -79,13 +84,14 @@ public:
     std::int32_t historySessionEntryTurntableNumber() const override;
     platform::Value objectForKey(const std::string& key) override { return valueForKey(key); }
     void setObjectForKey(const platform::Value& value, const std::string& key) override { setValueForKey(value, key); }
-    void removeObjectForKey(const std::string& key) override { m_attributes.erase(key); }
+    /// Removes the attribute, telling the key's observers.
+    void removeObjectForKey(const std::string& key) override;
 
     /// "Persistent ID", "Name" and "Artist" answer through their (overridable) getters;
     /// keys that name no property read the attributes.
     platform::Value valueForKey(const platform::Key& key) override;
     platform::Value valueForUndefinedKey(const platform::Key& key) override;
-    /// Stores in the attributes; none removes the attribute.
+    /// Stores in the attributes, telling the key's observers; none removes the attribute.
     void setValueForUndefinedKey(const platform::Value& value, const platform::Key& key) override;
 
     /// A new track of the same class holding a copy of the attributes without

@@ -1,6 +1,7 @@
 #include "Classes/core/QBTrack.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Observation.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,28 @@ TEST(QBTrackTest, AttributesAnswerTheGettersAndKeyValueCoding)
     track->setObjectForKey(1, "Archived Object");
     track->setValueForKey(platform::Value(), "Archived Object");
     EXPECT_EQ(track->attributes().count("Archived Object"), 0u);
+}
+
+TEST(QBTrackTest, AttributeChangesAreObservable)
+{
+    auto track = trackWith("Name", "Artist", 12.5f);
+    std::vector<std::string> seen;
+    const platform::Observation bpm = track->observe(
+        "BPM", platform::Observe::newValue | platform::Observe::oldValue,
+        [&](const platform::Change& change) { seen.push_back(change.oldValue.description() + ">" + change.newValue.description()); });
+    track->setObjectForKey(120, "BPM");
+    track->setValueForKey(platform::Value(128), "BPM");
+    track->removeObjectForKey("BPM");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NE(seen[0].find(">120"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[1].find("120>128"), std::string::npos) << seen[1];
+    EXPECT_EQ(seen[2].find("128>128"), std::string::npos) << seen[2];
+
+    int flags = 0;
+    const platform::Observation loading = track->observe("showLoadingError", platform::Observe::newValue,
+                                                         [&](const platform::Change&) { ++flags; });
+    track->setShowLoadingError(true);
+    EXPECT_EQ(flags, 1);
 }
 
 TEST(QBTrackTest, KeyValueCodingHonoursAnOverriddenName)
