@@ -297,9 +297,16 @@ platform::Ref<Turntable> Turntable::turntableWithNumber(std::int32_t number)
 {
     // Observing hands out counted references to the deck, which its constructor must not do.
     auto deck = platform::make<Turntable>(number);
-    deck->observeOwnKeys();
-    deck->m_display = platform::make<TurntableDisplay>(*deck);
+    deck->finishCreation();
     return deck;
+}
+
+void Turntable::finishCreation()
+{
+    if (m_creationFinished) return;
+    m_creationFinished = true;
+    observeOwnKeys();
+    m_display = platform::make<TurntableDisplay>(*this);
 }
 
 Turntable::~Turntable()

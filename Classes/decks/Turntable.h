@@ -130,7 +130,7 @@ public:
     /// observations of its own keys, the display and the beat lengths from the settings.
     static platform::Ref<Turntable> turntableWithNumber(std::int32_t number);
     /// The first half of `turntableWithNumber`: everything but the observations and the
-    /// display, which need counted references to the deck.
+    /// display, which need counted references to the deck; `setOwner` completes it too.
     explicit Turntable(std::int32_t number = 1);
     ~Turntable() override;
 
@@ -143,6 +143,7 @@ public:
                       "a deck's owner is a counted object");
         m_ownerObject = platform::Weak<platform::Object>(static_cast<platform::Object*>(owner));
         m_owner = owner;
+        finishCreation();
         scheduleObservingOtherTurntables();
     }
     /// The owner, or null once it is gone.
@@ -393,6 +394,8 @@ public:
     void resetBPMTaps();
 
 private:
+    /// The second half of creation, once the deck is counted; runs once.
+    void finishCreation();
     void buildEffects();
     void observeOwnKeys();
     void scheduleObservingOtherTurntables();
@@ -476,6 +479,7 @@ private:
     bool m_highPassEnabledStored = false;
     platform::Weak<platform::Object> m_ownerObject;
     TurntableOwner* m_owner = nullptr;      // valid only while m_ownerObject lives
+    bool m_creationFinished = false;
     std::vector<platform::Observation> m_observations;
     std::vector<platform::Observation> m_otherTurntableObservations;
 };

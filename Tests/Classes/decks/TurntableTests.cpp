@@ -1,9 +1,11 @@
 #include "Classes/decks/Turntable.h"
 
 #include "Classes/core/DJAnimation.h"
+#include "Classes/core/DJModel.h"
 #include "Classes/core/Effect.h"
 #include "Classes/decks/FX.h"
 #include "Classes/decks/Song.h"
+#include "Classes/decks/TurntableDisplay.h"
 #include "DeckTestModel.h"
 #include "DeckTestTrack.h"
 
@@ -887,6 +889,34 @@ TEST_F(TurntableTest, AutoRepeatFollowsTheSetting)
 TEST_F(TurntableTest, UnknownKeysAreLoggedAndIgnored)
 {
     EXPECT_TRUE(deck.valueForKey("noSuchDeckKey").isNone());
+}
+
+}  // namespace
+
+namespace {
+
+// The same path through the program's own model root, whose decks are made plainly and then
+// given their owner.
+TEST(TurntableInModelTest, SongPathObserverFollowsEveryNewSong)
+{
+    platform::RunLoopDriver driver{platform::RunLoop::main(), std::make_shared<platform::ManualClock>()};
+    const auto model = platform::make<DJModel>();
+    model->init();
+    driver.runUntilIdle();
+    const platform::Ref<Turntable> deck = model->turntable1();
+    ASSERT_TRUE(deck);
+    std::vector<bool> seen;
+    const platform::Observation observation = model->observe(
+        "turntable1.song.loadingSuccess", platform::Observe::newValue,
+        [&](const platform::Change& change) { seen.push_back(change.newValue.toBool()); });
+    for (int load = 0; load < 3; ++load) {
+        deck->setSongTrack(platform::make<qbtest::DeckTestTrack>());
+        seen.clear();
+        deck->song()->setLoadingSuccess(true);
+        EXPECT_EQ(seen, (std::vector<bool>{true})) << "load " << load;
+    }
+    EXPECT_TRUE(deck->songState().loadingSuccess);
+    EXPECT_TRUE(deck->display());   // the deck finished its creation when it got its owner
 }
 
 }  // namespace
