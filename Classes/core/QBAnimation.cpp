@@ -35,7 +35,9 @@ void QBAnimation::startAnimation()
     platform::RunLoop& loop = platform::RunLoop::current();
     // The timer's callback holds the animation, so that a started animation runs to its end
     // even when its caller lets go of it; clean-up breaks the cycle.
-    _timer = platform::Timer::make(platform::secondsToDuration(1.0 / static_cast<double>(_framesPerSecond)),
+    // A rate that is not a positive number would give no interval at all: step at 60.
+    const double framesPerSecond = _framesPerSecond > 0.0f && std::isfinite(_framesPerSecond) ? _framesPerSecond : 60.0;
+    _timer = platform::Timer::make(platform::secondsToDuration(1.0 / framesPerSecond),
                                    platform::Repeats::yes,
                                    [self = platform::retained(this)](platform::Timer&) { self->onTimer(); });
     _startTime = loop.now();

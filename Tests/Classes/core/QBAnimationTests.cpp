@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -183,5 +184,26 @@ TEST_F(QBAnimationTest, ItStepsWhileTheLoopTracksATouch)
     EXPECT_FLOAT_EQ(animation->currentProgress(), 0.5f);
     animation->stopAnimation();
 }
+
+}  // namespace
+
+namespace {
+
+class QBAnimationRateTest : public ::testing::TestWithParam<float> {};
+
+TEST_P(QBAnimationRateTest, ARateThatIsNoPositiveNumberStepsAtSixty)
+{
+    platform::RunLoopDriver driver{platform::RunLoop::current(), std::make_shared<platform::ManualClock>()};
+    auto animation = platform::make<QBAnimation>(1.0);
+    animation->setFrameRate(GetParam());
+    animation->startAnimation();
+    driver.runFor(std::chrono::milliseconds(17));
+    EXPECT_NEAR(animation->currentProgress(), 1.0f / 60, 1e-4);
+    animation->stopAnimation();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QBAnimationRateTest,
+                         ::testing::Values(0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(),
+                                           std::numeric_limits<float>::infinity()));
 
 }  // namespace

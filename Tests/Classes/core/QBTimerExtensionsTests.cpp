@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,18 @@ TEST_F(QBTimerExtensionsTest, StopsOnceTheTargetIsGone)
     ticker = nullptr;
     driver.runFor(300ms);
     EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(QBTimerExtensionsTest, AnIntervalOutOfRangeIsClampedNotOverflowed)
+{
+    auto never = QBTimerExtensions::scheduleTimerForSelectorTargetIntervalUserInfoRepeats(&Ticker::tick, *ticker, 1e300,
+                                                                                          "never", false);
+    auto soon = QBTimerExtensions::scheduleTimerForSelectorTargetIntervalUserInfoRepeats(
+        &Ticker::tick, *ticker, std::numeric_limits<double>::quiet_NaN(), "soon", false);
+    driver.runFor(1s);
+    EXPECT_EQ(ticker->ticks, std::vector<std::string>{"soon"});
+    EXPECT_TRUE(never->isValid());
+    never->invalidate();
 }
 
 }  // namespace
