@@ -3,6 +3,7 @@
 #include "Classes/core/DJAnimation.h"
 #include "Classes/core/Effect.h"
 #include "Classes/core/QBTrack.h"
+#include "Classes/core/TurntableView.h"
 #include "Classes/decks/FX.h"
 #include "Classes/decks/QBRateDelegate.h"
 #include "Classes/decks/Song.h"
@@ -35,6 +36,7 @@ const KeyPath kSongNonTransparentLoopingMode{"song.nonTransparentLoopingMode"};
 const KeyPath kSongShowLoopRegionLiveUpdate{"song.showLoopRegionLiveUpdateInView"};
 const KeyPath kSongTrackPath{"song.track"};
 const KeyPath kDisplayBPMPath{"displayBPM"};
+const KeyPath kViewWaveSlip{"view.state.waveSlip"};
 
 const std::string kAnimationType = "animationType";
 const std::string kRampingAnimation = "rampingAnimation";
@@ -213,6 +215,8 @@ const platform::ClassInfo& Turntable::staticClassInfo()
                 .readOnly(kLoopingEnabledInView, &T::loopingEnabledInView)
                 .readOnly(kShouldShowDetailWaveForm, &T::shouldShowDetailWaveForm)
                 .readOnly(kInstantFX, &T::instantFX)
+                .property(kView, platform::ValueKind::object,
+                          [](platform::Object& o) { return Value(static_cast<T&>(o).view()); })
                 .readOnly("fx1", &T::fx1)
                 .readOnly("fx2", &T::fx2)
                 .readOnly("fx3", &T::fx3)
@@ -350,6 +354,8 @@ void Turntable::observeOwnKeys()
     on(kSongLoadingSuccess, [this](const platform::Change&) { refreshSongState(); });
     on(kSongNonTransparentLoopingMode,
        [this](const platform::Change&) { m_nonTransparentCachedAutoLoopBeatInterval = m_autoLoopBeatInterval; });
+    view();   // the waveform's slip switch lives in the view state
+    on(kViewWaveSlip, [this](const platform::Change& change) { setWaveSlip(change.newValue.toBool()); });
 }
 
 void Turntable::scheduleObservingOtherTurntables()
@@ -459,7 +465,10 @@ void Turntable::reset()
     if (looping()) setLooping(false);
     if (slipMode()) setSlipMode(false);
     if (m_deckSlip) setDeckSlip(false);
-    if (m_waveSlip) setWaveSlip(false);
+    if (m_waveSlip) {
+        setValueForKeyPath(Value(false), kViewWaveSlip);
+        if (m_waveSlip) setWaveSlip(false);   // no view state answered: clear the copy itself
+    }
     setIsTraditionalCueSettable(false);
     setSlicerLoopMode(false);
     setSlicer4ActiveSlice(0);
@@ -1235,6 +1244,12 @@ bool Turntable::shouldShowDetailWaveForm() const
 // Companions -------------------------------------------------------------------------------------------
 
 platform::Ref<TurntableDisplay> Turntable::display() const { return m_display; }
+
+platform::Ref<TurntableView> Turntable::view()
+{
+    if (!m_view) m_view = platform::make<TurntableView>();
+    return m_view;
+}
 
 platform::Ref<TurntableBPMTapper> Turntable::turntableBPMTapper()
 {

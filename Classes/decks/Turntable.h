@@ -24,6 +24,7 @@ class QBTrack;
 class Song;
 class TurntableBPMTapper;
 class TurntableDisplay;
+class TurntableView;
 
 /// One deck of the shared model: the song on it, transport and speed with the ramps of a
 /// start, a stop and a spin, the seek requests, the effects table and slots, tempo, key lock
@@ -125,6 +126,7 @@ public:
     static inline const platform::Key kLoopingEnabledInView{"loopingEnabledInView"};
     static inline const platform::Key kShouldShowDetailWaveForm{"shouldShowDetailWaveForm"};
     static inline const platform::Key kInstantFX{"instantFX"};
+    static inline const platform::Key kView{"view"};
 
     /// Deck `number` (1 or 2): reset, an empty song, the effects table and slots, the
     /// observations of its own keys, the display and the beat lengths from the settings.
@@ -388,6 +390,8 @@ public:
 
     // Companions ------------------------------------------------------------------------------
     platform::Ref<TurntableDisplay> display() const;
+    /// The deck's interface state, made on first request.
+    platform::Ref<TurntableView> view();
     /// The tap-tempo counter, made on first request.
     platform::Ref<TurntableBPMTapper> turntableBPMTapper();
     /// Clears the taps and the song's tapped values; nothing before the first tap.
@@ -442,6 +446,7 @@ private:
     bool m_jogPitchBendMode = false;
     bool m_allSliderValuesLocked = false;
     platform::Ref<TurntableDisplay> m_display;
+    platform::Ref<TurntableView> m_view;
     bool m_baseRelativeSpeedSet = false;
     float m_baseRelativeSpeed = 0.0f;
     std::atomic<float> m_positionOffset{0.0f};

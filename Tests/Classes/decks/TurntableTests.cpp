@@ -2,6 +2,7 @@
 
 #include "Classes/core/DJAnimation.h"
 #include "Classes/core/DJModel.h"
+#include "Classes/core/TurntableView.h"
 #include "Classes/core/Effect.h"
 #include "Classes/decks/FX.h"
 #include "Classes/decks/Song.h"
@@ -850,11 +851,13 @@ TEST_F(TurntableTest, SliceFlagsFollowTheActiveSlice)
 TEST_F(TurntableTest, WaveformSlipCountsAsSlip)
 {
     deck.setDeckSlip(false);
-    deck.setWaveSlip(true);
+    deck.view()->state()->setWaveSlip(true);
+    EXPECT_TRUE(deck.waveSlip());
     EXPECT_TRUE(deck.anySlip());
     EXPECT_TRUE(deck.slipModeOrAnySlip());
     load(10.0f);
-    EXPECT_FALSE(deck.waveSlip());   // a load switches it off
+    EXPECT_FALSE(deck.waveSlip());   // a load switches it off, in the view state too
+    EXPECT_FALSE(deck.view()->state()->waveSlip());
 }
 
 TEST_F(TurntableTest, TraditionalCueNeedsALoadedSong)
