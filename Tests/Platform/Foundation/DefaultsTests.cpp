@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/MutableDictionary.h"
 #include "Platform/Foundation/Observation.h"
 #include "Support/TemporaryFolder.h"
 
@@ -136,4 +137,18 @@ TEST_F(DefaultsTest, SafeFromSeveralThreads)
     ASSERT_TRUE(defaults->synchronize());
     auto reopened = make<Defaults>(settingsPath());
     for (int t = 0; t < 4; ++t) EXPECT_EQ(reopened->integerForKey("key" + std::to_string(t)), 199);
+}
+
+TEST_F(DefaultsTest, KeyPathThroughTheStoreReadsAndObservesASetting)
+{
+    auto defaults = make<Defaults>(settingsPath());
+    defaults->registerDefaults({{"DJShowTapeOnVinyl", Value(true)}});
+    auto root = make<MutableDictionary>();
+    root->setObjectForKey(Value(defaults), "userDefaults");
+    EXPECT_EQ(root->valueForKeyPath("userDefaults.DJShowTapeOnVinyl"), Value(true));
+    std::vector<Value> seen;
+    Observation observation =
+        root->observe("userDefaults.DJShowTapeOnVinyl", Observe::newValue, [&](const Change& change) { seen.push_back(change.newValue); });
+    defaults->setBoolForKey(false, "DJShowTapeOnVinyl");
+    EXPECT_EQ(seen, std::vector<Value>{Value(false)});
 }

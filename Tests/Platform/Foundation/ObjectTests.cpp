@@ -213,3 +213,41 @@ TEST(KeyValueCodingTest, StringAndURLKeys)
     EXPECT_EQ(valueForKeyOfValue(url, "isFileURL"), Value(true));
     EXPECT_EQ(valueForKeyOfValue(Value(7), "stringValue"), Value("7"));
 }
+
+namespace {
+
+class SharedThing : public Object {
+    QB_OBJECT(SharedThing)
+public:
+    static Ref<SharedThing> sharedInstance()
+    {
+        static Ref<SharedThing> shared = make<SharedThing>();
+        return shared;
+    }
+    static inline int classLevel = 3;
+};
+
+const ClassInfo& SharedThing::staticClassInfo()
+{
+    static const ClassInfo info =
+        ClassInfo::describe<SharedThing>("SharedThing", Object::staticClassInfo())
+            .sharedInstance([] { return Ref<Object>(SharedThing::sharedInstance()); })
+            .classProperty("classLevel", [] { return Value(classLevel); }, [](const Value& v) { classLevel = v.toInt(); });
+    return info;
+}
+
+}  // namespace
+
+TEST(ObjectTest, ClassesMayOfferASharedInstanceAndClassLevelProperties)
+{
+    const ClassInfo& info = SharedThing::staticClassInfo();
+    EXPECT_TRUE(info.answers("sharedInstance"));
+    EXPECT_FALSE(TestDeck::staticClassInfo().answers("sharedInstance"));
+    EXPECT_EQ(info.sharedInstance().get(), SharedThing::sharedInstance().get());
+    EXPECT_EQ(TestDeck::staticClassInfo().sharedInstance(), nullptr);
+    const ClassInfo::ClassProperty* level = info.classProperty("classLevel");
+    ASSERT_NE(level, nullptr);
+    level->set(Value("7"));
+    EXPECT_EQ(level->get(), Value(7));
+    EXPECT_EQ(info.classProperty("missing"), nullptr);
+}
