@@ -119,6 +119,9 @@ bool isAnimationOfType(const QBAnimation& animation, const std::string& type)
     return djAnimation && djAnimation->userData()[kAnimationType].toString() == type;
 }
 
+// Readers off the main thread (the scratching adapter, the waveform) take the copy whole.
+static_assert(std::atomic<Turntable::SongState>::is_always_lock_free, "the song state is read without a lock");
+
 }  // namespace
 
 // Description ---------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -164,6 +165,23 @@ TEST_F(TurntableTest, SongStateFollowsTheSong)
     deck.unload();
     EXPECT_FALSE(deck.songState().loadingSuccess);
     EXPECT_FLOAT_EQ(deck.songState().duration, 0.0f);
+}
+
+TEST_F(TurntableTest, SongStateIsReadWholeFromAnyThread)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            const Turntable::SongState state = deck.songState();
+            // every load below goes from (not loaded, 0 s) to (loaded, 100 s)
+            if (state.loadingSuccess != (state.duration == 100.0f)) torn.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 300; ++i) load(100.0f);
+    stop.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 TEST_F(TurntableTest, ReplacingTheSongMarksTheTracks)
