@@ -25,6 +25,8 @@ const platform::ClassInfo& TurntableViewState::staticClassInfo()
 
 TurntableViewState::TurntableViewState(TurntableView& view, std::uint64_t) : m_view(&view) {}
 
+platform::Ref<TurntableView> TurntableViewState::view() const { return m_view.lock(); }
+
 void TurntableViewState::setSelectedTool(std::uint64_t tool)
 {
     const platform::ChangeNotice notice(*this, kSelectedTool);

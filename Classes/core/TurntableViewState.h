@@ -28,7 +28,7 @@ public:
     /// The mode is not kept: the owner files the state under it.
     TurntableViewState(TurntableView& view, std::uint64_t mode);
 
-    platform::Ref<TurntableView> view() const { return m_view.lock(); }
+    platform::Ref<TurntableView> view() const;
     std::uint64_t selectedTool() const { return m_selectedTool; }
     void setSelectedTool(std::uint64_t tool);
     std::uint64_t selectedEffectsTool() const { return m_selectedEffectsTool; }

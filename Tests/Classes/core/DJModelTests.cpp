@@ -185,6 +185,15 @@ TEST_F(DJModelTest, DerivedKeysAreAnnouncedByTheirSources)
     EXPECT_TRUE(model->isAnyTurntablePlaying());
 }
 
+TEST_F(DJModelTest, VideoTrackIsAnnouncedWithTheSongsVideo)
+{
+    Counter video(*model, "isVideoTrackLoaded");
+    deck(2).song()->setVideoURL(platform::URL::fileURL("/tmp/clip.mp4"));
+    EXPECT_EQ(video.count, 1);
+    EXPECT_TRUE(model->isVideoTrackLoaded());
+    EXPECT_FALSE(model->isSpotifyTrackLoaded());
+}
+
 TEST_F(DJModelTest, SyncModeNeedsALoadedDeckAndEveryLoadedDeckSynced)
 {
     EXPECT_FALSE(model->isInSyncMode());
