@@ -1,5 +1,6 @@
 #include "Classes/decks/Turntable.h"
 
+#include "Classes/audio/Recorder.h"
 #include "Classes/core/DJAnimation.h"
 #include "Classes/core/Effect.h"
 #include "Classes/core/QBTrack.h"
@@ -218,6 +219,7 @@ const platform::ClassInfo& Turntable::staticClassInfo()
                 .readOnly(kLoopingEnabledInView, &T::loopingEnabledInView)
                 .readOnly(kShouldShowDetailWaveForm, &T::shouldShowDetailWaveForm)
                 .readOnly(kInstantFX, &T::instantFX)
+                .readOnly(kRecorder, &T::recorder)
                 .property(kView, platform::ValueKind::object,
                           [](platform::Object& o) { return Value(static_cast<T&>(o).view()); })
                 .readOnly("fx1", &T::fx1)
@@ -249,7 +251,7 @@ const platform::ClassInfo& Turntable::staticClassInfo()
                 .dependsOn(kAutoLoopBeatIntervalInView, {kSongNonTransparentLoopingMode})
                 .dependsOn(kShouldShowDetailWaveForm,
                            {kIsHandOnTurntable.name(), kSongLooping, kSongShowLoopRegionLiveUpdate,
-                            kSongNonTransparentLoopingMode});
+                            kSongNonTransparentLoopingMode, "recorder.isRecording"});
         for (const AutoLoopFlag& flag : kAutoLoopFlags) {
             const float beats = flag.beats;
             std::move(d).property(flag.key, platform::ValueKind::boolean, [beats](platform::Object& o) {
@@ -281,7 +283,8 @@ QB_REGISTER_CLASS(Turntable);
 Turntable::Turntable(std::int32_t number)
     : m_turntableNumber(number),
       m_song(Song::songWithTrack()),
-      m_effects(platform::make<platform::MutableDictionary>())
+      m_effects(platform::make<platform::MutableDictionary>()),
+      m_recorder(platform::make<Recorder>())
 {
     buildEffects();
     reset();
@@ -1240,13 +1243,16 @@ void Turntable::setWaveformAlternateMode(bool mode)
 
 bool Turntable::shouldShowDetailWaveForm() const
 {
-    const bool busy = isHandOnTurntable() || m_song->looping() || m_song->showLoopRegionLiveUpdateInView();
+    const bool busy = isHandOnTurntable() || m_song->looping() || m_song->showLoopRegionLiveUpdateInView() ||
+                      m_recorder->isRecording();
     return busy && !m_song->nonTransparentLoopingMode();
 }
 
 // Companions -------------------------------------------------------------------------------------------
 
 platform::Ref<TurntableDisplay> Turntable::display() const { return m_display; }
+
+platform::Ref<Recorder> Turntable::recorder() const { return m_recorder; }
 
 platform::Ref<TurntableView> Turntable::view()
 {

@@ -21,6 +21,7 @@ class DJAnimation;
 class Effect;
 class FX;
 class QBTrack;
+class Recorder;
 class Song;
 class TurntableBPMTapper;
 class TurntableDisplay;
@@ -127,6 +128,7 @@ public:
     static inline const platform::Key kShouldShowDetailWaveForm{"shouldShowDetailWaveForm"};
     static inline const platform::Key kInstantFX{"instantFX"};
     static inline const platform::Key kView{"view"};
+    static inline const platform::Key kRecorder{"recorder"};
 
     /// Deck `number` (1 or 2): reset, an empty song, the effects table and slots, the
     /// observations of its own keys, the display and the beat lengths from the settings.
@@ -392,6 +394,8 @@ public:
     platform::Ref<TurntableDisplay> display() const;
     /// The deck's interface state, made on first request.
     platform::Ref<TurntableView> view();
+    /// The deck's own recorder (for recording samples from the deck).
+    platform::Ref<Recorder> recorder() const;
     /// The tap-tempo counter, made on first request.
     platform::Ref<TurntableBPMTapper> turntableBPMTapper();
     /// Clears the taps and the song's tapped values; nothing before the first tap.
@@ -447,6 +451,7 @@ private:
     bool m_allSliderValuesLocked = false;
     platform::Ref<TurntableDisplay> m_display;
     platform::Ref<TurntableView> m_view;
+    platform::Ref<Recorder> m_recorder;
     bool m_baseRelativeSpeedSet = false;
     float m_baseRelativeSpeed = 0.0f;
     std::atomic<float> m_positionOffset{0.0f};

@@ -1,5 +1,6 @@
 #include "Classes/decks/Turntable.h"
 
+#include "Classes/audio/Recorder.h"
 #include "Classes/core/DJAnimation.h"
 #include "Classes/core/DJModel.h"
 #include "Classes/core/TurntableView.h"
@@ -897,6 +898,15 @@ TEST_F(TurntableTest, DetailWaveformIsHiddenInNonTransparentLooping)
     EXPECT_TRUE(deck.shouldShowDetailWaveForm());
     song->setNonTransparentLoopingMode(true);
     EXPECT_FALSE(deck.shouldShowDetailWaveForm());
+    song->setNonTransparentLoopingMode(false);
+    deck.setIsHandOnTurntable(false);
+    EXPECT_FALSE(deck.shouldShowDetailWaveForm());
+    int notices = 0;
+    const platform::Observation observation = deck.observe(
+        Turntable::kShouldShowDetailWaveForm.name(), platform::Observe::newValue, [&](const platform::Change&) { ++notices; });
+    deck.recorder()->setIsRecording(true);   // recording from the deck shows it too
+    EXPECT_TRUE(deck.shouldShowDetailWaveForm());
+    EXPECT_EQ(notices, 1);
 }
 
 TEST_F(TurntableTest, AutoRepeatFollowsTheSetting)
