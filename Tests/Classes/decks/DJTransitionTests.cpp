@@ -56,6 +56,7 @@ protected:
                 posted.push_back(n.name + ":" + n.userInfo.at(DJTransition::kDirectionKey).toString());
             });
     }
+    ~DJTransitionTest() override { transition->stopTransition(); }   // a running ramp holds the model
     float crossfade() const { return model->mixer->masterCrossfade(); }
 
     platform::RunLoopDriver driver{platform::RunLoop::main(), std::make_shared<platform::ManualClock>()};

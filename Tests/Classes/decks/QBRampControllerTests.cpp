@@ -33,6 +33,7 @@ protected:
     }
     ~QBRampControllerTest() override
     {
+        controller->stopRamping();   // a running ramp holds the model
         auto& defaults = platform::Defaults::standard();
         for (const char* key : {"DJTransitionName", "DJAutomaticCrossfadeDuration", "DJAutoSyncOnTransition"})
             defaults.removeObjectForKey(key);

@@ -70,6 +70,14 @@ public:
 
 class TurntableTest : public ::testing::Test {
 protected:
+    ~TurntableTest() override
+    {
+        // A running ramp or spin holds its deck; stop them so that no deck outlives its test.
+        for (Turntable* each : {model->deck1.get(), model->deck2.get()}) {
+            each->stopSpinningAnimation();
+            each->setIsHandOnTurntable(false);
+        }
+    }
     platform::Ref<Song> load(Turntable& target, float duration, const ValueDictionary& attributes = {})
     {
         auto track = platform::make<qbtest::DeckTestTrack>();
