@@ -14,6 +14,20 @@
 
 namespace {
 
+DJFileReaderOptions realTime()
+{
+    DJFileReaderOptions options;
+    options.isRealTime = true;
+    return options;
+}
+
+DJFileReaderOptions cachedCount(std::int64_t frames)
+{
+    DJFileReaderOptions options;
+    options.cachedFileFrameCount = frames;
+    return options;
+}
+
 std::size_t loudest(const float* samples, std::size_t count)
 {
     return std::size_t(std::max_element(samples, samples + count,
@@ -33,7 +47,7 @@ TEST(CAFileReaderTest, AacThroughATraverserStartsAtItsFirstRealSample)
 {
     qbtest::AudioFixtureFiles files;
     const std::string wav = files.writeWav("in.wav", qbtest::AudioFixtureFiles::toneWithClick(44100, 3000));
-    auto reader = open(files.encode(wav, "in.m4a", "-c:a aac -b:a 192k"), {.isRealTime = true});
+    auto reader = open(files.encode(wav, "in.m4a", "-c:a aac -b:a 192k"), realTime());
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->workaroundOffset(), 0);
     DJAudioFileTraverser traverser(reader);
@@ -50,7 +64,7 @@ TEST(CAFileReaderTest, FileAt48kHzSeeksAndCountsInRenderFrames)
 {
     qbtest::AudioFixtureFiles files;
     const auto source = qbtest::AudioFixtureFiles::toneWithClick(480000, 96000, 48000.0);
-    auto reader = open(files.writeWav("48k.wav", source, 48000), {.isRealTime = true});
+    auto reader = open(files.writeWav("48k.wav", source, 48000), realTime());
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->fileFrameCount(), 441000);
     ASSERT_TRUE(reader->setCurrentFrame(88200 - 1000));   // one click second at 44.1 kHz, less 1,000
@@ -65,8 +79,8 @@ TEST(CAFileReaderTest, CachedCountAnswersInAnalysisMode)
 {
     qbtest::AudioFixtureFiles files;
     const std::string wav = files.writeWav("in.wav", qbtest::AudioFixtureFiles::toneWithClick(1000, 10));
-    EXPECT_EQ(open(wav, {.cachedFileFrameCount = 1234567})->fileFrameCount(), 1234567);
-    EXPECT_EQ(open(wav, {.cachedFileFrameCount = 0})->fileFrameCount(), 1000);
+    EXPECT_EQ(open(wav, cachedCount(1234567))->fileFrameCount(), 1234567);
+    EXPECT_EQ(open(wav, cachedCount(0))->fileFrameCount(), 1000);
 }
 
 // A movie of a file-type atom, a free atom and an "mdat" atom holding an MP3 stream.

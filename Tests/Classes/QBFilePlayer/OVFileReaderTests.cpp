@@ -1,0 +1,84 @@
+#include "Classes/QBFilePlayer/OVFileReader.h"
+
+#include "Platform/Audio/AudioBufferStorage.h"
+#include "Platform/Foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+#include "Support/AudioFixtureFiles.h"
+#include "Support/SignalProbe.h"
+
+namespace {
+
+DJFileReaderOptions realTime()
+{
+    DJFileReaderOptions options;
+    options.isRealTime = true;
+    return options;
+}
+
+platform::Ref<OVFileReader> openOgg(const std::string& path)
+{
+    platform::Error error;
+    auto reader = OVFileReader::readerWithURL(platform::URL::fileURL(path), platform::StreamFormat::render(2),
+                                              realTime(), &error);
+    EXPECT_TRUE(reader) << error.description();
+    return reader;
+}
+
+TEST(OVFileReaderTest, MonoFileFillsBothChannelsAlike)
+{
+    qbtest::AudioFixtureFiles files;
+    const std::string wav = files.writeWav("mono.wav", {qbtest::SignalProbe::sine(440.0, 44100, 0.5f)});
+    auto reader = openOgg(files.encode(wav, "mono.ogg", "-c:a libvorbis"));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->sampleRate(), 44100.0f);
+    EXPECT_EQ(reader->fileFrameCount(), 44100);
+    platform::AudioBufferStorage storage(2, 4096);
+    platform::AudioBuffers buffers = storage.sized(4096);
+    std::uint32_t frames = 4096;
+    ASSERT_TRUE(reader->readAudioIntoBuffer(buffers, frames));
+    ASSERT_EQ(frames, 4096u);
+    for (std::uint32_t i = 0; i < frames; i += 37) ASSERT_EQ(buffers.channel(0)[i], buffers.channel(1)[i]);
+}
+
+TEST(OVFileReaderTest, FileAt48kHzIsConvertedToTheRenderRate)
+{
+    qbtest::AudioFixtureFiles files;
+    const auto tone = qbtest::SignalProbe::sine(1000.0, 96000, 0.5f, 48000.0);
+    auto reader = openOgg(files.encode(files.writeWav("48k.wav", {tone, tone}, 48000), "48k.ogg", "-c:a libvorbis"));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->fileFrameCount(), 88200);   // 96,000 × 0.91875
+    EXPECT_EQ(reader->sampleRate(), 48000.0f);
+    platform::AudioBufferStorage storage(2, 8820);
+    platform::AudioBuffers buffers = storage.sized(8820);
+    std::uint32_t frames = 8820;
+    ASSERT_TRUE(reader->readAudioIntoBuffer(buffers, frames));
+    const std::vector<float> left(buffers.channel(0), buffers.channel(0) + 8820);
+    EXPECT_NEAR(qbtest::SignalProbe::toneAmplitude(left, 1000.0, 4410, 4410), 0.5, 0.02);
+}
+
+TEST(OVFileReaderTest, RenderFormatCannotChange)
+{
+    qbtest::AudioFixtureFiles files;
+    const std::string wav = files.writeWav("in.wav", qbtest::AudioFixtureFiles::toneWithClick(4410, 10));
+    auto reader = openOgg(files.encode(wav, "in.ogg", "-c:a libvorbis"));
+    ASSERT_TRUE(reader);
+    const platform::LogCapture log;
+    reader->setRenderFormat(platform::StreamFormat::render(1));
+    EXPECT_TRUE(log.contains("Warning: setFormat called but not supported by OVFileReader"));
+    EXPECT_EQ(reader->renderFormat().channelCount, 2u);
+}
+
+TEST(OVFileReaderTest, BytesThatAreNotOggFail)
+{
+    qbtest::AudioFixtureFiles files;
+    const platform::LogCapture log;
+    platform::Error error;
+    const std::string path = files.writeBytes("x.ogg", std::vector<std::uint8_t>(3000, 1));
+    EXPECT_FALSE(OVFileReader::readerWithURL(platform::URL::fileURL(path), platform::StreamFormat::render(2), {}, &error));
+    EXPECT_EQ(error.domain(), "OVErrorDomain");
+    EXPECT_TRUE(log.contains("opening Ogg Vorbis file"));
+}
+
+}  // namespace
