@@ -1,6 +1,8 @@
 #include "Classes/core/TurntableView.h"
 
+#include "Classes/core/DJModel.h"
 #include "Classes/core/ModelView.h"
+#include "Classes/decks/Turntable.h"
 
 const platform::ClassInfo& TurntableView::staticClassInfo()
 {
@@ -11,18 +13,13 @@ const platform::ClassInfo& TurntableView::staticClassInfo()
     return info;
 }
 
-TurntableView::TurntableView(ModelView* modelView) : m_modelView(modelView) {}
-
-void TurntableView::setModelView(ModelView* modelView)
-{
-    const platform::ChangeNotice notice(*this, kMode);
-    m_modelView = platform::Weak<ModelView>(modelView);
-}
+TurntableView::TurntableView(Turntable& deck) : m_deck(&deck) {}
 
 std::uint64_t TurntableView::mode() const
 {
-    auto view = m_modelView.lock();
-    return view ? view->mode() : 1;
+    const auto deck = m_deck.lock();
+    const auto* model = deck ? dynamic_cast<const DJModel*>(deck->owner()) : nullptr;
+    return model ? model->view()->mode() : 1;
 }
 
 platform::Ref<TurntableViewState> TurntableView::stateForMode(std::uint64_t mode) const

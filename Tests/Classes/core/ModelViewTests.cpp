@@ -22,7 +22,7 @@ TEST_F(ModelViewTest, OnlyModesOneAndTwoHaveAState)
     EXPECT_EQ(view->stateForMode(3), nullptr);
     EXPECT_EQ(view->stateForMode(1), view->stateForMode(1));
     EXPECT_EQ(view->visibleTurntableCount(), 2);
-    auto deckView = platform::make<TurntableView>(view.get());
+    auto deckView = platform::make<TurntableView>(*model->turntable1());
     EXPECT_EQ(deckView->stateForMode(0), nullptr);
     EXPECT_EQ(deckView->stateForMode(3), nullptr);
 }
@@ -32,7 +32,7 @@ TEST_F(ModelViewTest, SwitchingTheModeChangesWhatStatePathsReadAndTellsTheirObse
     auto view = model->view();
     view->stateForMode(1)->setWaveformZoomFactor(1);
     view->stateForMode(2)->setWaveformZoomFactor(-3);
-    auto deckView = platform::make<TurntableView>(view.get());
+    auto deckView = platform::make<TurntableView>(*model->turntable1());
     deckView->stateForMode(2)->setSelectedTool(3);
     std::vector<int> zooms;
     auto token = model->observe("view.state.waveformZoomFactor", platform::Observe::newValue,
