@@ -2,6 +2,8 @@
 
 #include "Classes/core/DJModel.h"
 #include "Classes/core/ModelView.h"
+#include "Classes/core/TurntableView.h"
+#include "Platform/Foundation/Observation.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,23 @@ TEST_F(ModelViewStateTest, ZoomLimitsAreAnnouncedWithTheZoom)
                                 [&](const platform::Change&) { ++notices; });
     state->setWaveformZoomFactor(1);
     EXPECT_EQ(notices, 1);
+}
+
+TEST_F(ModelViewStateTest, ShowToolsHoldsOnlyWhenEveryDeckShowsThem)
+{
+    auto state = model->view()->stateForMode(1);
+    model->turntable1()->view()->stateForMode(1)->setShowTools(true);
+    EXPECT_FALSE(state->showTools());
+    int notices = 0;
+    auto token = model->observe("view.state.showTools", platform::Observe::newValue,
+                                [&](const platform::Change&) { ++notices; });
+    state->setShowTools(true);
+    EXPECT_EQ(notices, 1);  // the decks' own notices are not forwarded while it writes
+    EXPECT_TRUE(model->turntable2()->view()->stateForMode(1)->showTools());
+    EXPECT_TRUE(state->showTools());
+    model->turntable2()->view()->stateForMode(1)->setShowTools(false);  // a deck alone changes
+    EXPECT_EQ(notices, 2);
+    EXPECT_FALSE(state->showTools());
 }
 
 }  // namespace
