@@ -30,7 +30,9 @@ struct ControlBlock {
             delete this;
     }
 
-    std::atomic<std::int64_t> strong{0};
+    // A new object holds one reference for its maker, so that references taken inside its
+    // constructor (an observation, `retained(this)`) cannot free it; `make` adopts that one.
+    std::atomic<std::int64_t> strong{1};
     std::atomic<std::int64_t> weak{1};  // one held by the object itself while it lives
     Object* const object;
 };

@@ -49,9 +49,7 @@ Defaults& Defaults::standard()
 {
     // Made once and kept for the life of the process: settings are read until the very end.
     static Defaults* shared = [] {
-        Defaults* defaults = new Defaults(paths::join(ApplicationContainer::preferencesFolder(), "com.corvandine.quib.plist"));
-        defaults->retain();
-        return defaults;
+        return new Defaults(paths::join(ApplicationContainer::preferencesFolder(), "com.corvandine.quib.plist"));
     }();
     return *shared;
 }

@@ -47,7 +47,7 @@ private:
 template <class T, class... Arguments>
 Ref<T> make(Arguments&&... arguments)
 {
-    return Ref<T>(new T(std::forward<Arguments>(arguments)...));  // a new object's count starts at 0
+    return Ref<T>::adopt(new T(std::forward<Arguments>(arguments)...));  // takes over the maker's reference
 }
 
 /// A strong reference to an object the caller already holds, e.g. `retained(this)`.

@@ -343,3 +343,34 @@ TEST(KeyValueObservingTest, MutableDictionaryEntriesAreObservableKeys)
     EXPECT_TRUE(userInfo->valueForKey("missing").isNone());
     EXPECT_TRUE(log.lines().empty());
 }
+
+namespace {
+
+/// Observes itself from its constructor, as model objects that wire up their own derived
+/// state do.
+class SelfObserving : public TestDeck {
+public:
+    SelfObserving()
+        : _observation(observe("count", Observe::initial | Observe::newValue, [this](const Change& c) { seen.push_back(c.newValue); }))
+    {
+    }
+    std::vector<Value> seen;
+
+private:
+    Observation _observation;
+};
+
+}  // namespace
+
+TEST(KeyValueObservingTest, AnObjectMayObserveItselfFromItsConstructor)
+{
+    Weak<SelfObserving> weak;
+    {
+        auto object = make<SelfObserving>();
+        weak = object;
+        EXPECT_EQ(object->retainCount(), 1);
+        object->setCount(4);
+        EXPECT_EQ(object->seen, (std::vector<Value>{Value(0), Value(4)}));
+    }
+    EXPECT_TRUE(weak.expired());
+}
