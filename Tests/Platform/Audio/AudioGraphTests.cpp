@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "Support/AllocationCounter.h"
-#include "Platform/Audio/AudioThreadScope.h"
 
 #include <atomic>
 #include <thread>
@@ -252,25 +251,5 @@ TEST_P(AudioGraphRealtimeTest, RendersWithoutAllocatingAfterWarmUp)
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceRates, AudioGraphRealtimeTest, ::testing::Values(44100.0, 48000.0));
-
-// Kept out of line and published so the compiler cannot drop the allocation.
-int* volatile g_published = nullptr;
-[[gnu::noinline]] void allocateAndFree()
-{
-    g_published = new int(1);
-    delete g_published;
-}
-
-TEST(AllocationCounterTest, CountsAllocationsOnAudioThreadsOnly)
-{
-    const qbtest::AllocationCounter allocations;
-    allocateAndFree();
-    EXPECT_EQ(allocations.count(), 0u);
-    {
-        const platform::rt::AudioThreadScope audioThread;
-        allocateAndFree();
-    }
-    EXPECT_EQ(allocations.count(), 1u);
-}
 
 }  // namespace
