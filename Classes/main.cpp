@@ -1,3 +1,4 @@
+#include "Classes/core/QBCoreLaunch.h"
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     platform::ApplicationContainer::cachesFolder();
     platform::ApplicationContainer::temporaryFolder();
     platform::log("quib is running in %@", platform::ApplicationContainer::root());
+
+    QBCoreLaunch::start();
 
     platform::RunLoop::main().run();
 

@@ -1256,7 +1256,7 @@ platform::Ref<Recorder> Turntable::recorder() const { return m_recorder; }
 
 platform::Ref<TurntableView> Turntable::view()
 {
-    if (!m_view) m_view = platform::make<TurntableView>();
+    if (!m_view) m_view = platform::make<TurntableView>(*this);
     return m_view;
 }
 

@@ -3,6 +3,8 @@
 #include "Classes/audio/Recorder.h"
 #include "Classes/core/DJAnimation.h"
 #include "Classes/core/DJModel.h"
+#include "Classes/core/ModelView.h"
+#include "Classes/core/TurntableView.h"
 #include "Classes/core/TurntableView.h"
 #include "Classes/core/Effect.h"
 #include "Classes/decks/FX.h"
@@ -956,6 +958,18 @@ TEST(TurntableInModelTest, SongPathObserverFollowsEveryNewSong)
     }
     EXPECT_TRUE(deck->songState().loadingSuccess);
     EXPECT_TRUE(deck->display());   // the deck finished its creation when it got its owner
+}
+
+TEST(TurntableInModelTest, DeckViewFollowsTheModelsViewMode)
+{
+    const auto model = platform::make<DJModel>();
+    model->init();
+    const platform::Ref<Turntable> deck = model->turntable1();
+    ASSERT_TRUE(deck);
+    model->view()->setMode(2);
+    EXPECT_EQ(deck->view()->mode(), 2u);
+    model->view()->setMode(1);
+    EXPECT_EQ(deck->view()->mode(), 1u);
 }
 
 }  // namespace
