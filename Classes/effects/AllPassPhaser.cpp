@@ -93,14 +93,10 @@ void AllPassPhaser::process(float* left, float* right, std::uint32_t frames) noe
 void AllPassPhaser::processControlBlock(float* left, float* right, std::uint32_t frames, double rateHz,
                                         Shape shape) noexcept {
     const auto perFrame = 1.0f / static_cast<float>(frames);
-    const float gain0 = m_gain.value();
-    const float gainStep = (m_gain.advance(frames) - gain0) * perFrame;
-    const float dry0 = m_dry.value();
-    const float dryStep = (m_dry.advance(frames) - dry0) * perFrame;
-    const float wet0 = m_wet.value();
-    const float wetStep = (m_wet.advance(frames) - wet0) * perFrame;
-    const float feedback0 = m_feedback.value();
-    const float feedbackStep = (m_feedback.advance(frames) - feedback0) * perFrame;
+    const auto [gain0, gainStep] = m_gain.advanceRamp(frames);
+    const auto [dry0, dryStep] = m_dry.advanceRamp(frames);
+    const auto [wet0, wetStep] = m_wet.advanceRamp(frames);
+    const auto [feedback0, feedbackStep] = m_feedback.advanceRamp(frames);
     const double depth0 = m_depth.value();
     const double depth1 = m_depth.advance(frames);
     const double lead0 = m_phaseCycles.value();

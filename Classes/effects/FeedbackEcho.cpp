@@ -82,12 +82,9 @@ void FeedbackEcho::process(float* left, float* right, std::uint32_t frames) noex
 }
 
 void FeedbackEcho::processControlBlock(float* left, float* right, std::uint32_t frames) noexcept {
-    const float gain0 = m_gain.value();
-    const float feedback0 = m_feedback.value();
-    const float mix0 = m_mix.value();
-    const float gainStep = (m_gain.advance(frames) - gain0) / static_cast<float>(frames);
-    const float feedbackStep = (m_feedback.advance(frames) - feedback0) / static_cast<float>(frames);
-    const float mixStep = (m_mix.advance(frames) - mix0) / static_cast<float>(frames);
+    const auto [gain0, gainStep] = m_gain.advanceRamp(frames);
+    const auto [feedback0, feedbackStep] = m_feedback.advanceRamp(frames);
+    const auto [mix0, mixStep] = m_mix.advanceRamp(frames);
     const std::uint32_t fadeStart = m_fadePosition;
 
     float* channels[2] = {left, right};

@@ -87,15 +87,10 @@ void ModulatedDelayFlanger::process(float* left, float* right, std::uint32_t fra
 
 void ModulatedDelayFlanger::processControlBlock(float* left, float* right, std::uint32_t frames, double rateHz,
                                                 Shape shape) noexcept {
-    const auto perFrame = 1.0f / static_cast<float>(frames);
-    const float gain0 = m_gain.value();
-    const float gainStep = (m_gain.advance(frames) - gain0) * perFrame;
-    const float dry0 = m_dry.value();
-    const float dryStep = (m_dry.advance(frames) - dry0) * perFrame;
-    const float feedforward0 = m_feedforward.value();
-    const float feedforwardStep = (m_feedforward.advance(frames) - feedforward0) * perFrame;
-    const float feedback0 = m_feedback.value();
-    const float feedbackStep = (m_feedback.advance(frames) - feedback0) * perFrame;
+    const auto [gain0, gainStep] = m_gain.advanceRamp(frames);
+    const auto [dry0, dryStep] = m_dry.advanceRamp(frames);
+    const auto [feedforward0, feedforwardStep] = m_feedforward.advanceRamp(frames);
+    const auto [feedback0, feedbackStep] = m_feedback.advanceRamp(frames);
     const double base0 = m_delayFrames.value();
     const double base1 = m_delayFrames.advance(frames);
     const double depth0 = m_depth.value();

@@ -34,6 +34,18 @@ public:
     /// Render thread. Moves `frames` frames along the glide to the latched target; answers the
     /// value reached.
     QB_REALTIME float advance(std::uint32_t frames) noexcept;
+    /// The stretch of a glide one block covers: the value at its first frame and the change
+    /// per frame, for interpolating inside the block.
+    struct Ramp {
+        float start;
+        float step;
+    };
+    /// Render thread. Advances `frames` frames, as advance() does, and answers the stretch.
+    QB_REALTIME Ramp advanceRamp(std::uint32_t frames) noexcept
+    {
+        const float start = m_current;
+        return {start, (advance(frames) - start) / static_cast<float>(frames == 0 ? 1 : frames)};
+    }
     /// Render thread. The render-side value.
     QB_REALTIME float value() const noexcept { return m_current; }
     /// Render thread. Whether the render-side value still differs from the latched target.
