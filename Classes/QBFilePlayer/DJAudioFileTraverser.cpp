@@ -55,6 +55,15 @@ bool DJAudioFileTraverser::readAudioIntoBufferReverseBufferFramesIfNeeded(platfo
 {
     const std::uint32_t wanted = numFrames;
     auto frames = std::uint32_t(std::min<std::int64_t>(wanted, framesRemaining()));
+    if (m_shouldReadFromCache && m_readDirection == 0 && frames >= 2 &&
+        m_audioCache.numFramesAvailableToReadAtPosition(m_currentReadPosition) > kMinCacheHitFrames) {
+        m_audioCache.copyFromCachedPositionNumFramesIntoDestinationBuffer(m_currentReadPosition, frames, buffer);
+        numFrames = frames;
+        move(frames);
+        m_readerIsStale = true;
+        return true;
+    }
+    m_shouldReadFromCache = false;
     if (frames < 2) {
         // The tail of the range: 2 silent frames, and the position moves by what was left.
         numFrames = 2;
@@ -100,6 +109,14 @@ bool DJAudioFileTraverser::readAudioIntoBufferReverseBufferFramesIfNeeded(platfo
 bool DJAudioFileTraverser::setReadPosition(std::int64_t position)
 {
     if (position < 0) return false;
+    if (m_readDirection == 0 && m_audioCache.numFramesAvailableToReadAtPosition(position) > kMinCacheHitFrames) {
+        // Served from memory; the reader is positioned only when the cached frames run out.
+        m_currentReadPosition = position;
+        m_shouldReadFromCache = true;
+        m_readerIsStale = true;
+        return true;
+    }
+    m_shouldReadFromCache = false;
     const bool positioned = positionReader(position);
     if (!positioned)
         platform::log("ERROR changing current reader frame: %qi for duration: %qi", position, frameCount());
@@ -108,8 +125,20 @@ bool DJAudioFileTraverser::setReadPosition(std::int64_t position)
     return positioned;
 }
 
+void DJAudioFileTraverser::cacheAudioAtPositionTag(std::int64_t position, std::int32_t tag)
+{
+    if (position < 0 || position >= frameCount() ||
+        m_audioCache.numFramesAvailableToReadAtPosition(position) > kMinCachedFramesToSkipFill)
+        return;
+    // A reader that could not be positioned would fill the slice with audio of another place.
+    if (positionReader(position)) m_audioCache.cachePositionWithTagUsingReader(position, tag, *m_fileReader);
+    m_readerIsStale = !positionReader(m_currentReadPosition);
+}
+
 void DJAudioFileTraverser::updateRenderFormat(const platform::StreamFormat& format)
 {
+    m_audioCache.invalidate();
+    m_shouldReadFromCache = false;
     m_fileReader->setRenderFormat(format);
     m_fileRange = FileRange{0, m_fileReader->fileFrameCount()};
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "Classes/QBFilePlayer/DJFileReader.h"
+#include "Classes/QBFilePlayer/QBAudioCache.h"
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Foundation/Ref.h"
 
@@ -8,7 +9,8 @@
 /// A positioned reader over one DJFileReader: keeps its own read position inside a frame
 /// range, reads forwards or backwards, seeks with decoder pre-roll where the reader needs
 /// it and turns decoding failures into silence. Made by whoever opened the reader; used by
-/// one thread at a time (the player's feeder, the analysis).
+/// one thread at a time (the player's feeder, the analysis). Positions held in its slice
+/// cache are served from memory after a forward seek to them.
 class DJAudioFileTraverser {
 public:
     /// Reads through `reader`; the range runs from 0 to the reader's frame count.
@@ -37,7 +39,14 @@ public:
     std::int64_t frameCount() const noexcept { return m_fileRange.endFrame; }
     /// Sets the range's end (the deck's validated duration).
     void setDurationInFrames(std::int64_t frames) noexcept { m_fileRange.endFrame = frames; }
-    /// Sets the reader's render format and resets the range to its new frame count.
+    /// Fills cache slice `tag` (0–11) from `position`, unless the position is outside the range
+    /// or already has more than 1,023 cached frames; the read position is kept. Allocates on a
+    /// tag's first fill.
+    void cacheAudioAtPositionTag(std::int64_t position, std::int32_t tag);
+    /// The slice cache.
+    const QBAudioCache& audioCache() const noexcept { return m_audioCache; }
+    /// Sets the reader's render format, resets the range to its new frame count and empties
+    /// the cache, whose frames are in the old format.
     void updateRenderFormat(const platform::StreamFormat& format);
     bool isReaderValid() const { return m_fileReader->isValid(); }
     DJFileReader& fileReader() const noexcept { return *m_fileReader; }
@@ -48,6 +57,8 @@ private:
         std::int64_t endFrame = 0;
     };
     static constexpr std::uint32_t kPrerollFrames = 4096;
+    static constexpr std::uint32_t kMinCacheHitFrames = 128;
+    static constexpr std::uint32_t kMinCachedFramesToSkipFill = 1023;
 
     bool positionReader(std::int64_t frame);
     void deliverSilence(platform::AudioBuffers& buffer, std::uint32_t& numFrames, std::uint32_t frames);
@@ -58,5 +69,9 @@ private:
     std::int32_t m_readDirection = 0;
     FileRange m_fileRange;
     platform::AudioBufferStorage m_extraAudioBufferList;
+    // Set when the reader does not stand at the read position (refused seek, frames served
+    // from the cache): the next read from the reader positions it first.
     bool m_readerIsStale = false;
+    bool m_shouldReadFromCache = false;
+    QBAudioCache m_audioCache;
 };

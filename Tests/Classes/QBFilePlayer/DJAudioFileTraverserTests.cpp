@@ -167,4 +167,106 @@ TEST_F(DJAudioFileTraverserTest, InvalidReaderReportsTheFailure)
     EXPECT_EQ(traverser.readPosition(), 0);
 }
 
+TEST_F(DJAudioFileTraverserTest, CachingKeepsTheReadPositionAndPutsTheReaderBack)
+{
+    ASSERT_TRUE(traverser.setReadPosition(2000));
+    traverser.cacheAudioAtPositionTag(50000, 1);
+    EXPECT_EQ(traverser.audioCache().sliceInfoForPosition(50000).mSliceIndex, 1);
+    EXPECT_EQ(traverser.audioCache().numFramesAvailableToReadAtPosition(50000), QBAudioCache::kSliceFrames);
+    EXPECT_EQ(traverser.readPosition(), 2000);
+    EXPECT_EQ(reader->position, 2000);
+    EXPECT_EQ(read(100), 100u);
+    EXPECT_EQ(buffers.channel(0)[0], 2000.0f);
+}
+
+TEST_F(DJAudioFileTraverserTest, SeekToACachedPositionReadsFromMemoryUntilTheSliceRunsShort)
+{
+    traverser.cacheAudioAtPositionTag(50000, 2);
+    const std::size_t seeks = reader->seeks.size();
+    const std::size_t reads = reader->reads.size();
+    ASSERT_TRUE(traverser.setReadPosition(50000 + 16384 - 1000));
+    EXPECT_EQ(reader->seeks.size(), seeks);   // the reader is not touched
+    EXPECT_EQ(read(4096), 1000u);             // what the slice holds there
+    EXPECT_EQ(buffers.channel(1)[999], float(50000 + 16383));
+    EXPECT_EQ(reader->reads.size(), reads);
+    EXPECT_EQ(traverser.readPosition(), 50000 + 16384);
+
+    // Past the slice the reader is positioned at the read position before it decodes.
+    EXPECT_EQ(read(256), 256u);
+    EXPECT_EQ(buffers.channel(0)[0], float(50000 + 16384));
+    EXPECT_EQ(traverser.readPosition(), 50000 + 16384 + 256);
+}
+
+TEST_F(DJAudioFileTraverserTest, SliceEndWithoutEnoughCachedFramesReadsTheReader)
+{
+    traverser.cacheAudioAtPositionTag(50000, 2);
+    const std::size_t reads = reader->reads.size();
+    ASSERT_TRUE(traverser.setReadPosition(50000 + 16384 - 128));   // only 128 cached frames there
+    EXPECT_GT(reader->reads.size(), reads);
+    EXPECT_EQ(read(200), 200u);
+    EXPECT_EQ(buffers.channel(0)[199], float(50000 + 16384 - 128 + 199));
+}
+
+TEST_F(DJAudioFileTraverserTest, ReverseReadsNeverComeFromTheCache)
+{
+    traverser.cacheAudioAtPositionTag(50000, 0);
+    ASSERT_TRUE(traverser.setReadPosition(52000));
+    traverser.setReadDirection(1);
+    const std::size_t reads = reader->reads.size();
+    EXPECT_EQ(read(512), 512u);
+    EXPECT_GT(reader->reads.size(), reads);
+    EXPECT_EQ(buffers.channel(0)[0], 51999.0f);
+    EXPECT_EQ(traverser.readPosition(), 51488);
+}
+
+struct CacheSkipCase {
+    const char* name;
+    std::int64_t position;
+};
+class DJAudioFileTraverserCacheSkipTest : public DJAudioFileTraverserTest,
+                                          public ::testing::WithParamInterface<CacheSkipCase> {};
+
+TEST_P(DJAudioFileTraverserCacheSkipTest, DoesNothingWhereCachingIsNotNeeded)
+{
+    traverser.cacheAudioAtPositionTag(10000, 0);   // holds 10,000 to 26,383
+    const std::size_t reads = reader->reads.size();
+    const std::size_t seeks = reader->seeks.size();
+    traverser.cacheAudioAtPositionTag(GetParam().position, 5);
+    EXPECT_EQ(reader->reads.size(), reads);
+    EXPECT_EQ(reader->seeks.size(), seeks);
+    EXPECT_NE(traverser.audioCache().sliceInfoForPosition(GetParam().position).mSliceIndex, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DJAudioFileTraverserCacheSkipTest,
+                         ::testing::Values(CacheSkipCase{"Negative", -1}, CacheSkipCase{"AtFrameCount", 100000},
+                                           CacheSkipCase{"PastFrameCount", 200000},
+                                           CacheSkipCase{"HoldsExactly1024", 26383 - 1023}),
+                         [](const ::testing::TestParamInfo<CacheSkipCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(DJAudioFileTraverserTest, CachesWhereOnly1023FramesAreHeld)
+{
+    traverser.cacheAudioAtPositionTag(10000, 0);
+    traverser.cacheAudioAtPositionTag(26383 - 1022, 5);
+    EXPECT_EQ(traverser.audioCache().sliceInfoForPosition(26383 - 1022).mSliceIndex, 5);
+}
+
+TEST_F(DJAudioFileTraverserTest, ReaderThatCannotBePositionedFillsNoSlice)
+{
+    reader->refuseSeeks = true;
+    traverser.cacheAudioAtPositionTag(50000, 3);
+    EXPECT_EQ(traverser.audioCache().sliceInfoForPosition(50000).mSliceIndex, -1);
+}
+
+TEST_F(DJAudioFileTraverserTest, RenderFormatChangeEmptiesTheCache)
+{
+    traverser.cacheAudioAtPositionTag(50000, 4);
+    traverser.updateRenderFormat(platform::StreamFormat::render(2));
+    EXPECT_EQ(traverser.audioCache().sliceInfoForPosition(50000).mSliceIndex, -1);
+    const std::size_t seeks = reader->seeks.size();
+    ASSERT_TRUE(traverser.setReadPosition(50000));
+    EXPECT_GT(reader->seeks.size(), seeks);
+}
+
 }  // namespace
