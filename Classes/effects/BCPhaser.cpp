@@ -1,0 +1,38 @@
+#include "Classes/effects/BCPhaser.h"
+
+const platform::ClassInfo& BCPhaser::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<BCPhaser>("BCPhaser", BCAbstractFX::staticClassInfo());
+    return info;
+}
+
+QB_REGISTER_CLASS(BCPhaser);
+
+BCPhaser::BCPhaser()
+{
+    m_kit.setGainDb(0.0f);
+    m_kit.setDryPercent(100.0f);
+    m_kit.setWetPercent(-40.0f);
+    m_kit.setFeedbackPercent(-85.0f);
+    m_kit.setStages(23);
+    m_kit.setDepthPercent(60.0f);
+    m_kit.setRateHz(0.2f);
+    m_kit.setShape(AllPassPhaser::Shape::triangle);
+    m_kit.setPhasePercent(0.0f);
+}
+
+void BCPhaser::prepareKit(double sampleRateHz)
+{
+    m_kit.prepare(sampleRateHz);
+}
+
+void BCPhaser::process(float* left, float* right, std::uint32_t frames) noexcept
+{
+    m_kit.process(left, right, frames);
+}
+
+void BCPhaser::applyParameterMapping(float knob) noexcept
+{
+    m_kit.setRateHz(8.0f * knob + 0.1f);
+    m_kit.setDepthPercent(knob < 0.4f ? 72.0f : 30.0f);
+}

@@ -1,0 +1,76 @@
+#include "Classes/effects/QBFilter.h"
+
+#include <cmath>
+#include <utility>
+
+const platform::ClassInfo& QBFilter::staticClassInfo()
+{
+    static const auto info =
+        platform::ClassInfo::describe<QBFilter>("QBFilter", DJAbstractProcessingUnit::staticClassInfo());
+    return info;
+}
+
+QBFilter::QBFilter(const platform::StreamFormat& format, std::uint32_t maxFramesToRender)
+    : DJAbstractProcessingUnit(format, maxFramesToRender)
+{
+}
+
+platform::Ref<QBFilter> QBFilter::filterWithFormat(const platform::StreamFormat& format, std::uint32_t maxFramesToRender)
+{
+    auto filter = platform::make<QBFilter>(format, maxFramesToRender);
+    if (!filter->setupWithFormat(format)) return {};
+    return filter;
+}
+
+float QBFilter::highPassKnobFor(float knob) noexcept
+{
+    return knob <= kNeutralKnob ? 0.0f : static_cast<float>(2.0 * (static_cast<double>(knob) - 0.5));
+}
+
+bool QBFilter::setupWithFormat(const platform::StreamFormat& format)
+{
+    auto lowPass = platform::make<BCLowPassFilter>();
+    auto highPass = platform::make<BCHighPassFilter>();
+    if (!lowPass->initWithFormat(format, maxFramesToRender()) || !highPass->initWithFormat(format, maxFramesToRender()))
+        return false;
+    // The halves always run; the stage's own switch decides whether they are reached, so a
+    // stage built while off still filters once it is switched on.
+    for (QBAbstractFX* half : {static_cast<QBAbstractFX*>(lowPass.get()), static_cast<QBAbstractFX*>(highPass.get())}) {
+        half->setEnabled(true);
+        half->setWetDryValue(1.0f);
+    }
+    {
+        const std::lock_guard guard(m_lock);
+        std::swap(m_lpFilter, lowPass);
+        std::swap(m_hpFilter, highPass);
+        m_knobPending = true;
+    }
+    return true;  // the previous filters are released here, outside the lock
+}
+
+void QBFilter::setRenderFormat(const platform::StreamFormat& format)
+{
+    setupWithFormat(format);
+}
+
+std::int32_t QBFilter::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
+                                     std::uint32_t* actionFlags, const platform::RenderTime& timeStamp,
+                                     std::uint32_t* renderProcessFlags) noexcept
+{
+    std::int32_t status = 0;
+    if (DJRealTimeProcessing* input = inputProcessor())
+        status = input->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
+    if (!m_enabled.load(std::memory_order_acquire)) return status;
+    std::unique_lock guard(m_lock, std::try_to_lock);
+    if (!guard.owns_lock() || !m_lpFilter || !m_hpFilter) return status;  // a swap is running
+    const float knob = m_newParameterValue.load(std::memory_order_acquire);
+    if (std::isfinite(knob) && (m_knobPending || knob != m_parameterValue)) {
+        m_knobPending = false;
+        m_parameterValue = knob;
+        m_lpFilter->setParameterValue(lowPassKnobFor(knob));
+        m_hpFilter->setParameterValue(highPassKnobFor(knob));
+    }
+    m_lpFilter->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
+    m_hpFilter->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
+    return status;
+}
