@@ -1,0 +1,72 @@
+#include "Classes/QBFilePlayer/QBSequenceLockedRecord.h"
+
+#include "Classes/QBFilePlayer/PlaybackStatus.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(QBSequenceLockedRecordTest, ReadersSeeTheInitialThenTheLastStoredValue)
+{
+    PlaybackStatus initial;
+    initial.mStartFrame = 7;
+    QBSequenceLockedRecord<PlaybackStatus> record(initial);
+    EXPECT_EQ(record.load().mStartFrame, 7);
+
+    PlaybackStatus next = initial;
+    next.mIsPlaying = true;
+    ++next.mChangeStartFrameFlag;
+    next.mStartFrame = 123456789012;
+    record.store(next);
+    PlaybackStatus seen;
+    ASSERT_TRUE(record.tryLoad(seen));
+    EXPECT_EQ(PlaybackStatus::changeMask(seen, next), 0u);
+    EXPECT_EQ(seen.mStartFrame, 123456789012);
+}
+
+// Every field of a written record carries the same counter, so a torn copy shows as fields
+// that disagree; copies must also never go back in time.
+struct Stamped {
+    std::int64_t a = 0;
+    std::int32_t b = 0;
+    std::int64_t c = 0;
+    std::int16_t d = 0;
+};
+
+TEST(QBSequenceLockedRecordTest, ConcurrentReadersNeverSeeATornOrOlderRecord)
+{
+    QBSequenceLockedRecord<Stamped> record;
+    constexpr std::int64_t kWrites = 200000;
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::atomic<std::int64_t> successfulTryLoads{0};
+
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r)
+        readers.emplace_back([&] {
+            std::int64_t last = 0;
+            Stamped seen;
+            while (!done.load(std::memory_order_acquire)) {
+                if (!record.tryLoad(seen)) continue;
+                successfulTryLoads.fetch_add(1, std::memory_order_relaxed);
+                if (seen.b != std::int32_t(seen.a) || seen.c != seen.a * 3 || seen.d != std::int16_t(seen.a) ||
+                    seen.a < last)
+                    failures.fetch_add(1, std::memory_order_relaxed);
+                last = seen.a;
+            }
+        });
+    for (std::int64_t i = 1; i <= kWrites; ++i)
+        record.store(Stamped{i, std::int32_t(i), i * 3, std::int16_t(i)});
+    done.store(true, std::memory_order_release);
+    for (std::thread& t : readers) t.join();
+
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(successfulTryLoads.load(), 0);
+    EXPECT_EQ(record.load().a, kWrites);
+}
+
+}  // namespace
