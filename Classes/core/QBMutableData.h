@@ -47,7 +47,7 @@ public:
     /// A new immutable copy of the bytes in use.
     platform::Data parseToData() const;
     /// A hash of the bytes in use: equal contents give equal hashes.
-    std::size_t hash() const noexcept;
+    std::size_t hash() const noexcept override;
     /// Equal to another buffer holding the same bytes in use.
     bool isEqual(const platform::Object& other) const override;
 

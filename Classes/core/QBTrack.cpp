@@ -102,16 +102,6 @@ std::int32_t wholeSeconds(float duration, bool rounded) noexcept
     return static_cast<std::int32_t>(seconds);
 }
 
-// A hash of a value that agrees with value equality for the kinds attributes hold: numbers
-// compare by value across kinds, so they hash by value too.
-std::size_t hashOf(const platform::Value& value)
-{
-    if (value.isNumber()) return std::hash<double>{}(value.toDouble());
-    if (value.isString()) return std::hash<std::string>{}(value.asString());
-    if (value.isNone()) return 0;
-    return std::hash<std::string>{}(value.description());
-}
-
 }  // namespace
 
 const platform::ClassInfo& QBTrack::staticClassInfo()
@@ -369,9 +359,9 @@ std::size_t QBTrack::hash() const
 {
     // Tracks sit in sets and lists while the history and the deck add attributes, so the
     // hash leaves those out: equal tracks still hash alike, since they agree on these too.
-    if (const auto object = mediaObject()) return std::hash<std::string>{}(object->className());
+    if (const auto object = mediaObject()) return object->hash();
     std::size_t seed = 0;
     for (const std::string* key : {&kPersistentIDKey, &kNameKey, &kArtistKey, &kDurationKey})
-        seed = seed * 31 + hashOf(attribute(*key));
+        seed = seed * 31 + attribute(*key).hash();
     return seed;
 }

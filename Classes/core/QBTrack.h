@@ -101,7 +101,7 @@ public:
     bool isEqual(const platform::Object& other) const override;
     /// Consistent with isEqual and taken only from what does not change while a track is
     /// listed: the media object's class, or the identifying attributes.
-    std::size_t hash() const;
+    std::size_t hash() const override;
 
     /// The attributes, for the track classes and the stores.
     const platform::ValueDictionary& attributes() const noexcept { return m_attributes; }

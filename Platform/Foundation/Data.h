@@ -24,6 +24,8 @@ public:
     std::span<const std::uint8_t> span() const noexcept { return {_bytes->data(), _bytes->size()}; }
     const std::vector<std::uint8_t>& vector() const noexcept { return *_bytes; }
 
+    std::size_t hash() const noexcept;
+
     friend bool operator==(const Data& a, const Data& b) noexcept
     {
         return a._bytes == b._bytes || *a._bytes == *b._bytes;

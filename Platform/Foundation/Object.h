@@ -61,6 +61,8 @@ public:
     /// "<ClassName: 0x…>" unless a class says more.
     virtual std::string description() const;
     virtual bool isEqual(const Object& other) const { return this == &other; }
+    /// Agrees with `isEqual`: a class that overrides one overrides both.
+    virtual std::size_t hash() const { return std::hash<const void*>{}(this); }
 
     /// Sent by the code that made the object once it is wired up, where it answers it.
     virtual void awakeFromNib() {}

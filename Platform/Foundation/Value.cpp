@@ -394,6 +394,36 @@ bool operator==(const Value& a, const Value& b)
     }
 }
 
+static std::size_t combine(std::size_t seed, std::size_t value) noexcept
+{
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+std::size_t Value::hash() const
+{
+    // Numbers equal across kinds are equal as doubles too, so they hash by their double.
+    if (isNumber()) return std::hash<double>{}(toDouble());
+    switch (kind()) {
+    case ValueKind::string: return std::hash<std::string>{}(asString());
+    case ValueKind::data: return asData().hash();
+    case ValueKind::date: return std::hash<double>{}(asDate().timeIntervalSinceReferenceDate());
+    case ValueKind::url: return std::hash<std::string>{}(asURL().absoluteString());
+    case ValueKind::array: {
+        std::size_t seed = asArray().size();
+        for (const Value& element : asArray()) seed = combine(seed, element.hash());
+        return seed;
+    }
+    case ValueKind::dictionary: {
+        std::size_t seed = asDictionary().size();
+        for (const auto& [key, value] : asDictionary()) seed = combine(combine(seed, std::hash<std::string>{}(key)), value.hash());
+        return seed;
+    }
+    case ValueKind::object: return asObject()->hash();
+    case ValueKind::boxed: return std::hash<const void*>{}(std::get<Boxed>(_storage).type());
+    default: return static_cast<std::size_t>(kind());
+    }
+}
+
 int Value::compare(const Value& a, const Value& b)
 {
     if (a.isNumber() && b.isNumber()) return compareNumbers(numericOf(a), numericOf(b));

@@ -138,6 +138,9 @@ public:
     /// arrays and dictionaries element by element, objects by `isEqual`.
     friend PLATFORM_API bool operator==(const Value& a, const Value& b);
 
+    /// Agrees with ==: numbers equal across kinds hash alike.
+    std::size_t hash() const;
+
     /// Orders numbers, texts and dates; -1, 0 or 1. Values that do not compare give 0.
     static int compare(const Value& a, const Value& b);
 

@@ -59,6 +59,7 @@ public:
         const auto* media = dynamic_cast<const TestMediaObject*>(&other);
         return media != nullptr && media->_uri == _uri;
     }
+    std::size_t hash() const override { return std::hash<std::string>{}(_uri); }
 
 private:
     std::string _uri;
