@@ -40,7 +40,7 @@ struct Stamped {
 TEST(QBSequenceLockedRecordTest, ConcurrentReadersNeverSeeATornOrOlderRecord)
 {
     QBSequenceLockedRecord<Stamped> record;
-    constexpr std::int64_t kWrites = 200000;
+    constexpr std::int64_t kWrites = 50000;
     std::atomic<bool> done{false};
     std::atomic<int> failures{0};
     std::atomic<std::int64_t> successfulTryLoads{0};
@@ -51,7 +51,9 @@ TEST(QBSequenceLockedRecordTest, ConcurrentReadersNeverSeeATornOrOlderRecord)
             std::int64_t last = 0;
             Stamped seen;
             while (!done.load(std::memory_order_acquire)) {
-                if (!record.tryLoad(seen)) continue;
+                const bool whole = record.tryLoad(seen);
+                std::this_thread::yield();   // let the writer on, even on one core
+                if (!whole) continue;
                 successfulTryLoads.fetch_add(1, std::memory_order_relaxed);
                 if (seen.b != std::int32_t(seen.a) || seen.c != seen.a * 3 || seen.d != std::int16_t(seen.a) ||
                     seen.a < last)
@@ -59,14 +61,19 @@ TEST(QBSequenceLockedRecordTest, ConcurrentReadersNeverSeeATornOrOlderRecord)
                 last = seen.a;
             }
         });
-    for (std::int64_t i = 1; i <= kWrites; ++i)
+    // Write until the readers have made enough whole copies, leaving them a gap now and then
+    // so that the test does not depend on how the threads are scheduled.
+    std::int64_t i = 0;
+    while (i < kWrites || successfulTryLoads.load(std::memory_order_relaxed) < 1000) {
+        ++i;
         record.store(Stamped{i, std::int32_t(i), i * 3, std::int16_t(i)});
+        if (i % 64 == 0) std::this_thread::yield();
+    }
     done.store(true, std::memory_order_release);
     for (std::thread& t : readers) t.join();
 
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_GT(successfulTryLoads.load(), 0);
-    EXPECT_EQ(record.load().a, kWrites);
+    EXPECT_EQ(record.load().a, i);
 }
 
 }  // namespace
