@@ -43,7 +43,7 @@ public:
         for (std::size_t i = 0; i < kWords; ++i) words[i] = m_words[i].load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (m_sequence.load(std::memory_order_relaxed) != before) return false;
-        std::memcpy(&out, words.data(), sizeof(T));
+        std::memcpy(static_cast<void*>(&out), words.data(), sizeof(T));
         return true;
     }
 

@@ -55,8 +55,9 @@ TEST_P(DJModelViewUtilitiesAnonymousTest, TakesTheDeckOutAndPutsItBack)
     std::string identifier;
     EXPECT_EQ(DJModelViewUtilities::anonymousKeyPathForKeyPath(GetParam().path, &identifier), GetParam().anonymous);
     EXPECT_EQ(identifier, GetParam().identifier);
-    if (!identifier.empty())
+    if (!identifier.empty()) {
         EXPECT_EQ(DJModelViewUtilities::keyPathFromAnonymousKeyPath(GetParam().anonymous, identifier), GetParam().path);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DJModelViewUtilitiesAnonymousTest,

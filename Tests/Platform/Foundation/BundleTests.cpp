@@ -167,7 +167,9 @@ TEST_F(BundleTest, AnInfoFileThatIsNoDictionaryIsAnError)
 TEST(BundleMainTest, IsFoundFromTheEnvironmentOrBesideTheExecutable)
 {
     const Bundle& bundle = Bundle::main();
-    if (const char* chosen = std::getenv("QUIB_BUNDLE"); chosen && *chosen) EXPECT_EQ(bundle.resourcePath(), chosen);
+    if (const char* chosen = std::getenv("QUIB_BUNDLE"); chosen && *chosen) {
+        EXPECT_EQ(bundle.resourcePath(), chosen);
+    }
     EXPECT_TRUE(bundle.pathForExactResource("Info", "plist"));
 }
 

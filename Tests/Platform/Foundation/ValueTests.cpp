@@ -52,7 +52,9 @@ class ValueEqualityTest : public ::testing::TestWithParam<EqualityCase> {};
 TEST_P(ValueEqualityTest, ComparesNumbersAcrossKinds)
 {
     EXPECT_EQ(GetParam().a == GetParam().b, GetParam().equal) << GetParam().a.description() << " vs " << GetParam().b.description();
-    if (GetParam().equal) EXPECT_EQ(GetParam().a.hash(), GetParam().b.hash());
+    if (GetParam().equal) {
+        EXPECT_EQ(GetParam().a.hash(), GetParam().b.hash());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
