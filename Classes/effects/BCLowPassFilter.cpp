@@ -2,34 +2,11 @@
 
 const platform::ClassInfo& BCLowPassFilter::staticClassInfo()
 {
-    static const auto info = platform::ClassInfo::describe<BCLowPassFilter>("BCLowPassFilter", BCAbstractFX::staticClassInfo());
+    static const auto info = platform::ClassInfo::describe<BCLowPassFilter>("BCLowPassFilter", BCResonantFilterFX::staticClassInfo());
     return info;
 }
 
 QB_REGISTER_CLASS(BCLowPassFilter);
-
-BCLowPassFilter::BCLowPassFilter()
-{
-    m_kit.setFrequencyHz(20000.0f);
-    m_kit.setBoostDb(kBoostDb);
-}
-
-void BCLowPassFilter::prepareKit(double sampleRateHz)
-{
-    m_kit.prepare(sampleRateHz);
-}
-
-void BCLowPassFilter::process(float* left, float* right, std::uint32_t frames) noexcept
-{
-    m_kit.process(left, right, frames);
-}
-
-void BCLowPassFilter::applyParameterMapping(float knob) noexcept
-{
-    const float frequency = frequencyHzFor(knob);
-    m_kit.setFrequencyHz(frequency);
-    m_kit.setBoostDb(boostDbFor(frequency));
-}
 
 float BCLowPassFilter::frequencyHzFor(float knob) noexcept
 {

@@ -1,0 +1,24 @@
+#include "Classes/effects/BCResonantFilterFX.h"
+
+const platform::ClassInfo& BCResonantFilterFX::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<BCResonantFilterFX>("BCResonantFilterFX", BCAbstractFX::staticClassInfo());
+    return info;
+}
+
+BCResonantFilterFX::BCResonantFilterFX(ResonantFilter::Response response, float startHz) : m_kit(response)
+{
+    m_kit.setFrequencyHz(startHz);
+    m_kit.setBoostDb(kBoostDb);
+}
+
+void BCResonantFilterFX::prepareKit(double sampleRateHz) { m_kit.prepare(sampleRateHz); }
+
+void BCResonantFilterFX::process(float* left, float* right, std::uint32_t frames) noexcept { m_kit.process(left, right, frames); }
+
+void BCResonantFilterFX::applyParameterMapping(float knob) noexcept
+{
+    const float frequency = cutoffHzForKnob(knob);
+    m_kit.setFrequencyHz(frequency);
+    m_kit.setBoostDb(boostDbFor(frequency));
+}
