@@ -5,7 +5,7 @@
 #include "Classes/core/Effect.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/core/TurntableView.h"
-#include "Classes/decks/FX.h"
+#include "Classes/effects/FX.h"
 #include "Classes/decks/QBRateDelegate.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/TurntableBPMTapper.h"

@@ -7,7 +7,7 @@
 #include "Classes/core/TurntableView.h"
 #include "Classes/core/TurntableView.h"
 #include "Classes/core/Effect.h"
-#include "Classes/decks/FX.h"
+#include "Classes/effects/FX.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/TurntableDisplay.h"
 #include "DeckTestModel.h"

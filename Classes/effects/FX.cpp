@@ -1,4 +1,4 @@
-#include "Classes/decks/FX.h"
+#include "Classes/effects/FX.h"
 
 const platform::ClassInfo& FX::staticClassInfo()
 {
