@@ -1,0 +1,3 @@
+#include "Classes/QBFilePlayer/QBThreadClient.h"
+
+QBThreadClient::~QBThreadClient() = default;
