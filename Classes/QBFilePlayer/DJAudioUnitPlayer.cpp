@@ -1,0 +1,3 @@
+#include "Classes/QBFilePlayer/DJAudioUnitPlayer.h"
+
+DJAudioUnitPlayer::~DJAudioUnitPlayer() = default;

@@ -1,0 +1,3 @@
+#include "Classes/QBFilePlayer/DJPlayer.h"
+
+DJPlayer::~DJPlayer() = default;

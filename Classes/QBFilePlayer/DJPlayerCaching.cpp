@@ -1,0 +1,3 @@
+#include "Classes/QBFilePlayer/DJPlayerCaching.h"
+
+DJPlayerCaching::~DJPlayerCaching() = default;

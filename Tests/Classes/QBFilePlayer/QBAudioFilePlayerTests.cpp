@@ -1,0 +1,730 @@
+#include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
+
+#include "Classes/QBFilePlayer/DJFileReader.h"
+#include "Classes/QBFilePlayer/QBAudioBuffer.h"
+#include "Classes/QBFilePlayer/QBAudioThreadManager.h"
+#include "Classes/decks/QBRateDelegate.h"
+#include "Platform/Audio/AudioGraph.h"
+#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/Audio/FileAudioDevice.h"
+#include "Platform/Audio/NullAudioDevice.h"
+#include "Platform/Audio/OutputProcessor.h"
+#include "Platform/Audio/RenderFlags.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include "Support/AllocationCounter.h"
+#include "Support/AudioFixtureFiles.h"
+#include "Support/MainLoopWaiter.h"
+#include "Support/SignalProbe.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+
+namespace {
+
+using qbtest::AudioFixtureFiles;
+using qbtest::MainLoopWaiter;
+
+// A signal whose samples name their frame: the left channel counts frames modulo 32,768 and
+// the right channel counts the wraps, both exact in 16-bit PCM.
+std::vector<std::vector<float>> indexSignal(std::size_t frames)
+{
+    std::vector<std::vector<float>> channels(2, std::vector<float>(frames));
+    for (std::size_t i = 0; i < frames; ++i) {
+        channels[0][i] = float(i % 32768) / 32767.0f;
+        channels[1][i] = float(i / 32768) / 32767.0f;
+    }
+    return channels;
+}
+
+float expectedLeft(std::int64_t frame) { return float(frame % 32768) / 32768.0f; }
+float expectedRight(std::int64_t frame) { return float(frame / 32768) / 32768.0f; }
+std::int64_t frameOf(float left, float right)
+{
+    return std::lround(left * 32768.0f) + 32768 * std::lround(right * 32768.0f);
+}
+
+std::vector<std::vector<float>> constantSignal(std::size_t frames, float left, float right)
+{
+    return {std::vector<float>(frames, left), std::vector<float>(frames, right)};
+}
+
+struct Rendered {
+    std::vector<float> left;
+    std::vector<float> right;
+    std::uint32_t flags = 0;
+};
+
+// A rate source that scratches on demand.
+class FakeRateDelegate final : public QBRateDelegate {
+public:
+    bool scratching = false;
+    bool isScratching() const override { return scratching; }
+};
+
+// One player pulled by hand through its render callback, with its notifications recorded.
+class PlayerHarness {
+public:
+    explicit PlayerHarness(QBFilePlayerOptions options = {},
+                           QBClientSampleFormat sampleFormat = QBClientSampleFormat::float32)
+        : player(platform::make<QBAudioFilePlayer>(QBAudioUnitInput{nullptr, 0, 0, sampleFormat},
+                                                   QBAbstractFilePlayer::defaultRenderFormat(), nullptr, options))
+    {
+        auto& center = platform::NotificationCenter::defaultCenter();
+        _loading = center.addObserver(DJPlayerDidFinishLoading, player.get(),
+                                      [this](const platform::Notification& n) { loadings.push_back(n.userInfo); });
+        _playback = center.addObserver(DJPlayerDidFinishPlayback, player.get(),
+                                       [this](const platform::Notification&) { ++finishedPlayback; });
+    }
+
+    // Sets the URL and waits for the loading notification; answers its user info.
+    platform::ValueDictionary load(const platform::URL& url)
+    {
+        const std::size_t before = loadings.size();
+        player->setURL(url);
+        EXPECT_TRUE(MainLoopWaiter::runUntil([&] { return loadings.size() > before; }));
+        return loadings.empty() ? platform::ValueDictionary{} : loadings.back();
+    }
+    platform::ValueDictionary load(const std::string& path) { return load(platform::URL::fileURL(path)); }
+
+    // Waits until `done` holds, ringing the feeder (which sleeps after 32,768 frames).
+    bool waitForFeeder(const std::function<bool()>& done)
+    {
+        return MainLoopWaiter::runUntil([&] {
+            if (done()) return true;
+            player->wakeupReadThreadAndBlock(true);
+            return false;
+        });
+    }
+    // Waits until the rest of the file up to `to` is in the ring buffer.
+    bool fill(std::int64_t to = -1)
+    {
+        const std::int64_t end = to < 0 ? player->duration() : to;
+        return waitForFeeder([&] { return player->audioBuffer().nextFileReadPosition(false) >= end; });
+    }
+    // Waits until the ring buffer stands at `frame` with `frames` frames ahead of it. A
+    // stopped player gets one render cycle first: the feeder acts on requests only once the
+    // render thread has taken them over.
+    bool settleAt(std::int64_t frame, std::uint32_t frames = 8192, bool reverse = false)
+    {
+        if (!player->playing()) render(16);
+        return waitForFeeder([&] {
+            const QBAudioBuffer& ring = player->audioBuffer();
+            return ring.currentFilePositionOfReadOffset() == frame && ring.numFramesAvailableToRead(reverse) >= frames;
+        });
+    }
+
+    // One render cycle of `frames` frames through the render callback.
+    Rendered render(std::uint32_t frames)
+    {
+        platform::AudioBufferStorage storage(2, frames);
+        platform::AudioBuffers io = storage.sized(frames);
+        for (std::uint32_t c = 0; c < 2; ++c) std::fill_n(io.channel(c), frames, 9.0f);   // stale data
+        Rendered out;
+        const platform::RenderTime time{_sampleTime, 0};
+        _sampleTime += frames;
+        const platform::RenderCallback callback = player->renderCallback();
+        callback.function(callback.context, out.flags, time, 0, frames, io);
+        out.left.assign(io.channel(0), io.channel(0) + frames);
+        out.right.assign(io.channel(1), io.channel(1) + frames);
+        return out;
+    }
+    // `cycles` cycles of `frames` frames, joined.
+    Rendered renderCycles(int cycles, std::uint32_t frames)
+    {
+        Rendered all;
+        for (int i = 0; i < cycles; ++i) {
+            Rendered one = render(frames);
+            all.left.insert(all.left.end(), one.left.begin(), one.left.end());
+            all.right.insert(all.right.end(), one.right.begin(), one.right.end());
+            all.flags |= one.flags;
+        }
+        return all;
+    }
+
+    platform::Ref<QBAudioFilePlayer> player;
+    std::vector<platform::ValueDictionary> loadings;
+    int finishedPlayback = 0;
+
+private:
+    double _sampleTime = 0.0;
+    platform::NotificationCenter::Token _loading;
+    platform::NotificationCenter::Token _playback;
+};
+
+bool success(const platform::ValueDictionary& info)
+{
+    const auto entry = info.find("LoadingSuccess");
+    return entry != info.end() && entry->second.toBool();
+}
+
+class QBAudioFilePlayerTest : public ::testing::Test {
+protected:
+    // A loaded 44.1 kHz index-signal file of `frames` frames, in the ring buffer as far as it
+    // holds (wholly up to 65,536 frames).
+    void loadIndexFile(PlayerHarness& harness, std::size_t frames = 44100)
+    {
+        const std::string path = files.writeWav("index.wav", indexSignal(frames));
+        ASSERT_TRUE(success(harness.load(path)));
+        ASSERT_EQ(harness.player->duration(), std::int64_t(frames));
+        ASSERT_TRUE(harness.fill(std::min<std::int64_t>(std::int64_t(frames), 65536)));
+    }
+
+    AudioFixtureFiles files;
+};
+
+// Playback
+
+TEST_F(QBAudioFilePlayerTest, PullsA44kWavSampleExact)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness);
+    harness.player->setPlaying(true);
+    const Rendered out = harness.renderCycles(86, 512);   // 44,032 frames
+    for (std::size_t i = 0; i < out.left.size(); ++i) {
+        ASSERT_EQ(out.left[i], expectedLeft(std::int64_t(i))) << "frame " << i;
+        ASSERT_EQ(out.right[i], expectedRight(std::int64_t(i))) << "frame " << i;
+    }
+    EXPECT_NEAR(harness.player->currentTimeInSeconds(), 44032.0 / 44100.0, 1e-6);
+}
+
+// Reads the float samples of a WAV file written by the file device.
+std::vector<float> readFloatWav(const std::string& path, std::uint32_t& channels)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples;
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        const std::string id(bytes.data() + at, 4);
+        if (id == "fmt ") {
+            std::uint16_t count = 0;
+            std::memcpy(&count, bytes.data() + at + 10, 2);
+            channels = count;
+        } else if (id == "data") {
+            const std::size_t available = std::min<std::size_t>(size, bytes.size() - at - 8);
+            samples.resize(available / 4);
+            std::memcpy(samples.data(), bytes.data() + at + 8, samples.size() * 4);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return samples;
+}
+
+TEST_F(QBAudioFilePlayerTest, PlaysA44kWavThroughAMixerIntoTheFileDeviceSampleExact)
+{
+    using namespace platform;
+    PlayerHarness harness;
+    loadIndexFile(harness);
+    AudioGraph graph;
+    AudioNodeId output = 0, mixer = 0;
+    ASSERT_TRUE(graph.addNode({ComponentType::output, ComponentSubType::deviceOutput, ComponentMaker::builtIn}, output).ok());
+    ASSERT_TRUE(graph.addNode({ComponentType::mixer, ComponentSubType::multichannelMixer, ComponentMaker::builtIn}, mixer).ok());
+    ASSERT_TRUE(graph.open().ok());
+    AudioProcessor* processor = nullptr;
+    ASSERT_TRUE(graph.processorOf(output, processor).ok());
+    auto& outputUnit = static_cast<OutputProcessor&>(*processor);
+    ASSERT_TRUE(outputUnit.setStreamFormat(AudioScope::input, 0, StreamFormat::render(2)).ok());
+    const std::string path = files.folder().pathOf("out.wav");
+    auto device = std::make_unique<FileAudioDevice>(path, 40960, 44100.0, 2, 512);
+    FileAudioDevice& fileDevice = *device;
+    ASSERT_TRUE(outputUnit.setDevice(std::move(device)).ok());
+    ASSERT_TRUE(graph.connect(mixer, 0, output, 0).ok());
+    harness.player->replaceAudioUnit(graph, mixer);
+    EXPECT_EQ(harness.player->audioUnit(), mixer);
+    ASSERT_TRUE(graph.initialize().ok());
+    ASSERT_TRUE(graph.update().ok());
+    harness.player->setPlaying(true);
+    ASSERT_TRUE(graph.start().ok());
+    ASSERT_TRUE(fileDevice.waitUntilLimitReached(30.0));
+    ASSERT_TRUE(graph.stop().ok());
+
+    std::uint32_t channels = 0;
+    const std::vector<float> samples = readFloatWav(path, channels);
+    ASSERT_EQ(channels, 2u);
+    ASSERT_GE(samples.size(), 40960u * 2);
+    for (std::size_t i = 0; i < 40960; ++i) {
+        ASSERT_EQ(samples[2 * i], expectedLeft(std::int64_t(i))) << "frame " << i;
+        ASSERT_EQ(samples[2 * i + 1], expectedRight(std::int64_t(i))) << "frame " << i;
+    }
+}
+
+TEST_F(QBAudioFilePlayerTest, FortyEightKilohertzFilePlaysAtTheRightLengthAndSpeed)
+{
+    PlayerHarness harness;
+    const std::vector<float> tone = qbtest::SignalProbe::sine(1000.0, 48000, 0.5f, 48000.0);
+    ASSERT_TRUE(success(harness.load(files.writeWav("tone48.wav", {tone, tone}, 48000))));
+    EXPECT_NEAR(double(harness.player->duration()), 44100.0, 2.0);
+    EXPECT_NEAR(harness.player->durationInSeconds(), 1.0, 1e-4);
+    ASSERT_TRUE(harness.fill());
+    harness.player->setPlaying(true);
+    const Rendered out = harness.renderCycles(40, 1024);
+    // A 1 kHz tone at 48 kHz is still 1 kHz at the render rate.
+    const double at1k = qbtest::SignalProbe::toneAmplitude(out.left, 1000.0, 4410, 22050);
+    const double at1088 = qbtest::SignalProbe::toneAmplitude(out.left, 1088.0, 4410, 22050);
+    EXPECT_NEAR(at1k, 0.5, 0.02);
+    EXPECT_LT(at1088, 0.02);
+}
+
+TEST_F(QBAudioFilePlayerTest, AacFileStartsAtItsFirstRealSample)
+{
+    PlayerHarness harness;
+    const std::string wav = files.writeWav("click.wav", AudioFixtureFiles::toneWithClick(44100, 3000));
+    const std::string aac = files.encode(wav, "click.m4a", "-c:a aac -b:a 192k");
+    ASSERT_FALSE(aac.empty());
+    ASSERT_TRUE(success(harness.load(aac)));
+    ASSERT_TRUE(harness.fill(8192));
+    harness.player->setPlaying(true);
+    const Rendered out = harness.renderCycles(8, 512);
+    std::size_t loudest = 0;
+    for (std::size_t i = 0; i < out.left.size(); ++i)
+        if (std::fabs(out.left[i]) > std::fabs(out.left[loudest])) loudest = i;
+    EXPECT_NEAR(double(loudest), 3000.0, 1.0);
+}
+
+TEST_F(QBAudioFilePlayerTest, ReversePlayOf1000FramesFrom10000EndsAt9000)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness);
+    harness.player->setStartFrame(10000);
+    ASSERT_TRUE(harness.settleAt(10000, 4096, true));
+    harness.player->setReverse(true);
+    harness.player->setPlaying(true);
+    const Rendered out = harness.renderCycles(2, 500);
+    for (std::size_t i = 0; i < out.left.size(); ++i)
+        ASSERT_EQ(frameOf(out.left[i], out.right[i]), 10000 - 1 - std::int64_t(i)) << "frame " << i;
+    EXPECT_EQ(harness.player->audioBuffer().currentFilePositionOfReadOffset(), 9000);
+    EXPECT_NEAR(harness.player->currentTimeInSeconds(), 9000.0 / 44100.0, 1e-6);
+}
+
+TEST_F(QBAudioFilePlayerTest, VolumeScalesTheDeliveredFrames)
+{
+    PlayerHarness harness;
+    ASSERT_TRUE(success(harness.load(files.writeWav("half.wav", constantSignal(8192, 0.5f, 0.25f)))));
+    ASSERT_TRUE(harness.fill());
+    harness.player->setVolume(0.5f);
+    harness.player->setPlaying(true);
+    const Rendered out = harness.render(256);
+    EXPECT_FLOAT_EQ(out.left[100], AudioFixtureFiles::quantized(0.5f) * 0.5f);
+    EXPECT_FLOAT_EQ(out.right[100], AudioFixtureFiles::quantized(0.25f) * 0.5f);
+}
+
+struct MonoCase {
+    float left;
+    float right;
+    float volume;
+    float expected;
+};
+
+class QBAudioFilePlayerMonoTest : public QBAudioFilePlayerTest, public ::testing::WithParamInterface<MonoCase> {};
+
+TEST_P(QBAudioFilePlayerMonoTest, MixesStereoToTheClippedMean)
+{
+    const MonoCase c = GetParam();
+    PlayerHarness harness;
+    ASSERT_TRUE(success(harness.load(files.writeWav("mono.wav", constantSignal(8192, c.left, c.right)))));
+    ASSERT_TRUE(harness.fill());
+    harness.player->setMixStereoToMono(true);
+    harness.player->setVolume(c.volume);
+    harness.player->setPlaying(true);
+    const Rendered out = harness.render(256);
+    EXPECT_NEAR(out.left[10], c.expected, 1e-4);
+    EXPECT_NEAR(out.right[10], c.expected, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QBAudioFilePlayerMonoTest,
+                         ::testing::Values(MonoCase{0.8f, 0.6f, 1.0f, 0.7f}, MonoCase{0.75f, 0.75f, 2.0f, 1.0f},
+                                           MonoCase{-0.75f, -0.75f, 2.0f, -1.0f}));
+
+TEST_F(QBAudioFilePlayerTest, FixedPointUnitGetsClippedSamplesScaledBy2To24)
+{
+    PlayerHarness harness({}, QBClientSampleFormat::fixed8_24);
+    ASSERT_TRUE(success(harness.load(files.writeWav("fixed.wav", constantSignal(8192, 0.5f, 0.75f)))));
+    ASSERT_TRUE(harness.fill());
+    harness.player->setVolume(2.0f);   // right channel 1.5: clipped to 1.0
+    harness.player->setPlaying(true);
+    constexpr std::uint32_t kFrames = 256;
+    std::vector<std::int32_t> left(kFrames), right(kFrames);
+    platform::AudioBuffers io;
+    io.setCount(2);
+    io[0].data = left.data();
+    io[1].data = right.data();
+    io.setFrameCount(kFrames);
+    std::uint32_t flags = 0;
+    const platform::RenderCallback callback = harness.player->renderCallback();
+    callback.function(callback.context, flags, {}, 0, kFrames, io);
+    EXPECT_EQ(left[10], std::int32_t(std::lrint(AudioFixtureFiles::quantized(0.5f) * 2.0f * 16777216.0f)));
+    EXPECT_EQ(right[10], 16777216);
+}
+
+// Loops
+
+TEST_F(QBAudioFilePlayerTest, BufferedLoopWrapsInOneBufferWithoutSilenceOrFade)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness);
+    harness.player->setLoopRegion(1000.0f / 44100.0f, 5000.0f / 44100.0f);
+    const std::int64_t loopStart = std::int64_t(double(1000.0f / 44100.0f) * 44100.0);
+    const std::int64_t loopEnd = std::int64_t(double(5000.0f / 44100.0f) * 44100.0);
+    ASSERT_TRUE(harness.player->isLoopRegionInRingBuffer());
+    harness.player->setStartFrame(4800);
+    ASSERT_TRUE(harness.settleAt(4800));
+    harness.player->setLooping(true);
+    harness.render(1);   // not playing yet: the loop request reaches the feeder
+    ASSERT_TRUE(harness.waitForFeeder([&] { return harness.player->looping(); }));
+    const std::uint64_t rounds = harness.player->readThreadManager().numberOfRounds();
+    ASSERT_TRUE(harness.waitForFeeder([&] { return harness.player->readThreadManager().numberOfRounds() >= rounds + 2; }));
+    harness.player->setPlaying(true);
+    const Rendered out = harness.render(512);
+    const std::int64_t head = loopEnd - 4800;
+    for (std::int64_t i = 0; i < 512; ++i) {
+        const std::int64_t expected = i < head ? 4800 + i : loopStart + (i - head);
+        ASSERT_EQ(frameOf(out.left[std::size_t(i)], out.right[std::size_t(i)]), expected) << "frame " << i;
+    }
+    EXPECT_EQ(out.flags & platform::RenderFlags::outputIsSilence, 0u);
+    EXPECT_EQ(harness.player->audioBuffer().currentFilePositionOfReadOffset(), loopStart + (512 - head));
+}
+
+TEST_F(QBAudioFilePlayerTest, UnbufferedLoopEndsInSilenceFadesOutJumpsAndFadesIn)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness, 200000);   // longer than the ring buffer holds
+    // Play from 150,000 with the loop 1,000 … 150,300: its start is long gone from the buffer.
+    harness.player->setStartFrame(150000);
+    ASSERT_TRUE(harness.settleAt(150000));
+    harness.player->setLoopRegion(1000.0f / 44100.0f, 150300.0f / 44100.0f);
+    const auto loopStart = std::int64_t(double(1000.0f / 44100.0f) * 44100.0);
+    const auto loopEnd = std::int64_t(double(150300.0f / 44100.0f) * 44100.0);
+    ASSERT_FALSE(harness.player->isLoopRegionInRingBuffer());
+    harness.player->setLooping(true);
+    harness.render(1);
+    const std::uint64_t rounds = harness.player->readThreadManager().numberOfRounds();
+    ASSERT_TRUE(harness.waitForFeeder([&] { return harness.player->readThreadManager().numberOfRounds() >= rounds + 2; }));
+    harness.player->setPlaying(true);
+    const Rendered first = harness.render(512);
+    const std::int64_t head = loopEnd - 150000;
+    for (std::int64_t i = 0; i < head; ++i)   // the frames before the loop end, faded out at their end
+        EXPECT_LE(std::fabs(first.left[std::size_t(i)]), expectedLeft(150000 + i) + 1e-6f);
+    EXPECT_EQ(frameOf(first.left[0], first.right[0]), 150000);
+    EXPECT_FLOAT_EQ(first.left[std::size_t(head - 1)], 0.0f);   // the fade-out ends at zero
+    for (std::int64_t i = head; i < 512; ++i) ASSERT_EQ(first.left[std::size_t(i)], 0.0f) << "frame " << i;
+    // The feeder jumps to the loop start; the next buffer starts the silent frames' count in.
+    ASSERT_TRUE(harness.settleAt(loopStart));
+    const Rendered second = harness.render(512);
+    const std::int64_t owed = 512 - head;
+    EXPECT_EQ(second.left[0], 0.0f);   // fade-in starts at zero
+    EXPECT_EQ(frameOf(second.left[200], second.right[200]), loopStart + owed + 200);
+    EXPECT_EQ(harness.player->audioBuffer().currentFilePositionOfReadOffset(), loopStart + owed + 512);
+}
+
+TEST_F(QBAudioFilePlayerTest, PositionFarPastTheLoopEndPlaysOn)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness);
+    harness.player->setLoopRegion(1000.0f / 44100.0f, 5000.0f / 44100.0f);
+    harness.player->setStartFrame(9000);   // 4,000 frames past the loop end: beyond the 2,048 tolerance
+    ASSERT_TRUE(harness.settleAt(9000));
+    harness.player->setLooping(true);
+    harness.render(1);
+    const std::uint64_t rounds = harness.player->readThreadManager().numberOfRounds();
+    ASSERT_TRUE(harness.waitForFeeder([&] { return harness.player->readThreadManager().numberOfRounds() >= rounds + 2; }));
+    harness.player->setPlaying(true);
+    const Rendered out = harness.render(512);
+    EXPECT_EQ(frameOf(out.left[511], out.right[511]), 9511);
+}
+
+// Jumps and moves
+
+TEST_F(QBAudioFilePlayerTest, StartFrameAtTheFileLengthIsTakenAndOnePastIsIgnored)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness, 20000);
+    harness.player->setStartFrame(20000);
+    EXPECT_NEAR(harness.player->currentTimeInSeconds(), 20000.0 / 44100.0, 1e-6);
+    harness.player->setStartFrame(20001);
+    harness.player->setStartFrame(-1);
+    EXPECT_NEAR(harness.player->currentTimeInSeconds(), 20000.0 / 44100.0, 1e-6);
+}
+
+TEST_F(QBAudioFilePlayerTest, StoppedJumpIsVisibleAtOnceAndPlaysFromThere)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness);
+    harness.player->setStartFrame(12345);
+    EXPECT_NEAR(harness.player->currentTimeInSeconds(), 12345.0 / 44100.0, 1e-6);   // before any cycle
+    harness.render(256);   // stopped cycles do not overwrite it before the feeder moved
+    EXPECT_NEAR(harness.player->currentTimeInSeconds(), 12345.0 / 44100.0, 1e-6);
+    ASSERT_TRUE(harness.settleAt(12345));
+    harness.player->setPlaying(true);
+    const Rendered out = harness.render(256);
+    EXPECT_EQ(frameOf(out.left[255], out.right[255]), 12345 + 255);
+}
+
+TEST_F(QBAudioFilePlayerTest, JumpToFrameZeroIsSeamless)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness);
+    harness.player->setStartFrame(1);
+    ASSERT_TRUE(harness.settleAt(1));
+    EXPECT_EQ(harness.player->nextTimeResetFrame(), 1);
+    harness.render(64);   // a cycle resets the marker
+    harness.player->setStartFrame(0);
+    ASSERT_TRUE(harness.settleAt(0));
+    EXPECT_EQ(harness.player->nextTimeResetFrame(), -1);
+}
+
+TEST_F(QBAudioFilePlayerTest, OffsetWhilePlayingMovesRelativeToTheLastCycleEnd)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness);
+    harness.player->setPlaying(true);
+    harness.renderCycles(4, 512);   // the last cycle ended at 2,048
+    harness.player->setCurrentTimeOffsetFrames(0);        // nothing
+    harness.player->setCurrentTimeOffsetFrames(-100000);  // before frame 0: ignored
+    harness.player->setCurrentTimeOffsetFrames(10000);
+    const Rendered fading = harness.render(512);   // takes the move over and fades out
+    EXPECT_EQ(frameOf(fading.left[0], fading.right[0]), 2048);
+    // The feeder moves from where that cycle ended, not from where the request was made.
+    ASSERT_TRUE(harness.settleAt(2560 + 10000));
+    const Rendered out = harness.render(512);
+    EXPECT_EQ(frameOf(out.left[300], out.right[300]), 12560 + 300);
+}
+
+// Ends of the file
+
+TEST_F(QBAudioFilePlayerTest, EndOfFileIsReportedOnceAndStandingStillReportsNothingMore)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness, 4096);
+    harness.player->setPlaying(true);
+    harness.renderCycles(9, 512);   // the end arrives in the ninth cycle; the rest stand still
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return harness.finishedPlayback >= 1; }));
+    harness.renderCycles(8, 512);
+    const std::uint64_t rounds = harness.player->readThreadManager().numberOfRounds();
+    ASSERT_TRUE(harness.waitForFeeder([&] { return harness.player->readThreadManager().numberOfRounds() >= rounds + 2; }));
+    MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(harness.finishedPlayback, 1);
+}
+
+struct RepeatCase {
+    bool reverse;
+    bool scratching;
+    std::int64_t expectedJump;   // −1: no jump
+};
+
+class QBAudioFilePlayerRepeatTest : public QBAudioFilePlayerTest, public ::testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(QBAudioFilePlayerRepeatTest, AutoRepeatWrapsAtTheEnds)
+{
+    const RepeatCase c = GetParam();
+    PlayerHarness harness;
+    loadIndexFile(harness, 8192);
+    FakeRateDelegate delegate;
+    delegate.scratching = c.scratching;
+    harness.player->setDelegate(&delegate);
+    harness.player->setAutoRepeat(true);
+    const std::int64_t start = c.reverse ? 1024 : 8192 - 1024;
+    harness.player->setStartFrame(start);
+    ASSERT_TRUE(harness.settleAt(start, 1024, c.reverse));
+    harness.player->setReverse(c.reverse);
+    harness.player->setPlaying(true);
+    harness.renderCycles(3, 512);   // two cycles reach the end, the third finds it
+    if (c.expectedJump >= 0) {
+        ASSERT_TRUE(harness.settleAt(c.expectedJump, 1024, c.reverse));
+        const Rendered out = harness.render(512);
+        const std::int64_t first = c.reverse ? c.expectedJump - 1 : c.expectedJump;
+        EXPECT_EQ(frameOf(out.left[0], out.right[0]), first);
+        EXPECT_EQ(harness.finishedPlayback, 0);
+    } else {
+        // Scratched backwards into frame 0: no jump to the end. The end is reported to the
+        // feeder, which posts nothing while auto-repeat is on.
+        const std::uint64_t rounds = harness.player->readThreadManager().numberOfRounds();
+        ASSERT_TRUE(harness.waitForFeeder(
+            [&] { return harness.player->readThreadManager().numberOfRounds() >= rounds + 2; }));
+        EXPECT_EQ(harness.player->audioBuffer().currentFilePositionOfReadOffset(), 0);
+        EXPECT_EQ(harness.player->currentTimeInSeconds(), 0.0f);
+        MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_EQ(harness.finishedPlayback, 0);
+    }
+    harness.player->setDelegate(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QBAudioFilePlayerRepeatTest,
+                         ::testing::Values(RepeatCase{false, false, 0}, RepeatCase{true, false, 8192},
+                                           RepeatCase{true, true, -1}, RepeatCase{false, true, 0}));
+
+// Loading
+
+TEST_F(QBAudioFilePlayerTest, OnlyTheSecondOfTwoQuickURLsIsPosted)
+{
+    PlayerHarness harness;
+    const platform::URL first = platform::URL::fileURL(files.writeWav("first.wav", indexSignal(4096)));
+    const platform::URL second = platform::URL::fileURL(files.writeWav("second.wav", indexSignal(8192)));
+    harness.player->setURL(first);
+    harness.player->setURL(second);
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return !harness.loadings.empty(); }));
+    MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_EQ(harness.loadings.size(), 1u);
+    EXPECT_EQ(harness.loadings[0].at("URL").asURL(), second);
+    EXPECT_TRUE(success(harness.loadings[0]));
+    EXPECT_EQ(harness.player->duration(), 8192);
+}
+
+TEST_F(QBAudioFilePlayerTest, NoURLPostsFailureWithoutURL)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness, 4096);
+    const platform::ValueDictionary info = harness.load(platform::URL());
+    EXPECT_FALSE(success(info));
+    EXPECT_EQ(info.count("LoadingSuccess"), 1u);
+    EXPECT_EQ(info.count("URL"), 0u);
+    EXPECT_FALSE(harness.player->fileLoaded());
+    EXPECT_EQ(harness.player->duration(), 0);
+}
+
+TEST_F(QBAudioFilePlayerTest, ExtensionsMatchCaseSensitively)
+{
+    const std::string wav = files.writeWav("v.wav", AudioFixtureFiles::toneWithClick(22050, 1000));
+    const std::string ogg = files.encode(wav, "v.ogg", "-c:a libvorbis -q:a 4");
+    ASSERT_FALSE(ogg.empty());
+    const std::string upper = files.folder().pathOf("V.OGG");
+    std::filesystem::copy_file(ogg, upper);
+    PlayerHarness harness;
+    ASSERT_TRUE(success(harness.load(ogg)));
+    EXPECT_TRUE(harness.player->fileReader()->isKindOfClass("OVFileReader"));
+    const platform::ValueDictionary info = harness.load(upper);
+    // The platform decoder opens Vorbis too, so the capitalised file still loads, through it.
+    ASSERT_TRUE(success(info));
+    EXPECT_TRUE(harness.player->fileReader()->isKindOfClass("CAFileReader"));
+}
+
+enum class BadFile { zeroLength, truncated, randomBytes, unsupportedCodec };
+
+class QBAudioFilePlayerBadFileTest : public QBAudioFilePlayerTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(QBAudioFilePlayerBadFileTest, LoadsAsAFailureWithItsLogLineAndPlaysSilence)
+{
+    std::string path;
+    switch (GetParam()) {
+    case BadFile::zeroLength:
+        path = files.writeBytes("empty.wav", {});
+        break;
+    case BadFile::truncated: {
+        const std::string wav = files.writeWav("whole.wav", indexSignal(4096));
+        std::ifstream in(wav, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.resize(30);   // cut inside the header
+        path = files.writeBytes("cut.wav", bytes);
+        break;
+    }
+    case BadFile::randomBytes: {
+        std::mt19937 random(7);
+        std::vector<std::uint8_t> bytes(20000);
+        for (auto& byte : bytes) byte = std::uint8_t(random());
+        path = files.writeBytes("noise.mp3", bytes);
+        break;
+    }
+    case BadFile::unsupportedCodec: {
+        // A RIFF/WAVE file whose format tag names no codec.
+        std::vector<std::uint8_t> bytes = {'R', 'I', 'F', 'F', 36 + 64, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                           16, 0, 0, 0, 0x99, 0x99, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0,
+                                           4, 0, 16, 0, 'd', 'a', 't', 'a', 64, 0, 0, 0};
+        bytes.resize(bytes.size() + 64, 0x55);
+        path = files.writeBytes("codec.wav", bytes);
+        break;
+    }
+    }
+    const platform::LogCapture log;
+    PlayerHarness harness;
+    const platform::ValueDictionary info = harness.load(path);
+    EXPECT_FALSE(success(info));
+    EXPECT_EQ(info.count("error"), 1u);
+    EXPECT_TRUE(log.contains("Error opening file '")) << (log.lines().empty() ? "" : log.lines().back());
+    EXPECT_FALSE(harness.player->fileLoaded());
+    harness.player->setPlaying(true);
+    const Rendered out = harness.renderCycles(4, 512);
+    EXPECT_EQ(qbtest::SignalProbe::peak(out.left), 0.0);
+    EXPECT_EQ(qbtest::SignalProbe::peak(out.right), 0.0);
+    EXPECT_NE(out.flags & platform::RenderFlags::outputIsSilence, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QBAudioFilePlayerBadFileTest,
+                         ::testing::Values(BadFile::zeroLength, BadFile::truncated, BadFile::randomBytes,
+                                           BadFile::unsupportedCodec));
+
+TEST_F(QBAudioFilePlayerTest, RequestsWhileNothingIsLoadedAreIgnored)
+{
+    PlayerHarness harness;
+    harness.player->setStartFrame(100);
+    harness.player->setLooping(true);
+    harness.player->setLoopRegion(0.1f, 0.2f);
+    harness.player->setCurrentTimeOffsetFrames(10);
+    EXPECT_FALSE(harness.player->looping());
+    EXPECT_EQ(harness.player->currentTimeInSeconds(), 0.0f);
+    EXPECT_EQ(harness.player->loopEndInSeconds(), 0.0f);
+    const Rendered out = harness.render(256);
+    EXPECT_NE(out.flags & platform::RenderFlags::outputIsSilence, 0u);
+    EXPECT_EQ(out.left[0], 0.0f);
+}
+
+// Real time
+
+TEST_F(QBAudioFilePlayerTest, RenderThreadAllocatesNothingWhileTwoPlayersPlayLoopAndJump)
+{
+    using namespace platform;
+    PlayerHarness first, second;
+    loadIndexFile(first, 60000);
+    loadIndexFile(second, 60000);
+    AudioGraph graph;
+    AudioNodeId output = 0, mixer = 0;
+    ASSERT_TRUE(graph.addNode({ComponentType::output, ComponentSubType::deviceOutput, ComponentMaker::builtIn}, output).ok());
+    ASSERT_TRUE(graph.addNode({ComponentType::mixer, ComponentSubType::multichannelMixer, ComponentMaker::builtIn}, mixer).ok());
+    ASSERT_TRUE(graph.open().ok());
+    AudioProcessor* processor = nullptr;
+    ASSERT_TRUE(graph.processorOf(output, processor).ok());
+    auto& outputUnit = static_cast<OutputProcessor&>(*processor);
+    ASSERT_TRUE(outputUnit.setStreamFormat(AudioScope::input, 0, StreamFormat::render(2)).ok());
+    auto device = std::make_unique<NullAudioDevice>(NullDevicePacing::offline);
+    NullAudioDevice& nullDevice = *device;
+    ASSERT_TRUE(outputUnit.setDevice(std::move(device)).ok());
+    ASSERT_TRUE(graph.processorOf(mixer, processor).ok());
+    ASSERT_TRUE(processor->setElementCount(AudioScope::input, 2).ok());
+    ASSERT_TRUE(graph.connect(mixer, 0, output, 0).ok());
+    ASSERT_TRUE(graph.setInputCallback(mixer, 0, first.player->renderCallback()).ok());
+    ASSERT_TRUE(graph.setInputCallback(mixer, 1, second.player->renderCallback()).ok());
+    ASSERT_TRUE(graph.initialize().ok());
+    ASSERT_TRUE(graph.start().ok());
+    first.player->setLoopRegion(0.1f, 0.3f);   // buffered loop
+    first.player->setLooping(true);
+    first.player->setPlaying(true);
+    second.player->setPlaying(true);
+    ASSERT_TRUE(nullDevice.renderOffline(8192).ok());   // warm-up
+
+    const qbtest::AllocationCounter allocations;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(nullDevice.renderOffline(2048).ok());
+        if (i % 5 == 0) second.player->setStartFrame(1000 * i);
+        if (i == 10) second.player->setReverse(true);
+        if (i == 12) first.player->setCurrentTimeOffsetFrames(500);
+        ASSERT_TRUE(nullDevice.renderOffline(512).ok());   // the requests reach the feeder
+        second.waitForFeeder([&] {
+            const QBAudioBuffer& ring = second.player->audioBuffer();
+            return ring.numFramesAvailableToRead(i >= 10) >= 4096 || ring.nextFileReadPosition(i >= 10) <= 0;
+        });
+    }
+    EXPECT_EQ(allocations.count(), 0u);
+    ASSERT_TRUE(graph.stop().ok());
+}
+
+}  // namespace
