@@ -8,6 +8,7 @@
 #include "Classes/QBFilePlayer/OVFileReader.h"
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioThreadManager.h"
+#include "Classes/QBFilePlayer/QBPlayerSpectrum.h"
 #include "Classes/decks/QBRateDelegate.h"
 #include "Platform/Audio/AudioGraph.h"
 #include "Platform/Audio/AudioProcessor.h"
@@ -155,6 +156,9 @@ platform::Status QBAbstractFilePlayer::QBAbstractFilePlayerRenderCallback(void* 
     }
     player.m_slipModeRenderBufferSize.store(frames, std::memory_order_relaxed);
     const std::int32_t status = head->processBuffer(target, frames, &flags, time, &renderProcessFlags);
+    if (player.m_realTimeFFTEnabled.load(std::memory_order_acquire) && target.count() > 0)
+        if (QBPlayerSpectrum* spectrum = player.m_spectrumTap.load(std::memory_order_acquire))
+            spectrum->processLeftChannel(target.channel(0), frames);
     if (player.m_isClientFormatInt) {
         // The unit takes 8.24 fixed point: clip, scale by 2^24 and round into its buffers.
         for (std::uint32_t c = 0; c < std::min(io.count(), target.count()); ++c) {
@@ -185,6 +189,24 @@ void QBAbstractFilePlayer::setProcessingChain(const std::vector<platform::Ref<DJ
     units.front()->setInputProcessor(m_chainSource);
     m_headProcessor = units.back();
     m_head.store(m_headProcessor.get(), std::memory_order_release);
+}
+
+void QBAbstractFilePlayer::setRealTimeFFTEnabled(bool enabled)
+{
+    QB_ASSERT_MAIN_THREAD();
+    if (enabled && !m_spectrum) {
+        m_spectrum = platform::make<QBPlayerSpectrum>();   // allocates everything the tap needs, here
+        m_spectrumTap.store(m_spectrum.get(), std::memory_order_release);
+    }
+    m_realTimeFFTEnabled.store(enabled, std::memory_order_release);
+}
+
+bool QBAbstractFilePlayer::fillArrayWithCurrentAudioFFT(float* array, std::uint32_t numberOfBins,
+                                                        bool distributionLogaritmic, bool smoothed)
+{
+    QB_ASSERT_MAIN_THREAD();
+    if (!realTimeFFTEnabled() || !m_spectrum) return false;
+    return m_spectrum->fillArrayWithCurrentAudioFFT(array, numberOfBins, distributionLogaritmic, smoothed);
 }
 
 bool QBAbstractFilePlayer::wakeupReadThreadAndBlock(bool block) noexcept

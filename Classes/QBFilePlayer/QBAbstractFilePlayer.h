@@ -24,6 +24,7 @@
 class DJAudioFileTraverser;
 class DJFileReader;
 class QBAudioBuffer;
+class QBPlayerSpectrum;
 class QBRateDelegate;
 
 /// Posted on the main thread when a load ended; object the player, user info "URL" (absent
@@ -121,6 +122,16 @@ public:
     bool isSlipping() const override;
     void setVolume(float volume) override { m_volume.store(volume, std::memory_order_release); }
     float volume() const override { return m_volume.load(std::memory_order_acquire); }
+
+    /// Switches the spectrum tap on or off; the first switch-on makes the tap, which then
+    /// lives as long as the player, so the render thread never meets a freed one. Main thread.
+    void setRealTimeFFTEnabled(bool enabled);
+    bool realTimeFFTEnabled() const noexcept { return m_realTimeFFTEnabled.load(std::memory_order_acquire); }
+    /// Writes `numberOfBins` display values of the last spectrum into `array`; false (the
+    /// array untouched) while the tap is off, before the first spectrum, or for too many bins.
+    /// Main thread.
+    bool fillArrayWithCurrentAudioFFT(float* array, std::uint32_t numberOfBins, bool distributionLogaritmic,
+                                      bool smoothed);
 
     // DJAudioUnitPlayer (main thread)
     platform::AudioNodeId audioUnit() const override { return m_input.node; }
@@ -279,6 +290,10 @@ protected:
     std::atomic<bool> m_slipModeEnabledIOThread{false};
     std::atomic<std::int64_t> m_slipModeCurrentTimeFrame{0};
     std::atomic<std::uint32_t> m_slipModeRenderBufferSize{0};
+
+    platform::Ref<QBPlayerSpectrum> m_spectrum;                  // main thread
+    std::atomic<QBPlayerSpectrum*> m_spectrumTap{nullptr};        // borrowed by the render thread
+    std::atomic<bool> m_realTimeFFTEnabled{false};
 
 private:
     void setupRenderFormat(const platform::StreamFormat& format);

@@ -3,6 +3,8 @@
 #include "Classes/QBFilePlayer/DJFileReader.h"
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioThreadManager.h"
+#include "Classes/QBFilePlayer/QBThreadClient.h"
+#include "Classes/DJAudioUnits/DJAbstractProcessingUnit.h"
 #include "Classes/decks/QBRateDelegate.h"
 #include "Platform/Audio/AudioGraph.h"
 #include "Platform/Audio/AudioThreadScope.h"
@@ -20,7 +22,10 @@
 #include "Support/MainLoopWaiter.h"
 #include "Support/SignalProbe.h"
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -74,9 +79,11 @@ public:
 class PlayerHarness {
 public:
     explicit PlayerHarness(QBFilePlayerOptions options = {},
-                           QBClientSampleFormat sampleFormat = QBClientSampleFormat::float32)
+                           QBClientSampleFormat sampleFormat = QBClientSampleFormat::float32,
+                           platform::Ref<QBAudioThreadManager> manager = nullptr)
         : player(platform::make<QBAudioFilePlayer>(QBAudioUnitInput{nullptr, 0, 0, sampleFormat},
-                                                   QBAbstractFilePlayer::defaultRenderFormat(), nullptr, options))
+                                                   QBAbstractFilePlayer::defaultRenderFormat(), std::move(manager),
+                                                   options))
     {
         auto& center = platform::NotificationCenter::defaultCenter();
         _loading = center.addObserver(DJPlayerDidFinishLoading, player.get(),
@@ -678,6 +685,139 @@ TEST_F(QBAudioFilePlayerTest, RequestsWhileNothingIsLoadedAreIgnored)
     EXPECT_EQ(out.left[0], 0.0f);
 }
 
+// A feeder client that holds the feeder thread inside its step until it is let go.
+class BlockingClient final : public QBThreadClient {
+public:
+    void block()
+    {
+        const std::lock_guard guard(_lock);
+        _blocked = true;
+    }
+    void release()
+    {
+        {
+            const std::lock_guard guard(_lock);
+            _blocked = false;
+        }
+        _changed.notify_all();
+    }
+    // Waits (bounded) until the feeder sits in this client's step.
+    bool waitUntilHolding()
+    {
+        std::unique_lock guard(_lock);
+        return _changed.wait_for(guard, std::chrono::seconds(10), [this] { return _holding; });
+    }
+    void threadWillStart() override {}
+    void handlePrepareNextAudioBuffer() override
+    {
+        std::unique_lock guard(_lock);
+        _holding = _blocked;
+        _changed.notify_all();
+        _changed.wait_for(guard, std::chrono::seconds(30), [this] { return !_blocked; });
+        _holding = false;
+    }
+    bool wantsToSleep() override { return true; }
+    void threadWillGoToSleep() override {}
+    void threadWillExit() override {}
+
+private:
+    std::mutex _lock;
+    std::condition_variable _changed;
+    bool _blocked = false;
+    bool _holding = false;
+};
+
+TEST_F(QBAudioFilePlayerTest, DryRingBufferOwesTheFramesAndSkipsThemWithAFadeIn)
+{
+    auto manager = platform::make<QBAudioThreadManager>();
+    BlockingClient blocker;
+    manager->addClient(blocker);
+    PlayerHarness harness({}, QBClientSampleFormat::float32, manager);
+    loadIndexFile(harness, 200000);
+    harness.player->setPlaying(true);
+    blocker.block();
+    ASSERT_TRUE(manager->wakeupReadThreadAndBlock(true));
+    ASSERT_TRUE(blocker.waitUntilHolding());   // the feeder is late from here on
+    const std::uint32_t buffered = harness.player->audioBuffer().numFramesAvailableToRead(false);
+    ASSERT_GT(buffered, 60000u);
+    // Play everything buffered plus three cycles of 512 frames that find the ring buffer dry.
+    const std::uint32_t cycles = buffered / 512;
+    const Rendered played = harness.renderCycles(int(cycles), 512);
+    const std::uint32_t rest = buffered - cycles * 512;
+    const Rendered partial = harness.render(512);   // the last buffered frames, then silence
+    EXPECT_EQ(frameOf(played.left.back(), played.right.back()), std::int64_t(cycles) * 512 - 1);
+    if (rest > 0) {
+        EXPECT_EQ(frameOf(partial.left[0], partial.right[0]), std::int64_t(cycles) * 512);
+    }
+    const std::int64_t dryAt = buffered;
+    const Rendered dry = harness.renderCycles(3, 512);
+    EXPECT_EQ(qbtest::SignalProbe::peak(dry.left), 0.0);
+    EXPECT_NE(dry.flags & platform::RenderFlags::outputIsSilence, 0u);
+    // The feeder catches up: the owed time is skipped and the next buffer fades in.
+    blocker.release();
+    ASSERT_TRUE(harness.waitForFeeder(
+        [&] { return harness.player->audioBuffer().numFramesAvailableToRead(false) >= 8192; }));
+    const Rendered resumed = harness.render(512);
+    EXPECT_EQ(resumed.left[0], 0.0f);   // the fade-in starts at zero
+    // A partial read owes nothing (it delivered frames); each dry cycle owes 512.
+    const std::int64_t owed = rest > 0 ? 3 * 512 : 4 * 512;
+    EXPECT_EQ(frameOf(resumed.left[300], resumed.right[300]), dryAt + owed + 300);
+    manager->removeClient(blocker);
+}
+
+namespace {
+// A chain unit that doubles what it pulls.
+class DoublingUnit final : public DJAbstractProcessingUnit {
+public:
+    DoublingUnit() : DJAbstractProcessingUnit(platform::StreamFormat::render(2), 4096) {}
+    std::int32_t processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t* actionFlags,
+                               const platform::RenderTime& timeStamp, std::uint32_t* renderProcessFlags) noexcept override
+    {
+        const std::int32_t status =
+            DJAbstractProcessingUnit::processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
+        for (std::uint32_t c = 0; c < buffer.count(); ++c)
+            for (std::uint32_t i = 0; i < numFrames; ++i) buffer.channel(c)[i] *= 2.0f;
+        return status;
+    }
+    void setRenderFormat(const platform::StreamFormat&) override {}
+};
+}  // namespace
+
+TEST_F(QBAudioFilePlayerTest, RenderCallbackPullsTheChainWhichPullsThePlayer)
+{
+    PlayerHarness harness;
+    ASSERT_TRUE(success(harness.load(files.writeWav("quarter.wav", constantSignal(8192, 0.125f, 0.25f)))));
+    ASSERT_TRUE(harness.fill());
+    harness.player->setProcessingChain({platform::make<DoublingUnit>(), platform::make<DoublingUnit>()});
+    harness.player->setPlaying(true);
+    const Rendered chained = harness.render(256);
+    EXPECT_FLOAT_EQ(chained.left[10], AudioFixtureFiles::quantized(0.125f) * 4.0f);
+    EXPECT_FLOAT_EQ(chained.right[10], AudioFixtureFiles::quantized(0.25f) * 4.0f);
+    harness.player->setProcessingChain({});
+    const Rendered plain = harness.render(256);
+    EXPECT_FLOAT_EQ(plain.left[10], AudioFixtureFiles::quantized(0.125f));
+}
+
+TEST_F(QBAudioFilePlayerTest, SpectrumTapShowsTheToneOnlyWhileSwitchedOn)
+{
+    PlayerHarness harness;
+    const std::vector<float> tone = qbtest::SignalProbe::sine(1000.0, 44100, 0.5f);
+    ASSERT_TRUE(success(harness.load(files.writeWav("tone.wav", {tone, tone}))));
+    ASSERT_TRUE(harness.fill());
+    std::vector<float> bins(1023, -5.0f);
+    EXPECT_FALSE(harness.player->fillArrayWithCurrentAudioFFT(bins.data(), 1023, false, false));
+    harness.player->setPlaying(true);
+    harness.renderCycles(8, 512);   // the tap is off: nothing analysed
+    harness.player->setRealTimeFFTEnabled(true);
+    EXPECT_FALSE(harness.player->fillArrayWithCurrentAudioFFT(bins.data(), 1023, false, false));
+    harness.renderCycles(8, 512);   // two full windows
+    ASSERT_TRUE(harness.player->fillArrayWithCurrentAudioFFT(bins.data(), 1023, false, false));
+    const auto peak = std::size_t(std::max_element(bins.begin(), bins.end()) - bins.begin());
+    EXPECT_NEAR(double(peak), 1000.0 / (44100.0 / 2048.0), 1.5);   // magnitude index of 1 kHz
+    harness.player->setRealTimeFFTEnabled(false);
+    EXPECT_FALSE(harness.player->fillArrayWithCurrentAudioFFT(bins.data(), 1023, false, false));
+}
+
 // Real time
 
 TEST_F(QBAudioFilePlayerTest, RenderThreadAllocatesNothingWhileTwoPlayersPlayLoopAndJump)
@@ -705,6 +845,7 @@ TEST_F(QBAudioFilePlayerTest, RenderThreadAllocatesNothingWhileTwoPlayersPlayLoo
     ASSERT_TRUE(graph.setInputCallback(mixer, 1, second.player->renderCallback()).ok());
     ASSERT_TRUE(graph.initialize().ok());
     ASSERT_TRUE(graph.start().ok());
+    first.player->setRealTimeFFTEnabled(true);
     first.player->setLoopRegion(0.1f, 0.3f);   // buffered loop
     first.player->setLooping(true);
     first.player->setPlaying(true);
