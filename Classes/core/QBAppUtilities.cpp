@@ -3,15 +3,19 @@
 #include "Classes/core/QBDeviceInfo.h"
 
 #include "Platform/Foundation/Assert.h"
+#include "Platform/Foundation/BackupExclusion.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PathUtilities.h"
+#include "Platform/Foundation/URL.h"
+#include "Platform/Net/URLOpener.h"
 
 #include <ctime>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -35,6 +39,33 @@ std::size_t removableLength(std::string_view text, std::size_t i) noexcept
     if (byte == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F) return 2;
     if (byte == 0xE2 && next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) return 3;
     return 0;
+}
+
+std::string replacingAll(std::string text, std::string_view placeholder, std::string_view replacement)
+{
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + replacement.size()))
+        text.replace(at, placeholder.size(), replacement);
+    return text;
+}
+
+// The schemes under "CFBundleURLTypes" / "CFBundleURLSchemes" of the Info dictionary.
+std::set<std::string> declaredURLSchemes(const platform::ValueDictionary& info)
+{
+    std::set<std::string> schemes;
+    const auto types = info.find("CFBundleURLTypes");
+    if (types == info.end()) return schemes;
+    for (const platform::Value& type : types->second.asArray()) {
+        const platform::Value declared = type["CFBundleURLSchemes"];   // held: the loop borrows its array
+        for (const platform::Value& scheme : declared.asArray())
+            if (scheme.isString()) schemes.insert(scheme.asString());
+    }
+    return schemes;
+}
+
+platform::ValueArray valuesOf(const std::vector<std::string>& texts)
+{
+    return platform::ValueArray(texts.begin(), texts.end());
 }
 
 }  // namespace
@@ -191,4 +222,82 @@ std::string QBAppUtilities::escapeStringForURLArgument(std::string_view text)
         }
     }
     return escaped;
+}
+
+bool QBAppUtilities::openWebSite(std::string_view address)
+{
+    return platform::URLOpener::open(platform::URL::fromString(address));
+}
+
+void QBAppUtilities::hideFileExtensionAtPath(const std::string&)
+{
+    // Nothing to set on Linux: see the header.
+}
+
+void QBAppUtilities::markFileAsExcludedFromBackup(const std::string& path)
+{
+    if (!fileExistsAtPath(path)) return;
+    if (const platform::VoidResult marked = platform::BackupExclusion::exclude(path); !marked)
+        platform::log("Error excluding %@ from backup: %@", platform::paths::lastComponent(path),
+                      marked.error().description());
+}
+
+std::vector<std::string> QBAppUtilities::twitterAppURLsIncludingWebFallback(bool webFallback)
+{
+    std::vector<std::string> urls;
+    for (const char* pattern : {"twitter:@USERNAME", "tweetbot:///user_profile/USERNAME",
+                                "twitterrific:///profile?screen_name=USERNAME", "echofon:///user_timeline?USERNAME"})
+        urls.push_back(replacingAll(pattern, "USERNAME", twitterUsername()));
+    if (webFallback) urls.push_back("https://twitter.com/" + twitterUsername());
+    return urls;
+}
+
+std::vector<std::string> QBAppUtilities::facebookAppURLsIncludingWebFallback(bool webFallback)
+{
+    std::vector<std::string> urls{platform::format("fb://profile/%@", facebookPageID())};
+    if (webFallback) urls.push_back("https://www.facebook.com/" + facebookPageName());
+    return urls;
+}
+
+std::vector<std::string> QBAppUtilities::instagramAppURLsIncludingWebFallback(bool webFallback)
+{
+    std::vector<std::string> urls{platform::format("instagram://user?username=%@", instagramUsername())};
+    if (webFallback) urls.push_back("https://www.instagram.com/" + instagramUsername() + "/");
+    return urls;
+}
+
+platform::ValueArray QBAppUtilities::socialChannels()
+{
+    const auto channel = [](std::string name, const char* image, const std::vector<std::string>& urls) {
+        return platform::Value(platform::ValueDictionary{
+            {"name", std::move(name)}, {"image", image}, {"urls", valuesOf(urls)}});
+    };
+    return {channel(platform::format(localizedStringForKey("FacebookTitle"), shortAppName()), "icon-popover-facebook",
+                    facebookAppURLsIncludingWebFallback(true)),
+            channel(localizedStringForKey("TwitterTitle"), "icon-popover-twitter", twitterAppURLsIncludingWebFallback(true)),
+            channel(localizedStringForKey("InstagramTitle"), "icon-popover-instagram",
+                    instagramAppURLsIncludingWebFallback(true))};
+}
+
+const std::vector<std::string>& QBAppUtilities::relatedAppURLSchemes()
+{
+    static const std::vector<std::string> schemes{"quib",        "quib-pro",         "quib-vj",          "quib-remote",
+                                                  "quib-sampler", "corvandine-loops", "spotify"};
+    return schemes;
+}
+
+platform::ValueDictionary QBAppUtilities::relatedAppsInstallStatus()
+{
+    const auto info = platform::Bundle::main().infoDictionary();
+    return relatedAppsInstallStatusForInfo(info ? *info : platform::ValueDictionary());
+}
+
+platform::ValueDictionary QBAppUtilities::relatedAppsInstallStatusForInfo(const platform::ValueDictionary& info)
+{
+    const std::set<std::string> ownSchemes = declaredURLSchemes(info);
+    platform::ValueDictionary status;
+    for (const std::string& scheme : relatedAppURLSchemes())
+        if (!ownSchemes.contains(scheme))
+            status[scheme] = platform::URLOpener::canOpen(platform::URL::fromString(scheme + "://"));
+    return status;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "Platform/Foundation/Result.h"
+#include "Platform/Foundation/Value.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Small operations the whole program shares: the program's name and version, file and
-/// folder names, running work on the main thread, random numbers and tagged web links.
+/// folder names, backup exclusion, running work on the main thread, random numbers, tagged
+/// web links, the maker's social channels and which of the maker's other programs are there.
 /// Class operations only, no state. The file operations block on the file system; the rest
 /// may be called from any thread but the render thread.
 class QBAppUtilities {
@@ -63,9 +66,45 @@ public:
                                                                        std::string_view extension);
     /// Deletes the item at `path` for good; logs "Error: …" and gives false on failure.
     static bool moveFileToTrash(const std::string& path);
+    /// Asks for the file's extension to be hidden. Linux file managers keep no such per-file
+    /// setting and always show the name as it is, so there is nothing to set; like the
+    /// failures this operation ignores, it changes nothing.
+    static void hideFileExtensionAtPath(const std::string& path);
+    /// When something exists at `path`, marks it for backups to leave out (see
+    /// platform::BackupExclusion); on failure logs "Error excluding <name> from backup: …".
+    static void markFileAsExcludedFromBackup(const std::string& path);
 
     /// `address` with the campaign parameters of the program's outgoing links appended.
     static std::string taggedURLForURLCampaign(std::string_view address, std::string_view campaign);
     /// `text` with percent escapes (UTF-8) for everything but letters, digits and "-._~".
     static std::string escapeStringForURLArgument(std::string_view text);
+    /// Hands `address` to the desktop (web and mail addresses, and schemes the desktop has a
+    /// program for; see platform::URLOpener); says whether it was opened. Main thread.
+    static bool openWebSite(std::string_view address);
+
+    /// The maker's account names and page number on the social services.
+    static std::string twitterUsername() { return "corvandine"; }
+    static std::string facebookPageName() { return "corvandine"; }
+    static std::string facebookPageID() { return "100083410000000"; }
+    static std::string instagramUsername() { return "corvandine"; }
+    /// The addresses of the maker's profile in the Twitter programs, then with `webFallback`
+    /// the web profile.
+    static std::vector<std::string> twitterAppURLsIncludingWebFallback(bool webFallback);
+    /// The maker's page in the Facebook program, then with `webFallback` on the web.
+    static std::vector<std::string> facebookAppURLsIncludingWebFallback(bool webFallback);
+    /// The maker's profile in the Instagram program, then with `webFallback` on the web.
+    static std::vector<std::string> instagramAppURLsIncludingWebFallback(bool webFallback);
+    /// Facebook, Twitter and Instagram, each a dictionary of "name" (localised title),
+    /// "image" (the name of its image resource) and "urls" (addresses, web fallback last).
+    static platform::ValueArray socialChannels();
+
+    /// The URL schemes of the maker's other programs and the streaming service's program,
+    /// probed by `relatedAppsInstallStatus`.
+    static const std::vector<std::string>& relatedAppURLSchemes();
+    /// Scheme to whether the desktop can open "<scheme>://", for every scheme of
+    /// `relatedAppURLSchemes` that this program's Info.plist does not declare itself.
+    static platform::ValueDictionary relatedAppsInstallStatus();
+    /// The same, skipping the schemes that `info` declares ("CFBundleURLTypes" →
+    /// "CFBundleURLSchemes").
+    static platform::ValueDictionary relatedAppsInstallStatusForInfo(const platform::ValueDictionary& info);
 };

@@ -1,8 +1,10 @@
 #include "Classes/core/QBAppUtilities.h"
 
+#include "Support/FakeDesktop.h"
 #include "Support/TemporaryFolder.h"
 
 #include "Platform/Foundation/Assert.h"
+#include "Platform/Foundation/BackupExclusion.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ManualClock.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -209,6 +211,110 @@ TEST_F(QBAppUtilitiesMainThreadTest, FromAnotherThreadHandsTheWorkToTheMainThrea
     while (!returned) driver.runUntilIdle();
     worker.join();
     EXPECT_TRUE(ranOnMain);
+}
+
+TEST(QBAppUtilitiesBackupTest, MarksAnExistingFileAndSkipsAMissingOne)
+{
+    const qbtest::TemporaryFolder folder;
+    const std::string file = folder.writeFile("Mix.m4a", "audio");
+    platform::LogCapture log;
+    QBAppUtilities::markFileAsExcludedFromBackup(file);
+    EXPECT_TRUE(platform::BackupExclusion::isExcluded(file));
+    QBAppUtilities::markFileAsExcludedFromBackup(folder.pathOf("missing.m4a"));
+    QBAppUtilities::markFileAsExcludedFromBackup("");
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(QBAppUtilitiesBackupTest, AFailureLogsTheFileNameAndTheError)
+{
+    platform::LogCapture log;
+    // /proc files take neither the flag nor a user attribute.
+    QBAppUtilities::markFileAsExcludedFromBackup("/proc/self/status");
+    ASSERT_EQ(log.count("Error excluding status from backup: "), 1u);
+}
+
+TEST(QBAppUtilitiesBackupTest, HidingAnExtensionLeavesTheFileAsItIs)
+{
+    const qbtest::TemporaryFolder folder;
+    const std::string file = folder.writeFile("Mix.m4a", "audio");
+    QBAppUtilities::hideFileExtensionAtPath(file);
+    QBAppUtilities::hideFileExtensionAtPath(folder.pathOf("missing.m4a"));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file), 5u);
+}
+
+TEST(QBAppUtilitiesWebTest, OpensWebSitesThroughTheDesktop)
+{
+    qbtest::FakeDesktop desktop;
+    platform::LogCapture log;
+    EXPECT_TRUE(QBAppUtilities::openWebSite("https://corvandine.example/quib?x=1"));
+    EXPECT_FALSE(QBAppUtilities::openWebSite("file:///bin/sh"));
+    EXPECT_FALSE(QBAppUtilities::openWebSite("no address"));
+    EXPECT_EQ(desktop.opened(), std::vector<std::string>{"https://corvandine.example/quib?x=1"});
+    EXPECT_EQ(log.count("Warning: not opening a "), 2u);
+}
+
+TEST(QBAppUtilitiesWebTest, ListsTheProfileAddressesWithTheWebFallbackLast)
+{
+    const std::string name = QBAppUtilities::twitterUsername();
+    EXPECT_EQ(QBAppUtilities::twitterAppURLsIncludingWebFallback(false),
+              (std::vector<std::string>{"twitter:@" + name, "tweetbot:///user_profile/" + name,
+                                        "twitterrific:///profile?screen_name=" + name,
+                                        "echofon:///user_timeline?" + name}));
+    const auto twitter = QBAppUtilities::twitterAppURLsIncludingWebFallback(true);
+    ASSERT_EQ(twitter.size(), 5u);
+    EXPECT_TRUE(twitter.back().starts_with("https://"));
+
+    EXPECT_EQ(QBAppUtilities::facebookAppURLsIncludingWebFallback(false),
+              std::vector<std::string>{"fb://profile/" + QBAppUtilities::facebookPageID()});
+    EXPECT_EQ(QBAppUtilities::facebookAppURLsIncludingWebFallback(true).size(), 2u);
+    EXPECT_EQ(QBAppUtilities::instagramAppURLsIncludingWebFallback(false),
+              std::vector<std::string>{"instagram://user?username=" + QBAppUtilities::instagramUsername()});
+    const auto instagram = QBAppUtilities::instagramAppURLsIncludingWebFallback(true);
+    ASSERT_EQ(instagram.size(), 2u);
+    EXPECT_NE(instagram.back().find(QBAppUtilities::instagramUsername()), std::string::npos);
+}
+
+TEST(QBAppUtilitiesWebTest, TheSocialChannelsAreFacebookTwitterAndInstagram)
+{
+    const platform::ValueArray channels = QBAppUtilities::socialChannels();
+    ASSERT_EQ(channels.size(), 3u);
+    const char* images[] = {"icon-popover-facebook", "icon-popover-twitter", "icon-popover-instagram"};
+    const std::vector<std::string> urls[] = {QBAppUtilities::facebookAppURLsIncludingWebFallback(true),
+                                             QBAppUtilities::twitterAppURLsIncludingWebFallback(true),
+                                             QBAppUtilities::instagramAppURLsIncludingWebFallback(true)};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(channels[i]["image"], platform::Value(images[i]));
+        EXPECT_FALSE(channels[i]["name"].toString().empty());
+        EXPECT_EQ(channels[i]["urls"], platform::Value(platform::ValueArray(urls[i].begin(), urls[i].end())));
+    }
+}
+
+TEST(QBAppUtilitiesRelatedAppsTest, TellsWhichProgramsTheDesktopCanOpen)
+{
+    qbtest::FakeDesktop desktop;
+    desktop.addSchemeHandler("spotify", "player");
+    desktop.addSchemeHandler("quib-vj", "vj");
+    const platform::ValueDictionary status = QBAppUtilities::relatedAppsInstallStatus();
+    // The bundle's Info.plist declares no scheme of its own, so every scheme is probed.
+    ASSERT_EQ(status.size(), QBAppUtilities::relatedAppURLSchemes().size());
+    for (const std::string& scheme : QBAppUtilities::relatedAppURLSchemes())
+        EXPECT_EQ(status.at(scheme), platform::Value(scheme == "spotify" || scheme == "quib-vj")) << scheme;
+    EXPECT_TRUE(desktop.opened().empty());   // probing opens nothing
+}
+
+TEST(QBAppUtilitiesRelatedAppsTest, SkipsTheSchemesTheProgramDeclares)
+{
+    qbtest::FakeDesktop desktop;
+    desktop.addSchemeHandler("quib");
+    const platform::ValueDictionary info{
+        {"CFBundleURLTypes", platform::ValueArray{platform::ValueDictionary{
+                                                      {"CFBundleURLSchemes", platform::ValueArray{"quib", 7}}},
+                                                  platform::ValueDictionary{{"CFBundleURLName", "no schemes"}}}}};
+    const platform::ValueDictionary status = QBAppUtilities::relatedAppsInstallStatusForInfo(info);
+    EXPECT_EQ(status.count("quib"), 0u);
+    EXPECT_EQ(status.size(), QBAppUtilities::relatedAppURLSchemes().size() - 1);
+    EXPECT_EQ(status.at("spotify"), platform::Value(false));
 }
 
 }  // namespace
