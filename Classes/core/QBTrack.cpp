@@ -1,8 +1,11 @@
 #include "Classes/core/QBTrack.h"
 
+#include "Classes/core/QBImageUtilities.h"
+
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PathUtilities.h"
+#include "Platform/UI/Image.h"
 
 #include <openssl/evp.h>
 
@@ -239,6 +242,12 @@ std::string QBTrack::album() const
 float QBTrack::duration() const
 {
     return attribute(kDurationKey).toFloat();
+}
+
+platform::Ref<platform::Image> QBTrack::artworkImageWithSize(platform::Size size) const
+{
+    const platform::Ref<platform::Image> artwork = platform::dynamicRefCast<platform::Image>(artworkImage());
+    return QBImageUtilities::sizedToFitVersionOfImageForSize(artwork.get(), size);
 }
 
 bool QBTrack::showLoadingError() const

@@ -4,10 +4,15 @@
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Value.h"
+#include "Platform/UI/Size.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+namespace platform {
+class Image;
+}
 
 /// The base of the program's track classes: keeps a track's data in one attributes
 /// dictionary, answers Track with defaults, and defines a track's identity (equality, hash,
@@ -69,6 +74,9 @@ public:
     float duration() const override;
     platform::Ref<platform::Object> artworkImage() const override { return nullptr; }
     platform::Ref<platform::Object> smallArtworkImage() const override { return artworkImage(); }
+    /// `artworkImage` scaled to fit `size` (points) with its aspect ratio kept; null when the
+    /// track has no artwork image. Subclasses with artwork in several sizes may pick one.
+    virtual platform::Ref<platform::Image> artworkImageWithSize(platform::Size size) const;
     bool isAvailable() const override { return true; }
     bool showLoadingError() const override;
     void setShowLoadingError(bool show) override;

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Observation.h"
+#include "Platform/UI/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,23 @@ class SpotifyTestTrack : public FileTestTrack {
 const platform::ClassInfo& SpotifyTestTrack::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<SpotifyTestTrack>("SpotifyTestTrack", FileTestTrack::staticClassInfo());
+    return info;
+}
+
+// A track class with artwork, as the library's tracks have.
+class ArtworkTestTrack : public FileTestTrack {
+    QB_OBJECT(ArtworkTestTrack)
+public:
+    platform::Ref<platform::Object> artworkImage() const override { return _artwork; }
+    void setArtwork(platform::Ref<platform::Object> artwork) { _artwork = std::move(artwork); }
+
+private:
+    platform::Ref<platform::Object> _artwork;
+};
+
+const platform::ClassInfo& ArtworkTestTrack::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<ArtworkTestTrack>("ArtworkTestTrack", FileTestTrack::staticClassInfo());
     return info;
 }
 
@@ -334,6 +352,48 @@ TEST(QBTrackTest, EqualNumbersOfDifferentKindsHashAlike)
     b->setObjectForKey(7.0, QBTrack::kPersistentIDKey);
     ASSERT_TRUE(a->isEqual(*b));
     EXPECT_EQ(a->hash(), b->hash());
+}
+
+struct ArtworkCase {
+    int pixelWidth;
+    int pixelHeight;
+    double scale;
+    platform::Size bounds;
+    platform::Size expected;  ///< points
+};
+
+class QBTrackArtworkTest : public ::testing::TestWithParam<ArtworkCase> {};
+
+TEST_P(QBTrackArtworkTest, ScalesTheArtworkToFitKeepingItsShapeAndScale)
+{
+    const ArtworkCase& c = GetParam();
+    auto track = platform::make<ArtworkTestTrack>();
+    track->setArtwork(platform::Image::filled(c.pixelWidth, c.pixelHeight, 0xFF336699, c.scale));
+    const platform::Ref<platform::Image> fitted = track->artworkImageWithSize(c.bounds);
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->size(), c.expected);
+    EXPECT_EQ(fitted->scale(), c.scale);
+    EXPECT_EQ(fitted->pixelWidth(), static_cast<int>(c.expected.width * c.scale));
+    EXPECT_EQ(fitted->pixelAt(0, 0), 0xFF336699u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QBTrackArtworkTest,
+                         ::testing::Values(ArtworkCase{400, 200, 1.0, {100, 100}, {100, 50}},   // wide: width bounds
+                                           ArtworkCase{200, 400, 1.0, {100, 100}, {50, 100}},   // tall: height bounds
+                                           ArtworkCase{400, 200, 2.0, {50, 50}, {50, 25}},      // kept at scale 2
+                                           ArtworkCase{10, 20, 1.0, {100, 100}, {50, 100}},     // scaled up too
+                                           ArtworkCase{300, 300, 1.0, {64, 128}, {64, 64}}));
+
+TEST(QBTrackArtworkTest, WithoutArtworkImageThereIsNoSizedArtwork)
+{
+    auto track = platform::make<ArtworkTestTrack>();
+    EXPECT_FALSE(track->artworkImageWithSize({100, 100}));
+    track->setArtwork(platform::make<TestMediaObject>("not an image"));
+    EXPECT_FALSE(track->artworkImageWithSize({100, 100}));
+    track->setArtwork(platform::make<platform::Image>());
+    EXPECT_FALSE(track->artworkImageWithSize({100, 100}));
+    track->setArtwork(platform::Image::filled(8, 8, 0xFF000000));
+    EXPECT_FALSE(track->artworkImageWithSize({0, 100}));
 }
 
 }  // namespace

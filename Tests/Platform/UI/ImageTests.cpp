@@ -1,0 +1,114 @@
+#include "Platform/UI/Image.h"
+
+#include "Support/TemporaryFolder.h"
+
+#include "Platform/Foundation/FileManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(ImageTest, AFilledImageMeasuresInPointsAtItsScale)
+{
+    const auto image = platform::Image::filled(64, 32, 0xFF102030, 2.0);
+    EXPECT_FALSE(image->isEmpty());
+    EXPECT_EQ(image->pixelWidth(), 64);
+    EXPECT_EQ(image->pixelHeight(), 32);
+    EXPECT_EQ(image->scale(), 2.0);
+    EXPECT_EQ(image->size(), (platform::Size{32, 16}));
+    EXPECT_EQ(image->pixelAt(63, 31), 0xFF102030u);
+    EXPECT_EQ(image->pixelAt(64, 0), 0u);
+    EXPECT_EQ(image->pixelAt(-1, 0), 0u);
+}
+
+TEST(ImageTest, EmptyImagesHaveNoPixels)
+{
+    for (const auto& image : {platform::make<platform::Image>(), platform::Image::filled(0, 10, 0xFFFFFFFF),
+                              platform::Image::filled(-4, -4, 0xFFFFFFFF), platform::Image::filled(1 << 20, 1, 0)}) {
+        EXPECT_TRUE(image->isEmpty());
+        EXPECT_EQ(image->size(), (platform::Size{0, 0}));
+        EXPECT_TRUE(image->scaledToFit({10, 10})->isEmpty());
+        EXPECT_TRUE(image->pngData().empty());
+    }
+    // A scale that means nothing becomes 1.
+    EXPECT_EQ(platform::Image::filled(4, 4, 0, 0.0)->scale(), 1.0);
+    EXPECT_EQ(platform::Image::filled(4, 4, 0, -2.0)->scale(), 1.0);
+}
+
+TEST(ImageTest, ReadsWhatItWritesAsPNG)
+{
+    const qbtest::TemporaryFolder folder;
+    const auto original = platform::Image::filled(12, 7, 0xFFCC8844);
+    const platform::Data png = original->pngData();
+    ASSERT_FALSE(png.empty());
+    const std::string path = folder.pathOf("cover.png");
+    ASSERT_TRUE(platform::FileManager::writeAtomically(png, path).ok());
+
+    const auto fromFile = platform::Image::readFile(path, 2.0);
+    ASSERT_TRUE(fromFile) << fromFile.error().description();
+    EXPECT_EQ((*fromFile)->pixelWidth(), 12);
+    EXPECT_EQ((*fromFile)->size(), (platform::Size{6, 3.5}));
+    EXPECT_EQ((*fromFile)->pixelAt(11, 6), 0xFFCC8844u);
+
+    const auto fromData = platform::Image::fromData(png);
+    ASSERT_TRUE(fromData) << fromData.error().description();
+    EXPECT_EQ((*fromData)->size(), (platform::Size{12, 7}));
+}
+
+TEST(ImageTest, UnreadableInputNamesTheFault)
+{
+    const qbtest::TemporaryFolder folder;
+    const std::string garbage = folder.writeFile("cover.jpg", "not an image at all");
+    const auto damaged = platform::Image::readFile(garbage);
+    ASSERT_FALSE(damaged);
+    EXPECT_NE(damaged.error().description().find("cover.jpg"), std::string::npos);
+
+    const auto missing = platform::Image::readFile(folder.pathOf("missing.png"));
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().description().find("missing.png"), std::string::npos);
+
+    // A PNG header claiming a picture far beyond any screen is refused before decoding.
+    const auto png = platform::Image::filled(2, 2, 0xFF000000)->pngData();
+    std::vector<std::uint8_t> bytes = png.vector();
+    ASSERT_GT(bytes.size(), 24u);
+    bytes[16] = 0x00, bytes[17] = 0x01, bytes[18] = 0x00, bytes[19] = 0x00;   // width 65536 in IHDR
+    EXPECT_FALSE(platform::Image::fromData(platform::Data(bytes)));
+    EXPECT_FALSE(platform::Image::fromData(platform::Data()));
+}
+
+struct ScaleCase {
+    platform::Size bounds;
+    platform::Size expected;
+};
+
+class ImageScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ImageScaleTest, ScalesToFitKeepingTheAspectRatio)
+{
+    const auto image = platform::Image::filled(200, 100, 0xFF00FF00);   // 200 × 100 points
+    const auto fitted = image->scaledToFit(GetParam().bounds);
+    EXPECT_EQ(fitted->size(), GetParam().expected);
+    if (!fitted->isEmpty()) {
+        EXPECT_EQ(fitted->pixelAt(0, 0), 0xFF00FF00u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ImageScaleTest,
+                         ::testing::Values(ScaleCase{{100, 100}, {100, 50}}, ScaleCase{{400, 100}, {200, 100}},
+                                           ScaleCase{{1000, 1000}, {1000, 500}}, ScaleCase{{20, 5}, {10, 5}},
+                                           ScaleCase{{0.4, 100}, {0, 0}},       // under a pixel: empty
+                                           ScaleCase{{0, 0}, {0, 0}}, ScaleCase{{-5, 10}, {0, 0}},
+                                           ScaleCase{{1e9, 1e9}, {0, 0}}));   // refused, not allocated
+
+TEST(ImageTest, ScalesToAnExactSize)
+{
+    const auto image = platform::Image::filled(30, 30, 0xFF0000FF, 3.0);
+    const auto stretched = image->scaledToSize({20, 5});
+    EXPECT_EQ(stretched->pixelWidth(), 60);
+    EXPECT_EQ(stretched->pixelHeight(), 15);
+    EXPECT_EQ(stretched->scale(), 3.0);
+}
+
+}  // namespace
