@@ -30,6 +30,14 @@ INSTANTIATE_TEST_SUITE_P(Table, QBFinderLikeSortingTest,
                                            SortCase{"a99999999999999999999999", "a100000000000000000000000", -1},
                                            SortCase{"Set", "Set 1", -1},
                                            SortCase{"", "a", -1},
-                                           SortCase{"same", "same", 0}));
+                                           SortCase{"same", "same", 0},
+                                           SortCase{"e", "\u00e9", -1},              // accents kept apart
+                                           SortCase{"\u00e9t\u00e9", "ete 2", -1},  // but only after the letters
+                                           SortCase{"\u00c9mile", "emile 1", -1},
+                                           SortCase{"r\u00e9sum\u00e9", "resume", 1},
+                                           SortCase{"\uff21\uff22 2", "ab 10", -1},  // full-width letters read as letters
+                                           SortCase{"Track \uff12", "Track 10", -1},  // and full-width digits as digits
+                                           SortCase{"10 Essentials", "9 Loops", 1},
+                                           SortCase{"bad \xff", "bad \xfe", 1}));  // ill-formed bytes still ordered
 
 }  // namespace
