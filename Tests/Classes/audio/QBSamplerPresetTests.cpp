@@ -2,10 +2,20 @@
 
 #include "Support/TemporaryFolder.h"
 
+#include "Classes/core/DJTDefaults.h"
+
+#include "Platform/Audio/AudioFileDecoder.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +61,60 @@ TEST(QBSamplerPresetTest, AnUnreadableFileLogsAndAddsOnlyTheName)
     QBSamplerPreset("/nonexistent/2 Missing.plist").applyToUserDefaults(defaults);
     EXPECT_EQ(defaults, (platform::ValueDictionary{{"DJSamplePresetName", "Missing"}}));
     EXPECT_EQ(log.count("Error: "), 1u);
+}
+
+// Every preset the bundle ships fills all twelve pads with samples that the bundle holds and
+// that decode.
+class BundledSamplerPresetTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BundledSamplerPresetTest, FillsEveryPadWithABundledSample)
+{
+    constexpr std::size_t kPads = 12;
+    platform::LogCapture log;
+    platform::ValueDictionary defaults;
+    const QBSamplerPreset preset(GetParam());
+    preset.applyToUserDefaults(defaults);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(defaults.size(), 2 * kPads + 1);
+    EXPECT_FALSE(preset.name().empty());
+    EXPECT_EQ(defaults["DJSamplePresetName"], platform::Value(preset.name()));
+
+    const std::string& bundle = platform::Bundle::main().resourcePath();
+    for (std::size_t pad = 1; pad <= kPads; ++pad) {
+        const platform::Value sample = defaults[platform::format("DJSampleNameForPlayer%lu", pad)];
+        ASSERT_TRUE(sample.isString()) << "pad " << pad;
+        const std::string path = platform::paths::join(bundle, sample.asString());
+        EXPECT_TRUE(platform::FileManager::isInsideFolder(path, bundle)) << path;
+        const auto decoder = platform::AudioFileDecoder::open(path);
+        ASSERT_TRUE(decoder) << decoder.error().description();
+        EXPECT_GT((*decoder)->lengthFrames(), 0) << path;
+        const std::int64_t color = defaults[platform::format("DJSampleColorForPlayer%lu", pad)].toInt64();
+        EXPECT_GE(color, 1) << "pad " << pad;
+        EXPECT_LE(color, 5) << "pad " << pad;
+    }
+}
+
+std::vector<std::string> bundledPresets()
+{
+    return platform::Bundle::main().pathsForResources("plist", "Sampler Presets");
+}
+
+std::string presetTestName(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string name = platform::paths::deletingExtension(platform::paths::lastComponent(info.param));
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundle, BundledSamplerPresetTest, ::testing::ValuesIn(bundledPresets()), presetTestName);
+
+TEST(QBSamplerPresetTest, TheFactoryPresetIsInTheBundle)
+{
+    const std::string path = DJTDefaults::builtInSamplerPresetPath();
+    EXPECT_TRUE(path.ends_with("/Sampler Presets/1 Essentials.plist")) << path;
+    EXPECT_TRUE(platform::FileManager::exists(path)) << path;
+    EXPECT_EQ(QBSamplerPreset(path).name(), "Essentials");
 }
 
 }  // namespace
