@@ -62,8 +62,8 @@ std::int32_t QBAudioFilePlayer::processBuffer(platform::AudioBuffers& buffer, st
         DJAudioBufferZero(buffer);
         return 0;
     }
-    takeOverSlipMode(numFrames);
-    renderRead(buffer, numFrames, actionFlags, renderProcessFlags);
+    const std::uint32_t slipJump = takeOverSlipMode(numFrames);
+    renderRead(buffer, numFrames, actionFlags, renderProcessFlags, slipJump);
     advanceSlipMode(numFrames);
     return 0;
 }
@@ -87,13 +87,14 @@ void QBAudioFilePlayer::requestJumpFromRenderThread(std::int64_t frame) noexcept
     ++m_playbackStatusIOThread.mChangeStartFrameFlag;
 }
 
-void QBAudioFilePlayer::takeOverSlipMode(std::uint32_t numFrames) noexcept
+std::uint32_t QBAudioFilePlayer::takeOverSlipMode(std::uint32_t numFrames) noexcept
 {
     const bool enabled = m_slipModeEnabled.load(std::memory_order_acquire);
     const bool enabledIOThread = m_slipModeEnabledIOThread.load(std::memory_order_relaxed);
-    if (enabled == enabledIOThread || !fileLoaded()) return;
+    if (enabled == enabledIOThread || !fileLoaded()) return 0;
     const QBRateDelegate* delegate = m_delegate.load(std::memory_order_acquire);
-    if (!enabled && delegate && delegate->isScratching()) return;   // leaving waits for the scratch to end
+    if (!enabled && delegate && delegate->isScratching()) return 0;   // leaving waits for the scratch to end
+    std::uint32_t requests = 0;
     if (enabled) {
         // The rate source tells no master tempo or time-stretch position yet: the shadow
         // position runs at 1.0 from where the ring buffer stands.
@@ -102,13 +103,15 @@ void QBAudioFilePlayer::takeOverSlipMode(std::uint32_t numFrames) noexcept
     } else {
         const auto target =
             std::int64_t(float(numFrames) + float(m_slipStartFrame) + float(m_slipNumFramesRendered) * m_slipMasterTempo);
+        // Playback goes on where it would have been without the slip action.
         if (target > 0 && target < duration()) {
             requestJumpFromRenderThread(target);
-            m_playbackStatusIORecord.store(m_playbackStatusIOThread);
+            requests = PlaybackStatus::kChangeStartFrame;
         }
     }
     m_slipNumFramesRendered = 0;
     m_slipModeEnabledIOThread.store(enabled, std::memory_order_release);
+    return requests;
 }
 
 void QBAudioFilePlayer::advanceSlipMode(std::uint32_t) noexcept
@@ -120,7 +123,7 @@ void QBAudioFilePlayer::advanceSlipMode(std::uint32_t) noexcept
 }
 
 void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t* actionFlags,
-                                   std::uint32_t* renderProcessFlags) noexcept
+                                   std::uint32_t* renderProcessFlags, std::uint32_t ownRequests) noexcept
 {
     const std::uint32_t n = std::min(numFrames, buffer.frameCount() ? buffer.frameCount() : numFrames);
     auto outputSilence = [&] {
@@ -159,17 +162,18 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
     // Take over the main thread's requests.
     PlaybackStatus main = m_playbackStatusMainTaken;
     m_playbackStatusMainRecord.tryLoad(main);
-    std::uint32_t mask = PlaybackStatus::changeMask(main, m_playbackStatusMainTaken);
+    const std::uint32_t mainRequests = PlaybackStatus::changeMask(main, m_playbackStatusMainTaken);
     PlaybackStatus& io = m_playbackStatusIOThread;
     io.mIsPlaying = main.mIsPlaying;
     io.mReverse = main.mReverse;
     io.mLooping = main.mLooping;
-    if (mask & PlaybackStatus::kChangeStartFrame) requestJumpFromRenderThread(main.mStartFrame);
-    if (mask & PlaybackStatus::kChangeOffset) {
+    if (mainRequests & PlaybackStatus::kChangeStartFrame) requestJumpFromRenderThread(main.mStartFrame);
+    if (mainRequests & PlaybackStatus::kChangeOffset) {
         io.mOffset = main.mOffset;
         ++io.mChangeOffsetFlag;
     }
     m_playbackStatusMainTaken = main;
+    std::uint32_t mask = mainRequests | ownRequests;
     if (mask != 0) m_numFramesSkipped = 0;
     m_nextTimeResetFrame.store(-1, std::memory_order_release);
     const bool playing = io.mIsPlaying;

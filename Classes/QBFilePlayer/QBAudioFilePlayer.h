@@ -46,9 +46,11 @@ public:
     std::int64_t nextTimeResetFrame() const noexcept { return m_nextTimeResetFrame.load(std::memory_order_acquire); }
 
 private:
+    /// `ownRequests`: the change bits of requests the render thread made before the read.
     QB_REALTIME void renderRead(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t* actionFlags,
-                                std::uint32_t* renderProcessFlags) noexcept;
-    QB_REALTIME void takeOverSlipMode(std::uint32_t numFrames) noexcept;
+                                std::uint32_t* renderProcessFlags, std::uint32_t ownRequests) noexcept;
+    /// Answers the change bits of the jump it requested on leaving slip mode (0 when none).
+    QB_REALTIME std::uint32_t takeOverSlipMode(std::uint32_t numFrames) noexcept;
     QB_REALTIME void advanceSlipMode(std::uint32_t numFrames) noexcept;
     QB_REALTIME void requestJumpFromRenderThread(std::int64_t frame) noexcept;
     QB_REALTIME void forgetFileState() noexcept;

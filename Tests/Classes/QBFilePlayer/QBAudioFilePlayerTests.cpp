@@ -571,6 +571,40 @@ INSTANTIATE_TEST_SUITE_P(Table, QBAudioFilePlayerRepeatTest,
                          ::testing::Values(RepeatCase{false, false, 0}, RepeatCase{true, false, 8192},
                                            RepeatCase{true, true, -1}, RepeatCase{false, true, 0}));
 
+TEST_F(QBAudioFilePlayerTest, LeavingSlipModeWaitsForTheScratchAndJumpsToTheShadowPosition)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness, 60000);
+    FakeRateDelegate delegate;
+    harness.player->setDelegate(&delegate);
+    harness.player->setPlaying(true);
+    harness.renderCycles(4, 512);   // at 2,048
+    harness.player->setSlipMode(true);
+    harness.render(512);            // slip mode on from 2,048; the shadow is at 2,560
+    EXPECT_NEAR(harness.player->currentSlipModeTimeInSeconds(), 2560.0 / 44100.0, 1e-6);
+
+    delegate.scratching = true;     // the scratch moves the real position far away
+    harness.player->setStartFrame(30000);
+    harness.render(512);
+    ASSERT_TRUE(harness.settleAt(30000));
+    harness.renderCycles(2, 512);
+    EXPECT_TRUE(harness.player->isSlipping());
+    EXPECT_NEAR(harness.player->currentSlipModeTimeInSeconds(), 4096.0 / 44100.0, 1e-6);
+    EXPECT_NEAR(harness.player->currentTimeInSeconds(), 31024.0 / 44100.0, 1e-6);
+
+    harness.player->setSlipMode(false);
+    harness.render(512);            // still scratched: slip mode stays on
+    EXPECT_NEAR(harness.player->currentSlipModeTimeInSeconds(), 4608.0 / 44100.0, 1e-6);
+    delegate.scratching = false;
+    harness.render(512);            // taken over: playback goes on where it would have been
+    EXPECT_FALSE(harness.player->isSlipping());
+    const std::int64_t target = 4608 + 512;
+    ASSERT_TRUE(harness.settleAt(target));
+    const Rendered out = harness.render(512);
+    EXPECT_EQ(frameOf(out.left[300], out.right[300]), target + 300);
+    harness.player->setDelegate(nullptr);
+}
+
 // Loading
 
 TEST_F(QBAudioFilePlayerTest, OnlyTheSecondOfTwoQuickURLsIsPosted)
