@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/Foundation/Thread.h"
 #include "Platform/Foundation/Log.h"
 
 #include <unistd.h>
@@ -83,6 +84,7 @@ Status FileAudioDevice::start(RenderFunction render, void* context)
 
 void FileAudioDevice::run()
 {
+    Thread::setCurrentName(Thread::nameForClass("FileAudioDevice"));
     while (!_stopRequested.load(std::memory_order_acquire)) {
         const std::uint64_t written = _framesWritten.load(std::memory_order_relaxed);
         if (_frameLimit != 0 && written >= _frameLimit) {

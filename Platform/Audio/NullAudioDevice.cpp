@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/Foundation/Thread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,7 @@ void NullAudioDevice::pullOneBuffer(std::uint32_t frames) noexcept
 
 void NullAudioDevice::run()
 {
+    Thread::setCurrentName(Thread::nameForClass("NullAudioDevice"));  // before the thread turns real-time
     const rt::AudioThreadScope audioThread;
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(

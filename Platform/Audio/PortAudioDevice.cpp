@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/Foundation/Thread.h"
 
 #include <alsa/asoundlib.h>
 #include <portaudio.h>
@@ -44,6 +45,10 @@ struct PortAudioDevice::Impl {
     std::atomic<RenderFunction> render{nullptr};
     std::atomic<void*> context{nullptr};
     bool running = false;
+    // PortAudio makes the callback thread itself; it is named on its first callback after each
+    // start, the one call that may allocate, so later callbacks only read this flag.
+    std::atomic<bool> callbackThreadNamed{false};
+    std::string callbackThreadName = Thread::nameForClass("PortAudioDevice");
 
     ~Impl()
     {
@@ -54,6 +59,10 @@ struct PortAudioDevice::Impl {
                         PaStreamCallbackFlags, void* userData) noexcept
     {
         auto& impl = *static_cast<Impl*>(userData);
+        if (!impl.callbackThreadNamed.load(std::memory_order_relaxed)) {
+            Thread::setCurrentName(impl.callbackThreadName);
+            impl.callbackThreadNamed.store(true, std::memory_order_relaxed);
+        }
         const rt::AudioThreadScope audioThread;
         const RenderFunction render = impl.render.load(std::memory_order_acquire);
         auto* samples = static_cast<float*>(output);
@@ -126,6 +135,7 @@ Status PortAudioDevice::start(RenderFunction render, void* context)
     if (_impl->running) return audioStatus(AudioError::cannotDoWhileInitialized);
     _impl->context.store(context, std::memory_order_release);
     _impl->render.store(render, std::memory_order_release);
+    _impl->callbackThreadNamed.store(false, std::memory_order_relaxed);
     if (Pa_StartStream(_impl->stream) != paNoError) return audioStatus(AudioError::deviceUnavailable);
     _impl->running = true;
     return Status();

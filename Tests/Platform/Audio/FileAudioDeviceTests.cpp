@@ -5,12 +5,14 @@
 #include "Platform/Audio/AudioGraph.h"
 #include "Platform/Audio/MatrixMixer.h"
 #include "Platform/Audio/OutputProcessor.h"
+#include "Platform/Foundation/Thread.h"
 
 #include <gtest/gtest.h>
 
 #include "Support/AudioFixtureFiles.h"
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -91,6 +93,24 @@ TEST(FileAudioDeviceTest, UnwritableFolderFailsToStart)
     const auto render = [](void*, float*, std::uint32_t, std::uint32_t) noexcept {};
     EXPECT_FALSE(device.start(render, nullptr).ok());
     EXPECT_FALSE(device.isRunning());
+}
+
+void recordFileDeviceThreadName(void* context, float* interleaved, std::uint32_t frames, std::uint32_t channels) noexcept
+{
+    std::fill(interleaved, interleaved + std::size_t(frames) * channels, 0.0f);
+    auto& name = *static_cast<std::string*>(context);
+    if (name.empty()) name = platform::Thread::currentName();
+}
+
+TEST(FileAudioDeviceTest, ItsRenderThreadCarriesTheDeviceClassName)
+{
+    qbtest::AudioFixtureFiles files;
+    std::string name;
+    platform::FileAudioDevice device(files.folder().pathOf("named.wav"), 512);
+    ASSERT_TRUE(device.start(&recordFileDeviceThreadName, &name).ok());
+    ASSERT_TRUE(device.waitUntilLimitReached(10.0));
+    device.stop();  // joins the thread: its write of the name is visible here
+    EXPECT_EQ(name, "com.corvandine.FileAudioDevice");
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "Platform/Audio/NullAudioDevice.h"
+
+#include "Platform/Foundation/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+/// What the render thread reports of itself on its first pull.
+struct ThreadNames {
+    std::atomic<bool> seen{false};
+    std::string fullName;
+    std::string kernelName;
+};
+
+void recordThreadName(void* context, float* interleaved, std::uint32_t frames, std::uint32_t channels) noexcept
+{
+    auto& names = *static_cast<ThreadNames*>(context);
+    std::fill(interleaved, interleaved + std::size_t(frames) * channels, 0.0f);
+    if (names.seen.load(std::memory_order_acquire)) return;
+    names.fullName = platform::Thread::currentName();
+    char kernel[16] = {};
+    pthread_getname_np(pthread_self(), kernel, sizeof kernel);
+    names.kernelName = kernel;
+    names.seen.store(true, std::memory_order_release);
+}
+
+bool waitFor(const std::atomic<bool>& flag)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag.load(std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(NullAudioDeviceTest, ItsRenderThreadCarriesTheDeviceClassName)
+{
+    ThreadNames names;
+    platform::NullAudioDevice device;
+    ASSERT_TRUE(device.start(&recordThreadName, &names).ok());
+    ASSERT_TRUE(waitFor(names.seen));
+    device.stop();
+    EXPECT_EQ(names.fullName, "com.corvandine.NullAudioDevice");
+    EXPECT_EQ(names.kernelName, "NullAudioDevice");
+}
+
+TEST(NullAudioDeviceTest, OfflineRenderingLeavesTheCallersNameAlone)
+{
+    const std::string before = platform::Thread::currentName();
+    ThreadNames names;
+    platform::NullAudioDevice device(platform::NullDevicePacing::offline);
+    ASSERT_TRUE(device.start(&recordThreadName, &names).ok());
+    ASSERT_TRUE(device.renderOffline(512).ok());
+    device.stop();
+    EXPECT_EQ(names.fullName, before);
+}
+
+}  // namespace
