@@ -1,0 +1,106 @@
+// Render speed of one file player pulled through a mixer into the null device, offline.
+#include "Classes/QBFilePlayer/QBAudioBuffer.h"
+#include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
+#include "Platform/Audio/AudioGraph.h"
+#include "Platform/Audio/NullAudioDevice.h"
+#include "Platform/Audio/OutputProcessor.h"
+#include "Platform/Foundation/RunLoop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr std::uint32_t kSliceFrames = 8192;
+constexpr std::uint64_t kRenderFrames = 60 * 44100;
+
+// A 70-second stereo WAV made by the ffmpeg command, once per run.
+std::string wavFile()
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "quib-bench-70s.wav").string();
+    if (!std::filesystem::exists(path)) {
+        const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'sine=frequency=440:duration=70' "
+                                    "-f lavfi -i 'sine=frequency=660:duration=70' -filter_complex amerge -ac 2 "
+                                    "-c:a pcm_s16le '" + path + "'";
+        if (std::system(command.c_str()) != 0) return {};
+    }
+    return path;
+}
+
+// Turns the main loop until `done` holds or 20 s passed: loading runs through the main queue.
+template <class Condition>
+bool runMainLoopUntil(Condition done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    platform::RunLoop& loop = platform::RunLoop::main();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        loop.runUntil(loop.now() + std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Only the render time counts: before each slice the feeder (decoding on its own thread) is
+// given the time to have the slice buffered, so the figure is the render path's alone.
+void BM_FilePlayerRendersSixtySecondsOffline(benchmark::State& state)
+{
+    using namespace platform;
+    const std::string path = wavFile();
+    if (path.empty()) {
+        state.SkipWithError("cannot make the test file");
+        return;
+    }
+    AudioGraph graph;
+    AudioNodeId output = 0, mixer = 0;
+    graph.addNode({ComponentType::output, ComponentSubType::deviceOutput, ComponentMaker::builtIn}, output);
+    graph.addNode({ComponentType::mixer, ComponentSubType::multichannelMixer, ComponentMaker::builtIn}, mixer);
+    graph.open();
+    AudioProcessor* processor = nullptr;
+    graph.processorOf(output, processor);
+    auto& outputUnit = static_cast<OutputProcessor&>(*processor);
+    outputUnit.setStreamFormat(AudioScope::input, 0, StreamFormat::render(2));
+    auto device = std::make_unique<NullAudioDevice>(NullDevicePacing::offline);
+    NullAudioDevice& nullDevice = *device;
+    outputUnit.setDevice(std::move(device));
+    graph.connect(mixer, 0, output, 0);
+    auto player = make<QBAudioFilePlayer>(QBAudioUnitInput{&graph, mixer, 0}, QBAbstractFilePlayer::defaultRenderFormat());
+    player->setURL(URL::fileURL(path));
+    if (!runMainLoopUntil([&] { return player->fileLoaded(); })) {
+        state.SkipWithError("the file did not load");
+        return;
+    }
+    graph.initialize();
+    graph.update();
+    graph.start();
+    player->setPlaying(true);
+    const QBAudioBuffer& ring = player->audioBuffer();
+    for (auto _ : state) {
+        player->setStartFrame(0);
+        nullDevice.renderOffline(512);   // takes the jump over
+        while (ring.currentFilePositionOfReadOffset() >= kSliceFrames) std::this_thread::yield();   // the jump landed
+        double seconds = 0.0;
+        for (std::uint64_t done = 0; done < kRenderFrames; done += kSliceFrames) {
+            while (ring.numFramesAvailableToRead(false) < kSliceFrames) {
+                player->wakeupReadThreadAndBlock(true);
+                std::this_thread::yield();
+            }
+            const auto start = std::chrono::steady_clock::now();
+            nullDevice.renderOffline(kSliceFrames);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter(60.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    graph.stop();
+    graph.disconnectInput(mixer, 0);
+    graph.update();
+}
+BENCHMARK(BM_FilePlayerRendersSixtySecondsOffline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace
