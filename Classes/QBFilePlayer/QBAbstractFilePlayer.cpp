@@ -340,7 +340,10 @@ bool QBAbstractFilePlayer::loadNextFile(const platform::ValueDictionary& loading
     }
     platform::ValueDictionary result{{"URL", url}, {"LoadingSuccess", loaded}};
     if (hasError) result.emplace("error", error.description());
-    platform::mainQueue().sync([this, &result] { notifyFinishedLoading(result); });
+    platform::mainQueue().sync([this, &result, generation] {
+        // An overtaken open reports nothing, even when the newer request names the same URL.
+        if (generation == m_urlGeneration) notifyFinishedLoading(result);
+    });
     if (loaded) wakeupReadThreadAndBlock(true);   // start filling now rather than at the next bounded wait
     return loaded;
 }

@@ -89,7 +89,11 @@ public:
         _loading = center.addObserver(DJPlayerDidFinishLoading, player.get(),
                                       [this](const platform::Notification& n) { loadings.push_back(n.userInfo); });
         _playback = center.addObserver(DJPlayerDidFinishPlayback, player.get(),
-                                       [this](const platform::Notification&) { ++finishedPlayback; });
+                                       [this](const platform::Notification& n) {
+                                           ++finishedPlayback;
+                                           playbackNoticesWellFormed &= n.object.get() == player.get() &&
+                                                                        n.userInfo.empty();
+                                       });
     }
 
     // Sets the URL and waits for the loading notification; answers its user info.
@@ -160,6 +164,7 @@ public:
     platform::Ref<QBAudioFilePlayer> player;
     std::vector<platform::ValueDictionary> loadings;
     int finishedPlayback = 0;
+    bool playbackNoticesWellFormed = true;   // object the player, no user info
 
 private:
     double _sampleTime = 0.0;
@@ -522,6 +527,7 @@ TEST_F(QBAudioFilePlayerTest, EndOfFileIsReportedOnceAndStandingStillReportsNoth
     ASSERT_TRUE(harness.waitForFeeder([&] { return harness.player->readThreadManager().numberOfRounds() >= rounds + 2; }));
     MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(harness.finishedPlayback, 1);
+    EXPECT_TRUE(harness.playbackNoticesWellFormed);
 }
 
 struct RepeatCase {
@@ -620,6 +626,28 @@ TEST_F(QBAudioFilePlayerTest, OnlyTheSecondOfTwoQuickURLsIsPosted)
     EXPECT_EQ(harness.loadings[0].at("URL").asURL(), second);
     EXPECT_TRUE(success(harness.loadings[0]));
     EXPECT_EQ(harness.player->duration(), 8192);
+}
+
+TEST_F(QBAudioFilePlayerTest, AnOpenOvertakenByTheSameURLReportsNoFailure)
+{
+    PlayerHarness harness;
+    const platform::URL url = platform::URL::fileURL(files.writeWav("same.wav", indexSignal(4096)));
+    ASSERT_TRUE(success(harness.load(url)));
+    harness.player->setPlaying(true);
+    const std::size_t before = harness.loadings.size();
+    harness.player->setURL(url);
+    // The unload stops playback: from here the first open runs on its queue.
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return !harness.player->playing(); }));
+    harness.player->setURL(url);
+    ASSERT_TRUE(MainLoopWaiter::runUntil(
+        [&] { return harness.loadings.size() > before && harness.player->fileLoaded(); }));
+    MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_LE(harness.loadings.size(), before + 2);
+    for (std::size_t i = before; i < harness.loadings.size(); ++i) {
+        EXPECT_TRUE(success(harness.loadings[i])) << "notification " << i;
+        EXPECT_EQ(harness.loadings[i].count("error"), 0u);
+    }
+    EXPECT_EQ(harness.player->duration(), 4096);
 }
 
 TEST_F(QBAudioFilePlayerTest, NoURLPostsFailureWithoutURL)
