@@ -4,6 +4,10 @@
 #include "Classes/core/DJTDefaults.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/effects/FX.h"
+#include "Classes/effects/QBFXContainer.h"
+#include "Platform/Audio/StreamFormat.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/ManualClock.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -157,6 +161,38 @@ TEST_F(DJFXSelectionControllerTest, AStoredValueThatIsNoTextLeavesTheSlotAlone)
     EXPECT_EQ(second.slot(1, 2).type(), "BCFlanger");  // as the deck made it
     EXPECT_EQ(second.slot(2, 1).type(), "BCDelay");
 }
+
+struct StoredNameCase {
+    const char* stored;
+    bool builds;
+};
+
+class DJFXSelectionControllerStoredNameTest : public DJFXSelectionControllerTest,
+                                              public ::testing::WithParamInterface<StoredNameCase> {};
+
+TEST_P(DJFXSelectionControllerStoredNameTest, OnlyWrapperClassesAndLegacyNamesFillTheDeckSlot)
+{
+    {
+        const Launch first(path);
+        first.defaults->setObjectForKey(Value(GetParam().stored), "ZADevoridiz1AudioFX1Type");
+    }
+    const Launch second(path);
+    EXPECT_EQ(second.slot(1, 1).type(), GetParam().stored);
+    // The deck's container follows the slot's type as the audio binding does.
+    const auto container = platform::make<QBFXContainer>(platform::StreamFormat::render(2), 512);
+    const platform::LogCapture log;
+    const platform::Observation binding = second.slot(1, 1).observe(
+        "type", platform::Observe::newValue | platform::Observe::initial,
+        [&](const platform::Change& change) { container->setFx1Type(change.newValue.toString()); });
+    EXPECT_EQ(container->fx1() != nullptr, GetParam().builds);
+    EXPECT_EQ(log.contains(std::string("Failed to initialize FX: ") + GetParam().stored), !GetParam().builds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DJFXSelectionControllerStoredNameTest,
+                         ::testing::Values(StoredNameCase{"BCPhaser", true}, StoredNameCase{"QBEcho", true},
+                                           StoredNameCase{"Crush", true}, StoredNameCase{"QBFilter", false},
+                                           StoredNameCase{"FX", false}, StoredNameCase{"../../bin/sh", false},
+                                           StoredNameCase{"DJFXSelectionController", false}));
 
 struct SlotPathCase {
     const char* keyPath;
