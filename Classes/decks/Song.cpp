@@ -2,6 +2,8 @@
 
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/SongProcessor.h"
+#include "Classes/decks/SongWaveColorsProcessor.h"
+#include "Classes/decks/SongWaveProcessor.h"
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/LocalizedStrings.h"
@@ -238,8 +240,10 @@ Song::Song(platform::Ref<QBTrack> track)
       m_beatGrid(std::make_shared<const SongBeatGrid>())
 {
     setTrack(std::move(track));
-    for (const std::string* name : {&kBeatGridInfo, &kGainInfo, &kNewGainInfo, &kKeyInfo, &kWaveInfo, &kWaveColorsInfo})
+    for (const std::string* name : {&kBeatGridInfo, &kGainInfo, &kNewGainInfo, &kKeyInfo})
         m_processors->setObjectForKey(platform::Value(SongProcessor::processor()), *name);
+    m_processors->setObjectForKey(platform::Value(SongWaveProcessor::processor()), kWaveInfo);
+    m_processors->setObjectForKey(platform::Value(SongWaveColorsProcessor::processor()), kWaveColorsInfo);
 }
 
 platform::Ref<Song> Song::songWithTrack(platform::Ref<QBTrack> track)

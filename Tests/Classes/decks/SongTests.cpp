@@ -331,6 +331,45 @@ TEST(SongTest, KeyResultAnnouncesTheKey)
     EXPECT_EQ(changes, 1);
 }
 
+struct WaveCase {
+    const char* processorName;
+    const char* processorClass;
+    const char* resultKey;
+};
+class SongWaveResultTest : public ::testing::TestWithParam<WaveCase> {};
+
+TEST_P(SongWaveResultTest, HolderOfItsClassAnnouncesAndGivesTheResult)
+{
+    const WaveCase& c = GetParam();
+    const auto song = Song::songWithTrack();
+    const auto processor = song->processor(c.processorName);
+    ASSERT_TRUE(processor);
+    EXPECT_EQ(processor->className(), c.processorClass);
+    const ValueDictionary result{{"lowRateWaveSamples", Value(ValueArray{Value(0.25), Value(0.5)})},
+                                 {"waveSamplesPerSecond", Value(50.0)}};
+    const int changes = countChanges(*song, platform::KeyPath(c.resultKey),
+                                     [&] { processor->setProcessedAnalyzeInfo(result); });
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(song->valueForKey(c.resultKey).asDictionary(), result);
+    const platform::KeyPath entry(std::string("processors.") + c.processorName + ".processedAnalyzeInfo.lowRateWaveSamples");
+    EXPECT_EQ(song->valueForKeyPath(entry).asArray().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SongWaveResultTest,
+                         ::testing::Values(WaveCase{"waveInfo", "SongWaveProcessor", "waveInfo"},
+                                           WaveCase{"waveColorsInfo", "SongWaveColorsProcessor", "waveColorsInfo"}),
+                         [](const auto& info) { return std::string(info.param.processorName); });
+
+TEST(SongTest, WaveSamplesComeFromTheWaveResult)
+{
+    const auto song = Song::songWithTrack();
+    EXPECT_TRUE(song->waveSamples().isNone());
+    song->processor(Song::kWaveInfo)->setProcessedAnalyzeInfo(
+        {{"waveSamples", Value(ValueArray{Value(0.1)})}, {"waveSamplesPerSecond", Value(200.0)}});
+    EXPECT_EQ(song->waveSamples().asArray().size(), 1u);
+    EXPECT_DOUBLE_EQ(song->valueForKey("waveSamplesPerSecond").toDouble(), 200.0);
+}
+
 TEST(SongTest, DurationSetsTheSongRegionFromTheTrack)
 {
     const auto song = Song::songWithTrack(trackWith({{"Start Time", Value(1500)}}));
