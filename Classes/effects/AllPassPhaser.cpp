@@ -105,28 +105,48 @@ void AllPassPhaser::processControlBlock(float* left, float* right, std::uint32_t
     const double phase1 = phase0 + rateHz * static_cast<double>(frames) / m_sampleRateHz;
     m_oscillator.advance(frames, rateHz);
 
-    float* channels[2] = {left, right};
-    for (int c = 0; c < 2; ++c) {
-        const float coefficient0 = allPassCoefficient(phase0 + (c == 0 ? 0.0 : lead0), depth0, shape);
-        const float coefficient1 = allPassCoefficient(phase1 + (c == 0 ? 0.0 : lead1), depth1, shape);
-        const float coefficientStep = (coefficient1 - coefficient0) * perFrame;
-        ChannelState& state = m_state[c];
-        float* samples = channels[c];
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            const auto step = static_cast<float>(i + 1);
-            const float a = coefficient0 + coefficientStep * step;
-            const float x = samples[i];
-            float v = DspMath::guardFeedback(x + (feedback0 + feedbackStep * step) * state.feedback);
-            for (int s = 0; s < m_activeStages; ++s) {
-                // First-order all-pass, transposed: y = a·v + z, z' = v − a·y.
-                const float y = a * v + state.stages[s];
-                state.stages[s] = v - a * y;
-                v = y;
-            }
-            state.feedback = v;
-            samples[i] = (gain0 + gainStep * step) * ((dry0 + dryStep * step) * x + (wet0 + wetStep * step) * v);
+    // Both channels run in one pass: their chains are independent, so the processor overlaps
+    // the two dependency chains through the stages instead of waiting on one at a time. Each
+    // channel's arithmetic is the same as when run alone.
+    const float coefficientL0 = allPassCoefficient(phase0, depth0, shape);
+    const float coefficientL1 = allPassCoefficient(phase1, depth1, shape);
+    const float coefficientR0 = allPassCoefficient(phase0 + lead0, depth0, shape);
+    const float coefficientR1 = allPassCoefficient(phase1 + lead1, depth1, shape);
+    const float coefficientStepL = (coefficientL1 - coefficientL0) * perFrame;
+    const float coefficientStepR = (coefficientR1 - coefficientR0) * perFrame;
+    float* const stagesL = m_state[0].stages.data();
+    float* const stagesR = m_state[1].stages.data();
+    float feedbackL = m_state[0].feedback;
+    float feedbackR = m_state[1].feedback;
+    const int activeStages = m_activeStages;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const auto step = static_cast<float>(i + 1);
+        const float aL = coefficientL0 + coefficientStepL * step;
+        const float aR = coefficientR0 + coefficientStepR * step;
+        const float feedback = feedback0 + feedbackStep * step;
+        const float xL = left[i];
+        const float xR = right[i];
+        float vL = DspMath::guardFeedback(xL + feedback * feedbackL);
+        float vR = DspMath::guardFeedback(xR + feedback * feedbackR);
+        for (int s = 0; s < activeStages; ++s) {
+            // First-order all-pass, transposed: y = a·v + z, z' = v − a·y.
+            const float yL = aL * vL + stagesL[s];
+            const float yR = aR * vR + stagesR[s];
+            stagesL[s] = vL - aL * yL;
+            stagesR[s] = vR - aR * yR;
+            vL = yL;
+            vR = yR;
         }
+        feedbackL = vL;
+        feedbackR = vR;
+        const float gain = gain0 + gainStep * step;
+        const float dry = dry0 + dryStep * step;
+        const float wet = wet0 + wetStep * step;
+        left[i] = gain * (dry * xL + wet * vL);
+        right[i] = gain * (dry * xR + wet * vR);
     }
+    m_state[0].feedback = feedbackL;
+    m_state[1].feedback = feedbackR;
 }
 
 void AllPassPhaser::sanitizeState() noexcept {
