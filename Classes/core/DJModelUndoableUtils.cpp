@@ -1,9 +1,17 @@
 #include "Classes/core/DJModelUndoableUtils.h"
 
 #include "Classes/core/DJModel.h"
+#include "Classes/core/QBTrack.h"
 #include "Classes/core/QBUndoManager.h"
+#include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
+#include "Platform/Foundation/Assert.h"
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Foundation/UndoManager.h"
+
+#include <array>
 
 using platform::Value;
 
@@ -18,6 +26,37 @@ platform::Ref<Turntable> deckConcerned(platform::Object& object, const std::stri
         if (keyPath.starts_with("turntable2.")) return model->turntable2();
     }
     return nullptr;
+}
+
+// What a load replaces on a deck, recorded so that undoing the load brings it back. The
+// track comes back first and these follow it (undo runs newest first), so the duration is
+// back before the position is restored.
+constexpr std::array<const char*, 17> kLoadRestoredKeyPaths{
+    "song.cuePoints",
+    "looping",
+    "song.loopRegion",
+    "song.bpm",
+    "song.songRegion",
+    "startPosition",
+    "isPlaying",
+    "song.duration",
+    "effects.tempo.currentValue",
+    "effects.lowEQ.currentValue",
+    "effects.midEQ.currentValue",
+    "effects.highEQ.currentValue",
+    "effects.gain.currentValue",
+    "effects.pan.currentValue",
+    "effects.delay.isEnabled",
+    "effects.pitch.isEnabled",
+    "effects.reverb.isEnabled",
+};
+
+// The track's name, else the file name of its path; empty when it has neither.
+std::string trackTitle(const platform::Ref<QBTrack>& track)
+{
+    if (!track) return {};
+    if (std::string name = track->objectForKey(QBTrack::kNameKey).toString(); !name.empty()) return name;
+    return platform::paths::lastComponent(track->objectForKey("path").toString());
 }
 
 }  // namespace
@@ -50,6 +89,29 @@ void DJModelUndoableUtils::setUndoableValue(const Value& value, platform::Object
         if (actionName) manager.setActionName(*actionName);
     }
     if (!value.isNone() && !keyPath.empty()) object.setValueForKeyPath(value, path);
+}
+
+void DJModelUndoableUtils::setUndoableSongTrack(const platform::Ref<QBTrack>& track, Turntable& deck)
+{
+    setUndoableSongTrack(track, deck, QBUndoManager::sharedUndoManager());
+}
+
+void DJModelUndoableUtils::setUndoableSongTrack(const platform::Ref<QBTrack>& track, Turntable& deck,
+                                                platform::UndoManager& manager)
+{
+    if (!QB_VERIFY(track)) return;   // unloading is not a load to undo
+    std::string actionName =
+        platform::format(platform::LocalizedStrings::main().localizedString("Load (%d)"), deck.turntableNumber());
+    if (!deck.song()->track()) {
+        setUndoableValue(Value(track), deck, Turntable::kSongTrack.name(), actionName, manager);
+        return;
+    }
+    manager.beginUndoGrouping();
+    // Recorded without writing: the values stay as they are until the new track replaces them.
+    for (const char* keyPath : kLoadRestoredKeyPaths) setUndoableValue(Value(), deck, keyPath, std::nullopt, manager);
+    if (const std::string title = trackTitle(track); !title.empty()) actionName += " - " + title;
+    setUndoableValue(Value(track), deck, Turntable::kSongTrack.name(), actionName, manager);
+    manager.endUndoGrouping();
 }
 
 void DJModelUndoableUtils::beginUndoGrouping() { QBUndoManager::sharedUndoManager().beginUndoGrouping(); }

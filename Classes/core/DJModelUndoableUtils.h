@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+class QBTrack;
+class Turntable;
 namespace platform {
 class UndoManager;
 }
@@ -21,6 +23,13 @@ public:
     /// The same with the given undo manager.
     static void setUndoableValue(const platform::Value& value, platform::Object& object, const std::string& keyPath,
                                  const std::optional<std::string>& actionName, platform::UndoManager& manager);
+    /// Loads `track` on `deck` as one undoable step named "Load (<deck number>) - <track>".
+    /// Undoing it brings back the previous track with its cue points, loop, tempo, equaliser,
+    /// gain, pan and effect switches. Loading onto an empty deck leaves nothing to undo.
+    static void setUndoableSongTrack(const platform::Ref<QBTrack>& track, Turntable& deck);
+    /// The same with the given undo manager.
+    static void setUndoableSongTrack(const platform::Ref<QBTrack>& track, Turntable& deck,
+                                     platform::UndoManager& manager);
     static void beginUndoGrouping();
     /// Closes a group only when one is open.
     static void endUndoGrouping();
