@@ -3,6 +3,10 @@
 #include "Classes/audio/SamplePlayer.h"
 #include "Classes/core/DJModel.h"
 #include "Classes/core/ModelView.h"
+#include "Classes/decks/MixerVideo.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/decks/TurntableVideo.h"
+#include "Classes/decks/VideoTransition.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Support/TemporaryFolder.h"
@@ -55,6 +59,21 @@ TEST_F(DJModelUserDefaultsControllerTest, ValuesComeBackAfterARestart)
     EXPECT_EQ(second.model->mixer()->mode(), 1);
     EXPECT_EQ(second.model->sampler()->presetName(), "Mine");
     EXPECT_EQ(second.model->sampler()->playerNumber(3)->colorIndex(), 5);
+}
+
+TEST_F(DJModelUserDefaultsControllerTest, VideoTransitionAndVisualizersComeBackAfterARestart)
+{
+    {
+        Launch first(path);
+        first.model->mixer()->video()->transition()->setType(5);
+        first.model->turntable1()->video()->setVisualizerType("QBHalosGenerator");
+        first.model->turntable2()->video()->nextVisualizer();
+    }
+    Launch second(path);
+    EXPECT_EQ(second.model->mixer()->video()->transition()->type(), 5);
+    EXPECT_EQ(second.model->turntable1()->video()->visualizerType(), "QBHalosGenerator");
+    EXPECT_EQ(second.model->turntable2()->video()->visualizerType(), "QBHalosGenerator");
+    EXPECT_EQ(second.defaults->stringForKey("DJVisualizerTypeDeck2"), "QBHalosGenerator");
 }
 
 TEST_F(DJModelUserDefaultsControllerTest, SamplePathsAreStoredButNotLoaded)
