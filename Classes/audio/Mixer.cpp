@@ -2,6 +2,7 @@
 
 #include "Classes/audio/DJAudioUtils.h"
 #include "Classes/core/Effect.h"
+#include "Classes/decks/MixerVideo.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"
 
@@ -85,6 +86,7 @@ const platform::ClassInfo& Mixer::staticClassInfo()
                 .readOnly(kPreCueMixIsCue, &Mixer::preCueMixIsCue)
                 .readOnly(kPreCueMixIsMiddle, &Mixer::preCueMixIsMiddle)
                 .readOnly(kPreCueMixIsMix, &Mixer::preCueMixIsMix)
+                .readOnly(kVideo, &Mixer::video)
                 .dependsOn(kMasterMonoMeter, {"masterLeftMeter", "masterRightMeter"})
                 .dependsOn(kMasterMonoClipping, {"masterLeftClipping", "masterRightClipping"})
                 .dependsOn(kIsDefaultTwoDeckCrossfadeAssignment, {"crossfadeAssignment1", "crossfadeAssignment2"})
@@ -140,6 +142,12 @@ Mixer::Mixer()
 }
 
 Mixer::~Mixer() = default;
+
+platform::Ref<MixerVideo> Mixer::video() const
+{
+    if (!m_video) m_video = platform::make<MixerVideo>();
+    return m_video;
+}
 
 float Mixer::masterCrossfade() const { return m_masterCrossfadeEffect->currentValue(); }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+class MixerVideo;
 
 /// The mixer's model: crossfader position and curve, which side of the crossfader each deck
 /// channel plays, the channel faders, pre-cueing, master and cue volumes, the master meters,
@@ -38,6 +39,7 @@ public:
     static inline const platform::Key kPreCueMixIsCue{"preCueMixIsCue"};
     static inline const platform::Key kPreCueMixIsMiddle{"preCueMixIsMiddle"};
     static inline const platform::Key kPreCueMixIsMix{"preCueMixIsMix"};
+    static inline const platform::Key kVideo{"video"};
     /// The number of channels the interface knows; only the first two are stored.
     static constexpr std::int32_t kChannelCount = 4;
     /// "crossfadeAssignment%d", "volumeEffectChannel%d", "isPrecueing%d", "audibleVolume%d"
@@ -81,6 +83,8 @@ public:
     /// Stores the value; exactly 0 cues deck 1 alone, exactly 1 deck 2 alone.
     void setPreCueCrossfade(float crossfade);
 
+    /// The video mixer's state, made on first use and kept.
+    platform::Ref<MixerVideo> video() const;
     float masterVideoCrossfade() const { return m_masterVideoCrossfade; }
     void setMasterVideoCrossfade(float crossfade);
     std::int32_t masterCrossfadeStyle() const { return m_masterCrossfadeStyle; }
@@ -138,4 +142,5 @@ private:
     float m_preCueMix = 0.0f;
     float m_preCueCrossfade = 0.5f;
     platform::Ref<Effect> m_masterCrossfadeEffect;
+    mutable platform::Ref<MixerVideo> m_video;
 };

@@ -10,6 +10,7 @@
 #include "Classes/decks/Song.h"
 #include "Classes/decks/TurntableBPMTapper.h"
 #include "Classes/decks/TurntableDisplay.h"
+#include "Classes/decks/TurntableVideo.h"
 
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Defaults.h"
@@ -222,6 +223,8 @@ const platform::ClassInfo& Turntable::staticClassInfo()
                 .readOnly(kRecorder, &T::recorder)
                 .property(kView, platform::ValueKind::object,
                           [](platform::Object& o) { return Value(static_cast<T&>(o).view()); })
+                .property(kVideo, platform::ValueKind::object,
+                          [](platform::Object& o) { return Value(static_cast<T&>(o).video()); })
                 .readOnly("fx1", &T::fx1)
                 .readOnly("fx2", &T::fx2)
                 .readOnly("fx3", &T::fx3)
@@ -1253,6 +1256,12 @@ bool Turntable::shouldShowDetailWaveForm() const
 platform::Ref<TurntableDisplay> Turntable::display() const { return m_display; }
 
 platform::Ref<Recorder> Turntable::recorder() const { return m_recorder; }
+
+platform::Ref<TurntableVideo> Turntable::video()
+{
+    if (!m_video) m_video = TurntableVideo::videoForTurntable(*this);
+    return m_video;
+}
 
 platform::Ref<TurntableView> Turntable::view()
 {

@@ -25,6 +25,7 @@ class Recorder;
 class Song;
 class TurntableBPMTapper;
 class TurntableDisplay;
+class TurntableVideo;
 class TurntableView;
 
 /// One deck of the shared model: the song on it, transport and speed with the ramps of a
@@ -129,6 +130,7 @@ public:
     static inline const platform::Key kInstantFX{"instantFX"};
     static inline const platform::Key kView{"view"};
     static inline const platform::Key kRecorder{"recorder"};
+    static inline const platform::Key kVideo{"video"};
 
     /// Deck `number` (1 or 2): reset, an empty song, the effects table and slots, the
     /// observations of its own keys, the display and the beat lengths from the settings.
@@ -396,6 +398,8 @@ public:
     platform::Ref<TurntableView> view();
     /// The deck's own recorder (for recording samples from the deck).
     platform::Ref<Recorder> recorder() const;
+    /// The deck's video state, made on first request and kept for the deck's life.
+    platform::Ref<TurntableVideo> video();
     /// The tap-tempo counter, made on first request.
     platform::Ref<TurntableBPMTapper> turntableBPMTapper();
     /// Clears the taps and the song's tapped values; nothing before the first tap.
@@ -451,6 +455,7 @@ private:
     bool m_allSliderValuesLocked = false;
     platform::Ref<TurntableDisplay> m_display;
     platform::Ref<TurntableView> m_view;
+    platform::Ref<TurntableVideo> m_video;
     platform::Ref<Recorder> m_recorder;
     bool m_baseRelativeSpeedSet = false;
     float m_baseRelativeSpeed = 0.0f;

@@ -1,6 +1,8 @@
 #include "Classes/audio/Mixer.h"
 
 #include "Classes/core/Effect.h"
+#include "Classes/decks/MixerVideo.h"
+#include "Classes/decks/VideoTransition.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Observation.h"
 
@@ -155,6 +157,19 @@ TEST(MixerTest, AudibleVolumeIsAnnouncedWhenTheFaderMoves)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_FLOAT_EQ(seen[0], 0.5f);
     EXPECT_FLOAT_EQ(seen[1], 0.25f);
+}
+
+TEST(MixerTest, VideoStateIsMadeOnFirstUseAndKept)
+{
+    auto mixer = platform::make<Mixer>();
+    const platform::Ref<MixerVideo> video = mixer->video();
+    ASSERT_TRUE(video);
+    EXPECT_EQ(mixer->video(), video);
+    EXPECT_EQ(video->transition()->type(), 0);   // the mixer touches none of its fields
+    EXPECT_FALSE(video->mirrorOnSecondScreen());
+    mixer->setValueForKeyPath(platform::Value(6), platform::KeyPath("video.transition.type"));
+    EXPECT_EQ(video->transition()->type(), 6);
+    EXPECT_EQ(mixer->valueForKey(Mixer::kVideo).asObject(), video.get());
 }
 
 }  // namespace

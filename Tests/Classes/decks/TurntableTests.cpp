@@ -10,6 +10,7 @@
 #include "Classes/effects/FX.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/TurntableDisplay.h"
+#include "Classes/decks/TurntableVideo.h"
 #include "DeckTestModel.h"
 #include "DeckTestTrack.h"
 
@@ -925,6 +926,19 @@ TEST_F(TurntableTest, AutoRepeatFollowsTheSetting)
     EXPECT_TRUE(deck.autoRepeat());
     settings.set("DJAutoRepeatSong", Value(false));
     EXPECT_FALSE(deck.autoRepeat());
+}
+
+TEST_F(TurntableTest, VideoStateIsMadeOnFirstRequestAndKept)
+{
+    const platform::Ref<TurntableVideo> video = deck.video();
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->turntable().get(), &deck);
+    EXPECT_EQ(deck.valueForKey(Turntable::kVideo).asObject(), video.get());
+    deck.setValueForKeyPath(Value("QBHalosGenerator"), platform::KeyPath("video.visualizerType"));
+    EXPECT_EQ(deck.video(), video);
+    EXPECT_EQ(video->visualizerType(), "QBHalosGenerator");
+    load(30.0f);   // a new song keeps the deck's video state
+    EXPECT_EQ(deck.video(), video);
 }
 
 TEST_F(TurntableTest, UnknownKeysAreLoggedAndIgnored)
