@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/ApplicationNotifications.h"
 
 using platform::KeyPath;
 using platform::Value;
@@ -126,7 +127,8 @@ void DJModelUserDefaultsController::awakeFromNib()
         if (c.isPrior) saveCurrentViewState();
     }));
     platform::NotificationCenter::defaultCenter().addObserver(
-        *this, [this](const platform::Notification&) { saveCurrentViewState(); }, kApplicationWillResignActiveNotification);
+        *this, [this](const platform::Notification&) { saveCurrentViewState(); },
+        platform::kApplicationWillDeactivateNotification);
 }
 
 void DJModelUserDefaultsController::storeModelValue(const Row& row, const Value& value)

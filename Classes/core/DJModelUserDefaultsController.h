@@ -19,9 +19,6 @@ class Defaults;
 class DJModelUserDefaultsController : public platform::Object {
     QB_OBJECT(DJModelUserDefaultsController)
 public:
-    /// The platform's notice that the program is about to leave the foreground.
-    static inline const std::string kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
-
     /// Over the shared model and the standard settings.
     DJModelUserDefaultsController();
     /// Over `model` and `defaults` (both must outlive the controller; tests use their own).

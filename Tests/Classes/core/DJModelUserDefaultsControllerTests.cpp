@@ -9,6 +9,7 @@
 #include "Classes/decks/VideoTransition.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/ApplicationNotifications.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ TEST_F(DJModelUserDefaultsControllerTest, ZoomOfTheModeBeingLeftIsStoredBeforeTh
     view->setMode(2);
     EXPECT_EQ(launch.defaults->integerForKey("DJWaveformZoomFactorInViewMode0"), 1);
     EXPECT_TRUE(launch.defaults->objectForKey("DJWaveformZoomFactorInViewMode1").isNone());
-    platform::NotificationCenter::defaultCenter().post(DJModelUserDefaultsController::kApplicationWillResignActiveNotification);
+    platform::NotificationCenter::defaultCenter().post(platform::kApplicationWillDeactivateNotification);
     EXPECT_EQ(launch.defaults->integerForKey("DJWaveformZoomFactorInViewMode1"), -2);
     EXPECT_EQ(launch.defaults->integerForKey("DJViewMode"), 2);
 }

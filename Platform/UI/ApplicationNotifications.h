@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+namespace platform {
+
+// Names of the notifications the application posts about its own state, on the main thread
+// through the default notification centre, without an object.
+
+/// The application is about to stop being the active one (its window loses the focus, or it
+/// is about to be hidden or to quit): observers keep what must survive.
+inline const std::string kApplicationWillDeactivateNotification = "ApplicationWillDeactivate";
+
+}  // namespace platform
