@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kBindingsKey = "bindings";
 constexpr const char* kIsBindingsContainerKey = "isBindingsContainer";
 const platform::Key kSubviews{"subviews"};
+const platform::Key kBindings{kBindingsKey};
 
 std::optional<std::string> controlKeyFor(const std::string& key)
 {
@@ -21,6 +22,18 @@ std::optional<std::string> controlKeyFor(const std::string& key)
 platform::ValueArray subviewsOf(platform::Object& object)
 {
     return object.classInfo().property(kSubviews) ? object.valueForKey(kSubviews).asArray() : platform::ValueArray{};
+}
+
+// Through key-value coding where the control answers "bindings" (every view), the way
+// interface files fill descriptions; straight into the description otherwise.
+void writeBackModelKeyPath(platform::Object& control, const std::string& controlKey,
+                           platform::MutableDictionary& description, const std::string& modelKeyPath)
+{
+    if (control.classInfo().property(kBindings)) {
+        const platform::KeyPath path(std::string(kBindingsKey) + "." + controlKey + ".modelKeyPath");
+        control.setValueForKeyPath(Value(modelKeyPath), path);
+    } else
+        description.setObjectForKey(Value(modelKeyPath), "modelKeyPath");
 }
 
 bool isFloatingPoint(platform::ValueKind kind)
@@ -77,7 +90,7 @@ void QBBinding::bindTree(platform::Object& object, std::uint32_t number)
                 // The adjusted path is written back, so a description bound to deck N keeps
                 // deck N when it is bound again.
                 if (!description->objectForKey("modelKeyPath").isNoneOrNull())
-                    description->setObjectForKey(Value(adjustBindingKeyPath(modelKeyPath, number)), "modelKeyPath");
+                    writeBackModelKeyPath(object, key, *description, adjustBindingKeyPath(modelKeyPath, number));
                 const auto controlKey = controlKeyFor(key);
                 const Value blendEntry = description->objectForKey("blend");
                 const bool blend = !blendEntry.isNoneOrNull()

@@ -14,7 +14,8 @@ const ClassInfo& View::staticClassInfo()
             .property(kHidden, &View::isHidden, &View::setHidden)
             .property(kFrame, &View::frame, &View::setFrame)
             .readOnly(kSubviews, &View::subviewValues)
-            .readOnly(kSuperview, &View::superview);
+            .readOnly(kSuperview, &View::superview)
+            .property(kBindings, &View::bindings, &View::setBindings);
     return info;
 }
 

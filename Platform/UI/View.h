@@ -20,6 +20,7 @@ public:
     static inline const Key kFrame{"frame"};
     static inline const Key kSubviews{"subviews"};
     static inline const Key kSuperview{"superview"};
+    static inline const Key kBindings{"bindings"};
 
     View() = default;
     explicit View(Rect frame) : _frame(frame) {}
@@ -45,6 +46,13 @@ public:
     void setHidden(bool hidden);
     Rect frame() const noexcept { return _frame; }
     void setFrame(Rect frame);
+
+    /// The binding descriptions attached as the associated value "bindings", or none. Key
+    /// paths such as "bindings.value.modelKeyPath" reach through it into a description, so
+    /// interface files and the binder fill descriptions by key-value coding.
+    Value bindings() const { return associatedValue(kBindings.name()); }
+    /// Attaches `bindings` as the associated value "bindings"; none removes it.
+    void setBindings(const Value& bindings) { setAssociatedValue(kBindings.name(), bindings); }
 
 private:
     void removeSubview(const View& view);

@@ -3,6 +3,8 @@
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/core/QBTModelBinder.h"
 #include "Classes/midi/QBMidiModelBinding.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Observation.h"
 #include "Support/TestModel.h"
 #include "Support/TestSlider.h"
 
@@ -145,6 +147,41 @@ TEST_F(QBBindingTest, TransformerNameIsLookedUp)
     deck1->setEnabled(false);
     EXPECT_TRUE(view->isHidden());
     QBBinding::unbindControls(*view);
+}
+
+TEST_F(QBBindingTest, ViewKeyPathsFillTheDescriptionAndReceiveTheAdjustedPath)
+{
+    auto view = platform::make<qbtest::TestSlider>();
+    QBBinding::bindings(*view);   // attached, as an interface file's loader does first
+    view->setValueForKeyPath(platform::Value("turntable.tempo"), platform::KeyPath("bindings.value.keyPath"));
+    view->setValueForKeyPath(platform::Value("turntable.effects.tempo.currentValue"),
+                             platform::KeyPath("bindings.value.modelKeyPath"));
+    const platform::KeyPath written("bindings.value.modelKeyPath");
+    std::vector<std::string> seen;
+    const platform::Observation observation = view->observe(
+        written, platform::Observe::newValue, [&](const platform::Change& c) { seen.push_back(c.newValue.toString()); });
+
+    QBBinding::bindControlsWithTurntableNumber(*view, 2);
+    EXPECT_EQ(view->valueForKeyPath(written).toString(), "turntable2.effects.tempo.currentValue");
+    EXPECT_EQ(seen, std::vector<std::string>{"turntable2.effects.tempo.currentValue"});
+
+    QBBinding::unbindControls(*view);
+    QBBinding::bindControlsWithTurntableNumber(*view, 1);   // bound to deck 2 once, it stays there
+    EXPECT_EQ(view->valueForKeyPath(written).toString(), "turntable2.effects.tempo.currentValue");
+    QBBinding::unbindControls(*view);
+}
+
+TEST_F(QBBindingTest, ControlWithoutBindingsKeyGetsThePathWrittenBackToo)
+{
+    auto control = platform::make<qbtest::TestDeck>();
+    describe(*control, "nil", "keyPath", "turntable.playPause");
+    describe(*control, "nil", "modelKeyPath", "turntable.isPlaying");
+    const platform::LogCapture log;
+    QBBinding::bindControlsWithTurntableNumber(*control, 1);
+    EXPECT_EQ(QBBinding::bindings(*control)->bindingInfoForKey("nil")->objectForKey("modelKeyPath").toString(),
+              "turntable1.isPlaying");
+    EXPECT_FALSE(log.contains("undefined key"));
+    QBBinding::unbindControls(*control);
 }
 
 }  // namespace

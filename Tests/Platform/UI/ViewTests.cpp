@@ -1,5 +1,6 @@
 #include "Platform/UI/View.h"
 
+#include "Platform/Foundation/MutableDictionary.h"
 #include "Platform/Foundation/Observation.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,27 @@ TEST(ViewTest, FindsViewsByTagDepthFirst)
     EXPECT_EQ(root->valueForKey(View::kSubviews).count(), 1u);
     EXPECT_TRUE(leaf->isDescendantOf(*root));
     EXPECT_FALSE(root->isDescendantOf(*leaf));
+}
+
+TEST(ViewTest, BindingsAreTheAssociatedValueThatKeyPathsReachInto)
+{
+    auto view = make<View>();
+    EXPECT_TRUE(view->bindings().isNone());
+    view->setValueForKeyPath(platform::Value("turntable1.gain"), platform::KeyPath("bindings.value.modelKeyPath"));
+    EXPECT_TRUE(view->bindings().isNone());   // nothing attached: nothing to fill
+
+    auto description = make<platform::MutableDictionary>();
+    auto bindings = make<platform::MutableDictionary>();
+    bindings->setObjectForKey(platform::Value(description), "value");
+    view->setValueForKey(platform::Value(bindings), View::kBindings);
+    EXPECT_EQ(view->associatedValue("bindings").asObject(), bindings.get());
+
+    view->setValueForKeyPath(platform::Value("turntable2.gain"), platform::KeyPath("bindings.value.modelKeyPath"));
+    EXPECT_EQ(description->objectForKey("modelKeyPath").toString(), "turntable2.gain");
+    EXPECT_EQ(view->valueForKeyPath(platform::KeyPath("bindings.value.modelKeyPath")).toString(), "turntable2.gain");
+
+    view->setBindings(platform::Value());
+    EXPECT_TRUE(view->associatedValue("bindings").isNone());
 }
 
 }  // namespace
