@@ -1,6 +1,7 @@
 #include "Platform/Audio/AudioGraph.h"
 
 #include "Platform/Audio/AudioError.h"
+#include "Platform/Audio/FormatConverterProcessor.h"
 #include "Platform/Audio/MatrixMixer.h"
 #include "Platform/Audio/MultichannelMixer.h"
 #include "Platform/Audio/OutputProcessor.h"
@@ -23,6 +24,8 @@ std::unique_ptr<AudioProcessor> makeProcessor(const ComponentDescription& descri
         return std::make_unique<MultichannelMixer>();
     if (description.type == ComponentType::mixer && description.subType == ComponentSubType::matrixMixer)
         return std::make_unique<MatrixMixer>();
+    if (description.type == ComponentType::formatConverter && description.subType == ComponentSubType::converter)
+        return std::make_unique<FormatConverterProcessor>();
     return nullptr;
 }
 
