@@ -17,9 +17,11 @@ constexpr std::int64_t kCachedEnough = 4095;
 
 }  // namespace
 
-/// An opened asset's bytes, read only inside its own length.
+/// An opened asset's bytes, read only inside its own length. The decoder takes a failed read
+/// for the end of the data, so the failure is noted here, where the reader can see it.
 struct AVFileReader::AssetPayload {
     platform::ByteSource source;
+    bool readFailed = false;
 };
 
 const platform::ClassInfo& AVFileReader::staticClassInfo()
@@ -74,6 +76,7 @@ bool AVFileReader::openAssetReader(platform::Error* error)
         if (error) *error = platform::Error("audio", 0, "No data to read for " + m_url.absoluteString());
         return false;
     }
+    if (m_asset) m_asset->readFailed = false;
     auto opened = m_asset ? platform::AudioFileDecoder::open(
                                 platform::ByteSource{&AVFileReader::readPayload, &AVFileReader::payloadSize, m_asset.get()},
                                 m_url.path())
@@ -105,7 +108,9 @@ std::int64_t AVFileReader::readPayload(void* context, std::int64_t position, voi
         if (position >= size) return 0;
         count = std::min(count, size - position);
     }
-    return source.read(source.context, position, buffer, count);
+    const std::int64_t read = source.read(source.context, position, buffer, count);
+    if (read < 0) static_cast<AssetPayload*>(context)->readFailed = true;
+    return read;
 }
 
 std::int64_t AVFileReader::payloadSize(void* context)
@@ -144,6 +149,8 @@ bool AVFileReader::moveAssetReaderTo(std::int64_t frame)
 
 void AVFileReader::cleanUpAssetReader() { m_assetReader.reset(); }
 
+bool AVFileReader::assetReadFailed() const noexcept { return m_asset && m_asset->readFailed; }
+
 bool AVFileReader::readAudioIntoBuffer(platform::AudioBuffers& buffer, std::uint32_t& numFrames)
 {
     if (!m_opened) {
@@ -168,7 +175,7 @@ bool AVFileReader::readAudioIntoBuffer(platform::AudioBuffers& buffer, std::uint
     }
     const std::uint32_t wanted = numFrames;
     numFrames = wanted;
-    if (!m_assetReader->read(buffer, numFrames).ok()) {
+    if (!m_assetReader->read(buffer, numFrames).ok() || assetReadFailed()) {
         m_assetReaderFailed = true;  // invalid until the next read opens the asset again
         numFrames = 0;
         return false;
@@ -201,7 +208,7 @@ bool AVFileReader::setCurrentFrame(std::int64_t frame)
         if (ok) {
             std::uint32_t decoded = kCacheFrames;
             platform::AudioBuffers& window = m_audioBufferListCache.audioBufferlist();
-            if (m_assetReader->read(window, decoded).ok()) {
+            if (m_assetReader->read(window, decoded).ok() && !assetReadFailed()) {
                 m_audioBufferListCache.didReadNumFramesAtPosition(decoded, start);
                 m_currentFrameOfAssetReader += decoded;
             } else {

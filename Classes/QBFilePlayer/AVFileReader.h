@@ -69,6 +69,7 @@ private:
     bool initAssetReaderWithStartFrame(std::int64_t startFrame, platform::Error* error);
     bool moveAssetReaderTo(std::int64_t frame);
     void cleanUpAssetReader();
+    bool assetReadFailed() const noexcept;
     std::int64_t assetDurationFrames() const;
     std::int64_t fileFrameFor(std::int64_t renderFrame) const;
 

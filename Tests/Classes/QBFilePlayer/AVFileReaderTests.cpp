@@ -204,26 +204,39 @@ TEST_F(AVFileReaderAssetTest, ReadsAnOpenedAssetAndNeverPastItsPayload)
     EXPECT_LE(asset.furthestRead, asset.payloadLength);
 }
 
-TEST_F(AVFileReaderAssetTest, AnAssetThatStopsAnsweringGivesNoAudioAndPlaysOnOnceItAnswers)
+TEST_F(AVFileReaderAssetTest, ARefusedSeekGivesSilenceUntilASeekSucceeds)
 {
     asset.load(movie);
     auto reader = openAsset();
     ASSERT_TRUE(reader);
     expectRead(*reader, 0, 4096);
 
+    // The asset stops answering: the read fails rather than passing for the end of the data.
     asset.state = MemoryAsset::State::unreadable;
     ASSERT_TRUE(reader->setCurrentFrame(100000));
     platform::AudioBuffers buffers = storage.sized(4096);
     std::uint32_t frames = 4096;
-    EXPECT_TRUE(reader->readAudioIntoBuffer(buffers, frames));
-    EXPECT_EQ(frames, 0u);  // nothing from anywhere else; the traverser plays silence over it
-    EXPECT_EQ(reader->currentFrame(), 100000);
+    EXPECT_FALSE(reader->readAudioIntoBuffer(buffers, frames));
+    EXPECT_EQ(frames, 0u);
+    EXPECT_FALSE(reader->isValid());
 
+    // It cannot be opened again to seek: the seek is refused and reads give silence.
+    EXPECT_FALSE(reader->setCurrentFrame(50000));
+    EXPECT_TRUE(reader->isStale());
+    for (std::int64_t position = 50000; position < 50000 + 3 * 4096; position += 4096) {
+        std::fill(buffers.channel(0), buffers.channel(0) + 4096, 1.0f);
+        frames = 4096;
+        ASSERT_TRUE(reader->readAudioIntoBuffer(buffers, frames));
+        ASSERT_EQ(frames, 4096u);
+        EXPECT_TRUE(std::all_of(buffers.channel(0), buffers.channel(0) + 4096, [](float v) { return v == 0.0f; }));
+        EXPECT_EQ(reader->currentFrame(), position + 4096);
+    }
+
+    // Once the asset answers again, the next read seeks and plays from where the caller is.
     asset.state = MemoryAsset::State::healthy;
-    ASSERT_TRUE(reader->setCurrentFrame(50000));
+    expectRead(*reader, 50000 + 3 * 4096, 4096);
     EXPECT_FALSE(reader->isStale());
-    expectRead(*reader, 50000, 4096);
-    expectRead(*reader, 54096, 4096);
+    EXPECT_TRUE(reader->isValid());
 }
 
 TEST(AVFileReaderOpenTest, AReaderThatNeverOpenedIsNeverValid)
