@@ -1,10 +1,7 @@
 #include "Classes/effects/FXNameUppercaseTransformer.h"
 
+#include "Platform/Foundation/TextCase.h"
 #include "Platform/Foundation/ValueTransformerRegistry.h"
-
-#include <algorithm>
-#include <cctype>
-#include <string>
 
 const platform::ClassInfo& FXNameUppercaseTransformer::staticClassInfo()
 {
@@ -25,9 +22,5 @@ platform::Value FXNameUppercaseTransformer::transformedValue(const platform::Val
 {
     const platform::Value name = FXNameTransformer::transformedValue(value);
     if (!name.isString()) return name;
-    std::string upper = name.asString();
-    // Bytes of multi-byte characters are left as they are.
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return c < 0x80 ? static_cast<char>(std::toupper(c)) : static_cast<char>(c); });
-    return platform::Value(std::move(upper));
+    return platform::Value(platform::uppercaseString(name.asString()));
 }

@@ -22,12 +22,12 @@ TEST(FXNameUppercaseTransformerTest, ShowsTheNameInCapitals)
     EXPECT_TRUE(registered->transformedValue(Value()).isNone());
 }
 
-TEST(FXNameUppercaseTransformerTest, CapitalisesTheTranslationAndKeepsOtherCharacters)
+TEST(FXNameUppercaseTransformerTest, CapitalisesTheTranslationInAnyScript)
 {
     const qbtest::TemporaryFolder folder;
     folder.writeFile("Resources/fr.lproj/Localizable.strings",
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                     "<key>Echo</key><string>\xC3\x89" "cho 2</string></dict></plist>\n");
+                     "<key>Echo</key><string>\xC3\xA9" "cho 2</string></dict></plist>\n");
     const platform::LocalizedStrings french{platform::Bundle(folder.pathOf("Resources")), "fr"};
     const auto transformer = platform::make<FXNameUppercaseTransformer>(french);
     EXPECT_EQ(transformer->transformedValue(Value("BCDelay")).toString(), "\xC3\x89" "CHO 2");
