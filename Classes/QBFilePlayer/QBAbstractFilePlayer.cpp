@@ -2,6 +2,7 @@
 
 #include "Classes/DJAudioUnits/DJAbstractProcessingUnit.h"
 #include "Classes/DJAudioUnits/DJAudioBufferUtilities.h"
+#include "Classes/QBFilePlayer/AVFileReader.h"
 #include "Classes/QBFilePlayer/CAFileReader.h"
 #include "Classes/QBFilePlayer/DJAudioFileTraverser.h"
 #include "Classes/QBFilePlayer/DJFileReaderOptions.h"
@@ -309,8 +310,9 @@ bool QBAbstractFilePlayer::loadNextFile(const platform::ValueDictionary& loading
                 reader = OVFileReader::readerWithURL(url, format, options, &error);
             } else if (url.scheme() == "spotify") {
                 error = platform::Error("quib", 1, "no reader for streaming-service URLs in this build");
+            } else if (extension == "mov") {
+                reader = AVFileReader::readerWithURL(url, &format, options, &error);
             } else {
-                // Movies ("mov") are read from their audio payload by the platform decoder's reader.
                 reader = CAFileReader::readerWithURL(url, &format, options, &error);
             }
             std::unique_ptr<DJAudioFileTraverser> traverser;

@@ -678,6 +678,25 @@ TEST_F(QBAudioFilePlayerTest, ExtensionsMatchCaseSensitively)
     EXPECT_TRUE(harness.player->fileReader()->isKindOfClass("CAFileReader"));
 }
 
+TEST_F(QBAudioFilePlayerTest, MoviesOpenWithTheMovieReaderAndOtherNamesWithThePlatformDecoder)
+{
+    const std::string wav = files.writeWav("m.wav", indexSignal(8192));
+    const std::string mov = files.encode(wav, "m.mov", "-c:a pcm_s16le");
+    ASSERT_FALSE(mov.empty());
+    const std::string upper = files.folder().pathOf("M.MOV");
+    std::filesystem::copy_file(mov, upper);
+    PlayerHarness harness;
+    ASSERT_TRUE(success(harness.load(mov)));
+    EXPECT_TRUE(harness.player->fileReader()->isKindOfClass("AVFileReader"));
+    EXPECT_EQ(harness.player->duration(), 8192);
+    ASSERT_TRUE(harness.fill());
+    harness.player->setPlaying(true);
+    const Rendered out = harness.renderCycles(4, 512);
+    for (std::size_t i = 0; i < out.left.size(); ++i) ASSERT_EQ(out.left[i], expectedLeft(std::int64_t(i))) << i;
+    ASSERT_TRUE(success(harness.load(upper)));
+    EXPECT_TRUE(harness.player->fileReader()->isKindOfClass("CAFileReader"));
+}
+
 enum class BadFile { zeroLength, truncated, randomBytes, unsupportedCodec };
 
 class QBAudioFilePlayerBadFileTest : public QBAudioFilePlayerTest, public ::testing::WithParamInterface<BadFile> {};
