@@ -19,6 +19,7 @@
 
 #include "Support/AllocationCounter.h"
 #include "Support/AudioFixtureFiles.h"
+#include "Support/BlockingLockCounter.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/SignalProbe.h"
 
@@ -901,7 +902,7 @@ TEST_F(QBAudioFilePlayerTest, SpectrumTapShowsTheToneOnlyWhileSwitchedOn)
 
 // Real time
 
-TEST_F(QBAudioFilePlayerTest, RenderThreadAllocatesNothingWhileTwoPlayersPlayLoopAndJump)
+TEST_F(QBAudioFilePlayerTest, RenderThreadAllocatesNothingAndNeverWaitsForALockWhileTwoPlayersPlayLoopAndJump)
 {
     using namespace platform;
     PlayerHarness first, second;
@@ -933,7 +934,16 @@ TEST_F(QBAudioFilePlayerTest, RenderThreadAllocatesNothingWhileTwoPlayersPlayLoo
     second.player->setPlaying(true);
     ASSERT_TRUE(nullDevice.renderOffline(8192).ok());   // warm-up
 
+    {
+        // The counter sees a waiting lock the player's library takes on an audio thread.
+        const qbtest::BlockingLockCounter probe;
+        const rt::AudioThreadScope audioThread;
+        first.player->wakeupReadThreadAndBlock(true);
+        ASSERT_GE(probe.count(), 1u);
+    }
+
     const qbtest::AllocationCounter allocations;
+    const qbtest::BlockingLockCounter locks;
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(nullDevice.renderOffline(2048).ok());
         if (i % 5 == 0) second.player->setStartFrame(1000 * i);
@@ -946,6 +956,7 @@ TEST_F(QBAudioFilePlayerTest, RenderThreadAllocatesNothingWhileTwoPlayersPlayLoo
         });
     }
     EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_EQ(locks.count(), 0u);
     ASSERT_TRUE(graph.stop().ok());
 }
 
