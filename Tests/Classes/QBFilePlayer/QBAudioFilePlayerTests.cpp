@@ -612,6 +612,59 @@ TEST_F(QBAudioFilePlayerTest, LeavingSlipModeWaitsForTheScratchAndJumpsToTheShad
     harness.player->setDelegate(nullptr);
 }
 
+struct RingBufferCase {
+    QBFilePlayerOptions options;
+    std::uint32_t frames;
+    bool keepsPlayedFrames;
+};
+
+class QBAudioFilePlayerRingBufferTest : public QBAudioFilePlayerTest,
+                                        public ::testing::WithParamInterface<RingBufferCase> {};
+
+TEST_P(QBAudioFilePlayerRingBufferTest, CreationOptionsChooseTheRingBuffer)
+{
+    const RingBufferCase c = GetParam();
+    PlayerHarness harness(c.options);
+    EXPECT_EQ(harness.player->audioBuffer().length(), c.frames);
+    EXPECT_EQ(harness.player->audioBuffer().maxCacheSize() > 0, c.keepsPlayedFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QBAudioFilePlayerRingBufferTest,
+                         ::testing::Values(RingBufferCase{{}, 114688, true},
+                                           RingBufferCase{{true, false, false}, 24576, false},
+                                           RingBufferCase{{false, false, true}, 49152, true}));
+
+TEST_F(QBAudioFilePlayerTest, PendingSkipCountsInThePositionAndIsSkippedAtTheNextCycle)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness);
+    harness.player->setPlaying(true);
+    harness.render(512);
+    harness.player->skipRenderOffsetNumFrames(100);
+    EXPECT_NEAR(harness.player->currentTimeInSeconds(), 612.0 / 44100.0, 1e-6);
+    const Rendered out = harness.render(512);
+    EXPECT_EQ(frameOf(out.left[0], out.right[0]), 612);
+    EXPECT_EQ(frameOf(out.left[511], out.right[511]), 1123);
+    EXPECT_NEAR(harness.player->currentTimeInSeconds(), 1124.0 / 44100.0, 1e-6);
+}
+
+TEST_F(QBAudioFilePlayerTest, AdjustedDurationEndsPlaybackAndTheLoopRegionThere)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness, 8192);
+    const platform::LogCapture log;
+    harness.player->setDurationInFrames(4096);
+    EXPECT_TRUE(log.contains("adjusted frame duration: 4096"));
+    EXPECT_EQ(harness.player->duration(), 4096);
+    EXPECT_NEAR(harness.player->loopStartInSeconds(), 0.0, 1e-9);
+    EXPECT_NEAR(harness.player->loopEndInSeconds(), 4096.0 / 44100.0, 1e-6);
+    harness.player->setPlaying(true);
+    const Rendered out = harness.renderCycles(9, 512);
+    EXPECT_EQ(frameOf(out.left[4095], out.right[4095]), 4095);
+    for (std::size_t i = 4096; i < out.left.size(); ++i) ASSERT_EQ(out.left[i], 0.0f) << i;
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return harness.finishedPlayback == 1; }));
+}
+
 // Loading
 
 TEST_F(QBAudioFilePlayerTest, OnlyTheSecondOfTwoQuickURLsIsPosted)
