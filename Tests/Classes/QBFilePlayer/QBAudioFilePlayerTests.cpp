@@ -665,6 +665,25 @@ TEST_F(QBAudioFilePlayerTest, AdjustedDurationEndsPlaybackAndTheLoopRegionThere)
     ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return harness.finishedPlayback == 1; }));
 }
 
+TEST_F(QBAudioFilePlayerTest, RenderFormatChangeKeepsThePositionAndLoopInSeconds)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness, 44100);
+    harness.player->setLoopRegion(0.25f, 0.75f);
+    harness.player->setStartFrame(22050);
+    ASSERT_TRUE(harness.settleAt(22050));
+    platform::StreamFormat format = QBAbstractFilePlayer::defaultRenderFormat();
+    format.sampleRate = 48000.0;
+    harness.player->setRenderFormat(format);
+    ASSERT_TRUE(harness.waitForFeeder([&] { return harness.player->audioBuffer().currentFilePositionOfReadOffset() == 24000; }));
+    EXPECT_EQ(harness.player->renderFormat().sampleRate, 48000.0);
+    EXPECT_NEAR(double(harness.player->duration()), 48000.0, 2.0);
+    EXPECT_NEAR(harness.player->loopStartInSeconds(), 0.25, 1e-4);
+    EXPECT_NEAR(harness.player->loopEndInSeconds(), 0.75, 1e-4);
+    harness.render(16);
+    EXPECT_NEAR(harness.player->currentTimeInSeconds(), 0.5, 1e-4);
+}
+
 // Loading
 
 TEST_F(QBAudioFilePlayerTest, OnlyTheSecondOfTwoQuickURLsIsPosted)
