@@ -288,6 +288,9 @@ TEST(QBAppUtilitiesWebTest, TheSocialChannelsAreFacebookTwitterAndInstagram)
         EXPECT_FALSE(channels[i]["name"].toString().empty());
         EXPECT_EQ(channels[i]["urls"], platform::Value(platform::ValueArray(urls[i].begin(), urls[i].end())));
     }
+    // The strings table's Facebook title is a format filled with the short name.
+    EXPECT_NE(channels[0]["name"].toString().find(QBAppUtilities::shortAppName()), std::string::npos);
+    EXPECT_EQ(channels[1]["name"], platform::Value("Twitter"));
 }
 
 TEST(QBAppUtilitiesRelatedAppsTest, TellsWhichProgramsTheDesktopCanOpen)
