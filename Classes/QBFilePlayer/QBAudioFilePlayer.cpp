@@ -174,6 +174,8 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
     }
     m_playbackStatusMainTaken = main;
     std::uint32_t mask = mainRequests | ownRequests;
+    // A jump or move asked for this cycle supersedes the wrap and repeat jumps found below.
+    const bool moveRequested = mask & (PlaybackStatus::kChangeStartFrame | PlaybackStatus::kChangeOffset);
     if (mask != 0) m_numFramesSkipped = 0;
     m_nextTimeResetFrame.store(-1, std::memory_order_release);
     const bool playing = io.mIsPlaying;
@@ -248,12 +250,14 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
                         }
                         count = head + more;
                     }
-                } else {
+                } else if (!moveRequested) {
                     // The feeder jumps; time keeps running meanwhile, so the tail is owed.
                     requestJumpFromRenderThread(target);
                     m_numFramesSkipped = tail;
                     mask |= PlaybackStatus::kChangeStartFrame;
                     wrapJumpRequested = true;
+                } else {
+                    wrapJumpRequested = true;   // the tail stays silent until the requested jump
                 }
             }
         }
@@ -268,7 +272,7 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
             // The play position has just reached the end.
             const QBRateDelegate* delegate = m_delegate.load(std::memory_order_acquire);
             if (autoRepeat() && !(reverse && delegate && delegate->isScratching())) {
-                requestJumpFromRenderThread(reverse ? fileLength : 0);
+                if (!moveRequested) requestJumpFromRenderThread(reverse ? fileLength : 0);
                 mask |= PlaybackStatus::kChangeStartFrame;
             } else {
                 ++io.mNotifyFileEndFlag;

@@ -441,6 +441,31 @@ TEST_F(QBAudioFilePlayerTest, UnbufferedLoopEndsInSilenceFadesOutJumpsAndFadesIn
     EXPECT_EQ(harness.player->audioBuffer().currentFilePositionOfReadOffset(), loopStart + owed + 512);
 }
 
+TEST_F(QBAudioFilePlayerTest, AJumpAskedForInTheCycleOfAnUnbufferedWrapIsNotLost)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness, 200000);
+    harness.player->setStartFrame(150000);
+    ASSERT_TRUE(harness.settleAt(150000));
+    harness.player->setLoopRegion(1000.0f / 44100.0f, 150800.0f / 44100.0f);
+    ASSERT_FALSE(harness.player->isLoopRegionInRingBuffer());
+    harness.player->setLooping(true);
+    harness.render(1);
+    const std::uint64_t rounds = harness.player->readThreadManager().numberOfRounds();
+    ASSERT_TRUE(harness.waitForFeeder([&] { return harness.player->readThreadManager().numberOfRounds() >= rounds + 2; }));
+    harness.player->setPlaying(true);
+    harness.render(256);                       // short of the loop end
+    harness.player->setStartFrame(100000);     // asked for in the cycle that reaches the loop end
+    const Rendered out = harness.render(1024);
+    const std::int64_t head = 150800 - 150257;
+    for (std::int64_t i = head; i < 1024; ++i) ASSERT_EQ(out.left[std::size_t(i)], 0.0f) << "frame " << i;
+    ASSERT_TRUE(harness.waitForFeeder([&] {
+        const std::int64_t at = harness.player->audioBuffer().currentFilePositionOfReadOffset();
+        return at == 100000 || at < 10000;
+    }));
+    EXPECT_EQ(harness.player->audioBuffer().currentFilePositionOfReadOffset(), 100000);
+}
+
 TEST_F(QBAudioFilePlayerTest, PositionFarPastTheLoopEndPlaysOn)
 {
     PlayerHarness harness;
