@@ -45,10 +45,11 @@ struct PortAudioDevice::Impl {
     std::atomic<RenderFunction> render{nullptr};
     std::atomic<void*> context{nullptr};
     bool running = false;
-    // PortAudio makes the callback thread itself; it is named on its first callback after each
-    // start, the one call that may allocate, so later callbacks only read this flag.
+    // PortAudio makes the callback thread itself, so it is named on its first callback after
+    // each start; only the kernel name, made here in advance, so the callback neither
+    // allocates nor locks. The audio thread never logs, so the full name is never needed.
     std::atomic<bool> callbackThreadNamed{false};
-    std::string callbackThreadName = Thread::nameForClass("PortAudioDevice");
+    const std::string callbackKernelName = Thread::kernelNameFor(Thread::nameForClass("PortAudioDevice"));
 
     ~Impl()
     {
@@ -60,7 +61,7 @@ struct PortAudioDevice::Impl {
     {
         auto& impl = *static_cast<Impl*>(userData);
         if (!impl.callbackThreadNamed.load(std::memory_order_relaxed)) {
-            Thread::setCurrentName(impl.callbackThreadName);
+            Thread::setCurrentKernelName(impl.callbackKernelName);
             impl.callbackThreadNamed.store(true, std::memory_order_relaxed);
         }
         const rt::AudioThreadScope audioThread;

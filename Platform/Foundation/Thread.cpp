@@ -89,6 +89,11 @@ void Thread::setCurrentName(std::string_view fullName)
     registryEntry.registered = true;
 }
 
+void Thread::setCurrentKernelName(const std::string& kernelName) noexcept
+{
+    pthread_setname_np(pthread_self(), kernelName.c_str());
+}
+
 std::string Thread::currentName()
 {
     {

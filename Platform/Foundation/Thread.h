@@ -37,6 +37,9 @@ public:
     static std::string nameForClass(std::string_view className);
     /// Names the calling thread: the full name in the registry, a 15-character form in the kernel.
     static void setCurrentName(std::string_view fullName);
+    /// Gives the calling thread only its kernel name (from kernelNameFor), without touching the
+    /// registry: for threads that may neither allocate nor lock, such as an audio callback.
+    static void setCurrentKernelName(const std::string& kernelName) noexcept;
     /// The calling thread's full name: the registered one, else the kernel's. Any thread.
     static std::string currentName();
     /// Asks for SCHED_FIFO for the calling thread at `relativePriority` (0 = the lowest

@@ -1,6 +1,8 @@
 #include "Platform/Foundation/Thread.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Audio/AudioThreadScope.h"
+#include "Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,28 @@ TEST(ThreadTest, UnnamedThreadReportsTheKernelName)
     });
     plain.join();
     EXPECT_EQ(seen, "plain-thread");
+}
+
+TEST(ThreadTest, KernelOnlyNamingNeitherAllocatesNorRegisters)
+{
+    const std::string prepared = Thread::kernelNameFor("com.corvandine.PortAudioDevice");
+    std::string seenKernel;
+    std::string seenFull;
+    std::uint64_t allocations = 1;
+    std::thread callback([&] {
+        {
+            const platform::rt::AudioThreadScope audioThread;
+            const qbtest::AllocationCounter counter;
+            Thread::setCurrentKernelName(prepared);
+            allocations = counter.count();
+        }
+        seenKernel = kernelName();
+        seenFull = Thread::currentName();
+    });
+    callback.join();
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(seenKernel, "PortAudioDevice");
+    EXPECT_EQ(seenFull, "PortAudioDevice");  // no registry entry: the kernel's name answers
 }
 
 TEST(ThreadTest, NameLeavesTheRegistryWithItsThread)
