@@ -4,17 +4,15 @@
 #include "Classes/audio/QB3BandEQ.h"
 #include "Classes/effects/QBAbstractFX.h"
 #include "Classes/effects/QBFilter.h"
+#include "bench/StereoSineBlocks.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <vector>
 
 namespace {
 
-constexpr double kSampleRateHz = 44100.0;
+constexpr double kSampleRateHz = quibbench::StereoSineBlocks::kSampleRateHz;
 constexpr std::uint32_t kBlockFrames = 512;
 const char* const kTypes[] = {"BCDelay", "BCFlanger", "BCPhaser", "SVTempoGate", "SVSampleRateReducer"};
 
@@ -32,28 +30,16 @@ void BM_EqualiserFilterAndEffect(benchmark::State& state) {
     effect->setEnabled(true);
     state.SetLabel(kTypes[state.range(0)]);
 
-    std::vector<float> source(kBlockFrames * 86);
-    for (std::size_t i = 0; i < source.size(); ++i)
-        source[i] = 0.4f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 220.0 * static_cast<double>(i) / kSampleRateHz));
-    std::vector<float> left(kBlockFrames);
-    std::vector<float> right(kBlockFrames);
-    platform::AudioBuffers buffers;
-    buffers.setCount(2);
-    buffers[0] = {1, kBlockFrames * 4, left.data()};
-    buffers[1] = {1, kBlockFrames * 4, right.data()};
+    quibbench::StereoSineBlocks blocks(kBlockFrames);
     std::uint32_t flags = 0;
-    std::size_t block = 0;
     for (auto _ : state) {
-        const float* from = source.data() + (block++ % 86) * kBlockFrames;
-        std::copy(from, from + kBlockFrames, left.begin());
-        std::copy(from, from + kBlockFrames, right.begin());
-        eq.process(left.data(), right.data(), kBlockFrames);
+        platform::AudioBuffers& buffers = blocks.nextBlock();
+        eq.process(buffers.channel(0), buffers.channel(1), kBlockFrames);
         filter->processBuffer(buffers, kBlockFrames, &flags, platform::RenderTime{}, &flags);
         effect->processBuffer(buffers, kBlockFrames, &flags, platform::RenderTime{}, &flags);
-        benchmark::DoNotOptimize(left.data());
+        blocks.keep();
     }
-    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlockFrames / kSampleRateHz,
-                                                     benchmark::Counter::kIsRate);
+    blocks.reportRealTimeFactor(state);
 }
 
 }  // namespace
