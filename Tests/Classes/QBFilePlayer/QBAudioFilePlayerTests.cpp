@@ -603,6 +603,23 @@ INSTANTIATE_TEST_SUITE_P(Table, QBAudioFilePlayerRepeatTest,
                          ::testing::Values(RepeatCase{false, false, 0}, RepeatCase{true, false, 8192},
                                            RepeatCase{true, true, -1}, RepeatCase{false, true, 0}));
 
+TEST_F(QBAudioFilePlayerTest, AJumpAskedForInTheCycleThatFindsTheEndWinsOverAutoRepeat)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness, 8192);
+    harness.player->setAutoRepeat(true);
+    harness.player->setStartFrame(8192 - 1024);
+    ASSERT_TRUE(harness.settleAt(8192 - 1024, 1024));
+    harness.player->setPlaying(true);
+    harness.renderCycles(2, 512);             // at the end; the next cycle finds it
+    harness.player->setStartFrame(3000);
+    harness.render(512);
+    ASSERT_TRUE(harness.settleAt(3000, 1024));
+    const Rendered out = harness.render(512);
+    EXPECT_EQ(frameOf(out.left[300], out.right[300]), 3300);
+    EXPECT_EQ(harness.finishedPlayback, 0);
+}
+
 TEST_F(QBAudioFilePlayerTest, LeavingSlipModeWaitsForTheScratchAndJumpsToTheShadowPosition)
 {
     PlayerHarness harness;
