@@ -63,6 +63,31 @@ std::vector<std::vector<float>> constantSignal(std::size_t frames, float left, f
     return {std::vector<float>(frames, left), std::vector<float>(frames, right)};
 }
 
+// A multichannel mixer feeding the output unit, which plays into the given device.
+struct MixerIntoDevice {
+    platform::AudioGraph graph;
+    platform::AudioNodeId output = 0;
+    platform::AudioNodeId mixer = 0;
+
+    void build(std::unique_ptr<platform::AudioOutputDevice> device, std::uint32_t mixerInputs = 1)
+    {
+        using namespace platform;
+        ASSERT_TRUE(graph.addNode({ComponentType::output, ComponentSubType::deviceOutput, ComponentMaker::builtIn}, output).ok());
+        ASSERT_TRUE(graph.addNode({ComponentType::mixer, ComponentSubType::multichannelMixer, ComponentMaker::builtIn}, mixer).ok());
+        ASSERT_TRUE(graph.open().ok());
+        AudioProcessor* processor = nullptr;
+        ASSERT_TRUE(graph.processorOf(output, processor).ok());
+        auto& outputUnit = static_cast<OutputProcessor&>(*processor);
+        ASSERT_TRUE(outputUnit.setStreamFormat(AudioScope::input, 0, StreamFormat::render(2)).ok());
+        ASSERT_TRUE(outputUnit.setDevice(std::move(device)).ok());
+        if (mixerInputs != 1) {
+            ASSERT_TRUE(graph.processorOf(mixer, processor).ok());
+            ASSERT_TRUE(processor->setElementCount(AudioScope::input, mixerInputs).ok());
+        }
+        ASSERT_TRUE(graph.connect(mixer, 0, output, 0).ok());
+    }
+};
+
 struct Rendered {
     std::vector<float> left;
     std::vector<float> right;
@@ -240,20 +265,13 @@ TEST_F(QBAudioFilePlayerTest, PlaysA44kWavThroughAMixerIntoTheFileDeviceSampleEx
     using namespace platform;
     PlayerHarness harness;
     loadIndexFile(harness);
-    AudioGraph graph;
-    AudioNodeId output = 0, mixer = 0;
-    ASSERT_TRUE(graph.addNode({ComponentType::output, ComponentSubType::deviceOutput, ComponentMaker::builtIn}, output).ok());
-    ASSERT_TRUE(graph.addNode({ComponentType::mixer, ComponentSubType::multichannelMixer, ComponentMaker::builtIn}, mixer).ok());
-    ASSERT_TRUE(graph.open().ok());
-    AudioProcessor* processor = nullptr;
-    ASSERT_TRUE(graph.processorOf(output, processor).ok());
-    auto& outputUnit = static_cast<OutputProcessor&>(*processor);
-    ASSERT_TRUE(outputUnit.setStreamFormat(AudioScope::input, 0, StreamFormat::render(2)).ok());
     const std::string path = files.folder().pathOf("out.wav");
     auto device = std::make_unique<FileAudioDevice>(path, 40960, 44100.0, 2, 512);
     FileAudioDevice& fileDevice = *device;
-    ASSERT_TRUE(outputUnit.setDevice(std::move(device)).ok());
-    ASSERT_TRUE(graph.connect(mixer, 0, output, 0).ok());
+    MixerIntoDevice chain;
+    ASSERT_NO_FATAL_FAILURE(chain.build(std::move(device)));
+    platform::AudioGraph& graph = chain.graph;
+    const platform::AudioNodeId mixer = chain.mixer;
     harness.player->replaceAudioUnit(graph, mixer);
     EXPECT_EQ(harness.player->audioUnit(), mixer);
     ASSERT_TRUE(graph.initialize().ok());
@@ -1022,21 +1040,12 @@ TEST_F(QBAudioFilePlayerTest, RenderThreadAllocatesNothingAndNeverWaitsForALockW
     PlayerHarness first, second;
     loadIndexFile(first, 60000);
     loadIndexFile(second, 60000);
-    AudioGraph graph;
-    AudioNodeId output = 0, mixer = 0;
-    ASSERT_TRUE(graph.addNode({ComponentType::output, ComponentSubType::deviceOutput, ComponentMaker::builtIn}, output).ok());
-    ASSERT_TRUE(graph.addNode({ComponentType::mixer, ComponentSubType::multichannelMixer, ComponentMaker::builtIn}, mixer).ok());
-    ASSERT_TRUE(graph.open().ok());
-    AudioProcessor* processor = nullptr;
-    ASSERT_TRUE(graph.processorOf(output, processor).ok());
-    auto& outputUnit = static_cast<OutputProcessor&>(*processor);
-    ASSERT_TRUE(outputUnit.setStreamFormat(AudioScope::input, 0, StreamFormat::render(2)).ok());
     auto device = std::make_unique<NullAudioDevice>(NullDevicePacing::offline);
     NullAudioDevice& nullDevice = *device;
-    ASSERT_TRUE(outputUnit.setDevice(std::move(device)).ok());
-    ASSERT_TRUE(graph.processorOf(mixer, processor).ok());
-    ASSERT_TRUE(processor->setElementCount(AudioScope::input, 2).ok());
-    ASSERT_TRUE(graph.connect(mixer, 0, output, 0).ok());
+    MixerIntoDevice chain;
+    ASSERT_NO_FATAL_FAILURE(chain.build(std::move(device), 2));
+    platform::AudioGraph& graph = chain.graph;
+    const platform::AudioNodeId mixer = chain.mixer;
     ASSERT_TRUE(graph.setInputCallback(mixer, 0, first.player->renderCallback()).ok());
     ASSERT_TRUE(graph.setInputCallback(mixer, 1, second.player->renderCallback()).ok());
     ASSERT_TRUE(graph.initialize().ok());
