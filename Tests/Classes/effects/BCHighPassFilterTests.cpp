@@ -6,13 +6,14 @@
 
 namespace {
 const platform::StreamFormat kFormat = platform::StreamFormat::render(2);
-}
 
 struct CutoffCase {
     float knob;
     float frequencyHz;
     float boostDb;
 };
+
+}  // namespace
 
 class BCHighPassFilterMappingTest : public ::testing::TestWithParam<CutoffCase> {};
 

@@ -10,13 +10,14 @@ using qbtest::SignalProbe;
 
 namespace {
 const platform::StreamFormat kFormat = platform::StreamFormat::render(2);
-}
 
 struct CutoffCase {
     float knob;
     float frequencyHz;
     float boostDb;
 };
+
+}  // namespace
 
 class BCLowPassFilterMappingTest : public ::testing::TestWithParam<CutoffCase> {};
 
