@@ -10,23 +10,13 @@ const platform::ClassInfo& BCDelay::staticClassInfo()
 
 QB_REGISTER_CLASS(BCDelay);
 
-BCDelay::BCDelay()
+BCDelay::BCDelay() : BCKitFX(kMaxDelayMs)
 {
     m_kit.setGainDb(-2.0f);
     m_kit.setDelayMs(130.0f);
     m_kit.setSmoothMs(0.0f);
     m_kit.setFeedbackPercent(60.0f);
     m_kit.setMixPercent(100.0f);
-}
-
-void BCDelay::prepareKit(double sampleRateHz)
-{
-    m_kit.prepare(sampleRateHz);
-}
-
-void BCDelay::process(float* left, float* right, std::uint32_t frames) noexcept
-{
-    m_kit.process(left, right, frames);
 }
 
 void BCDelay::applyParameterMapping(float knob) noexcept

@@ -21,16 +21,6 @@ BCFlanger::BCFlanger()
     m_kit.setPhasePercent(0.0f);
 }
 
-void BCFlanger::prepareKit(double sampleRateHz)
-{
-    m_kit.prepare(sampleRateHz);
-}
-
-void BCFlanger::process(float* left, float* right, std::uint32_t frames) noexcept
-{
-    m_kit.process(left, right, frames);
-}
-
 void BCFlanger::applyParameterMapping(float knob) noexcept
 {
     m_kit.setRateHz(8.0f * knob + 0.1f);

@@ -21,16 +21,6 @@ BCPhaser::BCPhaser()
     m_kit.setPhasePercent(0.0f);
 }
 
-void BCPhaser::prepareKit(double sampleRateHz)
-{
-    m_kit.prepare(sampleRateHz);
-}
-
-void BCPhaser::process(float* left, float* right, std::uint32_t frames) noexcept
-{
-    m_kit.process(left, right, frames);
-}
-
 void BCPhaser::applyParameterMapping(float knob) noexcept
 {
     m_kit.setRateHz(8.0f * knob + 0.1f);

@@ -6,15 +6,11 @@ const platform::ClassInfo& BCResonantFilterFX::staticClassInfo()
     return info;
 }
 
-BCResonantFilterFX::BCResonantFilterFX(ResonantFilter::Response response, float startHz) : m_kit(response)
+BCResonantFilterFX::BCResonantFilterFX(ResonantFilter::Response response, float startHz) : BCKitFX(response)
 {
     m_kit.setFrequencyHz(startHz);
     m_kit.setBoostDb(kBoostDb);
 }
-
-void BCResonantFilterFX::prepareKit(double sampleRateHz) { m_kit.prepare(sampleRateHz); }
-
-void BCResonantFilterFX::process(float* left, float* right, std::uint32_t frames) noexcept { m_kit.process(left, right, frames); }
 
 void BCResonantFilterFX::applyParameterMapping(float knob) noexcept
 {

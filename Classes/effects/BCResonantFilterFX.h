@@ -1,11 +1,11 @@
 #pragma once
-#include "Classes/effects/BCAbstractFX.h"
+#include "Classes/effects/BCKitFX.h"
 #include "Classes/effects/ResonantFilter.h"
 
 /// What the low- and high-pass wrappers share: one resonant filter of the kit, whose boost is
 /// dropped below a cutoff, with the knob mapped to the cutoff by the subclass.
 /// Owned by an effect slot; set up on the main thread, processed on the render thread.
-class BCResonantFilterFX : public BCAbstractFX {
+class BCResonantFilterFX : public BCKitFX<ResonantFilter> {
     QB_OBJECT(BCResonantFilterFX)
 public:
     /// Cutoff below which the resonance boost is dropped, in Hz.
@@ -19,19 +19,11 @@ public:
     /// The boost last set, in dB. Any thread.
     float boostDb() const noexcept { return m_kit.boostDb(); }
 
-    /// Render thread. Runs the kit alone on a stereo block in place.
-    QB_REALTIME void process(float* left, float* right, std::uint32_t frames) noexcept override;
-
 protected:
     /// Switched off, at `startHz` with the boost.
     BCResonantFilterFX(ResonantFilter::Response response, float startHz);
     /// Render thread. The cutoff in Hz for a knob position.
     QB_REALTIME virtual float cutoffHzForKnob(float knob) const noexcept = 0;
 
-    void prepareKit(double sampleRateHz) override;
-    QB_REALTIME void resetKit() noexcept override { m_kit.reset(); }
     QB_REALTIME void applyParameterMapping(float knob) noexcept override;
-
-private:
-    ResonantFilter m_kit;
 };
