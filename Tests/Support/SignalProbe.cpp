@@ -71,6 +71,13 @@ double SignalProbe::largestStep(const std::vector<float>& samples) {
     return largest;
 }
 
+double SignalProbe::largestDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    double largest = 0.0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        largest = std::max(largest, std::fabs(static_cast<double>(a[i]) - b[i]));
+    return largest;
+}
+
 double SignalProbe::peak(const std::vector<float>& samples) {
     double largest = 0.0;
     for (float sample : samples)

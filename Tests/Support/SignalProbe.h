@@ -36,6 +36,8 @@ public:
                                  double sampleRateHz = kSampleRateHz);
     /// Largest |x[n] - x[n-1]| over the signal.
     static double largestStep(const std::vector<float>& samples);
+    /// Largest |a[n] - b[n]| over the shorter of the two signals.
+    static double largestDifference(const std::vector<float>& a, const std::vector<float>& b);
     /// Largest |x[n]|.
     static double peak(const std::vector<float>& samples);
     /// Whether every sample is finite.

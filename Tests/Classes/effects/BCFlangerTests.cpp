@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-
 using qbtest::EffectRenderer;
 using qbtest::SignalProbe;
 
@@ -24,9 +21,7 @@ TEST(BCFlangerTest, OnColoursTheSoundAndOffPassesIt) {
     fx->setParameterValue(0.6f);
     fx->setEnabled(true);
     const std::vector<float> out = EffectRenderer(*fx).renderMono(input);
-    double difference = 0.0;
-    for (std::size_t i = 0; i < input.size(); ++i) difference = std::max(difference, double(std::fabs(out[i] - input[i])));
-    EXPECT_GT(difference, 0.05);
+    EXPECT_GT(SignalProbe::largestDifference(out, input), 0.05);
     EXPECT_TRUE(SignalProbe::allFinite(out));
     EXPECT_LT(SignalProbe::peak(out), 2.0);
 }
