@@ -71,6 +71,18 @@ double SignalProbe::largestStep(const std::vector<float>& samples) {
     return largest;
 }
 
+std::vector<float> SignalProbe::indexRamp(std::size_t from, std::size_t count) {
+    std::vector<float> samples(count);
+    for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(from + i);
+    return samples;
+}
+
+bool SignalProbe::isIndexRun(const float* samples, std::size_t count) {
+    for (std::size_t i = 1; i < count; ++i)
+        if (samples[i] != samples[0] + static_cast<float>(i)) return false;
+    return true;
+}
+
 double SignalProbe::largestDifference(const std::vector<float>& a, const std::vector<float>& b) {
     double largest = 0.0;
     for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)

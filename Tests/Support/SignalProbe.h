@@ -36,6 +36,10 @@ public:
                                  double sampleRateHz = kSampleRateHz);
     /// Largest |x[n] - x[n-1]| over the signal.
     static double largestStep(const std::vector<float>& samples);
+    /// Samples that carry their own stream index, `from` onwards (exact in float up to 2^24).
+    static std::vector<float> indexRamp(std::size_t from, std::size_t count);
+    /// Whether `count` samples of an index ramp run on without a gap or a jump.
+    static bool isIndexRun(const float* samples, std::size_t count);
     /// Largest |a[n] - b[n]| over the shorter of the two signals.
     static double largestDifference(const std::vector<float>& a, const std::vector<float>& b);
     /// Largest |x[n]|.

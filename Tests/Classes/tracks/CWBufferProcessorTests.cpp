@@ -2,11 +2,15 @@
 
 #include "Classes/tracks/CWBufferProcessorDelegate.h"
 
+#include "Support/SignalProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
+
+using qbtest::SignalProbe;
 
 /// Keeps the first sample of every chunk, and whether each chunk ran on consecutively.
 class ChunkRecorder final : public CWBufferProcessorDelegate {
@@ -17,17 +21,9 @@ public:
     void cwBufferProcessorHasNewChunk(CWBufferProcessor& processor, const float* chunk) override
     {
         firsts.push_back(chunk[0]);
-        for (std::int32_t i = 1; i < processor.size(); ++i)
-            if (chunk[i] != chunk[0] + static_cast<float>(i)) allConsecutive = false;
+        if (!SignalProbe::isIndexRun(chunk, std::size_t(processor.size()))) allConsecutive = false;
     }
 };
-
-std::vector<float> ramp(std::size_t from, std::size_t count)
-{
-    std::vector<float> samples(count);
-    for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(from + i);
-    return samples;
-}
 
 struct ChunkCase {
     std::int32_t size;
@@ -44,7 +40,7 @@ TEST_P(CWBufferProcessorTest, CutsTheStreamIntoConsecutiveChunks)
     ChunkRecorder recorder;
     std::size_t done = 0;
     for (const std::size_t block : c.blocks) {
-        const std::vector<float> samples = ramp(done, block);
+        const std::vector<float> samples = SignalProbe::indexRamp(done, block);
         chunker.processNextChunkBufferLengthWithDelegate(samples.data(), static_cast<std::int32_t>(block), recorder);
         done += block;
     }

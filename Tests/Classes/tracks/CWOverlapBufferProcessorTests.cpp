@@ -2,11 +2,15 @@
 
 #include "Classes/tracks/CWOverlapBufferProcessorDelegate.h"
 
+#include "Support/SignalProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
+
+using qbtest::SignalProbe;
 
 /// Keeps the first and last sample of every window it is handed, and whether each window was
 /// a run of consecutive stream indexes.
@@ -20,18 +24,9 @@ public:
     {
         sender = &processor;
         firsts.push_back(chunk[0]);
-        for (std::int32_t i = 1; i < processor.size(); ++i)
-            if (chunk[i] != chunk[0] + static_cast<float>(i)) allConsecutive = false;
+        if (!SignalProbe::isIndexRun(chunk, std::size_t(processor.size()))) allConsecutive = false;
     }
 };
-
-/// Stream samples that carry their own index (exact in float up to 2^24).
-std::vector<float> ramp(std::size_t from, std::size_t count)
-{
-    std::vector<float> samples(count);
-    for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(from + i);
-    return samples;
-}
 
 TEST(CWOverlapBufferProcessorTest, DeliversTheFirstWindowAfterOneWindowAndOneMorePerHop)
 {
@@ -39,7 +34,7 @@ TEST(CWOverlapBufferProcessorTest, DeliversTheFirstWindowAfterOneWindowAndOneMor
     WindowRecorder recorder;
     const std::vector<std::size_t> windowsAfterEachBlock{0, 1, 2, 3, 4};
     for (std::size_t block = 0; block < windowsAfterEachBlock.size(); ++block) {
-        const std::vector<float> samples = ramp(block * 1024, 1024);
+        const std::vector<float> samples = SignalProbe::indexRamp(block * 1024, 1024);
         chunker.processNextChunkBufferLengthWithDelegate(samples.data(), 1024, recorder);
         EXPECT_EQ(recorder.firsts.size(), windowsAfterEachBlock[block]) << "after block " << block;
     }
@@ -64,7 +59,7 @@ TEST_P(CWOverlapBufferProcessorStreamTest, CutsTheStreamAsIfItCameWhole)
     WindowRecorder recorder;
     for (std::size_t done = 0; done < c.totalSamples; done += c.blockLength) {
         const std::size_t n = std::min(c.blockLength, c.totalSamples - done);
-        const std::vector<float> samples = ramp(done, n);
+        const std::vector<float> samples = SignalProbe::indexRamp(done, n);
         chunker.processNextChunkBufferLengthWithDelegate(samples.data(), static_cast<std::int32_t>(n), recorder);
     }
     const std::size_t expected =
@@ -88,7 +83,7 @@ TEST(CWOverlapBufferProcessorTest, IgnoresEmptyAndMissingBlocks)
 {
     CWOverlapBufferProcessor chunker(4, 2);
     WindowRecorder recorder;
-    const std::vector<float> samples = ramp(0, 3);
+    const std::vector<float> samples = SignalProbe::indexRamp(0, 3);
     chunker.processNextChunkBufferLengthWithDelegate(nullptr, 10, recorder);
     chunker.processNextChunkBufferLengthWithDelegate(samples.data(), 0, recorder);
     chunker.processNextChunkBufferLengthWithDelegate(samples.data(), -5, recorder);
