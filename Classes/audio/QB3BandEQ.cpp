@@ -1,6 +1,6 @@
 #include "Classes/audio/QB3BandEQ.h"
 
-#include "Classes/effects/DspMath.h"
+#include "Classes/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Classes/effects/BiquadSection.h"
-#include "Classes/effects/SmoothedParameter.h"
+#include "Classes/dsp/BiquadSection.h"
+#include "Classes/dsp/SmoothedParameter.h"
 #include "Platform/Foundation/Assert.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
+#include "Classes/dsp/WetDryMix.h"
 #include "Classes/effects/QBAbstractFX.h"
-#include "Classes/effects/WetDryMix.h"
 
 #include <atomic>
 #include <cstdint>

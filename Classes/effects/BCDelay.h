@@ -1,6 +1,6 @@
 #pragma once
+#include "Classes/dsp/FeedbackEcho.h"
 #include "Classes/effects/BCKitFX.h"
-#include "Classes/effects/FeedbackEcho.h"
 
 /// A beat-synced echo: the knob picks the echo time as a note value of the deck's beat
 /// (a beat down to a thirty-second of one), capped at kMaxDelayMs.

@@ -1,6 +1,6 @@
 #pragma once
+#include "Classes/dsp/ModulatedDelayFlanger.h"
 #include "Classes/effects/BCKitFX.h"
-#include "Classes/effects/ModulatedDelayFlanger.h"
 
 /// A flanger whose knob speeds up the sweep and lengthens and sharpens the comb.
 /// Owned by an effect slot; set up on the main thread, processed on the render thread.

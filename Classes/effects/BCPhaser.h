@@ -1,6 +1,6 @@
 #pragma once
+#include "Classes/dsp/AllPassPhaser.h"
 #include "Classes/effects/BCKitFX.h"
-#include "Classes/effects/AllPassPhaser.h"
 
 /// A deep phaser of 23 all-pass stages whose knob speeds up the sweep and narrows it
 /// above 0.4.

@@ -1,6 +1,6 @@
 #pragma once
+#include "Classes/dsp/ResonantFilter.h"
 #include "Classes/effects/BCKitFX.h"
-#include "Classes/effects/ResonantFilter.h"
 
 /// What the low- and high-pass wrappers share: one resonant filter of the kit, whose boost is
 /// dropped below a cutoff, with the knob mapped to the cutoff by the subclass.

@@ -1,6 +1,6 @@
 #pragma once
+#include "Classes/dsp/SmoothedParameter.h"
 #include "Classes/effects/QBAbstractFX.h"
-#include "Classes/effects/SmoothedParameter.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Classes/effects/DelayLine.h"
-#include "Classes/effects/LowFrequencyOscillator.h"
-#include "Classes/effects/SmoothedParameter.h"
+#include "Classes/dsp/DelayLine.h"
+#include "Classes/dsp/LowFrequencyOscillator.h"
+#include "Classes/dsp/SmoothedParameter.h"
 #include "Platform/Foundation/Assert.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "Classes/effects/AllPassPhaser.h"
+#include "Classes/dsp/AllPassPhaser.h"
 
-#include "Classes/effects/DspMath.h"
+#include "Classes/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>

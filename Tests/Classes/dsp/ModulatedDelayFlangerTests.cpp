@@ -1,4 +1,4 @@
-#include "Classes/effects/ModulatedDelayFlanger.h"
+#include "Classes/dsp/ModulatedDelayFlanger.h"
 
 #include "Support/SignalProbe.h"
 

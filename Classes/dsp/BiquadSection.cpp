@@ -1,6 +1,6 @@
-#include "Classes/effects/BiquadSection.h"
+#include "Classes/dsp/BiquadSection.h"
 
-#include "Classes/effects/DspMath.h"
+#include "Classes/dsp/DspMath.h"
 
 #include <cmath>
 

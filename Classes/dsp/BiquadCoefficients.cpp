@@ -1,6 +1,6 @@
-#include "Classes/effects/BiquadCoefficients.h"
+#include "Classes/dsp/BiquadCoefficients.h"
 
-#include "Classes/effects/DspMath.h"
+#include "Classes/dsp/DspMath.h"
 
 #include <cmath>
 

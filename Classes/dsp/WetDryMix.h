@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/effects/SmoothedParameter.h"
+#include "Classes/dsp/SmoothedParameter.h"
 #include "Platform/Foundation/Assert.h"
 
 #include <algorithm>

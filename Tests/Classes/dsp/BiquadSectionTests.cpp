@@ -1,4 +1,4 @@
-#include "Classes/effects/BiquadSection.h"
+#include "Classes/dsp/BiquadSection.h"
 
 #include <gtest/gtest.h>
 

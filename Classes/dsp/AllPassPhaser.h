@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Classes/effects/LowFrequencyOscillator.h"
-#include "Classes/effects/SmoothedParameter.h"
+#include "Classes/dsp/LowFrequencyOscillator.h"
+#include "Classes/dsp/SmoothedParameter.h"
 #include "Platform/Foundation/Assert.h"
 
 #include <array>

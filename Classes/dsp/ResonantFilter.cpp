@@ -1,6 +1,6 @@
-#include "Classes/effects/ResonantFilter.h"
+#include "Classes/dsp/ResonantFilter.h"
 
-#include "Classes/effects/DspMath.h"
+#include "Classes/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Classes/effects/ResonantFilter.h"
+#include "Classes/dsp/ResonantFilter.h"
 
 #include "Support/SignalProbe.h"
 

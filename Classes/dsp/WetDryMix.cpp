@@ -1,6 +1,6 @@
-#include "Classes/effects/WetDryMix.h"
+#include "Classes/dsp/WetDryMix.h"
 
-#include "Classes/effects/DspMath.h"
+#include "Classes/dsp/DspMath.h"
 
 #include <cmath>
 

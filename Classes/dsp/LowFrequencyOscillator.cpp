@@ -1,6 +1,6 @@
-#include "Classes/effects/LowFrequencyOscillator.h"
+#include "Classes/dsp/LowFrequencyOscillator.h"
 
-#include "Classes/effects/DspMath.h"
+#include "Classes/dsp/DspMath.h"
 
 #include <cmath>
 

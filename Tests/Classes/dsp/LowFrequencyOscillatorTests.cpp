@@ -1,4 +1,4 @@
-#include "Classes/effects/LowFrequencyOscillator.h"
+#include "Classes/dsp/LowFrequencyOscillator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/effects/BiquadCoefficients.h"
+#include "Classes/dsp/BiquadCoefficients.h"
 #include "Platform/Foundation/Assert.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Classes/effects/WetDryMix.h"
+#include "Classes/dsp/WetDryMix.h"
 
 #include "Support/SignalProbe.h"
 

@@ -1,6 +1,6 @@
-#include "Classes/effects/FeedbackEcho.h"
+#include "Classes/dsp/FeedbackEcho.h"
 
-#include "Classes/effects/DspMath.h"
+#include "Classes/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Classes/effects/DelayLine.h"
-#include "Classes/effects/SmoothedParameter.h"
+#include "Classes/dsp/DelayLine.h"
+#include "Classes/dsp/SmoothedParameter.h"
 #include "Platform/Foundation/Assert.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "Classes/effects/BiquadCoefficients.h"
+#include "Classes/dsp/BiquadCoefficients.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/effects/SmoothedParameter.h"
+#include "Classes/dsp/SmoothedParameter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Classes/effects/FeedbackEcho.h"
+#include "Classes/dsp/FeedbackEcho.h"
 
 #include "Support/SignalProbe.h"
 

@@ -1,6 +1,6 @@
-#include "Classes/effects/ModulatedDelayFlanger.h"
+#include "Classes/dsp/ModulatedDelayFlanger.h"
 
-#include "Classes/effects/DspMath.h"
+#include "Classes/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Classes/effects/DelayLine.h"
+#include "Classes/dsp/DelayLine.h"
 
 #include <gtest/gtest.h>
 

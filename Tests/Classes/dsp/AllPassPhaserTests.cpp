@@ -1,4 +1,4 @@
-#include "Classes/effects/AllPassPhaser.h"
+#include "Classes/dsp/AllPassPhaser.h"
 
 #include "Support/SignalProbe.h"
 
