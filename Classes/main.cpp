@@ -1,4 +1,4 @@
-#include "Classes/core/QBCoreLaunch.h"
+#include "Classes/model/QBCoreLaunch.h"
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"

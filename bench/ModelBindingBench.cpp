@@ -1,8 +1,8 @@
 // A model value change that reaches ten bound handlers, through the change dispatcher (as the
 // audio side is bound) and through the model binder (as controls are bound).
-#include "Classes/core/DJModel.h"
 #include "Classes/core/DJModelChangeDispatcher.h"
 #include "Classes/core/QBTModelBinder.h"
+#include "Classes/model/DJModel.h"
 #include "Platform/UI/View.h"
 
 #include <benchmark/benchmark.h>

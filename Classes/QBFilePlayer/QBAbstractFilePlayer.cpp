@@ -10,7 +10,7 @@
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioThreadManager.h"
 #include "Classes/QBFilePlayer/QBPlayerSpectrum.h"
-#include "Classes/decks/QBRateDelegate.h"
+#include "Classes/QBFilePlayer/QBRateDelegate.h"
 #include "Platform/Audio/AudioGraph.h"
 #include "Platform/Audio/AudioProcessor.h"
 #include "Platform/Audio/RenderFlags.h"

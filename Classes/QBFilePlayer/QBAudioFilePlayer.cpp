@@ -3,7 +3,7 @@
 #include "Classes/DJAudioUnits/DJAudioBufferUtilities.h"
 #include "Classes/QBFilePlayer/DJAudioFileTraverser.h"
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
-#include "Classes/decks/QBRateDelegate.h"
+#include "Classes/QBFilePlayer/QBRateDelegate.h"
 #include "Platform/Audio/RenderFlags.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"

@@ -1,8 +1,8 @@
 #include "Classes/audio/Mixer.h"
 
 #include "Classes/audio/DJAudioUtils.h"
+#include "Classes/audio/MixerVideo.h"
 #include "Classes/core/Effect.h"
-#include "Classes/decks/MixerVideo.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"
 

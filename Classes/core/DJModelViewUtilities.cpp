@@ -1,7 +1,7 @@
 #include "Classes/core/DJModelViewUtilities.h"
 
 #include "Classes/core/DJModelParameters.h"
-#include "Classes/ui/DJModelValueTransformer.h"
+#include "Classes/core/DJModelValueTransformer.h"
 
 #include <algorithm>
 #include <cctype>

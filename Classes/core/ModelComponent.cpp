@@ -1,6 +1,6 @@
 #include "Classes/core/ModelComponent.h"
 
-#include "Classes/midi/PickupState.h"
+#include "Classes/core/PickupState.h"
 #include "Platform/Foundation/Log.h"
 
 const platform::ClassInfo& ModelComponent::staticClassInfo()

@@ -1,7 +1,7 @@
 #include "Classes/core/QBBinding.h"
 
+#include "Classes/core/QBMidiModelBinding.h"
 #include "Classes/core/QBTModelBinding.h"
-#include "Classes/midi/QBMidiModelBinding.h"
 #include "Platform/Foundation/Log.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "Classes/core/QBTModelBindingInfo.h"
 
-#include "Classes/ui/DJModelValueTransformer.h"
+#include "Classes/core/DJModelValueTransformer.h"
 #include "Platform/Foundation/Log.h"
 
 using platform::Value;

@@ -1,8 +1,8 @@
 #include "Classes/effects/DJFXSelectionController.h"
 
-#include "Classes/core/DJModel.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/effects/FX.h"
+#include "Classes/model/DJModel.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"

@@ -1,11 +1,11 @@
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 
+#include "Classes/DJAudioUnits/DJAbstractProcessingUnit.h"
 #include "Classes/QBFilePlayer/DJFileReader.h"
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioThreadManager.h"
+#include "Classes/QBFilePlayer/QBRateDelegate.h"
 #include "Classes/QBFilePlayer/QBThreadClient.h"
-#include "Classes/DJAudioUnits/DJAbstractProcessingUnit.h"
-#include "Classes/decks/QBRateDelegate.h"
 #include "Platform/Audio/AudioGraph.h"
 #include "Platform/Audio/AudioThreadScope.h"
 #include "Platform/Audio/FileAudioDevice.h"

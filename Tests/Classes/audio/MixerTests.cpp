@@ -1,8 +1,8 @@
 #include "Classes/audio/Mixer.h"
 
+#include "Classes/audio/MixerVideo.h"
+#include "Classes/audio/VideoTransition.h"
 #include "Classes/core/Effect.h"
-#include "Classes/decks/MixerVideo.h"
-#include "Classes/decks/VideoTransition.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Observation.h"
 

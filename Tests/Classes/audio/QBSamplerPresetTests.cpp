@@ -2,7 +2,7 @@
 
 #include "Support/TemporaryFolder.h"
 
-#include "Classes/core/DJTDefaults.h"
+#include "Classes/model/DJTDefaults.h"
 
 #include "Platform/Audio/AudioFileDecoder.h"
 #include "Platform/Foundation/Bundle.h"

@@ -1,8 +1,8 @@
 #include "Classes/core/QBBinding.h"
 
+#include "Classes/core/QBMidiModelBinding.h"
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/core/QBTModelBinder.h"
-#include "Classes/midi/QBMidiModelBinding.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Observation.h"
 #include "Support/TestModel.h"

@@ -1,0 +1,36 @@
+#include "Classes/core/QBMidiModelBinding.h"
+
+#include <algorithm>
+
+namespace {
+constexpr const char* kAssociatedKey = "midiModelBindings";
+
+platform::Value keyValue(const std::optional<std::string>& key)
+{
+    return key ? platform::Value(*key) : platform::Value::null();
+}
+}  // namespace
+
+void QBMidiModelBinding::bindKey(platform::Object& control, const std::optional<std::string>& key,
+                                 const std::string& midiKeyPath, bool blend, const platform::ValueDictionary& options)
+{
+    platform::ValueArray all = bindings(control);
+    all.emplace_back(platform::ValueDictionary{
+        {"controlKey", keyValue(key)}, {"keyPath", midiKeyPath}, {"blend", blend}, {"options", options}});
+    control.setAssociatedValue(kAssociatedKey, platform::Value(std::move(all)));
+}
+
+void QBMidiModelBinding::unbindFromMidiModelWithKey(platform::Object& control, const std::optional<std::string>& key)
+{
+    platform::ValueArray all = bindings(control);
+    const platform::Value wanted = keyValue(key);
+    auto it = std::find_if(all.begin(), all.end(), [&](const platform::Value& b) { return b["controlKey"] == wanted; });
+    if (it == all.end()) return;
+    all.erase(it);
+    control.setAssociatedValue(kAssociatedKey, platform::Value(std::move(all)));
+}
+
+platform::ValueArray QBMidiModelBinding::bindings(const platform::Object& control)
+{
+    return control.associatedValue(kAssociatedKey).asArray();
+}
