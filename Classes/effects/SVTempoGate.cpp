@@ -54,13 +54,13 @@ std::int32_t SVTempoGate::processBuffer(platform::AudioBuffers& buffer, std::uin
     if (!m_enabled) return 0;
     const double share = barShareFor(parameterValue());
     const double barFrames = barSecondsFor(bpmValue()) * m_sampleRate;
-    const float period = std::max(1.0f, static_cast<float>(share * barFrames));
+    const double period = std::max(1.0f, static_cast<float>(share * barFrames));
     if (changed) {
         // Resume in step with the bar: a gate switched on mid-beat is already part-way through.
         const double startPeriod = std::max(1.0, share * std::trunc(barFrames));
         double phase = std::fmod(static_cast<double>(currentBarOffset()), startPeriod);
         if (phase < 0.0) phase += startPeriod;
-        m_phase[0] = m_phase[1] = static_cast<float>(phase);
+        m_phase[0] = m_phase[1] = phase;
     }
     m_wet.setTarget(std::clamp(wetDryValue(), 0.0f, 1.0f));
     m_wet.latchTarget();
@@ -73,15 +73,16 @@ std::int32_t SVTempoGate::processBuffer(platform::AudioBuffers& buffer, std::uin
     return 0;
 }
 
-void SVTempoGate::processChannel(int channel, float* samples, std::uint32_t frames, float period,
+void SVTempoGate::processChannel(int channel, float* samples, std::uint32_t frames, double period,
                                  SmoothedParameter::Ramp wet) noexcept
 {
-    float phase = m_phase[channel];
+    double phase = m_phase[channel];
     float envelope = m_filteredEnvelope[channel];
     for (std::uint32_t i = 0; i < frames; ++i) {
-        phase += 1.0f;
-        if (phase > period) phase = 0.0f;
-        const float position = std::clamp(phase / period, 0.0f, 1.0f);
+        phase += 1.0;
+        // The period keeps its fraction of a frame, so the gate stays on the beat.
+        if (phase > period) phase = std::fmod(phase, period);
+        const auto position = static_cast<float>(std::clamp(phase / period, 0.0, 1.0));
         const float target = position < static_cast<float>(kOpenShare) ? 1.0f : 0.0f;
         if (target != envelope) envelope = m_smoothing * target + (1.0f - m_smoothing) * envelope;
         const float w = wet.start + wet.step * static_cast<float>(i);

@@ -36,11 +36,11 @@ public:
                                            std::uint32_t* renderProcessFlags) noexcept override;
 
 private:
-    QB_REALTIME void processChannel(int channel, float* samples, std::uint32_t frames, float period,
+    QB_REALTIME void processChannel(int channel, float* samples, std::uint32_t frames, double period,
                                     SmoothedParameter::Ramp wet) noexcept;
 
     double m_sampleRate = 44100.0;
-    float m_phase[2] = {0.0f, 0.0f};  // frames into the current period
+    double m_phase[2] = {0.0, 0.0};  // frames into the current period, fraction kept
     float m_filteredEnvelope[2] = {0.0f, 0.0f};  // smoothed gate gain
     float m_smoothing = 0.0f;  // one-pole coefficient per frame
     SmoothedParameter m_wet{1.0f};

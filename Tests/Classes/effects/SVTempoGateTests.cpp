@@ -90,9 +90,11 @@ TEST_P(SVTempoGatePeriodTest, PeriodAndDutyFollowTheTempo) {
     const Edges edges = edgesOf(EffectRenderer(*gate).renderMono(std::vector<float>(200000, 1.0f)));
     ASSERT_GE(edges.opening.size(), 3u);
     ASSERT_GE(edges.closing.size(), 3u);
-    // Whole-frame phase steps: each period lasts floor(P) + 1 frames.
-    const double frames = std::floor(c.periodFrames) + 1.0;
-    EXPECT_NEAR(static_cast<double>(edges.opening[2] - edges.opening[1]), frames, 1.0);
+    // A period keeps its fraction of a frame: openings lie one period apart, to the frame.
+    EXPECT_NEAR(static_cast<double>(edges.opening[2] - edges.opening[1]), c.periodFrames, 1.0);
+    const std::size_t last = edges.opening.size() - 1;
+    EXPECT_NEAR(static_cast<double>(edges.opening[last] - edges.opening[1]) / static_cast<double>(last - 1),
+                c.periodFrames, 1.0 / static_cast<double>(last - 1));
     // Open for 68 % of the period, both edges delayed alike by the smoothing.
     const std::size_t opened = edges.opening[1];
     const std::size_t closed = *std::upper_bound(edges.closing.begin(), edges.closing.end(), opened);
@@ -104,6 +106,21 @@ INSTANTIATE_TEST_SUITE_P(Table, SVTempoGatePeriodTest,
                                            PeriodCase{0.6f, 120.0f, 5512.5}, PeriodCase{0.9f, 120.0f, 2756.25},
                                            PeriodCase{0.1f, 100.0f, 26460.0}, PeriodCase{0.6f, 140.0f, 4725.0},
                                            PeriodCase{0.6f, 0.0f, 5512.5}));  // no tempo: a 2 s bar
+
+TEST(SVTempoGateTest, StaysOnTheBeatForAMinute) {
+    // 1/32 of a bar at 120 BPM: 2756.25 frames. Whole-frame periods would drift 0.75 frames
+    // each, 720 frames (16 ms) in a minute.
+    constexpr double kPeriod = 2756.25;
+    auto gate = onGate(0.9f, 120.0f);
+    const Edges edges = edgesOf(EffectRenderer(*gate).renderMono(std::vector<float>(60 * 44100, 1.0f)));
+    ASSERT_GE(edges.opening.size(), 955u);
+    double worst = 0.0;
+    for (const std::size_t opening : edges.opening) {
+        const double grid = std::round(static_cast<double>(opening) / kPeriod) * kPeriod;
+        worst = std::max(worst, std::fabs(static_cast<double>(opening) - grid));
+    }
+    EXPECT_LT(worst, 0.001 * 44100.0);
+}
 
 TEST(SVTempoGateTest, ClosedPartIsSilentWithSmoothedEdges) {
     auto gate = onGate(0.1f, 120.0f);
