@@ -8,3 +8,7 @@ function(quib_collect_sources out_var)
   endforeach()
   set(${out_var} ${files} PARENT_SCOPE)
 endfunction()
+
+# Compile options for code whose float results are fixed to the bit (the one-knob engine and
+# the tests that check it): no fused multiply-add, no fast-math.
+set(QUIB_EXACT_FLOAT_OPTIONS -ffp-contract=off -fno-fast-math)

@@ -1,0 +1,13 @@
+#include "Classes/effects/engine/SBSmoothedValue.h"
+
+#include "Classes/effects/engine/SBSystemInfo.h"
+
+void SBSmoothedValue::controlTick() noexcept
+{
+    constexpr double kSnap = static_cast<double>(1e-8f);
+    step = (target - current) * static_cast<double>(timing->controlPeriodReciprocal());
+    if (step > -kSnap && step < kSnap) {
+        step = 0.0;
+        current = target;
+    }
+}
