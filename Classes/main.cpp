@@ -18,8 +18,7 @@ int main(int argc, char** argv)
     platform::ApplicationContainer::preferencesFolder();
     platform::ApplicationContainer::cachesFolder();
     platform::ApplicationContainer::temporaryFolder();
-    platform::log("quib is running in %@", platform::ApplicationContainer::root());
-
+    QBCoreLaunch::logStartup();
     QBCoreLaunch::start();
 
     platform::RunLoop::main().run();
