@@ -21,6 +21,12 @@ class SongProcessor;
 /// grid and key with their manual overrides, and the analysis results. Made for one load and
 /// owned by the deck (and by whoever else still holds it). Changed on the main thread only;
 /// other threads read only `beatGrid()`, `loopRegionSnapshot()` and the atomics below.
+///
+/// Its implementation runs past 800 lines because the song is wide, not deep: some ninety
+/// keys that views, the MIDI model and the settings bind by name, each a short accessor with
+/// its change notice, and the class description that names them. The one piece of real
+/// computation, the normalised beat grid, is SongBeatGrid's. Splitting the keys over several
+/// objects would split the one key space that every binding reads the song through.
 class Song : public platform::Object {
     QB_OBJECT(Song)
 public:
