@@ -25,12 +25,12 @@
 #   Tests/, bench/ and tools/ may include anything; nothing of the layers above includes them.
 # Folders of one layer may include each other, but never round a circle.
 #
-# The model's root (DJModel, its view and view state, the controllers that work on the whole
-# model, the factory settings and the launch) is the named top of the model, the one place
-# that may include from every folder below. It has a folder of its own, Classes/model, rather
-# than a list of file names inside core/: the check stays a rule on folders, a class added to
-# the root cannot pass for a base class, and core/ stays wholly below the decks, the engine and
-# the root it serves.
+# The model's root (DJModel, its view and view state, the controllers that the object factory
+# makes to work on the whole model, whatever subsystem they serve, the factory settings and
+# the launch) is the named top of the model, the one place that may include from every
+# folder below. It has a folder of its own, Classes/model, rather than a list of file names
+# inside core/: the check stays a rule on folders, a class added to the root cannot pass for a
+# base class, and core/ stays wholly below the decks, the engine and the root it serves.
 #
 # A named exception is an include that breaks the order and cannot be turned round (by moving
 # a class down, or by an interface in the lower layer that the higher one implements). Each is
@@ -39,9 +39,8 @@
 set -eu
 
 exceptions() {
+    # None today: every include that broke the order was turned round or its class moved.
     cat <<'EOF'
-Classes/effects/DJFXSelectionController.cpp|Classes/model/DJModel.h|the effect selection controller keeps the effect types of every deck's slots per view mode: it works on the whole model (its decks and its view mode), which stands above the engine, and only the object factory makes it, by name, so nothing below the root names it
-Classes/effects/DJFXSelectionController.cpp|Classes/decks/Turntable.h|the same controller reads and sets the decks' effect slots
 EOF
 }
 

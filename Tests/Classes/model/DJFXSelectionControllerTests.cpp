@@ -1,4 +1,4 @@
-#include "Classes/effects/DJFXSelectionController.h"
+#include "Classes/model/DJFXSelectionController.h"
 
 #include "Classes/decks/Turntable.h"
 #include "Classes/effects/FX.h"
