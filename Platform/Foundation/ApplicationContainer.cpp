@@ -89,6 +89,8 @@ std::string ApplicationContainer::inboxFolder() { return folder("Documents/Inbox
 
 std::string ApplicationContainer::preferencesFolder() { return folder("Library/Preferences"); }
 
+std::string ApplicationContainer::applicationSupportFolder() { return folder("Library/Application Support"); }
+
 std::string ApplicationContainer::cachesFolder() { return folder("Library/Caches"); }
 
 std::string ApplicationContainer::temporaryFolder() { return folder("tmp"); }

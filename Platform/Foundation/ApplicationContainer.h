@@ -23,6 +23,8 @@ public:
     static std::string inboxFolder();
     /// `Library/Preferences`: the settings store.
     static std::string preferencesFolder();
+    /// `Library/Application Support`: files the program makes and keeps, not the user's.
+    static std::string applicationSupportFolder();
     /// `Library/Caches`: what can be made again.
     static std::string cachesFolder();
     /// `tmp`: scratch files.

@@ -89,12 +89,20 @@ void Defaults::load()
 void Defaults::registerDefaults(const ValueDictionary& factoryValues)
 {
     std::lock_guard guard(_lock);
-    for (const auto& [key, value] : factoryValues) _registered.insert_or_assign(key, value);
+    for (const auto& [key, value] : factoryValues) {
+        _registered.insert_or_assign(key, value);
+        refreshBoolSettingLocked(key);
+    }
 }
 
 Value Defaults::objectForKey(std::string_view key) const
 {
     std::lock_guard guard(_lock);
+    return objectForKeyLocked(key);
+}
+
+Value Defaults::objectForKeyLocked(std::string_view key) const
+{
     if (const auto stored = _stored.find(key); stored != _stored.end()) return stored->second;
     if (const auto registered = _registered.find(key); registered != _registered.end()) return registered->second;
     return Value();
@@ -121,6 +129,7 @@ void Defaults::setObjectForKey(const Value& value, std::string_view key)
         const ChangeNotice notice(*this, observedKey);
         std::lock_guard guard(_lock);
         _stored.insert_or_assign(std::string(key), value);
+        refreshBoolSettingLocked(key);
         ++_generation;
     }
     _wake.notify_all();
@@ -135,9 +144,25 @@ void Defaults::removeObjectForKey(std::string_view key)
         const auto found = _stored.find(key);
         if (found == _stored.end()) return;
         _stored.erase(found);
+        refreshBoolSettingLocked(key);
         ++_generation;
     }
     _wake.notify_all();
+}
+
+Defaults::BoolSetting Defaults::boolSetting(std::string_view key)
+{
+    std::lock_guard guard(_lock);
+    auto found = _boolSettings.find(key);
+    if (found == _boolSettings.end())
+        found = _boolSettings.emplace(std::string(key), std::make_shared<std::atomic<bool>>(objectForKeyLocked(key).toBool())).first;
+    return BoolSetting(found->second);
+}
+
+void Defaults::refreshBoolSettingLocked(std::string_view key)
+{
+    if (const auto found = _boolSettings.find(key); found != _boolSettings.end())
+        found->second->store(objectForKeyLocked(key).toBool(), std::memory_order_release);
 }
 
 ValueDictionary Defaults::dictionaryRepresentation() const

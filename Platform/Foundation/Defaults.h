@@ -3,7 +3,10 @@
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Value.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -53,6 +56,21 @@ public:
     /// Writes pending changes now; false when the file could not be written.
     bool synchronize();
 
+    /// A Boolean setting read without taking the store's lock, for code that asks on every
+    /// step of a long loop (a sort's comparisons). It follows every set, removal and
+    /// registration of its key. A cheap handle; any thread.
+    class BoolSetting {
+    public:
+        bool value() const noexcept { return _value->load(std::memory_order_acquire); }
+
+    private:
+        friend class Defaults;
+        explicit BoolSetting(std::shared_ptr<const std::atomic<bool>> value) : _value(std::move(value)) {}
+        std::shared_ptr<const std::atomic<bool>> _value;
+    };
+    /// The lock-free reading of `boolForKey(key)`.
+    BoolSetting boolSetting(std::string_view key);
+
     /// Stored values over factory values.
     ValueDictionary dictionaryRepresentation() const;
     const std::string& path() const noexcept { return _path; }
@@ -62,6 +80,9 @@ public:
 
 private:
     void load();
+    Value objectForKeyLocked(std::string_view key) const;
+    /// Brings the lock-free reading of `key`, if any, in step with the store.
+    void refreshBoolSettingLocked(std::string_view key);
     bool writeNow();
     void writerLoop();
 
@@ -69,6 +90,7 @@ private:
     mutable std::mutex _lock;
     ValueDictionary _registered;
     ValueDictionary _stored;
+    std::map<std::string, std::shared_ptr<std::atomic<bool>>, std::less<>> _boolSettings;
     std::uint64_t _generation = 0;       // bumped by every change
     std::uint64_t _savedGeneration = 0;  // the generation last written
     std::mutex _writeLock;               // one write at a time

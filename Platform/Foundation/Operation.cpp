@@ -77,6 +77,13 @@ void Operation::finish()
     for (auto& handler : handlers) handler();
 }
 
+void Operation::markExecuting()
+{
+    if (_finishing.load(std::memory_order_acquire) || isExecuting()) return;
+    const ChangeNotice notice(*this, kIsExecuting);
+    _executing.store(true, std::memory_order_release);
+}
+
 void Operation::cancel()
 {
     if (isCancelled() || isFinished()) return;

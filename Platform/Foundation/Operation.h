@@ -61,6 +61,9 @@ public:
 protected:
     /// Ends an asynchronous operation (a synchronous one ends by itself). Any thread; once.
     void finish();
+    /// Marks an asynchronous operation as executing, for subclasses that report their own
+    /// start; nothing once it has finished. Any thread.
+    void markExecuting();
 
 private:
     friend class OperationQueue;

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -23,7 +25,12 @@ URL URL::fromString(std::string_view text)
 {
     const QUrl q(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QUrl::StrictMode);
     if (!q.isValid() || q.scheme().isEmpty()) return URL();
-    return URL(q.toString(QUrl::FullyEncoded).toStdString());
+    // The parser lowers the scheme; keep it as written, since schemes that name media sources
+    // ("com.apple.iTunes") are looked up exactly.
+    std::string normalized = q.toString(QUrl::FullyEncoded).toStdString();
+    const std::size_t schemeLength = static_cast<std::size_t>(q.scheme().size());
+    normalized.replace(0, schemeLength, text.substr(0, schemeLength));
+    return URL(std::move(normalized));
 }
 
 URL URL::fileURL(std::string_view path)
@@ -34,9 +41,13 @@ URL URL::fileURL(std::string_view path)
     return URL(QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded).toStdString());
 }
 
-bool URL::isFileURL() const { return scheme() == "file"; }
+bool URL::isFileURL() const
+{
+    const std::string own = scheme();
+    return own.size() == 4 && QString::fromStdString(own).compare("file", Qt::CaseInsensitive) == 0;
+}
 
-std::string URL::scheme() const { return toQUrl(_string).scheme().toStdString(); }
+std::string URL::scheme() const { return _string.substr(0, std::min(_string.find(':'), _string.size())); }
 
 std::string URL::host() const { return toQUrl(_string).host().toStdString(); }
 

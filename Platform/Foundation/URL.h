@@ -7,7 +7,8 @@
 namespace platform {
 
 /// A URL kept as its absolute string. File URLs are made from paths; an invalid text gives
-/// an invalid (empty) URL rather than a guess.
+/// an invalid (empty) URL rather than a guess. The scheme keeps the case it was written in,
+/// and everything after it keeps its colons ("videos:photos:…").
 class PLATFORM_API URL {
 public:
     URL() = default;
@@ -19,6 +20,7 @@ public:
     bool isValid() const noexcept { return !_string.empty(); }
     bool isFileURL() const;
     const std::string& absoluteString() const noexcept { return _string; }
+    /// The text before the first colon, as written ("com.apple.iTunes").
     std::string scheme() const;
     std::string host() const;
     std::string query() const;

@@ -52,6 +52,18 @@ Result<Ref<Image>> Image::fromData(const Data& bytes, double scale)
     return decode(bytes, scale, "image data");
 }
 
+Ref<Image> Image::fromRGBA(const std::uint8_t* pixels, int pixelWidth, int pixelHeight, int bytesPerRow, double scale)
+{
+    Ref<Image> result = make<Image>();
+    if (pixels && pixelWidth > 0 && pixelHeight > 0 && pixelWidth <= kLargestSide && pixelHeight <= kLargestSide &&
+        bytesPerRow >= pixelWidth * 4) {
+        // The copy owns its pixels; the caller's buffer may go as soon as this returns.
+        result->_impl->image = QImage(pixels, pixelWidth, pixelHeight, bytesPerRow, QImage::Format_RGBA8888).copy();
+        result->_impl->image.setDevicePixelRatio(validScale(scale));
+    }
+    return result;
+}
+
 Ref<Image> Image::filled(int pixelWidth, int pixelHeight, std::uint32_t argb, double scale)
 {
     Ref<Image> result = make<Image>();
@@ -116,6 +128,22 @@ Ref<Image> Image::scaledToFit(Size bounds) const
     if (isEmpty() || !(bounds.width > 0.0) || !(bounds.height > 0.0)) return make<Image>();
     const double factor = std::min(bounds.width / own.width, bounds.height / own.height);
     return scaledToSize({own.width * factor, own.height * factor});
+}
+
+Ref<Image> Image::croppedToCenter(int pixelWidth, int pixelHeight) const
+{
+    Ref<Image> result = make<Image>();
+    if (isEmpty() || pixelWidth <= 0 || pixelHeight <= 0) return result;
+    const QImage& own = _impl->image;
+    const auto origin = [](int ownSide, int side) {
+        return static_cast<int>(std::floor((ownSide - side) / 2.0));
+    };
+    const QRect wanted(origin(own.width(), pixelWidth), origin(own.height(), pixelHeight), pixelWidth, pixelHeight);
+    const QRect onImage = wanted.intersected(own.rect());
+    if (onImage.isEmpty()) return result;
+    result->_impl->image = own.copy(onImage);
+    result->_impl->image.setDevicePixelRatio(1.0);
+    return result;
 }
 
 Data Image::pngData() const

@@ -27,6 +27,11 @@ public:
     static Result<Ref<Image>> readFile(const std::string& path, double scale = 1.0);
     /// Reads an encoded image (the bytes of an image file, as tags carry artwork).
     static Result<Ref<Image>> fromData(const Data& bytes, double scale = 1.0);
+    /// An image of `pixelWidth` × `pixelHeight` pixels copied from rows of 8-bit red, green,
+    /// blue and alpha (straight, not premultiplied), `bytesPerRow` apart; an empty image for
+    /// sizes beyond the largest side or rows too short.
+    static Ref<Image> fromRGBA(const std::uint8_t* pixels, int pixelWidth, int pixelHeight, int bytesPerRow,
+                               double scale = 1.0);
     /// An image of `pixelWidth` × `pixelHeight` pixels of one colour (0xAARRGGBB).
     static Ref<Image> filled(int pixelWidth, int pixelHeight, std::uint32_t argb, double scale = 1.0);
 
@@ -47,6 +52,10 @@ public:
     /// A copy as large as fits inside `bounds` with the aspect ratio kept, at this image's
     /// scale (scaled up or down); an empty image when either is empty.
     Ref<Image> scaledToFit(Size bounds) const;
+    /// The `pixelWidth` × `pixelHeight` rectangle cut from the middle of the bitmap (its
+    /// origin half the difference of the sizes, rounded down), at scale 1; where the bitmap is
+    /// smaller, the part of that rectangle that lies on it. Empty when nothing lies on it.
+    Ref<Image> croppedToCenter(int pixelWidth, int pixelHeight) const;
     /// The image encoded as PNG.
     Data pngData() const;
 

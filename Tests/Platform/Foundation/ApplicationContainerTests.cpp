@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"Data", &ApplicationContainer::dataFolder, "Documents/.corvandine"},
                       FolderCase{"Inbox", &ApplicationContainer::inboxFolder, "Documents/Inbox"},
                       FolderCase{"Preferences", &ApplicationContainer::preferencesFolder, "Library/Preferences"},
+                      FolderCase{"ApplicationSupport", &ApplicationContainer::applicationSupportFolder,
+                                 "Library/Application Support"},
                       FolderCase{"Caches", &ApplicationContainer::cachesFolder, "Library/Caches"},
                       FolderCase{"Temporary", &ApplicationContainer::temporaryFolder, "tmp"}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });

@@ -122,6 +122,23 @@ TEST_F(DefaultsTest, AnUnreadableFileIsKeptAsideNotOverwritten)
     EXPECT_TRUE(defaults->synchronize());
 }
 
+TEST_F(DefaultsTest, ALockFreeBooleanFollowsSetsRemovalsAndRegistrations)
+{
+    auto defaults = make<Defaults>(settingsPath());
+    const Defaults::BoolSetting circle = defaults->boolSetting("DJSortKeysInCircleOfFifth");
+    EXPECT_FALSE(circle.value());
+    defaults->registerDefaults({{"DJSortKeysInCircleOfFifth", Value(true)}});
+    EXPECT_TRUE(circle.value());
+    defaults->setBoolForKey(false, "DJSortKeysInCircleOfFifth");
+    EXPECT_FALSE(circle.value());
+    defaults->setObjectForKey(Value("YES"), "DJSortKeysInCircleOfFifth");
+    EXPECT_EQ(circle.value(), defaults->boolForKey("DJSortKeysInCircleOfFifth"));
+    defaults->setBoolForKey(false, "DJSortKeysInCircleOfFifth");
+    defaults->removeObjectForKey("DJSortKeysInCircleOfFifth");
+    EXPECT_TRUE(circle.value());  // the factory value shows again
+    EXPECT_TRUE(defaults->boolSetting("DJSortKeysInCircleOfFifth").value());  // a second handle starts in step
+}
+
 TEST_F(DefaultsTest, SafeFromSeveralThreads)
 {
     auto defaults = make<Defaults>(settingsPath());

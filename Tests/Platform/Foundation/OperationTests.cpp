@@ -30,6 +30,7 @@ public:
     bool isAsynchronous() const override { return true; }
     void main() override { mainReturned = true; }
     void callbackArrived() { finish(); }
+    void reportStarted() { markExecuting(); }
     bool mainReturned = false;
 };
 
@@ -77,6 +78,24 @@ TEST(OperationTest, AsynchronousOperationFinishesWhenItSaysSo)
 
     EXPECT_TRUE(operation->isFinished());
     EXPECT_FALSE(operation->isExecuting());
+}
+
+TEST(OperationTest, AnAsynchronousOperationMayReportItsOwnStartButNotAfterFinishing)
+{
+    auto operation = make<CallbackOperation>();
+    int executingNotices = 0;
+    const Observation observed =
+        operation->observe(Operation::kIsExecuting.name(), Observe::none, [&](const Change&) { ++executingNotices; });
+    operation->reportStarted();
+    EXPECT_TRUE(operation->isExecuting());
+    EXPECT_FALSE(operation->isFinished());
+    operation->reportStarted();  // already executing: nothing to announce
+    EXPECT_EQ(executingNotices, 1);
+    operation->callbackArrived();
+    operation->reportStarted();
+    EXPECT_FALSE(operation->isExecuting());
+    EXPECT_TRUE(operation->isFinished());
+    EXPECT_EQ(executingNotices, 2);
 }
 
 TEST(OperationTest, CompletionBlockSeesTheOperationFinished)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,72 @@ TEST(ImageTest, EmptyImagesHaveNoPixels)
     // A scale that means nothing becomes 1.
     EXPECT_EQ(platform::Image::filled(4, 4, 0, 0.0)->scale(), 1.0);
     EXPECT_EQ(platform::Image::filled(4, 4, 0, -2.0)->scale(), 1.0);
+}
+
+TEST(ImageTest, MakesAnImageFromRowsOfRGBAPixels)
+{
+    // Two rows of two pixels, each row padded to 12 bytes.
+    const std::uint8_t pixels[24] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 0, 0,
+                                     0, 0, 255, 255, 10, 20, 30, 255, 0, 0, 0, 0};
+    const auto image = platform::Image::fromRGBA(pixels, 2, 2, 12);
+    EXPECT_EQ(image->pixelAt(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(image->pixelAt(1, 0), 0x8000FF00u);
+    EXPECT_EQ(image->pixelAt(0, 1), 0xFF0000FFu);
+    EXPECT_EQ(image->pixelAt(1, 1), 0xFF0A141Eu);
+    EXPECT_TRUE(platform::Image::fromRGBA(pixels, 4, 2, 12)->isEmpty());  // rows too short
+    EXPECT_TRUE(platform::Image::fromRGBA(nullptr, 2, 2, 12)->isEmpty());
+}
+
+namespace {
+struct CropCase {
+    int width;
+    int height;
+    int cropWidth;
+    int cropHeight;
+    int resultWidth;
+    int resultHeight;
+    int originX;  // where the result's first pixel came from
+    int originY;
+};
+}  // namespace
+
+class ImageCropTest : public ::testing::TestWithParam<CropCase> {};
+
+TEST_P(ImageCropTest, CutsTheMiddleRoundingTheOriginDown)
+{
+    const CropCase& c = GetParam();
+    // Each pixel's colour names its position, so the crop's origin can be read back.
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(c.width * c.height * 4));
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            std::uint8_t* p = &pixels[static_cast<std::size_t>((y * c.width + x) * 4)];
+            p[0] = static_cast<std::uint8_t>(x);
+            p[1] = static_cast<std::uint8_t>(y);
+            p[2] = 0;
+            p[3] = 255;
+        }
+    const auto image = platform::Image::fromRGBA(pixels.data(), c.width, c.height, c.width * 4, 2.0);
+    const auto cropped = image->croppedToCenter(c.cropWidth, c.cropHeight);
+    EXPECT_EQ(cropped->pixelWidth(), c.resultWidth);
+    EXPECT_EQ(cropped->pixelHeight(), c.resultHeight);
+    EXPECT_EQ(cropped->scale(), 1.0);
+    const std::uint32_t first = cropped->pixelAt(0, 0);
+    EXPECT_EQ(static_cast<int>((first >> 16) & 0xFF), c.originX);
+    EXPECT_EQ(static_cast<int>((first >> 8) & 0xFF), c.originY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ImageCropTest,
+                         ::testing::Values(CropCase{100, 60, 50, 50, 50, 50, 25, 5},
+                                           CropCase{101, 61, 50, 50, 50, 50, 25, 5},
+                                           CropCase{100, 60, 100, 60, 100, 60, 0, 0},
+                                           CropCase{100, 40, 50, 50, 50, 40, 25, 0},
+                                           CropCase{20, 20, 25, 25, 20, 20, 0, 0}));
+
+TEST(ImageTest, CroppingToNothingGivesAnEmptyImage)
+{
+    const auto image = platform::Image::filled(10, 10, 0xFF000000);
+    EXPECT_TRUE(image->croppedToCenter(0, 5)->isEmpty());
+    EXPECT_TRUE(platform::make<platform::Image>()->croppedToCenter(5, 5)->isEmpty());
 }
 
 TEST(ImageTest, ReadsWhatItWritesAsPNG)

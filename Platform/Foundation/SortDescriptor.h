@@ -1,0 +1,62 @@
+#pragma once
+#include "Platform/Foundation/Export.h"
+#include "Platform/Foundation/KeyPath.h"
+#include "Platform/Foundation/Ref.h"
+#include "Platform/Foundation/Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+enum class SortDirection : std::uint8_t { ascending, descending };
+
+/// One sort key: the value at a key path of each element ("self" or an empty path for the
+/// element itself), compared by a comparator (the
+/// values' own order by default), ascending or reversed. A cheap value; sorting runs on the
+/// calling thread, which must be one that may read the elements.
+class PLATFORM_API SortDescriptor {
+public:
+    /// -1, 0 or 1 as `a` orders before, with or after `b`.
+    using Comparator = std::function<int(const Value& a, const Value& b)>;
+
+    SortDescriptor(KeyPath path, SortDirection direction, Comparator comparator = {});
+
+    const KeyPath& keyPath() const noexcept { return _path; }
+    SortDirection direction() const noexcept { return _direction; }
+    bool ascending() const noexcept { return _direction == SortDirection::ascending; }
+
+    /// The comparator's answer for two key-path values, reversed when descending.
+    int compareValues(const Value& a, const Value& b) const;
+
+    /// The elements ordered by the descriptors, the first one deciding first; a stable sort,
+    /// so elements that all descriptors find equal keep their order. Each element's values are
+    /// read once. A comparator that contradicts itself gives some order, never a fault.
+    static ValueArray sorted(const ValueArray& elements, const std::vector<SortDescriptor>& descriptors);
+    template <class T>
+    static std::vector<Ref<T>> sorted(const std::vector<Ref<T>>& elements, const std::vector<SortDescriptor>& descriptors)
+    {
+        ValueArray boxed;
+        boxed.reserve(elements.size());
+        for (const Ref<T>& element : elements) boxed.emplace_back(element);
+        const std::vector<std::size_t> order = sortedOrder(boxed, descriptors);
+        std::vector<Ref<T>> result;
+        result.reserve(order.size());
+        for (const std::size_t index : order) result.push_back(elements[index]);
+        return result;
+    }
+
+    /// The positions of the elements in sorted order.
+    static std::vector<std::size_t> sortedOrder(const ValueArray& elements, const std::vector<SortDescriptor>& descriptors);
+
+    /// A stable sort of `count` positions by `less`, bounds-safe whatever `less` answers.
+    static std::vector<std::size_t> stableOrder(std::size_t count, const std::function<bool(std::size_t, std::size_t)>& less);
+
+private:
+    KeyPath _path;
+    SortDirection _direction;
+    Comparator _comparator;
+};
+
+}  // namespace platform

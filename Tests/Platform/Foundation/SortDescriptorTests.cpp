@@ -1,0 +1,68 @@
+#include "Platform/Foundation/SortDescriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace platform;
+
+namespace {
+
+Value row(const char* artist, int year) { return Value(ValueDictionary{{"artist", Value(artist)}, {"year", Value(year)}}); }
+
+std::vector<std::string> artistsOf(const ValueArray& rows)
+{
+    std::vector<std::string> names;
+    for (const Value& r : rows) names.push_back(r["artist"].toString() + std::to_string(r["year"].toInt()));
+    return names;
+}
+
+TEST(SortDescriptorTest, SortsByTheFirstDescriptorThenTheNextAndKeepsTiesInOrder)
+{
+    const ValueArray rows = {row("b", 1), row("a", 2), row("b", 0), row("a", 1), row("a", 2)};
+    const ValueArray byArtist = SortDescriptor::sorted(rows, {SortDescriptor("artist", SortDirection::ascending)});
+    EXPECT_EQ(artistsOf(byArtist), (std::vector<std::string>{"a2", "a1", "a2", "b1", "b0"}));
+    const ValueArray both = SortDescriptor::sorted(
+        rows, {SortDescriptor("artist", SortDirection::descending), SortDescriptor("year", SortDirection::ascending)});
+    EXPECT_EQ(artistsOf(both), (std::vector<std::string>{"b0", "b1", "a1", "a2", "a2"}));
+}
+
+TEST(SortDescriptorTest, UsesTheGivenComparatorAndReversesItWhenDescending)
+{
+    const auto byDistanceFrom5 = [](const Value& a, const Value& b) {
+        const int da = std::abs(a.toInt() - 5), db = std::abs(b.toInt() - 5);
+        return da < db ? -1 : (da > db ? 1 : 0);
+    };
+    const ValueArray numbers = {Value(1), Value(5), Value(9), Value(4)};
+    const ValueArray near = SortDescriptor::sorted(numbers, {SortDescriptor("self", SortDirection::ascending, byDistanceFrom5)});
+    EXPECT_EQ(near, (ValueArray{Value(5), Value(4), Value(1), Value(9)}));
+    const ValueArray far = SortDescriptor::sorted(numbers, {SortDescriptor("self", SortDirection::descending, byDistanceFrom5)});
+    EXPECT_EQ(far, (ValueArray{Value(1), Value(9), Value(4), Value(5)}));
+}
+
+TEST(SortDescriptorTest, AContradictoryComparatorGivesSomeOrderOfTheSameElements)
+{
+    std::mt19937 random(7);
+    const auto coinToss = [&random](const Value&, const Value&) { return static_cast<int>(random() % 3) - 1; };
+    ValueArray numbers;
+    for (int i = 0; i < 1000; ++i) numbers.emplace_back(i);
+    ValueArray sorted = SortDescriptor::sorted(numbers, {SortDescriptor("self", SortDirection::ascending, coinToss)});
+    ASSERT_EQ(sorted.size(), numbers.size());
+    std::sort(sorted.begin(), sorted.end(), [](const Value& a, const Value& b) { return a.toInt() < b.toInt(); });
+    EXPECT_EQ(sorted, numbers);
+}
+
+TEST(SortDescriptorTest, MatchesAStableSortOnLargeInputs)
+{
+    std::mt19937 random(3);
+    std::vector<int> keys(5000);
+    for (int& key : keys) key = static_cast<int>(random() % 100);
+    const std::vector<std::size_t> order =
+        SortDescriptor::stableOrder(keys.size(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::size_t> expected(keys.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    EXPECT_EQ(order, expected);
+}
+
+}  // namespace
