@@ -1,6 +1,7 @@
 #include "Platform/Audio/AudioFileDecoder.h"
 
 #include "Platform/Audio/AudioError.h"
+#include "Platform/Media/FFmpegLibrary.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,7 +15,6 @@ extern "C" {
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -26,19 +26,6 @@ namespace {
 constexpr std::int64_t kSeekPrerollFrames = 8192;
 // Broken packets in a row after which the data counts as undecodable.
 constexpr int kMaxConsecutiveErrors = 64;
-
-std::string describeError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-void quietLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
 
 }  // namespace
 
@@ -286,9 +273,9 @@ auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url)
 {
     const std::string& name = impl->name;
     int result = avformat_open_input(&impl->format, url, nullptr, nullptr);
-    if (result < 0) return Error("audio", result, "Cannot open audio file " + name + ": " + describeError(result));
+    if (result < 0) return Error("audio", result, "Cannot open audio file " + name + ": " + ffmpeg::errorText(result));
     result = avformat_find_stream_info(impl->format, nullptr);
-    if (result < 0) return Error("audio", result, "Cannot read audio file " + name + ": " + describeError(result));
+    if (result < 0) return Error("audio", result, "Cannot read audio file " + name + ": " + ffmpeg::errorText(result));
     const AVCodec* decoder = nullptr;
     const int index = av_find_best_stream(impl->format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (index == AVERROR_STREAM_NOT_FOUND) return Error("audio", index, "No audio in file " + name);
@@ -302,7 +289,7 @@ auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url)
         return Error("audio", 0, "Cannot set up the decoder for " + name);
     impl->codec->pkt_timebase = impl->stream->time_base;
     result = avcodec_open2(impl->codec, decoder, nullptr);
-    if (result < 0) return Error("audio", result, "Cannot open the decoder for " + name + ": " + describeError(result));
+    if (result < 0) return Error("audio", result, "Cannot open the decoder for " + name + ": " + ffmpeg::errorText(result));
     impl->packet = av_packet_alloc();
     impl->frame = av_frame_alloc();
     impl->fileRate = parameters.sample_rate;
@@ -328,7 +315,7 @@ auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url)
 
 Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::open(const std::string& path)
 {
-    quietLibrary();
+    ffmpeg::quietLog();
     auto impl = std::make_unique<Impl>();
     impl->name = path;
     auto opened = Impl::openOn(std::move(impl), path.c_str());
@@ -338,7 +325,7 @@ Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::open(const std::stri
 
 Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::open(const ByteSource& source, const std::string& name)
 {
-    quietLibrary();
+    ffmpeg::quietLog();
     if (!source.read) return Error("audio", 0, "No data to read for " + name);
     auto impl = std::make_unique<Impl>();
     impl->name = name;

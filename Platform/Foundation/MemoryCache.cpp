@@ -75,13 +75,7 @@ std::size_t MemoryCache::countLimit() const
     return _countLimit;
 }
 
-void MemoryCache::setCountLimit(std::size_t limit)
-{
-    Order dropped;
-    const std::lock_guard guard(_lock);
-    _countLimit = limit;
-    dropped = trimLocked();
-}
+void MemoryCache::setCountLimit(std::size_t limit) { setLimit(_countLimit, limit); }
 
 std::size_t MemoryCache::totalCostLimit() const
 {
@@ -89,11 +83,13 @@ std::size_t MemoryCache::totalCostLimit() const
     return _totalCostLimit;
 }
 
-void MemoryCache::setTotalCostLimit(std::size_t limit)
+void MemoryCache::setTotalCostLimit(std::size_t limit) { setLimit(_totalCostLimit, limit); }
+
+void MemoryCache::setLimit(std::size_t& field, std::size_t limit)
 {
     Order dropped;
     const std::lock_guard guard(_lock);
-    _totalCostLimit = limit;
+    field = limit;
     dropped = trimLocked();
 }
 

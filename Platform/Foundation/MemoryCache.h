@@ -50,6 +50,7 @@ private:
     /// Drops least recently used entries until both limits hold; gives them back so that they
     /// are released outside the lock.
     Order trimLocked();
+    void setLimit(std::size_t& field, std::size_t limit);
 
     mutable std::mutex _lock;
     Order _order;

@@ -1,5 +1,6 @@
 #include "Platform/Media/MovieFile.h"
 
+#include "Platform/Media/FFmpegLibrary.h"
 #include "Platform/UI/Image.h"
 
 extern "C" {
@@ -12,26 +13,12 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace platform {
 namespace {
 
 constexpr const char* kDomain = "MovieFile";
-
-std::string describeError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-void quietLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
 
 struct FormatCloser {
     void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
@@ -53,13 +40,13 @@ using FramePointer = std::unique_ptr<AVFrame, FrameCloser>;
 
 Result<FormatPointer> openFile(const std::string& path)
 {
-    quietLibrary();
+    ffmpeg::quietLog();
     AVFormatContext* format = nullptr;
     if (const int opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr); opened < 0)
-        return Error(kDomain, 1, path + ": cannot open the movie (" + describeError(opened) + ")");
+        return Error(kDomain, 1, path + ": cannot open the movie (" + ffmpeg::errorText(opened) + ")");
     FormatPointer owned(format);
     if (const int found = avformat_find_stream_info(format, nullptr); found < 0)
-        return Error(kDomain, 2, path + ": cannot read the movie's streams (" + describeError(found) + ")");
+        return Error(kDomain, 2, path + ": cannot read the movie's streams (" + ffmpeg::errorText(found) + ")");
     return owned;
 }
 
@@ -123,7 +110,7 @@ Result<Ref<Image>> MovieFile::frameAt(const std::string& path, double seconds, i
         return Error(kDomain, 3, path + ": cannot set up the video decoder");
     codec->thread_count = 1;
     if (const int opened = avcodec_open2(codec.get(), decoder, nullptr); opened < 0)
-        return Error(kDomain, 7, path + ": cannot open the video decoder (" + describeError(opened) + ")");
+        return Error(kDomain, 7, path + ": cannot open the video decoder (" + ffmpeg::errorText(opened) + ")");
 
     Result<FramePointer> frame = decodeFrameAt(**format, streamIndex, *codec, std::max(0.0, seconds), path);
     if (!frame) return frame.error();
