@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Media/FFmpegLibrary.h"
+#include "Platform/Foundation/Log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -26,6 +27,21 @@ namespace {
 constexpr std::int64_t kSeekPrerollFrames = 8192;
 // Broken packets in a row after which the data counts as undecodable.
 constexpr int kMaxConsecutiveErrors = 64;
+// Client frames one conversion step may make: a long frame at a low rate (a FLAC block of
+// 65,535 samples at 1 kHz) is converted in slices, so memory never follows the frame size.
+constexpr std::int64_t kMaxConvertedFrames = 16384;
+// No codec packs more frames into a byte than this (silence in FLAC's constant subframes
+// comes closest); a stated length beyond it is a lie that no decode can back.
+constexpr std::int64_t kMaxFramesPerByte = 4096;
+// Positions beyond this many frames (46 years at the highest rate) are taken for unknown,
+// so that timestamp arithmetic never overflows.
+constexpr std::int64_t kMaxFrames = std::int64_t(1) << 50;
+
+bool isBounded(int sampleRate, int channels)
+{
+    return sampleRate >= AudioFileDecoder::kMinSampleRate && sampleRate <= AudioFileDecoder::kMaxSampleRate &&
+           channels >= 1 && channels <= AudioFileDecoder::kMaxChannels;
+}
 
 }  // namespace
 
@@ -39,6 +55,10 @@ struct AudioFileDecoder::Impl {
     AVStream* stream = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
+    AVFrame* pending = nullptr;               // the decoded frame being converted, a slice at a time
+    int pendingOffset = 0;                    // its next sample to convert
+    int pendingEnd = 0;                       // and the end of what it delivers
+    std::vector<const std::uint8_t*> planes;  // one input pointer per channel of the frame
     SwrContext* resampler = nullptr;
     int resamplerInputFormat = -1;
     int resamplerInputRate = 0;
@@ -49,6 +69,12 @@ struct AudioFileDecoder::Impl {
     StreamFormat client;
     std::uint32_t fifoChannels = 0;           // 1 for a mono file, else the client's count
     std::int64_t originSamples = 0;           // stream timestamp of the first real sample, in samples
+    // Vorbis whose audio fits on one page: FFmpeg's Ogg demuxer then stamps its packets
+    // inconsistently (the first frame lands past the origin, and elsewhere after a seek), so
+    // positions are counted from the start and a seek decodes from there (a page is short).
+    bool countsFromStart = false;
+    bool firstFrameSeen = false;
+    bool trimsToLength = false;               // the stated length, not the codec, ends the sound
     std::int64_t length = 0;
     std::int64_t firstPacketTimestamp = AV_NOPTS_VALUE;   // where a seek to the start must land
 
@@ -60,6 +86,8 @@ struct AudioFileDecoder::Impl {
     std::int64_t clientFramesDelivered = 0;   // since then
     std::int64_t discardUntil = INT64_MIN;    // decoded file frames before this are dropped
     std::int64_t nextSample = 0;              // expected start of the next decoded frame
+    std::int64_t seekPreroll = kSeekPrerollFrames;
+    bool landingUnknown = false;              // no decoded frame yet tells where the last seek landed
     bool demuxerDone = false;
     bool decoderDrained = false;
     bool finished = false;
@@ -68,6 +96,7 @@ struct AudioFileDecoder::Impl {
     ~Impl()
     {
         swr_free(&resampler);
+        av_frame_free(&pending);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
@@ -123,15 +152,23 @@ struct AudioFileDecoder::Impl {
     Status configureResampler(int inputFormat, int inputRate, const AVChannelLayout& inputLayout)
     {
         swr_free(&resampler);
+        // Channels without named positions cannot be mixed by position: when there are more
+        // than the client takes, each client channel takes the channel of its number.
+        const bool unnamed = inputLayout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&inputLayout) == 0;
+        const bool byNumber = unnamed && std::uint32_t(inputLayout.nb_channels) > fifoChannels && fifoChannels > 1;
         AVChannelLayout in{};
-        if (inputLayout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&inputLayout) == 0)
+        if (byNumber)
+            in = AVChannelLayout{AV_CHANNEL_ORDER_UNSPEC, inputLayout.nb_channels, {}, nullptr};
+        else if (unnamed)
             av_channel_layout_default(&in, inputLayout.nb_channels);
         else
             av_channel_layout_copy(&in, &inputLayout);
         AVChannelLayout out{};
         av_channel_layout_default(&out, int(fifoChannels));
-        const int result = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_FLTP, int(client.sampleRate), &in,
-                                               AVSampleFormat(inputFormat), inputRate, 0, nullptr);
+        int result = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_FLTP, int(client.sampleRate), &in,
+                                         AVSampleFormat(inputFormat), inputRate, 0, nullptr);
+        if (result >= 0 && (byNumber || in.order == AV_CHANNEL_ORDER_UNSPEC))
+            result = swr_set_matrix(resampler, passThroughMatrix(in.nb_channels, out.nb_channels).data(), in.nb_channels);
         av_channel_layout_uninit(&in);
         av_channel_layout_uninit(&out);
         if (result < 0 || swr_init(resampler) < 0) {
@@ -144,27 +181,45 @@ struct AudioFileDecoder::Impl {
         return Status();
     }
 
-    // Converts `count` decoded samples starting `skip` samples into the frame.
-    Status convert(const AVFrame& decoded, int skip)
+    static std::vector<double> passThroughMatrix(int inputs, int outputs)
     {
+        std::vector<double> matrix(std::size_t(inputs) * std::size_t(outputs), 0.0);
+        for (int c = 0; c < std::min(inputs, outputs); ++c) matrix[std::size_t(c) * std::size_t(inputs) + std::size_t(c)] = 1.0;
+        return matrix;
+    }
+
+    // Converts the next slice of the pending frame: never more samples than make
+    // kMaxConvertedFrames client frames.
+    Status convertPending()
+    {
+        const AVFrame& decoded = *pending;
         if (!resampler || decoded.format != resamplerInputFormat || decoded.sample_rate != resamplerInputRate ||
             decoded.ch_layout.nb_channels != resamplerInputChannels)
             if (const Status status = configureResampler(decoded.format, decoded.sample_rate, decoded.ch_layout);
-                !status.ok())
+                !status.ok()) {
+                av_frame_unref(pending);
                 return status;
-        const int count = decoded.nb_samples - skip;
+            }
+        const std::int64_t slice =
+            std::max<std::int64_t>(1, kMaxConvertedFrames * decoded.sample_rate / std::int64_t(client.sampleRate));
+        const int count = int(std::min<std::int64_t>(pendingEnd - pendingOffset, slice));
         const auto sampleFormat = AVSampleFormat(decoded.format);
-        const int bytes = av_get_bytes_per_sample(sampleFormat);
-        const std::uint8_t* inputs[AV_NUM_DATA_POINTERS] = {};
-        const int channels = decoded.ch_layout.nb_channels;
+        const std::size_t bytes = std::size_t(av_get_bytes_per_sample(sampleFormat));
+        const auto channels = std::size_t(decoded.ch_layout.nb_channels);
+        const auto offset = std::size_t(pendingOffset);
         if (av_sample_fmt_is_planar(sampleFormat)) {
-            for (int c = 0; c < channels && c < AV_NUM_DATA_POINTERS; ++c)
-                inputs[c] = decoded.extended_data[c] + std::size_t(skip) * bytes;
+            // Every plane, however many: the resampler reads one pointer per input channel.
+            planes.resize(channels);
+            for (std::size_t c = 0; c < channels; ++c) planes[c] = decoded.extended_data[c] + offset * bytes;
         } else {
-            inputs[0] = decoded.extended_data[0] + std::size_t(skip) * bytes * channels;
+            planes.assign(1, decoded.extended_data[0] + offset * bytes * channels);
         }
-        return resample(inputs, count);
+        pendingOffset += count;
+        if (pendingOffset >= pendingEnd) av_frame_unref(pending);
+        return resample(planes.data(), count);
     }
+
+    bool hasPending() const noexcept { return pending->nb_samples > 0 && pendingOffset < pendingEnd; }
 
     Status resample(const std::uint8_t** inputs, int count)
     {
@@ -180,29 +235,58 @@ struct AudioFileDecoder::Impl {
         return Status();
     }
 
+    // A stream timestamp in samples, within ±kMaxFrames.
     std::int64_t sampleOf(std::int64_t timestamp) const
     {
-        return av_rescale_q(timestamp, stream->time_base, AVRational{1, int(fileRate)});
+        return std::clamp(av_rescale_q(timestamp, stream->time_base, AVRational{1, int(fileRate)}), -kMaxFrames,
+                          kMaxFrames);
     }
 
     Status takeFrame()
     {
+        if (frame->nb_samples <= 0) return Status();
+        if (!isBounded(frame->sample_rate, frame->ch_layout.nb_channels)) return noteBrokenData();
         consecutiveErrors = 0;
         const std::int64_t timestamp = frame->best_effort_timestamp;
-        const std::int64_t start = timestamp == AV_NOPTS_VALUE ? nextSample : sampleOf(timestamp) - originSamples;
+        if (!firstFrameSeen) {
+            firstFrameSeen = true;
+            countsFromStart = trimsToLength && timestamp != AV_NOPTS_VALUE && sampleOf(timestamp) != originSamples;
+        }
+        if (landingUnknown) {
+            landingUnknown = false;
+            // The demuxer landed where it cannot say (in Ogg, on the last page): start further
+            // back, at worst from the beginning, where counting needs no timestamp.
+            if (timestamp == AV_NOPTS_VALUE && !countsFromStart) {
+                if (seekFrom(discardUntil, seekPreroll * 8)) return Status();
+                finished = true;
+                return audioStatus(AudioError::decodingFailed);
+            }
+        }
+        const std::int64_t start =
+            timestamp == AV_NOPTS_VALUE || countsFromStart ? nextSample : sampleOf(timestamp) - originSamples;
         nextSample = start + frame->nb_samples;
+        int end = frame->nb_samples;
+        if (trimsToLength && length > 0) {
+            if (start >= length) return Status();
+            end = int(std::min<std::int64_t>(end, length - start));
+        }
         int skip = 0;
         if (discardUntil != INT64_MIN) {
             if (start + frame->nb_samples <= discardUntil) return Status();
             skip = int(std::max<std::int64_t>(0, discardUntil - start));
             discardUntil = INT64_MIN;
         }
-        return convert(*frame, skip);
+        if (skip >= end) return Status();
+        av_frame_move_ref(pending, frame);
+        pendingOffset = skip;
+        pendingEnd = end;
+        return convertPending();
     }
 
     // Decodes a little more into the fifo; sets `finished` at the end of the stream.
     Status decodeMore()
     {
+        if (hasPending()) return convertPending();
         if (decoderDrained) {
             if (resampler) resample(nullptr, 0);   // the resampler's last frames
             finished = true;
@@ -248,18 +332,41 @@ struct AudioFileDecoder::Impl {
         return audioStatus(AudioError::decodingFailed);
     }
 
-    static auto openOn(std::unique_ptr<Impl> impl, const char* url) -> Result<std::unique_ptr<Impl>>;
+    static auto openOn(std::unique_ptr<Impl> impl, const char* url, const AVInputFormat* container)
+        -> Result<std::unique_ptr<Impl>>;
+    Error checkLength();
+
+    // Seeks so that decoding starts at least `preroll` frames before `target`, and at the very
+    // first packet near the start: codecs with priming (AAC) need it for the first real samples.
+    bool seekFrom(std::int64_t target, std::int64_t preroll)
+    {
+        const bool fromStart = target <= preroll || countsFromStart;
+        const std::int64_t from = std::max<std::int64_t>(0, target - preroll) + originSamples;
+        std::int64_t timestamp = av_rescale_q(from, AVRational{1, int(fileRate)}, stream->time_base);
+        if (fromStart && firstPacketTimestamp != AV_NOPTS_VALUE) timestamp = std::min(timestamp, firstPacketTimestamp);
+        if (av_seek_frame(format, stream->index, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
+            av_seek_frame(format, stream->index, timestamp, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+            return false;
+        restartAt(target);
+        nextSample = fromStart ? 0 : target - preroll;
+        seekPreroll = preroll;
+        landingUnknown = !fromStart;
+        return true;
+    }
 
     void restartAt(std::int64_t target)
     {
         avcodec_flush_buffers(codec);
+        av_frame_unref(pending);
+        pendingOffset = 0;
         swr_free(&resampler);
         resamplerInputFormat = -1;
         clearFifo();
         seekBase = target;
         clientFramesDelivered = 0;
         discardUntil = target;
-        nextSample = std::max<std::int64_t>(0, target - kSeekPrerollFrames);
+        nextSample = 0;
+        landingUnknown = false;
         demuxerDone = decoderDrained = finished = false;
         consecutiveErrors = 0;
     }
@@ -269,11 +376,13 @@ AudioFileDecoder::AudioFileDecoder(std::unique_ptr<Impl> impl) : _impl(std::move
 
 AudioFileDecoder::~AudioFileDecoder() = default;
 
-auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url) -> Result<std::unique_ptr<Impl>>
+auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url, const AVInputFormat* container)
+    -> Result<std::unique_ptr<Impl>>
 {
     const std::string& name = impl->name;
-    int result = avformat_open_input(&impl->format, url, nullptr, nullptr);
+    int result = avformat_open_input(&impl->format, url, container, nullptr);
     if (result < 0) return Error("audio", result, "Cannot open audio file " + name + ": " + ffmpeg::errorText(result));
+    if (std::strcmp(impl->format->iformat->name, "ogg") == 0) impl->format->flags |= AVFMT_FLAG_NOFILLIN;
     result = avformat_find_stream_info(impl->format, nullptr);
     if (result < 0) return Error("audio", result, "Cannot read audio file " + name + ": " + ffmpeg::errorText(result));
     const AVCodec* decoder = nullptr;
@@ -284,21 +393,38 @@ auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url)
     const AVCodecParameters& parameters = *impl->stream->codecpar;
     if (parameters.sample_rate <= 0 || parameters.ch_layout.nb_channels <= 0)
         return Error("audio", 0, "Audio file " + name + " has no valid sample rate or channel count");
-    impl->codec = avcodec_alloc_context3(decoder);
-    if (!impl->codec || avcodec_parameters_to_context(impl->codec, &parameters) < 0)
-        return Error("audio", 0, "Cannot set up the decoder for " + name);
-    impl->codec->pkt_timebase = impl->stream->time_base;
-    result = avcodec_open2(impl->codec, decoder, nullptr);
-    if (result < 0) return Error("audio", result, "Cannot open the decoder for " + name + ": " + ffmpeg::errorText(result));
-    impl->packet = av_packet_alloc();
-    impl->frame = av_frame_alloc();
+    if (parameters.sample_rate < kMinSampleRate || parameters.sample_rate > kMaxSampleRate)
+        return Error("audio", 0,
+                     "Audio file " + name + " states a sample rate of " + std::to_string(parameters.sample_rate) +
+                         " Hz, outside " + std::to_string(kMinSampleRate) + "-" + std::to_string(kMaxSampleRate) + " Hz");
+    if (parameters.ch_layout.nb_channels > kMaxChannels)
+        return Error("audio", 0,
+                     "Audio file " + name + " has " + std::to_string(parameters.ch_layout.nb_channels) +
+                         " channels, more than the " + std::to_string(kMaxChannels) + " it can be read with");
     impl->fileRate = parameters.sample_rate;
     impl->fileChannels = std::uint32_t(parameters.ch_layout.nb_channels);
     if (impl->stream->start_time != AV_NOPTS_VALUE) impl->originSamples = impl->sampleOf(impl->stream->start_time);
     if (impl->stream->duration != AV_NOPTS_VALUE && impl->stream->duration > 0)
         impl->length = std::max<std::int64_t>(0, impl->sampleOf(impl->stream->duration) - impl->originSamples);
     else if (impl->format->duration != AV_NOPTS_VALUE && impl->format->duration > 0)
-        impl->length = av_rescale_q(impl->format->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, int(impl->fileRate)});
+        impl->length = std::min(kMaxFrames, av_rescale_q(impl->format->duration, AVRational{1, AV_TIME_BASE},
+                                                         AVRational{1, int(impl->fileRate)}));
+    if (Error error = impl->checkLength(); !error.description().empty()) return error;
+
+    impl->codec = avcodec_alloc_context3(decoder);
+    if (!impl->codec || avcodec_parameters_to_context(impl->codec, &parameters) < 0)
+        return Error("audio", 0, "Cannot set up the decoder for " + name);
+    impl->codec->pkt_timebase = impl->stream->time_base;
+    // FFmpeg's end trimming of Vorbis follows the shifted timestamps; the length from the last
+    // granule position is exact, so the decoder trims nothing and the length ends the sound.
+    impl->trimsToLength = parameters.codec_id == AV_CODEC_ID_VORBIS && impl->length > 0;
+    if (impl->trimsToLength) impl->codec->flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
+    result = avcodec_open2(impl->codec, decoder, nullptr);
+    if (result < 0) return Error("audio", result, "Cannot open the decoder for " + name + ": " + ffmpeg::errorText(result));
+    impl->packet = av_packet_alloc();
+    impl->frame = av_frame_alloc();
+    impl->pending = av_frame_alloc();
+    if (!impl->packet || !impl->frame || !impl->pending) return Error("audio", 0, "Out of memory opening " + name);
     impl->client = StreamFormat{impl->fileRate, std::min(impl->fileChannels, AudioBuffers::kMaxBuffers),
                                 SampleLayout::nonInterleaved};
     impl->fifoChannels = impl->fileChannels == 1 ? 1 : impl->client.channelCount;
@@ -313,31 +439,55 @@ auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url)
     return Result<std::unique_ptr<Impl>>(std::move(impl));
 }
 
+// A length no file of this size can hold fails; a PCM file that states more frames than its
+// bytes carry (a cut copy) keeps the frames it has.
+Error AudioFileDecoder::Impl::checkLength()
+{
+    const std::int64_t bytes = format->pb ? avio_size(format->pb) : -1;
+    if (bytes <= 0) return Error();
+    const int bits = av_get_bits_per_sample(stream->codecpar->codec_id);
+    const std::int64_t held = bits > 0 ? bytes * 8 / (std::int64_t(bits) * fileChannels) : length;
+    if (length > held) {
+        log("Audio file %@ states %lld frames but holds at most %lld; reading those", name, length, held);
+        length = held;
+    }
+    if (length / kMaxFramesPerByte > bytes)
+        return Error("audio", AVERROR_INVALIDDATA,
+                     "Audio file " + name + " states a length of " + std::to_string(length) +
+                         " frames, more than its " + std::to_string(bytes) + " bytes can hold");
+    return Error();
+}
+
 Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::open(const std::string& path)
 {
     ffmpeg::quietLog();
     auto impl = std::make_unique<Impl>();
     impl->name = path;
-    auto opened = Impl::openOn(std::move(impl), path.c_str());
+    auto opened = Impl::openOn(std::move(impl), path.c_str(), nullptr);
     if (!opened) return opened.error();
     return std::unique_ptr<AudioFileDecoder>(new AudioFileDecoder(std::move(opened.value())));
 }
 
-Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::open(const ByteSource& source, const std::string& name)
+Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::open(const ByteSource& source, const std::string& name,
+                                                                 const char* container)
 {
     ffmpeg::quietLog();
     if (!source.read) return Error("audio", 0, "No data to read for " + name);
+    const AVInputFormat* input = container ? av_find_input_format(container) : nullptr;
+    if (container && !input) return Error("audio", 0, std::string("No reader for the container ") + container);
     auto impl = std::make_unique<Impl>();
     impl->name = name;
     impl->source = source;
     constexpr int kBufferSize = 65536;
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
-    impl->io = avio_alloc_context(buffer, kBufferSize, 0, impl.get(), &Impl::readPacket, nullptr, &Impl::seekSource);
+    impl->io = buffer ? avio_alloc_context(buffer, kBufferSize, 0, impl.get(), &Impl::readPacket, nullptr, &Impl::seekSource)
+                      : nullptr;
+    if (!impl->io) av_free(buffer);
     impl->format = avformat_alloc_context();
     if (!impl->io || !impl->format) return Error("audio", 0, "Out of memory opening " + name);
     impl->format->pb = impl->io;
     impl->format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    auto opened = Impl::openOn(std::move(impl), nullptr);
+    auto opened = Impl::openOn(std::move(impl), nullptr, input);
     if (!opened) return opened.error();
     return std::unique_ptr<AudioFileDecoder>(new AudioFileDecoder(std::move(opened.value())));
 }
@@ -376,17 +526,8 @@ Status AudioFileDecoder::setClientFormat(const StreamFormat& format)
 Status AudioFileDecoder::seek(std::int64_t fileFrame)
 {
     Impl& impl = *_impl;
-    const std::int64_t target = std::max<std::int64_t>(0, fileFrame);
-    const std::int64_t from = std::max<std::int64_t>(0, target - kSeekPrerollFrames) + impl.originSamples;
-    std::int64_t timestamp = av_rescale_q(from, AVRational{1, int(impl.fileRate)}, impl.stream->time_base);
-    // Near the start, land on the very first packet: codecs with priming (AAC) need it to
-    // decode the first real samples.
-    if (target <= kSeekPrerollFrames && impl.firstPacketTimestamp != AV_NOPTS_VALUE)
-        timestamp = std::min(timestamp, impl.firstPacketTimestamp);
-    if (av_seek_frame(impl.format, impl.stream->index, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(impl.format, impl.stream->index, timestamp, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
-        return audioStatus(AudioError::seekFailed);
-    impl.restartAt(target);
+    const std::int64_t target = std::clamp<std::int64_t>(fileFrame, 0, kMaxFrames);
+    if (!impl.seekFrom(target, kSeekPrerollFrames)) return audioStatus(AudioError::seekFailed);
     return Status();
 }
 

@@ -17,12 +17,24 @@ namespace platform {
 /// (any rate, any channel count; a mono file fills every client channel alike). Positions
 /// are file frames at the file's own rate, counted from the first real sample, so encoder
 /// priming never shows. Seeks are sample-exact. Made and used by one thread at a time.
+///
+/// What a file states is bounded before anything is made from it: files whose rate lies
+/// outside kMinSampleRate…kMaxSampleRate, with more than kMaxChannels channels, or whose
+/// length no file of their size can hold, fail to open; a decoded frame outside the bounds
+/// counts as broken data. Memory stays bounded too: a long decoded frame is converted a
+/// slice at a time, as reads ask for it.
 class PLATFORM_API AudioFileDecoder {
 public:
+    static constexpr int kMinSampleRate = 1000;
+    static constexpr int kMaxSampleRate = 768000;
+    static constexpr int kMaxChannels = 64;
+
     /// Opens a file; the error names the file and the fault.
     static Result<std::unique_ptr<AudioFileDecoder>> open(const std::string& path);
-    /// Opens bytes read through `source`; `name` is used in errors.
-    static Result<std::unique_ptr<AudioFileDecoder>> open(const ByteSource& source, const std::string& name);
+    /// Opens bytes read through `source`; `name` is used in errors. With `container` (an
+    /// FFmpeg demuxer name such as "ogg") the bytes are read as that container only.
+    static Result<std::unique_ptr<AudioFileDecoder>> open(const ByteSource& source, const std::string& name,
+                                                          const char* container = nullptr);
     ~AudioFileDecoder();
     AudioFileDecoder(const AudioFileDecoder&) = delete;
     AudioFileDecoder& operator=(const AudioFileDecoder&) = delete;

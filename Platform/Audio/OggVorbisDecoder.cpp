@@ -1,62 +1,247 @@
 #include "Platform/Audio/OggVorbisDecoder.h"
 
-#include <vorbis/vorbisfile.h>
+#include "Platform/Audio/AudioError.h"
+#include "Platform/Audio/AudioFileDecoder.h"
+#include "Platform/Audio/StreamFormat.h"
+#include "Platform/Foundation/Log.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
+namespace {
+
+// Bytes before the first page that are searched for it (a foreign tag in front).
+constexpr std::int64_t kMaxLeadingBytes = 1 << 20;
+constexpr std::size_t kPageHeaderBytes = 27;
+constexpr std::uint8_t kBeginningOfStream = 0x02;
+
+struct ByteRange {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
+
+// Reads exactly `count` bytes at `position`; false when the source has fewer.
+bool readFully(const ByteSource& source, std::int64_t position, void* buffer, std::int64_t count)
+{
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    while (count > 0) {
+        const std::int64_t read = source.read(source.context, position, bytes, count);
+        if (read <= 0) return false;
+        position += read;
+        bytes += read;
+        count -= read;
+    }
+    return true;
+}
+
+// The position of the next capture pattern "OggS" in [from, limit), or -1.
+std::int64_t findCapture(const ByteSource& source, std::int64_t from, std::int64_t limit)
+{
+    std::array<std::uint8_t, 65536> block{};
+    while (from + 4 <= limit) {
+        const auto count = std::min<std::int64_t>(std::int64_t(block.size()), limit - from);
+        const std::int64_t read = source.read(source.context, from, block.data(), count);
+        if (read < 4) return -1;
+        for (std::int64_t i = 0; i + 4 <= read; ++i)
+            if (std::memcmp(block.data() + i, "OggS", 4) == 0) return from + i;
+        from += read - 3;
+    }
+    return -1;
+}
+
+// The links of a chained stream: each begins with a run of pages that begin logical streams
+// and ends where the next such run begins. Bytes between pages are passed over.
+std::vector<ByteRange> findLinks(const ByteSource& source, std::int64_t size)
+{
+    std::vector<ByteRange> links;
+    std::int64_t position = findCapture(source, 0, std::min(size, kMaxLeadingBytes));
+    bool previousBegins = false;
+    std::array<std::uint8_t, kPageHeaderBytes + 255> header{};
+    while (position >= 0 && position + std::int64_t(kPageHeaderBytes) <= size) {
+        if (!readFully(source, position, header.data(), kPageHeaderBytes)) break;
+        const std::size_t segments = header[26];
+        if (std::memcmp(header.data(), "OggS", 4) != 0 || header[4] != 0 ||
+            !readFully(source, position + std::int64_t(kPageHeaderBytes), header.data() + kPageHeaderBytes,
+                       std::int64_t(segments))) {
+            position = findCapture(source, position + 1, size);
+            continue;
+        }
+        std::int64_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += header[kPageHeaderBytes + i];
+        const bool begins = (header[5] & kBeginningOfStream) != 0;
+        if (begins && !previousBegins) {
+            if (!links.empty()) links.back().end = position;
+            links.push_back({position, size});
+        }
+        previousBegins = begins;
+        position += std::int64_t(kPageHeaderBytes + segments) + body;
+    }
+    return links;
+}
+
+struct FileBytes {
+    int descriptor = -1;
+    std::int64_t size = -1;
+
+    static std::int64_t read(void* context, std::int64_t position, void* buffer, std::int64_t count)
+    {
+        const auto& file = *static_cast<FileBytes*>(context);
+        for (;;) {
+            const ssize_t got = ::pread(file.descriptor, buffer, std::size_t(count), off_t(position));
+            if (got >= 0 || errno != EINTR) return got;
+        }
+    }
+    static std::int64_t sizeOf(void* context) { return static_cast<FileBytes*>(context)->size; }
+};
+
+Error openingError(std::int64_t code, const std::string& name, const std::string& reason)
+{
+    if (code == 0) code = audioStatus(AudioError::invalidFile).code();
+    return Error("OVErrorDomain", code, "Error " + std::to_string(code) + " opening Ogg Vorbis file " + name + ": " + reason);
+}
+
+}  // namespace
+
 struct OggVorbisDecoder::Impl {
-    OggVorbis_File file{};
-    bool opened = false;
-    std::FILE* stream = nullptr;   // closed by ov_clear once opened
+    struct Link {
+        ByteRange bytes;
+        double rate = 0.0;
+        std::int64_t first = 0;    // delivered frame where the link starts
+        std::int64_t frames = -1;  // delivered frames it holds; -1 when unknown
+    };
+    // The bytes of one link, as the link's decoder sees them.
+    struct Window {
+        const Impl* impl = nullptr;
+        ByteRange bytes;
+
+        static std::int64_t read(void* context, std::int64_t position, void* buffer, std::int64_t count)
+        {
+            const auto& window = *static_cast<Window*>(context);
+            const std::int64_t length = window.bytes.end - window.bytes.start;
+            if (position < 0 || position >= length || count <= 0) return 0;
+            const ByteSource& source = window.impl->source;
+            return source.read(source.context, window.bytes.start + position, buffer, std::min(count, length - position));
+        }
+        static std::int64_t sizeOf(void* context)
+        {
+            const auto& window = *static_cast<Window*>(context);
+            return window.bytes.end - window.bytes.start;
+        }
+    };
+
+    std::string name;
+    FileBytes file;
     ByteSource source;
-    std::int64_t position = 0;
-    std::int32_t channels = 0;
+    bool seekable = false;
+    std::vector<Link> links;
     double rate = 0.0;
+    std::uint32_t channels = 0;
+    std::int64_t total = -1;
+    std::size_t current = 0;
+    Window window;
+    std::unique_ptr<AudioFileDecoder> decoder;   // the current link's
+    std::int64_t position = 0;
 
     ~Impl()
     {
-        if (opened) ov_clear(&file);
-        else if (stream) std::fclose(stream);
+        decoder.reset();
+        if (file.descriptor >= 0) ::close(file.descriptor);
     }
 
-    static std::size_t readSource(void* buffer, std::size_t size, std::size_t count, void* context)
+    Result<std::unique_ptr<AudioFileDecoder>> openWindow(ByteRange bytes)
     {
-        auto& impl = *static_cast<Impl*>(context);
-        const std::int64_t read = impl.source.read(impl.source.context, impl.position, buffer, std::int64_t(size * count));
-        if (read <= 0) return 0;
-        impl.position += read;
-        return std::size_t(read) / size;
+        decoder.reset();
+        window = Window{this, bytes};
+        const ByteSource windowSource{&Window::read, seekable ? &Window::sizeOf : nullptr, &window};
+        return AudioFileDecoder::open(windowSource, name, "ogg");
     }
 
-    static int seekSource(void* context, ogg_int64_t offset, int whence)
+    Error openLinks(std::int64_t size)
     {
-        auto& impl = *static_cast<Impl*>(context);
-        const std::int64_t size = impl.source.size ? impl.source.size(impl.source.context) : -1;
-        if (size < 0) return -1;
-        switch (whence) {
-        case SEEK_SET: impl.position = offset; break;
-        case SEEK_CUR: impl.position += offset; break;
-        case SEEK_END: impl.position = size + offset; break;
-        default: return -1;
+        const std::vector<ByteRange> ranges = findLinks(source, size);
+        if (ranges.empty()) return openingError(0, name, "no Ogg stream in it");
+        if (ranges.size() > kMaxLinks)
+            return openingError(0, name, std::to_string(ranges.size()) + " links, more than " + std::to_string(kMaxLinks));
+        Error firstError;
+        std::size_t skipped = 0;
+        for (const ByteRange& range : ranges) {
+            auto opened = openWindow(range);
+            if (!opened || opened.value()->lengthFrames() <= 0) {
+                if (!opened && firstError.description().empty()) firstError = opened.error();
+                ++skipped;
+                continue;
+            }
+            const double linkRate = opened.value()->fileFormat().sampleRate;
+            const std::int64_t length = opened.value()->lengthFrames();
+            if (links.empty()) {
+                rate = linkRate;
+                channels = opened.value()->clientFormat().channelCount;
+            }
+            const std::int64_t start = links.empty() ? 0 : links.back().first + links.back().frames;
+            const auto frames = linkRate == rate ? length : std::int64_t(std::llround(double(length) * rate / linkRate));
+            links.push_back({range, linkRate, start, frames});
         }
-        return 0;
-    }
-
-    static long tellSource(void* context) { return long(static_cast<Impl*>(context)->position); }
-
-    Error finishOpening(int code, const std::string& name)
-    {
-        if (code != 0) return Error("OVErrorDomain", code, "Error " + std::to_string(code) + " opening Ogg Vorbis file " + name);
-        opened = true;
-        if (const vorbis_info* info = ov_info(&file, -1)) {
-            channels = info->channels;
-            rate = double(info->rate);
-        }
-        if (channels <= 0) return Error("OVErrorDomain", 0, "Error getting Ogg Vorbis file info of " + name);
+        if (links.empty())
+            return openingError(firstError.code(), name,
+                                firstError.description().empty() ? "no audio in it" : firstError.description());
+        if (skipped > 0) log("Skipped %d unreadable links of Ogg Vorbis file %@", std::int64_t(skipped), name);
+        total = links.back().first + links.back().frames;
+        if (!enterLink(0)) return openingError(0, name, "its first link cannot be read again");
         return Error();
+    }
+
+    Error openStream()
+    {
+        auto opened = openWindow({0, INT64_MAX});
+        if (!opened) return openingError(opened.error().code(), name, opened.error().description());
+        rate = opened.value()->fileFormat().sampleRate;
+        channels = opened.value()->clientFormat().channelCount;
+        links.push_back({{0, INT64_MAX}, rate, 0, -1});
+        decoder = std::move(opened.value());
+        return Error();
+    }
+
+    // Makes link `index` current, positioned at its start; false when it cannot be read.
+    bool enterLink(std::size_t index)
+    {
+        current = index;
+        position = links[index].first;
+        auto opened = openWindow(links[index].bytes);
+        if (!opened) return false;
+        decoder = std::move(opened.value());
+        const StreamFormat delivered{rate, channels, SampleLayout::nonInterleaved};
+        if (!decoder->setClientFormat(delivered).ok()) {
+            decoder.reset();
+            return false;
+        }
+        return true;
+    }
+
+    // Moves on to the next link that can be read; none: the end of the stream.
+    void enterNextLink()
+    {
+        for (std::size_t next = current + 1; next < links.size(); ++next)
+            if (enterLink(next)) return;
+        decoder.reset();
+        current = links.size();
+        position = std::max<std::int64_t>(total, position);
+    }
+
+    // Frames the current link may still deliver.
+    std::int64_t roomInLink() const
+    {
+        const Link& link = links[current];
+        return link.frames < 0 ? INT64_MAX : link.first + link.frames - position;
     }
 };
 
@@ -67,60 +252,91 @@ OggVorbisDecoder::~OggVorbisDecoder() = default;
 Result<std::unique_ptr<OggVorbisDecoder>> OggVorbisDecoder::open(const std::string& path)
 {
     auto impl = std::make_unique<Impl>();
-    impl->stream = std::fopen(path.c_str(), "rb");
-    if (!impl->stream) return Error("OVErrorDomain", errno, "Cannot open Ogg Vorbis file " + path);
-    const int code = ov_open_callbacks(impl->stream, &impl->file, nullptr, 0, OV_CALLBACKS_DEFAULT);
-    if (code != 0) {
-        std::fclose(impl->stream);   // not taken over by a failed open
-        impl->stream = nullptr;
-    }
-    if (Error error = impl->finishOpening(code, path); !error.description().empty()) return error;
+    impl->name = path;
+    impl->file.descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (impl->file.descriptor < 0) return Error("OVErrorDomain", errno, "Cannot open Ogg Vorbis file " + path);
+    struct stat status {};
+    if (::fstat(impl->file.descriptor, &status) == 0 && S_ISREG(status.st_mode)) impl->file.size = status.st_size;
+    impl->source = ByteSource{&FileBytes::read, &FileBytes::sizeOf, &impl->file};
+    impl->seekable = impl->file.size >= 0;
+    if (Error error = impl->seekable ? impl->openLinks(impl->file.size) : impl->openStream(); !error.description().empty())
+        return error;
     return std::unique_ptr<OggVorbisDecoder>(new OggVorbisDecoder(std::move(impl)));
 }
 
 Result<std::unique_ptr<OggVorbisDecoder>> OggVorbisDecoder::open(const ByteSource& source, const std::string& name)
 {
-    if (!source.read) return Error("OVErrorDomain", 0, "No data to read for " + name);
+    if (!source.read) return Error("OVErrorDomain", audioStatus(AudioError::invalidFile).code(), "No data to read for " + name);
     auto impl = std::make_unique<Impl>();
+    impl->name = name;
     impl->source = source;
-    const ov_callbacks callbacks{&Impl::readSource, &Impl::seekSource, nullptr, &Impl::tellSource};
-    const int code = ov_open_callbacks(impl.get(), &impl->file, nullptr, 0, callbacks);
-    if (Error error = impl->finishOpening(code, name); !error.description().empty()) return error;
+    const std::int64_t size = source.size ? source.size(source.context) : -1;
+    impl->seekable = size >= 0;
+    if (Error error = impl->seekable ? impl->openLinks(size) : impl->openStream(); !error.description().empty())
+        return error;
     return std::unique_ptr<OggVorbisDecoder>(new OggVorbisDecoder(std::move(impl)));
 }
 
 double OggVorbisDecoder::sampleRate() const noexcept { return _impl->rate; }
-std::uint32_t OggVorbisDecoder::channelCount() const noexcept { return std::uint32_t(_impl->channels); }
-bool OggVorbisDecoder::isSeekable() const noexcept { return ov_seekable(&_impl->file) != 0; }
-std::int64_t OggVorbisDecoder::totalFrames() const noexcept { return ov_pcm_total(&_impl->file, -1); }
-std::int64_t OggVorbisDecoder::tell() const noexcept { return ov_pcm_tell(&_impl->file); }
+std::uint32_t OggVorbisDecoder::channelCount() const noexcept { return _impl->channels; }
+bool OggVorbisDecoder::isSeekable() const noexcept { return _impl->seekable; }
+std::int64_t OggVorbisDecoder::totalFrames() const noexcept { return _impl->total; }
+std::int64_t OggVorbisDecoder::tell() const noexcept { return _impl->position; }
 
 Status OggVorbisDecoder::seek(std::int64_t frame)
 {
-    return Status(ov_pcm_seek(&_impl->file, frame));
+    Impl& impl = *_impl;
+    if (!impl.seekable || frame < 0 || frame > impl.total) return audioStatus(AudioError::seekFailed);
+    const auto after = std::upper_bound(impl.links.begin(), impl.links.end(), frame,
+                                        [](std::int64_t value, const Impl::Link& link) { return value < link.first; });
+    const auto index = std::size_t(after - impl.links.begin()) - 1;
+    const Impl::Link& link = impl.links[index];
+    if (frame == impl.total) {
+        impl.decoder.reset();
+        impl.current = impl.links.size();
+        impl.position = frame;
+        return Status();
+    }
+    if ((index != impl.current || !impl.decoder) && !impl.enterLink(index)) return audioStatus(AudioError::seekFailed);
+    const std::int64_t local = frame - link.first;
+    const auto fileFrame = link.rate == impl.rate ? local : std::int64_t(std::floor(double(local) * link.rate / impl.rate));
+    if (const Status status = impl.decoder->seek(fileFrame); !status.ok()) return status;
+    impl.current = index;
+    impl.position = frame;
+    return Status();
 }
 
 Status OggVorbisDecoder::read(AudioBuffers& into, std::uint32_t& frames)
 {
+    Impl& impl = *_impl;
     const std::uint32_t wanted = frames;
     std::uint32_t done = 0;
-    while (done < wanted) {
-        float** pcm = nullptr;
-        int section = 0;
-        const long got = ov_read_float(&_impl->file, &pcm, int(wanted - done), &section);
-        if (got < 0) {
-            frames = done;
-            into.setFrameCount(done);
-            return Status(std::int32_t(got));
+    Status status;
+    const std::uint32_t decoded = std::min(into.count(), impl.channels);
+    while (done < wanted && impl.decoder) {
+        const std::int64_t room = impl.roomInLink();
+        if (room <= 0) {
+            impl.enterNextLink();
+            continue;
         }
-        if (got == 0) break;
-        for (std::uint32_t c = 0; c < into.count(); ++c)
-            std::memcpy(into.channel(c) + done, pcm[c % std::uint32_t(_impl->channels)], std::size_t(got) * sizeof(float));
-        done += std::uint32_t(got);
+        AudioBuffers part = into;
+        part.setCount(decoded);
+        for (std::uint32_t c = 0; c < decoded; ++c) part[c].data = into.channel(c) + done;
+        std::uint32_t got = std::uint32_t(std::min<std::int64_t>(wanted - done, room));
+        status = impl.decoder->read(part, got);
+        if (!status.ok()) break;
+        if (got == 0) {
+            impl.enterNextLink();
+            continue;
+        }
+        done += got;
+        impl.position += got;
     }
-    frames = done;
+    for (std::uint32_t c = decoded; c < into.count(); ++c)
+        std::memcpy(into.channel(c), into.channel(c % impl.channels), std::size_t(done) * sizeof(float));
     into.setFrameCount(done);
-    return Status();
+    frames = done;
+    return done > 0 ? Status() : status;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace qbtest {
 
@@ -60,6 +61,22 @@ std::string AudioFixtureFiles::encode(const std::string& source, const std::stri
 std::string AudioFixtureFiles::writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const
 {
     return _folder.writeFile(name, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string AudioFixtureFiles::concatenate(const std::string& name, const std::vector<std::string>& paths) const
+{
+    std::vector<std::uint8_t> bytes;
+    for (const std::string& path : paths) {
+        const std::vector<std::uint8_t> part = readBytes(path);
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    return writeBytes(name, bytes);
+}
+
+std::vector<std::uint8_t> AudioFixtureFiles::readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::vector<float>> AudioFixtureFiles::toneWithClick(std::size_t frames, std::size_t clickFrame,

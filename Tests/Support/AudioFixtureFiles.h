@@ -20,6 +20,10 @@ public:
     std::string encode(const std::string& source, const std::string& name, const std::string& arguments) const;
     /// Writes raw bytes.
     std::string writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+    /// Writes the files at `paths` one after the other into `name` (a chained Ogg stream).
+    std::string concatenate(const std::string& name, const std::vector<std::string>& paths) const;
+    /// The bytes of a file (empty when it cannot be read).
+    static std::vector<std::uint8_t> readBytes(const std::string& path);
     /// The 16-bit value a float sample becomes in writeWav, as a float again.
     static float quantized(float sample);
     /// A stereo signal of `frames` frames: a quiet 440 Hz tone on the left, a 660 Hz tone on

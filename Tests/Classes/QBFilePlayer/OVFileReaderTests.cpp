@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/AudioFixtureFiles.h"
+#include "Support/OggPageEditor.h"
 #include "Support/SignalProbe.h"
 
 namespace {
@@ -79,6 +80,43 @@ TEST(OVFileReaderTest, BytesThatAreNotOggFail)
     EXPECT_FALSE(OVFileReader::readerWithURL(platform::URL::fileURL(path), platform::StreamFormat::render(2), {}, &error));
     EXPECT_EQ(error.domain(), "OVErrorDomain");
     EXPECT_TRUE(log.contains("opening Ogg Vorbis file"));
+}
+
+TEST(OVFileReaderTest, ChainedStereoThenMonoAtAnotherRatePlaysInTheRenderFormat)
+{
+    qbtest::AudioFixtureFiles files;
+    const std::string stereo = files.encode(files.writeWav("a.wav", qbtest::AudioFixtureFiles::toneWithClick(44100, 100)),
+                                            "a.ogg", "-c:a libvorbis -serial_offset 1");
+    const std::string mono = files.encode(files.writeWav("b.wav", {qbtest::SignalProbe::sine(880.0, 24000, 0.5f, 24000.0)}, 24000),
+                                          "b.ogg", "-c:a libvorbis -serial_offset 2");
+    auto reader = openOgg(files.concatenate("chain.ogg", {stereo, mono}));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->fileFrameCount(), 88200);
+    ASSERT_TRUE(reader->setCurrentFrame(55125));
+    platform::AudioBufferStorage storage(2, 22050);
+    platform::AudioBuffers buffers = storage.sized(22050);
+    std::uint32_t frames = 22050;
+    ASSERT_TRUE(reader->readAudioIntoBuffer(buffers, frames));
+    ASSERT_EQ(frames, 22050u);
+    for (std::uint32_t c = 0; c < 2; ++c) {
+        const std::vector<float> samples(buffers.channel(c), buffers.channel(c) + frames);
+        EXPECT_NEAR(qbtest::SignalProbe::toneAmplitude(samples, 880.0, 0, 22050), 0.5, 0.02) << c;
+    }
+}
+
+TEST(OVFileReaderTest, FileStatingOneHertzIsRefusedWithOneLogLine)
+{
+    qbtest::AudioFixtureFiles files;
+    const std::string wav = files.writeWav("in.wav", qbtest::AudioFixtureFiles::toneWithClick(4410, 10));
+    auto bytes = qbtest::AudioFixtureFiles::readBytes(files.encode(wav, "in.ogg", "-c:a libvorbis"));
+    qbtest::OggPageEditor::setVorbisRate(bytes, 1);
+    const std::string path = files.writeBytes("slow.ogg", bytes);
+    const platform::LogCapture log;
+    platform::Error error;
+    EXPECT_FALSE(OVFileReader::readerWithURL(platform::URL::fileURL(path), platform::StreamFormat::render(2), {}, &error));
+    EXPECT_EQ(error.domain(), "OVErrorDomain");
+    EXPECT_NE(error.description().find("sample rate of 1 Hz"), std::string::npos) << error.description();
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Audio/AudioError.h"
+#include "Platform/Foundation/Log.h"
 
 #include <gtest/gtest.h>
 
 #include "Support/AudioFixtureFiles.h"
+#include "Support/SignalProbe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,15 +175,6 @@ struct BadFileCase {
     std::vector<std::uint8_t> (*bytes)(const std::string& goodWav);
 };
 
-std::vector<std::uint8_t> readBytes(const std::string& path)
-{
-    std::vector<std::uint8_t> bytes(1 << 20);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-    return bytes;
-}
-
 class AudioFileDecoderBadFileTest : public ::testing::TestWithParam<BadFileCase> {};
 
 TEST_P(AudioFileDecoderBadFileTest, FailsToOpenWithAnErrorNamingTheFile)
@@ -199,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioFileDecoderBadFileTest,
         BadFileCase{"zeroLength", "empty.wav", [](const std::string&) { return std::vector<std::uint8_t>(); }},
         BadFileCase{"truncatedHeader", "cut.wav",
                     [](const std::string& good) {
-                        auto bytes = readBytes(good);
+                        auto bytes = qbtest::AudioFixtureFiles::readBytes(good);
                         bytes.resize(30);
                         return bytes;
                     }},
@@ -212,11 +205,150 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioFileDecoderBadFileTest,
                     }},
         BadFileCase{"unsupportedCodec", "odd.wav",
                     [](const std::string& good) {
-                        auto bytes = readBytes(good);
+                        auto bytes = qbtest::AudioFixtureFiles::readBytes(good);
                         bytes[20] = 0x77;   // a format tag no decoder knows
                         bytes[21] = 0x77;
                         return bytes;
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Files that state a rate or channel count outside the bounds fail before anything is
+// made from them (a 1 Hz WAV once took 2 GB to open).
+struct StatedFormatCase {
+    const char* name;
+    int sampleRate;
+    std::size_t channels;
+    std::size_t frames;
+    bool opens;
+};
+
+class AudioFileDecoderStatedFormatTest : public ::testing::TestWithParam<StatedFormatCase> {};
+
+TEST_P(AudioFileDecoderStatedFormatTest, OpensOnlyWithinTheBounds)
+{
+    qbtest::AudioFixtureFiles files;
+    const StatedFormatCase& format = GetParam();
+    const std::vector<std::vector<float>> channels(format.channels,
+                                                   qbtest::SignalProbe::sine(440.0, format.frames, 0.25f, 44100.0));
+    const std::string path = files.writeWav("stated.wav", channels, format.sampleRate);
+    const auto opened = platform::AudioFileDecoder::open(path);
+    ASSERT_EQ(bool(opened), format.opens);
+    if (format.opens) {
+        EXPECT_EQ(opened.value()->fileFormat().sampleRate, double(format.sampleRate));
+        EXPECT_EQ(opened.value()->fileFormat().channelCount, format.channels);
+    } else {
+        EXPECT_NE(opened.error().description().find(path), std::string::npos) << opened.error().description();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AudioFileDecoderStatedFormatTest,
+    ::testing::Values(StatedFormatCase{"oneHertz", 1, 1, 4400, false},
+                      StatedFormatCase{"justBelowTheLowestRate", 999, 2, 2000, false},
+                      StatedFormatCase{"lowestRate", 1000, 2, 2000, true},
+                      StatedFormatCase{"highestRate", 768000, 2, 2000, true},
+                      StatedFormatCase{"justAboveTheHighestRate", 768001, 2, 2000, false},
+                      StatedFormatCase{"mostChannels", 44100, 64, 500, true},
+                      StatedFormatCase{"oneChannelTooMany", 44100, 65, 500, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AudioFileDecoderTest, PcmFileThatStatesMoreFramesThanItHoldsKeepsTheFramesItHas)
+{
+    qbtest::AudioFixtureFiles files;
+    const std::string wav = files.writeWav("in.wav", qbtest::AudioFixtureFiles::toneWithClick(4410, 100));
+    auto bytes = qbtest::AudioFixtureFiles::readBytes(files.encode(wav, "in.aiff", "-c:a pcm_s16be"));
+    const auto common = std::search(bytes.begin(), bytes.end(), std::begin("COMM"), std::end("COMM") - 1);
+    ASSERT_NE(common, bytes.end());
+    for (int i = 0; i < 4; ++i) common[10 + i] = i == 0 ? 0x7f : 0xff;   // 2^31 - 1 frames
+    const platform::LogCapture log;
+    const auto opened = platform::AudioFileDecoder::open(files.writeBytes("cut.aiff", bytes));
+    ASSERT_TRUE(opened) << opened.error().description();
+    EXPECT_LE(opened.value()->lengthFrames(), std::int64_t(bytes.size() / 4));
+    EXPECT_GE(opened.value()->lengthFrames(), 4410);
+    EXPECT_EQ(log.count("states 2147483647 frames"), 1u);
+    EXPECT_EQ(decodeAll(*opened.value())[0].size(), 4410u);
+}
+
+// Sixteen channels, channel i a tone of its own: every plane is read, and channels without
+// named positions reach the client channel of their number.
+struct ManyChannelsCase {
+    const char* name;
+    const char* file;
+    const char* arguments;   // empty: the WAV itself (interleaved); otherwise planar codecs
+};
+
+class AudioFileDecoderManyChannelsTest : public ::testing::TestWithParam<ManyChannelsCase> {};
+
+TEST_P(AudioFileDecoderManyChannelsTest, ReadsEveryChannelIntoTheClientChannelOfItsNumber)
+{
+    constexpr std::size_t kChannels = 16;
+    constexpr std::size_t kFrames = 22050;
+    const auto toneOf = [](std::size_t channel) { return 300.0 + 150.0 * double(channel); };
+    qbtest::AudioFixtureFiles files;
+    std::vector<std::vector<float>> source;
+    for (std::size_t c = 0; c < kChannels; ++c) source.push_back(qbtest::SignalProbe::sine(toneOf(c), kFrames, 0.2f));
+    const std::string wav = files.writeWav("many.wav", source);
+    const std::string path = std::string(GetParam().arguments).empty() ? wav : files.encode(wav, GetParam().file, GetParam().arguments);
+    ASSERT_FALSE(path.empty());
+    auto opened = platform::AudioFileDecoder::open(path);
+    ASSERT_TRUE(opened) << opened.error().description();
+    auto& decoder = *opened.value();
+    EXPECT_EQ(decoder.fileFormat().channelCount, kChannels);
+    const std::uint32_t clientChannels = decoder.clientFormat().channelCount;
+    ASSERT_EQ(clientChannels, platform::AudioBuffers::kMaxBuffers);
+    std::vector<std::vector<float>> decoded(clientChannels);
+    platform::AudioBufferStorage storage(clientChannels, 4096);
+    for (;;) {
+        platform::AudioBuffers buffers = storage.sized(4096);
+        std::uint32_t frames = 4096;
+        ASSERT_TRUE(decoder.read(buffers, frames).ok());
+        if (frames == 0) break;
+        for (std::uint32_t c = 0; c < clientChannels; ++c)
+            decoded[c].insert(decoded[c].end(), buffers.channel(c), buffers.channel(c) + frames);
+    }
+    ASSERT_GE(decoded[0].size(), kFrames - 1024);
+    // Opus decodes at 48 kHz: measure over 0.2 s from 0.1 s, whole periods of every tone.
+    const double rate = decoder.clientFormat().sampleRate;
+    const auto from = std::size_t(rate / 10);
+    const auto count = std::size_t(rate / 5);
+    for (std::uint32_t c = 0; c < clientChannels; ++c) {
+        EXPECT_NEAR(qbtest::SignalProbe::toneAmplitude(decoded[c], toneOf(c), from, count, rate), 0.2, 0.03) << c;
+        EXPECT_LT(qbtest::SignalProbe::toneAmplitude(decoded[c], toneOf(c + 1), from, count, rate), 0.03) << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AudioFileDecoderManyChannelsTest,
+    ::testing::Values(ManyChannelsCase{"wav", "many.wav", ""},
+                      ManyChannelsCase{"vorbis", "many.ogg", "-c:a libvorbis -q:a 6"},
+                      ManyChannelsCase{"opus", "many.opus", "-c:a libopus -b:a 512k -mapping_family 255"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AudioFileDecoderTest, LongFramesAtALowRateAreConvertedWithoutAGap)
+{
+    // FLAC blocks of 32,768 samples at 1 kHz, delivered at 48 kHz: each block becomes over
+    // 1.5 million client frames, converted a slice at a time as reads ask for them.
+    qbtest::AudioFixtureFiles files;
+    const auto tone = qbtest::SignalProbe::sine(50.0, 65536, 0.5f, 1000.0);
+    const std::string path = files.encode(files.writeWav("slow.wav", {tone}, 1000), "slow.flac", "-c:a flac -frame_size 32768");
+    ASSERT_FALSE(path.empty());
+    auto opened = platform::AudioFileDecoder::open(path);
+    ASSERT_TRUE(opened) << opened.error().description();
+    auto& decoder = *opened.value();
+    ASSERT_TRUE(decoder.setClientFormat({48000.0, 1, platform::SampleLayout::nonInterleaved}).ok());
+    std::vector<float> decoded;
+    platform::AudioBufferStorage storage(1, 8192);
+    for (;;) {
+        platform::AudioBuffers buffers = storage.sized(8192);
+        std::uint32_t frames = 8192;
+        ASSERT_TRUE(decoder.read(buffers, frames).ok());
+        if (frames == 0) break;
+        decoded.insert(decoded.end(), buffers.channel(0), buffers.channel(0) + frames);
+    }
+    EXPECT_NEAR(double(decoded.size()), 65536.0 * 48.0, 48.0);
+    // A 50 Hz tone at 48 kHz moves at most 2π·50·0.5/48000 per frame: no seam between slices
+    // (the resampler's onset and end ring a little, so a second at either end is left out).
+    ASSERT_GT(decoded.size(), 96000u);
+    EXPECT_LT(qbtest::SignalProbe::largestStep(std::vector<float>(decoded.begin() + 48000, decoded.end() - 48000)), 0.0035);
+    EXPECT_NEAR(qbtest::SignalProbe::toneAmplitude(decoded, 50.0, 1500000, 960000, 48000.0), 0.5, 0.01);
+}
 
 }  // namespace
