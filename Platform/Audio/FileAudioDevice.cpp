@@ -5,10 +5,13 @@
 #include "Platform/Foundation/Thread.h"
 #include "Platform/Foundation/Log.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +45,41 @@ std::array<std::uint8_t, 44> wavHeader(std::uint32_t channels, double sampleRate
     return header;
 }
 
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Opens a new hidden file beside `path` that no other file, link or writer can stand in for
+// (O_EXCL); -1 with errno set when none can be made.
+int openTemporaryBeside(const std::string& path, std::string& temporaryPath)
+{
+    static std::atomic<unsigned> made{0};
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto ticks = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        temporaryPath = folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
+                        std::to_string(made.fetch_add(1)) + "-" + std::to_string(ticks & 0xffff);
+        const int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Makes a rename in `folder` last through a crash; file systems that cannot sync a folder
+// have made it lasting already.
+void syncFolder(const std::string& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
 }  // namespace
 
 struct FileAudioDevice::File {
@@ -64,10 +102,15 @@ Status FileAudioDevice::start(RenderFunction render, void* context)
     if (isRunning()) return audioStatus(AudioError::cannotDoWhileInitialized);
     if (!render) return audioStatus(AudioError::invalidProperty);
     auto file = std::make_unique<File>();
-    file->temporaryPath = _path + ".partial-" + std::to_string(::getpid());
-    file->stream = std::fopen(file->temporaryPath.c_str(), "wb");
+    const int descriptor = openTemporaryBeside(_path, file->temporaryPath);
+    file->stream = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr;
     if (!file->stream) {
-        log("Error: cannot write audio output file %@ (errno=%d)", _path, errno);
+        const int code = errno;
+        if (descriptor >= 0) {
+            ::close(descriptor);
+            ::unlink(file->temporaryPath.c_str());
+        }
+        log("Error: cannot write audio output file %@ (errno=%d)", _path, code);
         return audioStatus(AudioError::deviceUnavailable);
     }
     const auto header = wavHeader(_channels, _sampleRate, 0);
@@ -122,12 +165,16 @@ void FileAudioDevice::stop()
     if (!_file) return;
     const std::uint64_t dataBytes = _framesWritten.load() * _channels * 4;
     const auto header = wavHeader(_channels, _sampleRate, std::uint32_t(std::min<std::uint64_t>(dataBytes, 0xFFFFFFD0u)));
+    // On the disk before the rename, so that a crash leaves the old file or the whole new one.
     bool ok = !_file->failed && std::fseek(_file->stream, 0, SEEK_SET) == 0 &&
-              std::fwrite(header.data(), 1, header.size(), _file->stream) == header.size();
+              std::fwrite(header.data(), 1, header.size(), _file->stream) == header.size() &&
+              std::fflush(_file->stream) == 0 && ::fsync(::fileno(_file->stream)) == 0;
     ok = std::fclose(_file->stream) == 0 && ok;
     if (!ok || std::rename(_file->temporaryPath.c_str(), _path.c_str()) != 0) {
         log("Error: cannot write audio output file %@ (errno=%d)", _path, errno);
-        std::remove(_file->temporaryPath.c_str());
+        ::unlink(_file->temporaryPath.c_str());
+    } else {
+        syncFolder(folderOf(_path));
     }
     _file.reset();
 }

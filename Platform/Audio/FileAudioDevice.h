@@ -11,9 +11,10 @@
 namespace platform {
 
 /// An output device that pulls the graph as fast as it can on its own thread and writes
-/// what it gets to a WAV file of 32-bit float samples. The file is written beside its
-/// final name and moved into place when the device stops, so a crash never leaves a
-/// half-written file under that name. Owned by the output unit; main thread.
+/// what it gets to a WAV file of 32-bit float samples. The file is written to a new hidden
+/// file beside its final name (made exclusively, so no planted file or link can stand in for
+/// it), flushed to the disk and moved into place when the device stops, so a crash never
+/// leaves a half-written file under that name. Owned by the output unit; main thread.
 class PLATFORM_API FileAudioDevice final : public AudioOutputDevice {
 public:
     /// Writes to `path`; with a frame limit the device pulls that many frames and then

@@ -11,8 +11,12 @@
 
 #include "Support/AudioFixtureFiles.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +89,44 @@ TEST(FileAudioDeviceTest, WavPlayedThroughTheGraphComesOutSampleExact)
         ASSERT_EQ(buffers.channel(2)[i], buffers.channel(0)[i]) << i;
         ASSERT_EQ(buffers.channel(3)[i], 0.0f) << i;
     }
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FileAudioDeviceTest, WritesAHiddenNewFileThatNoPlantedLinkCanStandInFor)
+{
+    qbtest::AudioFixtureFiles files;
+    const std::string victim = files.folder().writeFile("victim", "keep");
+    const std::string path = files.folder().pathOf("out.wav");
+    // Where a partial file was once written under a name anyone could guess.
+    std::filesystem::create_symlink(victim, path + ".partial-" + std::to_string(::getpid()));
+    const auto before = namesIn(files.folder().path());
+    platform::FileAudioDevice device(path, 512, 44100.0, 2, 512);
+    const auto silence = [](void*, float* interleaved, std::uint32_t frames, std::uint32_t channels) noexcept {
+        std::fill(interleaved, interleaved + std::size_t(frames) * channels, 0.0f);
+    };
+    ASSERT_TRUE(device.start(silence, nullptr).ok());
+    std::vector<std::string> added;
+    for (const std::string& name : namesIn(files.folder().path()))
+        if (!std::binary_search(before.begin(), before.end(), name)) added.push_back(name);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].front(), '.');
+    ASSERT_TRUE(device.waitUntilLimitReached(60.0));
+    device.stop();
+
+    EXPECT_EQ(qbtest::AudioFixtureFiles::readBytes(victim), std::vector<std::uint8_t>({'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+    EXPECT_EQ(std::filesystem::file_size(path), 44u + 512u * 2u * 4u);
+    auto after = before;
+    after.push_back("out.wav");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(namesIn(files.folder().path()), after);   // nothing left beside it
 }
 
 TEST(FileAudioDeviceTest, UnwritableFolderFailsToStart)
