@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/AudioFixtureFiles.h"
+#include "Support/DecodedAudio.h"
 #include "Support/SignalProbe.h"
 
 #include <algorithm>
@@ -19,27 +20,8 @@ namespace {
 constexpr std::size_t kFrames = 88200;
 constexpr std::size_t kClick = 30000;
 
-// Decodes everything from the current position into two channels.
-std::vector<std::vector<float>> decodeAll(platform::AudioFileDecoder& decoder)
-{
-    std::vector<std::vector<float>> channels(2);
-    platform::AudioBufferStorage storage(2, 4096);
-    for (;;) {
-        platform::AudioBuffers buffers = storage.sized(4096);
-        std::uint32_t frames = 4096;
-        EXPECT_TRUE(decoder.read(buffers, frames).ok());
-        if (frames == 0) break;
-        for (int c = 0; c < 2; ++c) channels[c].insert(channels[c].end(), buffers.channel(c), buffers.channel(c) + frames);
-    }
-    return channels;
-}
+using qbtest::DecodedAudio;
 
-std::size_t loudest(const std::vector<float>& samples)
-{
-    return std::size_t(std::max_element(samples.begin(), samples.end(),
-                                        [](float a, float b) { return std::fabs(a) < std::fabs(b); }) -
-                       samples.begin());
-}
 
 struct FormatCase {
     const char* name;
@@ -71,10 +53,10 @@ TEST_P(AudioFileDecoderFormatTest, StartsAtTheFirstRealSample)
 {
     EXPECT_EQ(decoder->fileFormat().sampleRate, 44100.0);
     EXPECT_EQ(decoder->fileFormat().channelCount, 2u);
-    const auto decoded = decodeAll(*decoder);
+    const auto decoded = DecodedAudio::readAll(*decoder);
     ASSERT_GE(decoded[0].size(), kClick + 1000);
     // Priming and decoder delay never show: the click sits where it was written.
-    EXPECT_NEAR(double(loudest(decoded[0])), double(kClick), GetParam().lossless ? 0.0 : 1.0);
+    EXPECT_NEAR(double(DecodedAudio::loudest(decoded[0])), double(kClick), GetParam().lossless ? 0.0 : 1.0);
     EXPECT_NEAR(double(decoded[0].size()), double(kFrames), GetParam().lossless ? 0.0 : 1152.0);
     EXPECT_NEAR(double(decoder->lengthFrames()), double(kFrames), GetParam().lossless ? 0.0 : 1152.0);
     if (GetParam().lossless)
@@ -86,7 +68,7 @@ TEST_P(AudioFileDecoderFormatTest, StartsAtTheFirstRealSample)
 
 TEST_P(AudioFileDecoderFormatTest, SeekDeliversWhatAContinuousDecodeDelivers)
 {
-    const auto continuous = decodeAll(*decoder);
+    const auto continuous = DecodedAudio::readAll(*decoder);
     for (const std::int64_t target : {std::int64_t(0), std::int64_t(777), std::int64_t(50001)}) {
         ASSERT_TRUE(decoder->seek(target).ok());
         EXPECT_EQ(decoder->tell(), target);
@@ -124,9 +106,9 @@ TEST(AudioFileDecoderTest, FileAt48kHzDeliversTheRenderRateAtTheRightLength)
     auto& decoder = *opened.value();
     EXPECT_EQ(decoder.lengthFrames(), 96000);
     ASSERT_TRUE(decoder.setClientFormat(platform::StreamFormat::render(2)).ok());
-    const auto decoded = decodeAll(decoder);
+    const auto decoded = DecodedAudio::readAll(decoder);
     EXPECT_NEAR(double(decoded[0].size()), 88200.0, 2.0);
-    EXPECT_NEAR(double(loudest(decoded[0])), 22050.0, 2.0);
+    EXPECT_NEAR(double(DecodedAudio::loudest(decoded[0])), 22050.0, 2.0);
 }
 
 TEST(AudioFileDecoderTest, MonoFileFillsEveryClientChannelAlike)
@@ -138,7 +120,7 @@ TEST(AudioFileDecoderTest, MonoFileFillsEveryClientChannelAlike)
     auto& decoder = *opened.value();
     EXPECT_EQ(decoder.fileFormat().channelCount, 1u);
     ASSERT_TRUE(decoder.setClientFormat(platform::StreamFormat::render(2)).ok());
-    const auto decoded = decodeAll(decoder);
+    const auto decoded = DecodedAudio::readAll(decoder);
     ASSERT_EQ(decoded[0].size(), 10000u);
     EXPECT_EQ(decoded[0], decoded[1]);
     EXPECT_EQ(decoded[0][123], qbtest::AudioFixtureFiles::quantized(stereo[0][123]));
@@ -166,7 +148,7 @@ TEST(AudioFileDecoderTest, ReadsThroughAByteSource)
     bytesSource.size = [](void* context) { return std::int64_t(static_cast<std::vector<std::uint8_t>*>(context)->size()); };
     auto opened = platform::AudioFileDecoder::open(bytesSource, "bytes");
     ASSERT_TRUE(opened) << opened.error().description();
-    EXPECT_NEAR(double(loudest(decodeAll(*opened.value())[0])), 1234.0, 1.0);
+    EXPECT_NEAR(double(DecodedAudio::loudest(DecodedAudio::readAll(*opened.value())[0])), 1234.0, 1.0);
 }
 
 struct BadFileCase {
@@ -265,7 +247,7 @@ TEST(AudioFileDecoderTest, PcmFileThatStatesMoreFramesThanItHoldsKeepsTheFramesI
     EXPECT_LE(opened.value()->lengthFrames(), std::int64_t(bytes.size() / 4));
     EXPECT_GE(opened.value()->lengthFrames(), 4410);
     EXPECT_EQ(log.count("states 2147483647 frames"), 1u);
-    EXPECT_EQ(decodeAll(*opened.value())[0].size(), 4410u);
+    EXPECT_EQ(DecodedAudio::readAll(*opened.value())[0].size(), 4410u);
 }
 
 // Sixteen channels, channel i a tone of its own: every plane is read, and channels without
@@ -295,16 +277,7 @@ TEST_P(AudioFileDecoderManyChannelsTest, ReadsEveryChannelIntoTheClientChannelOf
     EXPECT_EQ(decoder.fileFormat().channelCount, kChannels);
     const std::uint32_t clientChannels = decoder.clientFormat().channelCount;
     ASSERT_EQ(clientChannels, platform::AudioBuffers::kMaxBuffers);
-    std::vector<std::vector<float>> decoded(clientChannels);
-    platform::AudioBufferStorage storage(clientChannels, 4096);
-    for (;;) {
-        platform::AudioBuffers buffers = storage.sized(4096);
-        std::uint32_t frames = 4096;
-        ASSERT_TRUE(decoder.read(buffers, frames).ok());
-        if (frames == 0) break;
-        for (std::uint32_t c = 0; c < clientChannels; ++c)
-            decoded[c].insert(decoded[c].end(), buffers.channel(c), buffers.channel(c) + frames);
-    }
+    const auto decoded = DecodedAudio::readAll(decoder, clientChannels);
     ASSERT_GE(decoded[0].size(), kFrames - 1024);
     // Opus decodes at 48 kHz: measure over 0.2 s from 0.1 s, whole periods of every tone.
     const double rate = decoder.clientFormat().sampleRate;
@@ -334,15 +307,7 @@ TEST(AudioFileDecoderTest, LongFramesAtALowRateAreConvertedWithoutAGap)
     ASSERT_TRUE(opened) << opened.error().description();
     auto& decoder = *opened.value();
     ASSERT_TRUE(decoder.setClientFormat({48000.0, 1, platform::SampleLayout::nonInterleaved}).ok());
-    std::vector<float> decoded;
-    platform::AudioBufferStorage storage(1, 8192);
-    for (;;) {
-        platform::AudioBuffers buffers = storage.sized(8192);
-        std::uint32_t frames = 8192;
-        ASSERT_TRUE(decoder.read(buffers, frames).ok());
-        if (frames == 0) break;
-        decoded.insert(decoded.end(), buffers.channel(0), buffers.channel(0) + frames);
-    }
+    const std::vector<float> decoded = DecodedAudio::readAll(decoder, 1)[0];
     EXPECT_NEAR(double(decoded.size()), 65536.0 * 48.0, 48.0);
     // A 50 Hz tone at 48 kHz moves at most 2π·50·0.5/48000 per frame: no seam between slices
     // (the resampler's onset and end ring a little, so a second at either end is left out).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/AudioFixtureFiles.h"
+#include "Support/DecodedAudio.h"
 #include "Support/OggPageEditor.h"
 #include "Support/SignalProbe.h"
 
@@ -15,27 +16,8 @@
 
 namespace {
 
-// Decodes everything from the current position into two channels.
-std::vector<std::vector<float>> decodeAll(platform::OggVorbisDecoder& decoder)
-{
-    std::vector<std::vector<float>> channels(2);
-    platform::AudioBufferStorage storage(2, 4096);
-    for (;;) {
-        platform::AudioBuffers buffers = storage.sized(4096);
-        std::uint32_t frames = 4096;
-        EXPECT_TRUE(decoder.read(buffers, frames).ok());
-        if (frames == 0) break;
-        for (int c = 0; c < 2; ++c) channels[c].insert(channels[c].end(), buffers.channel(c), buffers.channel(c) + frames);
-    }
-    return channels;
-}
+using qbtest::DecodedAudio;
 
-std::size_t loudest(const std::vector<float>& samples)
-{
-    return std::size_t(std::max_element(samples.begin(), samples.end(),
-                                        [](float a, float b) { return std::fabs(a) < std::fabs(b); }) -
-                       samples.begin());
-}
 
 TEST(OggVorbisDecoderTest, DecodesAndSeeksSampleExactly)
 {
@@ -94,13 +76,13 @@ TEST_P(OggVorbisDecoderSeekTest, SeeksOnEveryPageDeliverWhatAContinuousDecodeDel
     ASSERT_TRUE(opened) << opened.error().description();
     auto& decoder = *opened.value();
     ASSERT_EQ(decoder.totalFrames(), std::int64_t(frames));
-    const auto continuous = decodeAll(decoder);
+    const auto continuous = DecodedAudio::readAll(decoder);
     ASSERT_EQ(continuous[0].size(), frames);
-    EXPECT_NEAR(double(loudest(continuous[0])), double(frames / 3), 1.0);
+    EXPECT_NEAR(double(DecodedAudio::loudest(continuous[0])), double(frames / 3), 1.0);
     for (const std::size_t target : {std::size_t(777), frames / 2, frames - 3000, frames - 1}) {
         ASSERT_TRUE(decoder.seek(std::int64_t(target)).ok()) << target;
         EXPECT_EQ(decoder.tell(), std::int64_t(target));
-        const auto part = decodeAll(decoder);
+        const auto part = DecodedAudio::readAll(decoder);
         ASSERT_EQ(part[1].size(), frames - target) << target;
         for (std::size_t i = 0; i < part[1].size(); i += 7)
             ASSERT_NEAR(part[1][i], continuous[1][target + i], 1e-6) << target << "+" << i;
@@ -133,7 +115,7 @@ TEST_P(OggVorbisDecoderChainTest, ReadsEachLinkInItsOwnFormat)
     EXPECT_EQ(decoder.sampleRate(), 44100.0);
     EXPECT_EQ(decoder.channelCount(), 2u);
     EXPECT_EQ(decoder.totalFrames(), 88200);
-    const auto all = decodeAll(decoder);
+    const auto all = DecodedAudio::readAll(decoder);
     ASSERT_EQ(all[0].size(), 88200u);
     EXPECT_NEAR(qbtest::SignalProbe::toneAmplitude(all[0], 440.0, 22050, 22050), 0.25, 0.02);
     EXPECT_NEAR(qbtest::SignalProbe::toneAmplitude(all[1], 660.0, 22050, 22050), 0.25, 0.02);
@@ -143,7 +125,7 @@ TEST_P(OggVorbisDecoderChainTest, ReadsEachLinkInItsOwnFormat)
 
     ASSERT_TRUE(decoder.seek(66150).ok());
     EXPECT_EQ(decoder.tell(), 66150);
-    const auto part = decodeAll(decoder);
+    const auto part = DecodedAudio::readAll(decoder);
     ASSERT_EQ(part[0].size(), 22050u);
     for (std::size_t i = 0; i < part[0].size(); i += 7)
         ASSERT_NEAR(part[0][i], all[0][66150 + i], GetParam().tolerance) << i;
@@ -165,7 +147,7 @@ TEST(OggVorbisDecoderTest, AnUnreadableLinkIsSkippedWithOneLogLine)
         files.concatenate("chain.ogg", {good, files.writeBytes("slow.ogg", slow), good}));
     ASSERT_TRUE(opened) << opened.error().description();
     EXPECT_EQ(opened.value()->totalFrames(), 88200);
-    EXPECT_EQ(decodeAll(*opened.value())[0].size(), 88200u);
+    EXPECT_EQ(DecodedAudio::readAll(*opened.value())[0].size(), 88200u);
     EXPECT_EQ(log.count("Skipped 1 unreadable links"), 1u);
 }
 
@@ -240,9 +222,9 @@ TEST(OggVorbisDecoderTest, AStreamWithoutASizeIsReadStraightThrough)
     EXPECT_FALSE(decoder.isSeekable());
     EXPECT_LT(decoder.totalFrames(), 0);
     EXPECT_FALSE(decoder.seek(100).ok());
-    const auto all = decodeAll(decoder);
+    const auto all = DecodedAudio::readAll(decoder);
     EXPECT_NEAR(double(all[0].size()), 44100.0, 128.0);
-    EXPECT_NEAR(double(loudest(all[0])), 10000.0, 1.0);
+    EXPECT_NEAR(double(DecodedAudio::loudest(all[0])), 10000.0, 1.0);
 }
 
 }  // namespace
