@@ -7,6 +7,7 @@
 #include "Classes/effects/BCPhaser.h"
 #include "Classes/effects/FXPack.h"
 #include "Classes/effects/FXPackManager.h"
+#include "Classes/effects/SBPresetFX.h"
 #include "Classes/effects/SVSampleRateReducer.h"
 #include "Classes/effects/SVTempoGate.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -183,14 +184,16 @@ void FX::prevType()
 
 float FX::defaultParameterValue() const
 {
-    const ClassDefaults* defaults = classDefaultsFor(m_type);
-    return defaults ? defaults->parameterValue : 0.5f;
+    if (const ClassDefaults* defaults = classDefaultsFor(m_type)) return defaults->parameterValue;
+    if (const SBPresetClass* preset = SBPresetFX::presetClassNamed(m_type)) return preset->parameterDefault;
+    return SBAbstractFX::defaultParameterValue();
 }
 
 float FX::defaultWetDryValue() const
 {
-    const ClassDefaults* defaults = classDefaultsFor(m_type);
-    return defaults ? defaults->wetDryValue : 1.0f;
+    if (const ClassDefaults* defaults = classDefaultsFor(m_type)) return defaults->wetDryValue;
+    if (const SBPresetClass* preset = SBPresetFX::presetClassNamed(m_type)) return preset->wetDryDefault;
+    return SBAbstractFX::defaultWetDryValue();
 }
 
 void FX::updateState()

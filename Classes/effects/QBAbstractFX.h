@@ -69,6 +69,8 @@ protected:
     /// Render thread, at the start of a block. Takes over the enabled state; answers whether it
     /// changed.
     QB_REALTIME bool takeOverEnabled() noexcept;
+    /// Whether the beat source's deck plays; false without one. Render thread; wait-free.
+    QB_REALTIME bool isDeckPlaying() const noexcept;
     /// Frames since the downbeat when the effect was last switched on.
     std::int64_t currentBarOffset() const noexcept { return m_currentBarOffset.load(std::memory_order_acquire); }
     /// Tempo as a usable number: a negative or non-finite tempo counts as 0.

@@ -209,11 +209,29 @@ TEST_P(QBFXContainerUnknownTypeTest, LeavesTheSlotEmptyAndLogsTheMappedName) {
 
 INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnknownTypeTest,
                          ::testing::Values(ContainerTypeCase{"NoSuchEffect", "NoSuchEffect"},
-                                           ContainerTypeCase{"Splash", "SBDoinkIt"},  // not built yet
-                                           ContainerTypeCase{"AV Reverb", "SBAddverb"},
                                            ContainerTypeCase{"QBAbstractFX", "QBAbstractFX"},  // a class, but no wrapper
                                            ContainerTypeCase{"QBFilter", "QBFilter"}, ContainerTypeCase{"bcdelay", "bcdelay"},
                                            ContainerTypeCase{"", ""}));
+
+class QBFXContainerUnbuiltEngineTypeTest : public QBFXContainerTest,
+                                           public ::testing::WithParamInterface<ContainerTypeCase> {};
+
+// A preset class whose engine effect is not built yet says so, and its slot stays empty.
+TEST_P(QBFXContainerUnbuiltEngineTypeTest, LogsThatItCouldNotInitializeAndLeavesTheSlotEmpty) {
+    container->setFx2Type("BCDelay");
+    const platform::LogCapture log;
+    container->setFx2Type(GetParam().stored);
+    EXPECT_EQ(container->fx2(), nullptr);
+    const std::vector<std::string> expected = {GetParam().builtClass + std::string(" could not initialize"),
+                                               std::string("Failed to initialize FX: ") + GetParam().builtClass};
+    EXPECT_EQ(log.lines(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnbuiltEngineTypeTest,
+                         ::testing::Values(ContainerTypeCase{"Splash", "SBDoinkIt"},
+                                           ContainerTypeCase{"AV Reverb", "SBAddverb"},
+                                           ContainerTypeCase{"SBBassGunRecapture", "SBBassGunRecapture"},
+                                           ContainerTypeCase{"SBPanLooperNoPreset", "SBPanLooperNoPreset"}));
 
 TEST_F(QBFXContainerTest, NoTypeEmptiesTheSlotWithoutALogLine) {
     container->setOptionalFxType("SVTempoGate");
