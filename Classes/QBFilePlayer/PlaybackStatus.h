@@ -4,7 +4,7 @@
 /// The playback requests a file player's main thread makes (play, direction, loop, jumps,
 /// relative moves) and the file-end report of its render thread. Requests are counters that
 /// only their writer raises; a consumer compares the writer's copy with its own through
-/// changeMask. A plain value, copied between threads through QBSequenceLockedRecord.
+/// changeMask. A plain value, copied between threads through platform::rt::SequenceLockedRecord.
 struct PlaybackStatus {
     /// Bits of changeMask, one per field that differs.
     enum Change : std::uint32_t {

@@ -5,10 +5,10 @@
 #include "Classes/QBFilePlayer/DJPlayerCaching.h"
 #include "Classes/QBFilePlayer/PlaybackStatus.h"
 #include "Classes/QBFilePlayer/QBAudioThreadManager.h"
-#include "Classes/QBFilePlayer/QBSequenceLockedRecord.h"
 #include "Classes/QBFilePlayer/QBThreadClient.h"
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Audio/RenderCallback.h"
+#include "Platform/Audio/SequenceLockedRecord.h"
 #include "Platform/Audio/StreamFormat.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Ref.h"
@@ -257,20 +257,20 @@ protected:
 
     // Requests. Main thread: its copy and the record it publishes.
     PlaybackStatus m_playbackStatusMainThread;
-    QBSequenceLockedRecord<PlaybackStatus> m_playbackStatusMainRecord;
+    platform::rt::SequenceLockedRecord<PlaybackStatus> m_playbackStatusMainRecord;
     // Render thread: the main copy last taken over, its own copy and the record it publishes.
     PlaybackStatus m_playbackStatusMainTaken;
     PlaybackStatus m_playbackStatusIOThread;
-    QBSequenceLockedRecord<PlaybackStatus> m_playbackStatusIORecord;
+    platform::rt::SequenceLockedRecord<PlaybackStatus> m_playbackStatusIORecord;
     // Feeder thread: its copy; its looping value is published for the render thread.
     PlaybackStatus m_playbackStatusFileReaderThread;
     std::atomic<bool> m_feederLooping{false};
 
     CacheStatus m_cacheStatusMainThread;
-    QBSequenceLockedRecord<CacheStatus> m_cacheStatusMainRecord;
+    platform::rt::SequenceLockedRecord<CacheStatus> m_cacheStatusMainRecord;
     CacheStatus m_cacheStatusFileReaderThread;
 
-    QBSequenceLockedRecord<LoopRange> m_loopRangeRecord;
+    platform::rt::SequenceLockedRecord<LoopRange> m_loopRangeRecord;
     LoopRange m_loopRangeIOThread;   // render thread's last complete read
 
     platform::AudioBufferStorage m_pullAudioBufferList;

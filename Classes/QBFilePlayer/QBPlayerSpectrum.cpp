@@ -1,9 +1,9 @@
 #include "Classes/QBFilePlayer/QBPlayerSpectrum.h"
 
-#include "Classes/QBFilePlayer/QBSequenceLockedRecord.h"
 #include "Classes/tracks/CWFFTManager.h"
 #include "Classes/tracks/CWOverlapBufferProcessor.h"
 #include "Classes/tracks/CWOverlapBufferProcessorDelegate.h"
+#include "Platform/Audio/SequenceLockedRecord.h"
 #include "Platform/Foundation/Log.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ struct QBPlayerSpectrum::Impl final : CWOverlapBufferProcessorDelegate {
     int currentSavedArrayToUse = 0;
     PublishedSpectra next{};
     // Written by the render thread, read by the main thread.
-    QBSequenceLockedRecord<PublishedSpectra> published;
+    platform::rt::SequenceLockedRecord<PublishedSpectra> published;
 
     QB_REALTIME void cwOverlapBufferProcessorHasNewChunk(CWOverlapBufferProcessor&, const float* chunk) override
     {

@@ -1,6 +1,4 @@
-#include "Classes/QBFilePlayer/QBSequenceLockedRecord.h"
-
-#include "Classes/QBFilePlayer/PlaybackStatus.h"
+#include "Platform/Audio/SequenceLockedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +8,34 @@
 
 namespace {
 
-TEST(QBSequenceLockedRecordTest, ReadersSeeTheInitialThenTheLastStoredValue)
-{
-    PlaybackStatus initial;
-    initial.mStartFrame = 7;
-    QBSequenceLockedRecord<PlaybackStatus> record(initial);
-    EXPECT_EQ(record.load().mStartFrame, 7);
+// A request record of the shape the file player publishes: flags, counters and frames.
+struct Requests {
+    bool isPlaying = false;
+    bool reverse = false;
+    std::int32_t jumpCount = 0;
+    std::int64_t startFrame = 0;
+    std::int32_t offsetCount = 0;
+    std::int64_t offset = 0;
 
-    PlaybackStatus next = initial;
-    next.mIsPlaying = true;
-    ++next.mChangeStartFrameFlag;
-    next.mStartFrame = 123456789012;
+    friend bool operator==(const Requests&, const Requests&) = default;
+};
+
+TEST(SequenceLockedRecordTest, ReadersSeeTheInitialThenTheLastStoredValue)
+{
+    Requests initial;
+    initial.startFrame = 7;
+    platform::rt::SequenceLockedRecord<Requests> record(initial);
+    EXPECT_EQ(record.load().startFrame, 7);
+
+    Requests next = initial;
+    next.isPlaying = true;
+    ++next.jumpCount;
+    next.startFrame = 123456789012;
     record.store(next);
-    PlaybackStatus seen;
+    Requests seen;
     ASSERT_TRUE(record.tryLoad(seen));
-    EXPECT_EQ(PlaybackStatus::changeMask(seen, next), 0u);
-    EXPECT_EQ(seen.mStartFrame, 123456789012);
+    EXPECT_EQ(seen, next);
+    EXPECT_EQ(seen.startFrame, 123456789012);
 }
 
 // Every field of a written record carries the same counter, so a torn copy shows as fields
@@ -37,9 +47,9 @@ struct Stamped {
     std::int16_t d = 0;
 };
 
-TEST(QBSequenceLockedRecordTest, ConcurrentReadersNeverSeeATornOrOlderRecord)
+TEST(SequenceLockedRecordTest, ConcurrentReadersNeverSeeATornOrOlderRecord)
 {
-    QBSequenceLockedRecord<Stamped> record;
+    platform::rt::SequenceLockedRecord<Stamped> record;
     constexpr std::int64_t kWrites = 50000;
     std::atomic<bool> done{false};
     std::atomic<int> failures{0};
