@@ -13,6 +13,7 @@
 #include "Classes/QBFilePlayer/QBRateDelegate.h"
 #include "Platform/Audio/AudioGraph.h"
 #include "Platform/Audio/AudioProcessor.h"
+#include "Platform/Audio/AudioThreadScope.h"
 #include "Platform/Audio/RenderFlags.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
@@ -142,6 +143,7 @@ platform::Status QBAbstractFilePlayer::QBAbstractFilePlayerRenderCallback(void* 
                                                                            std::uint32_t, std::uint32_t frames,
                                                                            platform::AudioBuffers& io) noexcept
 {
+    QB_ASSERT_AUDIO_THREAD();
     auto& player = *static_cast<QBAbstractFilePlayer*>(context);
     DJRealTimeProcessing* head = player.m_head.load(std::memory_order_acquire);
     if (!head) {

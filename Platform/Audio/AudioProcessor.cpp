@@ -1,6 +1,7 @@
 #include "Platform/Audio/AudioProcessor.h"
 
 #include "Platform/Audio/AudioError.h"
+#include "Platform/Audio/AudioThreadScope.h"
 #include "Platform/Audio/RenderFlags.h"
 
 #include <algorithm>
@@ -165,6 +166,7 @@ void AudioProcessor::notify(std::uint32_t phase, std::uint32_t& flags, const Ren
 Status AudioProcessor::render(std::uint32_t& flags, const RenderTime& time, std::uint32_t bus, std::uint32_t frames,
                               AudioBuffers& io) noexcept
 {
+    QB_ASSERT_AUDIO_THREAD();
     if (!isInitialized()) return audioStatus(AudioError::notInitialized);
     if (bus >= _outputFormats.size()) return audioStatus(AudioError::invalidElement);
     if (frames > _maximumFrames) return audioStatus(AudioError::tooManyFramesToProcess);

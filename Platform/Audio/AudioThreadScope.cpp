@@ -1,13 +1,23 @@
 #include "Platform/Audio/AudioThreadScope.h"
 
+#include <atomic>
+
 namespace platform::rt {
 
 namespace {
 thread_local bool t_isAudioThread = false;
-}
+std::atomic<bool> g_audioThreadChecks{false};
+}  // namespace
 
 void setAudioThread(bool isAudioThread) noexcept { t_isAudioThread = isAudioThread; }
 
 bool isAudioThread() noexcept { return t_isAudioThread; }
+
+void setAudioThreadChecksEnabled(bool enabled) noexcept
+{
+    g_audioThreadChecks.store(enabled, std::memory_order_relaxed);
+}
+
+bool audioThreadChecksEnabled() noexcept { return g_audioThreadChecks.load(std::memory_order_relaxed); }
 
 }  // namespace platform::rt

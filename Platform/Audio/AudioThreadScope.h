@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Export.h"
 
 namespace platform::rt {
@@ -8,6 +9,12 @@ namespace platform::rt {
 PLATFORM_API void setAudioThread(bool isAudioThread) noexcept;
 /// Whether the calling thread is flagged as an audio render thread.
 PLATFORM_API bool isAudioThread() noexcept;
+
+/// Switches QB_ASSERT_AUDIO_THREAD on for the whole process. The test binaries do, so that
+/// no render work escapes the allocation counter; the program leaves it off. Any thread.
+PLATFORM_API void setAudioThreadChecksEnabled(bool enabled) noexcept;
+/// Whether QB_ASSERT_AUDIO_THREAD checks. Any thread; wait-free.
+PLATFORM_API bool audioThreadChecksEnabled() noexcept;
 
 /// Flags the calling thread as an audio thread for the length of a scope, restoring the
 /// previous flag at its end.
@@ -23,3 +30,8 @@ private:
 };
 
 }  // namespace platform::rt
+
+/// Opens a render entry point (a graph node's render, a render callback): with the checks on,
+/// the calling thread must be flagged as an audio thread.
+#define QB_ASSERT_AUDIO_THREAD() \
+    QB_ASSERT(!::platform::rt::audioThreadChecksEnabled() || ::platform::rt::isAudioThread())

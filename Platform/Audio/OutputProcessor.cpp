@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/AudioOutputDeviceFactory.h"
+#include "Platform/Audio/AudioThreadScope.h"
 #include "Platform/Audio/SampleRateConverter.h"
 #include "Platform/Foundation/Log.h"
 
@@ -134,6 +135,7 @@ void OutputProcessor::interleave(const AudioBuffers& from, std::uint32_t frames,
 
 void OutputProcessor::renderDevice(float* interleaved, std::uint32_t frames, std::uint32_t channels) noexcept
 {
+    QB_ASSERT_AUDIO_THREAD();
     const auto started = std::chrono::steady_clock::now();
     std::uint32_t done = 0;
     while (done < frames) {

@@ -10,6 +10,10 @@ namespace {
 
 std::atomic<std::uint64_t> g_audioThreadAllocations{0};
 
+// Render entry points check, in every test binary, that they run on a flagged thread: work on
+// an unflagged thread would escape the count.
+[[maybe_unused]] const bool g_audioThreadChecksOn = (platform::rt::setAudioThreadChecksEnabled(true), true);
+
 void* allocate(std::size_t size)
 {
     if (platform::rt::isAudioThread()) g_audioThreadAllocations.fetch_add(1, std::memory_order_relaxed);

@@ -169,7 +169,10 @@ public:
         const platform::RenderTime time{_sampleTime, 0};
         _sampleTime += frames;
         const platform::RenderCallback callback = player->renderCallback();
-        callback.function(callback.context, out.flags, time, 0, frames, io);
+        {
+            const platform::rt::AudioThreadScope audioThread;   // the test renders as the render thread
+            callback.function(callback.context, out.flags, time, 0, frames, io);
+        }
         out.left.assign(io.channel(0), io.channel(0) + frames);
         out.right.assign(io.channel(1), io.channel(1) + frames);
         return out;
@@ -394,6 +397,7 @@ TEST_F(QBAudioFilePlayerTest, FixedPointUnitGetsClippedSamplesScaledBy2To24)
     io.setFrameCount(kFrames);
     std::uint32_t flags = 0;
     const platform::RenderCallback callback = harness.player->renderCallback();
+    const platform::rt::AudioThreadScope audioThread;   // the test renders as the render thread
     callback.function(callback.context, flags, {}, 0, kFrames, io);
     EXPECT_EQ(left[10], std::int32_t(std::lrint(AudioFixtureFiles::quantized(0.5f) * 2.0f * 16777216.0f)));
     EXPECT_EQ(right[10], 16777216);

@@ -41,4 +41,14 @@ TEST(AudioThreadScopeTest, AllocationsAreCountedOnlyWhileTheThreadIsFlagged)
     EXPECT_EQ(allocations.count(), 1u);
 }
 
+TEST(AudioThreadScopeDeathTest, ARenderEntryOnAnUnflaggedThreadStopsTheTestBinary)
+{
+    ASSERT_TRUE(platform::rt::audioThreadChecksEnabled());   // the test binaries switch the check on
+    {
+        const platform::rt::AudioThreadScope audioThread;
+        QB_ASSERT_AUDIO_THREAD();   // flagged: passes
+    }
+    EXPECT_DEATH(QB_ASSERT_AUDIO_THREAD(), "assertion failed");
+}
+
 }  // namespace

@@ -50,6 +50,7 @@ protected:
         unit.applyInputSource(0, platform::InputSource::renderCallback(source));
     }
 
+    const platform::rt::AudioThreadScope audioThread;   // the test renders as the render thread
     platform::FormatConverterProcessor unit;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Audio/AudioError.h"
+#include "Platform/Audio/AudioThreadScope.h"
 #include "Platform/Audio/MixerParameter.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ public:
         return {io.channel(0)[7], io.channel(1)[7], io.channel(2)[7], io.channel(3)[7]};
     }
 
+    const platform::rt::AudioThreadScope audioThread;   // the test renders as the render thread
     platform::MatrixMixer mixer;
     platform::AudioBufferStorage out{4, 64};
     std::vector<float> levels;

@@ -1,6 +1,7 @@
 #include "Platform/Audio/MultichannelMixer.h"
 
 #include "Platform/Audio/AudioBufferStorage.h"
+#include "Platform/Audio/AudioThreadScope.h"
 #include "Platform/Audio/MixerParameter.h"
 #include "Platform/Audio/RenderFlags.h"
 
@@ -42,6 +43,7 @@ protected:
         return last;
     }
 
+    const platform::rt::AudioThreadScope audioThread;   // the test renders as the render thread
     platform::MultichannelMixer mixer;
     platform::AudioBufferStorage out{2, 128};
     std::uint32_t flags = 0;

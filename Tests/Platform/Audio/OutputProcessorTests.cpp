@@ -1,5 +1,6 @@
 #include "Platform/Audio/OutputProcessor.h"
 
+#include "Platform/Audio/AudioThreadScope.h"
 #include "Platform/Audio/NullAudioDevice.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ public:
     std::vector<float> pull(std::uint32_t frames)
     {
         std::vector<float> interleaved(std::size_t(frames) * _channels);
+        const platform::rt::AudioThreadScope audioThread;   // as a device's own thread is
         _render(_context, interleaved.data(), frames, _channels);
         return interleaved;
     }
