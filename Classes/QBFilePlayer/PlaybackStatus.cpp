@@ -8,7 +8,6 @@ std::uint32_t PlaybackStatus::changeMask(const PlaybackStatus& a, const Playback
     if (a.mChangeStartFrameFlag != b.mChangeStartFrameFlag) mask |= kChangeStartFrame;
     if (a.mChangeOffsetFlag != b.mChangeOffsetFlag) mask |= kChangeOffset;
     if (a.mUnloadFlag != b.mUnloadFlag) mask |= kUnload;
-    if (a.mNotifyFileEndFlag != b.mNotifyFileEndFlag) mask |= kNotifyFileEnd;
     if (a.mLooping != b.mLooping) mask |= kLooping;
     return mask;
 }

@@ -2,9 +2,9 @@
 #include <cstdint>
 
 /// The playback requests a file player's main thread makes (play, direction, loop, jumps,
-/// relative moves) and the file-end report of its render thread. Requests are counters that
-/// only their writer raises; a consumer compares the writer's copy with its own through
-/// changeMask. A plain value, copied between threads through platform::rt::SequenceLockedRecord.
+/// relative moves), passed on by its render thread. Requests are counters that only their
+/// writer raises; a consumer compares the writer's copy with its own through changeMask. A
+/// plain value, copied between threads through platform::rt::SequenceLockedRecord.
 struct PlaybackStatus {
     /// Bits of changeMask, one per field that differs.
     enum Change : std::uint32_t {
@@ -13,7 +13,6 @@ struct PlaybackStatus {
         kChangeStartFrame = 4,
         kChangeOffset = 8,
         kUnload = 16,
-        kNotifyFileEnd = 32,
         kLooping = 64,
     };
 
@@ -25,7 +24,6 @@ struct PlaybackStatus {
     std::int32_t mChangeOffsetFlag = 0;
     std::int64_t mOffset = 0;
     std::int32_t mUnloadFlag = 0;
-    std::int32_t mNotifyFileEndFlag = 0;
 
     /// The Change bits of the fields in which `a` and `b` differ; targets (start frame,
     /// offset) count only through their counters. Any thread.

@@ -61,8 +61,8 @@ struct QBAudioUnitInput {
 ///
 /// Requests cross threads in records with one writer each: the main thread publishes its
 /// PlaybackStatus, the render thread takes it over at every cycle, adds its own requests
-/// (loop wraps, auto-repeat jumps, the file-end report) and publishes the result for the
-/// feeder, which acts on a request only after the render thread took it over.
+/// (loop wraps, auto-repeat jumps) and publishes the result for the feeder, which acts on a
+/// request only after the render thread took it over.
 ///
 /// Owned by the deck's audio side, the sampler or the audio controller; requests on the main
 /// thread. The owner removes the render callback from the graph before dropping the player.

@@ -48,7 +48,8 @@ QB_REGISTER_CLASS(QBAudioFilePlayer);
 
 QBAudioFilePlayer::QBAudioFilePlayer(const QBAudioUnitInput& input, const platform::StreamFormat& format,
                                      platform::Ref<QBAudioThreadManager> manager, const QBFilePlayerOptions& options)
-    : QBAbstractFilePlayer(input, format, std::move(manager), options)
+    : QBAbstractFilePlayer(input, format, std::move(manager), options),
+      m_events([this](const PlayerEvent& event) { handleEvent(event); })
 {
 }
 
@@ -75,8 +76,15 @@ void QBAudioFilePlayer::forgetFileState() noexcept
     m_numFramesSkipped = 0;
     m_consecutiveNumFramesRead = 0;
     m_slipNumFramesRendered = 0;
+    m_isUnderrun = false;
     m_slipModeEnabledIOThread.store(false, std::memory_order_release);
     m_missedLoopEnd.store(false, std::memory_order_release);
+}
+
+void QBAudioFilePlayer::postEvent(PlayerEvent::Kind kind, std::int64_t frame) noexcept
+{
+    // A full queue counts the drop itself; the render thread goes on.
+    m_events.post({kind, m_playbackStatusMainTaken.mChangeStartFrameFlag, m_renderUnloadCount, frame});
 }
 
 void QBAudioFilePlayer::requestJumpFromRenderThread(std::int64_t frame) noexcept
@@ -210,7 +218,6 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
     const std::int64_t position = ring.currentFilePositionOfReadOffset();
     m_currentFrame.store(position, std::memory_order_release);
     std::uint32_t count = 0;
-    bool cycleEnded = false;
     bool wrapJumpRequested = false;
     const bool dataDue = reverse ? position != 0 : position < fileLength;
     if (dataDue) {
@@ -264,6 +271,10 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
         if (count == 0 && !wrapJumpRequested && ring.currentFilePositionOfReadOffset() >= 1) {
             m_numFramesSkipped += n;   // the feeder is late: these frames are owed
             outputSilence();
+            if (!m_isUnderrun) postEvent(PlayerEvent::Kind::underrun, position);   // once per dry spell
+            m_isUnderrun = true;
+        } else if (count > 0) {
+            m_isUnderrun = false;
         }
         clearFrames(buffer, count, n);
     } else {
@@ -274,10 +285,9 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
             if (autoRepeat() && !(reverse && delegate && delegate->isScratching())) {
                 if (!moveRequested) requestJumpFromRenderThread(reverse ? fileLength : 0);
                 mask |= PlaybackStatus::kChangeStartFrame;
-            } else {
-                ++io.mNotifyFileEndFlag;
+            } else if (!(mask & PlaybackStatus::kChangeStartFrame)) {
+                postEvent(PlayerEvent::Kind::reachedEnd, position);   // a jump asked for this cycle wins
             }
-            cycleEnded = true;
         }
     }
 
@@ -308,7 +318,7 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
         DJAudioBufferMixStereoToMono(all);
     }
     m_playbackStatusIORecord.store(io);
-    if (mask != 0 || progress || cycleEnded) {
+    if (mask != 0 || progress) {
         wakeupReadThreadAndBlock(false);
         // A worker pulls ahead of time: give the feeder the chance to move the ring buffer
         // before the next pull.
@@ -379,11 +389,6 @@ void QBAudioFilePlayer::handlePrepareNextAudioBuffer()
     m_feederLooping.store(status.mLooping, std::memory_order_release);
     traverser.setReadDirection(reverse ? 1 : 0);
 
-    if ((mask & PlaybackStatus::kNotifyFileEnd) && !autoRepeat() && !(mask & PlaybackStatus::kChangeStartFrame)) {
-        platform::mainQueue().async([player = platform::Weak<QBAudioFilePlayer>(this)] {
-            if (const auto strong = player.lock()) strong->notifyFinishedPlayback();
-        });
-    }
     const LoopRange loop = m_loopRangeRecord.load();
     if (mask & PlaybackStatus::kChangeStartFrame) {
         const std::int64_t target = status.mStartFrame;
@@ -452,6 +457,23 @@ bool QBAudioFilePlayer::wantsToSleep()
     return !framesAvailableToReadFromDiskIsReverse(reverse) ||
            m_audioBuffer->numFramesAvailableToWrite(reverse) < kMaxFramesPerStep ||
            m_consecutiveNumFramesWritten > kMaxFramesWrittenBetweenSleeps;
+}
+
+void QBAudioFilePlayer::handleEvent(const PlayerEvent& event)
+{
+    QB_ASSERT_MAIN_THREAD();
+    switch (event.kind) {
+    case PlayerEvent::Kind::underrun:
+        ++m_underrunCount;
+        break;
+    case PlayerEvent::Kind::reachedEnd:
+        // Reported only while it still stands: not after a newer file, a newer jump, or with
+        // auto-repeat switched on meanwhile.
+        if (fileLoaded() && event.unloadCount == m_unloadCount.load(std::memory_order_acquire) &&
+            event.jumpRequests == m_playbackStatusMainThread.mChangeStartFrameFlag && !autoRepeat())
+            notifyFinishedPlayback();
+        break;
+    }
 }
 
 void QBAudioFilePlayer::notifyFinishedPlayback()

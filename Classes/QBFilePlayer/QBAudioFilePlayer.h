@@ -1,5 +1,7 @@
 #pragma once
+#include "Classes/QBFilePlayer/PlayerEvent.h"
 #include "Classes/QBFilePlayer/QBAbstractFilePlayer.h"
+#include "Platform/Audio/MainLoopEventQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -12,7 +14,9 @@ inline constexpr const char* DJPlayerDidFinishPlayback = "DJPlayerDidFinishPlayb
 /// buffer forwards or backwards, wraps at the loop region, handles the end of the file,
 /// catches up frames it could not deliver, fades around jumps and keeps the slip-mode
 /// position; on its feeder thread it carries out the requests the render thread took over
-/// and keeps the ring buffer filled, 4,096 frames a step. Owned like its base.
+/// and keeps the ring buffer filled, 4,096 frames a step. The render thread tells the main
+/// thread of file ends and underruns through an event queue that the main loop drains.
+/// Owned like its base.
 class QBAudioFilePlayer final : public QBAbstractFilePlayer {
     QB_OBJECT(QBAudioFilePlayer)
 public:
@@ -21,6 +25,8 @@ public:
     static constexpr std::int64_t kWorkerLoopTolerance = 8192;
     /// The feeder sleeps after this many frames written since its last sleep.
     static constexpr std::uint32_t kMaxFramesWrittenBetweenSleeps = 32768;
+    /// Events the render thread can leave before the main loop drains them.
+    static constexpr std::size_t kEventQueueCapacity = 16;
 
     QBAudioFilePlayer(const QBAudioUnitInput& input, const platform::StreamFormat& format,
                       platform::Ref<QBAudioThreadManager> manager = nullptr, const QBFilePlayerOptions& options = {});
@@ -42,6 +48,10 @@ public:
     bool framesAvailableToReadFromDiskIsReverse(bool isReverse) const;
     /// Posts DJPlayerDidFinishPlayback. Main thread.
     void notifyFinishedPlayback();
+    /// Times the ring buffer ran dry ahead of the feeder while playing. Main thread.
+    std::uint64_t underrunCount() const noexcept { return m_underrunCount; }
+    /// Events the render thread dropped because the main loop had not drained them. Any thread.
+    std::uint64_t droppedEventCount() const noexcept { return m_events.droppedCount(); }
     /// −1, or the frame a jump has just moved the ring buffer to. Any thread.
     std::int64_t nextTimeResetFrame() const noexcept { return m_nextTimeResetFrame.load(std::memory_order_acquire); }
 
@@ -54,6 +64,9 @@ private:
     QB_REALTIME void advanceSlipMode(std::uint32_t numFrames) noexcept;
     QB_REALTIME void requestJumpFromRenderThread(std::int64_t frame) noexcept;
     QB_REALTIME void forgetFileState() noexcept;
+    QB_REALTIME void postEvent(PlayerEvent::Kind kind, std::int64_t frame) noexcept;
+    /// Acts on what the render thread told. Main thread.
+    void handleEvent(const PlayerEvent& event);
     void applyRenderFormatChange();
 
     // Render thread.
@@ -65,9 +78,13 @@ private:
     std::int64_t m_slipStartFrame = 0;
     std::uint32_t m_slipNumFramesRendered = 0;
     float m_slipMasterTempo = 1.0f;
+    bool m_isUnderrun = false;
     // Feeder thread.
     std::uint32_t m_consecutiveNumFramesWritten = 0;
     // Render thread writes, feeder reads.
     std::atomic<bool> m_missedLoopEnd{false};
     std::atomic<std::int64_t> m_nextTimeResetFrame{-1};
+    // Render thread to main thread.
+    platform::rt::MainLoopEventQueue<PlayerEvent, kEventQueueCapacity> m_events;
+    std::uint64_t m_underrunCount = 0;   // main thread
 };

@@ -30,7 +30,6 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"Jump", [](PlaybackStatus& s) { ++s.mChangeStartFrameFlag; }, 4},
                       MaskCase{"Offset", [](PlaybackStatus& s) { ++s.mChangeOffsetFlag; }, 8},
                       MaskCase{"Unload", [](PlaybackStatus& s) { ++s.mUnloadFlag; }, 16},
-                      MaskCase{"FileEnd", [](PlaybackStatus& s) { ++s.mNotifyFileEndFlag; }, 32},
                       MaskCase{"Looping", [](PlaybackStatus& s) { s.mLooping = true; }, 64},
                       // A target alone is no request: only its counter announces it.
                       MaskCase{"TargetsWithoutCounters",

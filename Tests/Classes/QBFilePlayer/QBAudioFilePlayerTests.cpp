@@ -609,7 +609,7 @@ TEST_P(QBAudioFilePlayerRepeatTest, AutoRepeatWrapsAtTheEnds)
         EXPECT_EQ(harness.finishedPlayback, 0);
     } else {
         // Scratched backwards into frame 0: no jump to the end. The end is reported to the
-        // feeder, which posts nothing while auto-repeat is on.
+        // main thread, which posts nothing while auto-repeat is on.
         const std::uint64_t rounds = harness.player->readThreadManager().numberOfRounds();
         ASSERT_TRUE(harness.waitForFeeder(
             [&] { return harness.player->readThreadManager().numberOfRounds() >= rounds + 2; }));
@@ -981,6 +981,75 @@ TEST_F(QBAudioFilePlayerTest, DryRingBufferOwesTheFramesAndSkipsThemWithAFadeIn)
     const std::int64_t owed = rest > 0 ? 3 * 512 : 4 * 512;
     EXPECT_EQ(frameOf(resumed.left[300], resumed.right[300]), dryAt + owed + 300);
     manager->removeClient(blocker);
+}
+
+TEST_F(QBAudioFilePlayerTest, EachDrySpellIsToldToTheMainThreadOnce)
+{
+    auto manager = platform::make<QBAudioThreadManager>();
+    BlockingClient blocker;
+    manager->addClient(blocker);
+    PlayerHarness harness({}, QBClientSampleFormat::float32, manager);
+    loadIndexFile(harness, 400000);
+    harness.player->setPlaying(true);
+    const auto playUntilDry = [&] {
+        blocker.block();
+        ASSERT_TRUE(manager->wakeupReadThreadAndBlock(true));
+        ASSERT_TRUE(blocker.waitUntilHolding());   // the feeder is late from here on
+        const std::uint32_t buffered = harness.player->audioBuffer().numFramesAvailableToRead(false);
+        harness.renderCycles(int(buffered / 512) + 4, 512);   // what is buffered, then dry cycles
+    };
+    playUntilDry();
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return harness.player->underrunCount() >= 1; }));
+    // The feeder catches up and playback delivers again; the next dry spell is a new one.
+    blocker.release();
+    ASSERT_TRUE(harness.waitForFeeder(
+        [&] { return harness.player->audioBuffer().numFramesAvailableToRead(false) >= 8192; }));
+    harness.render(512);
+    playUntilDry();
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return harness.player->underrunCount() >= 2; }));
+    MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(harness.player->underrunCount(), 2u);
+    EXPECT_EQ(harness.player->droppedEventCount(), 0u);
+    EXPECT_EQ(harness.finishedPlayback, 0);
+    blocker.release();
+    manager->removeClient(blocker);
+}
+
+TEST_F(QBAudioFilePlayerTest, AFileEndThatAJumpOvertookIsNotReported)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness, 4096);
+    harness.player->setPlaying(true);
+    harness.renderCycles(9, 512);          // the end arrives in the ninth cycle
+    harness.player->setStartFrame(1000);   // before the main loop hears of it
+    MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(harness.finishedPlayback, 0);
+    harness.render(512);   // takes the jump over
+    ASSERT_TRUE(harness.settleAt(1000, 1024));
+    const Rendered out = harness.render(512);
+    EXPECT_EQ(frameOf(out.left[300], out.right[300]), 1300);   // playback goes on from there
+}
+
+TEST_F(QBAudioFilePlayerTest, TheRenderThreadTellsOfTheFileEndWithoutAllocating)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness, 16384);
+    auto device = std::make_unique<platform::NullAudioDevice>(platform::NullDevicePacing::offline);
+    platform::NullAudioDevice& nullDevice = *device;
+    MixerIntoDevice chain;
+    ASSERT_NO_FATAL_FAILURE(chain.build(std::move(device)));
+    ASSERT_TRUE(chain.graph.setInputCallback(chain.mixer, 0, harness.player->renderCallback()).ok());
+    ASSERT_TRUE(chain.graph.initialize().ok());
+    ASSERT_TRUE(chain.graph.start().ok());
+    harness.player->setPlaying(true);
+    ASSERT_TRUE(nullDevice.renderOffline(2048).ok());   // warm-up
+
+    const qbtest::AllocationCounter allocations;
+    ASSERT_TRUE(nullDevice.renderOffline(16384).ok());   // runs off the end
+    EXPECT_EQ(allocations.count(), 0u);
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return harness.finishedPlayback == 1; }));
+    EXPECT_TRUE(harness.playbackNoticesWellFormed);
+    ASSERT_TRUE(chain.graph.stop().ok());
 }
 
 namespace {
