@@ -10,7 +10,10 @@ const platform::ClassInfo& ModelComponent::staticClassInfo()
     return info;
 }
 
-ModelComponent::ModelComponent() = default;
+ModelComponent::ModelComponent()
+{
+    bindToMainThread();   // every setter of every model part asserts it through its change notice
+}
 ModelComponent::~ModelComponent() = default;
 
 platform::Ref<PickupState> ModelComponent::pickupState() const

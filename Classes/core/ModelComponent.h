@@ -5,7 +5,7 @@ class PickupState;
 
 /// The common base of the model parts (decks, mixer, microphone, recorder, sampler): keeps the
 /// soft-takeover state of the part's controls and makes access to undefined keys harmless.
-/// Owned by the shared model; main thread.
+/// Owned by the shared model; main thread, which each change notice on a part asserts.
 class ModelComponent : public platform::Object {
     QB_OBJECT(ModelComponent)
 public:

@@ -414,7 +414,6 @@ platform::Ref<QBTrack> Turntable::songTrack() const { return m_song->track(); }
 
 void Turntable::setSongTrack(platform::Ref<QBTrack> track)
 {
-    QB_ASSERT_MAIN_THREAD();
     auto incoming = Song::songWithTrack(std::move(track));
     reset();
     resetEffects();
@@ -425,7 +424,6 @@ void Turntable::unload() { setSongTrack(nullptr); }
 
 void Turntable::setSong(platform::Ref<Song> song)
 {
-    QB_ASSERT_MAIN_THREAD();
     if (!song) song = Song::songWithTrack();
     TurntableOwner* model = owner();
     if (model && model->audioSetupInitialized()) announce(kAboutToLoadNewSong);
@@ -515,7 +513,6 @@ float Turntable::tempoSpeedForPlayState() const
 
 void Turntable::setIsPlaying(bool playing)
 {
-    QB_ASSERT_MAIN_THREAD();
     if (!songLoaded()) {
         if (!playing) setPlayingIsTemporary(false);
         return;
@@ -544,7 +541,6 @@ void Turntable::setIsPlayingRamped(bool playing)
 
 void Turntable::setIsPlayingRamped(bool playing, float seconds)
 {
-    QB_ASSERT_MAIN_THREAD();
     if (!songLoaded()) return;
     const bool skipRamp = (seconds < 3.0f && m_song->isProtected()) ||
                           ((scratchingMode() || isHandOnTurntable()) && !m_startStopAnimation);
@@ -673,7 +669,6 @@ void Turntable::setIsHandOnTurntable(bool hand)
 
 void Turntable::spinInDirectionReverse(bool backwards, bool stopWhenDone)
 {
-    QB_ASSERT_MAIN_THREAD();
     if (!songLoaded()) return;
     dropSpinningAnimation();
     const auto reverb = effect("reverb");

@@ -10,9 +10,10 @@ namespace platform {
 
 bool isMainThread() noexcept
 {
-    // On Linux the initial thread's id is the process id.
-    static const pid_t mainThreadId = getpid();
-    return static_cast<pid_t>(syscall(SYS_gettid)) == mainThreadId;
+    // On Linux the initial thread's id is the process id. Each thread asks once: the model's
+    // change notices ask at every setter call.
+    thread_local const bool isMain = static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
+    return isMain;
 }
 
 namespace detail {

@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Change.h"
 #include "Platform/Foundation/ClassInfo.h"
 #include "Platform/Foundation/ControlBlock.h"
@@ -105,9 +106,17 @@ public:
     void didChange(ChangeKind kind, const std::vector<std::size_t>& indexes, const Key& key);
     /// Whether anything observes this object at all: the one branch of an unobserved setter.
     bool hasObservers() const noexcept { return _observation.load(std::memory_order_acquire) != nullptr; }
+    /// Whether every change notice on this object must be taken on the main thread.
+    bool isBoundToMainThread() const noexcept { return _boundToMainThread; }
 
     /// The observation machinery's state for this object, made on first use.
     detail::ObservationInfo& observationInfo();
+
+protected:
+    /// Binds the object to the main thread: from now on each ChangeNotice on it asserts that
+    /// it is taken there, so the setters need no check of their own. Called once, by the
+    /// constructor of a base whose objects live on the main thread (the model's).
+    void bindToMainThread() noexcept { _boundToMainThread = true; }
 
 private:
     detail::ObjectSideTable& sideTable() const;
@@ -115,14 +124,17 @@ private:
     detail::ControlBlock* const _block;
     std::atomic<detail::ObservationInfo*> _observation{nullptr};
     mutable std::atomic<detail::ObjectSideTable*> _side{nullptr};
+    bool _boundToMainThread = false;
 };
 
 /// Announces a change of `key` for the length of a scope: will-change now, did-change when
-/// it ends. Costs one branch when nothing observes the object.
+/// it ends. Costs one branch when nothing observes the object, and one more for an object
+/// bound to the main thread, which it asserts to be on.
 class PLATFORM_API ChangeNotice {
 public:
     ChangeNotice(Object& object, const Key& key) : _object(object), _key(key)
     {
+        QB_ASSERT(!object.isBoundToMainThread() || isMainThread());
         if (object.hasObservers()) {
             _announced = true;
             object.willChangeValueForKey(key);
@@ -131,6 +143,7 @@ public:
     ChangeNotice(Object& object, const Key& key, ChangeKind kind, std::vector<std::size_t> indexes)
         : _object(object), _key(key), _kind(kind), _indexes(std::move(indexes))
     {
+        QB_ASSERT(!object.isBoundToMainThread() || isMainThread());
         if (object.hasObservers()) {
             _announced = true;
             object.willChange(kind, _indexes, key);
