@@ -30,7 +30,7 @@ QBAnimation::~QBAnimation()
 void QBAnimation::startAnimation()
 {
     if (_timer) return;
-    if (QBAnimationDelegate* target = delegate(); target && !target->animationShouldStart(*this)) return;
+    if (const auto target = delegate(); target && !target->animationShouldStart(*this)) return;
 
     platform::RunLoop& loop = platform::RunLoop::current();
     // The timer's callback holds the animation, so that a started animation runs to its end
@@ -48,7 +48,7 @@ void QBAnimation::stopAnimation()
 {
     if (!_timer) return;
     const auto keepAlive = platform::retained(this);
-    if (QBAnimationDelegate* target = delegate()) target->animationDidStop(*this);
+    if (const auto target = delegate()) target->animationDidStop(*this);
     cleanupAnimation();
 }
 
@@ -83,13 +83,8 @@ void QBAnimation::setAnimationCurve(std::int32_t curve)
 
 float QBAnimation::currentValue()
 {
-    QBAnimationDelegate* target = delegate();
+    const auto target = delegate();
     return target ? target->animationValueForProgress(*this, _currentProgress) : _currentProgress;
-}
-
-QBAnimationDelegate* QBAnimation::delegate() const
-{
-    return _delegateObject.expired() ? nullptr : _delegate;
 }
 
 void QBAnimation::onTimer()
@@ -103,7 +98,7 @@ void QBAnimation::onTimer()
     setCurrentProgress(p);
     if (p != 1.0f) return;
     cleanupAnimation();
-    if (QBAnimationDelegate* target = delegate()) target->animationDidEnd(*this);
+    if (const auto target = delegate()) target->animationDidEnd(*this);
 }
 
 void QBAnimation::cleanupAnimation()

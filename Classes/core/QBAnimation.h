@@ -4,11 +4,10 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Object.h"
-#include "Platform/Foundation/Weak.h"
+#include "Platform/Foundation/WeakInterface.h"
 
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 
 namespace platform {
 class Timer;
@@ -60,18 +59,10 @@ public:
     std::int32_t animationCurve() const noexcept { return _animationCurve; }
     void setAnimationCurve(std::int32_t curve);
 
-    /// The delegate, or null once it is gone. Not retained.
-    QBAnimationDelegate* delegate() const;
-    /// Sets a counted delegate, held weakly.
-    template <class T>
-    void setDelegate(T* delegate)
-    {
-        static_assert(std::is_base_of_v<platform::Object, T> && std::is_base_of_v<QBAnimationDelegate, T>,
-                      "an animation delegate is a counted object");
-        _delegateObject = platform::Weak<platform::Object>(static_cast<platform::Object*>(delegate));
-        _delegate = delegate;
-    }
-    void setDelegate(std::nullptr_t) { _delegateObject = nullptr, _delegate = nullptr; }
+    /// The delegate pinned for the caller's scope, or null once it is gone. Not retained.
+    platform::WeakInterface<QBAnimationDelegate>::Pinned delegate() const { return _delegate.lock(); }
+    /// Sets a counted delegate (or none), held weakly.
+    void setDelegate(platform::WeakInterface<QBAnimationDelegate> delegate) { _delegate = std::move(delegate); }
 
     static double smoothstep(double x) noexcept;
     static double easyInOutForX(double x) noexcept;
@@ -87,8 +78,7 @@ private:
     double _duration;
     float _currentProgress = 0.0f;
     float _framesPerSecond = 60.0f;
-    platform::Weak<platform::Object> _delegateObject;
-    QBAnimationDelegate* _delegate = nullptr;   // valid only while _delegateObject lives
+    platform::WeakInterface<QBAnimationDelegate> _delegate;
     std::shared_ptr<platform::Timer> _timer;
     platform::MonotonicTime _startTime{};
     std::int32_t _animationCurve = kLinear;

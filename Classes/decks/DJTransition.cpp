@@ -135,11 +135,11 @@ void DJTransition::bringIn(const char* deckKey)
     const platform::Ref<Turntable> deck(root->valueForKey(deckKey).as<Turntable>());
     if (!deck) return;
     deck->setIsPlaying(true);
-    const platform::Ref<platform::Object> syncAlive = m_syncObject.lock();
-    if (!m_shouldAutoSyncOnTransition || deck->syncMode() || !syncAlive) return;
+    const auto sync = m_sync.lock();
+    if (!m_shouldAutoSyncOnTransition || deck->syncMode() || !sync) return;
     const float minimum = deck->valueForKeyPath("effects.tempo.minValue").toFloat();
     const float maximum = deck->valueForKeyPath("effects.tempo.maxValue").toFloat();
-    if (m_sync->canSyncTurntable(*deck, minimum, maximum)) m_sync->syncTurntable(*deck);
+    if (sync->canSyncTurntable(*deck, minimum, maximum)) sync->syncTurntable(*deck);
 }
 
 void DJTransition::crossfadeLeft()

@@ -4,10 +4,10 @@
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Weak.h"
+#include "Platform/Foundation/WeakInterface.h"
 
 #include <cstdint>
 #include <string>
-#include <type_traits>
 
 class DJAnimation;
 
@@ -36,14 +36,7 @@ public:
     /// The model root it works on (held weakly); without one it takes the shared "DJModel".
     void setModel(platform::Object* model) { m_model = platform::Weak<platform::Object>(model); }
     /// The sync engine asked when auto-sync is on (held weakly).
-    template <class T>
-    void setSyncEngine(T* engine)
-    {
-        static_assert(std::is_base_of_v<platform::Object, T> && std::is_base_of_v<DeckSyncing, T>,
-                      "a sync engine is a counted object");
-        m_syncObject = platform::Weak<platform::Object>(static_cast<platform::Object*>(engine));
-        m_sync = engine;
-    }
+    void setSyncEngine(platform::WeakInterface<DeckSyncing> engine) { m_sync = std::move(engine); }
 
     /// Ramps to the left end and starts deck 1.
     void crossfadeLeft();
@@ -99,6 +92,5 @@ private:
     std::int32_t m_currentCrossfadeDirection = kNone;
     bool m_shouldAutoSyncOnTransition = false;
     platform::Weak<platform::Object> m_model;
-    platform::Weak<platform::Object> m_syncObject;
-    DeckSyncing* m_sync = nullptr;   // valid only while m_syncObject lives
+    platform::WeakInterface<DeckSyncing> m_sync;
 };

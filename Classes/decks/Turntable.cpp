@@ -379,7 +379,7 @@ void Turntable::scheduleObservingOtherTurntables()
 void Turntable::observeOtherTurntables()
 {
     m_otherTurntableObservations.clear();
-    TurntableOwner* model = owner();
+    const auto model = owner();
     if (!model) return;
     for (const platform::Ref<Turntable>& other : model->otherTurntablesTo(*this)) {
         m_otherTurntableObservations.push_back(other->observe(
@@ -389,10 +389,11 @@ void Turntable::observeOtherTurntables()
     }
 }
 
-TurntableOwner* Turntable::owner() const
+void Turntable::setOwner(platform::WeakInterface<TurntableOwner> owner)
 {
-    const platform::Ref<platform::Object> alive = m_ownerObject.lock();
-    return alive ? m_owner : nullptr;
+    m_owner = std::move(owner);
+    finishCreation();
+    scheduleObservingOtherTurntables();
 }
 
 void Turntable::announce(const Key& key)
@@ -425,7 +426,7 @@ void Turntable::unload() { setSongTrack(nullptr); }
 void Turntable::setSong(platform::Ref<Song> song)
 {
     if (!song) song = Song::songWithTrack();
-    TurntableOwner* model = owner();
+    const auto model = owner();
     if (model && model->audioSetupInitialized()) announce(kAboutToLoadNewSong);
     else if (!m_loading) setLoading(true);
 
@@ -787,12 +788,6 @@ void Turntable::setSynchronizedNeedlePositionRespectingVinylAngle(float seconds)
 
 // Audio side ---------------------------------------------------------------------------------------
 
-TurntableAudioTimeDelegate* Turntable::audioTimeDelegate() const
-{
-    const platform::Ref<platform::Object> alive = m_audioTimeObject.lock();
-    return alive ? m_audioTimeDelegate : nullptr;
-}
-
 void Turntable::setScratchingRateDelegate(platform::Ref<platform::Object> delegate)
 {
     if (delegate == m_scratchingRateDelegate) return;
@@ -802,31 +797,31 @@ void Turntable::setScratchingRateDelegate(platform::Ref<platform::Object> delega
 
 float Turntable::currentAudioTime()
 {
-    TurntableAudioTimeDelegate* delegate = audioTimeDelegate();
+    const auto delegate = audioTimeDelegate();
     return delegate ? delegate->currentAbsoluteTimeForTurntable(*this) : 0.0f;
 }
 
 float Turntable::currentAudioRate()
 {
-    TurntableAudioTimeDelegate* delegate = audioTimeDelegate();
+    const auto delegate = audioTimeDelegate();
     return delegate ? delegate->currentAudioRateForTurntable(*this) : 1.0f;
 }
 
 float Turntable::currentSlipModeTime()
 {
-    TurntableAudioTimeDelegate* delegate = audioTimeDelegate();
+    const auto delegate = audioTimeDelegate();
     return delegate ? delegate->currentSlipModeTimeForTurntable(*this) : 0.0f;
 }
 
 bool Turntable::isSlipping()
 {
-    TurntableAudioTimeDelegate* delegate = audioTimeDelegate();
+    const auto delegate = audioTimeDelegate();
     return delegate && delegate->isSlippingOnTurntable(*this);
 }
 
 void Turntable::fillArrayWithCurrentAudioFFT(float* spectrum, std::uint32_t bins, bool logarithmic, bool smoothed)
 {
-    if (TurntableAudioTimeDelegate* delegate = audioTimeDelegate())
+    if (const auto delegate = audioTimeDelegate())
         delegate->fillArrayForTurntable(*this, spectrum, bins, logarithmic, smoothed);
 }
 
@@ -880,7 +875,7 @@ platform::Ref<FX> Turntable::instantFX() const
 void Turntable::resetEffects()
 {
     const bool autoReset = boolSetting("DJAutoReset", true);
-    TurntableOwner* model = owner();
+    const auto model = owner();
     const bool blocked = model && model->userInfoFlag("DJModelBlockReset");
     if (blocked || !autoReset) effect("pitch")->reset();
     if (blocked) {
@@ -998,7 +993,7 @@ void Turntable::setIsBPMSynced(bool synced)
 
 void Turntable::updateBPMSynced()
 {
-    TurntableOwner* model = owner();
+    const auto model = owner();
     const std::vector<platform::Ref<Turntable>> others = model ? model->otherTurntablesTo(*this)
                                                                : std::vector<platform::Ref<Turntable>>{};
     const float a = displayBPM();
@@ -1031,7 +1026,7 @@ std::int32_t Turntable::displayKeyIndex() const
 
 bool Turntable::canMatchKey() const
 {
-    TurntableOwner* model = owner();
+    const auto model = owner();
     const platform::Ref<Turntable> master = model ? model->masterTurntable(*this) : nullptr;
     if (!master) return false;
     const platform::Ref<Song> theirs = master->song();

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/MutableDictionary.h"
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Weak.h"
+#include "Platform/Foundation/WeakInterface.h"
 
 #include <array>
 #include <atomic>
@@ -14,7 +15,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 class DJAnimation;
@@ -142,18 +142,9 @@ public:
 
     /// Main thread. Connects the deck to the model that owns it (held weakly) and, on the
     /// next turn of the main run loop, starts observing the other decks.
-    template <class T>
-    void setOwner(T* owner)
-    {
-        static_assert(std::is_base_of_v<platform::Object, T> && std::is_base_of_v<TurntableOwner, T>,
-                      "a deck's owner is a counted object");
-        m_ownerObject = platform::Weak<platform::Object>(static_cast<platform::Object*>(owner));
-        m_owner = owner;
-        finishCreation();
-        scheduleObservingOtherTurntables();
-    }
-    /// The owner, or null once it is gone.
-    TurntableOwner* owner() const;
+    void setOwner(platform::WeakInterface<TurntableOwner> owner);
+    /// The owner pinned for the caller's scope, or null once it is gone.
+    platform::WeakInterface<TurntableOwner>::Pinned owner() const { return m_owner.lock(); }
 
     std::int32_t turntableNumber() const noexcept { return m_turntableNumber; }
 
@@ -247,16 +238,15 @@ public:
 
     // Audio side ----------------------------------------------------------------------------
     /// Sets the audio side that answers the position questions (held weakly).
-    template <class T>
-    void setAudioTimeDelegate(T* delegate)
+    void setAudioTimeDelegate(platform::WeakInterface<TurntableAudioTimeDelegate> delegate)
     {
-        static_assert(std::is_base_of_v<platform::Object, T> && std::is_base_of_v<TurntableAudioTimeDelegate, T>,
-                      "an audio-time delegate is a counted object");
-        m_audioTimeObject = platform::Weak<platform::Object>(static_cast<platform::Object*>(delegate));
-        m_audioTimeDelegate = delegate;
+        m_audioTimeDelegate = std::move(delegate);
     }
-    /// The audio-time delegate, or null once it is gone.
-    TurntableAudioTimeDelegate* audioTimeDelegate() const;
+    /// The audio-time delegate pinned for the caller's scope, or null once it is gone.
+    platform::WeakInterface<TurntableAudioTimeDelegate>::Pinned audioTimeDelegate() const
+    {
+        return m_audioTimeDelegate.lock();
+    }
     platform::Ref<platform::Object> scratchingRateDelegate() const { return m_scratchingRateDelegate; }
     /// Keeps the deck's rate source while scratching; nothing for the same object.
     void setScratchingRateDelegate(platform::Ref<platform::Object> delegate);
@@ -467,8 +457,7 @@ private:
     platform::Ref<platform::Object> m_scratchingRateDelegate;
     bool m_canSync = false;
     platform::Ref<TurntableBPMTapper> m_turntableBPMTapper;
-    platform::Weak<platform::Object> m_audioTimeObject;
-    TurntableAudioTimeDelegate* m_audioTimeDelegate = nullptr;   // valid only while m_audioTimeObject lives
+    platform::WeakInterface<TurntableAudioTimeDelegate> m_audioTimeDelegate;
     bool m_isHandOnTurntable = false;
     bool m_slicerLoopMode = false;
     std::int32_t m_slicer4ActiveSlice = 0;
@@ -492,8 +481,7 @@ private:
     bool m_waveformAlternateMode = false;
     bool m_lowPassEnabledStored = false;    // stored as given, never read: the filter decides
     bool m_highPassEnabledStored = false;
-    platform::Weak<platform::Object> m_ownerObject;
-    TurntableOwner* m_owner = nullptr;      // valid only while m_ownerObject lives
+    platform::WeakInterface<TurntableOwner> m_owner;
     bool m_creationFinished = false;
     std::vector<platform::Observation> m_observations;
     std::vector<platform::Observation> m_otherTurntableObservations;

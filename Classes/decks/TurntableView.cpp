@@ -17,7 +17,7 @@ TurntableView::TurntableView(Turntable& deck) : m_deck(&deck) {}
 std::uint64_t TurntableView::mode() const
 {
     const auto deck = m_deck.lock();
-    const TurntableOwner* owner = deck ? deck->owner() : nullptr;
+    const auto owner = deck ? deck->owner() : nullptr;
     return owner ? owner->viewMode() : 1;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 const platform::Key kMissing{"noSuchKey"};
@@ -27,6 +29,22 @@ TEST(ModelComponentTest, PickupStateIsMadeOnceAndResolvesAnyValuePath)
     EXPECT_FALSE(component->valueForKeyPath(platform::KeyPath("pickupState.gain.active")).toBool());
     component->setValueForKeyPath(platform::Value(0.25f), platform::KeyPath("pickupState.gain.value"));
     EXPECT_FLOAT_EQ(component->valueForKeyPath(platform::KeyPath("pickupState.gain.value")).toFloat(), 0.25f);
+}
+
+// The base binds every part to the main thread: a setter's change notice taken anywhere else
+// stops the program, without a check in the setter.
+TEST(ModelComponentDeathTest, AChangeNoticeOffTheMainThreadStopsTheProgram)
+{
+    auto component = platform::make<ModelComponent>();
+    {
+        const platform::ChangeNotice onMain(*component, ModelComponent::kPickupState);
+    }
+    EXPECT_DEATH(
+        {
+            std::thread other([&] { const platform::ChangeNotice offMain(*component, ModelComponent::kPickupState); });
+            other.join();
+        },
+        "assertion failed");
 }
 
 }  // namespace
