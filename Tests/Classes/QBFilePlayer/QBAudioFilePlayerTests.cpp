@@ -945,17 +945,36 @@ private:
     bool _holding = false;
 };
 
+// A feeder thread that the test can hold back, so that a player's ring buffer runs dry.
+class HeldFeeder {
+public:
+    HeldFeeder() { manager->addClient(_blocker); }
+    ~HeldFeeder()
+    {
+        _blocker.release();
+        manager->removeClient(_blocker);
+    }
+    // Holds the feeder inside its first client's step: the players it feeds are late from here on.
+    bool hold()
+    {
+        _blocker.block();
+        return manager->wakeupReadThreadAndBlock(true) && _blocker.waitUntilHolding();
+    }
+    void release() { _blocker.release(); }
+
+    const platform::Ref<QBAudioThreadManager> manager = platform::make<QBAudioThreadManager>();
+
+private:
+    BlockingClient _blocker;
+};
+
 TEST_F(QBAudioFilePlayerTest, DryRingBufferOwesTheFramesAndSkipsThemWithAFadeIn)
 {
-    auto manager = platform::make<QBAudioThreadManager>();
-    BlockingClient blocker;
-    manager->addClient(blocker);
-    PlayerHarness harness({}, QBClientSampleFormat::float32, manager);
+    HeldFeeder feeder;
+    PlayerHarness harness({}, QBClientSampleFormat::float32, feeder.manager);
     loadIndexFile(harness, 200000);
     harness.player->setPlaying(true);
-    blocker.block();
-    ASSERT_TRUE(manager->wakeupReadThreadAndBlock(true));
-    ASSERT_TRUE(blocker.waitUntilHolding());   // the feeder is late from here on
+    ASSERT_TRUE(feeder.hold());
     const std::uint32_t buffered = harness.player->audioBuffer().numFramesAvailableToRead(false);
     ASSERT_GT(buffered, 60000u);
     // Play everything buffered plus three cycles of 512 frames that find the ring buffer dry.
@@ -972,7 +991,7 @@ TEST_F(QBAudioFilePlayerTest, DryRingBufferOwesTheFramesAndSkipsThemWithAFadeIn)
     EXPECT_EQ(qbtest::SignalProbe::peak(dry.left), 0.0);
     EXPECT_NE(dry.flags & platform::RenderFlags::outputIsSilence, 0u);
     // The feeder catches up: the owed time is skipped and the next buffer fades in.
-    blocker.release();
+    feeder.release();
     ASSERT_TRUE(harness.waitForFeeder(
         [&] { return harness.player->audioBuffer().numFramesAvailableToRead(false) >= 8192; }));
     const Rendered resumed = harness.render(512);
@@ -980,28 +999,23 @@ TEST_F(QBAudioFilePlayerTest, DryRingBufferOwesTheFramesAndSkipsThemWithAFadeIn)
     // A partial read owes nothing (it delivered frames); each dry cycle owes 512.
     const std::int64_t owed = rest > 0 ? 3 * 512 : 4 * 512;
     EXPECT_EQ(frameOf(resumed.left[300], resumed.right[300]), dryAt + owed + 300);
-    manager->removeClient(blocker);
 }
 
 TEST_F(QBAudioFilePlayerTest, EachDrySpellIsToldToTheMainThreadOnce)
 {
-    auto manager = platform::make<QBAudioThreadManager>();
-    BlockingClient blocker;
-    manager->addClient(blocker);
-    PlayerHarness harness({}, QBClientSampleFormat::float32, manager);
+    HeldFeeder feeder;
+    PlayerHarness harness({}, QBClientSampleFormat::float32, feeder.manager);
     loadIndexFile(harness, 400000);
     harness.player->setPlaying(true);
     const auto playUntilDry = [&] {
-        blocker.block();
-        ASSERT_TRUE(manager->wakeupReadThreadAndBlock(true));
-        ASSERT_TRUE(blocker.waitUntilHolding());   // the feeder is late from here on
+        ASSERT_TRUE(feeder.hold());
         const std::uint32_t buffered = harness.player->audioBuffer().numFramesAvailableToRead(false);
         harness.renderCycles(int(buffered / 512) + 4, 512);   // what is buffered, then dry cycles
     };
     playUntilDry();
     ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return harness.player->underrunCount() >= 1; }));
     // The feeder catches up and playback delivers again; the next dry spell is a new one.
-    blocker.release();
+    feeder.release();
     ASSERT_TRUE(harness.waitForFeeder(
         [&] { return harness.player->audioBuffer().numFramesAvailableToRead(false) >= 8192; }));
     harness.render(512);
@@ -1011,8 +1025,7 @@ TEST_F(QBAudioFilePlayerTest, EachDrySpellIsToldToTheMainThreadOnce)
     EXPECT_EQ(harness.player->underrunCount(), 2u);
     EXPECT_EQ(harness.player->droppedEventCount(), 0u);
     EXPECT_EQ(harness.finishedPlayback, 0);
-    blocker.release();
-    manager->removeClient(blocker);
+    feeder.release();   // before the player goes: its end waits for the feeder's round
 }
 
 TEST_F(QBAudioFilePlayerTest, AFileEndThatAJumpOvertookIsNotReported)

@@ -8,14 +8,11 @@
 
 namespace {
 
-// A request record of the shape the file player publishes: flags, counters and frames.
+// A request record as a player publishes it: a flag, a counter and frames.
 struct Requests {
     bool isPlaying = false;
-    bool reverse = false;
     std::int32_t jumpCount = 0;
     std::int64_t startFrame = 0;
-    std::int32_t offsetCount = 0;
-    std::int64_t offset = 0;
 
     friend bool operator==(const Requests&, const Requests&) = default;
 };
