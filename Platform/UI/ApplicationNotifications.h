@@ -10,4 +10,7 @@ namespace platform {
 /// is about to be hidden or to quit): observers keep what must survive.
 inline const std::string kApplicationWillDeactivateNotification = "ApplicationWillDeactivate";
 
+/// The application has become the active one: its window has the focus.
+inline const std::string kApplicationDidActivateNotification = "ApplicationDidActivate";
+
 }  // namespace platform

@@ -1,32 +1,85 @@
 #include "Platform/UI/Image.h"
 
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/PathUtilities.h"
+#include "Platform/UI/detail/QtBridge.h"
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QImage>
 #include <QImageReader>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 namespace platform {
 
 struct Image::Impl {
     QImage image;
+    bool mask = false;
 };
 
 namespace {
-
-// Far beyond any screen: refuse rather than ask for gigabytes (also for hostile files).
-constexpr int kLargestSide = 16384;
 
 double validScale(double scale)
 {
     return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
 }
 
+bool validSide(int side)
+{
+    return side > 0 && side <= Image::kLargestSide;
+}
+
+struct NamedCache {
+    std::mutex lock;
+    std::unordered_map<std::string, Ref<Image>> images;
+};
+
+NamedCache& namedCache()
+{
+    static NamedCache cache;
+    return cache;
+}
+
+Ref<Image> readNamed(std::string_view name)
+{
+    std::string base(name), type = paths::extension(paths::lastComponent(name));
+    if (type.empty()) type = "png";
+    else base = paths::deletingExtension(name);
+    const Bundle& bundle = Bundle::main();
+    if (DeviceProfile::current().screenScale >= 2.0) {
+        if (const auto path = bundle.pathForResource(base + "@2x", type)) {
+            if (auto image = Image::readFile(*path, 2.0)) return *image;
+        }
+    }
+    if (const auto path = bundle.pathForResource(base, type)) {
+        if (auto image = Image::readFile(*path, 1.0)) return *image;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+const QImage& detail::ImageAccess::qImage(const Image& image)
+{
+    return image._impl->image;
+}
+
+Ref<Image> detail::ImageAccess::make(QImage pixels, bool isMask)
+{
+    Ref<Image> result = platform::make<Image>();
+    if (!pixels.isNull() && validSide(pixels.width()) && validSide(pixels.height())) {
+        result->_impl->image = std::move(pixels);
+        result->_impl->mask = isMask;
+    }
+    return result;
+}
 
 const ClassInfo& Image::staticClassInfo()
 {
@@ -39,6 +92,28 @@ QB_REGISTER_CLASS(Image);
 Image::Image() : _impl(std::make_unique<Impl>()) {}
 
 Image::~Image() = default;
+
+Ref<Image> Image::named(std::string_view name)
+{
+    if (name.empty()) return nullptr;
+    NamedCache& cache = namedCache();
+    const std::string key(name);
+    {
+        std::lock_guard guard(cache.lock);
+        if (const auto found = cache.images.find(key); found != cache.images.end()) return found->second;
+    }
+    Ref<Image> image = readNamed(name);   // read outside the lock: files may be slow
+    if (!image) return nullptr;
+    std::lock_guard guard(cache.lock);
+    return cache.images.emplace(key, image).first->second;
+}
+
+void Image::clearNamedCache()
+{
+    NamedCache& cache = namedCache();
+    std::lock_guard guard(cache.lock);
+    cache.images.clear();
+}
 
 Result<Ref<Image>> Image::readFile(const std::string& path, double scale)
 {
@@ -66,14 +141,36 @@ Ref<Image> Image::fromRGBA(const std::uint8_t* pixels, int pixelWidth, int pixel
 
 Ref<Image> Image::filled(int pixelWidth, int pixelHeight, std::uint32_t argb, double scale)
 {
-    Ref<Image> result = make<Image>();
-    QImage& image = result->_impl->image;
-    if (pixelWidth > 0 && pixelHeight > 0 && pixelWidth <= kLargestSide && pixelHeight <= kLargestSide) {
-        image = QImage(pixelWidth, pixelHeight, QImage::Format_ARGB32);
-        image.fill(QColor::fromRgba(argb));
-    }
+    if (!validSide(pixelWidth) || !validSide(pixelHeight)) return make<Image>();
+    QImage image(pixelWidth, pixelHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor::fromRgba(argb));
     image.setDevicePixelRatio(validScale(scale));
-    return result;
+    return detail::ImageAccess::make(std::move(image));
+}
+
+Ref<Image> Image::fromPixels(int pixelWidth, int pixelHeight, const std::vector<std::uint32_t>& argb, double scale)
+{
+    if (!validSide(pixelWidth) || !validSide(pixelHeight) ||
+        argb.size() != static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight))
+        return make<Image>();
+    QImage image(pixelWidth, pixelHeight, QImage::Format_ARGB32);
+    for (int y = 0; y < pixelHeight; ++y)
+        std::memcpy(image.scanLine(y), argb.data() + static_cast<std::size_t>(y) * pixelWidth, pixelWidth * 4u);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(validScale(scale));
+    return detail::ImageAccess::make(std::move(image));
+}
+
+Ref<Image> Image::maskFromSamples(int pixelWidth, int pixelHeight, int bytesPerRow, const std::uint8_t* samples,
+                                  double scale)
+{
+    if (!validSide(pixelWidth) || !validSide(pixelHeight) || bytesPerRow < pixelWidth || samples == nullptr)
+        return make<Image>();
+    QImage image(pixelWidth, pixelHeight, QImage::Format_Grayscale8);
+    for (int y = 0; y < pixelHeight; ++y)
+        std::memcpy(image.scanLine(y), samples + static_cast<std::size_t>(y) * bytesPerRow, pixelWidth);
+    image.setDevicePixelRatio(validScale(scale));
+    return detail::ImageAccess::make(std::move(image), true);
 }
 
 bool Image::isEmpty() const noexcept
@@ -102,24 +199,96 @@ int Image::pixelHeight() const noexcept
     return _impl->image.height();
 }
 
+bool Image::isMask() const noexcept
+{
+    return _impl->mask;
+}
+
+bool Image::isAlphaOnly() const noexcept
+{
+    return _impl->image.format() == QImage::Format_Alpha8;
+}
+
 std::uint32_t Image::pixelAt(int x, int y) const noexcept
 {
-    if (!_impl->image.valid(x, y)) return 0;
-    return _impl->image.pixel(x, y);
+    const QImage& image = _impl->image;
+    if (!image.valid(x, y)) return 0;
+    if (image.format() == QImage::Format_Alpha8) return static_cast<std::uint32_t>(image.constScanLine(y)[x]) << 24;
+    if (image.format() == QImage::Format_Grayscale8) {
+        const std::uint32_t level = image.constScanLine(y)[x];
+        return 0xFF000000u | level << 16 | level << 8 | level;
+    }
+    if (image.format() == QImage::Format_ARGB32_Premultiplied)
+        return qUnpremultiply(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
+    return image.pixel(x, y);
+}
+
+std::vector<std::uint8_t> Image::rowBytes(int y) const
+{
+    const QImage& image = _impl->image;
+    if (image.isNull() || y < 0 || y >= image.height()) return {};
+    const std::size_t length = static_cast<std::size_t>(image.width()) * (image.depth() / 8);
+    const std::uint8_t* row = image.constScanLine(y);
+    return std::vector<std::uint8_t>(row, row + length);
+}
+
+Ref<Image> Image::resizableImageWithCapInsets(const EdgeInsets& insets) const
+{
+    Ref<Image> result = withScale(scale());
+    result->_capInsets = insets;
+    return result;
+}
+
+Ref<Image> Image::withScale(double scale) const
+{
+    QImage image = _impl->image;   // shares the pixels
+    if (!image.isNull()) image.setDevicePixelRatio(validScale(scale));
+    return detail::ImageAccess::make(std::move(image), _impl->mask);
+}
+
+Ref<Image> Image::subImage(const Rect& pixelRect) const
+{
+    const QRect wanted(static_cast<int>(std::floor(pixelRect.x)), static_cast<int>(std::floor(pixelRect.y)),
+                       static_cast<int>(std::ceil(pixelRect.width)), static_cast<int>(std::ceil(pixelRect.height)));
+    const QRect cut = wanted.intersected(_impl->image.rect());
+    if (cut.isEmpty()) return make<Image>();
+    QImage image = _impl->image.copy(cut);
+    image.setDevicePixelRatio(scale());
+    return detail::ImageAccess::make(std::move(image), _impl->mask);
+}
+
+Ref<Image> Image::maskedBy(const Image& mask) const
+{
+    if (isEmpty() || mask.isEmpty()) return withScale(scale());
+    QImage result = _impl->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage& source = mask._impl->image;
+    QImage coverage = source.scaled(result.width(), result.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    for (int y = 0; y < result.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            int level;
+            if (mask._impl->mask) level = 255 - coverage.constScanLine(y)[x];
+            else if (coverage.format() == QImage::Format_Alpha8) level = coverage.constScanLine(y)[x];
+            else level = qAlpha(coverage.pixel(x, y));
+            const QRgb pixel = row[x];
+            const auto part = [level](int component) { return (component * level + 127) / 255; };
+            row[x] = qRgba(part(qRed(pixel)), part(qGreen(pixel)), part(qBlue(pixel)), part(qAlpha(pixel)));
+        }
+    }
+    result.setDevicePixelRatio(scale());
+    return detail::ImageAccess::make(std::move(result));
 }
 
 Ref<Image> Image::scaledToSize(Size points) const
 {
     const double s = scale();
-    Ref<Image> result = make<Image>();
     const double width = std::round(points.width * s), height = std::round(points.height * s);
-    if (!isEmpty() && width >= 1.0 && height >= 1.0 && width <= kLargestSide && height <= kLargestSide) {
-        QImage& image = result->_impl->image;
-        image = _impl->image.scaled(static_cast<int>(width), static_cast<int>(height), Qt::IgnoreAspectRatio,
-                                    Qt::SmoothTransformation);
-        image.setDevicePixelRatio(s);
-    }
-    return result;
+    if (isEmpty() || !(width >= 1.0) || !(height >= 1.0) || width > kLargestSide || height > kLargestSide)
+        return make<Image>();
+    QImage image = _impl->image.scaled(static_cast<int>(width), static_cast<int>(height), Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation);
+    image.setDevicePixelRatio(s);
+    return detail::ImageAccess::make(std::move(image), _impl->mask);
 }
 
 Ref<Image> Image::scaledToFit(Size bounds) const
@@ -168,10 +337,9 @@ Result<Ref<Image>> Image::decode(const Data& bytes, double scale, const std::str
     QImage image = reader.read();
     if (image.isNull())
         return Error("Image", 1, name + ": not a readable image (" + reader.errorString().toStdString() + ")");
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(validScale(scale));
-    Ref<Image> result = make<Image>();
-    result->_impl->image = std::move(image);
-    return result;
+    return detail::ImageAccess::make(std::move(image));
 }
 
 }  // namespace platform

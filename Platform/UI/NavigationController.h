@@ -1,0 +1,43 @@
+#pragma once
+#include "Platform/Foundation/Export.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/ViewController.h"
+
+#include <vector>
+
+namespace platform {
+
+/// A stack of view controllers: the top one's view fills the space below a bar that shows
+/// its title and, deeper than the root, a back button that pops it. Main thread.
+class PLATFORM_API NavigationController : public ViewController {
+    QB_OBJECT(NavigationController)
+public:
+    static constexpr double kBarHeight = 44.0;
+
+    NavigationController() = default;
+    explicit NavigationController(const Ref<ViewController>& root);
+
+    const std::vector<Ref<ViewController>>& viewControllers() const noexcept { return _stack; }
+    Ref<ViewController> topViewController() const { return _stack.empty() ? nullptr : _stack.back(); }
+    void pushViewController(const Ref<ViewController>& controller, bool animated);
+    /// Pops the top controller unless it is the root; gives the popped one or null.
+    Ref<ViewController> popViewController(bool animated);
+    void popToRootViewController(bool animated);
+
+    void loadView() override;
+    /// The bar's title label and back button.
+    Ref<Label> titleLabel() const { return _titleLabel; }
+    Ref<Button> backButton() const { return _backButton; }
+
+private:
+    void showTop(const Ref<ViewController>& leaving, bool animated);
+    void backTapped(Control& sender);
+
+    std::vector<Ref<ViewController>> _stack;
+    Ref<Label> _titleLabel;
+    Ref<Button> _backButton;
+    Ref<View> _content;
+};
+
+}  // namespace platform

@@ -1,0 +1,274 @@
+#include "Platform/UI/WindowHost.h"
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/ApplicationStateMapper.h"
+#include "Platform/UI/KeyEvent.h"
+#include "Platform/UI/Screen.h"
+#include "Platform/UI/Window.h"
+#include "Platform/UI/detail/WindowAccess.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QScreen>
+#include <QTouchEvent>
+
+#include <chrono>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+double nowInSeconds()
+{
+    return std::chrono::duration<double>(RunLoop::main().now().time_since_epoch()).count();
+}
+
+KeyEvent keyEventOf(const QKeyEvent& event, bool press)
+{
+    KeyEvent key;
+    key.isPress = press;
+    key.isRepeat = event.isAutoRepeat();
+    key.timestamp = nowInSeconds();
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers & Qt::ShiftModifier) key.modifiers |= KeyEvent::shift;
+    if (modifiers & Qt::ControlModifier) key.modifiers |= KeyEvent::control;
+    if (modifiers & Qt::AltModifier) key.modifiers |= KeyEvent::alternate;
+    if (modifiers & Qt::MetaModifier) key.modifiers |= KeyEvent::command;
+    switch (event.key()) {
+    case Qt::Key_Up: key.input = KeyEvent::kUpArrow; break;
+    case Qt::Key_Down: key.input = KeyEvent::kDownArrow; break;
+    case Qt::Key_Left: key.input = KeyEvent::kLeftArrow; break;
+    case Qt::Key_Right: key.input = KeyEvent::kRightArrow; break;
+    case Qt::Key_Escape: key.input = KeyEvent::kEscape; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: key.input = KeyEvent::kReturn; break;
+    case Qt::Key_Tab: key.input = KeyEvent::kTab; break;
+    case Qt::Key_Backspace: key.input = KeyEvent::kBackspace; break;
+    default: {
+        const QString text = event.text();
+        if (!text.isEmpty() && text.front().isPrint()) key.input = text.toStdString();
+        else if (event.key() >= Qt::Key_Space && event.key() <= Qt::Key_AsciiTilde)
+            key.input = QString(QChar(event.key())).toLower().toStdString();
+    }
+    }
+    return key;
+}
+
+/// The desktop window: paints from the view tree's frame buffer and feeds input into it.
+// QWindow's surface class has a `Window` of its own: ours is named in full here.
+class RasterWindow final : public QRasterWindow {
+public:
+    RasterWindow(Ref<platform::Window> window, ApplicationStateMapper* states) : _window(std::move(window)), _states(states)
+    {
+        _window->setFrameRequester([this] { requestUpdate(); });
+        QObject::connect(this, &QWindow::activeChanged, this, [this] { focusChanged(); });
+        QObject::connect(this, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+            if (_states) _states->windowMinimizedChanged(state == Qt::WindowMinimized);
+        });
+        QObject::connect(this, &QWindow::screenChanged, this, [this](QScreen*) { followScreen(); });
+    }
+
+    ~RasterWindow() override { _window->setFrameRequester({}); }
+
+    const Ref<platform::Window>& window() const { return _window; }
+    std::uint64_t presented = 0;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest) {
+            drawChanges();
+        } else if (event->type() == QEvent::TouchCancel) {
+            _window->cancelAllTouches();
+            event->accept();
+            return true;
+        }
+        return QRasterWindow::event(event);
+    }
+
+    void exposeEvent(QExposeEvent* event) override
+    {
+        if (isExposed()) {
+            followScreen();
+            _window->setNeedsFullRedraw();
+            _window->drawFrame();
+        }
+        QRasterWindow::exposeEvent(event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        _window->setFrame({0.0, 0.0, static_cast<double>(width()), static_cast<double>(height())});
+        followScreen();
+        QRasterWindow::resizeEvent(event);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QImage& buffer = detail::WindowAccess::frameBuffer(*_window);
+        if (buffer.isNull()) return;
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        const double scale = _window->scale();
+        for (const QRect& rect : event->region()) {
+            const QRectF source(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale);
+            painter.drawImage(QRectF(rect), buffer, source);
+        }
+        ++presented;
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton) touch(0, TouchPhase::began, event->position());
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (event->buttons() & Qt::LeftButton) touch(0, TouchPhase::moved, event->position());
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton) touch(0, TouchPhase::ended, event->position());
+    }
+
+    void touchEvent(QTouchEvent* event) override
+    {
+        for (const QEventPoint& point : event->points()) {
+            const int id = point.id() + 1;   // 0 is the mouse's
+            switch (point.state()) {
+            case QEventPoint::Pressed: touch(id, TouchPhase::began, point.position()); break;
+            case QEventPoint::Updated: touch(id, TouchPhase::moved, point.position()); break;
+            case QEventPoint::Released: touch(id, TouchPhase::ended, point.position()); break;
+            default: break;
+            }
+        }
+        event->accept();   // no mouse events made up from the same fingers
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!_window->injectKey(keyEventOf(*event, true))) event->ignore();
+    }
+
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        if (!_window->injectKey(keyEventOf(*event, false))) event->ignore();
+    }
+
+private:
+    void touch(int id, TouchPhase phase, const QPointF& position)
+    {
+        _window->injectTouch(id, phase, {position.x(), position.y()}, nowInSeconds());
+    }
+
+    void drawChanges()
+    {
+        const std::vector<Rect> drawn = _window->drawFrame();
+        if (drawn.empty()) return;
+        const double scale = _window->scale();
+        QRegion region;
+        for (const Rect& rect : drawn) {
+            region += QRectF(rect.x / scale, rect.y / scale, rect.width / scale, rect.height / scale).toAlignedRect();
+        }
+        update(region);
+    }
+
+    void focusChanged()
+    {
+        if (isActive()) _window->makeKey();
+        else _window->cancelAllTouches();
+        if (_states) _states->windowFocusChanged(isActive());
+    }
+
+    void followScreen()
+    {
+        const double scale = devicePixelRatio();
+        _window->setScale(scale);
+        if (const QScreen* shown = screen()) {
+            const QSize size = shown->size();
+            Screen::setMain(scale, {static_cast<double>(size.width()), static_cast<double>(size.height())});
+        }
+    }
+
+    Ref<platform::Window> _window;
+    ApplicationStateMapper* _states;
+};
+
+}  // namespace
+
+struct WindowHost::Impl {
+    std::unique_ptr<RasterWindow> window;
+};
+
+WindowHost::WindowHost(Ref<Window> window, ApplicationStateMapper* states) : _impl(std::make_unique<Impl>())
+{
+    _impl->window = std::make_unique<RasterWindow>(std::move(window), states);
+    const Rect frame = _impl->window->window()->frame();
+    if (!frame.isEmpty())
+        _impl->window->resize(static_cast<int>(std::ceil(frame.width)), static_cast<int>(std::ceil(frame.height)));
+}
+
+WindowHost::~WindowHost() = default;
+
+const Ref<Window>& WindowHost::window() const noexcept
+{
+    return _impl->window->window();
+}
+
+void WindowHost::setTitle(const std::string& title)
+{
+    _impl->window->setTitle(QString::fromStdString(title));
+}
+
+void WindowHost::resize(Size points)
+{
+    _impl->window->resize(static_cast<int>(std::ceil(points.width)), static_cast<int>(std::ceil(points.height)));
+}
+
+void WindowHost::show()
+{
+    _impl->window->show();
+}
+
+void WindowHost::hide()
+{
+    _impl->window->hide();
+}
+
+void WindowHost::requestActivate()
+{
+    _impl->window->requestActivate();
+}
+
+bool WindowHost::isActive() const
+{
+    return _impl->window->isActive();
+}
+
+bool WindowHost::isExposed() const
+{
+    return _impl->window->isExposed();
+}
+
+double WindowHost::scale() const
+{
+    return _impl->window->devicePixelRatio();
+}
+
+std::uint64_t WindowHost::framesPresented() const noexcept
+{
+    return _impl->window->presented;
+}
+
+std::uintptr_t WindowHost::nativeId() const
+{
+    return static_cast<std::uintptr_t>(_impl->window->winId());
+}
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+#pragma once
+// Inside the platform layer only.
+#include "Platform/UI/Image.h"
+
+#include <QPainter>
+#include <QRectF>
+
+namespace platform::detail {
+
+/// Draws `image` into `target` (in the painter's user space) with its top row at the top; a
+/// resizable image keeps its caps at their point sizes and stretches the rest.
+void drawImageInRect(QPainter& painter, const Image& image, const QRectF& target);
+
+}  // namespace platform::detail

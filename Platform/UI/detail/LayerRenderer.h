@@ -1,0 +1,57 @@
+#pragma once
+// Inside the platform layer only.
+#include "Platform/Foundation/Clock.h"
+#include "Platform/UI/Layer.h"
+#include "Platform/UI/RenderStatistics.h"
+
+#include <QPainter>
+#include <QRegion>
+#include <QTransform>
+
+#include <vector>
+
+namespace platform::detail {
+
+/// Draws a layer tree with QPainter: backgrounds, rounded corners, borders, contents, drawn
+/// content (kept between frames), shadows, rasterized subtrees, clipping and opacity, at the
+/// values animations have reached at `now`. Finds what changed since the last frame.
+class LayerRenderer {
+public:
+    LayerRenderer(double scale, MonotonicTime now, RenderStatistics& statistics)
+        : _scale(scale), _now(now), _statistics(statistics)
+    {
+    }
+
+    /// The rectangles (root points) that changed since the last frame, old places and new;
+    /// records where each layer now lies and forgets the changes. `everything` takes every
+    /// layer as changed.
+    std::vector<Rect> collectChanges(Layer& root, bool everything);
+    /// Draws the tree (root points scaled to device pixels) where it meets `region` (device
+    /// pixels), leaving out layers that lie elsewhere.
+    void paint(QPainter& painter, Layer& root, const QRegion& region);
+
+private:
+    void collect(Layer& layer, const AffineTransform& parentToRoot, bool parentMoved, bool isRoot, std::vector<Rect>& dirty);
+    void drawLayer(QPainter& painter, Layer& layer, const QTransform& toDevice, double opacity, const QRegion* region,
+                   bool withShadow);
+    /// The layer's own looks and its sublayers, without its shadow.
+    void drawBody(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice,
+                  double opacity, const QRegion* region);
+    void drawOwn(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice, double opacity);
+    void drawShadow(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice,
+                    double opacity);
+    void drawRasterized(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice,
+                        double opacity);
+    /// The drawn content of `layer` at `scale` pixels a point, drawn anew when asked or when
+    /// the scale changed.
+    const QImage& backing(Layer& layer, const Rect& bounds, double scale);
+    /// How far the shadow reaches beyond the bounds, in points.
+    static double shadowMargin(const Layer& layer);
+    static bool castsShadow(const Layer& layer);
+
+    double _scale;
+    MonotonicTime _now;
+    RenderStatistics& _statistics;
+};
+
+}  // namespace platform::detail
