@@ -57,7 +57,7 @@ void Control::addTarget(Object& target, Action action, std::uint64_t events)
 void Control::removeTarget(const Object* target, std::uint64_t events)
 {
     for (Target& entry : _targets)
-        if (target == nullptr || entry.target.address() == target) entry.events &= ~events;
+        if (target == nullptr || entry.target.lock().get() == target) entry.events &= ~events;
     std::erase_if(_targets, [](const Target& entry) { return entry.events == 0; });
 }
 

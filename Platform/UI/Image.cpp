@@ -47,23 +47,6 @@ NamedCache& namedCache()
     return cache;
 }
 
-Ref<Image> readNamed(std::string_view name)
-{
-    std::string base(name), type = paths::extension(paths::lastComponent(name));
-    if (type.empty()) type = "png";
-    else base = paths::deletingExtension(name);
-    const Bundle& bundle = Bundle::main();
-    if (DeviceProfile::current().screenScale >= 2.0) {
-        if (const auto path = bundle.pathForResource(base + "@2x", type)) {
-            if (auto image = Image::readFile(*path, 2.0)) return *image;
-        }
-    }
-    if (const auto path = bundle.pathForResource(base, type)) {
-        if (auto image = Image::readFile(*path, 1.0)) return *image;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 const QImage& detail::ImageAccess::qImage(const Image& image)
@@ -102,17 +85,26 @@ Ref<Image> Image::named(std::string_view name)
         std::lock_guard guard(cache.lock);
         if (const auto found = cache.images.find(key); found != cache.images.end()) return found->second;
     }
-    Ref<Image> image = readNamed(name);   // read outside the lock: files may be slow
+    Ref<Image> image = readNamed(name, Bundle::main(), DeviceProfile::current().screenScale);   // read outside the lock: files may be slow
     if (!image) return nullptr;
     std::lock_guard guard(cache.lock);
     return cache.images.emplace(key, image).first->second;
 }
 
-void Image::clearNamedCache()
+Ref<Image> Image::readNamed(std::string_view name, const Bundle& bundle, double screenScale)
 {
-    NamedCache& cache = namedCache();
-    std::lock_guard guard(cache.lock);
-    cache.images.clear();
+    std::string base(name), type = paths::extension(paths::lastComponent(name));
+    if (type.empty()) type = "png";
+    else base = paths::deletingExtension(name);
+    if (screenScale >= 2.0) {
+        if (const auto path = bundle.pathForResource(base + "@2x", type)) {
+            if (auto image = readFile(*path, 2.0)) return *image;
+        }
+    }
+    if (const auto path = bundle.pathForResource(base, type)) {
+        if (auto image = readFile(*path, 1.0)) return *image;
+    }
+    return nullptr;
 }
 
 Result<Ref<Image>> Image::readFile(const std::string& path, double scale)

@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class Bundle;
+
 namespace detail {
 struct ImageAccess;
 }
@@ -40,8 +42,8 @@ public:
     /// Found images are cached for the process; null when there is no such file or it is no
     /// image. Any thread but the render thread.
     static Ref<Image> named(std::string_view name);
-    /// Drops the images `named` has cached (tests that change the bundle use it).
-    static void clearNamedCache();
+    /// What `named` finds in `bundle` for a screen of `screenScale`, read anew (not cached).
+    static Ref<Image> readNamed(std::string_view name, const Bundle& bundle, double screenScale);
 
     /// Reads the image file at `path` at scale `scale`; the error names the file and the fault.
     static Result<Ref<Image>> readFile(const std::string& path, double scale = 1.0);

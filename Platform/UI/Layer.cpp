@@ -337,7 +337,7 @@ void Layer::adopt(const Ref<Layer>& layer, std::size_t index)
     detail::LayerRenderState& state = *layer->_render;
     state.ownRect = {};
     state.subtreeRect = {};
-    layer->noteChange(true);
+    layer->noteChange(Alteration::geometry);
 }
 
 void Layer::removeFromSuperlayer()
@@ -360,7 +360,7 @@ void Layer::removeSublayer(const Layer& layer)
     if (LayerHost* windowHost = host()) windowHost->layerTreeDidUncover(keep->_render->subtreeRect);
     keep->_render->ownRect = {};
     keep->_render->subtreeRect = {};
-    noteChange(false);
+    noteChange(Alteration::sublayers);   // the uncovered area is drawn; this layer's own pixels stay
 }
 
 Ref<Layer> Layer::rootLayer() const
@@ -373,7 +373,7 @@ Ref<Layer> Layer::rootLayer() const
 void Layer::setHost(LayerHost* host)
 {
     _host = host;
-    noteChange(true);
+    noteChange(Alteration::geometry);
 }
 
 LayerHost* Layer::host() const
@@ -409,18 +409,18 @@ void Layer::drawInContext(GraphicsContext& context)
 
 void Layer::contentDidChange()
 {
-    noteChange(false);
+    noteChange(Alteration::content);
 }
 
 void Layer::geometryDidChange()
 {
-    noteChange(true);
+    noteChange(Alteration::geometry);
 }
 
-void Layer::noteChange(bool geometry)
+void Layer::noteChange(Alteration change)
 {
-    if (geometry) _render->geometryChanged = true;
-    else _render->contentChanged = true;
+    if (change == Alteration::geometry) _render->geometryChanged = true;
+    else if (change == Alteration::content) _render->contentChanged = true;
     Layer* node = this;
     Ref<Layer> keep;
     for (;;) {

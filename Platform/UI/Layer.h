@@ -211,7 +211,10 @@ private:
     friend struct detail::LayerTreeAccess;
     void removeSublayer(const Layer& layer);
     void adopt(const Ref<Layer>& layer, std::size_t index);
-    void noteChange(bool geometry);
+    /// What a change touched: the layer's own pixels, where it is drawn, or only which
+    /// sublayers it has.
+    enum class Alteration : std::uint8_t { content, geometry, sublayers };
+    void noteChange(Alteration change);
     /// Starts an animation of `key` from the presentation value before a change, when the
     /// moment asks for one.
     void animateChange(const Key& key, const LayerPresentation& before);

@@ -38,9 +38,14 @@ MonotonicTime Animator::now() const
 void Animator::track(Layer& layer)
 {
     const bool known = std::any_of(_layers.begin(), _layers.end(),
-                                   [&](const Weak<Layer>& each) { return each.address() == &layer; });
+                                   [&](const Weak<Layer>& each) { return each.lock().get() == &layer; });   // a dead layer's address may be reused
     if (!known) _layers.emplace_back(&layer);
-    if (_timer && _timer->isValid()) return;
+    if (_timer && _timer->isValid()) {
+        // A timer left from another clock (a test's) would never come due on this one.
+        const auto due = _timer->fireDate();
+        if (due && *due - now() < std::chrono::seconds(1) && now() - *due < std::chrono::seconds(1)) return;
+        _timer->invalidate();
+    }
     _timer = Timer::schedule(std::chrono::microseconds(16667), Repeats::yes, [this](Timer&) { tick(); }, RunLoopMode::common);
 }
 

@@ -11,7 +11,7 @@ struct LayerTreeAccess {
     /// Drops the animations that have ended at `now`; true when some remain.
     static bool dropEndedAnimations(Layer& layer, MonotonicTime now);
     /// Tells the window that the animated layer looks different now.
-    static void animationDidStep(Layer& layer) { layer.noteChange(true); }
+    static void animationDidStep(Layer& layer) { layer.noteChange(Layer::Alteration::geometry); }
 };
 
 }  // namespace platform::detail

@@ -2,6 +2,7 @@
 
 #include "Support/TemporaryFolder.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileManager.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,69 @@ TEST(ImageTest, ScalesToAnExactSize)
     EXPECT_EQ(stretched->pixelWidth(), 60);
     EXPECT_EQ(stretched->pixelHeight(), 15);
     EXPECT_EQ(stretched->scale(), 3.0);
+}
+
+}  // namespace
+
+namespace {
+
+using platform::Image;
+
+TEST(ImageTest, CutsMasksAndResizesWithoutTouchingTheOriginal)
+{
+    const auto image = Image::fromPixels(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF});
+    EXPECT_EQ(image->pixelAt(1, 1), 0x80FFFFFFu);   // read back without premultiplication
+    const auto corner = image->subImage({1, 0, 5, 5});
+    EXPECT_EQ(corner->pixelWidth(), 1);
+    EXPECT_EQ(corner->pixelHeight(), 2);
+    EXPECT_EQ(corner->pixelAt(0, 0), 0xFF00FF00u);
+    EXPECT_TRUE(image->subImage({5, 5, 2, 2})->isEmpty());
+
+    const std::uint8_t samples[] = {0, 255, 255, 0};   // 0 lets the image through
+    const auto mask = Image::maskFromSamples(2, 2, 2, samples);
+    ASSERT_TRUE(mask->isMask());
+    EXPECT_EQ(mask->pixelAt(1, 0), 0xFFFFFFFFu);
+    const auto masked = image->maskedBy(*mask);
+    EXPECT_EQ(masked->pixelAt(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(masked->pixelAt(1, 0) >> 24, 0u);
+    EXPECT_EQ(masked->pixelAt(0, 1) >> 24, 0u);
+
+    const auto resizable = image->resizableImageWithCapInsets({1, 0, 1, 0});
+    EXPECT_TRUE(resizable->isResizable());
+    EXPECT_FALSE(image->isResizable());
+    EXPECT_EQ(resizable->pixelAt(0, 0), image->pixelAt(0, 0));
+    EXPECT_EQ(image->withScale(2.0)->size(), (platform::Size{1, 1}));
+    EXPECT_TRUE(Image::fromPixels(2, 2, {1, 2, 3})->isEmpty());   // too few pixels
+}
+
+TEST(ImageTest, NamedImagesTakeTheDoubleScaleFileOnADoubleScaleScreen)
+{
+    const qbtest::TemporaryFolder folder;
+    folder.makeFolder("Skin.bundle");
+    const auto write = [&](const platform::Ref<Image>& image, const std::string& name) {
+        ASSERT_TRUE(platform::FileManager::writeAtomically(image->pngData(), folder.pathOf(name)).ok());
+    };
+    write(Image::filled(4, 4, 0xFF00FF00), "Skin.bundle/knob.png");
+    write(Image::filled(8, 8, 0xFFFF0000), "Skin.bundle/knob@2x.png");
+    write(Image::filled(3, 3, 0xFF0000FF), "plain.png");
+    const platform::Bundle bundle(folder.path());
+
+    const auto sharp = Image::readNamed("Skin.bundle/knob.png", bundle, 2.0);
+    ASSERT_TRUE(sharp);
+    EXPECT_EQ(sharp->scale(), 2.0);
+    EXPECT_EQ(sharp->size(), (platform::Size{4, 4}));
+    EXPECT_EQ(sharp->pixelAt(0, 0), 0xFFFF0000u);
+    const auto plain = Image::readNamed("Skin.bundle/knob.png", bundle, 1.0);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->scale(), 1.0);
+    EXPECT_EQ(plain->pixelAt(0, 0), 0xFF00FF00u);
+    const auto noDoubleFile = Image::readNamed("plain", bundle, 2.0);   // PNG when no extension is given
+    ASSERT_TRUE(noDoubleFile);
+    EXPECT_EQ(noDoubleFile->scale(), 1.0);
+    EXPECT_FALSE(Image::readNamed("../plain.png", bundle, 1.0));   // never outside the bundle
+    EXPECT_FALSE(Image::readNamed("missing.png", bundle, 2.0));
+    EXPECT_FALSE(Image::named(""));
+    EXPECT_FALSE(Image::named("no-such-image-anywhere.png"));
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "Platform/UI/ApplicationStateMapper.h"
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/ApplicationNotifications.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::ApplicationState;
+
+class ApplicationStateMapperTest : public ::testing::Test {
+protected:
+    ApplicationStateMapperTest()
+    {
+        for (const std::string& name : {platform::kApplicationWillDeactivateNotification, platform::kApplicationDidActivateNotification})
+            tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+                name, nullptr, [this](const platform::Notification& notification) { seen.push_back(notification.name); }));
+        mapper.addListener([this](ApplicationState, ApplicationState to) {
+            seen.push_back(to == ApplicationState::active ? "listener active" : to == ApplicationState::inactive ? "listener inactive" : "listener background");
+        });
+    }
+
+    platform::ApplicationStateMapper mapper;
+    std::vector<std::string> seen;
+    std::vector<platform::NotificationCenter::Token> tokens;
+};
+
+TEST_F(ApplicationStateMapperTest, FocusChangesPostOncePerChangeAfterTheListeners)
+{
+    EXPECT_EQ(mapper.state(), ApplicationState::inactive);
+    mapper.windowFocusChanged(true);
+    mapper.windowFocusChanged(true);   // told twice, posted once
+    mapper.windowFocusChanged(false);
+    mapper.windowFocusChanged(false);
+    mapper.windowFocusChanged(true);
+    EXPECT_EQ(seen, (std::vector<std::string>{"listener active", platform::kApplicationDidActivateNotification,
+                                              "listener inactive", platform::kApplicationWillDeactivateNotification,
+                                              "listener active", platform::kApplicationDidActivateNotification}));
+}
+
+TEST_F(ApplicationStateMapperTest, MinimisingLeavesTheActiveStateAndRestoringWaitsForTheFocus)
+{
+    mapper.windowFocusChanged(true);
+    seen.clear();
+    mapper.windowMinimizedChanged(true);
+    EXPECT_EQ(mapper.state(), ApplicationState::background);
+    mapper.windowFocusChanged(false);   // the focus goes with the minimising: nothing new
+    mapper.windowMinimizedChanged(false);
+    EXPECT_EQ(mapper.state(), ApplicationState::inactive);
+    mapper.windowFocusChanged(true);
+    EXPECT_EQ(seen, (std::vector<std::string>{"listener background", platform::kApplicationWillDeactivateNotification,
+                                              "listener inactive", "listener active",
+                                              platform::kApplicationDidActivateNotification}));
+}
+
+}  // namespace

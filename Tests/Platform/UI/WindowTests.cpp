@@ -1,0 +1,284 @@
+#include "Platform/UI/Window.h"
+
+#include "Support/PixelProbe.h"
+
+#include "Platform/UI/Color.h"
+#include "Platform/UI/GradientLayer.h"
+#include "Platform/UI/GraphicsContext.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/KeyEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Color;
+using platform::make;
+using platform::Rect;
+using platform::TouchPhase;
+using platform::View;
+using qbtest::pixelNear;
+
+/// A view that writes down what reaches it.
+class RecordingView : public View {
+public:
+    using View::View;
+    std::vector<std::string> log;
+    int taps = 0;
+    bool acceptsFocus = false;
+    int layouts = 0;
+
+    void touchesBegan(const platform::TouchSet& touches, platform::Event&) override
+    {
+        log.push_back("began");
+        taps = touches.front()->tapCount();
+    }
+    void touchesMoved(const platform::TouchSet&, platform::Event&) override { log.push_back("moved"); }
+    void touchesEnded(const platform::TouchSet&, platform::Event&) override { log.push_back("ended"); }
+    void touchesCancelled(const platform::TouchSet&, platform::Event&) override { log.push_back("cancelled"); }
+    bool keyPressed(const platform::KeyEvent& key) override
+    {
+        log.push_back("key " + key.input);
+        return key.input != "x" || View::keyPressed(key);   // refused keys go on along the chain
+    }
+    bool canBecomeFirstResponder() const override { return acceptsFocus; }
+    void willMoveToWindow(platform::Window* window) override { log.push_back(window ? "will enter" : "will leave"); }
+    void didMoveToWindow() override { log.push_back(window() ? "entered" : "left"); }
+    void layoutSubviews() override { ++layouts; }
+};
+
+platform::Ref<platform::Window> makeWindow(double width = 64, double height = 64)
+{
+    auto window = make<platform::Window>(Rect{0, 0, width, height});
+    window->drawFrame();
+    return window;
+}
+
+TEST(WindowTest, TouchesGoToTheViewTheyLandOnUntilTheyLift)
+{
+    auto window = makeWindow();
+    auto target = make<RecordingView>(Rect{10, 10, 20, 20});
+    window->addSubview(target);
+    window->injectTouch(0, TouchPhase::began, {15, 15}, 1.0);
+    window->injectTouch(0, TouchPhase::moved, {50, 50}, 1.1);   // far outside, still the same view
+    window->injectTouch(0, TouchPhase::ended, {50, 50}, 1.2);
+    window->injectTouch(0, TouchPhase::began, {40, 40}, 1.3);    // lands elsewhere
+    window->injectTouch(0, TouchPhase::ended, {40, 40}, 1.4);
+    EXPECT_EQ(target->log, (std::vector<std::string>{"will enter", "entered", "began", "moved", "ended"}));
+}
+
+TEST(WindowTest, QuickTapsNearEachOtherCountUp)
+{
+    auto window = makeWindow();
+    auto target = make<RecordingView>(Rect{0, 0, 64, 64});
+    window->addSubview(target);
+    const double gap = platform::Window::tapInterval() / 2;
+    const auto tap = [&](double x, double time) {
+        window->injectTouch(0, TouchPhase::began, {x, 10}, time);
+        window->injectTouch(0, TouchPhase::ended, {x, 10}, time + 0.05);
+        return target->taps;
+    };
+    EXPECT_EQ(tap(10, 10.0), 1);
+    EXPECT_EQ(tap(12, 10.05 + gap), 2);
+    EXPECT_EQ(tap(12, 10.15 + 2 * gap), 3);
+    EXPECT_EQ(tap(60, 10.25 + 3 * gap), 1);     // too far away
+    EXPECT_EQ(tap(60, 20.0), 1);                // too late
+    window->injectTouch(0, TouchPhase::began, {10, 10}, 21.0);
+    window->injectTouch(0, TouchPhase::ended, {50, 50}, 21.05);   // a drag is no tap
+    EXPECT_EQ(tap(50, 21.1), 1);
+}
+
+TEST(WindowTest, HitTestingFollowsTransformsAndSkipsHiddenViews)
+{
+    auto window = makeWindow(100, 100);
+    auto turned = make<RecordingView>(Rect{40, 0, 20, 100});
+    turned->setTransform(platform::AffineTransform::rotation(std::numbers::pi / 2));   // now 100 wide, 20 high
+    window->addSubview(turned);
+    EXPECT_EQ(window->hitTest({5, 50}, nullptr), turned);
+    EXPECT_EQ(window->hitTest({50, 5}, nullptr), window);
+    turned->setHidden(true);
+    EXPECT_EQ(window->hitTest({5, 50}, nullptr), window);
+    turned->setHidden(false);
+    turned->setUserInteractionEnabled(false);
+    EXPECT_EQ(window->hitTest({5, 50}, nullptr), window);
+}
+
+TEST(WindowTest, KeysGoToTheFirstResponderAndAlongItsChain)
+{
+    auto window = makeWindow();
+    auto outer = make<RecordingView>(Rect{0, 0, 64, 64});
+    auto inner = make<RecordingView>(Rect{0, 0, 10, 10});
+    window->addSubview(outer);
+    outer->addSubview(inner);
+    EXPECT_FALSE(inner->becomeFirstResponder());   // it does not accept
+    inner->acceptsFocus = true;
+    EXPECT_TRUE(inner->becomeFirstResponder());
+    EXPECT_TRUE(inner->isFirstResponder());
+    EXPECT_TRUE(window->injectKey({"a"}));
+    EXPECT_FALSE(window->injectKey({"x"}));   // refused, passed on, refused again
+    EXPECT_EQ(inner->log.back(), "key x");
+    EXPECT_EQ(outer->log.back(), "key x");
+    inner->removeFromSuperview();   // leaving the window gives up the focus
+    EXPECT_EQ(window->firstResponder(), nullptr);
+}
+
+TEST(WindowTest, TheLayoutPassRunsOncePerRequest)
+{
+    auto window = makeWindow();
+    auto view = make<RecordingView>(Rect{0, 0, 10, 10});
+    window->addSubview(view);
+    window->drawFrame();
+    EXPECT_EQ(view->layouts, 1);
+    window->drawFrame();
+    EXPECT_EQ(view->layouts, 1);
+    view->setNeedsLayout();
+    view->setNeedsLayout();
+    EXPECT_TRUE(window->needsFrame());
+    window->drawFrame();
+    EXPECT_EQ(view->layouts, 2);
+    view->setFrame({0, 0, 20, 20});   // a new size lays out again
+    window->drawFrame();
+    EXPECT_EQ(view->layouts, 3);
+}
+
+TEST(WindowTest, OnlyWhatChangedIsDrawn)
+{
+    auto window = makeWindow(200, 100);
+    auto view = make<View>(Rect{10, 10, 20, 20});
+    view->setBackgroundColor(Color::rgb(1, 0, 0));
+    window->addSubview(view);
+    window->drawFrame();
+    const auto idleBefore = window->statistics().idleFrames;
+    EXPECT_TRUE(window->drawFrame().empty());   // nothing changed
+    EXPECT_EQ(window->statistics().idleFrames, idleBefore + 1);
+
+    view->setBackgroundColor(Color::rgb(0, 0, 1));
+    EXPECT_FALSE(window->drawFrame().empty());
+    EXPECT_EQ(window->statistics().lastDirtyBounds, (Rect{10, 10, 20, 20}));
+
+    view->setFrame({100, 50, 20, 20});   // the old place and the new
+    window->drawFrame();
+    EXPECT_EQ(window->statistics().lastDirtyBounds, (Rect{10, 10, 110, 60}));
+    EXPECT_EQ(window->statistics().lastDirtyPixels, 800.0);
+
+    view->removeFromSuperview();
+    window->drawFrame();
+    EXPECT_EQ(window->statistics().lastDirtyBounds, (Rect{100, 50, 20, 20}));
+    const auto snapshot = window->snapshot();
+    EXPECT_TRUE(pixelNear(*snapshot, 110, 60, 0xFF000000));
+}
+
+TEST(WindowTest, DrawsLooksAtTheWindowsScale)
+{
+    auto window = makeWindow(32, 32);
+    window->setScale(2.0);
+    window->setBackgroundColor(Color::white(1.0));
+    auto card = make<View>(Rect{4, 4, 24, 24});
+    card->setBackgroundColor(Color::rgb(0, 0, 1));
+    card->layer()->setCornerRadius(8);
+    card->layer()->setBorderWidth(2);
+    card->layer()->setBorderColor(Color::rgb(1, 0, 0));
+    window->addSubview(card);
+    auto half = make<View>(Rect{0, 0, 32, 4});
+    half->setBackgroundColor(Color::rgb(0, 0, 0));
+    half->setAlpha(0.5);
+    window->addSubview(half);
+    window->drawFrame();
+    const auto image = window->snapshot();
+    ASSERT_EQ(image->pixelWidth(), 64);
+    EXPECT_EQ(image->scale(), 2.0);
+    EXPECT_TRUE(pixelNear(*image, 32, 32, 0xFF0000FF));       // the middle of the card
+    EXPECT_TRUE(pixelNear(*image, 9, 9, 0xFFFFFFFF));         // outside its rounded corner
+    EXPECT_TRUE(pixelNear(*image, 32, 9, 0xFFFF0000));        // its border, two points wide
+    EXPECT_TRUE(pixelNear(*image, 32, 2, 0xFF808080, 3));     // half black over white
+}
+
+TEST(WindowTest, ShadowsRasterizationGradientsAndClipping)
+{
+    auto window = makeWindow(64, 64);
+    window->setBackgroundColor(Color::white(1.0));
+    auto casting = make<View>(Rect{8, 8, 16, 16});
+    casting->setBackgroundColor(Color::rgb(1, 0, 0));
+    casting->layer()->setShadowColor(Color::blackColor());
+    casting->layer()->setShadowOpacity(1.0f);
+    casting->layer()->setShadowRadius(0.0);
+    casting->layer()->setShadowOffset({4, 4});
+    window->addSubview(casting);
+
+    auto gradient = make<platform::GradientLayer>();
+    gradient->setFrame({40, 0, 24, 32});
+    gradient->setColors({Color::rgb(1, 0, 0), Color::rgb(0, 0, 1)});
+    window->layer()->addSublayer(gradient);
+
+    auto clipping = make<View>(Rect{0, 40, 20, 20});
+    clipping->setClipsToBounds(true);
+    auto inside = make<View>(Rect{10, 10, 40, 40});
+    inside->setBackgroundColor(Color::rgb(0, 1, 0));
+    clipping->addSubview(inside);
+    window->addSubview(clipping);
+
+    window->drawFrame();
+    auto image = window->snapshot();
+    EXPECT_TRUE(pixelNear(*image, 10, 10, 0xFFFF0000));
+    EXPECT_TRUE(pixelNear(*image, 26, 26, 0xFF000000));   // the shadow, 4 points down and right
+    EXPECT_TRUE(pixelNear(*image, 6, 6, 0xFFFFFFFF));     // nothing up and left
+    EXPECT_TRUE(pixelNear(*image, 52, 0, 0xFFFF0000, 12));
+    EXPECT_TRUE(pixelNear(*image, 52, 31, 0xFF0000FF, 12));
+    EXPECT_TRUE(pixelNear(*image, 15, 55, 0xFF00FF00));
+    EXPECT_TRUE(pixelNear(*image, 25, 55, 0xFFFFFFFF));   // cut off at the clipping view's edge
+
+    // Drawn once into a bitmap and reused, a rasterized subtree looks the same.
+    casting->layer()->setShouldRasterize(true);
+    window->drawFrame();
+    image = window->snapshot();
+    EXPECT_TRUE(pixelNear(*image, 10, 10, 0xFFFF0000));
+    EXPECT_TRUE(pixelNear(*image, 26, 26, 0xFF000000));
+}
+
+TEST(WindowTest, ContentIsDrawnOnceUntilAskedAgain)
+{
+    class Drawing : public View {
+    public:
+        explicit Drawing(Rect frame) : View(frame) { setDrawsContent(true); }
+        int draws = 0;
+        void drawRect(platform::GraphicsContext& context, const Rect& rect) override
+        {
+            ++draws;
+            context.setFillColor(*Color::rgb(0, 1, 0));
+            context.fillRect({0, 0, rect.width / 2, rect.height});   // the left half, y downwards
+        }
+    };
+    auto window = makeWindow(32, 32);
+    auto drawing = make<Drawing>(Rect{0, 0, 32, 32});
+    window->addSubview(drawing);
+    window->drawFrame();
+    EXPECT_EQ(drawing->draws, 1);
+    EXPECT_TRUE(pixelNear(*window->snapshot(), 4, 4, 0xFF00FF00));
+    EXPECT_TRUE(pixelNear(*window->snapshot(), 28, 4, 0xFF000000));
+    drawing->setCenter({20, 16});   // moving reuses the drawn pixels
+    window->drawFrame();
+    EXPECT_EQ(drawing->draws, 1);
+    drawing->setNeedsDisplay();
+    window->drawFrame();
+    EXPECT_EQ(drawing->draws, 2);
+}
+
+TEST(WindowTest, AContentImageIsPlacedByItsGravity)
+{
+    auto window = makeWindow(32, 32);
+    auto view = make<platform::ImageView>(Rect{0, 0, 32, 32});
+    view->setImage(platform::Image::filled(8, 8, 0xFFFF00FF));
+    view->setContentMode(platform::ContentMode::bottomRight);
+    window->addSubview(view);
+    window->drawFrame();
+    const auto image = window->snapshot();
+    EXPECT_TRUE(pixelNear(*image, 28, 28, 0xFFFF00FF));
+    EXPECT_TRUE(pixelNear(*image, 20, 28, 0xFF000000));
+}
+
+}  // namespace
