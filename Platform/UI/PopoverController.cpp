@@ -1,0 +1,141 @@
+#include "Platform/UI/PopoverController.h"
+
+#include "Platform/UI/Color.h"
+#include "Platform/UI/Window.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+constexpr double kMargin = 10.0;
+constexpr double kArrowGap = 13.0;
+
+/// Covers the window; a touch on it (outside the bubble) closes the popover.
+class PopoverOverlay final : public View {
+public:
+    explicit PopoverOverlay(std::function<void()> onTap) : _onTap(std::move(onTap)) {}
+    void touchesBegan(const TouchSet& touches, Event&) override
+    {
+        // Touches inside the bubble that nobody took travel up to here: they close nothing.
+        if (touches.empty() || touches.front()->view().get() != this) return;
+        const Ref<View> keep = retained(this);
+        if (_onTap) _onTap();
+    }
+
+private:
+    std::function<void()> _onTap;
+};
+
+}  // namespace
+
+const ClassInfo& PopoverController::staticClassInfo()
+{
+    static const auto info = ClassInfo::describe<PopoverController>("PopoverController", Object::staticClassInfo());
+    return info;
+}
+
+QB_REGISTER_CLASS(PopoverController);
+
+PopoverController::PopoverController(Ref<ViewController> content) : _content(std::move(content)) {}
+
+PopoverController::~PopoverController()
+{
+    if (_overlay) _overlay->removeFromSuperview();
+}
+
+bool PopoverController::presentFromRect(const Rect& rect, View& view, std::uint64_t arrowDirections, bool animated)
+{
+    const Ref<Window> window = view.window();
+    if (!window || !_content) return false;
+    if (_overlay) _overlay->removeFromSuperview();
+    const Rect anchor = view.convertRectToView(rect, window.get());
+    const Rect area = window->bounds().insetBy(kMargin, kMargin);
+    Size size = _content->preferredContentSize();
+    if (!(size.width > 0.0) || !(size.height > 0.0)) size = kDefaultContentSize;
+    size = {std::min(size.width, area.width), std::min(size.height, area.height)};
+
+    const auto clampX = [&](double x) { return std::clamp(x, area.x, std::max(area.x, area.maxX() - size.width)); };
+    const auto clampY = [&](double y) { return std::clamp(y, area.y, std::max(area.y, area.maxY() - size.height)); };
+    struct Choice {
+        std::uint64_t arrow;
+        Rect frame;
+        bool fits;
+    };
+    const Choice choices[] = {
+        {PopoverArrow::up, {clampX(anchor.midX() - size.width / 2), anchor.maxY() + kArrowGap, size.width, size.height},
+         anchor.maxY() + kArrowGap + size.height <= area.maxY()},
+        {PopoverArrow::down, {clampX(anchor.midX() - size.width / 2), anchor.y - kArrowGap - size.height, size.width, size.height},
+         anchor.y - kArrowGap - size.height >= area.y},
+        {PopoverArrow::left, {anchor.maxX() + kArrowGap, clampY(anchor.midY() - size.height / 2), size.width, size.height},
+         anchor.maxX() + kArrowGap + size.width <= area.maxX()},
+        {PopoverArrow::right, {anchor.x - kArrowGap - size.width, clampY(anchor.midY() - size.height / 2), size.width, size.height},
+         anchor.x - kArrowGap - size.width >= area.x},
+    };
+    const Choice* chosen = nullptr;
+    for (const Choice& choice : choices)
+        if ((arrowDirections & choice.arrow) && choice.fits) {
+            chosen = &choice;
+            break;
+        }
+    if (chosen == nullptr) {   // nothing fits: the first permitted side, kept on the screen
+        for (const Choice& choice : choices)
+            if (arrowDirections & choice.arrow) {
+                chosen = &choice;
+                break;
+            }
+    }
+    if (chosen == nullptr) chosen = &choices[0];
+    _arrow = chosen->arrow;
+    const Rect frame{clampX(chosen->frame.x), clampY(chosen->frame.y), size.width, size.height};
+
+    _overlay = make<PopoverOverlay>([weak = Weak<PopoverController>(this)] {
+        const Ref<PopoverController> owner = weak.lock();
+        if (!owner) return;
+        owner->dismiss(true);
+        if (owner->_didDismiss) owner->_didDismiss();
+    });
+    _overlay->setFrame(window->bounds());
+    _overlay->setOpaque(false);
+    _bubble = make<View>(frame);
+    _bubble->setBackgroundColor(Color::whiteColor());
+    _bubble->layer()->setCornerRadius(8.0);
+    _bubble->layer()->setShadowOpacity(0.3f);
+    _bubble->layer()->setShadowRadius(8.0);
+    _bubble->layer()->setShadowOffset({0, 2});
+    auto clip = make<View>(Rect{0, 0, size.width, size.height});
+    clip->setClipsToBounds(true);
+    clip->layer()->setCornerRadius(8.0);
+    const Ref<View> page = _content->view();
+    page->setFrame(clip->bounds());
+    _content->viewWillAppear(animated);
+    clip->addSubview(page);
+    _bubble->addSubview(clip);
+    _overlay->addSubview(_bubble);
+    window->addSubview(_overlay);
+    if (animated) {
+        _bubble->setAlpha(0.0);
+        View::animate(0.2, [bubble = _bubble] { bubble->setAlpha(1.0); });
+    }
+    _content->viewDidAppear(animated);
+    return true;
+}
+
+void PopoverController::dismiss(bool animated)
+{
+    if (!_overlay) return;
+    const Ref<PopoverController> keep = retained(this);
+    _content->viewWillDisappear(animated);
+    const Ref<View> overlay = std::move(_overlay);
+    _bubble = nullptr;
+    overlay->removeFromSuperview();
+    _content->viewDidDisappear(animated);
+}
+
+Rect PopoverController::popoverFrame() const
+{
+    return _bubble ? _bubble->frame() : Rect{};
+}
+
+}  // namespace platform

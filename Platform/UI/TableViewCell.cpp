@@ -1,0 +1,141 @@
+#include "Platform/UI/TableViewCell.h"
+
+#include "Platform/UI/Color.h"
+#include "Platform/UI/GraphicsContext.h"
+#include "Platform/UI/Path.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// The accessories, drawn here at scale 2 in the system's blue and grey.
+Ref<Image> drawnAccessory(CellAccessory accessory)
+{
+    auto context = GraphicsContext::makeBitmap(28, 28);
+    context->translate(0, 28);
+    context->scale(2, -2);   // points, y downwards
+    Path path;
+    if (accessory == CellAccessory::checkmark) {
+        context->setStrokeColor(*Color::rgb(0.0, 0.48, 1.0));
+        path.moveTo({2.5, 7.5});
+        path.lineTo({5.5, 10.5});
+        path.lineTo({11.5, 3.5});
+    } else {
+        context->setStrokeColor(*Color::white(0.78));
+        path.moveTo({5, 2.5});
+        path.lineTo({9.5, 7});
+        path.lineTo({5, 11.5});
+    }
+    context->setLineWidth(2.0);
+    context->setRoundLineCaps(true);
+    context->strokePath(path);
+    return context->makeImage(2.0);
+}
+
+const Ref<Image>& checkmark()
+{
+    static const Ref<Image> image = drawnAccessory(CellAccessory::checkmark);
+    return image;
+}
+
+const Ref<Image>& chevron()
+{
+    static const Ref<Image> image = drawnAccessory(CellAccessory::disclosureIndicator);
+    return image;
+}
+
+}  // namespace
+
+const ClassInfo& TableViewCell::staticClassInfo()
+{
+    static const auto info = ClassInfo::describe<TableViewCell>("TableViewCell", View::staticClassInfo())
+                                 .property(kAccessoryType, &TableViewCell::accessoryType, &TableViewCell::setAccessoryType)
+                                 .readOnly(kSelected, &TableViewCell::isSelected);
+    return info;
+}
+
+QB_REGISTER_CLASS(TableViewCell);
+
+TableViewCell::TableViewCell(std::string reuseIdentifier) : _reuseIdentifier(std::move(reuseIdentifier))
+{
+    setBackgroundColor(Color::whiteColor());
+    _selectionView = make<View>();
+    _selectionView->setBackgroundColor(Color::white(0.85));
+    _selectionView->setHidden(true);
+    addSubview(_selectionView);
+    _imageView = make<ImageView>();
+    _imageView->setContentMode(ContentMode::center);
+    _textLabel = make<Label>();
+    _accessoryView = make<ImageView>();
+    _accessoryView->setContentMode(ContentMode::center);
+    _separator = make<View>();
+    _separator->setBackgroundColor(Color::white(0.8));
+    addSubview(_imageView);
+    addSubview(_textLabel);
+    addSubview(_accessoryView);
+    addSubview(_separator);
+}
+
+void TableViewCell::setAccessoryType(CellAccessory accessory)
+{
+    const ChangeNotice notice(*this, kAccessoryType);
+    _accessory = accessory;
+    _accessoryView->setImage(accessory == CellAccessory::checkmark ? checkmark()
+                             : accessory == CellAccessory::none ? nullptr
+                                                                : chevron());
+    setNeedsLayout();
+}
+
+void TableViewCell::setSelected(bool selected, bool)
+{
+    {
+        const ChangeNotice notice(*this, kSelected);
+        _selected = selected;
+    }
+    showBackground();
+}
+
+void TableViewCell::setHighlighted(bool highlighted)
+{
+    _highlighted = highlighted;
+    showBackground();
+}
+
+void TableViewCell::showBackground()
+{
+    _selectionView->setHidden(!_selected && !_highlighted);
+}
+
+void TableViewCell::prepareForReuse()
+{
+    setSelected(false);
+    setHighlighted(false);
+}
+
+void TableViewCell::layoutSubviews()
+{
+    const Rect box = bounds();
+    _selectionView->setFrame(box);
+    double x = 15.0;
+    const Ref<Image> image = _imageView->image();
+    if (image && !image->isEmpty()) {
+        const Size size = image->size();
+        _imageView->setFrame({x, box.midY() - size.height / 2.0, size.width, size.height});
+        x += size.width + 15.0;
+    } else {
+        _imageView->setFrame({x, 0, 0, 0});
+    }
+    double right = box.maxX() - 15.0;
+    if (_accessory != CellAccessory::none) {
+        _accessoryView->setFrame({right - 14.0, box.midY() - 7.0, 14.0, 14.0});
+        right -= 24.0;
+    } else {
+        _accessoryView->setFrame({right, 0, 0, 0});
+    }
+    _textLabel->setFrame({x, 0.0, std::max(0.0, right - x), box.height});
+    _separator->setFrame({15.0, box.maxY() - 0.5, std::max(0.0, box.width - 15.0), 0.5});
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+#include "Platform/Foundation/Export.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/UI/ViewController.h"
+
+namespace platform {
+
+/// A view controller whose view is a table that it feeds and listens to itself; subclasses
+/// give the rows. Main thread.
+class PLATFORM_API TableViewController : public ViewController, public TableViewDataSource, public TableViewDelegate {
+    QB_OBJECT(TableViewController)
+public:
+    TableViewController() = default;
+    ~TableViewController() override;
+
+    /// The table, made with the view.
+    Ref<TableView> tableView();
+    void loadView() override;
+
+    std::int64_t numberOfRowsInSection(TableView& table, std::int64_t section) override { return 0; }
+    Ref<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& indexPath) override { return nullptr; }
+};
+
+}  // namespace platform

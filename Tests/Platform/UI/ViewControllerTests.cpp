@@ -1,0 +1,129 @@
+#include "Platform/UI/MenuController.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/PopoverController.h"
+
+#include "Support/GuiApplicationSuite.h"
+
+#include "Platform/UI/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::make;
+using platform::Rect;
+using platform::TouchPhase;
+
+class Page final : public platform::ViewController {
+public:
+    explicit Page(std::string name) { setTitle(std::move(name)); }
+    std::vector<std::string> log;
+    void viewDidLoad() override { log.push_back("loaded"); }
+    void viewWillAppear(bool) override { log.push_back("will appear"); }
+    void viewDidDisappear(bool) override { log.push_back("did disappear"); }
+};
+
+class ViewControllerTest : public qbtest::GuiApplicationSuite {
+protected:
+    ViewControllerTest() { window->drawFrame(); }
+    void tap(double x, double y)
+    {
+        window->injectTouch(0, TouchPhase::began, {x, y}, time += 1.0);
+        window->injectTouch(0, TouchPhase::ended, {x, y}, time += 0.05);
+    }
+    platform::Ref<platform::Window> window = make<platform::Window>(Rect{0, 0, 600, 400});
+    double time = 10.0;
+};
+
+TEST_F(ViewControllerTest, ANavigationStackShowsItsTopAndGoesBack)
+{
+    auto root = make<Page>("Settings");
+    auto navigation = make<platform::NavigationController>(root);
+    navigation->view()->setFrame(window->bounds());
+    window->addSubview(navigation->view());
+    window->drawFrame();
+    EXPECT_EQ(navigation->titleLabel()->text(), "Settings");
+    EXPECT_TRUE(navigation->backButton()->isHidden());
+    EXPECT_EQ(root->navigationController(), navigation);
+
+    auto skin = make<Page>("Skin");
+    navigation->pushViewController(skin, false);
+    window->drawFrame();
+    EXPECT_EQ(navigation->topViewController(), skin);
+    EXPECT_EQ(navigation->titleLabel()->text(), "Skin");
+    EXPECT_TRUE(skin->view()->isDescendantOf(*window));
+    EXPECT_FALSE(root->view()->superview());
+    EXPECT_EQ(root->log, (std::vector<std::string>{"loaded", "will appear", "did disappear"}));
+
+    tap(40, 20);   // the back button
+    window->drawFrame();
+    EXPECT_EQ(navigation->topViewController(), root);
+    EXPECT_FALSE(skin->parentViewController());
+    EXPECT_FALSE(navigation->popViewController(false));   // the root stays
+}
+
+TEST_F(ViewControllerTest, APopoverSitsBesideItsRectangleAndClosesOnATapOutside)
+{
+    auto content = make<Page>("BPM");
+    content->setPreferredContentSize({200, 100});
+    auto popover = make<platform::PopoverController>(content);
+    auto anchor = make<platform::View>(Rect{250, 300, 100, 40});
+    window->addSubview(anchor);
+    int closed = 0;
+    popover->setDidDismiss([&] { ++closed; });
+    ASSERT_TRUE(popover->presentFromRect(anchor->bounds(), *anchor, platform::PopoverArrow::down, false));
+    EXPECT_EQ(popover->arrowDirection(), platform::PopoverArrow::down);
+    const Rect frame = popover->popoverFrame();
+    EXPECT_EQ(frame.size(), (platform::Size{200, 100}));
+    EXPECT_LE(frame.maxY(), 300.0);           // above the rectangle, its arrow pointing down at it
+    EXPECT_NEAR(frame.midX(), 300.0, 1e-9);
+    tap(frame.midX(), frame.midY());          // inside: stays
+    EXPECT_TRUE(popover->isPopoverVisible());
+    tap(20, 380);
+    EXPECT_FALSE(popover->isPopoverVisible());
+    EXPECT_EQ(closed, 1);
+
+    // Up is asked for but does not fit below: the next permitted side is taken.
+    ASSERT_TRUE(popover->presentFromRect(anchor->bounds(), *anchor, platform::PopoverArrow::up | platform::PopoverArrow::right, false));
+    EXPECT_EQ(popover->arrowDirection(), platform::PopoverArrow::right);
+    popover->dismiss(false);
+    EXPECT_FALSE(popover->presentFromRect({}, *make<platform::View>(), platform::PopoverArrow::any, false));   // no window
+}
+
+/// A responder that copies and loads.
+class Item final : public platform::View {
+public:
+    using View::View;
+    std::vector<std::string> performed;
+    bool canBecomeFirstResponder() const override { return true; }
+    bool canPerformAction(std::string_view action, platform::Object*) const override { return action == "copy:" || action == "load:"; }
+    void performAction(std::string_view action, platform::Object*) override { performed.emplace_back(action); }
+};
+
+TEST_F(ViewControllerTest, TheEditMenuOffersWhatTheResponderChainCanDo)
+{
+    auto item = make<Item>(Rect{100, 100, 200, 44});
+    window->addSubview(item);
+    ASSERT_TRUE(item->becomeFirstResponder());
+    auto& menu = platform::MenuController::shared();
+    menu.setMenuItems({{"Load", "load:"}, {"Local", "syncLocally:"}});
+    menu.setTargetRect(item->bounds(), *item);
+    menu.setMenuVisible(true, false);
+    ASSERT_TRUE(menu.isMenuVisible());
+    EXPECT_EQ(menu.visibleTitles(), (std::vector<std::string>{"Copy", "Load"}));
+    EXPECT_LE(menu.menuFrame().maxY(), 100.0);   // above the item
+    EXPECT_TRUE(menu.chooseItem("Load"));
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_EQ(item->performed, (std::vector<std::string>{"load:"}));
+
+    menu.setMenuVisible(true, false);
+    tap(590, 390);   // elsewhere
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_FALSE(menu.chooseItem("Copy"));
+    menu.setMenuItems({});
+}
+
+}  // namespace
