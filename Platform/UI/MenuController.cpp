@@ -4,6 +4,7 @@
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Window.h"
+#include "Platform/UI/detail/TapCatcher.h"
 
 #include <algorithm>
 
@@ -13,15 +14,6 @@ namespace {
 
 constexpr double kBarHeight = 36.0;
 constexpr double kGap = 8.0;
-
-/// Covers the window while the menu shows; a touch on it closes the menu.
-class MenuOverlay final : public View {
-public:
-    void touchesBegan(const TouchSet& touches, Event&) override
-    {
-        if (!touches.empty() && touches.front()->view().get() == this) MenuController::shared().setMenuVisible(false, true);
-    }
-};
 
 }  // namespace
 
@@ -95,7 +87,7 @@ void MenuController::show(bool animated)
     const double top = below ? anchor.maxY() + kGap : anchor.y - kGap - kBarHeight;
     const double left = std::clamp(anchor.midX() - x / 2.0, area.x, std::max(area.x, area.maxX() - x));
     _bar->setFrame({left, std::clamp(top, area.y, std::max(area.y, area.maxY() - kBarHeight)), x, kBarHeight});
-    _overlay = make<MenuOverlay>();
+    _overlay = make<detail::TapCatcher>([] { MenuController::shared().setMenuVisible(false, true); });
     _overlay->setFrame(window->bounds());
     _overlay->addSubview(_bar);
     window->addSubview(_overlay);

@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Window.h"
+#include "Platform/UI/detail/TapCatcher.h"
 
 #include <algorithm>
 
@@ -11,22 +12,6 @@ namespace {
 
 constexpr double kMargin = 10.0;
 constexpr double kArrowGap = 13.0;
-
-/// Covers the window; a touch on it (outside the bubble) closes the popover.
-class PopoverOverlay final : public View {
-public:
-    explicit PopoverOverlay(std::function<void()> onTap) : _onTap(std::move(onTap)) {}
-    void touchesBegan(const TouchSet& touches, Event&) override
-    {
-        // Touches inside the bubble that nobody took travel up to here: they close nothing.
-        if (touches.empty() || touches.front()->view().get() != this) return;
-        const Ref<View> keep = retained(this);
-        if (_onTap) _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
-};
 
 }  // namespace
 
@@ -90,14 +75,13 @@ bool PopoverController::presentFromRect(const Rect& rect, View& view, std::uint6
     _arrow = chosen->arrow;
     const Rect frame{clampX(chosen->frame.x), clampY(chosen->frame.y), size.width, size.height};
 
-    _overlay = make<PopoverOverlay>([weak = Weak<PopoverController>(this)] {
+    _overlay = make<detail::TapCatcher>([weak = Weak<PopoverController>(this)] {
         const Ref<PopoverController> owner = weak.lock();
         if (!owner) return;
         owner->dismiss(true);
         if (owner->_didDismiss) owner->_didDismiss();
     });
     _overlay->setFrame(window->bounds());
-    _overlay->setOpaque(false);
     _bubble = make<View>(frame);
     _bubble->setBackgroundColor(Color::whiteColor());
     _bubble->layer()->setCornerRadius(8.0);
