@@ -2,7 +2,10 @@
 #include "Classes/core/ModelComponent.h"
 #include "Classes/core/QBAnimationDelegate.h"
 #include "Classes/decks/TurntableAudioTimeDelegate.h"
+#include "Classes/decks/TurntableEffects.h"
+#include "Classes/decks/TurntableFollower.h"
 #include "Classes/decks/TurntableOwner.h"
+#include "Classes/decks/TurntableTransport.h"
 
 #include "Platform/Foundation/MutableDictionary.h"
 #include "Platform/Foundation/Observation.h"
@@ -15,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DJAnimation;
@@ -34,6 +38,8 @@ class TurntableView;
 /// display and tap-tempo companions. Made and owned by the model root for the life of the
 /// process. Changed on the main thread only; other threads reach the song only through
 /// `song()` (under the song lock) and read the atomically mirrored getters marked "any thread".
+/// Its transport and ramps, its effects table and its watch on the other decks are parts of
+/// their own that it owns; its description is in TurntableClassInfo.cpp.
 class Turntable : public ModelComponent, public QBAnimationDelegate {
     QB_OBJECT(Turntable)
 public:
@@ -48,7 +54,7 @@ public:
     static constexpr float kVinylRevolutionSeconds = 1.8f;
     /// The spin lasts this long, seconds.
     static constexpr double kSpinDuration = 2.2;
-    static constexpr std::size_t kSlotCount = 4;
+    static constexpr std::size_t kSlotCount = TurntableEffects::kSlotCount;
 
     // Keys of this class (spelled as the properties).
     static inline const platform::Key kTurntableNumber{"turntableNumber"};
@@ -164,77 +170,90 @@ public:
     /// Puts transport, positions and performance flags back.
     void reset();
     bool loading() const noexcept { return m_loading; }
-    void setLoading(bool loading);
+    void setLoading(bool loading) { setNoticed(kLoading, m_loading, loading); }
     bool loadingAnimating() const noexcept { return m_loadingAnimating; }
-    void setLoadingAnimating(bool animating);
+    void setLoadingAnimating(bool animating) { setNoticed(kLoadingAnimating, m_loadingAnimating, animating); }
     /// Always true; announced as an event before each song is installed once audio is set up.
     bool aboutToLoadNewSong() const noexcept { return true; }
     platform::Value genericView() const { return m_genericView; }
-    void setGenericView(platform::Value view);
+    void setGenericView(platform::Value view) { setNoticed(kGenericView, m_genericView, std::move(view)); }
 
     // Transport and speed -------------------------------------------------------------------
     /// Any thread.
-    bool isPlaying() const noexcept { return m_isPlaying.load(std::memory_order_acquire); }
+    bool isPlaying() const noexcept { return m_transport.isPlaying(); }
     /// Starts or stops at once; ignored (but for clearing `playingIsTemporary`) without a loaded song.
-    void setIsPlaying(bool playing);
+    void setIsPlaying(bool playing) { m_transport.setIsPlaying(playing); }
     void togglePlayback() { setIsPlaying(!isPlaying()); }
     bool isPlayingRamped() const noexcept { return isPlaying(); }
     /// Starts or stops with the ramp time of the settings.
-    void setIsPlayingRamped(bool playing);
+    void setIsPlayingRamped(bool playing) { m_transport.rampPlaying(playing); }
     /// Starts or stops, bringing `temporarySpeed` to the tempo or to 0 over `seconds`.
-    void setIsPlayingRamped(bool playing, float seconds);
+    void setIsPlayingRamped(bool playing, float seconds) { m_transport.rampPlaying(playing, seconds); }
     /// The running start or stop ramp, or null.
     platform::Ref<DJAnimation> startStopAnimation() const;
     /// The running spin, or null.
     platform::Ref<DJAnimation> spinningAnimation() const;
     bool playingIsTemporary() const noexcept { return m_playingIsTemporary; }
-    void setPlayingIsTemporary(bool temporary);
+    void setPlayingIsTemporary(bool temporary) { setNoticed(kPlayingIsTemporary, m_playingIsTemporary, temporary); }
     bool isPausedOrPlayingIsTemporary() const;
     /// Any thread.
-    bool reverse() const noexcept { return m_reverse.load(std::memory_order_acquire); }
+    bool reverse() const noexcept { return m_transport.reverse(); }
     /// Flips the direction of `temporarySpeed`; nothing when unchanged.
-    void setReverse(bool reverse);
+    void setReverse(bool reverse) { m_transport.setReverse(reverse); }
     /// The rate factor the player uses; any thread.
-    float temporarySpeed() const noexcept { return m_temporarySpeed.load(std::memory_order_acquire); }
-    void setTemporarySpeed(float speed);
+    float temporarySpeed() const noexcept { return m_transport.temporarySpeed(); }
+    void setTemporarySpeed(float speed) { m_transport.setTemporarySpeed(speed); }
     /// 0 when stopped, else the tempo, negated when reversed.
-    float turntableSpeed() const;
+    float turntableSpeed() const { return m_transport.speedForPlayState(); }
     /// Any thread.
-    bool scratchingMode() const noexcept { return m_scratchingMode.load(std::memory_order_acquire); }
-    void setScratchingMode(bool scratching);
-    void setScratchingModeConsistentPitch(bool scratching);
-    bool scratchAnimationMode() const noexcept { return scratchingMode() && !m_consistentPitch; }
+    bool scratchingMode() const noexcept { return m_transport.scratchingMode(); }
+    void setScratchingMode(bool scratching) { m_transport.setScratchingMode(scratching); }
+    void setScratchingModeConsistentPitch(bool scratching) { m_transport.setScratchingModeConsistentPitch(scratching); }
+    bool scratchAnimationMode() const noexcept { return scratchingMode() && !m_transport.consistentPitch(); }
     /// The stored flag, or whether the scratching-rate object scratches.
-    bool isHandOnTurntable() const;
-    bool isHandOnTurntableIgnoringSpinning() const noexcept { return m_isHandOnTurntable; }
+    bool isHandOnTurntable() const { return m_transport.isHandOnTurntable(); }
+    bool isHandOnTurntableIgnoringSpinning() const noexcept { return m_transport.isHandOnTurntableIgnoringSpinning(); }
     /// Stores the flag and stops a running start or stop ramp.
-    void setIsHandOnTurntable(bool hand);
+    void setIsHandOnTurntable(bool hand) { m_transport.setIsHandOnTurntable(hand); }
     /// Spins backwards or forwards from ±5.5 (±4 with the reverb style) over 2.2 s.
-    void spinInDirectionReverse(bool backwards, bool stopWhenDone);
-    void stopSpinningAnimation();
-    void animationDidStop(QBAnimation& animation) override;
-    void animationDidEnd(QBAnimation& animation) override;
+    void spinInDirectionReverse(bool backwards, bool stopWhenDone) { m_transport.spin(backwards, stopWhenDone); }
+    void stopSpinningAnimation() { m_transport.stopSpinning(); }
+    void animationDidStop(QBAnimation& animation) override { m_transport.animationDidStop(animation); }
+    void animationDidEnd(QBAnimation& animation) override { m_transport.animationDidEnd(animation); }
 
     // Positions (seconds) -------------------------------------------------------------------
     /// Any thread.
-    float startPosition() const noexcept { return m_startPosition.load(std::memory_order_acquire); }
+    float startPosition() const noexcept { return m_transport.startPosition(); }
     /// Asks the player to jump; ignored outside [0, duration]. Leaving the loop ends it.
-    void setStartPosition(float seconds);
+    void setStartPosition(float seconds) { m_transport.setStartPosition(seconds); }
     /// Any thread.
     float positionOffset() const noexcept { return m_positionOffset.load(std::memory_order_acquire); }
-    void setPositionOffset(float seconds);
+    void setPositionOffset(float seconds) { setNoticed(kPositionOffset, m_positionOffset, seconds); }
     float needlePosition() const noexcept { return m_needlePosition; }
     /// Stores the vinyl-synchronised position of `seconds`.
-    void setNeedlePosition(float seconds);
+    void setNeedlePosition(float seconds)
+    {
+        const float synchronized = synchronizedNeedlePositionRespectingVinylAngleForAudioPosition(seconds);
+        setNoticed(kNeedlePosition, m_needlePosition, synchronized);
+    }
     bool isNeedleDragged() const noexcept { return m_isNeedleDragged; }
-    void setIsNeedleDragged(bool dragged);
+    void setIsNeedleDragged(bool dragged) { setNoticed(kIsNeedleDragged, m_isNeedleDragged, dragged); }
     /// `seconds` kept 3 s (1 s on short songs) away from the end the deck plays towards.
-    float adjustedStartPositionRespectingSongBounds(float seconds) const;
+    float adjustedStartPositionRespectingSongBounds(float seconds) const
+    {
+        return m_transport.adjustedStartPositionRespectingSongBounds(seconds);
+    }
     /// `seconds` moved to where the record shows the same angle as now.
-    float synchronizedNeedlePositionRespectingVinylAngleForAudioPosition(float seconds) const;
+    float synchronizedNeedlePositionRespectingVinylAngleForAudioPosition(float seconds) const
+    {
+        return m_transport.synchronizedNeedlePositionRespectingVinylAngleForAudioPosition(seconds);
+    }
     float synchronizedNeedlePositionRespectingVinylAngle() const noexcept { return startPosition(); }
     /// Seeks to the bounded, vinyl-synchronised position of `seconds`.
-    void setSynchronizedNeedlePositionRespectingVinylAngle(float seconds);
+    void setSynchronizedNeedlePositionRespectingVinylAngle(float seconds)
+    {
+        m_transport.seekRespectingVinylAngle(seconds);
+    }
 
     // Audio side ----------------------------------------------------------------------------
     /// Sets the audio side that answers the position questions (held weakly).
@@ -258,19 +277,19 @@ public:
     bool isSlipping();
     void fillArrayWithCurrentAudioFFT(float* spectrum, std::uint32_t bins, bool logarithmic, bool smoothed);
     float leftMeter() const noexcept { return m_leftMeter; }
-    void setLeftMeter(float level);
+    void setLeftMeter(float level) { setNoticed(kLeftMeter, m_leftMeter, level); }
     float rightMeter() const noexcept { return m_rightMeter; }
-    void setRightMeter(float level);
+    void setRightMeter(float level) { setNoticed(kRightMeter, m_rightMeter, level); }
     float monoMeter() const noexcept { return (m_leftMeter + m_rightMeter) * 0.5f; }
     bool leftClipping() const noexcept { return m_leftClipping; }
-    void setLeftClipping(bool clipping);
+    void setLeftClipping(bool clipping) { setNoticed(kLeftClipping, m_leftClipping, clipping); }
     bool rightClipping() const noexcept { return m_rightClipping; }
-    void setRightClipping(bool clipping);
+    void setRightClipping(bool clipping) { setNoticed(kRightClipping, m_rightClipping, clipping); }
     bool monoClipping() const noexcept { return m_leftClipping || m_rightClipping; }
 
     // Effects table, tempo and key -------------------------------------------------------------
     /// The table of the deck's controls by key ("tempo", "pitch", "filter", …).
-    platform::Ref<platform::MutableDictionary> effects() const { return m_effects; }
+    platform::Ref<platform::MutableDictionary> effects() const { return m_effectsTable.table(); }
     /// The entry under `key`, or null.
     platform::Ref<Effect> effect(const std::string& key) const;
     platform::Ref<FX> fx1() const;
@@ -304,7 +323,7 @@ public:
     /// The song's BPM × the tempo.
     float displayBPM() const;
     bool isBPMSynced() const noexcept { return m_isBPMSynced; }
-    void setIsBPMSynced(bool synced);
+    void setIsBPMSynced(bool synced) { setNoticed(kIsBPMSynced, m_isBPMSynced, synced); }
     /// Any thread.
     bool preservesPitch() const noexcept { return m_preservesPitch.load(std::memory_order_acquire); }
     /// Key lock; stores only a changed value, tells observers on every call.
@@ -314,9 +333,9 @@ public:
     /// Both this deck's and the master deck's songs have loaded with a known key.
     bool canMatchKey() const;
     bool lowPassEnabled() const;
-    void setLowPassEnabled(bool enabled);
+    void setLowPassEnabled(bool enabled) { setNoticed(kLowPassEnabled, m_lowPassEnabledStored, enabled); }
     bool highPassEnabled() const;
-    void setHighPassEnabled(bool enabled);
+    void setHighPassEnabled(bool enabled) { setNoticed(kHighPassEnabled, m_highPassEnabledStored, enabled); }
     float lowPassFilterCurrentValue() const;
     void setLowPassFilterCurrentValue(float value);
     float highPassFilterCurrentValue() const;
@@ -344,42 +363,42 @@ public:
     /// Stored only from 1/64 to 4 beats; sets the delay time to that many beats.
     void setEchoBeatInterval(float beats);
     bool slicerLoopMode() const noexcept { return m_slicerLoopMode; }
-    void setSlicerLoopMode(bool mode);
+    void setSlicerLoopMode(bool mode) { setNoticed(kSlicerLoopMode, m_slicerLoopMode, mode); }
     std::int32_t slicer4ActiveSlice() const noexcept { return m_slicer4ActiveSlice; }
-    void setSlicer4ActiveSlice(std::int32_t slice);
+    void setSlicer4ActiveSlice(std::int32_t slice) { setNoticed(kSlicer4ActiveSlice, m_slicer4ActiveSlice, slice); }
     std::int32_t slicer8ActiveSlice() const noexcept { return m_slicer8ActiveSlice; }
-    void setSlicer8ActiveSlice(std::int32_t slice);
+    void setSlicer8ActiveSlice(std::int32_t slice) { setNoticed(kSlicer8ActiveSlice, m_slicer8ActiveSlice, slice); }
     /// Any thread.
     bool slipMode() const noexcept { return m_slipMode.load(std::memory_order_acquire); }
-    void setSlipMode(bool slip);
+    void setSlipMode(bool slip) { setNoticed(kSlipMode, m_slipMode, slip); }
     bool deckSlip() const noexcept { return m_deckSlip || slipModifierPressed(); }
-    void setDeckSlip(bool slip);
+    void setDeckSlip(bool slip) { setNoticed(kDeckSlip, m_deckSlip, slip); }
     static constexpr bool slipModifierPressed() noexcept { return false; }
     bool waveSlip() const noexcept { return m_waveSlip; }
-    void setWaveSlip(bool slip);
+    void setWaveSlip(bool slip) { setNoticed(kWaveSlip, m_waveSlip, slip); }
     bool anySlip() const noexcept { return deckSlip() || waveSlip(); }
     bool slipModeOrAnySlip() const noexcept { return slipMode() || anySlip(); }
     bool canSync() const noexcept { return m_canSync; }
-    void setCanSync(bool canSync);
+    void setCanSync(bool canSync) { setNoticed(kCanSync, m_canSync, canSync); }
     bool syncMode() const noexcept { return m_syncMode; }
-    void setSyncMode(bool sync);
+    void setSyncMode(bool sync) { setNoticed(kSyncMode, m_syncMode, sync); }
     bool isSyncMaster() const noexcept { return m_isSyncMaster; }
-    void setIsSyncMaster(bool master);
+    void setIsSyncMaster(bool master) { setNoticed(kIsSyncMaster, m_isSyncMaster, master); }
     bool isTraditionalCueOn() const;
     bool isTraditionalCueSettable() const noexcept { return m_isTraditionalCueSettable; }
     /// Refuses true while the song has not loaded.
     void setIsTraditionalCueSettable(bool settable);
     /// Any thread.
     bool autoRepeat() const noexcept { return m_autoRepeat.load(std::memory_order_acquire); }
-    void setAutoRepeat(bool repeat);
+    void setAutoRepeat(bool repeat) { setNoticed(kAutoRepeat, m_autoRepeat, repeat); }
     bool jogSeekMode() const noexcept { return m_jogSeekMode; }
-    void setJogSeekMode(bool mode);
+    void setJogSeekMode(bool mode) { setNoticed(kJogSeekMode, m_jogSeekMode, mode); }
     bool jogPitchBendMode() const noexcept { return m_jogPitchBendMode; }
-    void setJogPitchBendMode(bool mode);
+    void setJogPitchBendMode(bool mode) { setNoticed(kJogPitchBendMode, m_jogPitchBendMode, mode); }
     float jogSeekSpeed() const noexcept { return m_jogSeekSpeed; }
-    void setJogSeekSpeed(float speed);
+    void setJogSeekSpeed(float speed) { setNoticed(kJogSeekSpeed, m_jogSeekSpeed, speed); }
     bool waveformAlternateMode() const noexcept { return m_waveformAlternateMode; }
-    void setWaveformAlternateMode(bool mode);
+    void setWaveformAlternateMode(bool mode) { setNoticed(kWaveformAlternateMode, m_waveformAlternateMode, mode); }
     bool shouldShowDetailWaveForm() const;
 
     // Companions ------------------------------------------------------------------------------
@@ -396,48 +415,51 @@ public:
     void resetBPMTaps();
 
 private:
+    // The deck's parts change its state under its keys.
+    friend class TurntableTransport;
+    friend class TurntableFollower;
+
+    /// The plain setter: announces `key` around storing `value` in `field`.
+    template <class V, class Arg>
+    void setNoticed(const platform::Key& key, V& field, Arg&& value)
+    {
+        const platform::ChangeNotice notice(*this, key);
+        field = std::forward<Arg>(value);
+    }
+    /// The same for a field that other threads read.
+    template <class V>
+    void setNoticed(const platform::Key& key, std::atomic<V>& field, V value)
+    {
+        const platform::ChangeNotice notice(*this, key);
+        field.store(value, std::memory_order_release);
+    }
+
     /// The second half of creation, once the deck is counted; runs once.
     void finishCreation();
-    void buildEffects();
     void observeOwnKeys();
-    void scheduleObservingOtherTurntables();
-    void observeOtherTurntables();
     void announce(const platform::Key& key);
-    float tempo() const;
-    /// The tempo, negated when reversed, or 0 when stopped.
-    float tempoSpeedForPlayState() const;
+    float tempo() const { return m_effectsTable.tempo(); }
     void onTempoChanged();
     void refreshSongState();
     void updateFxActive();
     void updateBPMSynced();
     void onSongLoopingChanged(bool looping);
-    void dropStartStopAnimation();
-    void dropSpinningAnimation();
     bool songLoaded() const;
 
     const std::int32_t m_turntableNumber;
     platform::Ref<Song> m_song;
     mutable std::mutex m_songLock;   // guards the replacement of m_song; never taken on the render thread
-    platform::Ref<platform::MutableDictionary> m_effects;
-    platform::Ref<Effect> m_tempoEffect;
-    std::array<platform::Ref<FX>, kSlotCount> m_fxChain;
     platform::Value m_genericView;
-    std::atomic<bool> m_isPlaying{false};
     bool m_playingIsTemporary = false;
-    std::atomic<bool> m_reverse{false};
     std::atomic<bool> m_preservesPitch{false};
     bool m_isNeedleDragged = false;
-    std::atomic<bool> m_scratchingMode{false};
     std::atomic<bool> m_looping{false};
     float m_needlePosition = 0.0f;
-    std::atomic<float> m_startPosition{0.0f};
-    std::atomic<float> m_temporarySpeed{0.0f};
     float m_jogSeekSpeed = 0.0f;
     float m_leftMeter = 0.0f;
     float m_rightMeter = 0.0f;
     bool m_leftClipping = false;
     bool m_rightClipping = false;
-    platform::Ref<DJAnimation> m_startStopAnimation;
     bool m_loadingAnimating = false;
     bool m_loading = false;
     bool m_jogSeekMode = false;
@@ -447,8 +469,6 @@ private:
     platform::Ref<TurntableView> m_view;
     platform::Ref<TurntableVideo> m_video;
     platform::Ref<Recorder> m_recorder;
-    bool m_baseRelativeSpeedSet = false;
-    float m_baseRelativeSpeed = 0.0f;
     std::atomic<float> m_positionOffset{0.0f};
     std::atomic<bool> m_autoRepeat{false};
     float m_echoBeatInterval = 0.5f;
@@ -458,15 +478,11 @@ private:
     bool m_canSync = false;
     platform::Ref<TurntableBPMTapper> m_turntableBPMTapper;
     platform::WeakInterface<TurntableAudioTimeDelegate> m_audioTimeDelegate;
-    bool m_isHandOnTurntable = false;
     bool m_slicerLoopMode = false;
     std::int32_t m_slicer4ActiveSlice = 0;
     std::int32_t m_slicer8ActiveSlice = 0;
-    platform::Ref<DJAnimation> m_spinningAnimation;
-    bool m_isAboutToRampAgain = false;
     bool m_loopingCached = false;
     bool m_fxActiveCached = false;
-    bool m_consistentPitch = false;
     std::atomic<SongState> m_songState{SongState{}};
     float m_nonTransparentCachedAutoLoopBeatInterval = 4.0f;
     bool m_isBPMSynced = false;
@@ -484,5 +500,7 @@ private:
     platform::WeakInterface<TurntableOwner> m_owner;
     bool m_creationFinished = false;
     std::vector<platform::Observation> m_observations;
-    std::vector<platform::Observation> m_otherTurntableObservations;
+    TurntableEffects m_effectsTable;
+    TurntableTransport m_transport;
+    TurntableFollower m_follower;
 };
