@@ -74,8 +74,8 @@ public:
     float duration() const override;
     platform::Ref<platform::Object> artworkImage() const override { return nullptr; }
     platform::Ref<platform::Object> smallArtworkImage() const override { return artworkImage(); }
-    /// `artworkImage` scaled to fit `size` (points) with its aspect ratio kept; null when the
-    /// track has no artwork image. Subclasses with artwork in several sizes may pick one.
+    /// `artworkImage` filling `size` (points) with its aspect ratio kept, cut centred; null
+    /// when the track has no artwork image. Subclasses with artwork in several sizes may pick one.
     virtual platform::Ref<platform::Image> artworkImageWithSize(platform::Size size) const;
     bool isAvailable() const override { return true; }
     bool showLoadingError() const override;

@@ -11,4 +11,9 @@ namespace platform::detail {
 /// resizable image keeps its caps at their point sizes and stretches the rest.
 void drawImageInRect(QPainter& painter, const Image& image, const QRectF& target);
 
+/// Draws all of `pixels` into `target` (in the painter's user space). Where the painter's
+/// transform only scales, mirrors or turns by quarter turns, the pixels are turned first and
+/// drawn upright, so that unscaled drawing copies them exactly.
+void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& target);
+
 }  // namespace platform::detail

@@ -364,7 +364,7 @@ struct ArtworkCase {
 
 class QBTrackArtworkTest : public ::testing::TestWithParam<ArtworkCase> {};
 
-TEST_P(QBTrackArtworkTest, ScalesTheArtworkToFitKeepingItsShapeAndScale)
+TEST_P(QBTrackArtworkTest, ScalesTheArtworkToFillTheSizeAtItsScale)
 {
     const ArtworkCase& c = GetParam();
     auto track = platform::make<ArtworkTestTrack>();
@@ -378,11 +378,11 @@ TEST_P(QBTrackArtworkTest, ScalesTheArtworkToFitKeepingItsShapeAndScale)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, QBTrackArtworkTest,
-                         ::testing::Values(ArtworkCase{400, 200, 1.0, {100, 100}, {100, 50}},   // wide: width bounds
-                                           ArtworkCase{200, 400, 1.0, {100, 100}, {50, 100}},   // tall: height bounds
-                                           ArtworkCase{400, 200, 2.0, {50, 50}, {50, 25}},      // kept at scale 2
-                                           ArtworkCase{10, 20, 1.0, {100, 100}, {50, 100}},     // scaled up too
-                                           ArtworkCase{300, 300, 1.0, {64, 128}, {64, 64}}));
+                         ::testing::Values(ArtworkCase{400, 200, 1.0, {100, 100}, {100, 100}},  // wide: cut left and right
+                                           ArtworkCase{200, 400, 1.0, {100, 100}, {100, 100}},  // tall: cut top and bottom
+                                           ArtworkCase{400, 200, 2.0, {50, 50}, {50, 50}},      // kept at scale 2
+                                           ArtworkCase{10, 20, 1.0, {100, 100}, {100, 100}},    // scaled up too
+                                           ArtworkCase{300, 300, 1.0, {64, 128}, {64, 128}}));
 
 TEST(QBTrackArtworkTest, WithoutArtworkImageThereIsNoSizedArtwork)
 {
