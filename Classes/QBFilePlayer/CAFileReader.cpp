@@ -4,6 +4,9 @@
 #include "Platform/Audio/AudioFileDecoder.h"
 #include "Platform/Foundation/Log.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -133,7 +136,12 @@ std::int32_t CAFileReader::parseQuickTimeMovieFile(const platform::URL& url)
             m_audioFileInfo = std::make_unique<MoviePayload>();
             m_audioFileInfo->stream = stream;
             m_audioFileInfo->start = ftello(stream);
-            m_audioFileInfo->length = size - 8;
+            // A cut file holds less than its atom states: the payload ends with the file.
+            struct stat status {};
+            const std::int64_t held = ::fstat(::fileno(stream), &status) == 0
+                                          ? std::max<std::int64_t>(0, std::int64_t(status.st_size) - m_audioFileInfo->start)
+                                          : std::int64_t(size - 8);
+            m_audioFileInfo->length = std::min<std::uint64_t>(size - 8, std::uint64_t(held));
             return 0;
         }
         if (size > 8 && fseeko(stream, off_t(size - 8), SEEK_CUR) != 0) break;

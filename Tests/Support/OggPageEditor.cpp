@@ -45,7 +45,8 @@ void putLittleEndian(std::uint8_t* at, std::uint64_t value, int bytes)
 std::vector<std::size_t> OggPageEditor::pageStarts(const std::vector<std::uint8_t>& bytes)
 {
     std::vector<std::size_t> starts;
-    for (std::size_t at = 0; at + kHeaderBytes <= bytes.size() && std::memcmp(&bytes[at], "OggS", 4) == 0;
+    for (std::size_t at = 0; at + kHeaderBytes <= bytes.size() && std::memcmp(&bytes[at], "OggS", 4) == 0 &&
+                             at + kHeaderBytes + bytes[at + 26] <= bytes.size();
          at += pageSize(bytes, at))
         starts.push_back(at);
     return starts;
@@ -64,7 +65,7 @@ void OggPageEditor::setVorbisRate(std::vector<std::uint8_t>& bytes, std::uint32_
 {
     static constexpr std::uint8_t kIdentification[] = {1, 'v', 'o', 'r', 'b', 'i', 's'};
     const auto header = std::search(bytes.begin(), bytes.end(), std::begin(kIdentification), std::end(kIdentification));
-    if (header == bytes.end()) return;
+    if (bytes.end() - header < 16) return;
     // Packet type and name (7 bytes), version (4), channels (1), then the rate.
     putLittleEndian(&*(header + 12), rate, 4);
     reseal(bytes);

@@ -120,6 +120,29 @@ TEST(CAFileReaderTest, MovieIsReadFromItsMdatPayloadOnly)
     EXPECT_NEAR(double(loudest(buffers.channel(0), frames)), 5000.0, 1200.0);   // raw MP3: no delay header
 }
 
+TEST(CAFileReaderTest, CutMovieIsReadToTheEndOfItsFileWithoutAReadError)
+{
+    qbtest::AudioFixtureFiles files;
+    const std::string wav = files.writeWav("in.wav", qbtest::AudioFixtureFiles::toneWithClick(22050, 5000));
+    const auto mp3 = qbtest::AudioFixtureFiles::readBytes(files.encode(wav, "in.mp3", "-c:a libmp3lame"));
+    auto movie = qbtest::AudioFixtureFiles::readBytes(writeMovie(files, std::vector<char>(mp3.begin(), mp3.end()), true));
+    movie.resize(movie.size() - mp3.size() / 2);   // the "mdat" atom still states the whole payload
+    const platform::LogCapture log;
+    auto reader = open(files.writeBytes("cut.mov", movie));
+    ASSERT_TRUE(reader);
+    platform::AudioBufferStorage storage(2, 4096);
+    std::int64_t total = 0;
+    for (int reads = 0; reads < 100; ++reads) {
+        platform::AudioBuffers buffers = storage.sized(4096);
+        std::uint32_t frames = 4096;
+        ASSERT_TRUE(reader->readAudioIntoBuffer(buffers, frames));
+        if (frames == 0) break;
+        total += frames;
+    }
+    EXPECT_GT(total, 5000);
+    EXPECT_FALSE(log.contains("Error reading file")) << log.lines()[0];
+}
+
 TEST(CAFileReaderTest, MovieWithoutPayloadFailsWithItsLogLine)
 {
     qbtest::AudioFixtureFiles files;
