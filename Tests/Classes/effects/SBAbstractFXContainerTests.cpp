@@ -5,6 +5,7 @@
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
 #include "Classes/effects/engine/SBQuibLib.h"
 #include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Support/AllocationCounter.h"
 #include "Support/BlockingLockCounter.h"
 #include "Support/EffectRenderer.h"
@@ -86,6 +87,33 @@ TEST(SBAbstractFXContainerTest, LowPassX1CutsWhereItsCurvesAndTheFilterMappingSa
     EXPECT_NEAR(expected, 231.3f, 0.5f);
     EXPECT_GT(gainDb(dry, narrow, 60.0), -3.0);
     EXPECT_LT(gainDb(dry, narrow, 2500.0), -40.0);
+}
+
+TEST(SBAbstractFXContainerTest, SwitchingOnRampsTheEnginePartInOver128Frames) {
+    const std::vector<float> noise = SignalProbe::noise(512, 15, 0.5f);
+    Deck reference;
+    const std::vector<float> dry = reference.render(noise);  // what the slot receives
+
+    // The engine's part alone: a host as the wrapper sets it up, fed the slot's input.
+    auto host = SBQuibLib::createHostForFXIndex(0, 44100.0);
+    const auto path = platform::Bundle::main().pathForResource("LowPassX1", "sbt", SBAbstractFX::kPresetFolder);
+    ASSERT_TRUE(host && path);
+    ASSERT_EQ(host->loadPreset(path->c_str()), 1);
+    host->setBPM(60.0);
+    host->setEnabled(true);
+    host->setBPM(120.0);
+    host->setKnob(0.86f);
+    std::vector<float> wet = dry, wetRight = dry;
+    host->process(wet.data(), wetRight.data(), 512, 0.0);
+    ASSERT_GT(SignalProbe::largestDifference(wet, dry), 0.1);
+
+    Deck deck;
+    deck.slot("SBLowPassFilter", 1.0f).setEnabled(true);
+    const std::vector<float> out = deck.render(noise);
+    for (std::size_t j = 0; j < 512; ++j) {
+        const float rise = j < SBAbstractFX::kRampFrames ? static_cast<float>(j) / 127.0f : 1.0f;
+        ASSERT_NEAR(out[j], wet[j] * rise + dry[j] * (1.0f - rise), 1e-6) << j;
+    }
 }
 
 TEST(SBAbstractFXContainerTest, AQuantisedPresetStartsOnTheNextBeat) {

@@ -94,4 +94,11 @@ TEST(SBWindowTest, KaiserIsABellNormalisedToOneAtTheCentre) {
     for (int i = 128; i < 255; ++i) ASSERT_GT(kaiser[i], kaiser[i + 1]) << i;
     EXPECT_LT(kaiser[0], 1e-9f);  // beta 25.13: the ends are 1 / I0(beta)
     EXPECT_NEAR(kaiser[0], kaiser[255], 1e-9f);
+    // Entry i lies at g = 2i/255 - 1: I0(beta sqrt(1 - g^2)) / I0(beta), beta = 8 pi.
+    constexpr double beta = 25.132742;
+    for (const int i : {0, 16, 64, 100, 127, 200}) {
+        const double g = 2.0 * i / 255.0 - 1.0;
+        const double expected = std::cyl_bessel_i(0.0, beta * std::sqrt(1.0 - g * g)) / std::cyl_bessel_i(0.0, beta);
+        EXPECT_NEAR(kaiser[i] / expected, 1.0, 1e-5) << i;
+    }
 }
