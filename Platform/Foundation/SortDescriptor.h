@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Ref.h"
 #include "Platform/Foundation/Value.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -52,6 +53,44 @@ public:
 
     /// A stable sort of `count` positions by `less`, bounds-safe whatever `less` answers.
     static std::vector<std::size_t> stableOrder(std::size_t count, const std::function<bool(std::size_t, std::size_t)>& less);
+
+    /// Sorts `items` stably by `less` (a merge sort): every index stays inside the range
+    /// whatever `less` answers, so a comparator that contradicts itself, or reads a setting
+    /// that changes in the middle of a sort, gives some order and never a fault.
+    template <class T, class Less>
+    static void guardedStableSort(std::vector<T>& items, Less less)
+    {
+        const std::size_t count = items.size();
+        constexpr std::size_t kRun = 16;
+        for (std::size_t start = 0; start < count; start += kRun) {
+            const std::size_t end = std::min(start + kRun, count);
+            for (std::size_t i = start + 1; i < end; ++i) {
+                if (!less(items[i], items[i - 1])) continue;
+                T moving = std::move(items[i]);
+                std::size_t j = i;
+                for (; j > start && less(moving, items[j - 1]); --j) items[j] = std::move(items[j - 1]);
+                items[j] = std::move(moving);
+            }
+        }
+        if (count <= kRun) return;
+        // The first pass moves into the scratch list as it grows, so nothing is made twice.
+        std::vector<T> scratch;
+        scratch.reserve(count);
+        const auto put = [&scratch](std::size_t out, T&& item) {
+            if (out < scratch.size()) scratch[out] = std::move(item);
+            else scratch.push_back(std::move(item));
+        };
+        for (std::size_t width = kRun; width < count; width *= 2) {
+            for (std::size_t left = 0; left < count; left += 2 * width) {
+                const std::size_t middle = std::min(left + width, count), right = std::min(left + 2 * width, count);
+                std::size_t a = left, b = middle, out = left;
+                while (a < middle && b < right) put(out++, less(items[b], items[a]) ? std::move(items[b++]) : std::move(items[a++]));
+                while (a < middle) put(out++, std::move(items[a++]));
+                while (b < right) put(out++, std::move(items[b++]));
+            }
+            items.swap(scratch);
+        }
+    }
 
 private:
     KeyPath _path;
