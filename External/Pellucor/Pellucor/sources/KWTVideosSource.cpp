@@ -1,0 +1,48 @@
+#include "Pellucor/sources/KWTVideosSource.h"
+
+#include "Pellucor/model/KWCMediaGroup.h"
+
+const platform::ClassInfo& KWTVideosSource::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<KWTVideosSource>("KWTVideosSource", KWCMediaSource::staticClassInfo());
+    return info;
+}
+
+QB_REGISTER_CLASS(KWTVideosSource);
+
+KWTVideosSource::KWTVideosSource()
+{
+    setIdentifier(std::string(KWTMediaSourceVideosIdentifier));
+    setName("Videos");
+}
+
+std::string KWTVideosSource::strippedIdentifier(std::string identifier)
+{
+    if (!identifier.starts_with(KWTMediaSourceVideosIdentifier)) return identifier;
+    static const std::string prefix = std::string(KWTMediaSourceVideosIdentifier) + ":";
+    for (std::size_t found; (found = identifier.find(prefix)) != std::string::npos;) identifier.erase(found, prefix.size());
+    return identifier;
+}
+
+std::string_view KWTVideosSource::groupTypeForIdentifier(std::string_view identifier)
+{
+    if (identifier.starts_with("bundle")) return KWTVideosFeaturedVideosGroupTypeIdentifier;
+    if (identifier.starts_with("itunes")) return KWTVideosiTunesVideosGroupTypeIdentifier;
+    if (identifier.starts_with("photos")) return KWTVideosPhotosVideosGroupTypeIdentifier;
+    return {};
+}
+
+platform::Ref<KWCMediaObject> KWTVideosSource::mediaObjectForIdentifier(const std::string& identifier)
+{
+    const std::string wanted = strippedIdentifier(identifier);
+    const std::string_view type = groupTypeForIdentifier(wanted);
+    if (type.empty()) return nullptr;
+    const Groups all = groups();
+    const auto found = all.find(type);
+    if (found == all.end()) return nullptr;
+    const auto& objects = found->second->mediaObjects();
+    if (!objects) return nullptr;
+    for (const platform::Ref<KWCMediaObject>& object : *objects)
+        if (object->identifier() == wanted) return object;
+    return nullptr;
+}

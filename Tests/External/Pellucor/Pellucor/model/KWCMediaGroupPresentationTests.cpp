@@ -1,0 +1,132 @@
+#include "Pellucor/model/KWCMediaGroupPresentation.h"
+
+#include "External/Pellucor/PellucorTestObjects.h"
+#include "Pellucor/model/KWCMediaGroupChildMediaGroupsPresentation.h"
+#include "Pellucor/model/KWCMediaGroupMediaObjectsPresentation.h"
+#include "Pellucor/model/KWCMediaGroupPresentationPlaceholder.h"
+#include "Pellucor/model/KWCMediaGroupPresentationSortOption.h"
+#include "Platform/Foundation/Observation.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using qbtest::makeGroup;
+using qbtest::makeObject;
+
+namespace {
+
+Ref<KWCMediaGroupPresentation> presentationOf(const Ref<KWCMutableMediaGroup>& group)
+{
+    return group->presentation();
+}
+
+TEST(KWCMediaGroupPresentationTest, ShowsTheGroupsMediaObjectsAndFollowsThem)
+{
+    const auto group = makeGroup("g");
+    group->setMediaObjects(KWCMediaObjectArray{makeObject("a"), makeObject("b")});
+    const auto presentation = presentationOf(group);
+    ASSERT_TRUE(presentation->content().has_value());
+    EXPECT_EQ(presentation->content()->size(), 2u);
+    group->addMediaObject(makeObject("c"));
+    EXPECT_EQ(presentation->content()->size(), 3u);
+    group->setMediaObjects(std::nullopt);
+    EXPECT_FALSE(presentation->content().has_value());
+}
+
+TEST(KWCMediaGroupPresentationTest, AttachedToALoadingGroupItShowsItsCurrentListAndIsLoading)
+{
+    const auto group = makeGroup("g");
+    group->startTask("load");
+    const auto presentation = presentationOf(group);
+    EXPECT_FALSE(presentation->error().has_value());
+    EXPECT_FALSE(presentation->content().has_value());  // the group has no list yet
+    EXPECT_TRUE(presentation->isLoading());
+
+    const auto withList = makeGroup("h");
+    withList->setMediaObjects(KWCMediaObjectArray{makeObject("a")});
+    withList->startTask("load");
+    EXPECT_EQ(presentationOf(withList)->content()->size(), 1u);
+}
+
+TEST(KWCMediaGroupPresentationTest, AFailedGroupLeavesTheErrorAndNoContent)
+{
+    const auto group = makeGroup("g");
+    group->setError(Error("com.apple.photos", 1001, "Authorization Denied"));
+    const auto presentation = presentationOf(group);
+    ASSERT_TRUE(presentation->error().has_value());
+    EXPECT_EQ(presentation->error()->code(), 1001);
+    EXPECT_FALSE(presentation->content().has_value());
+    EXPECT_FALSE(presentation->sections().has_value());
+
+    group->setError(std::nullopt);  // the error stays until the next load starts
+    EXPECT_TRUE(presentation->error().has_value());
+    group->startTask("retry");
+    EXPECT_FALSE(presentation->error().has_value());
+}
+
+TEST(KWCMediaGroupPresentationTest, LoadingObserversHearTheGroupsLoading)
+{
+    const auto group = makeGroup("g");
+    const auto presentation = presentationOf(group);
+    std::vector<bool> seen;
+    const Observation observation = presentation->observe(KWCMediaGroupPresentation::kLoading.name(), Observe::newValue,
+                                                          [&](const Change& c) { seen.push_back(c.newValue.toBool()); });
+    group->startTask("t");
+    group->finishTask("t");
+    presentation->setLoading(true);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
+}
+
+TEST(KWCMediaGroupPresentationTest, ALetGoPresentationStopsObservingItsGroup)
+{
+    const auto group = makeGroup("g");
+    Weak<KWCMediaGroupPresentation> gone;
+    {
+        const auto presentation = presentationOf(group);
+        gone = Weak<KWCMediaGroupPresentation>(presentation);
+    }
+    EXPECT_TRUE(gone.expired());
+    group->setMediaObjects(KWCMediaObjectArray{makeObject("a")});  // nobody left to call
+    group->startTask("t");
+    SUCCEED();
+}
+
+TEST(KWCMediaGroupPresentationTest, TheChildGroupsPresentationShowsChildGroups)
+{
+    const auto group = makeGroup("g");
+    group->setPresentationClass(&KWCMediaGroupChildMediaGroupsPresentation::staticClassInfo());
+    const auto presentation = presentationOf(group);
+    EXPECT_FALSE(presentation->content().has_value());
+    group->setChildGroups(KWCMediaGroupArray{makeGroup("a"), makeGroup("b")});
+    ASSERT_TRUE(presentation->content().has_value());
+    EXPECT_EQ(presentation->content()->size(), 2u);
+}
+
+TEST(KWCMediaGroupPresentationTest, ASectionMapsItsRowsFromItsLocation)
+{
+    const auto section = KWCMediaGroupPresentation::presentationSectionWithName("B", {10, 5});
+    EXPECT_EQ(section->name(), "B");
+    EXPECT_EQ(section->contentIndexForRow(0), 10u);
+    EXPECT_EQ(section->contentIndexForRow(4), 14u);
+    const auto placeholder = KWCMediaGroupPresentation::presentationPlaceholderWithName("Show all albums", makeGroup("albums"));
+    EXPECT_EQ(placeholder->name(), "Show all albums");
+    EXPECT_EQ(placeholder->mediaGroup()->identifier(), "albums");
+}
+
+TEST(KWCMediaGroupPresentationSortOptionTest, OptionsSortingByOneAttributeAreEqualAndHashAlike)
+{
+    const auto fast = KWCMediaGroupPresentation::presentationSortOptionWithName("Fastest", "bpm");
+    const auto slow = KWCMediaGroupPresentation::presentationSortOptionWithName("Slowest", "bpm");
+    slow->setAscending(true);
+    EXPECT_FALSE(fast->ascending());
+    EXPECT_TRUE(fast->isEqual(*slow));
+    EXPECT_EQ(fast->hash(), slow->hash());
+    EXPECT_FALSE(fast->isEqual(*KWCMediaGroupPresentation::presentationSortOptionWithName("Fastest", "key")));
+    int notices = 0;
+    const Observation observation = fast->observe(KWCMediaGroupPresentationSortOption::kAscending.name(), Observe::none,
+                                                  [&](const Change&) { ++notices; });
+    fast->setAscending(true);
+    EXPECT_EQ(notices, 1);
+}
+
+}  // namespace
