@@ -158,6 +158,21 @@ public:
     {
         m_skipRenderOffsetNumFrames.store(frames, std::memory_order_release);
     }
+    /// The rate's play and direction requests, which the deck's resampler makes every render
+    /// cycle: the next render read takes them over after the main thread's, so the player
+    /// follows whichever came last (in practice the rate). Render thread; wait-free.
+    QB_REALTIME void setPlayingAndReverseFromRenderThread(bool playing, bool reverse) noexcept
+    {
+        m_rateRequest.store(std::uint8_t(kRateRequestMade | (playing ? kRateRequestPlaying : 0) |
+                                         (reverse ? kRateRequestReverse : 0)),
+                            std::memory_order_release);
+    }
+    /// The output frames of the cycle the slip position advances by (the resampler's output
+    /// count, which differs from the frames it pulls). Render thread; wait-free.
+    QB_REALTIME void setSlipRenderBufferSize(std::uint32_t frames) noexcept
+    {
+        m_slipModeRenderBufferSize.store(frames, std::memory_order_relaxed);
+    }
     /// Installs the render callback on the unit input (pending until the graph's update);
     /// logs and answers the failure. Main thread.
     platform::Status setupRenderCallback();
@@ -276,6 +291,11 @@ protected:
     platform::AudioBufferStorage m_pullAudioBufferList;
     std::atomic<bool> m_mixStereoToMono{false};
     std::atomic<std::int32_t> m_skipRenderOffsetNumFrames{0};
+    // The rate's last play and direction request, taken over by the next render read.
+    static constexpr std::uint8_t kRateRequestMade = 1;
+    static constexpr std::uint8_t kRateRequestPlaying = 2;
+    static constexpr std::uint8_t kRateRequestReverse = 4;
+    std::atomic<std::uint8_t> m_rateRequest{0};
     std::atomic<QBRateDelegate*> m_delegate{nullptr};
     bool m_isClientFormatInt = false;
     std::atomic<bool> m_blockCurrentTimeUpdateOnRenderThread{false};

@@ -104,13 +104,14 @@ std::uint32_t QBAudioFilePlayer::takeOverSlipMode(std::uint32_t numFrames) noexc
     if (!enabled && delegate && delegate->isScratching()) return 0;   // leaving waits for the scratch to end
     std::uint32_t requests = 0;
     if (enabled) {
-        // The rate source tells no master tempo or time-stretch position yet: the shadow
-        // position runs at 1.0 from where the ring buffer stands.
-        m_slipMasterTempo = 1.0f;
-        m_slipStartFrame = m_audioBuffer->currentFilePositionOfReadOffset();
+        m_slipTimePitchEnabled = delegate && delegate->preservesPitch();
+        m_slipMasterTempo = delegate ? delegate->masterSpeed() : 1.0f;
+        m_slipAbsoluteStartTime = QBRateDelegate::monotonicTime();
+        m_slipStartFrame = m_slipTimePitchEnabled
+                               ? std::int64_t(double(delegate->currentAbsoluteAudioTime()) * sampleRate())
+                               : m_audioBuffer->currentFilePositionOfReadOffset();
     } else {
-        const auto target =
-            std::int64_t(float(numFrames) + float(m_slipStartFrame) + float(m_slipNumFramesRendered) * m_slipMasterTempo);
+        const auto target = std::int64_t(float(numFrames) + float(m_slipStartFrame) + slipAdvance());
         // Playback goes on where it would have been without the slip action.
         if (target > 0 && target < duration()) {
             requestJumpFromRenderThread(target);
@@ -122,12 +123,21 @@ std::uint32_t QBAudioFilePlayer::takeOverSlipMode(std::uint32_t numFrames) noexc
     return requests;
 }
 
-void QBAudioFilePlayer::advanceSlipMode(std::uint32_t) noexcept
+float QBAudioFilePlayer::slipAdvance() const noexcept
+{
+    if (m_slipTimePitchEnabled) {
+        const double elapsed = QBRateDelegate::monotonicTime() - m_slipAbsoluteStartTime;
+        return float(elapsed * sampleRate() * double(m_slipMasterTempo));
+    }
+    return float(m_slipNumFramesRendered) * m_slipMasterTempo;
+}
+
+void QBAudioFilePlayer::advanceSlipMode(std::uint32_t numFrames) noexcept
 {
     if (!m_slipModeEnabledIOThread.load(std::memory_order_relaxed)) return;
-    m_slipNumFramesRendered += m_slipModeRenderBufferSize.load(std::memory_order_relaxed);
-    m_slipModeCurrentTimeFrame.store(
-        m_slipStartFrame + std::int64_t(float(m_slipNumFramesRendered) * m_slipMasterTempo), std::memory_order_release);
+    m_slipNumFramesRendered +=
+        m_slipTimePitchEnabled ? numFrames : m_slipModeRenderBufferSize.load(std::memory_order_relaxed);
+    m_slipModeCurrentTimeFrame.store(m_slipStartFrame + std::int64_t(slipAdvance()), std::memory_order_release);
 }
 
 void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t* actionFlags,
@@ -172,8 +182,13 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
     m_playbackStatusMainRecord.tryLoad(main);
     const std::uint32_t mainRequests = PlaybackStatus::changeMask(main, m_playbackStatusMainTaken);
     PlaybackStatus& io = m_playbackStatusIOThread;
-    io.mIsPlaying = main.mIsPlaying;
-    io.mReverse = main.mReverse;
+    const PlaybackStatus before = io;
+    if (mainRequests & PlaybackStatus::kIsPlaying) io.mIsPlaying = main.mIsPlaying;
+    if (mainRequests & PlaybackStatus::kReverse) io.mReverse = main.mReverse;
+    if (const std::uint8_t rate = m_rateRequest.exchange(0, std::memory_order_acq_rel); rate != 0) {
+        io.mIsPlaying = rate & kRateRequestPlaying;   // the rate came after the main thread's request
+        io.mReverse = rate & kRateRequestReverse;
+    }
     io.mLooping = main.mLooping;
     if (mainRequests & PlaybackStatus::kChangeStartFrame) requestJumpFromRenderThread(main.mStartFrame);
     if (mainRequests & PlaybackStatus::kChangeOffset) {
@@ -181,7 +196,10 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
         ++io.mChangeOffsetFlag;
     }
     m_playbackStatusMainTaken = main;
-    std::uint32_t mask = mainRequests | ownRequests;
+    // Play and direction count as changed only where the outcome changed.
+    constexpr std::uint32_t kTransport = PlaybackStatus::kIsPlaying | PlaybackStatus::kReverse;
+    std::uint32_t mask = (mainRequests & ~kTransport) | (PlaybackStatus::changeMask(before, io) & kTransport) |
+                         ownRequests;
     // A jump or move asked for this cycle supersedes the wrap and repeat jumps found below.
     const bool moveRequested = mask & (PlaybackStatus::kChangeStartFrame | PlaybackStatus::kChangeOffset);
     if (mask != 0) m_numFramesSkipped = 0;

@@ -62,6 +62,8 @@ private:
     /// Answers the change bits of the jump it requested on leaving slip mode (0 when none).
     QB_REALTIME std::uint32_t takeOverSlipMode(std::uint32_t numFrames) noexcept;
     QB_REALTIME void advanceSlipMode(std::uint32_t numFrames) noexcept;
+    /// Frames the shadow position has run since slip mode began.
+    QB_REALTIME float slipAdvance() const noexcept;
     QB_REALTIME void requestJumpFromRenderThread(std::int64_t frame) noexcept;
     QB_REALTIME void forgetFileState() noexcept;
     QB_REALTIME void postEvent(PlayerEvent::Kind kind, std::int64_t frame) noexcept;
@@ -78,6 +80,10 @@ private:
     std::int64_t m_slipStartFrame = 0;
     std::uint32_t m_slipNumFramesRendered = 0;
     float m_slipMasterTempo = 1.0f;
+    // With key lock the player is pulled ahead of time, so the shadow position runs on the
+    // clock from the position heard when slip mode began.
+    bool m_slipTimePitchEnabled = false;
+    double m_slipAbsoluteStartTime = 0.0;
     bool m_isUnderrun = false;
     // Feeder thread.
     std::uint32_t m_consecutiveNumFramesWritten = 0;

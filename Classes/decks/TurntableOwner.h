@@ -26,4 +26,7 @@ public:
     /// The view mode of the model's view, which the deck's view follows; 1 for an owner
     /// without a view.
     virtual std::uint64_t viewMode() const { return 1; }
+    /// Whether automix plays the decks (a load then never starts playback itself); false for
+    /// an owner without automix.
+    virtual bool automix() const { return false; }
 };

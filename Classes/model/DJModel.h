@@ -87,7 +87,7 @@ public:
 
     bool audioSetupInitialized() const override { return m_audioSetupInitialized; }
     void setAudioSetupInitialized(bool initialized);
-    bool automix() const { return m_automix; }
+    bool automix() const override { return m_automix; }
     void setAutomix(bool automix);
     platform::Ref<Turntable> masterSyncTurntable() const { return m_masterSyncTurntable.lock(); }
     /// Stores the deck (not retained) and tells every deck whether it is the sync master.

@@ -33,6 +33,7 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -98,7 +99,15 @@ struct Rendered {
 class FakeRateDelegate final : public QBRateDelegate {
 public:
     bool scratching = false;
-    bool isScratching() const override { return scratching; }
+    bool keyLock = false;
+    float tempo = 1.0f;
+    float heard = 0.0f;
+    float rateForRenderCycleAtCurrentTimeBufferSize(float rate, float, std::uint32_t) noexcept override { return rate; }
+    bool isScratching() const noexcept override { return scratching; }
+    bool scratchAnimationMode() const noexcept override { return false; }
+    float masterSpeed() const noexcept override { return tempo; }
+    float currentAbsoluteAudioTime() const noexcept override { return heard; }
+    bool preservesPitch() const noexcept override { return keyLock; }
 };
 
 // One player pulled by hand through its render callback, with its notifications recorded.
@@ -674,6 +683,68 @@ TEST_F(QBAudioFilePlayerTest, LeavingSlipModeWaitsForTheScratchAndJumpsToTheShad
     const Rendered out = harness.render(512);
     EXPECT_EQ(frameOf(out.left[300], out.right[300]), target + 300);
     harness.player->setDelegate(nullptr);
+}
+
+TEST_F(QBAudioFilePlayerTest, KeyLockedSlipRunsOnTheClockFromTheHeardPositionAtTheMasterTempo)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness, 60000);
+    FakeRateDelegate delegate;
+    delegate.keyLock = true;   // the player is pulled ahead of time: only the clock tells real time
+    delegate.tempo = 1.5f;
+    delegate.heard = 0.5f;
+    harness.player->setDelegate(&delegate);
+    harness.player->setPlaying(true);
+    harness.renderCycles(4, 512);
+    harness.player->setSlipMode(true);
+    const double a = QBRateDelegate::monotonicTime();
+    harness.render(512);
+    const double b = QBRateDelegate::monotonicTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double c = QBRateDelegate::monotonicTime();
+    harness.render(512);
+    const double d = QBRateDelegate::monotonicTime();
+    const double shadow = harness.player->currentSlipModeTimeInSeconds() * 44100.0;
+    const double rate = 44100.0 * 1.5;
+    EXPECT_GE(shadow, 22050.0 + (c - b) * rate - 1.0);
+    EXPECT_LE(shadow, 22050.0 + (d - a) * rate + 1.0);
+
+    harness.player->setSlipMode(false);
+    const double e = QBRateDelegate::monotonicTime();
+    harness.render(512);
+    const double f = QBRateDelegate::monotonicTime();
+    // Playback goes on where the clock says it would have been.
+    const double low = 512.0 + 22050.0 + (e - b) * rate - 1.0;
+    const double high = 512.0 + 22050.0 + (f - a) * rate + 1.0;
+    EXPECT_TRUE(harness.waitForFeeder([&] {
+        const auto at = double(harness.player->audioBuffer().currentFilePositionOfReadOffset());
+        return at >= low && at <= high;
+    }));
+    harness.player->setDelegate(nullptr);
+}
+
+TEST_F(QBAudioFilePlayerTest, TheRatesPlayAndDirectionRequestsComeAfterTheMainThreadsAndStand)
+{
+    PlayerHarness harness;
+    loadIndexFile(harness);
+    harness.player->setPlaying(true);
+    harness.render(512);
+    harness.player->setPlayingAndReverseFromRenderThread(false, false);   // the rate stopped the deck
+    EXPECT_EQ(qbtest::SignalProbe::peak(harness.render(512).left), 0.0);
+    EXPECT_EQ(qbtest::SignalProbe::peak(harness.render(512).left), 0.0);           // and no new request undoes it
+    EXPECT_NEAR(harness.player->currentTimeInSeconds(), 512.0 / 44100.0, 1e-6);
+
+    harness.player->setPlayingAndReverseFromRenderThread(true, false);
+    EXPECT_EQ(frameOf(harness.render(512).left[0], 0.0f), 512);
+    harness.player->setPlayingAndReverseFromRenderThread(true, true);   // backwards in the same cycle
+    const Rendered back = harness.render(512);
+    EXPECT_EQ(frameOf(back.left[0], back.right[0]), 1023);
+    EXPECT_EQ(frameOf(back.left[511], back.right[511]), 512);
+
+    harness.player->setPlaying(false);   // a newer request of the main thread wins again
+    harness.render(512);
+    EXPECT_FALSE(harness.player->playing());
+    EXPECT_EQ(qbtest::SignalProbe::peak(harness.render(512).left), 0.0);
 }
 
 struct RingBufferCase {

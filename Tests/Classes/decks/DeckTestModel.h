@@ -26,6 +26,7 @@ public:
     }
 
     bool audioSetupInitialized() const override { return audioSetup; }
+    bool automix() const override { return automixRunning; }
     bool userInfoFlag(const std::string& key) const override
     {
         const auto found = flags.find(key);
@@ -50,6 +51,7 @@ public:
     platform::Ref<Turntable> deck2;
     platform::Ref<DeckTestMixer> mixer = platform::make<DeckTestMixer>();
     bool audioSetup = false;
+    bool automixRunning = false;
     std::map<std::string, bool> flags;
 };
 

@@ -12,6 +12,7 @@
 #include "Classes/model/DJModel.h"
 #include "Classes/model/ModelView.h"
 #include "DeckTestModel.h"
+#include "DeckTestSettings.h"
 #include "DeckTestTrack.h"
 
 #include "Platform/Foundation/Defaults.h"
@@ -32,27 +33,7 @@ namespace {
 using platform::Value;
 using platform::ValueDictionary;
 using namespace std::chrono_literals;
-
-/// Stores settings for one test and removes them afterwards.
-class SettingsScope {
-public:
-    explicit SettingsScope(ValueDictionary values) : _values(std::move(values))
-    {
-        for (const auto& [key, value] : _values) platform::Defaults::standard().setObjectForKey(value, key);
-    }
-    ~SettingsScope()
-    {
-        for (const auto& [key, value] : _values) platform::Defaults::standard().removeObjectForKey(key);
-    }
-    void set(const std::string& key, const Value& value)
-    {
-        _values[key] = value;
-        platform::Defaults::standard().setObjectForKey(value, key);
-    }
-
-private:
-    ValueDictionary _values;
-};
+using qbtest::SettingsScope;
 
 /// The audio side as a deck sees it: a position and a rate the test sets.
 class FakeAudioTime : public platform::Object, public TurntableAudioTimeDelegate {

@@ -1,0 +1,264 @@
+#include "Classes/decks/QBAudioTurntable.h"
+
+#include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
+#include "Classes/audio/DJTResampler.h"
+#include "Classes/core/QBTrack.h"
+#include "Classes/decks/Song.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/effects/QBFXContainer.h"
+#include "Classes/effects/QBFilter.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/Foundation/Log.h"
+
+#include <array>
+#include <string>
+
+namespace {
+
+using platform::Value;
+
+// The keys of the deck's old audio parts that no longer exist; they answer none.
+constexpr std::array<const char*, 6> kRetiredKeys{"varispeed", "pitch", "timePitch", "genericEffect", "delay", "reverb"};
+
+// The track's marks that other parts of the program leave for a load.
+const std::string kLoadingStateKey = "_LoadingState_";
+const std::string kReplicateKey = "_Replicate_";
+
+Value entry(const platform::ValueDictionary& info, const char* key)
+{
+    const auto found = info.find(key);
+    return found != info.end() ? found->second : Value();
+}
+
+platform::Ref<platform::Object> objectOf(platform::Object* object) { return platform::Ref<platform::Object>(object); }
+
+}  // namespace
+
+const platform::ClassInfo& QBAudioTurntable::staticClassInfo()
+{
+    static const platform::ClassInfo info = [] {
+        using T = QBAudioTurntable;
+        using platform::ValueKind;
+        auto self = [](platform::Object& o) -> T& { return static_cast<T&>(o); };
+        auto d =
+            platform::ClassInfo::describe<T>("QBAudioTurntable", platform::Object::staticClassInfo())
+                .property(kTurntable, ValueKind::object,
+                          [self](platform::Object& o) { return Value(platform::Ref<platform::Object>(self(o).turntable())); })
+                .property(kPlayer, ValueKind::object, [self](platform::Object& o) { return Value(objectOf(&self(o).player())); })
+                .property(kVarispeedControl, ValueKind::object,
+                          [self](platform::Object& o) { return Value(objectOf(&self(o).varispeedControl())); })
+                .property(kFilter, ValueKind::object, [self](platform::Object& o) { return Value(objectOf(self(o).filter())); })
+                .property(kFxContainer, ValueKind::object,
+                          [self](platform::Object& o) { return Value(objectOf(&self(o).fxContainer())); })
+                .readOnly(kTurntableNumber, &T::turntableNumber)
+                .property(kValidatedFileDuration, ValueKind::float32,
+                          [self](platform::Object& o) { return Value(self(o).validatedFileDuration()); })
+                .property(kSongURL, &T::songURL, &T::setSongURL)
+                .property(kTemporarySpeed, &T::temporarySpeed, &T::setTemporarySpeed)
+                .property(kSongStart, ValueKind::float32, {},
+                          [self](platform::Object& o, const Value& v) { self(o).setSongStart(v.toFloat()); })
+                .property(kSongEnd, ValueKind::float32, {},
+                          [self](platform::Object& o, const Value& v) { self(o).setSongEnd(v.toFloat()); });
+        for (std::int32_t number = 1; number <= kCuePointCount; ++number)
+            d = std::move(d).property(platform::Key("cuePoint" + std::to_string(number)), ValueKind::float32, {},
+                                      [self, number](platform::Object& o, const Value& v) {
+                                          self(o).setCuePoint(number, v.toFloat());
+                                      });
+        for (const char* key : kRetiredKeys)
+            d = std::move(d).property(platform::Key(key), ValueKind::none, [](platform::Object&) { return Value(); });
+        return d;
+    }();
+    return info;
+}
+
+platform::Ref<QBAudioTurntable> QBAudioTurntable::makeForTurntable(Turntable& turntable, const QBAudioUnitInput& input,
+                                                                   const platform::StreamFormat& format,
+                                                                   std::uint32_t maxFramesToRender)
+{
+    auto player = platform::make<QBAudioFilePlayer>(input, format);
+    auto resampler = platform::make<DJTResampler>(format, maxFramesToRender);
+    auto filter = platform::make<QBFilter>(format, maxFramesToRender);
+    auto container = platform::make<QBFXContainer>(format, maxFramesToRender);
+    return platform::make<QBAudioTurntable>(turntable, std::move(player), std::move(resampler), std::move(filter),
+                                            std::move(container));
+}
+
+QBAudioTurntable::QBAudioTurntable(Turntable& turntable, platform::Ref<QBAudioFilePlayer> player,
+                                   platform::Ref<DJTResampler> varispeedControl, platform::Ref<QBFilter> filter,
+                                   platform::Ref<QBFXContainer> fxContainer)
+    : m_turntable(&turntable),
+      m_player(std::move(player)),
+      m_variSpeedControl(std::move(varispeedControl)),
+      m_filterControl(std::move(filter)),
+      m_fxContainer(std::move(fxContainer))
+{
+    QB_ASSERT(m_player && m_variSpeedControl && m_fxContainer);
+    registerForPlayerNotifcations();
+    m_fxContainer->setFilter(m_filterControl);
+    m_variSpeedControl->setFilePlayer(m_player.get());
+    // The rate steers the player: it starts from the deck's own speed, not the unit's 1.0.
+    m_variSpeedControl->setSpeed(turntable.temporarySpeed());
+    m_player->setProcessingChain({m_variSpeedControl, m_fxContainer});
+}
+
+QBAudioTurntable::~QBAudioTurntable() = default;
+
+void QBAudioTurntable::registerForPlayerNotifcations()
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const platform::Weak<QBAudioTurntable> self(this);
+    m_playbackObservation = center.addObserver(DJPlayerDidFinishPlayback, m_player.get(), [self](const platform::Notification&) {
+        if (const auto strong = self.lock()) strong->handlePlayerDidFinishPlayback();
+    });
+    m_loadingObservation =
+        center.addObserver(DJPlayerDidFinishLoading, m_player.get(), [self](const platform::Notification& notification) {
+            if (const auto strong = self.lock()) strong->handleLoadingFinished(notification.userInfo);
+        });
+}
+
+QB3BandEQ& QBAudioTurntable::eq() const noexcept { return m_fxContainer->eq(); }
+
+std::int32_t QBAudioTurntable::turntableNumber() const
+{
+    const auto deck = turntable();
+    return deck ? deck->turntableNumber() : 0;
+}
+
+platform::StreamFormat QBAudioTurntable::renderFormat() const { return m_player->renderFormat(); }
+
+void QBAudioTurntable::setRenderFormat(const platform::StreamFormat& format)
+{
+    m_player->setRenderFormat(format);
+    m_variSpeedControl->setRenderFormat(format);
+    m_fxContainer->setRenderFormat(format);
+}
+
+float QBAudioTurntable::validatedFileDuration()
+{
+    float duration = m_player->durationInSeconds();
+    const auto deck = turntable();
+    const auto track = deck ? deck->songTrack() : nullptr;
+    const float trackDuration = track ? track->duration() : 0.0f;
+    if (trackDuration > 0.0f && duration - trackDuration > kDurationTolerance) {
+        m_player->setDurationInFrames(std::int64_t(double(trackDuration) * m_player->renderFormat().sampleRate));
+        duration = trackDuration;
+    }
+    return duration;
+}
+
+// Loading ----------------------------------------------------------------------------------------
+
+void QBAudioTurntable::setSongURL(const platform::URL& url)
+{
+    QB_ASSERT_MAIN_THREAD();
+    const auto deck = turntable();
+    if (!deck) return;
+    const auto owner = deck->owner();
+    if (!owner || !owner->audioSetupInitialized()) return;
+    const platform::Ref<Song> song = deck->song();
+    if (!url.isValid() || song->isProtected()) {
+        m_player->setURL(platform::URL());
+        return;
+    }
+    deck->setLoading(true);
+    const auto track = song->track();
+    m_player->setURLWithCachedDurationInSeconds(url, track ? track->duration() : 0.0f);
+}
+
+const platform::URL& QBAudioTurntable::songURL() const { return m_player->URL(); }
+
+void QBAudioTurntable::handleLoadingFinished(const platform::ValueDictionary& userInfo)
+{
+    QB_ASSERT_MAIN_THREAD();
+    const auto deck = turntable();
+    if (!deck) return;
+    const platform::Ref<Song> song = deck->song();
+    if (!entry(userInfo, "LoadingSuccess").toBool()) {
+        song->setLoadingErrorReason(entry(userInfo, "error"));
+        song->setLoadingError(true);
+        deck->setLoading(false);
+        return;
+    }
+    const auto owner = deck->owner();
+    const bool automix = owner && owner->automix();
+    const float duration = validatedFileDuration();
+    if (!(duration > 0.0f)) {
+        song->setLoadingError(true);
+        deck->setLoading(false);
+        if (!automix) {
+            // The interface has no alerts yet: the user reads the alert's texts in the log.
+            const auto& strings = platform::LocalizedStrings::main();
+            platform::log("Warning: %@: %@ (%@)", strings.localizedString("loadingErrorDueToZeroDurationTitle"),
+                          strings.localizedString("loadingErrorDueToZeroDurationMessage"),
+                          strings.localizedString("OK"));
+        }
+        return;
+    }
+    song->setDuration(duration);
+    song->setLoadingSuccess(true);
+
+    const auto& defaults = platform::Defaults::standard();
+    const bool autoPlay = defaults.boolForKey("DJAutoPlay");
+    const bool autoJump = defaults.boolForKey("DJAutoJumpToStart");
+    const bool useStartEnd = automix && defaults.boolForKey("DJAutomixUseSongStartEndPoints");
+    bool jump = autoJump || useStartEnd;
+    bool play = autoPlay;
+    const auto track = song->track();
+    if (track) {
+        const Value state = track->objectForKey(kLoadingStateKey);
+        if (state.isDictionary()) {
+            // A deck state the state restorer left: it wins over the load's own settings.
+            for (const auto& [key, value] : state.asDictionary()) deck->setValueForKey(value, platform::Key(key));
+            track->removeObjectForKey(kLoadingStateKey);
+            jump = false;
+            play = false;
+        }
+        if (track->objectForKey(kReplicateKey).toBool()) {
+            platform::NotificationCenter::defaultCenter().post(ZADevoridizCopyLoadingSuccess, deck.get());
+            track->removeObjectForKey(kReplicateKey);
+            jump = false;
+            play = false;
+        }
+    }
+    if (jump) deck->setStartPosition(song->songStart());
+    if (play && !automix) deck->setIsPlaying(true);
+    deck->setLoading(false);
+}
+
+void QBAudioTurntable::handlePlayerDidFinishPlayback()
+{
+    QB_ASSERT_MAIN_THREAD();
+    const auto deck = turntable();
+    if (!deck) return;
+    if (deck->isHandOnTurntable()) return;   // also while its scratching controller scratches
+    deck->setIsPlaying(false);
+    if (deck->reverse()) deck->setReverse(false);
+    deck->setStartPosition(0.0f);
+    platform::NotificationCenter::defaultCenter().post(ZADevoridizPlaybackFinished, deck.get());
+}
+
+// Positions and speed ------------------------------------------------------------------------------
+
+void QBAudioTurntable::setTemporarySpeed(float speed) { m_variSpeedControl->setSpeed(speed); }
+
+float QBAudioTurntable::temporarySpeed() const { return m_variSpeedControl->speed(); }
+
+void QBAudioTurntable::setSongStart(float seconds)
+{
+    const auto deck = turntable();
+    const bool streaming = deck && deck->song()->isSpotifyTrack();
+    if (streaming) m_player->setLazyCachedPositionInSecondsWithTag(seconds, kSongStartCacheTag);
+    else m_player->setCachedPositionInSecondsWithTag(seconds, kSongStartCacheTag);
+}
+
+void QBAudioTurntable::setCuePoint(std::int32_t number, float seconds)
+{
+    if (number < 1 || number > kCuePointCount) return;
+    m_player->setLazyCachedPositionInSecondsWithTag(seconds, number);
+}
+
+void QBAudioTurntable::setSongEnd(float seconds)
+{
+    m_player->setLazyCachedPositionInSecondsWithTag(seconds, kSongEndCacheTag);
+}
