@@ -13,6 +13,13 @@ template <class Base>
 class DJTThemeable : public Base {
 public:
     static inline const platform::Key kThemeStyleName{"themeStyleName"};
+    /// The same key for class descriptions: they may be made while static objects are still
+    /// being made (a subclass registered from another file), before kThemeStyleName is.
+    static const platform::Key& themeStyleNameKey()
+    {
+        static const platform::Key key{"themeStyleName"};
+        return key;
+    }
 
     using Base::Base;
 

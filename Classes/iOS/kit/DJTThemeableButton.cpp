@@ -3,7 +3,7 @@
 const platform::ClassInfo& DJTThemeableButton::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<DJTThemeableButton>("DJTThemeableButton", platform::Button::staticClassInfo())
-                                 .property(kThemeStyleName, &DJTThemeableButton::themeStyleName, &DJTThemeableButton::setThemeStyleName);
+                                 .property(themeStyleNameKey(), &DJTThemeableButton::themeStyleName, &DJTThemeableButton::setThemeStyleName);
     return info;
 }
 

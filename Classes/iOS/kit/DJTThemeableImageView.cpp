@@ -3,7 +3,7 @@
 const platform::ClassInfo& DJTThemeableImageView::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<DJTThemeableImageView>("DJTThemeableImageView", platform::ImageView::staticClassInfo())
-                                 .property(kThemeStyleName, &DJTThemeableImageView::themeStyleName, &DJTThemeableImageView::setThemeStyleName);
+                                 .property(themeStyleNameKey(), &DJTThemeableImageView::themeStyleName, &DJTThemeableImageView::setThemeStyleName);
     return info;
 }
 

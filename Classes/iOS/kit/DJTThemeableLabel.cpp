@@ -3,7 +3,7 @@
 const platform::ClassInfo& DJTThemeableLabel::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<DJTThemeableLabel>("DJTThemeableLabel", platform::Label::staticClassInfo())
-                                 .property(kThemeStyleName, &DJTThemeableLabel::themeStyleName, &DJTThemeableLabel::setThemeStyleName);
+                                 .property(themeStyleNameKey(), &DJTThemeableLabel::themeStyleName, &DJTThemeableLabel::setThemeStyleName);
     return info;
 }
 

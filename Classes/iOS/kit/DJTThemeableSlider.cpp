@@ -3,7 +3,7 @@
 const platform::ClassInfo& DJTThemeableSlider::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<DJTThemeableSlider>("DJTThemeableSlider", platform::Slider::staticClassInfo())
-                                 .property(kThemeStyleName, &DJTThemeableSlider::themeStyleName, &DJTThemeableSlider::setThemeStyleName);
+                                 .property(themeStyleNameKey(), &DJTThemeableSlider::themeStyleName, &DJTThemeableSlider::setThemeStyleName);
     return info;
 }
 

@@ -3,7 +3,7 @@
 const platform::ClassInfo& DJTThemeableView::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<DJTThemeableView>("DJTThemeableView", platform::View::staticClassInfo())
-                                 .property(kThemeStyleName, &DJTThemeableView::themeStyleName, &DJTThemeableView::setThemeStyleName);
+                                 .property(themeStyleNameKey(), &DJTThemeableView::themeStyleName, &DJTThemeableView::setThemeStyleName);
     return info;
 }
 
