@@ -288,7 +288,8 @@ void KWCMutableMediaGroup::removeMediaObjectsAtIndexes(const KWCIndexSet& indexe
     {
         const platform::ChangeNotice notice(*this, kMediaObjects, platform::ChangeKind::removal, indexes);
         removed = removeAt(*_mediaObjects, indexes);
-        for (const Ref<KWCMediaObject>& object : removed) _lookupSet.remove(object);
+        for (const Ref<KWCMediaObject>& object : removed)
+            if (object) _lookupSet.remove(*object, *_mediaObjects);
     }
     postMediaObjectsChange({{std::string(KWCMediaGroupRemovedMediaObjectsKey), objectsValue(removed)}});
 }

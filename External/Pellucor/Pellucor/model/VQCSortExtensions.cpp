@@ -16,21 +16,27 @@ int order(T a, T b) noexcept
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-/// The number, or the largest integer in place of a missing one when those go last.
-double sortValue(const Value& number, bool missingLast) noexcept
+/// A missing number, on either side, is the number -1: so each comparator answers the same
+/// for a pair whichever side holds which, and a sort sees an ordering.
+bool isMissing(const Value& number) noexcept { return number.isNoneOrNull(); }
+
+/// The number by value, or past every number in place of -1 when missing values go last. A
+/// number that is no number (NaN) counts as missing: it would order equal to every other.
+double tempoSortValue(const Value& number, bool missingLast) noexcept
 {
-    if (missingLast && number.toInt64() == KWCMetadataNotFound) return std::numeric_limits<double>::infinity();
-    return number.toDouble();
+    double value = isMissing(number) ? double(KWCMetadataNotFound) : number.toDouble();
+    if (value != value) value = double(KWCMetadataNotFound);
+    const bool minusOne = value > -2.0 && value <= -1.0;  // its integer value is -1
+    if (missingLast && minusOne) return std::numeric_limits<double>::infinity();
+    return value;
 }
 
-const Value& orMissing(const Value& number)
-{
-    static const Value missing(KWCMetadataNotFound);
-    return number.isNoneOrNull() ? missing : number;
-}
+/// The key number read once; -1 for a missing one.
+std::int64_t keyNumber(const Value& number) noexcept { return isMissing(number) ? KWCMetadataNotFound : number.toInt64(); }
 
-bool sortsKeysInCircleOfFifths()
+bool sortsKeysInCircleOfFifths() noexcept
 {
+    // Read at every comparison, so the reading takes no lock.
     static const platform::Defaults::BoolSetting setting =
         platform::Defaults::standard().boolSetting(VQCSortKeysInCircleOfFifthKey);
     return setting.value();
@@ -41,31 +47,27 @@ bool sortsKeysInCircleOfFifths()
 int circleOfFifthsPosition(std::int32_t key) noexcept
 {
     const std::int32_t low = key & 1;
-    const std::int32_t signature = (key - low) / 2;
-    return 2 * ((7 * signature) % 12) + low;
+    const std::int64_t signature = (std::int64_t(key) - low) / 2;  // wide: no overflow for any key
+    return static_cast<int>(2 * ((7 * signature) % 12) + low);
 }
 
 int bpmCompare(const Value& receiver, const Value& other, bool ascending)
 {
-    return order(sortValue(receiver, ascending), sortValue(orMissing(other), ascending));
+    return order(tempoSortValue(receiver, ascending), tempoSortValue(other, ascending));
 }
 
 int keyCompare(const Value& receiver, const Value& other, bool ascending)
 {
-    const Value& argument = orMissing(other);
-    if (!sortsKeysInCircleOfFifths()) return bpmCompare(receiver, argument, ascending);
-    if (ascending) {
-        const bool receiverMissing = receiver.toInt64() < 0, argumentMissing = argument.toInt64() < 0;
-        if (receiverMissing || argumentMissing) return order(receiverMissing, argumentMissing);
-    }
-    return order(circleOfFifthsPosition(receiver.toInt()), circleOfFifthsPosition(argument.toInt()));
+    if (!sortsKeysInCircleOfFifths()) return bpmCompare(receiver, other, ascending);
+    const std::int64_t a = keyNumber(receiver), b = keyNumber(other);
+    if (ascending && (a < 0 || b < 0)) return order(a < 0, b < 0);
+    return order(circleOfFifthsPosition(static_cast<std::int32_t>(a)), circleOfFifthsPosition(static_cast<std::int32_t>(b)));
 }
 
 int keyCompare(const Value& receiver, const Value& other) { return keyCompare(receiver, other, true); }
 
 int keyMatchCompare(const Value& receiver, const Value& other)
 {
-    const Value& argument = orMissing(other);
-    if ((receiver.toInt64() & ~std::int64_t(1)) == (argument.toInt64() & ~std::int64_t(1))) return 0;
-    return order(receiver.toDouble(), argument.toDouble());
+    if ((keyNumber(receiver) & ~std::int64_t(1)) == (keyNumber(other) & ~std::int64_t(1))) return 0;
+    return bpmCompare(receiver, other, false);
 }

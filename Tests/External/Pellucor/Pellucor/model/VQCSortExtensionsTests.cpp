@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using platform::Defaults;
 using platform::Value;
 
@@ -33,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BpmCompareTest,
                                            CompareCase{"BothMissing", Value(-1), Value(-1), true, 0},
                                            CompareCase{"Fractional", Value(120.5), Value(120), true, 1},
                                            CompareCase{"NoneIsMissing", Value(90), Value(), true, -1},
+                                           CompareCase{"NoneReceiverIsMissing", Value(), Value(90), true, 1},
                                            CompareCase{"FlagClearMissingFirst", Value(-1), Value(80), false, -1},
                                            CompareCase{"FlagClearBothMissing", Value(-1), Value(-1), false, 0},
                                            CompareCase{"FlagClearPlain", Value(128), Value(80), false, 1}),
@@ -58,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          CompareCase{"MissingArgumentLast", Value(5), Value(-1), true, -1},
                                          CompareCase{"BothMissingEqual", Value(-1), Value(-1), true, 0},
                                          CompareCase{"NoneIsMissing", Value(5), Value(), true, -1},
+                                         CompareCase{"NoneReceiverIsMissing", Value(), Value(5), true, 1},
+                                         CompareCase{"NoneAndMinusOneEqual", Value(), Value(-1), true, 0},
                                          CompareCase{"GAfterC", Value(14), Value(1), true, 1},
                                          CompareCase{"GBeforeD", Value(14), Value(4), true, -1},
                                          CompareCase{"RelativeMinorNext", Value(0), Value(1), true, -1},
@@ -90,17 +95,33 @@ TEST(KeyCompareOrderTest, TheCircleOfFifthsPutsSignaturesSevenSemitonesApart)
     Defaults::standard().removeObjectForKey(VQCSortKeysInCircleOfFifthKey);
 }
 
-TEST(KeyCompareOrderTest, ComparatorsAreAntisymmetricForEveryPairAndSetting)
+/// Every pair answers the reverse when swapped and every triple is transitive, for each
+/// setting and flag: a missing key or tempo (-1, none or a NaN), on either side, included.
+TEST(KeyCompareOrderTest, TheComparatorsAreOrderingsForEverySettingAndFlag)
 {
+    platform::ValueArray values{Value(), Value::null(), Value(std::nan("")), Value(-2), Value(-1.5), Value(120.5)};
+    for (int k = -1; k < 24; ++k) values.emplace_back(k);
+    const auto isOrdering = [&](auto compare) {
+        for (const Value& a : values)
+            for (const Value& b : values) {
+                const int ab = compare(a, b);
+                if (ab != -compare(b, a)) return ::testing::AssertionFailure() << a.description() << " against " << b.description();
+                for (const Value& c : values) {
+                    const int bc = compare(b, c), ac = compare(a, c);
+                    if (ab <= 0 && bc <= 0 && ac > 0)
+                        return ::testing::AssertionFailure() << a.description() << ", " << b.description() << ", " << c.description();
+                }
+            }
+        return ::testing::AssertionSuccess();
+    };
     for (const bool circle : {false, true}) {
         Defaults::standard().setBoolForKey(circle, VQCSortKeysInCircleOfFifthKey);
-        for (const bool ascending : {false, true})
-            for (int a = -1; a < 24; ++a)
-                for (int b = -1; b < 24; ++b) {
-                    EXPECT_EQ(keyCompare(Value(a), Value(b), ascending), -keyCompare(Value(b), Value(a), ascending))
-                        << a << " " << b << " circle " << circle << " ascending " << ascending;
-                    EXPECT_EQ(bpmCompare(Value(a), Value(b), ascending), -bpmCompare(Value(b), Value(a), ascending));
-                }
+        for (const bool ascending : {false, true}) {
+            EXPECT_TRUE(isOrdering([&](const Value& a, const Value& b) { return keyCompare(a, b, ascending); }))
+                << "circle " << circle << " ascending " << ascending;
+            EXPECT_TRUE(isOrdering([&](const Value& a, const Value& b) { return bpmCompare(a, b, ascending); }))
+                << "ascending " << ascending;
+        }
     }
     Defaults::standard().removeObjectForKey(VQCSortKeysInCircleOfFifthKey);
 }
