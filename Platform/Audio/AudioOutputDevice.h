@@ -30,6 +30,11 @@ public:
     /// Stops and waits until the last render call has returned. Main thread.
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
+    /// Frames per buffer the device settled on; 0 when it does not say.
+    virtual std::uint32_t framesPerBuffer() const { return 0; }
+    /// Whether a started stream has died under us (the card went away or stopped calling).
+    /// Any thread but the render thread.
+    virtual bool hasFailed() const { return false; }
 };
 
 }  // namespace platform

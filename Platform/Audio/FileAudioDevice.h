@@ -31,6 +31,7 @@ public:
     /// Stops the thread, completes the WAV header and moves the file into place.
     void stop() override;
     bool isRunning() const override { return _running.load(std::memory_order_acquire); }
+    std::uint32_t framesPerBuffer() const override { return _framesPerBuffer; }
 
     /// Frames written so far. Any thread.
     std::uint64_t framesWritten() const noexcept { return _framesWritten.load(std::memory_order_acquire); }

@@ -54,6 +54,12 @@ void NullAudioDevice::run()
     while (!_stopRequested.load(std::memory_order_acquire)) {
         pullOneBuffer(_framesPerBuffer);
         deadline += period;
+        const auto now = Clock::now();
+        if (now > deadline) {
+            // A card would have played silence here; it then goes on from now, not in a burst.
+            _lateBuffers.fetch_add(1, std::memory_order_acq_rel);
+            deadline = now;
+        }
         std::this_thread::sleep_until(deadline);
     }
 }

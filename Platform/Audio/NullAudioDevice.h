@@ -15,8 +15,8 @@ enum class NullDevicePacing : std::uint8_t {
 };
 
 /// An output device that plays nowhere: its own thread pulls one buffer per buffer
-/// duration and drops it, so the graph runs in real time without a sound card. Offline,
-/// the owner pulls it as fast as it likes. Owned by the output unit; main thread.
+/// duration and drops it, so the graph runs in real time without a sound card, and counts
+/// the buffers it could not render in time. Offline, the owner pulls it as fast as it likes. Owned by the output unit; main thread.
 class PLATFORM_API NullAudioDevice final : public AudioOutputDevice {
 public:
     explicit NullAudioDevice(NullDevicePacing pacing = NullDevicePacing::realTime, double sampleRate = 44100.0,
@@ -29,12 +29,16 @@ public:
     Status start(RenderFunction render, void* context) override;
     void stop() override;
     bool isRunning() const override { return _running.load(std::memory_order_acquire); }
+    std::uint32_t framesPerBuffer() const override { return _framesPerBuffer; }
 
     /// Offline pacing: pulls `frames` frames on the calling thread, flagged as an audio
     /// thread, in buffers of the device's size. Refused unless started offline.
     Status renderOffline(std::uint64_t frames);
     /// Frames pulled since the device was made. Any thread.
     std::uint64_t framesRendered() const noexcept { return _framesRendered.load(std::memory_order_acquire); }
+    /// Real-time pacing: buffers whose render ended after the moment the next buffer was due,
+    /// where a sound card would have run dry. Any thread.
+    std::uint64_t lateBuffers() const noexcept { return _lateBuffers.load(std::memory_order_acquire); }
 
 private:
     void run();
@@ -50,6 +54,7 @@ private:
     std::atomic<bool> _running{false};
     std::atomic<bool> _stopRequested{false};
     std::atomic<std::uint64_t> _framesRendered{0};
+    std::atomic<std::uint64_t> _lateBuffers{0};
     std::thread _thread;
 };
 

@@ -1,7 +1,6 @@
 #include "Platform/Audio/OutputProcessor.h"
 
 #include "Platform/Audio/AudioError.h"
-#include "Platform/Audio/AudioOutputDeviceFactory.h"
 #include "Platform/Audio/AudioThreadScope.h"
 #include "Platform/Audio/SampleRateConverter.h"
 #include "Platform/Foundation/Log.h"
@@ -23,7 +22,10 @@ OutputProcessor::~OutputProcessor() { stop(); }
 Status OutputProcessor::setDevice(std::unique_ptr<AudioOutputDevice> device)
 {
     if (isRunning()) return audioStatus(AudioError::cannotDoWhileInitialized);
+    const std::lock_guard lock(_deviceLock);
     _device = std::move(device);
+    _deviceFromSession = false;
+    _portUIDs.clear();
     return Status();
 }
 
@@ -62,19 +64,17 @@ void OutputProcessor::willUninitialize()
     _slice = AudioBufferStorage();
 }
 
-Status OutputProcessor::start()
+Status OutputProcessor::prepareForDevice()
 {
-    if (isRunning()) return Status();
-    if (!_device) _device = AudioOutputDeviceFactory::fromEnvironment();
     const double inputRate = formatOf(AudioScope::input, 0).sampleRate;
-    const StreamFormat deviceFormat{_device->sampleRate(), _device->channelCount(), SampleLayout::interleaved};
-    if (deviceFormat.channelCount == 0 || deviceFormat.channelCount > kMaxDeviceChannels)
+    const std::uint32_t inputChannels = formatOf(AudioScope::input, 0).channelCount;
+    if (_device->channelCount() == 0 || _device->channelCount() > kMaxDeviceChannels)
         return audioStatus(AudioError::formatNotSupported);
     if (const Status status = initialize(); !status.ok()) return status;
     _converter.reset();
-    if (deviceFormat.sampleRate != inputRate) {
-        auto converter = SampleRateConverter::make(inputRate, deviceFormat.sampleRate,
-                                                   formatOf(AudioScope::input, 0).channelCount, 16384,
+    _slice = AudioBufferStorage(inputChannels, std::min(kMaxSliceFrames, maximumFramesPerSlice()));
+    if (_device->sampleRate() != inputRate) {
+        auto converter = SampleRateConverter::make(inputRate, _device->sampleRate(), inputChannels, 16384,
                                                    std::min(512u, _slice.frameCapacity()));
         if (!converter) {
             log("Error: %@", converter.error().description());
@@ -82,21 +82,67 @@ Status OutputProcessor::start()
         }
         _converter = std::move(converter.value());
         // The converted frames are kept per channel in the slice storage's shape.
-        _slice = AudioBufferStorage(formatOf(AudioScope::input, 0).channelCount, 16384);
+        _slice = AudioBufferStorage(inputChannels, 16384);
     }
-    _running.store(true, std::memory_order_release);
-    if (const Status status = _device->start(&OutputProcessor::deviceRender, this); !status.ok()) {
-        _running.store(false, std::memory_order_release);
-        return status;
+    return Status();
+}
+
+Status OutputProcessor::start()
+{
+    {
+        const std::lock_guard lock(_deviceLock);
+        if (isRunning()) return Status();
+        if (!_device || _deviceFromSession) {
+            _device.reset();   // a card is opened once at a time
+            AudioSession::OpenedOutput opened = AudioSession::shared().openOutput();
+            _device = std::move(opened.device);
+            _portUIDs = std::move(opened.portUIDs);
+            _deviceFromSession = true;
+        }
+        if (const Status status = prepareForDevice(); !status.ok()) return status;
+        _running.store(true, std::memory_order_release);
+        if (const Status status = _device->start(&OutputProcessor::deviceRender, this); !status.ok()) {
+            _running.store(false, std::memory_order_release);
+            return status;
+        }
     }
+    AudioSession::shared().addClient(*this);
     return Status();
 }
 
 void OutputProcessor::stop()
 {
     if (!isRunning()) return;
+    AudioSession::shared().removeClient(*this);   // first: the session thread may be moving us
+    const std::lock_guard lock(_deviceLock);
     _device->stop();
     _running.store(false, std::memory_order_release);
+}
+
+void OutputProcessor::sessionRouteDidChange()
+{
+    const std::lock_guard lock(_deviceLock);
+    if (!isRunning() || !_deviceFromSession) return;
+    _device->stop();
+    _device.reset();
+    AudioSession::OpenedOutput opened = AudioSession::shared().openOutput();
+    _device = std::move(opened.device);
+    _portUIDs = std::move(opened.portUIDs);
+    Status status = prepareForDevice();
+    if (status.ok()) status = _device->start(&OutputProcessor::deviceRender, this);
+    if (!status.ok()) log("Warning: %@ could not start on the new route: %@", _device->name(), status.description());
+}
+
+bool OutputProcessor::sessionStreamHasFailed() const
+{
+    const std::lock_guard lock(_deviceLock);
+    return isRunning() && _device && _device->hasFailed();
+}
+
+std::vector<std::string> OutputProcessor::sessionPortUIDs() const
+{
+    const std::lock_guard lock(_deviceLock);
+    return _portUIDs;
 }
 
 void OutputProcessor::deviceRender(void* context, float* interleaved, std::uint32_t frames,

@@ -2,18 +2,26 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Thread.h"
 
 #include <alsa/asoundlib.h>
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 namespace platform {
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+// A running stream that has not called back for this long has died (PortAudio's ALSA thread
+// can stall on a card that went away instead of ending the stream).
+constexpr auto kSilentCallbackLimit = std::chrono::seconds(2);
 
 std::string fullName(const PaDeviceInfo& info)
 {
@@ -34,17 +42,24 @@ struct Session {
     }
 };
 
+std::int64_t nowTicks() noexcept { return SteadyClock::now().time_since_epoch().count(); }
+
 }  // namespace
 
 struct PortAudioDevice::Impl {
     Session session;
     PaStream* stream = nullptr;
+    PaAlsaStreamInfo alsaInfo{};
+    std::string alsaPcm;          // kept alive for alsaInfo.deviceString
     std::string name;
     double sampleRate = 44100.0;
     std::uint32_t channels = 2;
+    std::uint32_t framesPerBuffer = 0;
     std::atomic<RenderFunction> render{nullptr};
     std::atomic<void*> context{nullptr};
-    bool running = false;
+    std::atomic<bool> running{false};
+    std::atomic<bool> finishedByItself{false};
+    std::atomic<std::int64_t> lastCallback{0};
     // PortAudio makes the callback thread itself, so it is named on its first callback after
     // each start; only the kernel name, made here in advance, so the callback neither
     // allocates nor locks. The audio thread never logs, so the full name is never needed.
@@ -65,15 +80,59 @@ struct PortAudioDevice::Impl {
             impl.callbackThreadNamed.store(true, std::memory_order_relaxed);
         }
         const rt::AudioThreadScope audioThread;
+        impl.lastCallback.store(nowTicks(), std::memory_order_relaxed);
         const RenderFunction render = impl.render.load(std::memory_order_acquire);
         auto* samples = static_cast<float*>(output);
         if (render) render(impl.context.load(std::memory_order_acquire), samples, std::uint32_t(frames), impl.channels);
         else std::memset(samples, 0, frames * impl.channels * sizeof(float));
         return paContinue;
     }
+
+    static void finished(void* userData) noexcept
+    {
+        auto& impl = *static_cast<Impl*>(userData);
+        if (impl.running.load(std::memory_order_acquire)) impl.finishedByItself.store(true, std::memory_order_release);
+    }
+
+    // Opens the stream at the requested rate and buffer, falling back to what the card takes.
+    Status openStream(PaStreamParameters& parameters, double defaultRate, const AudioDeviceRequest& request,
+                      std::string& why)
+    {
+        sampleRate = request.sampleRate;
+        if (Pa_IsFormatSupported(nullptr, &parameters, sampleRate) != paFormatIsSupported) {
+            const double fallback = defaultRate > 0 ? defaultRate : 48000.0;
+            log("Warning: %@ refuses %d Hz; playing at %d Hz", name, int(request.sampleRate), int(fallback));
+            sampleRate = fallback;
+        }
+        framesPerBuffer = request.framesPerBuffer;
+        PaError error = Pa_OpenStream(&stream, nullptr, &parameters, sampleRate, framesPerBuffer, paNoFlag,
+                                      &Impl::callback, this);
+        if (error != paNoError && framesPerBuffer != 0) {
+            log("Warning: %@ refuses %u-frame buffers (%s); playing with its own", name, framesPerBuffer,
+                Pa_GetErrorText(error));
+            framesPerBuffer = 0;
+            error = Pa_OpenStream(&stream, nullptr, &parameters, sampleRate, paFramesPerBufferUnspecified, paNoFlag,
+                                  &Impl::callback, this);
+        }
+        if (error != paNoError) {
+            stream = nullptr;
+            why = name + " could not be opened: " + Pa_GetErrorText(error);
+            return audioStatus(AudioError::deviceUnavailable);
+        }
+        Pa_SetStreamFinishedCallback(stream, &Impl::finished);
+        return Status();
+    }
 };
 
-Result<std::unique_ptr<PortAudioDevice>> PortAudioDevice::open(const std::string& deviceName)
+std::uint32_t PortAudioDevice::usableChannels(int claimed) noexcept
+{
+    if (claimed <= 0) return 0;
+    if (claimed >= 32) return 2;
+    return std::min<std::uint32_t>(std::uint32_t(claimed), kMaxChannels);
+}
+
+Result<std::unique_ptr<PortAudioDevice>> PortAudioDevice::open(const std::string& deviceName, std::uint32_t channels,
+                                                             const AudioDeviceRequest& request)
 {
     auto impl = std::make_unique<Impl>();
     if (!impl->session.ok) return Error("portaudio", 1, "PortAudio could not be initialised");
@@ -94,20 +153,38 @@ Result<std::unique_ptr<PortAudioDevice>> PortAudioDevice::open(const std::string
         return Error("portaudio", 2,
                      deviceName.empty() ? "no default output device" : "no output device named \"" + deviceName + "\"");
     impl->name = fullName(*info);
-    impl->channels = std::uint32_t(std::min(4, info->maxOutputChannels));
+    const std::uint32_t usable = usableChannels(info->maxOutputChannels);
+    impl->channels = channels == 0 ? usable : std::min(channels, usable);
     PaStreamParameters parameters{};
     parameters.device = index;
     parameters.channelCount = int(impl->channels);
     parameters.sampleFormat = paFloat32;
     parameters.suggestedLatency = info->defaultLowOutputLatency;
-    impl->sampleRate = Pa_IsFormatSupported(nullptr, &parameters, 44100.0) == paFormatIsSupported ? 44100.0
-                                                                                                  : info->defaultSampleRate;
-    const PaError error = Pa_OpenStream(&impl->stream, nullptr, &parameters, impl->sampleRate,
-                                        paFramesPerBufferUnspecified, paNoFlag, &Impl::callback, impl.get());
-    if (error != paNoError) {
-        impl->stream = nullptr;
-        return Error("portaudio", error, impl->name + " could not be opened: " + Pa_GetErrorText(error));
-    }
+    std::string why;
+    if (!impl->openStream(parameters, info->defaultSampleRate, request, why).ok()) return Error("portaudio", 3, why);
+    return std::unique_ptr<PortAudioDevice>(new PortAudioDevice(std::move(impl)));
+}
+
+Result<std::unique_ptr<PortAudioDevice>> PortAudioDevice::openAlsa(const std::string& pcm, std::uint32_t channels,
+                                                                 const AudioDeviceRequest& request)
+{
+    auto impl = std::make_unique<Impl>();
+    if (!impl->session.ok) return Error("portaudio", 1, "PortAudio could not be initialised");
+    const PaHostApiIndex alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
+    if (alsa < 0) return Error("portaudio", 4, "PortAudio was built without ALSA");
+    impl->name = "ALSA: " + pcm;
+    impl->alsaPcm = pcm;
+    impl->channels = std::clamp<std::uint32_t>(channels, 1, kMaxChannels);
+    PaAlsa_InitializeStreamInfo(&impl->alsaInfo);
+    impl->alsaInfo.deviceString = impl->alsaPcm.c_str();
+    PaStreamParameters parameters{};
+    parameters.device = paUseHostApiSpecificDeviceSpecification;
+    parameters.channelCount = int(impl->channels);
+    parameters.sampleFormat = paFloat32;
+    parameters.suggestedLatency = double(std::max<std::uint32_t>(request.framesPerBuffer, 64)) / request.sampleRate;
+    parameters.hostApiSpecificStreamInfo = &impl->alsaInfo;
+    std::string why;
+    if (!impl->openStream(parameters, 48000.0, request, why).ok()) return Error("portaudio", 3, why);
     return std::unique_ptr<PortAudioDevice>(new PortAudioDevice(std::move(impl)));
 }
 
@@ -129,24 +206,35 @@ PortAudioDevice::~PortAudioDevice() { stop(); }
 std::string PortAudioDevice::name() const { return _impl->name; }
 double PortAudioDevice::sampleRate() const { return _impl->sampleRate; }
 std::uint32_t PortAudioDevice::channelCount() const { return _impl->channels; }
-bool PortAudioDevice::isRunning() const { return _impl->running; }
+bool PortAudioDevice::isRunning() const { return _impl->running.load(std::memory_order_acquire); }
+std::uint32_t PortAudioDevice::framesPerBuffer() const { return _impl->framesPerBuffer; }
+
+bool PortAudioDevice::hasFailed() const
+{
+    if (!isRunning()) return false;
+    if (_impl->finishedByItself.load(std::memory_order_acquire)) return true;
+    const auto silentFor = SteadyClock::duration(nowTicks() - _impl->lastCallback.load(std::memory_order_relaxed));
+    return silentFor > kSilentCallbackLimit;
+}
 
 Status PortAudioDevice::start(RenderFunction render, void* context)
 {
-    if (_impl->running) return audioStatus(AudioError::cannotDoWhileInitialized);
+    if (isRunning()) return audioStatus(AudioError::cannotDoWhileInitialized);
     _impl->context.store(context, std::memory_order_release);
     _impl->render.store(render, std::memory_order_release);
     _impl->callbackThreadNamed.store(false, std::memory_order_relaxed);
+    _impl->finishedByItself.store(false, std::memory_order_release);
+    _impl->lastCallback.store(nowTicks(), std::memory_order_relaxed);
     if (Pa_StartStream(_impl->stream) != paNoError) return audioStatus(AudioError::deviceUnavailable);
-    _impl->running = true;
+    _impl->running.store(true, std::memory_order_release);
     return Status();
 }
 
 void PortAudioDevice::stop()
 {
-    if (!_impl->running) return;
+    if (!isRunning()) return;
+    _impl->running.store(false, std::memory_order_release);   // the finished callback that follows is ours
     Pa_StopStream(_impl->stream);   // returns once the callback has finished
-    _impl->running = false;
     _impl->render.store(nullptr, std::memory_order_release);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Audio/AudioDeviceRequest.h"
 #include "Platform/Audio/AudioOutputDevice.h"
 #include "Platform/Foundation/Result.h"
 
@@ -8,16 +9,30 @@
 
 namespace platform {
 
-/// A sound card reached through PortAudio (every host API it was built with). Opens at
-/// 44.1 kHz where the card can, else at the card's own rate; up to four channels.
-/// Owned by the output unit; main thread. The render function runs on PortAudio's thread.
+/// A sound card reached through PortAudio (every host API it was built with). Opens at the
+/// requested rate and buffer where the card takes them; a card that refuses one says so in
+/// one log line and plays at its own. Notices a stream that stops calling back or ends by
+/// itself (`hasFailed`). Owned by the output unit; main or session thread. The render
+/// function runs on PortAudio's thread.
 class PLATFORM_API PortAudioDevice final : public AudioOutputDevice {
 public:
-    /// Opens the output device whose name contains `deviceName`, or the default output for
-    /// an empty name. The error says why none could be opened.
-    static Result<std::unique_ptr<PortAudioDevice>> open(const std::string& deviceName);
+    /// The most channels a device is opened with; ALSA's mixing plug-ins, which claim 32 to
+    /// 128, are opened as stereo.
+    static constexpr std::uint32_t kMaxChannels = 16;
+
+    /// Opens the output device whose name contains `deviceName`, or the default output for an
+    /// empty name, with `channels` channels (0: the device's own). The error says why none
+    /// could be opened.
+    static Result<std::unique_ptr<PortAudioDevice>> open(const std::string& deviceName, std::uint32_t channels = 0,
+                                                         const AudioDeviceRequest& request = {});
+    /// Opens an ALSA PCM by name ("plughw:CARD=USB,DEV=0", "default") through PortAudio's ALSA
+    /// host API.
+    static Result<std::unique_ptr<PortAudioDevice>> openAlsa(const std::string& pcm, std::uint32_t channels,
+                                                             const AudioDeviceRequest& request);
     /// The names of the output devices PortAudio can see ("host API: device").
     static std::vector<std::string> outputDeviceNames();
+    /// The channels a device claiming `claimed` is opened with: mixing plug-ins count as two.
+    static std::uint32_t usableChannels(int claimed) noexcept;
     ~PortAudioDevice() override;
 
     std::string name() const override;
@@ -26,6 +41,8 @@ public:
     Status start(RenderFunction render, void* context) override;
     void stop() override;
     bool isRunning() const override;
+    std::uint32_t framesPerBuffer() const override;
+    bool hasFailed() const override;
 
 private:
     struct Impl;

@@ -65,3 +65,31 @@ TEST(NullAudioDeviceTest, OfflineRenderingLeavesTheCallersNameAlone)
 }
 
 }  // namespace
+
+namespace {
+
+// Takes longer than a 128-frame buffer lasts on its first three pulls.
+struct SlowRender {
+    std::atomic<int> pulls{0};
+    static void render(void* context, float* interleaved, std::uint32_t frames, std::uint32_t channels) noexcept
+    {
+        auto& self = *static_cast<SlowRender*>(context);
+        std::fill(interleaved, interleaved + std::size_t(frames) * channels, 0.0f);
+        if (self.pulls.fetch_add(1) < 3) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+};
+
+TEST(NullAudioDeviceTest, CountsTheBuffersRenderedTooLateForTheirTurn)
+{
+    SlowRender slow;
+    platform::NullAudioDevice device(platform::NullDevicePacing::realTime, 44100.0, 2, 128);
+    ASSERT_TRUE(device.start(&SlowRender::render, &slow).ok());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (slow.pulls.load() < 10 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    device.stop();
+    EXPECT_GE(device.lateBuffers(), 3u);
+    EXPECT_EQ(device.framesPerBuffer(), 128u);
+}
+
+}  // namespace
