@@ -4,7 +4,7 @@
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
 #include "Classes/effects/engine/SBPresetWriter.h"
 #include "EngineTiming.h"
-#include "PresetFixtures.h"
+#include "Support/PresetFixtures.h"
 
 #include <gtest/gtest.h>
 

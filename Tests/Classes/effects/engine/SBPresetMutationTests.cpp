@@ -1,17 +1,12 @@
 // Preset files are outside input: a seeded mutation run over the bundled presets and presets of
 // every body version, loaded into a live host. Every answer is 1, 2, 3 or 5, nothing reads
 // outside the data (the sanitizer build checks), and a failed load leaves the host as it was.
-#include "Classes/effects/SBAbstractFX.h"
-#include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
-#include "Classes/effects/engine/SBPresetReader.h"
-#include "Classes/effects/engine/SBPresetWriter.h"
 #include "Classes/effects/engine/SBQuibLib.h"
-#include "PresetFixtures.h"
-#include "Platform/Foundation/Bundle.h"
+#include "Support/EngineHostState.h"
+#include "Support/PresetFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -21,58 +16,6 @@ namespace {
 
 constexpr std::uint32_t kSeed = 20261215;
 constexpr int kCases = 200000;
-
-// Everything a preset load may change.
-struct HostState {
-    SBKnobSettings settings;
-    std::int32_t mixMode, quantise, mode, link;
-    std::array<std::int32_t, 5> curves;
-    std::array<std::int32_t, 9> modulatorCurves;
-    std::array<std::int32_t, 8> lfoModes;
-    std::array<float, 2> dividers;
-    std::array<std::array<float, 16>, 2> steps;
-    std::array<SBGlideTable::Rows, 2> glideTables;
-
-    static HostState of(const SBQuibLib& host) {
-        const KnobEngine& e = host.engine();
-        HostState s{host.settings(), e.mixMode(), e.quantise(), e.effect().getOption(SBMultiModeFilterVurozuz::kModeOption),
-                    e.effect().getOption(SBMultiModeFilterVurozuz::kLinkOption), {}, {}, {}, {}, {}, {}};
-        for (std::size_t i = 0; i < 5; ++i) s.curves[i] = e.parameterCurve(i);
-        for (std::size_t j = 0; j < 9; ++j) s.modulatorCurves[j] = e.modulatorCurve(j);
-        const SBLfoVurozuz* lfos[2] = {&e.lfo1(), &e.lfo2()};
-        for (std::size_t k = 0; k < 2; ++k) {
-            s.lfoModes[4 * k] = lfos[k]->rateMode();
-            s.lfoModes[4 * k + 1] = lfos[k]->runMode();
-            s.lfoModes[4 * k + 2] = lfos[k]->quantiseSteps();
-            s.lfoModes[4 * k + 3] = lfos[k]->shape();
-            s.dividers[k] = lfos[k]->rateDivider();
-            s.steps[k] = lfos[k]->steps();
-            s.glideTables[k] = lfos[k]->glideTable().rows();
-        }
-        return s;
-    }
-    // Bit for bit: a NaN let through would differ from itself, a -0 from a 0.
-    bool operator==(const HostState& o) const {
-        return std::memcmp(&settings, &o.settings, sizeof settings) == 0 && mixMode == o.mixMode &&
-               quantise == o.quantise && mode == o.mode && link == o.link && curves == o.curves &&
-               modulatorCurves == o.modulatorCurves && lfoModes == o.lfoModes &&
-               std::memcmp(&dividers, &o.dividers, sizeof dividers) == 0 &&
-               std::memcmp(&steps, &o.steps, sizeof steps) == 0 && glideTables == o.glideTables;
-    }
-};
-
-std::vector<std::vector<std::uint8_t>> seeds() {
-    std::vector<std::vector<std::uint8_t>> files;
-    for (const char* name : {"HighPassX1", "LowPassX1", "WobbelPass", "Wobbelbass"}) {
-        const auto path = platform::Bundle::main().pathForResource(name, "sbt", SBAbstractFX::kPresetFolder);
-        EXPECT_TRUE(path) << name;
-        std::vector<std::uint8_t> bytes;
-        if (path && SBPresetReader::readFile(path->c_str(), bytes) == SBPresetAnswer::loaded) files.push_back(bytes);
-    }
-    for (std::int32_t version = SBPreset::kOldestBody; version <= SBPreset::kBodyWithRateDivider; ++version)
-        files.push_back(SBPresetWriter::write(qbtest::everyFieldPreset(version)));
-    return files;
-}
 
 void setWord(std::vector<std::uint8_t>& bytes, std::size_t word, std::uint32_t value) {
     std::memcpy(bytes.data() + word * 4, &value, 4);
@@ -106,7 +49,7 @@ std::vector<std::uint8_t> mutant(const std::vector<std::uint8_t>& seed, int kind
 }  // namespace
 
 TEST(SBPresetMutationTest, MutatedPresetsAnswerCleanlyAndFailedLoadsChangeNothing) {
-    const std::vector<std::vector<std::uint8_t>> files = seeds();
+    const std::vector<std::vector<std::uint8_t>> files = qbtest::presetSeedFiles();
     ASSERT_EQ(files.size(), 11u);
     auto host = SBQuibLib::createHostForFXIndex(0, 44100.0);
     ASSERT_TRUE(host);
@@ -124,14 +67,15 @@ TEST(SBPresetMutationTest, MutatedPresetsAnswerCleanlyAndFailedLoadsChangeNothin
         std::vector<std::uint8_t> bytes =
             n < static_cast<int>(cases.size()) ? cases[static_cast<std::size_t>(n)]
                                                : mutant(files[static_cast<std::size_t>(n) % files.size()], n % 4, random);
-        const HostState before = HostState::of(*host);
+        const qbtest::EngineHostState before = qbtest::EngineHostState::of(*host);
         const std::int32_t answer = host->loadPresetData(std::move(bytes));
         ASSERT_TRUE(answer == 1 || answer == 2 || answer == 3 || answer == 5) << "case " << n << " (seed " << kSeed << ")";
         if (answer == 1) {
             ++loaded;
         } else {
             ++failed;
-            ASSERT_TRUE(HostState::of(*host) == before) << "case " << n << " answered " << answer << " (seed " << kSeed << ")";
+            ASSERT_TRUE(qbtest::EngineHostState::of(*host) == before)
+                << "case " << n << " answered " << answer << " (seed " << kSeed << ")";
         }
         if (n % 997 == 0) {  // whatever loaded still plays
             std::fill(left.begin(), left.end(), 0.25f);

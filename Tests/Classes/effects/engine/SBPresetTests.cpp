@@ -3,7 +3,7 @@
 #include "Classes/effects/engine/SBPresetReader.h"
 #include "Classes/effects/engine/SBPresetWriter.h"
 
-#include "PresetFixtures.h"
+#include "Support/PresetFixtures.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "Classes/effects/engine/SBBPMChangeInterface.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
 #include "Classes/effects/engine/SBPresetWriter.h"
-#include "PresetFixtures.h"
+#include "Support/PresetFixtures.h"
 #include "Support/SignalProbe.h"
 #include "Support/TemporaryFolder.h"
 

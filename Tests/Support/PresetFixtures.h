@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace qbtest {
 
@@ -54,5 +55,9 @@ inline SBPreset carriedFields(SBPreset p)
     }
     return p;
 }
+
+/// The bundled filter presets' files, then a written everyFieldPreset() of each body version:
+/// where a mutation of preset files starts. A bundled preset that cannot be read is left out.
+std::vector<std::vector<std::uint8_t>> presetSeedFiles();
 
 }  // namespace qbtest
