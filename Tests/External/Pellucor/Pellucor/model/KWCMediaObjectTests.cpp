@@ -10,12 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 using namespace platform;
 using qbtest::TestMediaObject;
 
 namespace {
+
+// A colour after a lossy codec: near enough to pure blue.
+bool isBlue(std::uint32_t argb) { return ((argb >> 16) & 0xFF) < 60 && ((argb >> 8) & 0xFF) < 60 && (argb & 0xFF) > 200; }
 
 /// Each test starts with empty image caches and no installed data source.
 class KWCMediaObjectTest : public ::testing::Test {
@@ -275,10 +279,11 @@ TEST_F(KWCMediaObjectTest, AReleasedObjectsLoadDoesNothing)
     EXPECT_EQ(KWCMediaObject::imageCache()->objectForKey("videos-gone-small"), nullptr);
 }
 
-// Movies made with ffmpeg once for the binary; removed when it ends.
+// Movies made with ffmpeg once for the binary; removed when it ends. The picture is red for
+// its first 4 s and blue after, so a blue image shows that it was taken at 5 s.
 struct Movies {
     qbtest::MovieFixtureFiles files;
-    std::string picture = files.testPicture("picture.mp4", 320, 240, 6);
+    std::string picture = files.redThenBlue("picture.mp4", 320, 240, false);
     std::string truncated = files.truncatedCopy(picture, "truncated.mp4", 4000);
 };
 
@@ -309,6 +314,8 @@ TEST_F(KWCMediaObjectTest, AMovieGivesSquareArtworkFromItsPictureAtFiveSeconds)
     EXPECT_EQ(small->size(), (Size{64, 64}));
     EXPECT_EQ(large->pixelWidth(), 256);
     EXPECT_EQ(large->pixelHeight(), 256);
+    EXPECT_TRUE(isBlue(small->pixelAt(small->pixelWidth() / 2, small->pixelHeight() / 2)));
+    EXPECT_TRUE(isBlue(large->pixelAt(128, 128)));
     EXPECT_TRUE(object->hasVideo());
     EXPECT_FALSE(object->hasAudio());  // the test picture has no sound
 }
