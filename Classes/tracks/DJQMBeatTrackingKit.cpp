@@ -1,0 +1,368 @@
+#include "Classes/tracks/DJQMBeatTrackingKit.h"
+
+#include <aubio/aubio.h>
+#include <qm-dsp/dsp/onsets/DetectionFunction.h>
+#include <qm-dsp/dsp/tempotracking/DownBeat.h>
+#include <qm-dsp/dsp/tempotracking/TempoTrackV2.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+// About 11.6 ms per detection-function value, whatever the rate: 256 frames at 22,050 Hz.
+std::uint32_t stepSizeFor(std::int32_t sampleRate)
+{
+    std::uint32_t step = 64;
+    while (step * 2 <= static_cast<std::uint32_t>(sampleRate) / 86 + step / 2)
+        step *= 2;
+    return step;
+}
+
+constexpr std::size_t kDownBeatDecimation = 8;
+constexpr int kBeatsPerBar = 4;
+constexpr int kTimeSignature = 8;
+constexpr double kDefaultTempoHint = 120.0;
+constexpr std::size_t kSkippedDetectionValues = 2;
+// The early estimate is offered once this much audio has been heard.
+constexpr double kEarlyEstimateSeconds = 6.0;
+
+struct AubioTempoDeleter {
+    void operator()(aubio_tempo_t* tempo) const { del_aubio_tempo(tempo); }
+};
+struct AubioOnsetDeleter {
+    void operator()(aubio_onset_t* onset) const { del_aubio_onset(onset); }
+};
+struct FvecDeleter {
+    void operator()(fvec_t* vector) const { del_fvec(vector); }
+};
+
+}  // namespace
+
+struct DJQMBeatTrackingKit::Impl {
+    std::int32_t sampleRate = 0;
+    std::int32_t channelCount = 0;
+    std::uint32_t step = 0;
+
+    std::unique_ptr<DetectionFunction> detectionFunction;
+    std::unique_ptr<DownBeat> downBeat;
+    std::unique_ptr<aubio_tempo_t, AubioTempoDeleter> earlyTempo;
+    std::unique_ptr<aubio_onset_t, AubioOnsetDeleter> onsetDetector;
+    std::unique_ptr<fvec_t, FvecDeleter> hopVector;
+    std::unique_ptr<fvec_t, FvecDeleter> tempoOut;
+    std::unique_ptr<fvec_t, FvecDeleter> onsetOut;
+
+    std::vector<double> frame;   // the detection function's window: the last two hops
+    std::vector<float> hop;      // the hop being filled
+    std::uint32_t hopFill = 0;
+    std::int64_t framesFed = 0;
+    std::vector<double> detectionValues;
+    std::vector<OnsetRecord> rawOnsets;
+    float earlyEstimate = 0.0f;
+
+    float tempoHint = 0.0f;
+    float tempo = 0.0f;
+    std::vector<std::int32_t> beats;
+    std::int32_t firstDownbeat = 0;
+
+    bool makeLibraries()
+    {
+        DFConfig config{};
+        config.stepSize = step;
+        config.frameLength = step * 2;
+        config.DFType = DF_BROADBAND;
+        config.dbRise = 3.0;
+        config.adaptiveWhitening = false;
+        config.whiteningRelaxCoeff = -1.0;
+        config.whiteningFloor = -1.0;
+        detectionFunction = std::make_unique<DetectionFunction>(config);
+        downBeat = std::make_unique<DownBeat>(static_cast<float>(sampleRate), kDownBeatDecimation, step);
+        downBeat->setBeatsPerBar(kBeatsPerBar);
+        auto rate = static_cast<uint_t>(sampleRate);
+        earlyTempo.reset(new_aubio_tempo("default", step * 4, step, rate));
+        onsetDetector.reset(new_aubio_onset("energy", step * 4, step, rate));
+        hopVector.reset(new_fvec(step));
+        tempoOut.reset(new_fvec(1));
+        onsetOut.reset(new_fvec(1));
+        frame.assign(step * 2, 0.0);
+        hop.assign(step, 0.0f);
+        return earlyTempo && onsetDetector && hopVector && tempoOut && onsetOut;
+    }
+
+    void clear()
+    {
+        std::fill(frame.begin(), frame.end(), 0.0);
+        hopFill = 0;
+        framesFed = 0;
+        detectionValues.clear();
+        rawOnsets.clear();
+        earlyEstimate = 0.0f;
+        tempoHint = 0.0f;
+        tempo = 0.0f;
+        beats.clear();
+        firstDownbeat = 0;
+        downBeat->resetAudioBuffer();
+        earlyTempo.reset(new_aubio_tempo("default", step * 4, step, static_cast<uint_t>(sampleRate)));
+        onsetDetector.reset(new_aubio_onset("energy", step * 4, step, static_cast<uint_t>(sampleRate)));
+    }
+
+    void analyseHop()
+    {
+        std::copy(frame.begin() + step, frame.end(), frame.begin());
+        std::copy(hop.begin(), hop.end(), frame.begin() + step);
+        detectionValues.push_back(detectionFunction->processTimeDomain(frame.data()));
+        downBeat->pushAudioBlock(hop.data());
+
+        std::copy(hop.begin(), hop.end(), hopVector->data);
+        aubio_tempo_do(earlyTempo.get(), hopVector.get(), tempoOut.get());
+        if (static_cast<double>(framesFed) >= kEarlyEstimateSeconds * sampleRate) {
+            const float bpm = aubio_tempo_get_bpm(earlyTempo.get());
+            if (bpm > 0.0f)
+                earlyEstimate = bpm;
+        }
+        aubio_onset_do(onsetDetector.get(), hopVector.get(), onsetOut.get());
+        if (onsetOut->data[0] != 0.0f) {
+            const auto last = static_cast<std::int64_t>(aubio_onset_get_last(onsetDetector.get()));
+            rawOnsets.push_back({static_cast<std::int32_t>(std::min<std::int64_t>(last, std::numeric_limits<std::int32_t>::max())),
+                                 aubio_onset_get_descriptor(onsetDetector.get())});
+        }
+        hopFill = 0;
+    }
+
+    // Tracked beats lag the attacks they follow (a drum's body keeps changing the spectrum for
+    // a few steps), so the grid's phase is taken from the onsets instead: the phase, within one
+    // period, around which the strongest onsets gather.
+    double onsetPhase(double period, double fallback) const
+    {
+        constexpr int kBins = 64;
+        std::array<double, kBins> weights{};
+        for (const OnsetRecord& onset : rawOnsets) {
+            const double phase = std::fmod(static_cast<double>(onset.position), period) / period;
+            weights[static_cast<std::size_t>(phase * kBins) % kBins] += static_cast<double>(onset.transitionEnergy) * onset.transitionEnergy;
+        }
+        std::size_t best = 0;
+        double bestWeight = 0.0;
+        for (std::size_t bin = 0; bin < kBins; ++bin) {
+            const double weight = weights[(bin + kBins - 1) % kBins] + weights[bin] + weights[(bin + 1) % kBins];
+            if (weight > bestWeight) {
+                bestWeight = weight;
+                best = bin;
+            }
+        }
+        if (bestWeight <= 0.0)
+            return fallback;
+        // The weighted circular mean of the onsets near the best bin.
+        double sine = 0.0, cosine = 0.0;
+        for (const OnsetRecord& onset : rawOnsets) {
+            const double angle = 2.0 * std::numbers::pi * std::fmod(static_cast<double>(onset.position), period) / period;
+            const double centre = 2.0 * std::numbers::pi * (static_cast<double>(best) + 0.5) / kBins;
+            if (std::abs(std::remainder(angle - centre, 2.0 * std::numbers::pi)) > 2.0 * std::numbers::pi * 2.0 / kBins)
+                continue;
+            const double weight = static_cast<double>(onset.transitionEnergy) * onset.transitionEnergy;
+            sine += weight * std::sin(angle);
+            cosine += weight * std::cos(angle);
+        }
+        double angle = std::atan2(sine, cosine);
+        if (angle < 0.0)
+            angle += 2.0 * std::numbers::pi;
+        return angle / (2.0 * std::numbers::pi) * period;
+    }
+
+    // The straight grid through the tracked beats: each tracked beat gets the whole number of
+    // periods it lies from the first, and a least-squares line through them gives period and
+    // phase. Tracked beats wobble by a detection step; the line does not.
+    bool fitGrid(const std::vector<double>& trackedFrames, double& phase, double& period) const
+    {
+        if (trackedFrames.size() < 4)
+            return false;
+        std::vector<double> intervals;
+        for (std::size_t i = 1; i < trackedFrames.size(); ++i)
+            intervals.push_back(trackedFrames[i] - trackedFrames[i - 1]);
+        std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+        const double median = intervals[intervals.size() / 2];
+        if (median <= 0.0)
+            return false;
+        double n = 0.0;
+        double sumN = 0.0, sumT = 0.0, sumNN = 0.0, sumNT = 0.0;
+        for (std::size_t i = 0; i < trackedFrames.size(); ++i) {
+            if (i > 0)
+                n += std::max(1.0, std::round((trackedFrames[i] - trackedFrames[i - 1]) / median));
+            sumN += n;
+            sumT += trackedFrames[i];
+            sumNN += n * n;
+            sumNT += n * trackedFrames[i];
+        }
+        const auto count = static_cast<double>(trackedFrames.size());
+        const double denominator = count * sumNN - sumN * sumN;
+        if (denominator <= 0.0)
+            return false;
+        period = (count * sumNT - sumN * sumT) / denominator;
+        phase = (sumT - period * sumN) / count;
+        return period > 0.0;
+    }
+};
+
+std::unique_ptr<DJBeatTrackingKit> DJQMBeatTrackingKit::create(std::int32_t sampleRate, std::int32_t channelCount,
+                                                               std::int32_t /*version*/, float /*creationValue*/,
+                                                               std::int32_t& error)
+{
+    if (sampleRate < 8000 || sampleRate > 192000 || channelCount < 1) {
+        error = kErrorUnsupportedFormat;
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->sampleRate = sampleRate;
+    impl->channelCount = channelCount;
+    impl->step = stepSizeFor(sampleRate);
+    if (!impl->makeLibraries()) {
+        error = kErrorLibrary;
+        return nullptr;
+    }
+    error = 0;
+    return std::unique_ptr<DJBeatTrackingKit>(new DJQMBeatTrackingKit(std::move(impl)));
+}
+
+DJQMBeatTrackingKit::DJQMBeatTrackingKit(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+DJQMBeatTrackingKit::~DJQMBeatTrackingKit() = default;
+
+void DJQMBeatTrackingKit::reset()
+{
+    m_impl->clear();
+}
+
+void DJQMBeatTrackingKit::setOptionFlag(std::int32_t /*flag*/) {}
+
+void DJQMBeatTrackingKit::process(const float* const* channels, std::int32_t frames)
+{
+    Impl& d = *m_impl;
+    const float scale = 1.0f / static_cast<float>(d.channelCount);
+    for (std::int32_t i = 0; i < frames; ++i) {
+        float sum = 0.0f;
+        for (std::int32_t c = 0; c < d.channelCount; ++c)
+            sum += channels[c][i];
+        d.hop[d.hopFill++] = sum * scale;
+        ++d.framesFed;
+        if (d.hopFill == d.step)
+            d.analyseHop();
+    }
+}
+
+bool DJQMBeatTrackingKit::initialEstimateReady() const
+{
+    return m_impl->earlyEstimate > 0.0f;
+}
+
+float DJQMBeatTrackingKit::initialEstimate() const
+{
+    return m_impl->earlyEstimate;
+}
+
+std::int32_t DJQMBeatTrackingKit::flush(std::int32_t /*flag*/)
+{
+    Impl& d = *m_impl;
+    if (d.hopFill > 0) {
+        std::fill(d.hop.begin() + d.hopFill, d.hop.end(), 0.0f);
+        d.analyseHop();
+    }
+    return 0;
+}
+
+std::int32_t DJQMBeatTrackingKit::onsets(std::vector<OnsetRecord>& records)
+{
+    float strongest = 0.0f;
+    for (const OnsetRecord& onset : m_impl->rawOnsets)
+        strongest = std::max(strongest, onset.transitionEnergy);
+    records = m_impl->rawOnsets;
+    for (OnsetRecord& onset : records)
+        onset.transitionEnergy = strongest > 0.0f ? std::clamp(onset.transitionEnergy / strongest, 0.0f, 1.0f) : 0.0f;
+    return 0;
+}
+
+void DJQMBeatTrackingKit::setTempoHint(float bpm)
+{
+    m_impl->tempoHint = bpm;
+}
+
+std::int32_t DJQMBeatTrackingKit::computeGrid(std::int32_t fixedStart, bool useFixedStart)
+{
+    Impl& d = *m_impl;
+    d.beats.clear();
+    d.tempo = 0.0f;
+    d.firstDownbeat = 0;
+    if (d.detectionValues.size() < 16)
+        return 0;
+
+    // The first values see the window fill up from silence: the tracker starts after them.
+    const std::vector<double> values(d.detectionValues.begin() + kSkippedDetectionValues, d.detectionValues.end());
+    TempoTrackV2 tracker(static_cast<float>(d.sampleRate), d.step);
+    std::vector<double> beatPeriods(values.size(), 0.0);  // the tracker fills it in place
+    std::vector<double> tempi;
+    const bool hinted = d.tempoHint > 0.0f;
+    tracker.calculateBeatPeriod(values, beatPeriods, tempi,
+                                hinted ? static_cast<double>(d.tempoHint) : kDefaultTempoHint, hinted);
+    std::vector<double> trackedBeats;
+    tracker.calculateBeats(values, beatPeriods, trackedBeats);
+    for (double& beat : trackedBeats)
+        beat = (beat + kSkippedDetectionValues) * d.step;
+
+    double phase = 0.0;
+    double period = 0.0;
+    if (!d.fitGrid(trackedBeats, phase, period))
+        return 0;
+    phase = d.onsetPhase(period, phase);
+    if (useFixedStart)
+        phase = fixedStart - std::round((fixedStart - phase) / period) * period;
+    const auto first = static_cast<std::int64_t>(std::ceil(-phase / period));
+    for (std::int64_t n = first;; ++n) {
+        const double position = phase + static_cast<double>(n) * period;
+        if (position >= static_cast<double>(d.framesFed) || position > std::numeric_limits<std::int32_t>::max())
+            break;
+        d.beats.push_back(static_cast<std::int32_t>(std::lround(position)));
+    }
+    d.tempo = static_cast<float>(60.0 * d.sampleRate / period);
+
+    std::vector<double> beatSteps;
+    for (std::int32_t beat : d.beats)
+        beatSteps.push_back(static_cast<double>(beat) / d.step);
+    std::size_t audioLength = 0;
+    const float* audio = d.downBeat->getBufferedAudio(audioLength);
+    std::vector<int> downbeats;
+    if (d.beats.size() > static_cast<std::size_t>(kBeatsPerBar) * 2 && audioLength > 0)
+        d.downBeat->findDownBeats(audio, audioLength, beatSteps, downbeats);
+    d.firstDownbeat = downbeats.empty() ? 0 : downbeats.front() % kBeatsPerBar;
+    return 0;
+}
+
+float DJQMBeatTrackingKit::overallTempo(std::int32_t /*tempoMode*/) const
+{
+    return m_impl->tempo;
+}
+
+std::int32_t DJQMBeatTrackingKit::timeSignature(std::int32_t /*tempoMode*/) const
+{
+    return kTimeSignature;
+}
+
+std::int32_t DJQMBeatTrackingKit::beatCount(std::int32_t /*tempoMode*/) const
+{
+    return static_cast<std::int32_t>(m_impl->beats.size());
+}
+
+std::int32_t DJQMBeatTrackingKit::firstDownbeat(std::int32_t /*timeSignature*/, std::int32_t /*tempoMode*/) const
+{
+    return m_impl->firstDownbeat;
+}
+
+std::int32_t DJQMBeatTrackingKit::beatAtIndex(BeatRecord& record, std::int32_t index, std::int32_t /*tempoMode*/) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_impl->beats.size())
+        return kErrorIndexOutOfRange;
+    record.position = m_impl->beats[static_cast<std::size_t>(index)];
+    record.tempo = m_impl->tempo;
+    record.probability = 1.0f;
+    return 0;
+}

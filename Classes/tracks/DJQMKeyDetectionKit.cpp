@@ -1,0 +1,89 @@
+#include "Classes/tracks/DJQMKeyDetectionKit.h"
+
+#include <qm-dsp/dsp/keydetection/GetKeyMode.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr float kTuningFrequency = 440.0f;
+constexpr double kChromaAverageFrames = 10.0;
+constexpr double kMedianFrames = 10.0;
+constexpr std::int32_t kKeysPerMode = 12;
+// The finder names the major keys 1 to 12 and the minor keys 13 to 24, each from C upwards;
+// the kit counts from A.
+constexpr std::int32_t kSemitonesFromAToC = 3;
+
+std::int32_t kitIndexForFinderKey(int key)
+{
+    const bool minor = key > kKeysPerMode;
+    const int fromC = (key - 1) % kKeysPerMode;
+    return (minor ? kKeysPerMode : 0) + (fromC + kSemitonesFromAToC) % kKeysPerMode;
+}
+
+}  // namespace
+
+struct DJQMKeyDetectionKit::Impl {
+    std::int32_t channelCount = 0;
+    std::unique_ptr<GetKeyMode> finder;
+    std::vector<double> block;
+    std::size_t blockFill = 0;
+    std::size_t hop = 0;
+    DJKeyDetectionKit::Probabilities votes{};
+    std::int32_t voteCount = 0;
+};
+
+std::unique_ptr<DJKeyDetectionKit> DJQMKeyDetectionKit::create(std::int32_t sampleRate, std::int32_t channelCount,
+                                                               std::int32_t& error)
+{
+    if (sampleRate < 8000 || sampleRate > 192000 || channelCount < 1) {
+        error = kErrorUnsupportedFormat;
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->channelCount = channelCount;
+    impl->finder = std::make_unique<GetKeyMode>(sampleRate, kTuningFrequency, kChromaAverageFrames, kMedianFrames);
+    impl->block.assign(impl->finder->getBlockSize(), 0.0);
+    impl->hop = std::max<std::size_t>(1, impl->finder->getHopSize());
+    error = 0;
+    return std::unique_ptr<DJKeyDetectionKit>(new DJQMKeyDetectionKit(std::move(impl)));
+}
+
+DJQMKeyDetectionKit::DJQMKeyDetectionKit(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+DJQMKeyDetectionKit::~DJQMKeyDetectionKit() = default;
+
+void DJQMKeyDetectionKit::process(const float* const* channels, std::int32_t frames)
+{
+    Impl& d = *m_impl;
+    const double scale = 1.0 / d.channelCount;
+    for (std::int32_t i = 0; i < frames; ++i) {
+        double sum = 0.0;
+        for (std::int32_t c = 0; c < d.channelCount; ++c)
+            sum += channels[c][i];
+        d.block[d.blockFill++] = sum * scale;
+        if (d.blockFill < d.block.size())
+            continue;
+        const int key = d.finder->process(d.block.data());
+        if (key >= 1 && key <= 2 * kKeysPerMode) {
+            d.votes[static_cast<std::size_t>(kitIndexForFinderKey(key))] += 1.0f;
+            ++d.voteCount;
+        }
+        std::copy(d.block.begin() + static_cast<std::ptrdiff_t>(d.hop), d.block.end(), d.block.begin());
+        d.blockFill -= d.hop;
+    }
+}
+
+std::int32_t DJQMKeyDetectionKit::finish(Result& result, Probabilities& probabilities)
+{
+    const Impl& d = *m_impl;
+    if (d.voteCount == 0)
+        return kErrorNoFrames;
+    for (std::size_t k = 0; k < kKeyCount; ++k)
+        probabilities[k] = d.votes[k] / static_cast<float>(d.voteCount);
+    const auto best = std::max_element(probabilities.begin(), probabilities.end());
+    result.keyIndex = static_cast<std::int32_t>(best - probabilities.begin());
+    result.probability = *best;
+    return 0;
+}

@@ -1,0 +1,102 @@
+#include "Classes/tracks/DJZGainDetector.h"
+
+#include "Classes/tracks/DJEBUR128LoudnessMeter.h"
+#include "Platform/Foundation/Log.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+constexpr double kMeasuredSeconds = 360.0;
+constexpr double kOptimizedAboveSeconds = 50.0;
+constexpr double kPhaseSeconds = 10.0;
+
+// What a meter reports for digital silence: the power floor of single precision.
+const float kSilenceLoudness = static_cast<float>(10.0 * std::log10(static_cast<double>(FLT_MIN)) - 0.691);
+
+std::unique_ptr<QBProcessing> makeDetector(const QBProcessingSetup& setup)
+{
+    return std::make_unique<DJZGainDetector>(setup);
+}
+
+}  // namespace
+
+const QBProcessingClass DJZGainDetector::kClass{"DJZGainDetector", "newGainInfo", 1, &makeDetector, nullptr, nullptr};
+
+DJZGainDetector::DJZGainDetector(const QBProcessingSetup& setup, DJLoudnessMeter::Factory meterFactory)
+    : m_sampleRate(setup.format.sampleRate > 0.0 ? setup.format.sampleRate : 22050.0)
+{
+    if (!meterFactory)
+        meterFactory = &DJEBUR128LoudnessMeter::create;
+    if (static_cast<double>(setup.totalFrameCount) <= m_sampleRate / 10.0) {
+        platform::log("gain not enough frames");
+        m_errorOccured = true;
+    } else {
+        std::int32_t error = 0;
+        m_meter = meterFactory(static_cast<std::int32_t>(m_sampleRate), static_cast<std::int32_t>(setup.format.channelCount),
+                               setup.totalFrameCount, static_cast<std::int32_t>(setup.maxFramesPerSlice), error);
+        if (error != 0 || !m_meter) {
+            m_meter.reset();
+            m_errorOccured = true;
+        }
+    }
+    m_maxFrames = static_cast<std::int64_t>(m_sampleRate * kMeasuredSeconds);
+    m_optimized = static_cast<double>(setup.totalFrameCount) > m_sampleRate * kOptimizedAboveSeconds;
+}
+
+DJZGainDetector::~DJZGainDetector() = default;
+
+platform::ValueDictionary DJZGainDetector::processBufferNumFrames(const platform::AudioBuffers& buffer,
+                                                                  std::uint32_t numFrames)
+{
+    if (m_currentFrame > m_maxFrames)
+        return {};
+    if (m_meter && m_phaseActive) {
+        const float* channels[platform::AudioBuffers::kMaxBuffers] = {};
+        for (std::uint32_t c = 0; c < buffer.count(); ++c)
+            channels[c] = buffer.channel(c);
+        m_meter->process(channels, static_cast<std::int32_t>(numFrames));
+        m_measuredFrames += numFrames;
+    }
+    m_currentFrame += numFrames;
+    if (m_optimized) {
+        m_phaseFrames += numFrames;
+        if (static_cast<double>(m_phaseFrames) > m_sampleRate * kPhaseSeconds) {
+            ++m_phaseCount;
+            m_phaseActive = m_phaseCount % 2 == 0;
+            m_phaseFrames = 0;
+        }
+    }
+    return {};
+}
+
+bool DJZGainDetector::finishProcessing()
+{
+    if (!m_meter)
+        return false;
+    m_programmeLoudness = m_meter->programmeLoudness();
+    m_loudnessRange = m_meter->loudnessRange();
+    // Silence measures as minus infinity (or the meter's floor): no gain can be derived.
+    if (!std::isfinite(m_programmeLoudness) || m_programmeLoudness == kInvalidLoudness ||
+        m_programmeLoudness == kSilenceLoudness) {
+        m_errorOccured = true;
+        platform::log("Gain invalid LUFS");
+        if (!std::isfinite(m_programmeLoudness))
+            m_programmeLoudness = kInvalidLoudness;
+    }
+    if (!std::isfinite(m_loudnessRange))
+        m_loudnessRange = 0.0f;
+    return !m_errorOccured;
+}
+
+platform::ValueDictionary DJZGainDetector::analyzeInfo() const
+{
+    platform::ValueDictionary info{{"AutoTitleGain", m_programmeLoudness},
+                                   {"AutoTitleGainLoudnessRange", m_loudnessRange}};
+    if (m_optimized)
+        info["isiOSOptimized"] = true;
+    if (m_errorOccured)
+        info["errorOccured"] = true;
+    return info;
+}

@@ -1,0 +1,160 @@
+#include "Classes/tracks/DJKeyDetector.h"
+
+#include "Support/AnalysisAudio.h"
+
+#include "Platform/Foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 22050.0;
+
+/// Records which stretch of the track each kit instance heard, and names a fixed key.
+struct KeyScript {
+    std::int32_t kitKey = 3;
+    std::int32_t finishError = 0;
+    std::int32_t creationError = 0;
+    std::vector<std::int64_t> framesPerKit;  // one entry per finished instance
+    std::int64_t smallestBlock = 1 << 30;
+};
+
+class FakeKeyKit final : public DJKeyDetectionKit {
+public:
+    explicit FakeKeyKit(std::shared_ptr<KeyScript> script) : _script(std::move(script)) {}
+    void process(const float* const*, std::int32_t frames) override
+    {
+        _frames += frames;
+        _script->smallestBlock = std::min<std::int64_t>(_script->smallestBlock, frames);
+    }
+    std::int32_t finish(Result& result, Probabilities& probabilities) override
+    {
+        _script->framesPerKit.push_back(_frames);
+        if (_script->finishError != 0)
+            return _script->finishError;
+        probabilities.fill(0.0f);
+        probabilities[static_cast<std::size_t>(_script->kitKey)] = 0.9f;
+        result.keyIndex = _script->kitKey;
+        result.probability = 0.9f;
+        return 0;
+    }
+
+private:
+    std::shared_ptr<KeyScript> _script;
+    std::int64_t _frames = 0;
+};
+
+DJKeyDetectionKit::Factory fakeKeyFactory(std::shared_ptr<KeyScript> script)
+{
+    return [script](std::int32_t, std::int32_t, std::int32_t& error) -> std::unique_ptr<DJKeyDetectionKit> {
+        error = script->creationError;
+        return error ? nullptr : std::make_unique<FakeKeyKit>(script);
+    };
+}
+
+TEST(DJKeyDetectorTest, MapsTheKitsKeysToTheProgramsNumbering)
+{
+    const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {
+        {0, 18}, {1, 20}, {2, 22}, {3, 0}, {4, 2}, {11, 16}, {12, 1}, {13, 3}, {23, 23}, {-1, -1}, {24, -1}};
+    for (const auto& [kit, program] : cases)
+        EXPECT_EQ(DJKeyDetector::transformedKeyIndexForIndex(kit), program) << kit;
+}
+
+struct PhaseCase {
+    const char* name;
+    double seconds;
+    std::int32_t phases;
+    std::vector<std::int64_t> framesPerAnalyzedPhase;  // seconds of each analysed phase
+};
+
+class DJKeyDetectorPhaseTest : public ::testing::TestWithParam<PhaseCase> {};
+
+TEST_P(DJKeyDetectorPhaseTest, AnalysesTheRightPhases)
+{
+    const PhaseCase& c = GetParam();
+    auto script = std::make_shared<KeyScript>();
+    const auto frames = static_cast<std::int64_t>(c.seconds * kRate);
+    auto detector = DJKeyDetector::make(qbtest::analysisSetup(frames), fakeKeyFactory(script));
+    ASSERT_NE(detector, nullptr);
+    EXPECT_EQ(detector->numberOfPhases(), c.phases);
+    qbtest::feedNumberedSilence(*detector, static_cast<std::int64_t>(c.seconds * kRate));
+    ASSERT_TRUE(detector->finishProcessing());
+    EXPECT_EQ(detector->analyzedPhaseCount(), static_cast<std::int32_t>(c.framesPerAnalyzedPhase.size()));
+    ASSERT_EQ(script->framesPerKit.size(), c.framesPerAnalyzedPhase.size());
+    for (std::size_t i = 0; i < script->framesPerKit.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(script->framesPerKit[i]) / kRate, static_cast<double>(c.framesPerAnalyzedPhase[i]), 0.75)
+            << "phase " << i;
+    EXPECT_EQ(detector->analyzeInfo().at("keyIndex").toInt(), 0);
+}
+
+// Phases are 30 s; the block that crosses a phase's end still belongs to that phase.
+INSTANTIATE_TEST_SUITE_P(Phases, DJKeyDetectorPhaseTest,
+                         ::testing::Values(PhaseCase{"Short20s", 20.0, 1, {20}},
+                                           PhaseCase{"OnePhase45s", 45.0, 1, {30}},
+                                           PhaseCase{"TwoPhases75s", 75.0, 2, {30, 30}},
+                                           PhaseCase{"ThreePhases95s", 95.0, 3, {30, 30}},
+                                           PhaseCase{"TenMinutes", 600.0, 20, {30, 30, 30, 30}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DJKeyDetectorTest, ShortBlocksCountForThePhaseButDoNotReachTheKit)
+{
+    auto script = std::make_shared<KeyScript>();
+    auto detector = DJKeyDetector::make(qbtest::analysisSetup(static_cast<std::int64_t>(10 * kRate)), fakeKeyFactory(script));
+    ASSERT_NE(detector, nullptr);
+    qbtest::feedNumberedSilence(*detector, static_cast<std::int64_t>(10.0 * kRate), 100);
+    ASSERT_TRUE(detector->finishProcessing());
+    ASSERT_EQ(script->framesPerKit.size(), 1u);
+    EXPECT_EQ(script->framesPerKit[0], 0);
+}
+
+TEST(DJKeyDetectorTest, FailuresLeaveNoKeyAndAreLogged)
+{
+    {
+        const platform::LogCapture log;
+        auto script = std::make_shared<KeyScript>();
+        script->creationError = 4;
+        EXPECT_EQ(DJKeyDetector::make(qbtest::analysisSetup(1000), fakeKeyFactory(script)), nullptr);
+        EXPECT_EQ(log.count("error creating tonart instance"), 1u);
+    }
+    const platform::LogCapture log;
+    auto script = std::make_shared<KeyScript>();
+    script->finishError = 9;
+    auto detector = DJKeyDetector::make(qbtest::analysisSetup(static_cast<std::int64_t>(40 * kRate)), fakeKeyFactory(script));
+    qbtest::feedNumberedSilence(*detector, static_cast<std::int64_t>(40.0 * kRate));
+    ASSERT_TRUE(detector->finishProcessing());
+    EXPECT_EQ(detector->keyIndex(), -1);
+    EXPECT_EQ(log.count("key finish process error: 9"), 1u);
+}
+
+// The real kit on synthesised cadences: each key comes out in the program's numbering
+// (even numbers the major keys from C, odd ones their relative minor keys from A).
+struct KeyCase {
+    const char* name;
+    std::vector<std::vector<int>> chords;
+    std::int32_t programKey;
+};
+
+class DJKeyDetectorKitTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(DJKeyDetectorKitTest, NamesTheKeyOfACadence)
+{
+    qbtest::PlanarAudio audio = qbtest::chordAudio(GetParam().chords, 24.0, 1.5);
+    auto detector = DJKeyDetector::make(qbtest::analysisSetup(audio.frames()));
+    ASSERT_NE(detector, nullptr);
+    qbtest::feedProcessor(*detector, audio);
+    ASSERT_TRUE(detector->finishProcessing());
+    EXPECT_EQ(detector->keyIndex(), GetParam().programKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DJKeyDetectorKitTest,
+    ::testing::Values(KeyCase{"CMajor", {{60, 64, 67}, {65, 69, 72}, {67, 71, 74}, {60, 64, 67}}, 0},
+                      KeyCase{"AMinor", {{57, 60, 64}, {62, 65, 69}, {64, 68, 71}, {57, 60, 64}}, 1},
+                      KeyCase{"DMajor", {{62, 66, 69}, {67, 71, 74}, {69, 73, 76}, {62, 66, 69}}, 4},
+                      KeyCase{"FSharpMinor", {{54, 57, 61}, {59, 62, 66}, {61, 65, 68}, {54, 57, 61}}, 19}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
