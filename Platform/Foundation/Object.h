@@ -129,7 +129,8 @@ private:
 
 /// Announces a change of `key` for the length of a scope: will-change now, did-change when
 /// it ends. Costs one branch when nothing observes the object, and one more for an object
-/// bound to the main thread, which it asserts to be on.
+/// bound to the main thread, which it asserts to be on. The notice keeps its own copy of the
+/// key (a pointer), so a key made on the spot may end before the notice does.
 class PLATFORM_API ChangeNotice {
 public:
     ChangeNotice(Object& object, const Key& key) : _object(object), _key(key)
@@ -160,7 +161,7 @@ public:
 
 private:
     Object& _object;
-    const Key& _key;
+    const Key _key;
     ChangeKind _kind = ChangeKind::setting;
     std::vector<std::size_t> _indexes;
     bool _announced = false;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -226,6 +227,22 @@ TEST(KeyValueObservingTest, AnObserverThatDiedIsNeverCalled)
     deck->setCount(1);  // would touch freed memory if the observer were still called
     deck->setCount(2);
     SUCCEED();
+}
+
+TEST(KeyValueObservingTest, AChangeNoticeAnnouncesTheKeyItWasMadeWithWhateverBecomesOfTheCallersKey)
+{
+    auto deck = make<TestDeck>();
+    std::vector<bool> priorFlags;
+    const Observation observation =
+        deck->observe("count", Observe::prior, [&](const Change& change) { priorFlags.push_back(change.isPrior); });
+    // The key the notice was made with changes (as a key made on the spot ends and its
+    // storage is reused) while the notice is still open.
+    Key made("count");
+    std::optional<ChangeNotice> notice;
+    notice.emplace(*deck, made);
+    made = Key("level");
+    notice.reset();
+    EXPECT_EQ(priorFlags, (std::vector<bool>{true, false}));
 }
 
 TEST(KeyValueObservingTest, ObservedObjectMayDieWhileObserved)
