@@ -220,13 +220,17 @@ TEST(KeyValueObservingTest, KeyPathKeepsWorkingWhenTheIntermediateIsReplaced)
 TEST(KeyValueObservingTest, AnObserverThatDiedIsNeverCalled)
 {
     auto deck = make<TestDeck>();
+    int calls = 0;  // outlives the observer, so a call after its death is counted, not lost
     {
         auto recorder = make<Recorder>();
+        recorder->onNotice = [&calls](const Change&) { ++calls; };
         deck->addObserver(*recorder, "count", Observe::newValue, nullptr);
+        deck->setCount(1);
+        ASSERT_EQ(calls, 1);  // the counter does see a living observer's calls
     }
-    deck->setCount(1);  // would touch freed memory if the observer were still called
     deck->setCount(2);
-    SUCCEED();
+    deck->setCount(3);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(KeyValueObservingTest, AChangeNoticeAnnouncesTheKeyItWasMadeWithWhateverBecomesOfTheCallersKey)
