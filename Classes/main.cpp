@@ -1,6 +1,7 @@
 #include "Classes/model/QBCoreLaunch.h"
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/RunLoopSignals.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     platform::ApplicationContainer::preferencesFolder();
     platform::ApplicationContainer::cachesFolder();
     platform::ApplicationContainer::temporaryFolder();
+    // What a write cut short by a crash left behind; the settings store sweeps its own folder.
+    platform::FileManager::removeStaleTemporaryFiles(platform::ApplicationContainer::dataFolder());
     QBCoreLaunch::logStartup();
     QBCoreLaunch::start();
 

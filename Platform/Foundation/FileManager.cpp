@@ -10,6 +10,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <signal.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -59,23 +62,66 @@ bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t length)
     return true;
 }
 
-/// A new file beside `path` that nobody else can have opened; its name starts with a dot so
-/// folder listings of the program skip it.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr int kMaximumLinkHops = 40;  // as the kernel allows when it resolves a path
+
+/// A new file beside `path` that nobody else can have opened: ".<name>.tmp-<pid>-<n>-<tick>".
+/// The leading dot hides it from the program's folder listings; the process number tells a
+/// later start whether its writer is gone (see removeStaleTemporaryFiles).
 int createTemporaryBeside(const std::string& path, std::string& temporaryPath)
 {
     static std::atomic<unsigned> counter{0};
     const std::string folder = paths::deletingLastComponent(path);
-    const std::string stem = "." + paths::lastComponent(path) + ".tmp-" + std::to_string(::getpid()) + "-";
+    const std::string stem = "." + paths::lastComponent(path) + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
         const std::string name = stem + std::to_string(counter.fetch_add(1)) + "-" + std::to_string(ticks & 0xffff);
         temporaryPath = folder.empty() ? name : paths::join(folder, name);
         // The umask applies to 0666, as for any new file the program writes.
-        const int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (descriptor >= 0 || errno != EEXIST) return descriptor;
     }
     errno = EEXIST;
     return -1;
+}
+
+bool isDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// The writer's process number when `name` is one of createTemporaryBeside's files.
+std::optional<pid_t> temporaryFileWriter(std::string_view name)
+{
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (name.empty() || name.front() != '.' || mark == std::string_view::npos || mark == 0) return std::nullopt;
+    const std::string_view fields = name.substr(mark + kTemporaryMark.size());
+    const std::size_t first = fields.find('-');
+    const std::size_t second = first == std::string_view::npos ? first : fields.find('-', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    const std::string_view pid = fields.substr(0, first);
+    if (!isDigits(pid) || pid.size() > 9 || !isDigits(fields.substr(first + 1, second - first - 1)) ||
+        !isDigits(fields.substr(second + 1)))
+        return std::nullopt;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+bool isRunning(pid_t process) { return process == ::getpid() || ::kill(process, 0) == 0 || errno != ESRCH; }
+
+/// The path a write to `path` lands on: `path` itself, or the end of its chain of symbolic
+/// links, whether or not that file exists yet.
+Result<std::string> writeTarget(const std::string& path)
+{
+    std::string target = path;
+    for (int hop = 0; hop < kMaximumLinkHops; ++hop) {
+        struct stat own {};
+        if (::lstat(target.c_str(), &own) != 0 || !S_ISLNK(own.st_mode)) return target;
+        std::error_code error;
+        const fs::path next = fs::read_symlink(target, error);
+        if (error) return fault("Could not follow the link " + platform::quoted(target), error);
+        target = next.is_absolute() ? next.string() : (fs::path(target).parent_path() / next).lexically_normal().string();
+    }
+    return fault("Could not follow the links of " + quoted(path), ELOOP);
 }
 
 void syncFolder(const std::string& folder)
@@ -253,12 +299,10 @@ VoidResult FileManager::writeAtomically(const Data& bytes, const std::string& pa
     if (path.empty() || path.back() == '/') return fault(what, EISDIR);
 
     // A link is kept and its target replaced, so a linked settings file stays linked.
-    std::string target = path;
+    const Result<std::string> resolved = writeTarget(path);
+    if (!resolved) return resolved.error();
+    const std::string& target = *resolved;
     struct stat existing {};
-    const bool linked = ::lstat(path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode);
-    if (linked) {
-        if (Result<std::string> resolved = resolvingSymbolicLinks(path)) target = *resolved;
-    }
     const bool replacing = ::stat(target.c_str(), &existing) == 0;
     if (replacing && S_ISDIR(existing.st_mode)) return fault(what, EISDIR);
 
@@ -278,6 +322,21 @@ VoidResult FileManager::writeAtomically(const Data& bytes, const std::string& pa
     }
     syncFolder(paths::deletingLastComponent(target));
     return {};
+}
+
+std::size_t FileManager::removeStaleTemporaryFiles(const std::string& folder)
+{
+    const Result<std::vector<std::string>> names = contentsOfFolder(folder);
+    if (!names) return 0;
+    std::size_t removed = 0;
+    for (const std::string& name : *names) {
+        const std::optional<pid_t> writer = temporaryFileWriter(name);
+        if (!writer || isRunning(*writer)) continue;
+        const std::string path = paths::join(folder, name);
+        struct stat own {};
+        if (::lstat(path.c_str(), &own) == 0 && S_ISREG(own.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace platform

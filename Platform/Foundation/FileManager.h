@@ -49,10 +49,16 @@ public:
     static Result<Attributes> attributes(const std::string& path);
     /// The whole file.
     static Result<Data> readFile(const std::string& path);
-    /// Writes `bytes` to a temporary file in the target's folder, flushes it to the disk and
-    /// renames it over `path`, so a reader sees the old or the new contents, never a part.
-    /// An existing file's permissions are kept.
+    /// Writes `bytes` to a new hidden temporary file in the target's folder, flushes it to the
+    /// disk, renames it over `path` and flushes the folder, so a reader sees the old or the new
+    /// contents, never a part, even after a crash. Through a symbolic link the link's final
+    /// target is written and the link kept. An existing file's permissions are kept; a new
+    /// file gets 0666 less the umask. The one way the program writes a file.
     static VoidResult writeAtomically(const Data& bytes, const std::string& path);
+    /// Removes the temporary files that `writeAtomically` left in `folder` when their writer
+    /// died before the rename (their writing process is no longer running); gives how many.
+    /// Called at start-up for the folders the program writes in.
+    static std::size_t removeStaleTemporaryFiles(const std::string& folder);
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::Data;
@@ -417,6 +418,95 @@ TEST_F(FileManagerTest, WritingThroughALinkReplacesTheTargetAndKeepsTheLink)
 
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(contentsOf(target), "new");
+}
+
+TEST_F(FileManagerTest, WritingThroughADanglingChainOfLinksMakesTheFinalTargetAndKeepsTheLinks)
+{
+    folder.makeFolder("real");
+    const std::string first = folder.pathOf("settings.plist");
+    std::filesystem::create_symlink("real/middle.plist", first);  // relative to the link's folder
+    std::filesystem::create_symlink(folder.pathOf("real/settings.plist"), folder.pathOf("real/middle.plist"));
+
+    ASSERT_TRUE(FileManager::writeAtomically(Data::fromString("new"), first).ok());
+
+    EXPECT_TRUE(std::filesystem::is_symlink(first));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.pathOf("real/middle.plist")));
+    EXPECT_EQ(contentsOf(folder.pathOf("real/settings.plist")), "new");
+}
+
+TEST_F(FileManagerTest, WritingThroughALoopOfLinksFailsNamingThePath)
+{
+    const std::string link = folder.pathOf("a");
+    std::filesystem::create_symlink(folder.pathOf("b"), link);
+    std::filesystem::create_symlink(link, folder.pathOf("b"));
+    const platform::VoidResult written = FileManager::writeAtomically(Data::fromString("x"), link);
+    ASSERT_FALSE(written.ok());
+    EXPECT_THAT(written.error().description(), HasSubstr(link));
+}
+
+namespace {
+struct UmaskCase {
+    mode_t umask;
+    mode_t expected;
+};
+
+/// Sets the process's umask for the length of a scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : _previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(_previous); }
+
+private:
+    mode_t _previous;
+};
+}  // namespace
+
+class FileManagerUmaskTest : public FileManagerTest, public ::testing::WithParamInterface<UmaskCase> {};
+
+TEST_P(FileManagerUmaskTest, ANewFileGetsTheUsualPermissionsLessTheUmask)
+{
+    const std::string path = folder.pathOf("new.plist");
+    {
+        const ScopedUmask mask(GetParam().umask);
+        ASSERT_TRUE(FileManager::writeAtomically(Data::fromString("x"), path).ok());
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileManagerUmaskTest,
+                         ::testing::Values(UmaskCase{022, 0644}, UmaskCase{077, 0600}, UmaskCase{002, 0664}));
+
+namespace {
+/// The number of a process that has ended (and been reaped), so nothing runs under it.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+}  // namespace
+
+TEST_F(FileManagerTest, RemovesOnlyTheTemporaryFilesOfWritersThatAreGone)
+{
+    const std::string dead = std::to_string(endedProcess());
+    const std::string living = std::to_string(::getpid());
+    folder.writeFile(".a.plist.tmp-" + dead + "-0-17", "stale");
+    folder.writeFile(".a.plist.tmp-" + living + "-3-5", "being written");
+    folder.writeFile(".hidden", "not ours");
+    folder.writeFile("b.plist.tmp-" + dead + "-0-1", "no leading dot: not ours");
+    folder.writeFile(".c.plist.tmp-" + dead + "-x-1", "not our pattern");
+    folder.writeFile(".d.plist.tmp-" + dead + "-1-2/inside", "a folder is not a temporary file");
+    folder.writeFile("a.plist", "kept");
+
+    EXPECT_EQ(FileManager::removeStaleTemporaryFiles(folder.path()), 1u);
+
+    EXPECT_EQ(*FileManager::contentsOfFolder(folder.path()),
+              (std::vector<std::string>{".a.plist.tmp-" + living + "-3-5", ".c.plist.tmp-" + dead + "-x-1",
+                                        ".d.plist.tmp-" + dead + "-1-2", ".hidden", "a.plist", "b.plist.tmp-" + dead + "-0-1"}));
 }
 
 TEST_F(FileManagerTest, WritingAnEmptyFileWorks)
