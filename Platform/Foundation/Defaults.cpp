@@ -6,33 +6,63 @@
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Foundation/PropertyList.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
 
 constexpr auto kWriteDelay = std::chrono::milliseconds(500);
+constexpr auto kRetryDelay = std::chrono::seconds(5);
+constexpr std::size_t kKeptUnreadableCopies = 3;
+constexpr std::string_view kUnreadableMark = ".unreadable-";
 
-bool hasPropertyListForm(const Value& value)
+/// Why `value` cannot be stored in the settings file, or empty when it can.
+std::string unwritableReason(const Value& value)
 {
-    switch (value.kind()) {
-    case ValueKind::none:
-    case ValueKind::null:
-    case ValueKind::object:
-    case ValueKind::url:
-    case ValueKind::boxed:
-        return false;
-    case ValueKind::array:
-        for (const Value& element : value.asArray())
-            if (!hasPropertyListForm(element)) return false;
-        return true;
-    case ValueKind::dictionary:
-        for (const auto& [key, element] : value.asDictionary())
-            if (!hasPropertyListForm(element)) return false;
-        return true;
-    default:
-        return true;
+    const Result<Data> written = PropertyList::write(value, PropertyList::Format::binary);
+    return written ? std::string() : written.error().description();
+}
+
+/// The numbers of the kept copies of `path`: "<name>.unreadable-<n>" beside it, lowest first.
+std::vector<std::uint64_t> keptCopyNumbers(const std::string& path)
+{
+    std::vector<std::uint64_t> numbers;
+    const Result<std::vector<std::string>> names = FileManager::contentsOfFolder(paths::deletingLastComponent(path));
+    if (!names) return numbers;
+    const std::string prefix = paths::lastComponent(path) + std::string(kUnreadableMark);
+    for (const std::string& name : *names) {
+        if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 18) continue;
+        const std::string_view digits = std::string_view(name).substr(prefix.size());
+        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            numbers.push_back(std::stoull(std::string(digits)));
     }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+std::string keptCopyPath(const std::string& path, std::uint64_t number)
+{
+    return path + std::string(kUnreadableMark) + std::to_string(number);
+}
+
+/// Moves an unreadable settings file aside under the next number, so that what may still be
+/// recovered from it is never overwritten; only the newest few copies are kept.
+void keepUnreadableFile(const std::string& path)
+{
+    std::vector<std::uint64_t> numbers = keptCopyNumbers(path);
+    const std::uint64_t next = numbers.empty() ? 1 : numbers.back() + 1;
+    const std::string aside = keptCopyPath(path, next);
+    if (const VoidResult moved = FileManager::move(path, aside); !moved) {
+        log("Error: could not keep the unreadable settings aside: %@", moved.error().description());
+        return;
+    }
+    log("The unreadable settings are kept as %@", aside);
+    numbers.push_back(next);
+    for (std::size_t i = 0; i + kKeptUnreadableCopies < numbers.size(); ++i) FileManager::remove(keptCopyPath(path, numbers[i]));
 }
 
 }  // namespace
@@ -73,17 +103,25 @@ Defaults::~Defaults()
 
 void Defaults::load()
 {
+    FileManager::removeStaleTemporaryFiles(paths::deletingLastComponent(_path));
     if (!FileManager::exists(_path)) return;
     Result<Value> read = PropertyList::readFile(_path);
     if (!read || !read->isDictionary()) {
-        // Keep the unreadable file aside rather than overwrite what may still be recovered.
         log("Error: could not read the settings at %@: %@", _path, read ? std::string("not a dictionary") : read.error().description());
-        const std::string aside = _path + ".unreadable";
-        FileManager::remove(aside);
-        FileManager::move(_path, aside);
+        keepUnreadableFile(_path);
         return;
     }
     _stored = read->asDictionary();
+    // Whatever was read must be writable again, or no later change would ever be saved.
+    if (unwritableReason(Value(_stored)).empty()) return;
+    for (auto entry = _stored.begin(); entry != _stored.end();) {
+        if (const std::string reason = unwritableReason(entry->second); !reason.empty()) {
+            log("Error: the setting \"%@\" read from %@ cannot be stored again and is dropped: %@", entry->first, _path, reason);
+            entry = _stored.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
 }
 
 void Defaults::registerDefaults(const ValueDictionary& factoryValues)
@@ -120,8 +158,8 @@ void Defaults::setObjectForKey(const Value& value, std::string_view key)
         removeObjectForKey(key);
         return;
     }
-    if (!hasPropertyListForm(value)) {
-        log("Error: the settings cannot store %@ for the key \"%@\"", value, std::string(key));
+    if (const std::string reason = unwritableReason(value); !reason.empty()) {
+        log("Error: the settings cannot store %@ for the key \"%@\": %@", value, std::string(key), reason);
         return;
     }
     const Key observedKey(key);
@@ -189,9 +227,14 @@ bool Defaults::writeNow()
     FileManager::createFolder(paths::deletingLastComponent(_path));
     const VoidResult written = PropertyList::writeFile(Value(std::move(snapshot)), _path, PropertyList::Format::binary);
     if (!written) {
-        log("Error: could not write the settings to %@: %@", _path, written.error().description());
+        // Said once: the writer retries quietly until a write succeeds again.
+        if (!_writeFailing)
+            log("Error: could not write the settings to %@: %@; the changes are kept and the write is retried",
+                _path, written.error().description());
+        _writeFailing = true;
         return false;
     }
+    if (std::exchange(_writeFailing, false)) log("The settings are written to %@ again", _path);
     std::lock_guard guard(_lock);
     _savedGeneration = std::max(_savedGeneration, generation);
     return true;
@@ -208,7 +251,7 @@ void Defaults::writerLoop()
         guard.unlock();
         const bool written = writeNow();
         guard.lock();
-        if (!written) _wake.wait_for(guard, std::chrono::seconds(5), [this] { return _stopping; });
+        if (!written) _wake.wait_for(guard, kRetryDelay, [this] { return _stopping; });
     }
 }
 

@@ -18,7 +18,10 @@ namespace platform {
 /// registration call, under a persistent domain kept as a property list in
 /// `Library/Preferences/`. Every key is observable; a set or a removal announces the key on
 /// the thread that made it. Changes are written shortly after they are made (coalesced on a
-/// writer thread) and at once by `synchronize`. Safe from several threads.
+/// writer thread) and at once by `synchronize`; a failed write keeps every value in memory,
+/// is reported once and retried. An unreadable file is moved aside as
+/// "<file>.unreadable-<n>" (the newest three are kept) and the store starts empty. Safe from
+/// several threads.
 class PLATFORM_API Defaults final : public Object {
     QB_OBJECT(Defaults)
 public:
@@ -94,6 +97,7 @@ private:
     std::uint64_t _generation = 0;       // bumped by every change
     std::uint64_t _savedGeneration = 0;  // the generation last written
     std::mutex _writeLock;               // one write at a time
+    bool _writeFailing = false;          // under _writeLock: the last write failed and said so
     std::condition_variable _wake;
     bool _stopping = false;
     std::thread _writer;

@@ -1,7 +1,10 @@
 #include "Platform/Foundation/PropertyList.h"
 
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PropertyListInputCheck.h"
 #include "Platform/Foundation/PropertyListUID.h"
+#include "Platform/Foundation/Utf8Text.h"
 
 #include <plist/plist.h>
 
@@ -121,9 +124,30 @@ Value dateValue(plist_t node)
     return Value(Date::fromReferenceDate(seconds + microseconds / 1e6));
 }
 
-Result<Value> toValue(plist_t node, std::size_t depth, PropertyList::UIDs uids);
+/// What one read carries down the tree: whether UIDs may appear, and how many texts were
+/// repaired on the way.
+struct ReadContext {
+    PropertyList::UIDs uids;
+    std::size_t repairedTexts = 0;
+};
 
-Result<Value> arrayValue(plist_t node, std::size_t depth, PropertyList::UIDs uids)
+/// Text as the value layer and the writer need it: UTF-8 without zero bytes. Another
+/// program may have written anything (Latin-1 bytes, lone surrogates); the bad parts become
+/// replacement characters, so what is read can always be written again.
+std::string storableText(std::string_view text, ReadContext& context)
+{
+    if (firstInvalidUtf8Offset(text) == std::string_view::npos && text.find('\0') == std::string_view::npos)
+        return std::string(text);
+    ++context.repairedTexts;
+    std::string repaired = repairedUtf8(text);
+    for (std::size_t zero = repaired.find('\0'); zero != std::string::npos; zero = repaired.find('\0', zero))
+        repaired.replace(zero, 1, "\xEF\xBF\xBD");
+    return repaired;
+}
+
+Result<Value> toValue(plist_t node, std::size_t depth, ReadContext& context);
+
+Result<Value> arrayValue(plist_t node, std::size_t depth, ReadContext& context)
 {
     ValueArray array;
     array.reserve(plist_array_get_size(node));
@@ -135,14 +159,14 @@ Result<Value> arrayValue(plist_t node, std::size_t depth, PropertyList::UIDs uid
         plist_t item = nullptr;
         plist_array_next_item(node, iterator, &item);
         if (item == nullptr) break;
-        Result<Value> element = toValue(item, depth + 1, uids);
+        Result<Value> element = toValue(item, depth + 1, context);
         if (!element) return element;
         array.push_back(std::move(element).value());
     }
     return Value(std::move(array));
 }
 
-Result<Value> dictionaryValue(plist_t node, std::size_t depth, PropertyList::UIDs uids)
+Result<Value> dictionaryValue(plist_t node, std::size_t depth, ReadContext& context)
 {
     ValueDictionary dictionary;
     plist_dict_iter iterator = nullptr;
@@ -155,12 +179,12 @@ Result<Value> dictionaryValue(plist_t node, std::size_t depth, PropertyList::UID
         plist_dict_next_item(node, iterator, &rawKey, &item);
         const std::unique_ptr<char, decltype(&std::free)> key(rawKey, &std::free);
         if (item == nullptr) break;
-        Result<Value> element = toValue(item, depth + 1, uids);
+        Result<Value> element = toValue(item, depth + 1, context);
         if (!element) return element;
-        dictionary.insert_or_assign(std::string(key ? key.get() : ""), std::move(element).value());
+        dictionary.insert_or_assign(storableText(key ? key.get() : "", context), std::move(element).value());
     }
     // XML has no UID element: a UID is written as a dictionary holding only "CF$UID".
-    if (uids == PropertyList::UIDs::keep && dictionary.size() == 1) {
+    if (context.uids == PropertyList::UIDs::keep && dictionary.size() == 1) {
         const Value& index = dictionary.begin()->second;
         if (dictionary.begin()->first == kXmlUIDKey && (index.kind() == ValueKind::int64 || index.kind() == ValueKind::uint64) &&
             index.toInt64() >= 0)
@@ -169,7 +193,7 @@ Result<Value> dictionaryValue(plist_t node, std::size_t depth, PropertyList::UID
     return Value(std::move(dictionary));
 }
 
-Result<Value> toValue(plist_t node, std::size_t depth, PropertyList::UIDs uids)
+Result<Value> toValue(plist_t node, std::size_t depth, ReadContext& context)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -186,7 +210,7 @@ Result<Value> toValue(plist_t node, std::size_t depth, PropertyList::UIDs uids)
     case PLIST_STRING: {
         std::uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
-        return Value(std::string(text ? text : "", text ? length : 0));
+        return Value(storableText(std::string_view(text ? text : "", text ? length : 0), context));
     }
     case PLIST_DATA: {
         std::uint64_t length = 0;
@@ -195,7 +219,7 @@ Result<Value> toValue(plist_t node, std::size_t depth, PropertyList::UIDs uids)
     }
     case PLIST_DATE: return dateValue(node);
     case PLIST_UID: {
-        if (uids == PropertyList::UIDs::reject)
+        if (context.uids == PropertyList::UIDs::reject)
             return makeError(malformed, "the property list holds a UID, which only keyed archives use");
         std::uint64_t index = 0;
         plist_get_uid_val(node, &index);
@@ -206,8 +230,8 @@ Result<Value> toValue(plist_t node, std::size_t depth, PropertyList::UIDs uids)
         if (depth >= PropertyList::kMaximumDepth)
             return makeError(malformed, "the property list is nested deeper than " +
                                             std::to_string(PropertyList::kMaximumDepth) + " levels");
-        return plist_get_node_type(node) == PLIST_ARRAY ? arrayValue(node, depth, uids)
-                                                         : dictionaryValue(node, depth, uids);
+        return plist_get_node_type(node) == PLIST_ARRAY ? arrayValue(node, depth, context)
+                                                         : dictionaryValue(node, depth, context);
     case PLIST_KEY:
     case PLIST_NONE: break;
     }
@@ -217,28 +241,9 @@ Result<Value> toValue(plist_t node, std::size_t depth, PropertyList::UIDs uids)
 /// Text the library can store: UTF-8 without a zero byte, which would cut it short.
 std::string checkText(std::string_view text, std::string_view what)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead == 0) return std::string(what) + " holds a zero byte, which a property list cannot store";
-        std::size_t extra = 0;
-        std::uint32_t point = 0;
-        if (lead < 0x80) extra = 0, point = lead;
-        else if (lead >= 0xC2 && lead < 0xE0) extra = 1, point = lead & 0x1F;
-        else if (lead >= 0xE0 && lead < 0xF0) extra = 2, point = lead & 0x0F;
-        else if (lead >= 0xF0 && lead < 0xF5) extra = 3, point = lead & 0x07;
-        else return std::string(what) + " is not valid UTF-8";
-        if (i + extra >= text.size() && extra > 0) return std::string(what) + " is not valid UTF-8";
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return std::string(what) + " is not valid UTF-8";
-            point = (point << 6) | (next & 0x3F);
-        }
-        const bool overlong = (extra == 2 && point < 0x800) || (extra == 3 && point < 0x10000);
-        if (overlong || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return std::string(what) + " is not valid UTF-8";
-        i += extra + 1;
-    }
+    if (text.find('\0') != std::string_view::npos)
+        return std::string(what) + " holds a zero byte, which a property list cannot store";
+    if (firstInvalidUtf8Offset(text) != std::string_view::npos) return std::string(what) + " is not valid UTF-8";
     return {};
 }
 
@@ -350,9 +355,7 @@ Error fileError(const std::string& path, std::string_view action, int number)
     return makeError(fileFailure, path + ": could not " + std::string(action) + " (" + std::strerror(number) + ")");
 }
 
-}  // namespace
-
-Result<Value> PropertyList::read(const Data& data, UIDs uids)
+Result<Value> parse(const Data& data, ReadContext& context)
 {
     if (data.empty()) return makeError(malformed, "the property list is empty");
     if (data.length() > std::numeric_limits<std::uint32_t>::max())
@@ -361,9 +364,9 @@ Result<Value> PropertyList::read(const Data& data, UIDs uids)
     const bool binary = data.length() >= kBinaryMagic.size() &&
                         std::memcmp(data.bytes(), kBinaryMagic.data(), kBinaryMagic.size()) == 0;
     const std::string fault =
-        binary ? plistcheck::checkBinary(data.span(), kMaximumDepth,
+        binary ? plistcheck::checkBinary(data.span(), PropertyList::kMaximumDepth,
                                          std::max(kMinimumNodeAllowance, kNodesPerInputByte * data.length()))
-               : plistcheck::checkXmlNesting(data.span(), kMaximumDepth);
+               : plistcheck::checkXmlNesting(data.span(), PropertyList::kMaximumDepth);
     if (!fault.empty()) return makeError(malformed, fault);
 
     plist_t root = nullptr;
@@ -375,7 +378,15 @@ Result<Value> PropertyList::read(const Data& data, UIDs uids)
     if (root == nullptr)
         return makeError(malformed, binary ? "the binary property list is not valid"
                                            : "the data is not a valid XML property list");
-    return toValue(root, 0, uids);
+    return toValue(root, 0, context);
+}
+
+}  // namespace
+
+Result<Value> PropertyList::read(const Data& data, UIDs uids)
+{
+    ReadContext context{uids};
+    return parse(data, context);
 }
 
 Result<Value> PropertyList::readFile(const std::string& path, UIDs uids)
@@ -409,8 +420,11 @@ Result<Value> PropertyList::readFile(const std::string& path, UIDs uids)
         done += static_cast<std::size_t>(count);
     }
     ::close(file);
-    Result<Value> value = read(Data(std::move(bytes)), uids);
+    ReadContext context{uids};
+    Result<Value> value = parse(Data(std::move(bytes)), context);
     if (!value) return withPath(path, value.error());
+    if (context.repairedTexts > 0)
+        log("Warning: %@: %lu texts were not valid UTF-8; their bad bytes were replaced", path, context.repairedTexts);
     return value;
 }
 
@@ -436,38 +450,7 @@ VoidResult PropertyList::writeFile(const Value& value, const std::string& path, 
 {
     Result<Data> data = write(value, format, uids);
     if (!data) return withPath(path, data.error());
-
-    std::string temporary = path + ".XXXXXX";
-    const int file = ::mkstemp(temporary.data());
-    if (file < 0) return fileError(path, "create a temporary file beside it", errno);
-    auto fail = [&](std::string_view action, int number) {
-        ::close(file);
-        ::unlink(temporary.c_str());
-        return VoidResult(fileError(path, action, number));
-    };
-    std::size_t done = 0;
-    while (done < data->length()) {
-        const ssize_t count = ::write(file, data->bytes() + done, data->length() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return fail("write the file", count < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(count);
-    }
-    // mkstemp makes the file private: keep the permissions of the file being replaced.
-    struct stat previous {};
-    const mode_t mode = ::stat(path.c_str(), &previous) == 0 ? (previous.st_mode & 07777) : 0644;
-    if (::fchmod(file, mode) != 0) return fail("set the file's permissions", errno);
-    if (::fsync(file) != 0) return fail("write the file", errno);
-    if (::close(file) != 0) {
-        const int number = errno;
-        ::unlink(temporary.c_str());
-        return fileError(path, "write the file", number);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int number = errno;
-        ::unlink(temporary.c_str());
-        return fileError(path, "replace the file", number);
-    }
-    return {};
+    return FileManager::writeAtomically(*data, path);
 }
 
 }  // namespace platform

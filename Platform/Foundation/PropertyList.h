@@ -25,16 +25,19 @@ public:
     /// Containers nested deeper than this are refused, so hostile input cannot exhaust the stack.
     static constexpr std::size_t kMaximumDepth = 512;
 
-    /// Reads either format, told apart by its first bytes.
+    /// Reads either format, told apart by its first bytes. Texts (strings and keys) that are
+    /// not UTF-8 or hold a zero byte are repaired with replacement characters, so whatever is
+    /// read can be written again.
     static Result<Value> read(const Data& data, UIDs uids = UIDs::reject);
-    /// Reads a file; the error names the file. Blocks on the file system.
+    /// Reads a file; the error names the file, and one warning does when texts were repaired.
+    /// Blocks on the file system.
     static Result<Value> readFile(const std::string& path, UIDs uids = UIDs::reject);
     /// Fails for a value that has no property-list form (none, null, objects, URLs, boxed
     /// values other than kept UIDs, strings that are not UTF-8 or hold a zero byte, dates that
     /// are not finite or, in XML, lie outside the years 1 to 9999). XML keeps whole seconds.
     static Result<Data> write(const Value& value, Format format, UIDs uids = UIDs::reject);
-    /// Writes to a temporary file in the same folder and renames it over `path`, so a crash
-    /// never leaves a half-written file. Blocks on the file system.
+    /// Writes through FileManager::writeAtomically, so a crash never leaves a half-written
+    /// file. Blocks on the file system.
     static VoidResult writeFile(const Value& value, const std::string& path, Format format, UIDs uids = UIDs::reject);
 };
 

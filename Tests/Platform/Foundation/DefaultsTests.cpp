@@ -8,13 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
 using namespace platform;
 
 namespace {
+
+std::string contentsOf(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
 
 class DefaultsTest : public ::testing::Test {
 protected:
@@ -101,13 +110,19 @@ TEST_F(DefaultsTest, EachKeyIsObservableAlsoThroughAKeyPath)
     EXPECT_EQ(changes[1].newValue, Value(true));
 }
 
-TEST_F(DefaultsTest, RefusesValuesWithoutAPropertyListForm)
+TEST_F(DefaultsTest, RefusesValuesWithoutAPropertyListFormAndKeepsSaving)
 {
     auto defaults = make<Defaults>(settingsPath());
     LogCapture log;
     defaults->setObjectForKey(Value(URL::fromString("https://example.org")), "url");
+    defaults->setObjectForKey(Value(std::string("Caf\xE9")), "notText");
+    defaults->setObjectForKey(Value(ValueArray{Value(Date::fromReferenceDate(std::nan("")))}), "badDate");
     EXPECT_TRUE(defaults->objectForKey("url").isNone());
-    EXPECT_TRUE(log.contains("Error: the settings cannot store"));
+    EXPECT_TRUE(defaults->objectForKey("notText").isNone());
+    EXPECT_TRUE(defaults->objectForKey("badDate").isNone());
+    EXPECT_EQ(log.count("Error: the settings cannot store"), 3u);
+    defaults->setIntegerForKey(1, "k");
+    EXPECT_TRUE(defaults->synchronize());
 }
 
 TEST_F(DefaultsTest, AnUnreadableFileIsKeptAsideNotOverwritten)
@@ -117,7 +132,7 @@ TEST_F(DefaultsTest, AnUnreadableFileIsKeptAsideNotOverwritten)
     LogCapture log;
     auto defaults = make<Defaults>(settingsPath());
     EXPECT_TRUE(log.contains("Error: could not read the settings"));
-    EXPECT_TRUE(FileManager::exists(settingsPath() + ".unreadable"));
+    EXPECT_TRUE(FileManager::exists(settingsPath() + ".unreadable-1"));
     defaults->setIntegerForKey(1, "k");
     EXPECT_TRUE(defaults->synchronize());
 }
@@ -137,6 +152,93 @@ TEST_F(DefaultsTest, ALockFreeBooleanFollowsSetsRemovalsAndRegistrations)
     defaults->removeObjectForKey("DJSortKeysInCircleOfFifth");
     EXPECT_TRUE(circle.value());  // the factory value shows again
     EXPECT_TRUE(defaults->boolSetting("DJSortKeysInCircleOfFifth").value());  // a second handle starts in step
+}
+
+TEST_F(DefaultsTest, EachUnreadableFileIsKeptAsideUpToTheNewestThree)
+{
+    FileManager::createFolder(folder.path() + "/Library/Preferences");
+    for (int start = 1; start <= 5; ++start) {
+        std::ofstream(settingsPath()) << "bplist00 broken number " << start;
+        make<Defaults>(settingsPath());
+    }
+    const std::vector<std::string> expected{"test.plist.unreadable-3", "test.plist.unreadable-4", "test.plist.unreadable-5"};
+    EXPECT_EQ(*FileManager::contentsOfFolder(folder.path() + "/Library/Preferences"), expected);
+    for (int number = 3; number <= 5; ++number) {
+        const std::string kept = settingsPath() + ".unreadable-" + std::to_string(number);
+        EXPECT_EQ(contentsOf(kept), "bplist00 broken number " + std::to_string(number)) << kept;
+    }
+}
+
+TEST_F(DefaultsTest, AStoredTextThatIsNotUtf8IsRepairedOnReadingSoLaterChangesAreSaved)
+{
+    // Written by another program: a Latin-1 name, not UTF-8.
+    folder.writeFile("Library/Preferences/test.plist",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                     "<key>DJDeckName</key><string>Caf\xE9</string><key>DJVolume</key><integer>7</integer></dict></plist>");
+    LogCapture log;
+    {
+        auto defaults = make<Defaults>(settingsPath());
+        EXPECT_EQ(log.count("not valid UTF-8"), 1u);
+        EXPECT_EQ(defaults->stringForKey("DJDeckName"), "Caf\xEF\xBF\xBD");
+        defaults->setIntegerForKey(8, "DJVolume");
+        EXPECT_TRUE(defaults->synchronize());
+    }
+    auto reopened = make<Defaults>(settingsPath());
+    EXPECT_EQ(reopened->integerForKey("DJVolume"), 8);
+    EXPECT_EQ(reopened->stringForKey("DJDeckName"), "Caf\xEF\xBF\xBD");
+    EXPECT_FALSE(log.contains("could not write"));
+}
+
+TEST_F(DefaultsTest, AStoredValueThatCannotBeWrittenAgainIsDroppedOnReading)
+{
+    // A binary list whose one date is not a number: readable, but with no form to write back.
+    const std::vector<std::uint8_t> list{'b', 'p', 'l', 'i', 's', 't', '0', '0',
+                                         0xD2, 1, 2, 3, 4,                           // {"k": 7, "when": NaN}
+                                         0x51, 'k', 0x54, 'w', 'h', 'e', 'n', 0x10, 7,
+                                         0x33, 0x7F, 0xF8, 0, 0, 0, 0, 0, 0,
+                                         8, 13, 15, 20, 22,                          // offsets
+                                         0, 0, 0, 0, 0, 0, 1, 1,
+                                         0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 31};
+    FileManager::createFolder(folder.path() + "/Library/Preferences");
+    ASSERT_TRUE(FileManager::writeAtomically(Data(list), settingsPath()));
+    LogCapture log;
+    auto defaults = make<Defaults>(settingsPath());
+    EXPECT_EQ(defaults->integerForKey("k"), 7);
+    EXPECT_TRUE(defaults->objectForKey("when").isNone());
+    EXPECT_EQ(log.count("\"when\""), 1u);
+    defaults->setIntegerForKey(8, "k");
+    EXPECT_TRUE(defaults->synchronize());
+}
+
+TEST_F(DefaultsTest, AFailedWriteKeepsTheValuesAndSaysSoOnceUntilAWriteSucceeds)
+{
+    // The preferences "folder" is a plain file, so no write can succeed until it goes.
+    const std::string blocker = folder.writeFile("blocked", "not a folder");
+    const std::string path = blocker + "/test.plist";
+    auto defaults = make<Defaults>(path);
+    LogCapture log;
+    defaults->setIntegerForKey(1, "DJVolume");
+    EXPECT_FALSE(defaults->synchronize());
+    defaults->setIntegerForKey(2, "DJVolume");
+    EXPECT_FALSE(defaults->synchronize());
+    EXPECT_FALSE(defaults->synchronize());
+    EXPECT_EQ(defaults->integerForKey("DJVolume"), 2);
+    EXPECT_EQ(log.count("could not write the settings"), 1u);
+
+    ASSERT_TRUE(FileManager::remove(blocker));
+    EXPECT_TRUE(defaults->synchronize());
+    EXPECT_EQ(log.count("written to " + path + " again"), 1u);
+    EXPECT_EQ(make<Defaults>(path)->integerForKey("DJVolume"), 2);
+}
+
+TEST_F(DefaultsTest, StartingRemovesTheTemporaryFilesOfAWriterThatDied)
+{
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string stale = folder.writeFile("Library/Preferences/.test.plist.tmp-" + std::to_string(child) + "-0-9", "half");
+    auto defaults = make<Defaults>(settingsPath());
+    EXPECT_FALSE(FileManager::exists(stale));
 }
 
 TEST_F(DefaultsTest, SafeFromSeveralThreads)

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/PropertyList.h"
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/PropertyListUID.h"
 
@@ -12,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -301,6 +303,50 @@ TEST_P(PropertyListUIDTest, KeepsUIDsOnlyWhenAsked)
 INSTANTIATE_TEST_SUITE_P(Formats, PropertyListUIDTest, ::testing::Values(Format::xml, Format::binary),
                          [](const auto& info) { return std::string(formatName(info.param)); });
 
+// --- Texts written by other programs ---------------------------------------------------------
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+std::string xmlDictionary(const std::string& key, const std::string& text)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>" + key +
+           "</key><string>" + text + "</string></dict></plist>";
+}
+
+struct HostileTextCase {
+    const char* name;
+    Data input;
+    Value expected;
+};
+
+class PropertyListHostileTextTest : public ::testing::TestWithParam<HostileTextCase> {};
+
+TEST_P(PropertyListHostileTextTest, RepairsTheTextSoThatWhatIsReadCanBeWrittenAgain)
+{
+    auto read = PropertyList::read(GetParam().input);
+    ASSERT_TRUE(read) << read.error().description();
+    EXPECT_EQ(*read, GetParam().expected);
+    for (Format format : {Format::xml, Format::binary}) {
+        auto written = PropertyList::write(*read, format);
+        ASSERT_TRUE(written) << written.error().description();
+        EXPECT_EQ(*PropertyList::read(*written), GetParam().expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, PropertyListHostileTextTest,
+    ::testing::Values(
+        HostileTextCase{"XmlLatin1String", dataOf(xmlDictionary("DJDeckName", "Caf\xE9")),
+                        ValueDictionary{{"DJDeckName", "Caf" + kReplacement}}},
+        HostileTextCase{"XmlLatin1Key", dataOf(xmlDictionary("Caf\xE9", "ok")), ValueDictionary{{"Caf" + kReplacement, "ok"}}},
+        HostileTextCase{"XmlLoneSurrogate", dataOf(xmlDictionary("k", "a\xED\xA0\x80")),
+                        ValueDictionary{{"k", "a" + kReplacement + kReplacement + kReplacement}}},
+        HostileTextCase{"BinaryHighByteInAnAsciiString", dataOf(binaryList({{0x54, 'C', 'a', 'f', 0xE9}})),
+                        Value("Caf" + kReplacement)},
+        // The library ends a text at a zero byte; what is left can be written.
+        HostileTextCase{"BinaryZeroByteInAString", dataOf(binaryList({{0x53, 'a', 0x00, 'b'}})), Value("a")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Malformed input -------------------------------------------------------------------------
 
 struct MalformedCase {
@@ -487,6 +533,45 @@ TEST_F(PropertyListFileTest, ReplacesAnExistingFileAndKeepsItsPermissions)
     EXPECT_EQ(*read, Value(ValueArray{2}));
     EXPECT_EQ(std::filesystem::status(path).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(PropertyListFileTest, WritesThroughALinkKeepingTheLink)
+{
+    std::filesystem::create_directory(_folder / "real");
+    const std::string target = (_folder / "real" / "settings.plist").string();
+    const std::string link = (_folder / "settings.plist").string();
+    ASSERT_TRUE(PropertyList::writeFile(Value(ValueArray{1}), target, Format::binary));
+    std::filesystem::create_symlink(target, link);
+
+    ASSERT_TRUE(PropertyList::writeFile(Value(ValueArray{2}), link, Format::binary));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(*PropertyList::readFile(target), Value(ValueArray{2}));
+}
+
+TEST_F(PropertyListFileTest, ANewFileFollowsTheUmask)
+{
+    const std::string path = (_folder / "new.plist").string();
+    const mode_t previous = ::umask(077);
+    const auto written = PropertyList::writeFile(Value(ValueArray{}), path, Format::binary);
+    ::umask(previous);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(PropertyListFileTest, ReadingAFileWithRepairedTextsSaysSoOnce)
+{
+    const std::string path = (_folder / "other.plist").string();
+    std::ofstream(path) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>Caf\xE9</string>"
+                           "<string>Na\xEFve</string><string>fine</string></array></plist>";
+    platform::LogCapture log;
+    auto read = PropertyList::readFile(path);
+    ASSERT_TRUE(read) << read.error().description();
+    EXPECT_EQ(*read, Value(ValueArray{"Caf" + kReplacement, "Na" + kReplacement + "ve", "fine"}));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find(path), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("not valid UTF-8"), std::string::npos) << log.lines()[0];
 }
 
 TEST_F(PropertyListFileTest, AValueWithoutAFormLeavesTheOldFileAlone)
