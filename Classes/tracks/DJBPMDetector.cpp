@@ -1,6 +1,7 @@
 #include "Classes/tracks/DJBPMDetector.h"
 
 #include "Classes/core/QBDeviceInfo.h"
+#include "Classes/tracks/DJProcessingUtils.h"
 #include "Classes/tracks/DJQMBeatTrackingKit.h"
 #include "Platform/Foundation/Log.h"
 
@@ -48,7 +49,9 @@ platform::ValueArray numbers(const std::vector<float>& values)
 
 }  // namespace
 
-const QBProcessingClass DJBPMDetector::kClass{"DJBPMDetector", "beatGridInfo", 4, &makeDetector, nullptr, nullptr};
+const QBProcessingClass DJBPMDetector::kClass{"DJBPMDetector", "beatGridInfo", 4, &makeDetector,
+                                              &DJProcessingUtils::packBeatGridInfo,
+                                              &DJProcessingUtils::unpackBeatGridInfo};
 
 DJBPMDetector::DJBPMDetector(const QBProcessingSetup& setup, DJBeatTrackingKit::Factory kitFactory)
     : m_kitFactory(kitFactory ? std::move(kitFactory) : DJBeatTrackingKit::Factory(&DJQMBeatTrackingKit::create)),
