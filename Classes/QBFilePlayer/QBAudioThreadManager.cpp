@@ -1,6 +1,7 @@
 #include "Classes/QBFilePlayer/QBAudioThreadManager.h"
 
 #include "Classes/QBFilePlayer/QBThreadClient.h"
+#include "Platform/Audio/DenormalFlush.h"
 #include "Platform/Foundation/Thread.h"
 
 #include <algorithm>
@@ -110,6 +111,7 @@ bool QBAudioThreadManager::runRound()
 void QBAudioThreadManager::feederThread()
 {
     platform::Thread::requestRealtimePriority(kFeederRelativePriority);   // logs one line when refused
+    const platform::rt::DenormalFlushScope flushDenormals;                 // its converters filter
     m_currentTimeOutDuration = 0.0;
     m_threadCalledClientsForFirstTime = false;
     while (!m_stopRequested.load(std::memory_order_acquire)) {

@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/Audio/DenormalFlush.h"
 #include "Platform/Foundation/Thread.h"
 #include "Platform/Foundation/Log.h"
 
@@ -139,6 +140,7 @@ void FileAudioDevice::run()
         {
             // Only the pull is render code; writing the file below is this thread's own work.
             const rt::AudioThreadScope audioThread;
+            const rt::DenormalFlushScope flushDenormals;
             _render(_context, _buffer.data(), frames, _channels);
         }
         const std::size_t samples = std::size_t(frames) * _channels;

@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/Audio/DenormalFlush.h"
 #include "Platform/Foundation/Thread.h"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ void NullAudioDevice::run()
 {
     Thread::setCurrentName(Thread::nameForClass("NullAudioDevice"));  // before the thread turns real-time
     const rt::AudioThreadScope audioThread;
+    const rt::DenormalFlushScope flushDenormals;
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(double(_framesPerBuffer) / _sampleRate));
@@ -68,6 +70,7 @@ Status NullAudioDevice::renderOffline(std::uint64_t frames)
 {
     if (_pacing != NullDevicePacing::offline || !isRunning()) return audioStatus(AudioError::notInitialized);
     const rt::AudioThreadScope audioThread;
+    const rt::DenormalFlushScope flushDenormals;
     while (frames > 0) {
         const auto slice = std::uint32_t(std::min<std::uint64_t>(frames, _framesPerBuffer));
         pullOneBuffer(slice);

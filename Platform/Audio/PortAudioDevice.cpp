@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/Audio/DenormalFlush.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Thread.h"
 
@@ -80,6 +81,7 @@ struct PortAudioDevice::Impl {
             impl.callbackThreadNamed.store(true, std::memory_order_relaxed);
         }
         const rt::AudioThreadScope audioThread;
+        const rt::DenormalFlushScope flushDenormals;
         impl.lastCallback.store(nowTicks(), std::memory_order_relaxed);
         const RenderFunction render = impl.render.load(std::memory_order_acquire);
         auto* samples = static_cast<float*>(output);

@@ -1,5 +1,6 @@
 #include "Classes/decks/QBAudioTurntable.h"
 
+#include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/audio/DJTResampler.h"
 #include "Classes/decks/Song.h"
@@ -10,6 +11,8 @@
 #include "DeckTestSettings.h"
 #include "DeckTestTrack.h"
 
+#include "Platform/Audio/AudioBufferStorage.h"
+#include "Platform/Audio/AudioThreadScope.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -200,3 +203,46 @@ TEST_F(QBAudioTurntableTest, TheFileEndStopsTheDeckUnlessAHandHoldsIt)
 }
 
 }  // namespace
+
+// The whole chain (container, resampler, player) pulled through the player's render
+// callback, as the graph pulls it.
+class QBAudioTurntableChainTest : public QBAudioTurntableTest, public ::testing::WithParamInterface<float> {
+protected:
+    std::vector<float> renderLeft(int cycles, std::uint32_t frames)
+    {
+        platform::AudioBufferStorage storage(2, frames);
+        std::vector<float> left;
+        const platform::RenderCallback callback = audio->player().renderCallback();
+        for (int i = 0; i < cycles; ++i) {
+            platform::AudioBuffers io = storage.sized(frames);
+            std::uint32_t flags = 0;
+            const platform::rt::AudioThreadScope audioThread;
+            callback.function(callback.context, flags, {double(i) * frames, 0}, 0, frames, io);
+            left.insert(left.end(), io.channel(0), io.channel(0) + frames);
+        }
+        return left;
+    }
+};
+
+TEST_P(QBAudioTurntableChainTest, ATonePlaysThroughTheChainAtTheDecksSpeed)
+{
+    const float speed = GetParam();
+    putTrack(3.0, 0.0f, 44100);
+    ASSERT_TRUE(loadSong());
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] {
+        audio->player().wakeupReadThreadAndBlock(true);
+        return audio->player().audioBuffer().nextFileReadPosition(false) >= 65536;
+    }));
+    audio->setTemporarySpeed(speed);
+    audio->player().setPlaying(true);
+    const std::vector<float> left = renderLeft(40, 512);
+    const std::size_t from = 8192;
+    const std::size_t count = 8820;   // whole periods of both tones
+    EXPECT_NEAR(qbtest::SignalProbe::toneAmplitude(left, 440.0 * speed, from, count), 0.5, 0.01);
+    if (speed != 1.0f) {
+        EXPECT_LT(qbtest::SignalProbe::toneAmplitude(left, 440.0, from, count), 0.01);
+    }
+    EXPECT_NEAR(audio->player().currentTimeInSeconds(), 40 * 512 * speed / 44100.0, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, QBAudioTurntableChainTest, ::testing::Values(1.0f, 1.25f, 0.8f));
