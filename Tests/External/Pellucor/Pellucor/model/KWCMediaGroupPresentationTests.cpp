@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 using namespace platform;
 using qbtest::makeGroup;
 using qbtest::makeObject;
@@ -127,6 +129,44 @@ TEST(KWCMediaGroupPresentationSortOptionTest, OptionsSortingByOneAttributeAreEqu
                                                   [&](const Change&) { ++notices; });
     fast->setAscending(true);
     EXPECT_EQ(notices, 1);
+}
+
+/// A presentation's own kind of option, sorting by the same attribute as a plain one.
+class TitledSortOption : public KWCMediaGroupPresentationSortOption {
+    QB_OBJECT(TitledSortOption)
+public:
+    using KWCMediaGroupPresentationSortOption::KWCMediaGroupPresentationSortOption;
+};
+
+const ClassInfo& TitledSortOption::staticClassInfo()
+{
+    static const auto info =
+        ClassInfo::describe<TitledSortOption>("TitledSortOption", KWCMediaGroupPresentationSortOption::staticClassInfo());
+    return info;
+}
+
+TEST(KWCMediaGroupPresentationSortOptionTest, OptionsOfTwoClassesAreNeverEqualSoHashedSetsKeepBoth)
+{
+    const auto plain = KWCMediaGroupPresentation::presentationSortOptionWithName("BPM", "bpm");
+    const auto titled = make<TitledSortOption>("BPM", "bpm");
+    const auto titledToo = make<TitledSortOption>("Tempo", "bpm");
+    // Neither way round: an equal pair that hashed apart would be lost by a hashed lookup.
+    EXPECT_FALSE(plain->isEqual(*titled));
+    EXPECT_FALSE(titled->isEqual(*plain));
+    EXPECT_TRUE(titled->isEqual(*titledToo));
+    EXPECT_EQ(titled->hash(), titledToo->hash());
+
+    const auto hashOf = [](const Ref<KWCMediaGroupPresentationSortOption>& option) { return option->hash(); };
+    const auto equal = [](const Ref<KWCMediaGroupPresentationSortOption>& a, const Ref<KWCMediaGroupPresentationSortOption>& b) {
+        return a->isEqual(*b);
+    };
+    std::unordered_set<Ref<KWCMediaGroupPresentationSortOption>, decltype(hashOf), decltype(equal)> options(8, hashOf, equal);
+    options.insert(plain);
+    options.insert(titled);
+    options.insert(titledToo);
+    EXPECT_EQ(options.size(), 2u);
+    EXPECT_TRUE(options.contains(KWCMediaGroupPresentation::presentationSortOptionWithName("Other", "bpm")));
+    EXPECT_TRUE(options.contains(make<TitledSortOption>("Other", "bpm")));
 }
 
 }  // namespace
