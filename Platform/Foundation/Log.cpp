@@ -22,52 +22,117 @@ SinkState& sinkState()
     return *state;
 }
 
-// Formats one printf conversion (flags, width, precision and length included in `spec`).
-std::string formatConversion(const std::string& spec, char conversion, const FormatArgument& argument)
+// Widths and precisions come from format texts, some of them read from files: a bound keeps
+// one conversion from asking for gigabytes.
+constexpr int kMaxWidth = 128;
+constexpr int kMaxPrecision = 128;
+
+// One conversion as written: flags, width, precision and the conversion character. Length
+// modifiers are skipped, since each argument knows its own width.
+struct Conversion {
+    std::string flags;
+    int width = -1;
+    int precision = -1;
+    char conversion = 0;
+    bool supported = false;
+};
+
+int readBoundedNumber(std::string_view format, std::size_t& at, int bound)
+{
+    int number = 0;
+    while (at < format.size() && format[at] >= '0' && format[at] <= '9') {
+        number = std::min(bound, number * 10 + (format[at] - '0'));
+        ++at;
+    }
+    return number;
+}
+
+// Reads the conversion that starts after the '%' at `at`; leaves `at` on its last character,
+// or at the end of `format` when the text ends inside it.
+Conversion readConversion(std::string_view format, std::size_t& at)
+{
+    Conversion result;
+    bool refused = false;
+    while (at < format.size() && std::string_view("-+ #0").find(format[at]) != std::string_view::npos)
+        result.flags += format[at++];
+    if (at < format.size() && format[at] == '*') {
+        refused = true;  // the width would be a further argument
+        ++at;
+    }
+    result.width = readBoundedNumber(format, at, kMaxWidth);
+    if (at < format.size() && format[at] == '$') {
+        refused = true;  // arguments are taken in order
+        ++at;
+    }
+    if (at < format.size() && format[at] == '.') {
+        ++at;
+        if (at < format.size() && format[at] == '*') {
+            refused = true;
+            ++at;
+        }
+        result.precision = readBoundedNumber(format, at, kMaxPrecision);
+    }
+    for (; at < format.size() && std::string_view("hlqzjtL").find(format[at]) != std::string_view::npos; ++at)
+        refused = refused || format[at] == 'L';  // a long double is never passed
+    if (at >= format.size()) return result;
+    result.conversion = format[at];
+    result.supported = !refused && std::string_view("diuxfgsp@").find(result.conversion) != std::string_view::npos;
+    return result;
+}
+
+// `tail` is the length modifier and conversion for snprintf, such as PRId64.
+std::string printfSpec(const Conversion& conversion, std::string_view tail)
+{
+    std::string spec = "%" + conversion.flags;
+    if (conversion.width > 0) spec += std::to_string(conversion.width);
+    if (conversion.precision >= 0) spec += "." + std::to_string(conversion.precision);
+    spec += tail;
+    return spec;
+}
+
+std::string padded(std::string text, const Conversion& conversion)
+{
+    if (conversion.precision >= 0 && text.size() > static_cast<std::size_t>(conversion.precision))
+        text.resize(static_cast<std::size_t>(conversion.precision));
+    const std::size_t width = static_cast<std::size_t>(std::max(conversion.width, 0));
+    if (text.size() >= width) return text;
+    const std::string fill(width - text.size(), ' ');
+    return conversion.flags.find('-') != std::string::npos ? text + fill : fill + text;
+}
+
+// Formats one supported conversion. Bounded widths and precisions keep every number within
+// the buffer: the largest double in %f with the largest precision takes under 450 characters.
+std::string formatConversion(const Conversion& conversion, const FormatArgument& argument)
 {
     char buffer[512];
     const Value& value = argument.value();
-    std::string printfSpec = spec;
-    // Length modifiers are ours to choose, since the argument's width is known.
-    printfSpec.erase(std::remove_if(printfSpec.begin(), printfSpec.end(),
-                                    [](char c) { return c == 'l' || c == 'h' || c == 'q' || c == 'z' || c == 'j' || c == 't'; }),
-                     printfSpec.end());
-    switch (conversion) {
+    switch (conversion.conversion) {
     case 'd':
     case 'i':
-        std::snprintf(buffer, sizeof buffer, (printfSpec + PRId64).c_str(), value.toInt64());
-        break;
+        std::snprintf(buffer, sizeof buffer, printfSpec(conversion, PRId64).c_str(), value.toInt64());
+        return buffer;
     case 'u':
+        std::snprintf(buffer, sizeof buffer, printfSpec(conversion, PRIu64).c_str(), value.toUInt64());
+        return buffer;
     case 'x':
-    case 'X':
-    case 'o': {
-        const std::string length = conversion == 'u' ? PRIu64 : conversion == 'x' ? PRIx64 : conversion == 'X' ? PRIX64 : PRIo64;
-        std::snprintf(buffer, sizeof buffer, (printfSpec + length).c_str(), value.toUInt64());
-        break;
-    }
+        std::snprintf(buffer, sizeof buffer, printfSpec(conversion, PRIx64).c_str(), value.toUInt64());
+        return buffer;
     case 'f':
-    case 'F':
-    case 'e':
-    case 'E':
     case 'g':
-    case 'G':
-        std::snprintf(buffer, sizeof buffer, (printfSpec + conversion).c_str(), value.toDouble());
-        break;
-    case 'c':
-        std::snprintf(buffer, sizeof buffer, (printfSpec + 'c').c_str(), static_cast<int>(value.toInt64()));
-        break;
+        std::snprintf(buffer, sizeof buffer, printfSpec(conversion, std::string(1, conversion.conversion)).c_str(), value.toDouble());
+        return buffer;
     case 'p':
         std::snprintf(buffer, sizeof buffer, "%p", argument.isPointer() ? argument.pointer() : static_cast<const void*>(value.asObject()));
-        break;
-    case 's':
-    default: {
-        const std::string text = value.isString() ? value.asString() : value.description();
-        if (printfSpec == "%") return text;
-        std::snprintf(buffer, sizeof buffer, (printfSpec + 's').c_str(), text.c_str());
-        break;
+        return padded(buffer, conversion);
+    case '@':
+        if (argument.isPointer()) {
+            std::snprintf(buffer, sizeof buffer, "%p", argument.pointer());
+            return padded(buffer, conversion);
+        }
+        return padded(value.description(), conversion);
+    default:
+        return padded(value.isString() ? value.asString() : value.description(), conversion);
     }
-    }
-    return buffer;
 }
 
 }  // namespace
@@ -88,26 +153,24 @@ std::string formatString(std::string_view format, std::initializer_list<FormatAr
             ++i;
             continue;
         }
-        // Collect flags, width, precision and length up to the conversion character.
-        std::size_t j = i + 1;
-        while (j < format.size() && std::string_view("-+ #0123456789.*lhqzjtL").find(format[j]) != std::string_view::npos) ++j;
-        if (j >= format.size()) {
+        std::size_t end = i + 1;
+        const Conversion conversion = readConversion(format, end);
+        if (end >= format.size()) {
             out.append(format.substr(i));
             break;
         }
-        const char conversion = format[j];
-        const std::string spec(format.substr(i, j - i));
-        if (next == arguments.end()) {
-            out.append(format.substr(i, j - i + 1));  // a missing argument leaves the conversion visible
-        } else if (conversion == '@') {
-            const Value& value = next->value();
-            out += next->isPointer() ? formatConversion("%", 'p', *next) : value.description();
-            ++next;
+        const std::string_view written = format.substr(i, end - i + 1);
+        if (!conversion.supported) {
+            // Each conversion stands for one argument, so those after it keep their places.
+            out.append("(unsupported ").append(written).append(")");
+            if (next != arguments.end()) ++next;
+        } else if (next == arguments.end()) {
+            out.append(written);  // a missing argument leaves the conversion visible
         } else {
-            out += formatConversion(spec, conversion, *next);
+            out += formatConversion(conversion, *next);
             ++next;
         }
-        i = j;
+        i = end;
     }
     return out;
 }

@@ -32,8 +32,11 @@ private:
     bool _isPointer = false;
 };
 
-/// Formats `format` with the program's conversions: `%@` takes any value's description, the
-/// printf conversions take numbers and strings, `%%` is a percent sign. Any thread.
+/// Formats `format` with the program's conversions: `%@` takes any value's description, `%d`,
+/// `%i`, `%u`, `%x`, `%f`, `%g`, `%s` and `%p` take numbers and strings (flags, a width and a
+/// precision of at most 128, length modifiers ignored), `%%` is a percent sign. Any other
+/// conversion, or one with a `*` width or precision, is written as "(unsupported %…)" and uses
+/// up its argument. Any thread.
 PLATFORM_API std::string formatString(std::string_view format, std::initializer_list<FormatArgument> arguments);
 
 template <class... Arguments>

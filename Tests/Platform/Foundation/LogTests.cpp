@@ -1,0 +1,49 @@
+#include "Platform/Foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+using platform::format;
+
+namespace {
+struct FormatCase {
+    const char* name;
+    std::string (*formatted)();
+    std::string expected;
+};
+void PrintTo(const FormatCase& formatCase, std::ostream* out) { *out << formatCase.name; }
+}  // namespace
+
+class LogFormatTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(LogFormatTest, FormatsTheProgramsConversions) { EXPECT_EQ(GetParam().formatted(), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LogFormatTest,
+    ::testing::Values(
+        FormatCase{"Integers", [] { return format("%d %i %u %x", -7, 8, 9u, 255); }, "-7 8 9 ff"},
+        FormatCase{"LengthModifiers", [] { return format("%lu %lld %qi %li %02ld", 1, 2, 3, 4, 5); }, "1 2 3 4 05"},
+        FormatCase{"FlagsAndWidth", [] { return format("[%5d][%-4d][%+d]", 42, 42, 42); }, "[   42][42  ][+42]"},
+        FormatCase{"Floats", [] { return format("%.3f %3.2f %2.0f %g", 2.5, 1.0, 7.0, 0.25); }, "2.500 1.00  7 0.25"},
+        FormatCase{"Strings", [] { return format("%s|%@|%5s|%-3s|", "a", "b", "c", "d"); }, "a|b|    c|d  |"},
+        FormatCase{"Percent", [] { return format("100%% %d", 1); }, "100% 1"},
+        FormatCase{"MissingArgument", [] { return format("%d and %@", 1); }, "1 and %@"},
+        FormatCase{"StarWidth", [] { return format("%*d|%d", 5, 42); }, "(unsupported %*d)|42"},
+        FormatCase{"StarPrecision", [] { return format("%.*s|%s", 2, "abc"); }, "(unsupported %.*s)|abc"},
+        FormatCase{"LongDouble", [] { return format("%Lf|%d", 1.5, 3); }, "(unsupported %Lf)|3"},
+        FormatCase{"WritesNothingThroughN", [] { return format("%n|%d", 1, 2); }, "(unsupported %n)|2"},
+        FormatCase{"Positional", [] { return format("%1$d|%d", 1, 2); }, "(unsupported %1$d)|2"},
+        FormatCase{"LongTextInAWidth", [] { return format("%5s", std::string(600, 'a')); }, std::string(600, 'a')}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+TEST(LogTest, BoundsHugeWidthsAndPrecisions)
+{
+    const std::string precise = format("%.999999999f", 2.5);
+    EXPECT_EQ(precise.rfind("2.5000", 0), 0u);
+    EXPECT_LE(precise.size(), 200u);
+    EXPECT_LE(format("%999999999d", 1).size(), 200u);
+    EXPECT_LE(format("%99999999999999999999999.99999999999999999999999f", 1.0).size(), 300u);
+    EXPECT_LE(format("%999999999s", "a").size(), 200u);
+}
