@@ -13,6 +13,10 @@ int main(int argc, char** argv)
     // Before any thread starts, so that every thread leaves these signals to the main loop.
     const auto signalSource = platform::stopMainRunLoopOnSignals({SIGINT, SIGTERM});
 
+    if (const auto root = platform::ApplicationContainer::locateRoot(); !root) {
+        platform::log("%@", root.error().description());
+        return 1;
+    }
     platform::ApplicationContainer::documentsFolder();
     platform::ApplicationContainer::dataFolder();
     platform::ApplicationContainer::inboxFolder();

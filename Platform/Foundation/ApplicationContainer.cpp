@@ -1,13 +1,17 @@
 #include "Platform/Foundation/ApplicationContainer.h"
 
+#include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PathUtilities.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -38,25 +42,45 @@ std::string absolutePath(const std::string& path)
     return error ? path : absolute.string();
 }
 
-std::string homeFolder()
+// The home folder the password database names; empty when the user has none there, or
+// when it is not an existing folder (the "/nonexistent" of system users).
+std::string passwordDatabaseHome()
 {
-    if (std::string home = environment("HOME"); !home.empty()) return home;
     struct passwd entry {};
     struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return {};
+    std::vector<char> buffer(4096);
+    int failed = 0;
+    while ((failed = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (failed != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') return {};
+    std::error_code error;
+    return std::filesystem::is_directory(found->pw_dir, error) ? std::string(found->pw_dir) : std::string();
 }
 
-std::string rootFromEnvironment()
+// XDG_RUNTIME_DIR when it is what the base-directory rules promise: an absolute folder of
+// this user's that nobody else may enter. Anything less could be a folder someone else made.
+std::string privateRuntimeFolder()
+{
+    const std::string runtime = environment("XDG_RUNTIME_DIR");
+    struct stat status {};
+    if (runtime.empty() || runtime.front() != '/' || ::lstat(runtime.c_str(), &status) != 0) return {};
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid() || (status.st_mode & 077) != 0) return {};
+    return runtime;
+}
+
+Result<std::string> rootFromEnvironment()
 {
     if (std::string home = environment("QUIB_HOME"); !home.empty()) return absolutePath(home);
     // A relative XDG_DATA_HOME is invalid and is ignored, as the base-directory rules say.
     if (std::string data = environment("XDG_DATA_HOME"); !data.empty() && data.front() == '/')
         return paths::join(data, "quib");
-    if (std::string home = homeFolder(); !home.empty()) return paths::join(home, ".local/share/quib");
-    return "/tmp/quib-" + std::to_string(::getuid());
+    if (std::string home = environment("HOME"); !home.empty()) return paths::join(home, ".local/share/quib");
+    if (std::string home = passwordDatabaseHome(); !home.empty()) return paths::join(home, ".local/share/quib");
+    // Lost at log-out, but private; a folder in the shared temporary folder is neither.
+    if (std::string runtime = privateRuntimeFolder(); !runtime.empty()) return paths::join(runtime, "quib");
+    return Error("quib has no folder for its files: set HOME or QUIB_HOME (the user has no home folder in the "
+                 "password database and no private XDG_RUNTIME_DIR)");
 }
 
 std::string created(std::string path)
@@ -66,7 +90,7 @@ std::string created(std::string path)
     return path;
 }
 
-std::string currentRoot()
+Result<std::string> currentRoot()
 {
     {
         const std::lock_guard guard(overrideLock());
@@ -75,11 +99,25 @@ std::string currentRoot()
     return rootFromEnvironment();
 }
 
+// main() refuses to start without a root, so a caller meeting none here is a fault of ours;
+// going on would scatter the user's files in whatever folder this is.
+std::string requiredRoot()
+{
+    Result<std::string> root = currentRoot();
+    if (!root) {
+        log("%@", root.error().description());
+        QB_ASSERT(!"the application container has a root");
+    }
+    return *root;
+}
+
 }  // namespace
 
-std::string ApplicationContainer::root() { return created(currentRoot()); }
+Result<std::string> ApplicationContainer::locateRoot() { return currentRoot(); }
 
-std::string ApplicationContainer::folder(const char* relative) { return created(paths::join(currentRoot(), relative)); }
+std::string ApplicationContainer::root() { return created(requiredRoot()); }
+
+std::string ApplicationContainer::folder(const char* relative) { return created(paths::join(requiredRoot(), relative)); }
 
 std::string ApplicationContainer::documentsFolder() { return folder("Documents"); }
 

@@ -1,17 +1,22 @@
 #pragma once
 #include "Platform/Foundation/Export.h"
+#include "Platform/Foundation/Result.h"
 
 #include <string>
 
 namespace platform {
 
 /// The folder tree the program keeps its own files in: `$QUIB_HOME`, by default
-/// `$XDG_DATA_HOME/quib` (`~/.local/share/quib`), holding `Documents/` (with the hidden data
+/// `$XDG_DATA_HOME/quib` (`~/.local/share/quib`, the home taken from `HOME`, else from the
+/// password database; else `$XDG_RUNTIME_DIR/quib` when that folder is private), holding `Documents/` (with the hidden data
 /// folder `.corvandine` and `Inbox/`), `Library/Preferences/`, `Library/Caches/` and `tmp/`.
 /// Each folder accessor creates its folder when it is missing. Process-wide; any thread but
 /// the render thread.
 class PLATFORM_API ApplicationContainer {
 public:
+    /// Where the root lies, or why there is none (nothing above names a folder); creates
+    /// nothing. Checked by main() before anything else, which refuses to start on an error.
+    static Result<std::string> locateRoot();
     /// The container's root: the override when one is set, else the environment, read anew on
     /// every call (so a test may change `QUIB_HOME`). Created on demand.
     static std::string root();

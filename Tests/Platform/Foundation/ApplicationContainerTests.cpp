@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::ApplicationContainer;
 using platform::FileManager;
@@ -152,3 +156,83 @@ TEST_F(ApplicationContainerTest, AFolderThatCannotBeMadeIsReportedOnceAndStillNa
     EXPECT_EQ(log.count("Warning: "), 1u);
     EXPECT_TRUE(log.contains(blocked));
 }
+
+TEST_F(ApplicationContainerTest, WithoutHomeTakesTheHomeOfThePasswordDatabase)
+{
+    const ScopedEnvironment quibHome("QUIB_HOME", nullptr);
+    const ScopedEnvironment xdg("XDG_DATA_HOME", nullptr);
+    const ScopedEnvironment home("HOME", nullptr);
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const platform::Result<std::string> root = ApplicationContainer::locateRoot();
+    ASSERT_TRUE(root) << root.error().description();
+    EXPECT_EQ(*root, std::string(user->pw_dir) + "/.local/share/quib");
+}
+
+namespace {
+
+struct HomelessCase {
+    const char* name;
+    bool runtimeFolder;      // XDG_RUNTIME_DIR names a folder of the user's
+    mode_t runtimeMode;
+    const char* expected;    // the root inside the runtime folder, or "" for the refusal
+};
+
+}  // namespace
+
+class ApplicationContainerHomelessTest : public ApplicationContainerTest,
+                                         public ::testing::WithParamInterface<HomelessCase> {};
+
+// A user the password database does not know (a container started with an arbitrary uid)
+// only exists in a child that switches to such a uid, which takes the rights of root.
+TEST_P(ApplicationContainerHomelessTest, FallsBackToAPrivateRuntimeFolderOrRefuses)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "switching to a user without a password entry takes root";
+    uid_t stranger = 54321;
+    while (::getpwuid(stranger) != nullptr) ++stranger;
+    const HomelessCase& c = GetParam();
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    const std::string runtime = folder.makeFolder("run");
+    ASSERT_EQ(::chown(runtime.c_str(), stranger, stranger), 0);
+    ASSERT_EQ(::chmod(runtime.c_str(), c.runtimeMode), 0);
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        ::unsetenv("QUIB_HOME");
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("HOME");
+        if (c.runtimeFolder) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+        if (::setgid(stranger) != 0 || ::setuid(stranger) != 0) ::_exit(3);
+        const platform::Result<std::string> root = ApplicationContainer::locateRoot();
+        const std::string answer = root ? *root : "refused: " + root.error().description();
+        const bool written = ::write(channel[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+        ::_exit(written ? 0 : 4);
+    }
+    ::close(channel[1]);
+    std::string answer;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;) answer.append(chunk, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    if (*c.expected) {
+        EXPECT_EQ(answer, runtime + "/" + c.expected);
+    } else {
+        EXPECT_EQ(answer.rfind("refused: ", 0), 0u) << answer;
+        EXPECT_NE(answer.find("HOME"), std::string::npos) << answer;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ApplicationContainerHomelessTest,
+                         ::testing::Values(HomelessCase{"PrivateRuntimeFolder", true, 0700, "quib"},
+                                           HomelessCase{"NoRuntimeFolder", false, 0700, ""},
+                                           HomelessCase{"SharedRuntimeFolder", true, 0777, ""},
+                                           HomelessCase{"GroupRuntimeFolder", true, 0750, ""}),
+                         [](const ::testing::TestParamInfo<HomelessCase>& info) { return std::string(info.param.name); });
