@@ -226,7 +226,7 @@ std::string QBAppUtilities::escapeStringForURLArgument(std::string_view text)
 
 bool QBAppUtilities::openWebSite(std::string_view address)
 {
-    return platform::URLOpener::open(platform::URL::fromString(address));
+    return platform::URLOpener::open(platform::URL::fromString(address), platform::URLOpener::LinkKind::web);
 }
 
 void QBAppUtilities::hideFileExtensionAtPath(const std::string&)

@@ -78,8 +78,8 @@ public:
     static std::string taggedURLForURLCampaign(std::string_view address, std::string_view campaign);
     /// `text` with percent escapes (UTF-8) for everything but letters, digits and "-._~".
     static std::string escapeStringForURLArgument(std::string_view text);
-    /// Hands `address` to the desktop (web and mail addresses, and schemes the desktop has a
-    /// program for; see platform::URLOpener); says whether it was opened. Main thread.
+    /// Hands a web address (http or https; nothing else) to the desktop's browser; says
+    /// whether it was opened. Main thread.
     static bool openWebSite(std::string_view address);
 
     /// The maker's account names and page number on the social services.

@@ -59,10 +59,12 @@ bool URLOpener::canOpen(const URL& url)
     return SchemeHandlers::fromEnvironment().handlerFor(scheme).has_value();
 }
 
-bool URLOpener::open(const URL& url)
+bool URLOpener::open(const URL& url, LinkKind kind)
 {
-    if (!canOpen(url)) {
-        log("Warning: not opening a \"%@\" URL: no program on this desktop handles the scheme", loweredScheme(url));
+    const std::string scheme = loweredScheme(url);
+    const bool allowed = url.isValid() && (kind == LinkKind::web ? scheme == "http" || scheme == "https" : scheme == "mailto");
+    if (!allowed) {
+        log("Warning: not opening a \"%@\" URL: not a %@", scheme, kind == LinkKind::web ? "web link" : "mail address");
         return false;
     }
     Launcher launcher;

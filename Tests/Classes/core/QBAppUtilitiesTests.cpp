@@ -246,12 +246,16 @@ TEST(QBAppUtilitiesBackupTest, HidingAnExtensionLeavesTheFileAsItIs)
 TEST(QBAppUtilitiesWebTest, OpensWebSitesThroughTheDesktop)
 {
     qbtest::FakeDesktop desktop;
+    desktop.addSchemeHandler("spotify");
     platform::LogCapture log;
     EXPECT_TRUE(QBAppUtilities::openWebSite("https://corvandine.example/quib?x=1"));
     EXPECT_FALSE(QBAppUtilities::openWebSite("file:///bin/sh"));
     EXPECT_FALSE(QBAppUtilities::openWebSite("no address"));
+    // Schemes the desktop has programs for are still not web sites.
+    EXPECT_FALSE(QBAppUtilities::openWebSite("spotify:track:1"));
+    EXPECT_FALSE(QBAppUtilities::openWebSite("mailto:support@corvandine.example"));
     EXPECT_EQ(desktop.opened(), std::vector<std::string>{"https://corvandine.example/quib?x=1"});
-    EXPECT_EQ(log.count("Warning: not opening a "), 2u);
+    EXPECT_EQ(log.count("Warning: not opening a "), 4u);
 }
 
 TEST(QBAppUtilitiesWebTest, ListsTheProfileAddressesWithTheWebFallbackLast)

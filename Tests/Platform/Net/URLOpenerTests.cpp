@@ -8,13 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using LinkKind = platform::URLOpener::LinkKind;
+
 struct OpenCase {
     const char* url;
-    bool opens;
+    bool desktopHasProgram;
+    bool opensAsWebLink;
+    bool opensAsMail;
 };
 
 void PrintTo(const OpenCase& c, std::ostream* out)
@@ -24,44 +29,51 @@ void PrintTo(const OpenCase& c, std::ostream* out)
 
 class URLOpenerTest : public ::testing::TestWithParam<OpenCase> {};
 
-TEST_P(URLOpenerTest, OpensOnlyWebMailAndHandledSchemes)
+TEST_P(URLOpenerTest, AnswersWhetherTheDesktopHasAProgram)
 {
     qbtest::FakeDesktop desktop;
     desktop.addSchemeHandler("spotify");
-    platform::LogCapture log;
-    const platform::URL url = platform::URL::fromString(GetParam().url);
+    EXPECT_EQ(platform::URLOpener::canOpen(platform::URL::fromString(GetParam().url)), GetParam().desktopHasProgram);
+}
 
-    EXPECT_EQ(platform::URLOpener::canOpen(url), GetParam().opens);
-    EXPECT_EQ(platform::URLOpener::open(url), GetParam().opens);
-    if (GetParam().opens) {
-        EXPECT_EQ(desktop.opened(), std::vector<std::string>{url.absoluteString()});
-        EXPECT_TRUE(log.lines().empty());
-    } else {
-        EXPECT_TRUE(desktop.opened().empty());
-        EXPECT_EQ(log.count("Warning: not opening a "), 1u);
+TEST_P(URLOpenerTest, OpensOnlyTheSchemesOfTheKindOfLink)
+{
+    const platform::URL url = platform::URL::fromString(GetParam().url);
+    for (const auto& [kind, opens] : {std::pair{LinkKind::web, GetParam().opensAsWebLink}, std::pair{LinkKind::mail, GetParam().opensAsMail}}) {
+        qbtest::FakeDesktop desktop;
+        desktop.addSchemeHandler("spotify");
+        const platform::LogCapture log;
+        EXPECT_EQ(platform::URLOpener::open(url, kind), opens);
+        if (opens) {
+            EXPECT_EQ(desktop.opened(), std::vector<std::string>{url.absoluteString()});
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            EXPECT_TRUE(desktop.opened().empty());
+            EXPECT_EQ(log.count("Warning: not opening a "), 1u);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, URLOpenerTest,
-                         ::testing::Values(OpenCase{"https://corvandine.example/quib", true},
-                                           OpenCase{"http://corvandine.example/", true},
-                                           OpenCase{"HTTPS://corvandine.example/", true},
-                                           OpenCase{"mailto:support@corvandine.example", true},
-                                           OpenCase{"spotify://", true},
-                                           OpenCase{"spotify:track:4uLU6hMCjMI75M1A2tKUQC", true},
-                                           OpenCase{"file:///usr/bin/xterm", false},
-                                           OpenCase{"file:///home/user/evil.desktop", false},
-                                           OpenCase{"javascript:alert(1)", false},
-                                           OpenCase{"tweetbot:///user_profile/corvandine", false},
-                                           OpenCase{"not a url", false},
-                                           OpenCase{"", false}));
+                         ::testing::Values(OpenCase{"https://corvandine.example/quib", true, true, false},
+                                           OpenCase{"http://corvandine.example/", true, true, false},
+                                           OpenCase{"HTTPS://corvandine.example/", true, true, false},
+                                           OpenCase{"mailto:support@corvandine.example", true, false, true},
+                                           OpenCase{"spotify://", true, false, false},
+                                           OpenCase{"spotify:track:4uLU6hMCjMI75M1A2tKUQC", true, false, false},
+                                           OpenCase{"file:///usr/bin/xterm", false, false, false},
+                                           OpenCase{"file:///home/user/evil.desktop", false, false, false},
+                                           OpenCase{"javascript:alert(1)", false, false, false},
+                                           OpenCase{"tweetbot:///user_profile/corvandine", false, false, false},
+                                           OpenCase{"not a url", false, false, false},
+                                           OpenCase{"", false, false, false}));
 
 TEST(URLOpenerFailureTest, ADesktopThatRefusesIsReportedAndLogged)
 {
     qbtest::FakeDesktop desktop;
     desktop.setLaunchSucceeds(false);
     platform::LogCapture log;
-    EXPECT_FALSE(platform::URLOpener::open(platform::URL::fromString("https://corvandine.example/")));
+    EXPECT_FALSE(platform::URLOpener::open(platform::URL::fromString("https://corvandine.example/"), LinkKind::web));
     EXPECT_EQ(desktop.opened().size(), 1u);
     EXPECT_EQ(log.count("Warning: the desktop did not open the \"https\" URL"), 1u);
 }
@@ -74,7 +86,7 @@ TEST(URLOpenerFailureTest, WithoutTheDesktopsServicesNothingOpens)
         GTEST_SKIP() << "a GUI application runs in this process";
     const auto previous = platform::URLOpener::setLauncher({});
     platform::LogCapture log;
-    EXPECT_FALSE(platform::URLOpener::open(platform::URL::fromString("https://corvandine.example/")));
+    EXPECT_FALSE(platform::URLOpener::open(platform::URL::fromString("https://corvandine.example/"), LinkKind::web));
     EXPECT_EQ(log.count("Warning: cannot open a \"https\" URL: the desktop's services are not running"), 1u);
     platform::URLOpener::setLauncher(previous);
 }
@@ -83,7 +95,7 @@ TEST(URLOpenerFailureTest, TheLogNamesTheSchemeButNotTheURL)
 {
     qbtest::FakeDesktop desktop;
     platform::LogCapture log;
-    EXPECT_FALSE(platform::URLOpener::open(platform::URL::fromString("secret-app://callback?token=abc123")));
+    EXPECT_FALSE(platform::URLOpener::open(platform::URL::fromString("secret-app://callback?token=abc123"), LinkKind::web));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].find("abc123"), std::string::npos);
     EXPECT_NE(log.lines()[0].find("\"secret-app\""), std::string::npos);
