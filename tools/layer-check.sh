@@ -23,6 +23,8 @@
 #   70  Classes/iOS: the interface
 #   80  Classes/main.cpp: the program's entry
 #   Tests/, bench/ and tools/ may include anything; nothing of the layers above includes them.
+# The libraries behind platform services (OpenSSL, Qt, FFmpeg, PortAudio, ALSA, libplist, ICU,
+# soxr) are included only inside Platform/.
 # Folders of one layer may include each other, but never round a circle.
 #
 # The model's root (DJModel, its view and view state, the controllers that the object factory
@@ -111,6 +113,12 @@ function checkFile(file,   folder, line, number, name, quoted, target, to, key, 
         name = substr(name, 2)
         sub(/[">].*$/, "", name)
         target = included(file, name, quoted)
+        if (target == "" && !quoted && folder !~ /^Platform\// && name ~ platformOnly) {
+            source = line
+            sub(/^[ \t]+/, "", source)
+            fail(file ":" number ": " source ": only the platform layer uses this library; call the platform function that wraps it")
+            continue
+        }
         if (target == "") continue
         to = folderOf(target)
         if (to == folder) continue
@@ -179,6 +187,9 @@ BEGIN {
     layer("Classes/iOS", 70, "interface")
     layer("Classes/main.cpp", 80, "program entry")
     layer("Tests", 100, "tests"); layer("bench", 100, "benchmarks"); layer("tools", 100, "tools")
+    # Libraries that serve platform services, used inside Platform/ alone (the DSP libraries
+    # stay with the classes that wrap them).
+    platformOnly = "^(openssl/|Q[A-Z][A-Za-z]*$|Qt[A-Za-z]*/|libav[a-z]*/|libsw[a-z]*/|portaudio\\.h$|alsa/|plist/|unicode/|soxr\\.h$)"
     split("Classes Platform External Tests bench tools", names, " ")
     for (i in names) topFolder[names[i]] = 1
 

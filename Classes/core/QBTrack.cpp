@@ -4,14 +4,12 @@
 
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/MessageDigest.h"
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/UI/Image.h"
 
-#include <openssl/evp.h>
-
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <locale.h>
 #include <vector>
@@ -164,17 +162,7 @@ std::string QBTrack::titleIDWithRoundedDuration(bool rounded) const
 
 std::string QBTrack::titleIDHashWithID(std::string_view titleID)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(titleID.data(), titleID.size(), digest, &size, EVP_md5(), nullptr) != 1) return {};
-    std::string hex;
-    hex.reserve(2 * size);
-    for (unsigned int i = 0; i < size; ++i) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
+    return platform::MessageDigest::md5Hex(titleID);
 }
 
 platform::Ref<platform::Object> QBTrack::mediaObject() const

@@ -24,7 +24,9 @@ put() {
 make_good_tree() {
     put Platform/Foundation/Object.h '#pragma once' '#include <string>'
     put Platform/Audio/Graph.h '#pragma once' '#include "Platform/Foundation/Object.h"'
-    put Platform/UI/View.h '#pragma once' '#include "Platform/Audio/Graph.h"'
+    put Platform/UI/View.h '#pragma once' '#include "Platform/Audio/Graph.h"' '#include <QImage>'
+    put Platform/Foundation/Digest.cpp '#include <openssl/evp.h>'
+    put Classes/dsp/Fft.cpp '#include <fftw3.h>'
     put External/Pellucor/Pellucor/model/Library.h '#pragma once' '#include "Pellucor/model/Version.h"' \
         '#include "Platform/Foundation/Object.h"'
     put External/Pellucor/Pellucor/model/Version.h '#pragma once'
@@ -95,6 +97,8 @@ the foundation stays below the platform|Platform/Foundation/Object.h|#pragma onc
 the framework stands on the platform alone|External/Pellucor/Pellucor/model/Version.h|#pragma once;#include "Classes/core/Component.h"|External/Pellucor/Pellucor/model/Version.h:2: #include "Classes/core/Component.h"
 the platform never names the framework|Platform/Audio/Graph.h|#pragma once;#include "Pellucor/model/Version.h"|Platform/Audio/Graph.h:2: #include "Pellucor/model/Version.h"
 the decks stay below the root|Classes/decks/Deck.cpp|#include "Classes/decks/Deck.h";#include "Classes/model/Root.h"|Classes/decks/Deck.cpp:2: #include "Classes/model/Root.h"
+the program calls the platform, not its crypto library|Classes/core/Hash.cpp|#include <string>;#include <openssl/evp.h>|Classes/core/Hash.cpp:2: #include <openssl/evp.h>: only the platform layer uses this library
+the framework draws through the platform, not Qt|External/Pellucor/Pellucor/model/Cover.cpp|#include <QImage>|External/Pellucor/Pellucor/model/Cover.cpp:1: #include <QImage>: only the platform layer
 the program never includes the tests|Classes/audio/Mixer.cpp|#include "Tests/Support/Fake.h"|Classes/audio/Mixer.cpp:1: #include "Tests/Support/Fake.h"
 a folder outside the order|Classes/gadgets/Widget.h|#pragma once|Classes/gadgets stands in no layer
 two engine folders in a circle|Classes/audio/Player.cpp|#include "Classes/audio/Mixer.h";#include "Classes/effects/Container.h"|folder circle: Classes/audio -> Classes/effects -> Classes/audio
