@@ -23,7 +23,8 @@ public:
     explicit DJAudioUnit(platform::AudioProcessor* unit) : m_AU(unit) {}
 
     platform::AudioProcessor* audioUnit() const noexcept { return m_AU; }
-    void setAudioUnit(platform::AudioProcessor* unit) noexcept { m_AU = unit; }
+    /// Takes another unit to act on (the matrix wrapper checks its dimensions).
+    virtual void setAudioUnit(platform::AudioProcessor* unit) { m_AU = unit; }
 
     /// Clears the unit's rendering state.
     bool reset();
