@@ -46,6 +46,17 @@ std::vector<std::size_t> SortDescriptor::sortedOrder(const ValueArray& elements,
     const auto keysOf = [&](std::size_t d) -> const ValueArray& { return keys[d].empty() ? elements : keys[d]; };
     std::vector<std::size_t> order(elements.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (descriptors.size() == 1) {
+        // The common case, without the loop: lists sort by one key.
+        const ValueArray& column = keysOf(0);
+        const Comparator& compare = descriptors[0]._comparator;
+        const bool ascending = descriptors[0].ascending();
+        guardedStableSort(order, [&](std::size_t a, std::size_t b) {
+            const int result = compare(column[a], column[b]);
+            return ascending ? result < 0 : result > 0;
+        });
+        return order;
+    }
     guardedStableSort(order, [&](std::size_t a, std::size_t b) {
         for (std::size_t d = 0; d < descriptors.size(); ++d) {
             const ValueArray& column = keysOf(d);

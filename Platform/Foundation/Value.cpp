@@ -424,8 +424,27 @@ std::size_t Value::hash() const
     }
 }
 
+namespace {
+
+template <class T>
+int threeWay(T a, T b) noexcept
+{
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+}  // namespace
+
 int Value::compare(const Value& a, const Value& b)
 {
+    // Sorts compare two numbers of one kind again and again: those go straight to their order.
+    if (a.kind() == b.kind()) {
+        switch (a.kind()) {
+        case ValueKind::int32: return threeWay(std::get<std::int32_t>(a._storage), std::get<std::int32_t>(b._storage));
+        case ValueKind::int64: return threeWay(std::get<std::int64_t>(a._storage), std::get<std::int64_t>(b._storage));
+        case ValueKind::float64: return threeWay(std::get<double>(a._storage), std::get<double>(b._storage));
+        default: break;
+        }
+    }
     if (a.isNumber() && b.isNumber()) return compareNumbers(numericOf(a), numericOf(b));
     if (a.isString() && b.isString()) {
         const int c = a.asString().compare(b.asString());

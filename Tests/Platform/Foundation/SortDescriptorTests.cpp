@@ -65,4 +65,30 @@ TEST(SortDescriptorTest, MatchesAStableSortOnLargeInputs)
     EXPECT_EQ(order, expected);
 }
 
+class SortDescriptorDirectionTest : public ::testing::TestWithParam<SortDirection> {};
+
+TEST_P(SortDescriptorDirectionTest, OneKeyOrdersNumbersOfEveryKindByValueKeepingTies)
+{
+    // Past the insertion-sorted runs, so the merges run too; kinds mixed, values repeating.
+    std::mt19937 random(11);
+    ValueArray numbers;
+    for (int i = 0; i < 3000; ++i) {
+        const int n = static_cast<int>(random() % 101) - 50;
+        switch (i % 3) {
+        case 0: numbers.emplace_back(n); break;
+        case 1: numbers.emplace_back(static_cast<std::int64_t>(n)); break;
+        default: numbers.emplace_back(n / 2.0); break;
+        }
+    }
+    const bool ascending = GetParam() == SortDirection::ascending;
+    std::vector<std::size_t> expected(numbers.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+        return ascending ? numbers[a].toDouble() < numbers[b].toDouble() : numbers[a].toDouble() > numbers[b].toDouble();
+    });
+    EXPECT_EQ(SortDescriptor::sortedOrder(numbers, {SortDescriptor("self", GetParam())}), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SortDescriptorDirectionTest, ::testing::Values(SortDirection::ascending, SortDirection::descending));
+
 }  // namespace

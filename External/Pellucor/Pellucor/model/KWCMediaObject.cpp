@@ -206,7 +206,7 @@ void KWCMediaObject::setIdentifier(std::string identifier)
     const platform::ChangeNotice notice(*this, kIdentifier);
     const std::lock_guard guard(_lock);
     _identifier = std::move(identifier);
-    _hash.store(0, std::memory_order_relaxed);
+    forgetHash();
 }
 
 void KWCMediaObject::setName(std::string name)
@@ -221,6 +221,7 @@ void KWCMediaObject::setURL(platform::URL url)
     const platform::ChangeNotice notice(*this, kURL);
     const std::lock_guard guard(_lock);
     _url = std::move(url);
+    forgetHash();
 }
 
 void KWCMediaObject::setContentType(std::string contentType)
@@ -548,8 +549,8 @@ bool KWCMediaObject::hasAudio() const
 bool KWCMediaObject::isEqualToMediaObject(const KWCMediaObject& other) const
 {
     if (this == &other) return true;
-    // Unequal hashes rule equality out without reading the identifiers.
-    return &classInfo() == &other.classInfo() && hash() == other.hash() && identifier() == other.identifier();
+    // Unequal hashes rule equality out; equal ones leave the identifiers they were made from.
+    return &classInfo() == &other.classInfo() && hash() == other.hash() && *_hashedIdentifier == *other._hashedIdentifier;
 }
 
 bool KWCMediaObject::isEqual(const platform::Object& other) const
@@ -560,8 +561,16 @@ bool KWCMediaObject::isEqual(const platform::Object& other) const
 
 std::size_t KWCMediaObject::hash() const
 {
-    if (const std::size_t kept = _hash.load(std::memory_order_relaxed)) return kept;
-    const std::size_t made = (std::hash<std::string>{}(identifier()) ^ std::hash<const void*>{}(&classInfo())) | 1;
-    _hash.store(made, std::memory_order_relaxed);
+    if (const std::size_t kept = _hash.load(std::memory_order_acquire)) return kept;
+    auto hashed = std::make_shared<const std::string>(identifier());
+    const std::size_t made = (std::hash<std::string>{}(*hashed) ^ std::hash<const void*>{}(&classInfo())) | 1;
+    _hashedIdentifier = std::move(hashed);
+    _hash.store(made, std::memory_order_release);
     return made;
+}
+
+void KWCMediaObject::forgetHash()
+{
+    _hash.store(0, std::memory_order_release);
+    _hashedIdentifier.reset();
 }

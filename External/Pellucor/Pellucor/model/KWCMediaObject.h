@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -190,8 +191,9 @@ public:
     /// The same class and equal identifiers.
     bool isEqualToMediaObject(const KWCMediaObject& other) const;
     bool isEqual(const platform::Object& other) const override;
-    /// Made of the class and the identifier, so equal objects hash alike. Kept once made (lookup
-    /// sets ask for it often) until `setIdentifier`.
+    /// Made of the class and the identifier, so equal objects hash alike. Kept once made, with
+    /// the identifier it was made from (lookup sets ask for both often), until `setIdentifier`
+    /// or `setURL`, from which subclasses may derive the identifier. Main thread.
     std::size_t hash() const override;
 
     /// The process-wide cache of media-object images and the queue that loads them (three
@@ -241,7 +243,10 @@ private:
     platform::Ref<platform::Image> _artworkImage;
     platform::URL _thumbnailURL;
 
+    void forgetHash();
+
     mutable std::atomic<std::size_t> _hash{0};  // 0: not made yet
+    mutable std::shared_ptr<const std::string> _hashedIdentifier;  // what _hash was made from
     std::optional<platform::Value> _cachedBpm;  // main thread
     std::optional<platform::Value> _cachedKey;
 };

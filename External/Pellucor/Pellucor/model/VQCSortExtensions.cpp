@@ -42,14 +42,17 @@ bool sortsKeysInCircleOfFifths() noexcept
     return setting.value();
 }
 
-}  // namespace
-
-int circleOfFifthsPosition(std::int32_t key) noexcept
+/// Inside the library, so a sort's comparisons call no exported function for it.
+inline int positionOnCircle(std::int32_t key) noexcept
 {
     const std::int32_t low = key & 1;
     const std::int64_t signature = (std::int64_t(key) - low) / 2;  // wide: no overflow for any key
     return static_cast<int>(2 * ((7 * signature) % 12) + low);
 }
+
+}  // namespace
+
+int circleOfFifthsPosition(std::int32_t key) noexcept { return positionOnCircle(key); }
 
 int bpmCompare(const Value& receiver, const Value& other, bool ascending)
 {
@@ -61,7 +64,7 @@ int keyCompare(const Value& receiver, const Value& other, bool ascending)
     if (!sortsKeysInCircleOfFifths()) return bpmCompare(receiver, other, ascending);
     const std::int64_t a = keyNumber(receiver), b = keyNumber(other);
     if (ascending && (a < 0 || b < 0)) return order(a < 0, b < 0);
-    return order(circleOfFifthsPosition(static_cast<std::int32_t>(a)), circleOfFifthsPosition(static_cast<std::int32_t>(b)));
+    return order(positionOnCircle(static_cast<std::int32_t>(a)), positionOnCircle(static_cast<std::int32_t>(b)));
 }
 
 int keyCompare(const Value& receiver, const Value& other) { return keyCompare(receiver, other, true); }

@@ -169,6 +169,36 @@ TEST_F(KWCMediaObjectTest, EqualObjectsAreOfOneClassWithOneIdentifierAndHashAlik
     EXPECT_FALSE(a->isEqual(*make<KWCMutableMediaGroup>()));
 }
 
+/// A media object whose identifier is its URL's text, as file objects' are.
+class URLNamedMediaObject : public TestMediaObject {
+    QB_OBJECT(URLNamedMediaObject)
+public:
+    std::string identifier() const override { return URL().absoluteString(); }
+};
+
+const ClassInfo& URLNamedMediaObject::staticClassInfo()
+{
+    static const auto info = ClassInfo::describe<URLNamedMediaObject>("URLNamedMediaObject", TestMediaObject::staticClassInfo());
+    return info;
+}
+
+TEST_F(KWCMediaObjectTest, EqualityFollowsANewIdentifierOrTheURLItComesFrom)
+{
+    const auto a = make<TestMediaObject>("itunes:1"), b = make<TestMediaObject>("itunes:2");
+    EXPECT_FALSE(a->isEqual(*b));  // both hashes made and kept now
+    b->setIdentifier("itunes:1");
+    EXPECT_TRUE(a->isEqual(*b));
+    EXPECT_EQ(a->hash(), b->hash());
+
+    const auto first = make<URLNamedMediaObject>(), second = make<URLNamedMediaObject>();
+    first->setURL(URL::fileURL("/music/one.mp3"));
+    second->setURL(URL::fileURL("/music/two.mp3"));
+    EXPECT_FALSE(first->isEqual(*second));
+    second->setURL(URL::fileURL("/music/one.mp3"));
+    EXPECT_TRUE(first->isEqual(*second));
+    EXPECT_EQ(first->hash(), second->hash());
+}
+
 TEST_F(KWCMediaObjectTest, TheURIKeepsTheSourceSchemeAndTheWholeIdentifier)
 {
     const auto object = make<TestMediaObject>("photos:AB-12/L0/001", source);
