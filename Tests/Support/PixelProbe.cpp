@@ -1,5 +1,6 @@
 #include "Support/PixelProbe.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,20 @@ std::string hexColor(std::uint32_t argb)
     if (colorsNear(actual, expected, tolerance)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << hexColor(actual) << ", expected "
                                          << hexColor(expected);
+}
+
+platform::Rect inkBounds(const platform::Image& image, std::uint32_t background, int threshold)
+{
+    int left = image.pixelWidth(), top = image.pixelHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x)
+            if (!colorsNear(image.pixelAt(x, y), background, threshold)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (right < 0) return {};
+    return {static_cast<double>(left), static_cast<double>(top), static_cast<double>(right - left + 1),
+            static_cast<double>(bottom - top + 1)};
 }
 
 }  // namespace qbtest

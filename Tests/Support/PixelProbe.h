@@ -1,5 +1,6 @@
 #pragma once
 #include "Platform/UI/Image.h"
+#include "Platform/UI/Rect.h"
 
 #include <gtest/gtest.h>
 
@@ -15,5 +16,9 @@ std::string hexColor(std::uint32_t argb);
 
 /// Checks one pixel of `image` against `expected`, ±`tolerance` per channel.
 ::testing::AssertionResult pixelNear(const platform::Image& image, int x, int y, std::uint32_t expected, int tolerance = 2);
+
+/// The bounding box (pixels, top-left origin) of the pixels that differ from `background` by
+/// more than `threshold` in some channel; empty when none does.
+platform::Rect inkBounds(const platform::Image& image, std::uint32_t background = 0, int threshold = 40);
 
 }  // namespace qbtest

@@ -3,6 +3,7 @@
 #include "Platform/UI/TextLine.h"
 
 #include "Support/GuiApplicationSuite.h"
+#include "Support/PixelProbe.h"
 #include "Support/TemporaryFolder.h"
 
 #include "Platform/UI/Color.h"
@@ -33,16 +34,7 @@ platform::Ref<AttributedString> text(const std::string& string, double size, con
 // The bounding box of the pixels with any coverage, in pixel coordinates (top-left origin).
 Rect inkOf(const platform::Image& image)
 {
-    int left = image.pixelWidth(), top = image.pixelHeight(), right = -1, bottom = -1;
-    for (int y = 0; y < image.pixelHeight(); ++y)
-        for (int x = 0; x < image.pixelWidth(); ++x)
-            if ((image.pixelAt(x, y) >> 24) > 40) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    if (right < 0) return {};
-    return {static_cast<double>(left), static_cast<double>(top), static_cast<double>(right - left + 1),
-            static_cast<double>(bottom - top + 1)};
+    return qbtest::inkBounds(image);
 }
 
 TEST_F(TextTest, ALineKnowsWhereItsInkFallsAndDrawsItThere)
