@@ -262,10 +262,20 @@ Result<FileManager::Attributes> FileManager::attributes(const std::string& path)
     Attributes attributes;
     attributes.isSymbolicLink = S_ISLNK(own.st_mode);
     struct stat target = own;
-    if (attributes.isSymbolicLink && ::stat(path.c_str(), &target) != 0) target = own;  // dangling: the link itself
+    bool dangling = false;
+    if (attributes.isSymbolicLink && ::stat(path.c_str(), &target) != 0) {
+        target = own;  // dangling: the link itself
+        dangling = true;
+    }
     attributes.sizeInBytes = static_cast<std::uint64_t>(target.st_size);
     attributes.modificationDate = modificationDateOf(target);
     attributes.isFolder = S_ISDIR(target.st_mode);
+    attributes.device = static_cast<std::uint64_t>(target.st_dev);
+    attributes.inode = static_cast<std::uint64_t>(target.st_ino);
+    struct statx birth {};
+    if (::statx(AT_FDCWD, path.c_str(), dangling ? AT_SYMLINK_NOFOLLOW : 0, STATX_BTIME, &birth) == 0 && (birth.stx_mask & STATX_BTIME))
+        attributes.creationDate =
+            Date::from1970(static_cast<double>(birth.stx_btime.tv_sec) + static_cast<double>(birth.stx_btime.tv_nsec) * 1e-9);
     return attributes;
 }
 

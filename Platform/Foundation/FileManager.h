@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Result.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
         Date modificationDate;          ///< of the link's target for a symbolic link
         bool isFolder = false;          ///< also true for a link to a folder
         bool isSymbolicLink = false;    ///< the path itself is a link
+        std::optional<Date> creationDate;  ///< when the file system records one
+        std::uint64_t device = 0;       ///< with `inode`, the file's identity on this machine
+        std::uint64_t inode = 0;
     };
 
     /// Whether something is at `path`, following symbolic links (a dangling link is not).

@@ -364,6 +364,22 @@ TEST_F(FileManagerTest, ReportsSizeDateAndKindOfFilesFoldersAndLinks)
     EXPECT_TRUE(folderLinkAttributes->isFolder);
 }
 
+TEST_F(FileManagerTest, ReportsTheIdentityAndBirthOfTheFileALinkLeadsTo)
+{
+    const double before = platform::Date::now().timeIntervalSince1970();
+    const std::string file = folder.writeFile("born.txt", "x");
+    const std::string other = folder.writeFile("other.txt", "y");
+    std::filesystem::create_symlink(file, folder.pathOf("toBorn"));
+    const auto attributes = platform::FileManager::attributes(file), linked = platform::FileManager::attributes(folder.pathOf("toBorn"));
+    ASSERT_TRUE(attributes.ok() && linked.ok());
+    EXPECT_EQ(linked->inode, attributes->inode);
+    EXPECT_EQ(linked->device, attributes->device);
+    EXPECT_NE(platform::FileManager::attributes(other)->inode, attributes->inode);
+    if (!attributes->creationDate) GTEST_SKIP() << "the temporary folder's file system records no birth times";
+    EXPECT_GE(attributes->creationDate->timeIntervalSince1970(), before - 2.0);
+    EXPECT_LE(attributes->creationDate->timeIntervalSince1970(), platform::Date::now().timeIntervalSince1970() + 2.0);
+}
+
 TEST_F(FileManagerTest, ReportsADanglingLinkAsALinkAndAMissingPathAsAnError)
 {
     std::filesystem::create_symlink(folder.pathOf("gone"), folder.pathOf("dangling"));
