@@ -28,15 +28,14 @@ void storeEmptyMarker(const std::string& key) { KWCMediaObject::imageCache()->se
 
 /// The picture at 5 s of the movie at a file URL, fitted into the thumbnail bounds; null and
 /// one log line when there is none. Blocks: worker threads only.
-Ref<Image> videoFrame(const platform::URL& url)
+Ref<Image> videoFrame(const platform::URL& url, std::pair<int, int> bounds)
 {
     if (!url.isFileURL()) {
         platform::log("Warning: no video picture for \"%@\": not a file", url.absoluteString());
         return nullptr;
     }
     platform::Result<Ref<Image>> frame =
-        platform::MovieFile::frameAt(url.path(), KWCMediaObject::kVideoFrameSeconds, KWCMediaObject::kVideoThumbnailMaxWidth,
-                                     KWCMediaObject::kVideoThumbnailMaxHeight);
+        platform::MovieFile::frameAt(url.path(), KWCMediaObject::kVideoFrameSeconds, bounds.first, bounds.second);
     if (!frame) {
         platform::log("Warning: no video picture: %@", frame.error().description());
         return nullptr;
@@ -282,10 +281,15 @@ void KWCMediaObject::announceChange(const platform::Key& key)
 
 Value KWCMediaObject::attribute(std::string_view key) const
 {
-    const std::lock_guard guard(_lock);
-    if (!_attributes) return {};
-    const auto found = _attributes->find(key);
-    return found == _attributes->end() || found->second.isNull() ? Value() : found->second;
+    {
+        const std::lock_guard guard(_lock);
+        if (_attributes) {
+            const auto found = _attributes->find(key);
+            return found == _attributes->end() || found->second.isNull() ? Value() : found->second;
+        }
+    }
+    attributesWanted();
+    return {};
 }
 
 std::string KWCMediaObject::stringAttribute(std::string_view key) const
@@ -379,9 +383,15 @@ void KWCMediaObject::clearCachedBpmAndKey()
 
 platform::URL KWCMediaObject::pellucorURI() const
 {
+    const std::string scheme = sourceIdentifier();
+    if (scheme.empty()) return {};
+    return platform::URL::fromString(scheme + ":" + identifier());
+}
+
+std::string KWCMediaObject::sourceIdentifier() const
+{
     const Ref<KWCMediaSource> source = mediaSource();
-    if (!source) return {};
-    return platform::URL::fromString(source->identifier() + ":" + identifier());
+    return source ? source->identifier() : std::string();
 }
 
 // MARK: images
@@ -405,8 +415,7 @@ Ref<platform::OperationQueue> KWCMediaObject::imageQueue()
 
 std::string KWCMediaObject::imageKey(std::string_view suffix) const
 {
-    const Ref<KWCMediaSource> source = mediaSource();
-    return (source ? source->identifier() : std::string()) + "-" + identifier() + "-" + std::string(suffix);
+    return sourceIdentifier() + "-" + identifier() + "-" + std::string(suffix);
 }
 
 std::string KWCMediaObject::smallImageKey() const { return imageKey("small"); }
@@ -475,13 +484,14 @@ void KWCMediaObject::loadImage(ImageSize size, ImageCompletion completion, bool 
     }
     const bool movie = hasVideo();
     const platform::URL url = URL();
+    const std::pair<int, int> bounds = videoThumbnailBounds();
     const platform::Key& announced = size == ImageSize::small ? kSmallImage : kLargeImage;
     const platform::Weak<KWCMediaObject> weak(this);
-    imageQueue()->addOperation([weak, movie, url, key, size, &announced, completion = std::move(completion)] {
+    imageQueue()->addOperation([weak, movie, url, bounds, key, size, &announced, completion = std::move(completion)] {
         if (weak.expired()) return;
         Ref<Image> stored;
         if (movie) {
-            if (Ref<Image> frame = videoFrame(url)) {
+            if (Ref<Image> frame = videoFrame(url, bounds)) {
                 stored = imageCroppedToSquare(*frame, kLargeVideoImageSide);
                 if (size == ImageSize::small) stored = imageScaledToSize(*stored, {kSmallImageSide, kSmallImageSide});
             }
@@ -527,8 +537,8 @@ void KWCMediaObject::generateVideoThumbnailImage(ImageCompletion completion)
         if (completion) completion(nullptr);
         return;
     }
-    platform::globalQueue().async([url, completion = std::move(completion)] {
-        Ref<Image> frame = videoFrame(url);
+    platform::globalQueue().async([url, bounds = videoThumbnailBounds(), completion = std::move(completion)] {
+        Ref<Image> frame = videoFrame(url, bounds);
         if (completion) completion(frame);
     });
 }

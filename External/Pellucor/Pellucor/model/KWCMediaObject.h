@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class KWCMediaObject;
@@ -162,8 +163,11 @@ public:
     platform::Value key();
     void clearCachedBpmAndKey();
 
-    /// "<source identifier>:<identifier>" as a URL; invalid without a source.
+    /// "<source identifier>:<identifier>" as a URL; invalid without a source identifier.
     platform::URL pellucorURI() const;
+    /// The identifier of the source for the URI and the image keys: the source's; empty
+    /// without a source, unless a subclass knows better.
+    virtual std::string sourceIdentifier() const;
 
     /// The cached image, or null the first time, when a load starts; while it loads, and when
     /// there is none to load, the empty image. Observers of the key are told on the main
@@ -219,6 +223,11 @@ protected:
 
     /// Tells observers of `key` that it changed, as when a loaded image arrives.
     void announceChange(const platform::Key& key);
+    /// The bounds a video picture is fitted into, in pixels: 340 × 200 here.
+    virtual std::pair<int, int> videoThumbnailBounds() const { return {kVideoThumbnailMaxWidth, kVideoThumbnailMaxHeight}; }
+    /// Called when an accessor finds no attributes at all; a subclass that reads them lazily
+    /// starts its load here. Nothing in the base.
+    virtual void attributesWanted() const {}
 
 private:
     platform::Value attribute(std::string_view key) const;
