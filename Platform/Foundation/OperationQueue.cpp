@@ -48,6 +48,14 @@ OperationQueue::OperationQueue() : _state(std::make_unique<State>()) {}
 
 OperationQueue::~OperationQueue() = default;
 
+Ref<OperationQueue> OperationQueue::named(std::string name, int maxConcurrentOperationCount)
+{
+    auto queue = make<OperationQueue>();
+    queue->setName(std::move(name));
+    queue->setMaxConcurrentOperationCount(maxConcurrentOperationCount);
+    return queue;
+}
+
 const Ref<OperationQueue>& OperationQueue::main()
 {
     static const Ref<OperationQueue> queue = [] {

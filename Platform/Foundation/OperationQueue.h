@@ -30,6 +30,8 @@ public:
 
     /// The queue whose operations run on the main thread, one at a time. Any thread.
     static const Ref<OperationQueue>& main();
+    /// A new queue of that name running at most `maxConcurrentOperationCount` at a time.
+    static Ref<OperationQueue> named(std::string name, int maxConcurrentOperationCount);
 
     /// Queues `operation`; one already queued, started or finished is refused.
     void addOperation(const Ref<Operation>& operation);

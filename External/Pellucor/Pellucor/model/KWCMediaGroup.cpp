@@ -130,11 +130,7 @@ Ref<platform::MemoryCache> KWCMediaGroup::imageCache()
 
 Ref<platform::OperationQueue> KWCMediaGroup::imageQueue()
 {
-    static const Ref<platform::OperationQueue> queue = [] {
-        auto made = platform::make<platform::OperationQueue>();
-        made->setName("com.corvandine.KWCMediaGroup.images");
-        made->setMaxConcurrentOperationCount(kImageQueueWidth);
-        return made;
-    }();
+    static const Ref<platform::OperationQueue> queue =
+        platform::OperationQueue::named("com.corvandine.KWCMediaGroup.images", kImageQueueWidth);
     return queue;
 }

@@ -404,12 +404,8 @@ Ref<platform::MemoryCache> KWCMediaObject::imageCache()
 
 Ref<platform::OperationQueue> KWCMediaObject::imageQueue()
 {
-    static const Ref<platform::OperationQueue> queue = [] {
-        auto made = platform::make<platform::OperationQueue>();
-        made->setName("com.corvandine.KWCMediaObject.images");
-        made->setMaxConcurrentOperationCount(kImageQueueWidth);
-        return made;
-    }();
+    static const Ref<platform::OperationQueue> queue =
+        platform::OperationQueue::named("com.corvandine.KWCMediaObject.images", kImageQueueWidth);
     return queue;
 }
 

@@ -197,11 +197,7 @@ Ref<platform::Image> KWCFileSystemMediaObject::artworkImage() const
 
 Ref<platform::OperationQueue> KWCFileSystemMediaObject::queue()
 {
-    static const Ref<platform::OperationQueue> attributeQueue = [] {
-        auto made = platform::make<platform::OperationQueue>();
-        made->setName("KWCFileSystemMediaObject");
-        made->setMaxConcurrentOperationCount(kAttributeQueueWidth);
-        return made;
-    }();
+    static const Ref<platform::OperationQueue> attributeQueue =
+        platform::OperationQueue::named("KWCFileSystemMediaObject", kAttributeQueueWidth);
     return attributeQueue;
 }

@@ -1,6 +1,8 @@
 #include "Pellucor/sources/KWCFileSystemMediaObject.h"
+#include "Pellucor/sources/KWTBundledContentMediaObject.h"
 
 #include "External/Pellucor/PellucorTestObjects.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileBookmark.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
@@ -213,6 +215,17 @@ TEST_F(KWCFileSystemMediaObjectTest, AMoviesThumbnailFitsItsSquareBoundsUncroppe
     const Ref<Image> large = object->largeImage();
     EXPECT_EQ(large->pixelWidth(), 256);
     EXPECT_EQ(large->pixelHeight(), 256);
+}
+
+TEST_F(KWCFileSystemMediaObjectTest, AClipInTheBundleIsNamedFromTheBundleAndKeepsItsName)
+{
+    const std::string inBundle = Bundle::main().resourcePath() + "/Demo Content/clip.mp4";
+    const auto clip = make<KWTBundledContentMediaObject>(URL::fileURL(inBundle), nullptr);
+    EXPECT_EQ(clip->identifier(), "bundle:/Demo%20Content/clip.mp4");
+    EXPECT_EQ(clip->identifier(), clip->identifier());
+    EXPECT_EQ(clip->smallImageKey(), "file-bundle:/Demo%20Content/clip.mp4-small");
+    const std::string outside = files().audio.folder().pathOf("clip.mp4");
+    EXPECT_EQ(make<KWTBundledContentMediaObject>(URL::fileURL(outside), nullptr)->identifier(), URL::fileURL(outside).absoluteString());
 }
 
 }  // namespace
