@@ -8,9 +8,11 @@
 
 namespace qbtest {
 
-TemporaryFolder::TemporaryFolder()
+TemporaryFolder::TemporaryFolder() : TemporaryFolder(std::filesystem::temp_directory_path().string()) {}
+
+TemporaryFolder::TemporaryFolder(const std::string& parent)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quib-folder-XXXXXX").string();
+    std::string pattern = (std::filesystem::path(parent) / "quib-folder-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
     _path = pattern;
 }

@@ -5,11 +5,14 @@
 
 namespace qbtest {
 
-/// A fresh folder under the system's temporary folder, removed with everything in it when
-/// the object goes. Test thread.
+/// A fresh folder under the system's temporary folder (the test process's own, see
+/// ProcessScratchFolder), removed with everything in it when the object goes, so also when a
+/// check fails. Test thread.
 class TemporaryFolder {
 public:
     TemporaryFolder();
+    /// A fresh folder in `parent` instead (another file system, say).
+    explicit TemporaryFolder(const std::string& parent);
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <pwd.h>
@@ -191,7 +192,9 @@ TEST_P(ApplicationContainerHomelessTest, FallsBackToAPrivateRuntimeFolderOrRefus
     uid_t stranger = 54321;
     while (::getpwuid(stranger) != nullptr) ++stranger;
     const HomelessCase& c = GetParam();
-    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    // The stranger must pass through the folders on the way to the runtime folder.
+    ASSERT_EQ(::chmod(std::filesystem::temp_directory_path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0711), 0);
     const std::string runtime = folder.makeFolder("run");
     ASSERT_EQ(::chown(runtime.c_str(), stranger, stranger), 0);
     ASSERT_EQ(::chmod(runtime.c_str(), c.runtimeMode), 0);

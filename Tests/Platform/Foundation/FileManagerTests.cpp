@@ -157,9 +157,8 @@ TEST_F(FileManagerTest, MovesATreeAcrossFileSystemsByCopyingAndRemoving)
     struct stat shm {};
     if (::stat(folder.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
         GTEST_SKIP() << "needs /dev/shm on another file system than the temporary folder";
-    char pattern[] = "/dev/shm/quib-move-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string other = pattern;
+    const qbtest::TemporaryFolder elsewhere("/dev/shm");
+    const std::string& other = elsewhere.path();
     folder.writeFile("tree/sub/b.txt", "B");
     folder.writeFile("taken/x", "T");
     ASSERT_TRUE(FileManager::copy(folder.pathOf("taken"), other + "/taken").ok());
@@ -172,7 +171,6 @@ TEST_F(FileManagerTest, MovesATreeAcrossFileSystemsByCopyingAndRemoving)
     EXPECT_EQ(contentsOf(other + "/tree/sub/b.txt"), "B");
     EXPECT_FALSE(refused.ok());
     EXPECT_EQ(contentsOf(folder.pathOf("taken/x")), "T");
-    std::filesystem::remove_all(other);
 }
 
 // --- folders, removal, listing ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/PropertyListUID.h"
+#include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -492,14 +493,6 @@ TEST(PropertyListTest, SurvivesRandomMutationsOfABinaryList)
 
 class PropertyListFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string folder = (std::filesystem::temp_directory_path() / "plist-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-        _folder = folder;
-    }
-    void TearDown() override { std::filesystem::remove_all(_folder); }
-
     std::vector<std::string> filesInFolder() const
     {
         std::vector<std::string> names;
@@ -507,7 +500,8 @@ protected:
         return names;
     }
 
-    std::filesystem::path _folder;
+    qbtest::TemporaryFolder _scratch;
+    const std::filesystem::path _folder{_scratch.path()};
 };
 
 TEST_F(PropertyListFileTest, WritesAndReadsBothFormats)
