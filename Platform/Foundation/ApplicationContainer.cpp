@@ -115,6 +115,18 @@ std::string requiredRoot()
 
 Result<std::string> ApplicationContainer::locateRoot() { return currentRoot(); }
 
+VoidResult ApplicationContainer::prepare()
+{
+    if (const Result<std::string> located = locateRoot(); !located) return located.error();
+    documentsFolder();
+    inboxFolder();
+    preferencesFolder();
+    cachesFolder();
+    temporaryFolder();
+    FileManager::removeStaleTemporaryFiles(dataFolder());
+    return {};
+}
+
 std::string ApplicationContainer::root() { return created(requiredRoot()); }
 
 std::string ApplicationContainer::folder(const char* relative) { return created(paths::join(requiredRoot(), relative)); }

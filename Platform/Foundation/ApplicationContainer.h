@@ -15,8 +15,12 @@ namespace platform {
 class PLATFORM_API ApplicationContainer {
 public:
     /// Where the root lies, or why there is none (nothing above names a folder); creates
-    /// nothing. Checked by main() before anything else, which refuses to start on an error.
+    /// nothing. main() refuses to start on an error (see prepare).
     static Result<std::string> locateRoot();
+    /// Start-up: locates the root, makes every folder and removes what writes cut short by a
+    /// crash left in the data folder (the settings store sweeps its own). An error, with the
+    /// one line to say, when there is no root.
+    static VoidResult prepare();
     /// The container's root: the override when one is set, else the environment, read anew on
     /// every call (so a test may change `QUIB_HOME`). Created on demand.
     static std::string root();
