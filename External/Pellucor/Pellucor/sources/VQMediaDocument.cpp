@@ -108,67 +108,27 @@ void VQMediaDocument::setUpWithURL(const platform::URL& url)
 
 // MARK: properties
 
-platform::URL VQMediaDocument::URL() const
-{
-    const std::lock_guard guard(_lock);
-    return _url;
-}
+platform::URL VQMediaDocument::URL() const { return locked(_url); }
 
-std::int64_t VQMediaDocument::status() const
-{
-    const std::lock_guard guard(_lock);
-    return _status;
-}
+std::int64_t VQMediaDocument::status() const { return locked(_status); }
 
-std::optional<platform::Error> VQMediaDocument::error() const
-{
-    const std::lock_guard guard(_lock);
-    return _error;
-}
+std::optional<platform::Error> VQMediaDocument::error() const { return locked(_error); }
 
-std::string VQMediaDocument::name() const
-{
-    const std::lock_guard guard(_lock);
-    return _name;
-}
+std::string VQMediaDocument::name() const { return locked(_name); }
 
-std::string VQMediaDocument::artist() const
-{
-    const std::lock_guard guard(_lock);
-    return _artist;
-}
+std::string VQMediaDocument::artist() const { return locked(_artist); }
 
-Ref<platform::Image> VQMediaDocument::artworkImage() const
-{
-    const std::lock_guard guard(_lock);
-    return _artworkImage;
-}
+Ref<platform::Image> VQMediaDocument::artworkImage() const { return locked(_artworkImage); }
 
 Ref<platform::Image> VQMediaDocument::smallArtworkImage() const { return artworkImage(); }
 
-std::int64_t VQMediaDocument::duration() const
-{
-    const std::lock_guard guard(_lock);
-    return _duration;
-}
+std::int64_t VQMediaDocument::duration() const { return locked(_duration); }
 
-std::int64_t VQMediaDocument::fileSize() const
-{
-    const std::lock_guard guard(_lock);
-    return _fileSize;
-}
+std::int64_t VQMediaDocument::fileSize() const { return locked(_fileSize); }
 
-Ref<platform::Operation> VQMediaDocument::downloadOperation() const
-{
-    const std::lock_guard guard(_lock);
-    return _downloadOperation;
-}
+Ref<platform::Operation> VQMediaDocument::downloadOperation() const { return locked(_downloadOperation); }
 
-Ref<platform::Operation> VQMediaDocument::metadataOperation() const
-{
-    const std::lock_guard guard(_lock);
-    return _metadataOperation;
-}
+Ref<platform::Operation> VQMediaDocument::metadataOperation() const { return locked(_metadataOperation); }
 
 void VQMediaDocument::setURL(platform::URL url)
 {

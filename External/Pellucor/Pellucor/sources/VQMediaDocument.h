@@ -103,6 +103,14 @@ private:
     platform::Ref<platform::Operation> queueWork(platform::Ref<platform::Operation> VQMediaDocument::*slot,
                                                  std::function<void(VQMediaDocument&, const platform::Operation&)> block);
 
+    /// A copy of `field`, read under the lock.
+    template <class T>
+    T locked(const T& field) const
+    {
+        const std::lock_guard guard(_lock);
+        return field;
+    }
+
     mutable std::mutex _lock;  // guards every field below
     platform::URL _url;
     std::int64_t _status = VQMediaDocumentStatusUnknown;
