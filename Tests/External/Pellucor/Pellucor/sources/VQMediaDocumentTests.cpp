@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 using namespace platform;
 
@@ -150,6 +151,25 @@ TEST_F(VQMediaDocumentTest, WithoutABookmarkTheArchiveHoldsNothingAndDecodesToNo
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_FALSE(ArchiveReader::unarchiveObject(*archive, {"VQMediaDocument"}));
     EXPECT_EQ(VQMediaDocument::documentWithURLBookmarkData(Data::fromString("junk")), nullptr);
+}
+
+// Archives come back from the recent-documents file: damaged ones decode or fail, never crash.
+TEST_F(VQMediaDocumentTest, MutatedArchivesDecodeOrFailCleanly)
+{
+    const auto document = make<VQMediaDocument>(URL::fileURL(song));
+    ASSERT_TRUE(waitForStatus(*document, VQMediaDocumentStatusReady));
+    const std::vector<std::uint8_t> original = ArchiveWriter::archive(*document)->vector();
+    std::mt19937 random(29);
+    const LogCapture quiet;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> damaged = original;
+        const int flips = 1 + static_cast<int>(random() % 8);
+        for (int i = 0; i < flips; ++i) damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+        const auto decoded = ArchiveReader::unarchiveObject(Data(std::move(damaged)), {"VQMediaDocument"});
+        if (decoded) {
+            EXPECT_NE(dynamicRefCast<VQMediaDocument>(*decoded), nullptr);
+        }
+    }
 }
 
 }  // namespace
