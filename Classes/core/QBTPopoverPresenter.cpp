@@ -1,21 +1,7 @@
 #include "Classes/core/QBTPopoverPresenter.h"
 
-namespace {
-
-platform::WeakInterface<QBTPopoverPresenter>& installed()
+platform::WeakInterface<QBTPopoverPresenter>& QBTPopoverPresenter::applicationPresenter()
 {
-    static platform::WeakInterface<QBTPopoverPresenter> presenter;
-    return presenter;
-}
-
-}  // namespace
-
-void QBTPopoverPresenter::setApplicationPresenter(platform::WeakInterface<QBTPopoverPresenter> presenter)
-{
-    installed() = std::move(presenter);
-}
-
-platform::WeakInterface<QBTPopoverPresenter>::Pinned QBTPopoverPresenter::applicationPresenter()
-{
-    return installed().lock();
+    static platform::WeakInterface<QBTPopoverPresenter> installed;
+    return installed;
 }

@@ -28,8 +28,7 @@ public:
         ContentFactory content, platform::Rect rect, platform::View& view, std::uint64_t permittedArrowDirections,
         bool customPopover) = 0;
 
-    /// Installs the application's presenter (null: none).
-    static void setApplicationPresenter(platform::WeakInterface<QBTPopoverPresenter> presenter);
-    /// The installed presenter while it lives, else null.
-    static platform::WeakInterface<QBTPopoverPresenter>::Pinned applicationPresenter();
+    /// The application's presenter, which it installs here itself; held weakly, so it reads as
+    /// null once that has gone. Lock it for the length of a call.
+    static platform::WeakInterface<QBTPopoverPresenter>& applicationPresenter();
 };

@@ -115,7 +115,8 @@ public:
     float opacity() const noexcept { return _opacity; }
     void setOpacity(float opacity);
     bool isHidden() const noexcept { return _hidden; }
-    void setHidden(bool hidden);
+    /// Subclasses that start or stop work with their visibility override it.
+    virtual void setHidden(bool hidden);
     bool masksToBounds() const noexcept { return _masksToBounds; }
     void setMasksToBounds(bool masks);
     Ref<Color> backgroundColor() const { return _backgroundColor; }

@@ -34,7 +34,7 @@ void DJTBPMLabel::touchesEnded(const platform::TouchSet& touches, platform::Even
 {
     QBTStyledLabel::touchesEnded(touches, event);
     if (touches.empty() || !bounds().contains(touches.front()->locationInView(this))) return;
-    const auto presenter = QBTPopoverPresenter::applicationPresenter();
+    const auto presenter = QBTPopoverPresenter::applicationPresenter().lock();
     if (!presenter) return;
     const std::int32_t deck = m_turntableNumber;
     presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(

@@ -42,9 +42,9 @@ protected:
     DJTBPMLabelTest()
     {
         window->addSubview(label);
-        QBTPopoverPresenter::setApplicationPresenter(presenter.get());
+        QBTPopoverPresenter::applicationPresenter() = presenter.get();
     }
-    ~DJTBPMLabelTest() override { QBTPopoverPresenter::setApplicationPresenter(nullptr); }
+    ~DJTBPMLabelTest() override { QBTPopoverPresenter::applicationPresenter() = nullptr; }
     /// Loads the label as an interface file would, with `tag`.
     void awake(std::int64_t tag)
     {

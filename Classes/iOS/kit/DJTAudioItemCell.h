@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Classes/audio/QBLibraryItem.h"
+#include "Platform/UI/TableViewCell.h"
+
+/// The table cell of a recording or a sample. It can become first responder, so its owner
+/// shows the edit menu on it: "copy:" puts the item's audio on the clipboard and "load:" loads
+/// it onto the deck that is not active, both through the application's song loader. Main
+/// thread.
+class DJTAudioItemCell : public platform::TableViewCell {
+    QB_OBJECT(DJTAudioItemCell)
+public:
+    using TableViewCell::TableViewCell;
+
+    const platform::Ref<QBLibraryItem>& libraryItem() const noexcept { return m_libraryItem; }
+    void setLibraryItem(platform::Ref<QBLibraryItem> item) { m_libraryItem = std::move(item); }
+
+    bool canBecomeFirstResponder() const override { return true; }
+    /// "copy:" with an item, "load:" with an item that can load; others as the base says.
+    bool canPerformAction(std::string_view action, platform::Object* sender) const override;
+    void performAction(std::string_view action, platform::Object* sender) override;
+
+private:
+    void copyItem();
+    void loadItem();
+
+    platform::Ref<QBLibraryItem> m_libraryItem;
+};

@@ -1,0 +1,7 @@
+#include "Classes/tracks/QBSongLoaderCommands.h"
+
+platform::WeakInterface<QBSongLoaderCommands>& QBSongLoaderCommands::applicationLoader()
+{
+    static platform::WeakInterface<QBSongLoaderCommands> installed;
+    return installed;
+}
