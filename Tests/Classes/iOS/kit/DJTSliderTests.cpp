@@ -1,9 +1,11 @@
+#include "Classes/iOS/kit/DJTAlternateLabelSlider.h"
 #include "Classes/iOS/kit/DJTCenterTrackSlider.h"
 #include "Classes/iOS/kit/DJTFineAdjustSlider.h"
 #include "Classes/iOS/kit/DJTInvisibleSlider.h"
 #include "Classes/iOS/kit/DJTKillSlider.h"
 #include "Classes/iOS/kit/DJTMixerSlider.h"
 #include "Classes/iOS/kit/DJTPassthroughSlider.h"
+#include "Classes/iOS/kit/DJTSpeedSlider.h"
 #include "Classes/iOS/kit/DJTSwitchSlider.h"
 
 #include "Support/GuiApplicationSuite.h"
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -385,6 +389,49 @@ TEST_F(DJTSliderTest, ThePassthroughSliderTakesOnlyPointsNearItsThumb)
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         EXPECT_EQ(slider->pointInside({c.x, c.y}, nullptr), c.inside);
     }
+}
+
+template <class Slider>
+void checkTouchLabel(Slider& slider, const std::function<void(TouchPhase)>& touch)
+{
+    auto label = make<typename std::remove_cvref_t<decltype(*slider.label())>>();
+    slider.setLabel(label);
+    touch(TouchPhase::began);
+    EXPECT_TRUE(label->alternate());
+    touch(TouchPhase::moved);
+    EXPECT_TRUE(label->alternate());
+    touch(TouchPhase::ended);
+    EXPECT_FALSE(label->alternate());
+
+    touch(TouchPhase::began);
+    touch(TouchPhase::cancelled);
+    EXPECT_FALSE(label->alternate());
+
+    touch(TouchPhase::began);
+    slider.removeFromSuperview();   // no end comes: leaving the window switches back
+    EXPECT_FALSE(label->alternate());
+    touch(TouchPhase::ended);
+}
+
+TEST_F(DJTSliderTest, TouchLabelsShowTheirAlternateTextWhileTheFingerIsDown)
+{
+    const auto touchAt = [this](double y) { return [this, y](TouchPhase phase) { touch(phase, 50, y); }; };
+    auto speed = place<DJTSpeedSlider>({0, 0, 100, 20}, 0.5f);
+    {
+        SCOPED_TRACE("speed slider");
+        checkTouchLabel(*speed, touchAt(10));
+    }
+    auto other = place<DJTAlternateLabelSlider>({0, 40, 100, 20}, 0.5f);
+    {
+        SCOPED_TRACE("alternate-label slider");
+        checkTouchLabel(*other, touchAt(50));
+    }
+    // Without a label the touches work as ever.
+    auto bare = place<DJTSpeedSlider>({0, 80, 100, 20}, 0.5f);
+    recorder->events.clear();
+    touch(TouchPhase::began, 50, 90, 1.0);
+    touch(TouchPhase::ended, 50, 90);
+    EXPECT_EQ(recorder->count("slider down"), 1);
 }
 
 }  // namespace
