@@ -1,6 +1,8 @@
 #include "Classes/iOS/kit/DJTBounceLoopButton.h"
 #include "Classes/iOS/kit/DJTButton.h"
 #include "Classes/iOS/kit/DJTCuePlayButton.h"
+#include "Classes/iOS/kit/DJTMidiBarButton.h"
+#include "Classes/iOS/kit/DJTRightImageButton.h"
 #include "Classes/iOS/kit/DJTSampleButton.h"
 #include "Classes/iOS/kit/DJTStyledStateButton.h"
 #include "Classes/iOS/kit/DJTSyncButton.h"
@@ -11,11 +13,14 @@
 #include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/MenuController.h"
 #include "Platform/UI/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <utility>
@@ -374,6 +379,69 @@ TEST_F(DJTSyncButtonTest, ConnectedATapTogglesTheLocalOrRemoteMenu)
     EXPECT_EQ(menu.arrowDirection(), platform::MenuArrowDirection::down);
     focusable->touchUpInside(*focusable);
     EXPECT_FALSE(menu.isMenuVisible());
+}
+
+/// A button with a 20-point image and a title, laid out.
+template <class Button>
+Ref<Button> imageAndTitleButton()
+{
+    auto button = make<Button>(Rect{0, 0, 160, 40});
+    button->awakeFromNib();
+    button->setImage(platform::Image::filled(20, 20, 0xFFFF0000u));
+    button->setTitle("Sync");
+    button->setTitleEdgeInsets({0, 5, 0, 0});
+    button->layoutIfNeeded();
+    return button;
+}
+
+TEST_F(DJTButtonTest, ARightImageButtonShowsTheTitleFirstKeepingTheGapAndTheGroupCentred)
+{
+    // The ordinary layout puts the image first: read it off a plain button.
+    const auto plain = imageAndTitleButton<DJTButton>();
+    const Rect image = plain->imageView()->frame(), title = plain->titleLabel()->frame();
+    const double gap = title.x - image.maxX();
+    ASSERT_GT(title.width, 0.0);
+
+    const auto button = imageAndTitleButton<DJTRightImageButton>();
+    ASSERT_NE(button->leftImageView(), nullptr);
+    EXPECT_EQ(button->titleLabel()->frame(), (Rect{image.x, title.y, title.width, title.height}.integral()));
+    EXPECT_EQ(button->imageView()->frame(), (Rect{image.x + title.width + gap, image.y, 20, 20}.integral()));
+    EXPECT_EQ(button->leftImageView()->frame(), Rect{});
+
+    button->leftImageView()->setImage(platform::Image::filled(10, 8, 0xFF00FF00u));
+    button->setNeedsLayout();
+    button->layoutIfNeeded();
+    const double shift = (gap + 10.0) / 2.0;
+    EXPECT_EQ(button->titleLabel()->frame(), (Rect{image.x + shift, title.y, title.width, title.height}.integral()));
+    EXPECT_EQ(button->imageView()->frame(), (Rect{image.x + title.width + gap + shift, image.y, 20, 20}.integral()));
+    EXPECT_EQ(button->leftImageView()->frame(), (Rect{image.x + shift - gap - 10.0, 16, 10, 8}.integral()));
+
+    button->leftImageView()->setHidden(true);   // a hidden left image counts as none
+    button->setNeedsLayout();
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->titleLabel()->frame().x, std::floor(image.x));
+}
+
+TEST_F(DJTButtonTest, AControllerBarButtonHangsItsArrowUnderTheTitleAndShowsALockWhileLocked)
+{
+    const auto button = make<DJTMidiBarButton>(Rect{0, 0, 120, 60});
+    button->awakeFromNib();
+    ASSERT_NE(button->disclosureImageView(), nullptr);
+    const auto arrow = button->disclosureImageView()->image();
+    ASSERT_NE(arrow, nullptr);   // drawn into the bundle by the skin generator
+    button->layoutIfNeeded();
+    const platform::Size size = arrow->size();
+    EXPECT_EQ(button->disclosureImageView()->frame(), (Rect{60 - size.width / 2, 60 - size.height - 12, size.width, size.height}.integral()));
+
+    button->setLocked(true);
+    EXPECT_TRUE(button->isLocked());
+    const auto lock = button->image();
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(button->titleEdgeInsets().left, lock->size().width - 2);
+    EXPECT_EQ(button->imageEdgeInsets().top, -1.0);
+    button->setLocked(false);
+    EXPECT_EQ(button->image(), nullptr);
+    EXPECT_TRUE(button->titleEdgeInsets().isZero());
 }
 
 }  // namespace
