@@ -60,8 +60,49 @@ constexpr float kFixed824Scale = 16777216.0f;   // 2^24: 1.0 in 8.24 fixed point
 
 const platform::ClassInfo& QBAbstractFilePlayer::staticClassInfo()
 {
-    static const auto info = platform::ClassInfo::describe<QBAbstractFilePlayer>(
-        "QBAbstractFilePlayer", DJRealTimeProcessing::staticClassInfo());
+    // The keys the audio controller binds the deck model to ("player.playing", …).
+    using T = QBAbstractFilePlayer;
+    using platform::Value;
+    using platform::ValueKind;
+    const auto player = [](platform::Object& object) -> T& { return static_cast<T&>(object); };
+    static const auto info =
+        platform::ClassInfo::describe<T>("QBAbstractFilePlayer", DJRealTimeProcessing::staticClassInfo())
+            .property(platform::Key("URL"), ValueKind::url, [=](platform::Object& o) { return Value(player(o).URL()); },
+                      [=](platform::Object& o, const Value& v) { player(o).setURL(v.asURL()); })
+            .property(platform::Key("playing"), ValueKind::boolean,
+                      [=](platform::Object& o) { return Value(player(o).playing()); },
+                      [=](platform::Object& o, const Value& v) { player(o).setPlaying(v.toBool()); })
+            .property(platform::Key("looping"), ValueKind::boolean,
+                      [=](platform::Object& o) { return Value(player(o).looping()); },
+                      [=](platform::Object& o, const Value& v) { player(o).setLooping(v.toBool()); })
+            .property(platform::Key("autoRepeat"), ValueKind::boolean,
+                      [=](platform::Object& o) { return Value(player(o).autoRepeat()); },
+                      [=](platform::Object& o, const Value& v) { player(o).setAutoRepeat(v.toBool()); })
+            .property(platform::Key("loopRegion"), ValueKind::dictionary,
+                      [=](platform::Object& o) {
+                          return Value(platform::ValueDictionary{{"loopStart", Value(player(o).loopStartInSeconds())},
+                                                                 {"loopEnd", Value(player(o).loopEndInSeconds())}});
+                      },
+                      [=](platform::Object& o, const Value& v) {
+                          const platform::ValueDictionary& region = v.asDictionary();
+                          const auto at = [&](const char* key) {
+                              const auto found = region.find(key);
+                              return found == region.end() ? 0.0f : found->second.toFloat();
+                          };
+                          player(o).setLoopRegion(at("loopStart"), at("loopEnd"));
+                      })
+            .property(platform::Key("startFrameInSeconds"), ValueKind::float32,
+                      [=](platform::Object& o) { return Value(player(o).currentTimeInSeconds()); },
+                      [=](platform::Object& o, const Value& v) { player(o).setStartFrameInSeconds(v.toFloat()); })
+            .property(platform::Key("currentTimeOffsetInSeconds"), ValueKind::float32,
+                      [](platform::Object&) { return Value(0.0f); },
+                      [=](platform::Object& o, const Value& v) { player(o).setCurrentTimeOffsetInSeconds(v.toFloat()); })
+            .property(platform::Key("slipMode"), ValueKind::boolean,
+                      [=](platform::Object& o) { return Value(player(o).isSlipping()); },
+                      [=](platform::Object& o, const Value& v) { player(o).setSlipMode(v.toBool()); })
+            .property(platform::Key("mixStereoToMono"), ValueKind::boolean,
+                      [=](platform::Object& o) { return Value(player(o).m_mixStereoToMono.load(std::memory_order_acquire)); },
+                      [=](platform::Object& o, const Value& v) { player(o).setMixStereoToMono(v.toBool()); });
     return info;
 }
 

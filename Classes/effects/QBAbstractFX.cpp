@@ -26,8 +26,13 @@ const std::vector<std::string>& effectClassAllowList()
 
 const platform::ClassInfo& QBAbstractFX::staticClassInfo()
 {
+    // The keys the audio controller binds an effect slot's model to.
+    using T = QBAbstractFX;
     static const auto info =
-        platform::ClassInfo::describe<QBAbstractFX>("QBAbstractFX", DJRealTimeProcessing::staticClassInfo());
+        platform::ClassInfo::describe<T>("QBAbstractFX", DJRealTimeProcessing::staticClassInfo())
+            .property(platform::Key("enabled"), &T::enabled, &T::setEnabled)
+            .property(platform::Key("parameterValue"), &T::parameterValue, &T::setParameterValue)
+            .property(platform::Key("wetDryValue"), &T::wetDryValue, &T::setWetDryValue);
     return info;
 }
 

@@ -5,8 +5,11 @@
 
 const platform::ClassInfo& QBFilter::staticClassInfo()
 {
+    // The keys the audio controller binds the deck's filter knob to.
     static const auto info =
-        platform::ClassInfo::describe<QBFilter>("QBFilter", DJAbstractProcessingUnit::staticClassInfo());
+        platform::ClassInfo::describe<QBFilter>("QBFilter", DJAbstractProcessingUnit::staticClassInfo())
+            .property(platform::Key("parameterValue"), &QBFilter::parameterValue, &QBFilter::setParameterValue)
+            .property(platform::Key("enabled"), &QBFilter::enabled, &QBFilter::setEnabled);
     return info;
 }
 

@@ -1,0 +1,376 @@
+#include "Classes/model/DJTAudioController.h"
+
+#include "Classes/DJAudioUnits/DJAudioStatus.h"
+#include "Classes/DJAudioUnits/DJGraph.h"
+#include "Classes/DJAudioUnits/DJNode.h"
+#include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
+#include "Classes/audio/DJTMatrixMixer.h"
+#include "Classes/audio/QBLimiter.h"
+#include "Classes/audio/QBMainMixer.h"
+#include "Classes/core/DJModelChangeDispatcher.h"
+#include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/model/DJModel.h"
+#include "Platform/Audio/AudioGraph.h"
+#include "Platform/Audio/AudioSession.h"
+#include "Platform/Audio/MatrixMixer.h"
+#include "Platform/Audio/MixerParameter.h"
+#include "Platform/Audio/MultichannelMixer.h"
+#include "Platform/Audio/OutputProcessor.h"
+#include "Platform/Foundation/Assert.h"
+#include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Foundation/Log.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+using platform::AudioScope;
+using platform::ComponentMaker;
+using platform::ComponentSubType;
+using platform::ComponentType;
+using platform::Value;
+
+constexpr const char* kSplitOutputSetting = "DJTSplitOutput";
+constexpr const char* kLimiterEnabledSetting = "QBLimiterEnabled";
+constexpr double kPreferredSampleRate = 44100.0;
+constexpr double kIOBufferFrames = 128.0;
+constexpr double kBluetoothIOBufferFrames = 1024.0;
+
+struct MixerBindingRow {
+    const char* handler;
+    const char* model;
+    bool now;
+};
+
+constexpr MixerBindingRow kMixerBindings[] = {
+    {"mixer.mainOutVolume", "mixer.masterVolume", false},
+    {"mixer.masterCrossfade", "mixer.masterCrossfade", true},
+    {"mixer.masterCrossfadeStyle", "mixer.masterCrossfadeStyle", true},
+    {"mixer.preCueVolume", "mixer.preCueVolume", true},
+    {"mixer.preCueMix", "mixer.preCueMix", true},
+    {"mixer.preCueingPossible", "mixer.preCueingPossible", true},
+};
+
+constexpr MixerBindingRow kDeckMixerBindings[] = {
+    {"mixer.isPrecueing%d", "mixer.isPrecueing%d", true},
+    {"mixer.turntable%dActive", "turntable%d.song.loadingSuccess", true},
+    {"mixer.turntable%dInputVolume", "mixer.volumeEffectChannel%d.currentValue", true},
+    {"mixer.turntable%dGain", "turntable%d.effects.gain.currentValue", true},
+    {"mixer.turntable%dPan", "turntable%d.effects.pan.currentValue", true},
+    {"mixer.turntable%dCrossfadeAssignment", "mixer.crossfadeAssignment%d", true},
+};
+
+std::string withDeck(std::string text, std::int32_t number)
+{
+    const auto at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(number));
+    return text;
+}
+
+std::string settingPath(const char* setting) { return std::string("userDefaults.") + setting; }
+
+}  // namespace
+
+const platform::ClassInfo& DJTAudioController::staticClassInfo()
+{
+    static const auto info =
+        platform::ClassInfo::describe<DJTAudioController>("DJTAudioController", QBAudioController::staticClassInfo())
+            .property(kMixer, platform::ValueKind::object,
+                      [](platform::Object& o) {
+                          return Value(platform::Ref<platform::Object>(static_cast<DJTAudioController&>(o).mixer().get()));
+                      })
+            .answers({"sharedInstance"})
+            .sharedInstance([] { return platform::Ref<platform::Object>(DJTAudioController::sharedInstance().get()); });
+    return info;
+}
+
+QB_REGISTER_CLASS(DJTAudioController);
+
+std::uint32_t DJTAudioController::samplerBusCount() { return platform::DeviceProfile::current().isTablet() ? 6 : 4; }
+
+platform::Ref<QBAudioController> DJTAudioController::sharedInstance()
+{
+    platform::Ref<QBAudioController>& slot = sharedSlot();
+    if (!slot) {
+        auto controller = platform::make<DJTAudioController>(DJModel::sharedDJModel());
+        slot = controller;
+        controller->init();
+    }
+    return slot;
+}
+
+DJTAudioController::DJTAudioController(DJModel& model) : QBAudioController(model) {}
+
+DJTAudioController::~DJTAudioController()
+{
+    m_observations.clear();
+    if (m_modelMixerChangeDispatcher) m_modelMixerChangeDispatcher->stopObserving();
+    if (m_modelChangeDispatcher) m_modelChangeDispatcher->stopObserving();
+    if (m_modelFxChangeDispatcher) m_modelFxChangeDispatcher->stopObserving();
+    if (m_graph) m_graph->stop();
+    if (m_limiter && m_mainMatrixMixer) m_limiter->removeFromAudioUnit(m_mainMatrixMixer->audioUnit());
+}
+
+void DJTAudioController::initializeAudioSetup()
+{
+    QB_ASSERT_MAIN_THREAD();
+    if (m_audioSetupInitialized) return;   // the main window shows once; later posts change nothing
+    m_audioSetupInitialized = true;
+    configureAudioSession();
+    setupAudioTimeDelegateInModel();
+    setupGraph();
+    setIOBufferDuration();
+    updateMultiChannelOutput();
+    startObserving();
+    bindModelMixer();
+    bindModel();
+    bindModelFX();
+    startGraph();
+    model().setAudioSetupInitialized(true);
+}
+
+platform::AudioProcessor* DJTAudioController::unitOf(const platform::Ref<DJNode>& node) const
+{
+    return node ? node->audioUnit() : nullptr;
+}
+
+void DJTAudioController::setupGraph()
+{
+    m_graph = DJGraph::sharedDJGraph();
+    DJGraph& graph = *m_graph;
+    const auto node = [&](ComponentType type, ComponentSubType subType) {
+        return graph.nodeWithComponentTypeComponentSubTypeComponentManufacturer(type, subType, ComponentMaker::builtIn);
+    };
+    const platform::Ref<DJNode> output = node(ComponentType::output, ComponentSubType::deviceOutput);
+    m_matrixNode = node(ComponentType::mixer, ComponentSubType::matrixMixer);
+    for (auto& sampler : m_samplerMixerNodes) sampler = node(ComponentType::mixer, ComponentSubType::multichannelMixer);
+    for (auto& deck : m_deckMixerNodes) deck = node(ComponentType::mixer, ComponentSubType::multichannelMixer);
+
+    graph.open();
+
+    const platform::StreamFormat r = renderFormat();
+    const platform::StreamFormat m = mixerOutputRenderFormat();
+    std::int32_t err = 0;
+    platform::AudioProcessor* matrix = unitOf(m_matrixNode);
+    if (matrix) {
+        djRecordStatus(err, matrix->setElementCount(AudioScope::input, kMatrixInputBusCount));
+        djRecordStatus(err, matrix->setElementCount(AudioScope::output, 1));
+        for (std::uint32_t bus = 0; bus < kMatrixInputBusCount; ++bus)
+            djRecordStatus(err, matrix->setStreamFormat(AudioScope::input, bus, r));
+        djRecordStatus(err, matrix->setStreamFormat(AudioScope::output, 0, m));
+    }
+    for (const auto& sampler : m_samplerMixerNodes) {
+        platform::AudioProcessor* unit = unitOf(sampler);
+        if (!unit) continue;
+        djRecordStatus(err, unit->setElementCount(AudioScope::input, samplerBusCount()));
+        for (std::uint32_t bus = 0; bus < samplerBusCount(); ++bus)
+            djRecordStatus(err, unit->setStreamFormat(AudioScope::input, bus, r));
+        djRecordStatus(err, unit->setStreamFormat(AudioScope::output, 0, r));
+        if (auto* mixer = dynamic_cast<platform::MultichannelMixer*>(unit)) mixer->setMeteringEnabled(false);
+    }
+    for (const auto& deck : m_deckMixerNodes) {
+        platform::AudioProcessor* unit = unitOf(deck);
+        if (!unit) continue;
+        djRecordStatus(err, unit->setStreamFormat(AudioScope::input, 0, r));
+        djRecordStatus(err, unit->setStreamFormat(AudioScope::output, 0, r));
+    }
+    m_outputAudioUnit = dynamic_cast<platform::OutputProcessor*>(unitOf(output));
+    if (m_outputAudioUnit) djRecordStatus(err, m_outputAudioUnit->setStreamFormat(AudioScope::input, 0, m));
+    if (auto* matrixMixer = dynamic_cast<platform::MatrixMixer*>(matrix)) {
+        for (std::uint32_t bus = 0; bus < 2; ++bus) djRecordStatus(err, matrixMixer->setMeteringEnabled(AudioScope::input, bus, true));
+        djRecordStatus(err, matrixMixer->setMeteringEnabled(AudioScope::output, 0, true));
+    }
+    // Connected once the matrix has its five inputs: a connection to a bus it lacks is refused.
+    for (std::uint32_t deck = 0; deck < 2; ++deck)
+        if (m_deckMixerNodes[deck] && m_matrixNode)
+            graph.connectSourceNodeAtBusToDestinationNodeAtBus(*m_deckMixerNodes[deck], 0, *m_matrixNode, deck);
+    if (m_matrixNode && output) graph.connectSourceNodeAtBusToDestinationNodeAtBus(*m_matrixNode, 0, *output, 0);
+    adjustMaximumFramesPerSliceForNodes({m_matrixNode, m_deckMixerNodes[0], m_deckMixerNodes[1], m_samplerMixerNodes[0],
+                                         m_samplerMixerNodes[1]});
+    graph.initialize();
+
+    if (m_mainMatrixMixer) {
+        // A rebuild: the objects stay, the new units are handed to them.
+        for (std::uint32_t deck = 0; deck < 2; ++deck)
+            if (m_audioTurntable[deck] && m_deckMixerNodes[deck])
+                m_audioTurntable[deck]->player().replaceAudioUnit(*graph.graph(), m_deckMixerNodes[deck]->node());
+        if (m_recPlayer && m_matrixNode) m_recPlayer->replaceAudioUnit(*graph.graph(), m_matrixNode->node());
+        if (m_limiter) m_limiter->addToAudioUnit(matrix);
+        m_mainMatrixMixer->setAudioUnit(matrix);
+        graph.update();
+        return;
+    }
+    for (std::int32_t number = 1; number <= 2; ++number) {
+        const platform::Ref<Turntable> deck = model().turntableNumber(number);
+        const platform::Ref<DJNode>& mixerNode = m_deckMixerNodes[std::size_t(number - 1)];
+        if (!deck || !mixerNode) continue;
+        const QBAudioUnitInput input{graph.graph(), mixerNode->node(), 0};
+        m_audioTurntable[std::size_t(number - 1)] = QBAudioTurntable::makeForTurntable(*deck, input, r, kMaximumFramesPerSlice);
+    }
+    updateMonoConversionEnabled();
+    m_limiter = QBLimiter::limiterWithFormat(m, kMaximumFramesPerSlice);
+    if (m_limiter) {
+        m_limiter->setMultiChannelOutput(hasMultiChannelOutput());
+        m_limiter->addToAudioUnit(matrix);
+    }
+    m_mainMatrixMixer = platform::make<DJTMatrixMixer>(matrix);
+    m_mainMixer = platform::make<QBMainMixer>(m_mainMatrixMixer);
+    m_mainMixer->setInitialVolumes();
+    graph.update();
+}
+
+void DJTAudioController::adjustMaximumFramesPerSliceForNodes(const std::vector<platform::Ref<DJNode>>& nodes)
+{
+    std::int32_t err = 0;
+    for (const auto& node : nodes)
+        if (platform::AudioProcessor* unit = unitOf(node))
+            djRecordStatus(err, unit->setMaximumFramesPerSlice(kMaximumFramesPerSlice));
+}
+
+void DJTAudioController::bindModelMixer()
+{
+    if (m_modelMixerChangeDispatcher) m_modelMixerChangeDispatcher->stopObserving();
+    m_modelMixerChangeDispatcher =
+        platform::make<DJModelChangeDispatcher>(platform::Ref<platform::Object>(&model()), *this, 20, true);
+    DJModelChangeDispatcher& dispatcher = *m_modelMixerChangeDispatcher;
+    const auto push = [](bool now) { return now ? DJModelChangeDispatcher::Push::yes : DJModelChangeDispatcher::Push::no; };
+    for (const MixerBindingRow& row : kMixerBindings) dispatcher.bind(row.handler, row.model, std::nullopt, push(row.now));
+    for (std::int32_t number = 1; number <= 2; ++number)
+        for (const MixerBindingRow& row : kDeckMixerBindings)
+            dispatcher.bind(withDeck(row.handler, number), withDeck(row.model, number), std::nullopt, push(row.now));
+    dispatcher.bind("mixer.splitOutputMode", settingPath(kSplitOutputSetting), std::nullopt, push(true));
+    dispatcher.bind("limiter.enabled", settingPath(kLimiterEnabledSetting), std::nullopt, push(true));
+    dispatcher.bind("limiter.useSplitOutput", settingPath(kSplitOutputSetting), std::nullopt, push(true));
+}
+
+void DJTAudioController::startObserving()
+{
+    m_observations.clear();
+    m_observations.push_back(model().observe(platform::KeyPath(settingPath(kSplitOutputSetting)),
+                                             platform::Observe::newValue | platform::Observe::initial,
+                                             [this](const platform::Change&) { splitOutputDidChange(); }));
+    m_observations.push_back(model().observe(platform::KeyPath(std::string(DJModel::kIsAnyTurntablePlaying.name())),
+                                             platform::Observe::newValue, [this](const platform::Change& change) {
+                                                 anyTurntablePlayingDidChange(change.newValue.toBool());
+                                             }));
+}
+
+void DJTAudioController::splitOutputDidChange()
+{
+    updateMonoConversionEnabled();
+    updatePreCueingPossible();
+}
+
+void DJTAudioController::anyTurntablePlayingDidChange(bool playing)
+{
+    // The desktop application counts as active while it runs: a stopped deck leaves the
+    // graph running.
+    if (playing && !isGraphRunning()) startGraph();
+}
+
+void DJTAudioController::setRenderFormat(const platform::StreamFormat& format)
+{
+    for (const auto& deck : m_audioTurntable)
+        if (deck) deck->setRenderFormat(format);
+}
+
+float DJTAudioController::currentMeteringValueForChannelOnBus(std::uint32_t channel, std::uint32_t bus)
+{
+    platform::AudioProcessor* matrix = m_mainMatrixMixer ? m_mainMatrixMixer->audioUnit() : nullptr;
+    if (!matrix) return 0.0f;
+    float decibels = 0.0f;
+    if (!matrix->parameter(platform::MixerParameter::postAveragePower, AudioScope::input, channel + 2 * bus, decibels).ok())
+        return 0.0f;
+    return std::pow(10.0f, 0.05f * decibels);
+}
+
+float DJTAudioController::currentMeteringValueForOutputChannel(std::uint32_t channel)
+{
+    platform::AudioProcessor* matrix = m_mainMatrixMixer ? m_mainMatrixMixer->audioUnit() : nullptr;
+    if (!matrix) return 0.0f;
+    float decibels = 0.0f;
+    if (!matrix->parameter(platform::MixerParameter::postAveragePower, AudioScope::output, channel, decibels).ok())
+        return 0.0f;
+    return std::pow(10.0f, 0.05f * decibels);
+}
+
+platform::AudioProcessor* DJTAudioController::recordingAU()
+{
+    return m_mainMatrixMixer ? m_mainMatrixMixer->audioUnit() : nullptr;
+}
+
+platform::Ref<QBAudioFilePlayer> DJTAudioController::recPlayer()
+{
+    if (!m_recPlayer && m_graph && m_matrixNode) {
+        QBFilePlayerOptions options;
+        options.isOptimizedForPlaybackOnly = true;
+        options.isRecPlayer = true;
+        m_recPlayer = platform::make<QBAudioFilePlayer>(QBAudioUnitInput{m_graph->graph(), m_matrixNode->node(), kRecPlayerBus},
+                                                        renderFormat(), nullptr, options);
+        m_graph->update();
+    }
+    return m_recPlayer;
+}
+
+void DJTAudioController::configureAudioSession()
+{
+    platform::AudioSession& session = platform::AudioSession::shared();
+    if (const platform::Status status = session.setPreferredSampleRate(kPreferredSampleRate); !status.ok())
+        platform::log("Error setting preferred sample rate: %@", status.description());
+    platform::AudioSessionCategory category = platform::AudioSessionCategory::multiRoute;
+    const auto available = session.availableCategories();
+    if (!available.empty() && std::find(available.begin(), available.end(), category) == available.end()) {
+        platform::log("Warning: audio category %@ not available, falling back to %@", std::string("multiRoute"),
+                      std::string("playback"));
+        category = platform::AudioSessionCategory::playback;
+    }
+    if (const platform::Status status = session.setCategory(category); !status.ok())
+        platform::log("Error: %@", status.description());
+    if (const platform::Status status = session.setActive(true); !status.ok())
+        platform::log("Error: %@", status.description());
+    session.setPreferredOutputNumberOfChannels(4);
+}
+
+void DJTAudioController::setIOBufferDuration()
+{
+    platform::AudioSession& session = platform::AudioSession::shared();
+    double rate = session.sampleRate();
+    if (!(rate > 0.0)) rate = kPreferredSampleRate;
+    double frames = kIOBufferFrames;
+    if (session.currentRoute()->containsPortOfType(platform::AudioPortType::bluetooth)) {
+        platform::log("Bluetooth output");
+        frames = kBluetoothIOBufferFrames;
+    }
+    const double duration = frames / rate;
+    if (session.preferredIOBufferDuration() == duration) return;
+    if (const platform::Status status = session.setPreferredIOBufferDuration(duration); !status.ok())
+        platform::log("Error setting preferred I/O buffer duration: %@", status.description());
+}
+
+bool DJTAudioController::hasMultiChannelOutput() const
+{
+    return platform::AudioSession::shared().maximumOutputNumberOfChannels() > 3;
+}
+
+bool DJTAudioController::splitOutputSetting() const { return model().userDefaults()->boolForKey(kSplitOutputSetting); }
+
+void DJTAudioController::updateMultiChannelOutput()
+{
+    const bool multi = hasMultiChannelOutput();
+    if (m_limiter) m_limiter->setMultiChannelOutput(multi);
+    if (multi && splitOutputSetting()) model().userDefaults()->setBoolForKey(false, kSplitOutputSetting);
+}
+
+void DJTAudioController::updateMonoConversionEnabled()
+{
+    const bool mono = splitOutputSetting() || platform::AudioSession::shared().maximumOutputNumberOfChannels() == 1;
+    for (const auto& deck : m_audioTurntable)
+        if (deck) deck->player().setMixStereoToMono(mono);
+}
+
+void DJTAudioController::updatePreCueingPossible()
+{
+    model().mixer()->setPreCueingPossible(splitOutputSetting() || hasMultiChannelOutput());
+}

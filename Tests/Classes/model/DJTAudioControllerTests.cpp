@@ -1,0 +1,218 @@
+#include "Classes/model/DJTAudioController.h"
+
+#include "Classes/DJAudioUnits/DJGraph.h"
+#include "Classes/QBFilePlayer/QBAudioBuffer.h"
+#include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
+#include "Classes/audio/QBLimiter.h"
+#include "Classes/audio/QBMainMixer.h"
+#include "Classes/decks/DeckTestSettings.h"
+#include "Classes/decks/DeckTestTrack.h"
+#include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/decks/Song.h"
+#include "Classes/model/DJModel.h"
+#include "Platform/Audio/AudioFileDecoder.h"
+#include "Platform/Audio/FileAudioDevice.h"
+#include "Platform/Audio/OutputProcessor.h"
+#include "Platform/Foundation/NotificationCenter.h"
+
+#include "Support/AudioFixtureFiles.h"
+#include "Support/MainLoopWaiter.h"
+#include "Support/SignalProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace {
+
+using platform::Value;
+using qbtest::MainLoopWaiter;
+
+constexpr double kTone1 = 440.0;    // deck 1
+constexpr double kTone2 = 1000.0;   // deck 2
+constexpr float kAmplitude = 0.4f;
+constexpr std::uint64_t kRenderFrames = 16384;
+constexpr std::size_t kMeasuredFrames = 8820;   // whole periods of both tones
+
+/// The engine as the program builds it: a model, the audio controller set up by the main
+/// window's notification, two decks loaded with tones through the model.
+class AudioEngineFixture : public ::testing::Test {
+protected:
+    AudioEngineFixture()
+    {
+        model->init();
+        controller->init();
+        platform::NotificationCenter::defaultCenter().post(std::string(QBApplicationDidShowMainWindow), nullptr);
+    }
+    ~AudioEngineFixture() override
+    {
+        controller = nullptr;
+        DJGraph::disposeSharedDJGraph();
+    }
+
+    bool loadTone(std::int32_t number, double frequency)
+    {
+        const std::size_t frames = 5 * 44100;
+        const std::vector<float> tone = qbtest::SignalProbe::sine(frequency, frames, kAmplitude);
+        auto track = platform::make<qbtest::DeckTestTrack>();
+        track->setURL(platform::URL::fileURL(files.writeWav("deck" + std::to_string(number) + ".wav", {tone, tone})));
+        Turntable& deck = *model->turntableNumber(number);
+        deck.setSongTrack(track);
+        QBAudioFilePlayer& player = controller->turntableNumber(number)->player();
+        return MainLoopWaiter::runUntil([&] { return deck.song() && deck.song()->loadingSuccess(); }) &&
+               MainLoopWaiter::runUntil([&] {
+                   if (player.audioBuffer().nextFileReadPosition(false) >= std::int64_t(kRenderFrames) + 4096) return true;
+                   player.wakeupReadThreadAndBlock(true);
+                   return false;
+               });
+    }
+    bool loadBothDecks() { return loadTone(1, kTone1) && loadTone(2, kTone2); }
+
+    /// Plays both decks into a file from their start; the four channels written.
+    std::vector<std::vector<float>> renderToFile()
+    {
+        // Playing starts the graph: the decks start first, then the output moves to the file.
+        for (std::int32_t number = 1; number <= 2; ++number) model->turntableNumber(number)->setIsPlaying(true);
+        controller->stopGraph();
+        const std::string path = files.folder().pathOf("out.wav");
+        auto device = std::make_unique<platform::FileAudioDevice>(path, kRenderFrames);
+        platform::FileAudioDevice& file = *device;
+        EXPECT_TRUE(controller->outputAudioUnit()->setDevice(std::move(device)).ok());
+        EXPECT_TRUE(controller->startGraph());
+        EXPECT_TRUE(file.waitUntilLimitReached(60.0));
+        controller->stopGraph();
+        auto written = platform::AudioFileDecoder::open(path);
+        EXPECT_TRUE(written);
+        if (!written) return {};
+        platform::AudioBufferStorage storage(4, std::uint32_t(kRenderFrames));
+        platform::AudioBuffers buffers = storage.sized(std::uint32_t(kRenderFrames));
+        std::uint32_t frames = std::uint32_t(kRenderFrames);
+        EXPECT_TRUE(written.value()->read(buffers, frames).ok());
+        std::vector<std::vector<float>> channels;
+        for (std::uint32_t c = 0; c < 4; ++c) channels.emplace_back(buffers.channel(c), buffers.channel(c) + frames);
+        return channels;
+    }
+    static double level(const std::vector<float>& channel, double frequency)
+    {
+        return qbtest::SignalProbe::toneAmplitude(channel, frequency, channel.size() - kMeasuredFrames, kMeasuredFrames);
+    }
+
+    qbtest::SettingsScope settings{{{"DJAutoPlay", Value(false)},
+                                    {"DJAutoJumpToStart", Value(false)},
+                                    {"QBLimiterEnabled", Value(true)},
+                                    {"DJTSplitOutput", Value(false)}}};
+    qbtest::AudioFixtureFiles files;
+    platform::Ref<DJModel> model = platform::make<DJModel>();
+    platform::Ref<DJTAudioController> controller = platform::make<DJTAudioController>(*model);
+};
+
+TEST_F(AudioEngineFixture, TheMainWindowSetsUpTheEngine)
+{
+    EXPECT_TRUE(model->audioSetupInitialized());
+    EXPECT_TRUE(controller->isGraphRunning());
+    ASSERT_TRUE(controller->turntable1() && controller->turntable2());
+    ASSERT_TRUE(controller->mixer() && controller->limiter() && controller->outputAudioUnit());
+    EXPECT_TRUE(controller->limiter()->enabled());
+    EXPECT_EQ(controller->turntableForModelTurntable(*model->turntable2()), controller->turntable2());
+    EXPECT_EQ(controller->turntableNumber(3), nullptr);
+    EXPECT_EQ(controller->recordingAU(), controller->mainMatrixMixer()->audioUnit());
+    // The bindings pushed the model's mixer into the main mixer.
+    EXPECT_FLOAT_EQ(controller->mixer()->masterCrossfade(), model->mixer()->masterCrossfade());
+    EXPECT_EQ(controller->mixer()->masterCrossfadeStyle(), model->mixer()->masterCrossfadeStyle());
+}
+
+struct LevelCase {
+    const char* name;
+    std::vector<std::pair<const char*, Value>> model;   // key paths set before playing
+    std::array<double, 4> deck1;                          // deck 1's tone on channels 0–3
+    std::array<double, 4> deck2;
+    std::vector<std::pair<const char*, Value>> settings = {};
+};
+
+class AudioEngineLevelTest : public AudioEngineFixture, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(AudioEngineLevelTest, ChannelsCarryTheMixersLevels)
+{
+    const LevelCase& c = GetParam();
+    ASSERT_TRUE(loadBothDecks());
+    for (const auto& [key, value] : c.settings) settings.set(key, value);
+    for (const auto& [path, value] : c.model) model->setValueForKeyPath(value, platform::KeyPath(path));
+    const auto channels = renderToFile();
+    ASSERT_EQ(channels.size(), 4u);
+    const double tolerance = std::pow(10.0, 0.1 / 20.0);   // ±0.1 dB
+    for (std::size_t ch = 0; ch < 4; ++ch) {
+        for (const auto& [frequency, expected] : {std::pair{kTone1, c.deck1[ch]}, std::pair{kTone2, c.deck2[ch]}}) {
+            const double measured = level(channels[ch], frequency);
+            if (expected == 0.0) EXPECT_LT(measured, 1e-4) << "channel " << ch << " tone " << frequency;
+            else
+                EXPECT_TRUE(measured / expected < tolerance && expected / measured < tolerance)
+                    << "channel " << ch << " tone " << frequency << ": " << measured << " for " << expected;
+        }
+    }
+}
+
+constexpr double A = kAmplitude;
+const double kHalfPower = A * std::sqrt(0.5);
+double cosOf(double angle) { return A * std::cos(float(angle)); }
+double sinOf(double angle) { return A * std::sin(float(angle)); }
+double flattened(double x, int power) { return (std::pow(2.0 * x - 1.0, power) + 1.0) * std::numbers::pi / 4.0; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixer, AudioEngineLevelTest,
+    ::testing::Values(
+        LevelCase{"FullMiddleByDefault", {}, {A, A, 0, 0}, {A, A, 0, 0}},
+        LevelCase{"CrossfaderAtDeckOne", {{"mixer.masterCrossfade", Value(0.0f)}}, {A, A, 0, 0}, {0, 0, 0, 0}},
+        LevelCase{"Linear", {{"mixer.masterCrossfadeStyle", Value(0)}, {"mixer.masterCrossfade", Value(0.25f)}},
+                  {0.75 * A, 0.75 * A, 0, 0}, {0.25 * A, 0.25 * A, 0, 0}},
+        LevelCase{"Cut", {{"mixer.masterCrossfadeStyle", Value(2)}, {"mixer.masterCrossfade", Value(1.0f)}},
+                  {0, 0, 0, 0}, {A, A, 0, 0}},
+        LevelCase{"ConstantPower", {{"mixer.masterCrossfadeStyle", Value(3)}, {"mixer.masterCrossfade", Value(0.5f)}},
+                  {kHalfPower, kHalfPower, 0, 0}, {kHalfPower, kHalfPower, 0, 0}},
+        LevelCase{"InverseConstantPower",
+                  {{"mixer.masterCrossfadeStyle", Value(4)}, {"mixer.masterCrossfade", Value(0.5f)}},
+                  {A - kHalfPower, A - kHalfPower, 0, 0}, {A - kHalfPower, A - kHalfPower, 0, 0}},
+        LevelCase{"FlatMiddleCube", {{"mixer.masterCrossfadeStyle", Value(5)}, {"mixer.masterCrossfade", Value(0.75f)}},
+                  {cosOf(flattened(0.75, 3)), cosOf(flattened(0.75, 3)), 0, 0},
+                  {sinOf(flattened(0.75, 3)), sinOf(flattened(0.75, 3)), 0, 0}},
+        LevelCase{"FlatMiddleSeventh", {{"mixer.masterCrossfadeStyle", Value(6)}, {"mixer.masterCrossfade", Value(0.9f)}},
+                  {cosOf(flattened(0.9, 7)), cosOf(flattened(0.9, 7)), 0, 0},
+                  {sinOf(flattened(0.9, 7)), sinOf(flattened(0.9, 7)), 0, 0}},
+        LevelCase{"FlatMiddleEleventh",
+                  {{"mixer.masterCrossfadeStyle", Value(7)}, {"mixer.masterCrossfade", Value(0.95f)}},
+                  {cosOf(flattened(0.95, 11)), cosOf(flattened(0.95, 11)), 0, 0},
+                  {sinOf(flattened(0.95, 11)), sinOf(flattened(0.95, 11)), 0, 0}},
+        LevelCase{"FaderIsCubed", {{"mixer.volumeEffectChannel1.currentValue", Value(0.5f)}},
+                  {0.125 * A, 0.125 * A, 0, 0}, {A, A, 0, 0}},
+        LevelCase{"GainAndPan",
+                  {{"mixer.masterCrossfade", Value(0.0f)},
+                   {"turntable1.effects.gain.currentValue", Value(6.0f)},
+                   {"turntable1.effects.pan.currentValue", Value(-0.5f)}},
+                  {A * std::pow(10.0, 0.3), 0.5 * A * std::pow(10.0, 0.3), 0, 0}, {0, 0, 0, 0}},
+        LevelCase{"PreCue", {{"mixer.isPrecueing1", Value(true)}}, {A, A, A, A}, {A, A, 0, 0}},
+        LevelCase{"PreCueMix",
+                  {{"mixer.isPrecueing2", Value(true)}, {"mixer.preCueMix", Value(0.25f)}},
+                  {A, A, 0.125 * A, 0.125 * A}, {A, A, A, A}},
+        LevelCase{"CueAndMainVolumes",
+                  {{"mixer.isPrecueing1", Value(true)},
+                   {"mixer.preCueVolume", Value(0.5f)},
+                   {"mixer.masterVolume", Value(0.5f)}},
+                  {0.125 * A, 0.125 * A, 0.125 * A, 0.125 * A}, {0.125 * A, 0.125 * A, 0, 0}},
+        LevelCase{"SplitOutput",
+                  {{"mixer.masterCrossfade", Value(0.0f)}, {"mixer.isPrecueing2", Value(true)}},
+                  {A, 0, 0, 0}, {0, A, 0, 0}, {{"DJTSplitOutput", Value(true)}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioEngineFixture, TheLimiterHoldsALoudMixBelowFullScale)
+{
+    ASSERT_TRUE(loadBothDecks());
+    model->setValueForKeyPath(Value(12.0f), platform::KeyPath("turntable1.effects.gain.currentValue"));
+    model->setValueForKeyPath(Value(12.0f), platform::KeyPath("turntable2.effects.gain.currentValue"));
+    const auto channels = renderToFile();
+    ASSERT_EQ(channels.size(), 4u);
+    EXPECT_LE(qbtest::SignalProbe::peak(channels[0]), 1.0);
+    EXPECT_GT(qbtest::SignalProbe::peak(channels[0]), 0.8);
+}
+
+}  // namespace
