@@ -8,6 +8,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -120,6 +121,24 @@ RealtimePriority Thread::requestRealtimePriority(double relativePriority)
     log("Warning: real-time priority refused for %@ (%s); running at normal priority", currentName(),
         std::strerror(result));
     return RealtimePriority::refused;
+}
+
+void Thread::setCurrentBackgroundPriority() noexcept
+{
+    const sched_param parameters{};
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters) != 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+}
+
+bool Thread::isCurrentBackgroundPriority() noexcept
+{
+    int policy = 0;
+    sched_param parameters{};
+    if (pthread_getschedparam(pthread_self(), &policy, &parameters) == 0 && policy == SCHED_IDLE)
+        return true;
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    return errno == 0 && nice >= 19;
 }
 
 }  // namespace platform

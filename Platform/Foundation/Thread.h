@@ -46,6 +46,12 @@ public:
     /// real-time level, 1 = the highest). When the system refuses, logs one line and the
     /// thread goes on at normal priority.
     static RealtimePriority requestRealtimePriority(double relativePriority);
+    /// Puts the calling thread at idle priority for good (SCHED_IDLE, else the highest nice
+    /// value; an unprivileged thread cannot come back): for work that must never compete
+    /// with playback, on a thread of its own.
+    static void setCurrentBackgroundPriority() noexcept;
+    /// Whether the calling thread runs at idle priority.
+    static bool isCurrentBackgroundPriority() noexcept;
     /// The 15-character form the kernel gets for `fullName`.
     static std::string kernelNameFor(std::string_view fullName);
 

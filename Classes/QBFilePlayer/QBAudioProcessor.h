@@ -1,0 +1,104 @@
+#pragma once
+#include "Classes/core/QBTrack.h"
+#include "Classes/tracks/QBProcessing.h"
+#include "Classes/tracks/QBProcessingClass.h"
+
+#include "Platform/Foundation/Operation.h"
+#include "Platform/Foundation/Ref.h"
+#include "Platform/Foundation/URL.h"
+#include "Platform/Foundation/Value.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QBAudioProcessorDelegate;
+
+/// One processor of a run with the class that made it.
+struct QBRunningProcessor {
+    const QBProcessingClass* processorClass = nullptr;
+    std::unique_ptr<QBProcessing> processor;
+};
+
+/// One analysis run over one file: opens it in the analysis format, makes the processors
+/// named by class, feeds them the decoded audio in blocks of 16,384 frames and reports start,
+/// progress, early finishes and the end to its delegate on the main thread. Runs on a thread
+/// of its own at idle priority, named for the class, while the queue's worker waits for it.
+/// Configured on the main thread before it is queued; cancellable and pausable from any thread.
+class QBAudioProcessor final : public platform::Operation {
+    QB_OBJECT(QBAudioProcessor)
+public:
+    static constexpr std::uint32_t kFramesPerBlock = 16384;
+    static constexpr double kAnalysisSampleRate = 22050.0;
+    /// Reads after a failed read while the reader reports itself invalid.
+    static constexpr int kMaxReadRetries = 100;
+
+    QBAudioProcessor(platform::URL url, platform::Ref<QBTrack> track, bool enablePausing);
+    ~QBAudioProcessor() override;
+
+    /// Two float channels, one buffer each, at 22,050 Hz.
+    static platform::StreamFormat format();
+
+    const platform::URL& url() const noexcept { return m_url; }
+    const platform::Ref<QBTrack>& track() const noexcept { return m_track; }
+    /// The URL's path for a file URL, else empty.
+    std::string filePath() const;
+
+    /// The frame count the reader is told in advance: seconds at the analysis rate, truncated.
+    void setCachedFileDurationInSeconds(float seconds);
+    void setCachedFileFrameCount(std::int64_t frames) { m_fileFrameCount = frames; }
+
+    void setDelegate(QBAudioProcessorDelegate* delegate);
+    QBAudioProcessorDelegate* delegate() const;
+    void setProcessorClassNames(std::vector<std::string> names) { m_processorClassNames = std::move(names); }
+    const std::vector<std::string>& processorClassNames() const noexcept { return m_processorClassNames; }
+    void setUserInfo(platform::ValueDictionary userInfo) { m_userInfo = std::move(userInfo); }
+    const platform::ValueDictionary& userInfo() const noexcept { return m_userInfo; }
+
+    /// Holds the run between blocks, or lets it go on; logs when pausing was not enabled. A
+    /// paused run still ends soon after it is cancelled.
+    void setIsProcessingPaused(bool paused);
+
+    bool processingDidFail() const noexcept { return m_processingDidFail.load(std::memory_order_acquire); }
+    bool isProcessing() const noexcept { return isExecuting(); }
+    /// Frames read divided by the file's frame count.
+    float currentProgress() const noexcept;
+    /// The processors still in the run. Only from the delegate's calls, while the run waits.
+    const std::vector<std::unique_ptr<QBRunningProcessor>>& processors() const noexcept { return m_processors; }
+    /// The results of the processors still in the run, by analysis key, each with "version".
+    platform::ValueDictionary processingResultInfo() const;
+    static platform::ValueDictionary processingResultInfoForProcessors(const std::vector<const QBRunningProcessor*>& processors);
+
+    void main() override;
+
+private:
+    void run();
+    bool initFileReaderOnThread();
+    void createProcessors();
+    platform::ValueDictionary processBuffer(const platform::AudioBuffers& buffer, std::uint32_t numFrames);
+    void finishProcessorsPrematurely();
+    void waitWhilePaused();
+    void postToMain(std::function<void(QBAudioProcessorDelegate&)> call, bool wait);
+
+    struct Reading;
+
+    platform::URL m_url;
+    platform::Ref<QBTrack> m_track;
+    std::unique_ptr<Reading> m_reading;
+    mutable std::mutex m_delegateLock;
+    QBAudioProcessorDelegate* m_delegate = nullptr;
+    std::vector<std::unique_ptr<QBRunningProcessor>> m_processors;
+    std::atomic<std::int64_t> m_framesRead{0};
+    std::atomic<std::int64_t> m_fileFrameCount{0};
+    const bool m_pausingEnabled;
+    std::mutex m_pauseLock;
+    std::condition_variable m_pauseChanged;
+    bool m_paused = false;
+    std::vector<std::string> m_processorClassNames;
+    platform::ValueDictionary m_userInfo;
+    std::atomic<bool> m_processingDidFail{false};
+};
