@@ -122,15 +122,29 @@ QBAbstractFilePlayer::QBAbstractFilePlayer(const QBAudioUnitInput& input, const 
     m_chainSource = platform::make<QBFilePlayerChainSource>(*this);
     m_head.store(this, std::memory_order_release);
     m_readThreadManager = manager ? std::move(manager) : platform::make<QBAudioThreadManager>();
-    m_readThreadManager->addClient(*this);
-    m_readThreadManager->runThread();
     if (m_input.graph) setupRenderCallback();
 }
 
 QBAbstractFilePlayer::~QBAbstractFilePlayer()
 {
-    m_readThreadManager->removeClient(*this);   // waits until the feeder no longer steps this player
+    // Only a fallback: the final class has stopped feeding before its own members went.
+    stopFeeding();
     static_cast<QBFilePlayerChainSource&>(*m_chainSource).detach();
+}
+
+void QBAbstractFilePlayer::startFeeding()
+{
+    if (m_isFeeding) return;
+    m_isFeeding = true;
+    m_readThreadManager->addClient(*this);
+    m_readThreadManager->runThread();
+}
+
+void QBAbstractFilePlayer::stopFeeding()
+{
+    if (!m_isFeeding) return;
+    m_isFeeding = false;
+    m_readThreadManager->removeClient(*this);   // waits until the feeder no longer steps this player
 }
 
 void QBAbstractFilePlayer::setupRenderFormat(const platform::StreamFormat& format)

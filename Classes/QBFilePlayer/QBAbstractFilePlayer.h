@@ -66,6 +66,10 @@ struct QBAudioUnitInput {
 ///
 /// Owned by the deck's audio side, the sampler or the audio controller; requests on the main
 /// thread. The owner removes the render callback from the graph before dropping the player.
+///
+/// The feeder calls the player's virtual functions, so it may only meet a whole object: a
+/// final class calls startFeeding() as the last step of its constructor and stopFeeding() as
+/// the first step of its destructor.
 class QBAbstractFilePlayer : public DJRealTimeProcessing,
                              public DJPlayer,
                              public DJAudioUnitPlayer,
@@ -83,7 +87,8 @@ public:
     static constexpr std::int32_t kLoopStartCacheTag = 10;
 
     /// A player feeding `input` (none: pulled by hand) in `format` (all-zero: the unit's input
-    /// format, else the default), stepped by `manager` (none: a manager of its own). Main thread.
+    /// format, else the default), to be stepped by `manager` (none: a manager of its own) once
+    /// it feeds. Main thread.
     QBAbstractFilePlayer(const QBAudioUnitInput& input, const platform::StreamFormat& format,
                          platform::Ref<QBAudioThreadManager> manager, const QBFilePlayerOptions& options);
     ~QBAbstractFilePlayer() override;
@@ -220,6 +225,11 @@ protected:
         std::int32_t mSetCacheFlag = 0;
         std::int32_t mSetCacheTag = 0;
     };
+    /// Adds the player to its feeder and makes sure the feeder runs. Main thread.
+    void startFeeding();
+    /// Takes the player off its feeder; when this returns the feeder no longer calls it.
+    /// Main thread; does nothing when the player does not feed.
+    void stopFeeding();
     /// Drops the file (main thread, run for the feeder once it emptied the ring buffer) and
     /// starts opening the next one.
     virtual void resetAndUnloadSong();
@@ -264,6 +274,7 @@ protected:
     std::atomic<bool> m_shouldPostUnloadNotification{false};
     std::atomic<bool> m_shouldChangeRenderFormat{false};
     const QBFilePlayerOptions m_options;
+    bool m_isFeeding = false;                               // main thread
     std::uint64_t m_urlGeneration = 0;                      // main thread: raised per setURL
     std::atomic<std::uint64_t> m_loadingGeneration{0};      // the generation a load may publish
     std::uint64_t m_resetGeneration = 0;                    // main thread: the last generation reset

@@ -51,7 +51,10 @@ QBAudioFilePlayer::QBAudioFilePlayer(const QBAudioUnitInput& input, const platfo
     : QBAbstractFilePlayer(input, format, std::move(manager), options),
       m_events([this](const PlayerEvent& event) { handleEvent(event); })
 {
+    startFeeding();
 }
+
+QBAudioFilePlayer::~QBAudioFilePlayer() { stopFeeding(); }
 
 // Render thread
 

@@ -32,6 +32,7 @@ public:
                       platform::Ref<QBAudioThreadManager> manager = nullptr, const QBFilePlayerOptions& options = {});
     /// A player pulled by hand (no unit), in the default render format.
     QBAudioFilePlayer() : QBAudioFilePlayer({}, defaultRenderFormat()) {}
+    ~QBAudioFilePlayer() override;
 
     /// Slip bookkeeping around the render read. Render thread (or the key-lock worker);
     /// wait-free: the reading lock is only tried.
