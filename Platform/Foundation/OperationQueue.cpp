@@ -80,7 +80,9 @@ void OperationQueue::addOperation(const Ref<Operation>& operation)
     // The operation keeps its queue alive until it has finished.
     const Ref<OperationQueue> self = retained(this);
     Operation* raw = operation.get();
-    operation->addFinishHandler([self, raw] { self->operationFinished(*raw); });
+    // A worker may have run it to its end already: then the handler comes too late and the
+    // queue takes note of the end itself, or a width-one queue would wait for it for good.
+    if (!operation->addFinishHandler([self, raw] { self->operationFinished(*raw); })) operationFinished(*raw);
     const Weak<OperationQueue> weakSelf(this);
     operation->setCancelHandler([weakSelf] {
         if (const auto queue = weakSelf.lock()) queue->startReadyOperations();

@@ -121,6 +121,31 @@ TEST(OperationQueueTest, WidthOneRunsOperationsInTheOrderAdded)
     EXPECT_EQ(log.entries(), expected);
 }
 
+// A worker may start and finish an operation before addOperation has returned; the queue
+// must still hear of its end, or a width-one queue never starts the next one.
+TEST(OperationQueueTest, WidthOneKeepsGoingWhenAnOperationEndsWhileItIsBeingAdded)
+{
+    constexpr int kRounds = 10000;
+    constexpr int kOperations = 50;
+    std::vector<int> expected(kOperations);
+    for (int index = 0; index < kOperations; ++index) expected[index] = index;
+    for (int round = 0; round < kRounds; ++round) {
+        auto queue = make<OperationQueue>();
+        queue->setMaxConcurrentOperationCount(1);
+        std::vector<int> order;   // width one: written by one operation at a time
+        Semaphore lastRan;
+        for (int index = 0; index < kOperations; ++index) {
+            queue->addOperation([&order, &lastRan, index] {
+                order.push_back(index);
+                if (index == kOperations - 1) lastRan.signal();
+            });
+        }
+        ASSERT_TRUE(lastRan.waitFor(kSafetyLimit)) << "the queue stopped in round " << round;
+        queue->waitUntilAllOperationsAreFinished();
+        ASSERT_EQ(order, expected) << "round " << round;
+    }
+}
+
 TEST(OperationQueueTest, CancelledOperationsFinishWithoutRunning)
 {
     auto queue = make<OperationQueue>();
