@@ -3,6 +3,7 @@ set -euo pipefail
 
 QUIB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUIB_BUILD=${QUIB_BUILD:-$QUIB_ROOT/build}
+QUIB_JOBS=${QUIB_JOBS:-$(nproc)}
 
 say() { printf '==> %s\n' "$*"; }
 
@@ -29,5 +30,5 @@ configure_and_build() {
     say "Configuring in $QUIB_BUILD"
     cmake -S "$QUIB_ROOT" -B "$QUIB_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     say "Building"
-    cmake --build "$QUIB_BUILD" --parallel "$(nproc)"
+    cmake --build "$QUIB_BUILD" --parallel "$QUIB_JOBS"
 }
