@@ -99,6 +99,17 @@ void DJAudioBufferCopyMonoToStereo(const platform::AudioBuffers& source, platfor
                      std::size_t(frames) * sizeof(float));
 }
 
+platform::AudioBuffers DJAudioBufferFrames(const platform::AudioBuffers& buffers, std::uint32_t offset,
+                                           std::uint32_t frames) noexcept
+{
+    platform::AudioBuffers part = buffers;
+    for (std::uint32_t c = 0; c < part.count(); ++c) {
+        part[c].data = buffers.channel(c) + offset;
+        part[c].byteSize = frames * sizeof(float);
+    }
+    return part;
+}
+
 void DJAudioBufferSetByteSize(platform::AudioBuffers& buffers, std::uint32_t bytes) noexcept
 {
     for (std::uint32_t b = 0; b < buffers.count(); ++b) buffers[b].byteSize = bytes;

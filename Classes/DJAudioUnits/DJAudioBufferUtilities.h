@@ -41,6 +41,9 @@ QB_REALTIME void DJAudioBufferCopyFrames(const platform::AudioBuffers& source, p
 QB_REALTIME void DJAudioBufferCopyMonoToStereo(const platform::AudioBuffers& source,
                                                platform::AudioBuffers& destination, std::uint32_t sourceOffset,
                                                std::uint32_t destinationOffset, std::uint32_t frames) noexcept;
+/// A window of `frames` frames from frame `offset` of every single-channel buffer of `buffers`.
+QB_REALTIME platform::AudioBuffers DJAudioBufferFrames(const platform::AudioBuffers& buffers, std::uint32_t offset,
+                                                     std::uint32_t frames) noexcept;
 /// Sets every buffer's byte size.
 QB_REALTIME void DJAudioBufferSetByteSize(platform::AudioBuffers& buffers, std::uint32_t bytes) noexcept;
 /// Over the first buffer's samples, both channels become (left + right) × 0.5 within [−1, 1].

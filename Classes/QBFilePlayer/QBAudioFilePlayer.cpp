@@ -16,18 +16,6 @@
 
 namespace {
 
-// `frames` frames of `buffer` from frame `offset` on, as a list of their own.
-QB_REALTIME platform::AudioBuffers framesOf(const platform::AudioBuffers& buffer, std::uint32_t offset,
-                                            std::uint32_t frames) noexcept
-{
-    platform::AudioBuffers part = buffer;
-    for (std::uint32_t c = 0; c < part.count(); ++c) {
-        part[c].data = buffer.channel(c) + offset;
-        part[c].byteSize = frames * sizeof(float);
-    }
-    return part;
-}
-
 QB_REALTIME void clearFrames(platform::AudioBuffers& buffer, std::uint32_t from, std::uint32_t to) noexcept
 {
     if (to <= from) return;
@@ -257,7 +245,7 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
         float* const channels[2] = {buffer.channel(0), buffer.channel(1)};
         count = ring.readNumFrames(toRead, channels, reverse);
         if (reverse && count > 1) {
-            platform::AudioBuffers part = framesOf(buffer, 0, count);
+            platform::AudioBuffers part = DJAudioBufferFrames(buffer, 0, count);
             DJAudioBufferReverse(part);
         }
         if (looping) {
@@ -273,7 +261,7 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
                         float* const rest[2] = {buffer.channel(0) + head, buffer.channel(1) + head};
                         const std::uint32_t more = ring.readNumFrames(tail, rest, reverse);
                         if (reverse && more > 1) {
-                            platform::AudioBuffers part = framesOf(buffer, head, more);
+                            platform::AudioBuffers part = DJAudioBufferFrames(buffer, head, more);
                             DJAudioBufferReverse(part);
                         }
                         count = head + more;
@@ -316,7 +304,7 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
     m_consecutiveNumFramesRead += count;
 
     if (count > 0) {
-        platform::AudioBuffers delivered = framesOf(buffer, 0, count);
+        platform::AudioBuffers delivered = DJAudioBufferFrames(buffer, 0, count);
         if (const float gain = volume(); gain != 1.0f) DJAudioBufferScale(delivered, gain);
         if (m_shouldFadeInBuffer) {
             DJAudioBufferFadeIn(delivered);
@@ -335,7 +323,7 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
 
     lock.unlock();
     if (m_mixStereoToMono.load(std::memory_order_acquire)) {
-        platform::AudioBuffers all = framesOf(buffer, 0, n);
+        platform::AudioBuffers all = DJAudioBufferFrames(buffer, 0, n);
         DJAudioBufferMixStereoToMono(all);
     }
     m_playbackStatusIORecord.store(io);

@@ -2,7 +2,9 @@
 
 #include "Classes/DJAudioUnits/DJAudioBufferUtilities.h"
 #include "Classes/QBFilePlayer/QBAbstractFilePlayer.h"
+#include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/QBFilePlayer/QBRateDelegate.h"
+#include "Classes/audio/QBTimePitchDirect.h"
 #include "Classes/core/QBDeviceInfo.h"
 #include "Platform/Foundation/Log.h"
 
@@ -50,17 +52,40 @@ void DJTResampler::setRenderFormat(const platform::StreamFormat& format)
     const double rate = format.sampleRate > 0.0 ? format.sampleRate : platform::StreamFormat::kRenderSampleRate;
     m_inputSampleRate.store(float(rate), std::memory_order_release);
     m_outputSampleRate.store(float(rate), std::memory_order_release);
+    if (m_timePitchUnit) m_timePitchUnit->setRenderFormat(format);
 }
 
 void DJTResampler::setPreservesPitch(bool preservesPitch)
 {
     if (!QBDeviceInfo::supportsKeyLock()) return;
+    if (preservesPitch && !m_timePitchUnit) makeTimePitchUnit();
     m_newPreservesPitch.store(preservesPitch, std::memory_order_release);
 }
 
-void DJTResampler::setEnablePitch(bool enabled) { m_pitchEnabled = enabled; }
+void DJTResampler::makeTimePitchUnit()
+{
+    auto unit = platform::make<QBTimePitchDirect>(m_renderFormat, maxFramesToRender());
+    // The unit pulls the same player this unit pulls, from its worker thread.
+    if (DJRealTimeProcessing* input = inputProcessor()) unit->setInputProcessor(platform::Ref<DJRealTimeProcessing>(input));
+    else platform::log("Warning: the key lock has no player to pull: the resampler's input is not in place");
+    unit->setFilePlayer(dynamic_cast<QBAudioFilePlayer*>(filePlayer()));
+    unit->setPitchSemitones(m_pitchSemitones);
+    unit->setEnablePitch(m_pitchEnabled);
+    m_timePitchUnit = unit;
+    m_timePitch.store(unit.get(), std::memory_order_release);
+}
 
-void DJTResampler::setPitchSemitones(float semitones) { m_pitchSemitones = semitones; }
+void DJTResampler::setEnablePitch(bool enabled)
+{
+    m_pitchEnabled = enabled;
+    if (m_timePitchUnit) m_timePitchUnit->setEnablePitch(enabled);
+}
+
+void DJTResampler::setPitchSemitones(float semitones)
+{
+    m_pitchSemitones = semitones;
+    if (m_timePitchUnit) m_timePitchUnit->setPitchSemitones(semitones);
+}
 
 void DJTResampler::setRateDelegate(platform::Ref<platform::Object> delegate)
 {
@@ -112,9 +137,10 @@ std::int32_t DJTResampler::privateProcessBuffer(platform::AudioBuffers& buffer, 
                                                 std::uint32_t* renderProcessFlags) noexcept
 {
     QBAbstractFilePlayer* player = filePlayer();
-    const float heard = player ? player->currentTimeInSeconds() : 0.0f;
+    const float playerTime = player ? player->currentTimeInSeconds() : 0.0f;
     float rate = m_rate.load(std::memory_order_acquire);
-    if (QBRateDelegate* source = rateSource()) rate = source->rateForRenderCycleAtCurrentTimeBufferSize(rate, heard, numFrames);
+    QBRateDelegate* source = rateSource();
+    if (source) rate = source->rateForRenderCycleAtCurrentTimeBufferSize(rate, playerTime, numFrames);
 
     const float magnitude =
         std::fabs(rate) < kStandstillRate ? 0.0f : std::max(std::fabs(rate), leastSpeedFor(numFrames));
@@ -129,11 +155,70 @@ std::int32_t DJTResampler::privateProcessBuffer(platform::AudioBuffers& buffer, 
     if (player) player->setPlayingAndReverseFromRenderThread(speed != 0.0f, reverse);
     const float inputRate = m_inputSampleRate.load(std::memory_order_acquire);
     m_outputSampleRate.store(speed > 0.0f ? inputRate / speed : inputRate, std::memory_order_release);
-    m_currentExactAudioTime.store(heard, std::memory_order_release);
 
+    QBTimePitchDirect* unit = m_timePitch.load(std::memory_order_acquire);
+    Status status = m_resamplerStatus.load(std::memory_order_relaxed);
+    // At normal speed without a key shift, while scratching and while stopped the deck resamples.
+    const bool scratching = source && (source->isScratching() || source->scratchAnimationMode());
+    const bool keyLockWanted = unit && m_newPreservesPitch.load(std::memory_order_acquire) && magnitude != 0.0f &&
+                               !(speed == 1.0f && !unit->pitchActiveAndChanged()) && !scratching;
+    // What is heard: with key lock the player runs ahead of it.
+    m_currentExactAudioTime.store(status == resampling || !unit ? playerTime : unit->currentAudioTime2(),
+                                  std::memory_order_release);
+
+    platform::AudioBuffers played = DJAudioBufferFrames(buffer, 0, numFrames);
+    switch (status) {
+    case resampling:
+        if (!keyLockWanted) {
+            resampleCycle(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags, starting, stopping, speed);
+            break;
+        }
+        [[fallthrough]];
+    case switchingToTimeStretching:
+        // The worker takes the player over from here; this cycle still resamples, fading out.
+        resampleCycle(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags, starting, false, speed);
+        DJAudioBufferFadeOut(played);
+        unit->setRate(speed);
+        unit->resetToFilePositionInvalidatingRenderBufferInmediatly(player ? player->currentTimeInSeconds() : playerTime,
+                                                                    true);
+        status = timeStretching;
+        break;
+    case timeStretching:
+        if (keyLockWanted) {
+            unit->setRate(speed);
+            unit->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
+            break;
+        }
+        status = switchingBack;
+        [[fallthrough]];
+    case switchingBack:
+        unit->stopWorking();
+        unit->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
+        if (!unit->isThreadWorking()) {
+            // The worker has let go of the player, which has read ahead of what is heard: it goes
+            // back there, and the resamplers start afresh with a fade-in.
+            DJAudioBufferFadeOut(played);
+            if (player) {
+                const double behind = double(unit->currentAudioTime2()) - double(player->currentTimeInSeconds());
+                player->skipRenderOffsetNumFrames(std::int32_t(behind * double(inputRate)));
+            }
+            m_resampleInstance0.reset();
+            m_resampleInstance1.reset();
+            m_didJustSwitchToResampler = true;
+            status = resampling;
+        }
+        break;
+    }
+    m_resamplerStatus.store(status, std::memory_order_release);
+    return 0;
+}
+
+void DJTResampler::resampleCycle(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t* actionFlags,
+                                 const platform::RenderTime& timeStamp, std::uint32_t* renderProcessFlags,
+                                 bool starting, bool stopping, float speed) noexcept
+{
     processResamplerWithBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
-    platform::AudioBuffers played = buffer;
-    DJAudioBufferSetByteSize(played, numFrames * sizeof(float));
+    platform::AudioBuffers played = DJAudioBufferFrames(buffer, 0, numFrames);
     if (starting || m_didJustSwitchToResampler) {
         DJAudioBufferFadeIn(played);
         m_didJustSwitchToResampler = false;
@@ -142,8 +227,6 @@ std::int32_t DJTResampler::privateProcessBuffer(platform::AudioBuffers& buffer, 
     } else if (speed == 0.0f) {
         DJAudioBufferZero(played);
     }
-    m_resamplerStatus.store(resampling, std::memory_order_release);
-    return 0;
 }
 
 std::int32_t DJTResampler::processResamplerWithBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,

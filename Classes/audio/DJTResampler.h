@@ -11,6 +11,7 @@
 
 class QBAbstractFilePlayer;
 class QBRateDelegate;
+class QBTimePitchDirect;
 
 /// The chain unit that sets a deck's playback speed. Once per render cycle it asks the deck's
 /// rate delegate (its scratching controller) for the rate and plays the file forwards or
@@ -73,6 +74,8 @@ public:
     platform::Ref<platform::Object> rateDelegate() const { return m_rateResamplingDelegate; }
     /// Forgets what both resamplers hold. Main thread, while the chain does not render.
     void reset() override;
+    /// The key-lock unit, made on the first key-lock request; none before. Main thread.
+    QBTimePitchDirect* timePitchUnit() const noexcept { return m_timePitchUnit.get(); }
 
     /// The position at the start of the last cycle: the player's, or with key lock the one
     /// heard. Seconds; any thread.
@@ -102,6 +105,11 @@ private:
                                                         const platform::RenderTime& timeStamp,
                                                         std::uint32_t* renderProcessFlags) noexcept;
     QB_REALTIME QBRateDelegate* rateSource() const noexcept { return m_rateDelegate.load(std::memory_order_acquire); }
+    /// Resamples a cycle at `speed`, fading as the start, stop or switch asks.
+    QB_REALTIME void resampleCycle(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t* actionFlags,
+                                   const platform::RenderTime& timeStamp, std::uint32_t* renderProcessFlags,
+                                   bool starting, bool stopping, float speed) noexcept;
+    void makeTimePitchUnit();
 
     std::atomic<Status> m_resamplerStatus{resampling};
     VarispeedResampler m_resampleInstance0;
@@ -123,5 +131,7 @@ private:
     bool m_pitchEnabled = false;                    // main thread
     float m_pitchSemitones = 0.0f;                  // main thread
     platform::AudioBuffers m_tmpAudioBufferList;    // render thread: 128-frame windows while scratching
+    platform::Ref<QBTimePitchDirect> m_timePitchUnit;                   // main thread; lives as long as this unit
+    std::atomic<QBTimePitchDirect*> m_timePitch{nullptr};               // borrowed by the render thread
     std::atomic<QBAbstractFilePlayer*> m_player{nullptr};
 };

@@ -101,6 +101,26 @@ bool SignalProbe::allFinite(const std::vector<float>& samples) {
     return std::all_of(samples.begin(), samples.end(), [](float sample) { return std::isfinite(sample); });
 }
 
+double SignalProbe::zeroCrossingFrequency(const std::vector<float>& samples, std::size_t from, std::size_t count,
+                                          double sampleRateHz) {
+    const std::size_t end = std::min(samples.size(), from + count);
+    double first = -1.0;
+    double last = -1.0;
+    int crossings = 0;
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < end; ++i) {
+        const double a = samples[i - 1];
+        const double b = samples[i];
+        if (a < 0.0 && b >= 0.0) {
+            const double at = double(i - 1) + (-a) / (b - a);
+            if (first < 0.0) first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    if (crossings < 2) return 0.0;
+    return double(crossings - 1) * sampleRateHz / (last - first);
+}
+
 bool SignalProbe::anyDenormal(const std::vector<float>& samples) {
     return std::any_of(samples.begin(), samples.end(),
                        [](float sample) { return std::fpclassify(sample) == FP_SUBNORMAL; });

@@ -34,6 +34,10 @@ public:
     /// `highHz` (about 0.1 % apart).
     static double deepestNotchHz(const std::vector<float>& response, double lowHz, double highHz,
                                  double sampleRateHz = kSampleRateHz);
+    /// The frequency of a steady tone in `samples[from, from + count)` from the spacing of its
+    /// rising zero crossings (interpolated between samples); 0 without two crossings.
+    static double zeroCrossingFrequency(const std::vector<float>& samples, std::size_t from, std::size_t count,
+                                        double sampleRateHz = kSampleRateHz);
     /// Largest |x[n] - x[n-1]| over the signal.
     static double largestStep(const std::vector<float>& samples);
     /// Samples that carry their own stream index, `from` onwards (exact in float up to 2^24).

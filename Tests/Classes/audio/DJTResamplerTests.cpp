@@ -1,6 +1,7 @@
 #include "Classes/audio/DJTResampler.h"
 
 #include "Classes/QBFilePlayer/QBRateDelegate.h"
+#include "Classes/audio/QBTimePitchDirect.h"
 #include "DeckChainHarness.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include "Support/SignalProbe.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -217,6 +220,243 @@ TEST_F(DJTResamplerTest, RenderingAtChangingRatesAllocatesNothing)
         std::uint32_t flags = 0;
         resampler->processBuffer(io, 512, &flags, {}, nullptr);
     }
+    EXPECT_EQ(allocations.count(), 0u);
+}
+
+// Key lock ---------------------------------------------------------------------------------------
+
+constexpr double kClickSpacingSeconds = 0.25;
+
+// A click every quarter second: one full-scale sample, silence between.
+std::vector<float> clickTrain(std::size_t frames)
+{
+    std::vector<float> clicks(frames, 0.0f);
+    const auto spacing = std::size_t(kClickSpacingSeconds * 44100);
+    for (std::size_t at = spacing; at < frames; at += spacing) clicks[at] = 1.0f;
+    return clicks;
+}
+
+// Where the clicks sound: the loudest sample of each stretch above half scale.
+std::vector<std::size_t> clickPlaces(const std::vector<float>& samples, std::size_t from)
+{
+    std::vector<std::size_t> places;
+    for (std::size_t i = from; i < samples.size(); ++i) {
+        if (std::fabs(samples[i]) < 0.3f) continue;
+        std::size_t loudest = i;
+        const std::size_t end = std::min(samples.size(), i + 2205);   // 50 ms
+        for (std::size_t j = i; j < end; ++j)
+            if (std::fabs(samples[j]) > std::fabs(samples[loudest])) loudest = j;
+        places.push_back(loudest);
+        i = end;
+    }
+    return places;
+}
+
+class DJTResamplerKeyLockTest : public DJTResamplerTest {
+protected:
+    QBTimePitchDirect& unit() { return *resampler->timePitchUnit(); }
+
+    // Renders `cycles` cycles as a sound card would, giving the key-lock worker the time real
+    // time would (to keep ahead, or to let go of the player); notes the position at each
+    // cycle's start.
+    void renderPaced(int cycles, std::uint32_t frames)
+    {
+        for (int i = 0; i < cycles; ++i) {
+            const DJTResampler::Status status = resampler->resamplerStatus();
+            if (status == DJTResampler::timeStretching || status == DJTResampler::switchingBack) {
+                // Ahead while it plays; let go of the player once asked to stop.
+                const auto ready = [&] {
+                    return status == DJTResampler::timeStretching ? unit().framesReadyToPlay() >= frames
+                                                                   : !unit().isThreadWorking();
+                };
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                while (!ready() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            harness.render(frames);
+            positions.push_back(resampler->currentTimeInSeconds());
+        }
+    }
+    // Starts the deck key-locked at `rate` and renders until the key lock plays.
+    void startKeyLocked(float rate, std::uint32_t frames)
+    {
+        resampler->setPreservesPitch(true);
+        resampler->setSpeed(rate);
+        harness.player->setPlaying(true);
+        renderPaced(4, frames);
+        ASSERT_EQ(resampler->resamplerStatus(), DJTResampler::timeStretching);
+        harness.clear();
+        positions.clear();
+    }
+    // Every click heard must have been reported as the position then playing, within 10 ms.
+    void expectClicksWhereThePositionSaysTheyAre(float rate, std::uint32_t frames)
+    {
+        const std::vector<std::size_t> places = clickPlaces(harness.left, 0);
+        ASSERT_GE(places.size(), 3u);
+        for (const std::size_t place : places) {
+            const std::size_t cycle = place / frames;
+            const double reported = positions[cycle] + double(place % frames) * rate / 44100.0;
+            const double click = std::round(reported / kClickSpacingSeconds) * kClickSpacingSeconds;
+            EXPECT_NEAR(reported, click, 0.010) << "click heard at output frame " << place;
+        }
+    }
+
+    std::vector<float> positions;
+};
+
+TEST_F(DJTResamplerKeyLockTest, AtNormalSpeedKeyLockStillResamplesAndAFasterSpeedSwitchesAfterOneFadingCycle)
+{
+    loadChain(std::vector<float>(3 * 44100, 0.5f));
+    resampler->setPreservesPitch(true);
+    ASSERT_NE(resampler->timePitchUnit(), nullptr);
+    harness.player->setPlaying(true);
+    renderPaced(8, 512);
+    EXPECT_EQ(resampler->resamplerStatus(), DJTResampler::resampling);
+    harness.clear();
+    resampler->setSpeed(1.01f);
+    renderPaced(1, 512);
+    EXPECT_EQ(resampler->resamplerStatus(), DJTResampler::timeStretching);
+    EXPECT_NEAR(harness.left[0], 0.5f, 1e-3f);       // the switching cycle still resamples
+    EXPECT_NEAR(harness.left[511], 0.0f, 1e-6f);     // and fades out
+    renderPaced(40, 512);
+    EXPECT_NEAR(harness.left.back(), 0.5f, 0.05f);   // the key lock plays
+    EXPECT_FLOAT_EQ(unit().appliedRate(), 1.01f);
+}
+
+TEST_F(DJTResamplerKeyLockTest, ScratchingResamplesAndTheKeyLockTakesOverWhenItEnds)
+{
+    loadSine();
+    auto source = platform::make<FakeRateSource>();
+    resampler->setRateDelegate(source);
+    source->fixedRate = 1.2f;
+    source->scratching = true;
+    resampler->setPreservesPitch(true);
+    harness.player->setPlaying(true);
+    renderPaced(6, 512);
+    EXPECT_EQ(resampler->resamplerStatus(), DJTResampler::resampling);
+    source->scratching = false;
+    renderPaced(2, 512);
+    EXPECT_EQ(resampler->resamplerStatus(), DJTResampler::timeStretching);
+    resampler->setRateDelegate(nullptr);
+}
+
+struct KeyLockedToneCase {
+    float rate;
+    float semitones;   // with the key shift on when not 0
+    double heardHz;
+};
+
+class DJTResamplerKeyLockedToneTest : public DJTResamplerKeyLockTest,
+                                      public ::testing::WithParamInterface<KeyLockedToneCase> {};
+
+TEST_P(DJTResamplerKeyLockedToneTest, KeepsThePitchWhileTheTempoChanges)
+{
+    const KeyLockedToneCase c = GetParam();
+    loadSine(440.0, 6 * 44100);
+    if (c.semitones != 0.0f) {
+        resampler->setEnablePitch(true);
+        resampler->setPitchSemitones(c.semitones);
+    }
+    startKeyLocked(c.rate, 512);
+    const float start = harness.player->currentTimeInSeconds();
+    renderPaced(130, 512);   // 1.5 s
+    const std::size_t half = harness.left.size() / 2;
+    EXPECT_NEAR(qbtest::SignalProbe::zeroCrossingFrequency(harness.left, half, half), c.heardHz, 2.0);
+    EXPECT_EQ(unit().underrunFrames(), 0u);
+    // The tempo did change: the file ran at the rate.
+    EXPECT_NEAR(harness.player->currentTimeInSeconds() - start, 130 * 512 / 44100.0 * c.rate, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DJTResamplerKeyLockedToneTest,
+                         ::testing::Values(KeyLockedToneCase{0.8f, 0.0f, 440.0}, KeyLockedToneCase{1.2f, 0.0f, 440.0},
+                                           KeyLockedToneCase{1.5f, 0.0f, 440.0}, KeyLockedToneCase{1.0f, 12.0f, 880.0},
+                                           KeyLockedToneCase{1.2f, 12.0f, 880.0}));
+
+class DJTResamplerKeyLockedClickTest : public DJTResamplerKeyLockTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(DJTResamplerKeyLockedClickTest, ClicksComeCloserByTheRateAndSoundWhereThePositionSays)
+{
+    const float rate = GetParam();
+    loadChain(clickTrain(8 * 44100));
+    startKeyLocked(rate, 512);
+    renderPaced(200, 512);
+    const std::vector<std::size_t> places = clickPlaces(harness.left, 0);
+    ASSERT_GE(places.size(), 4u);
+    for (std::size_t k = 1; k < places.size(); ++k)
+        EXPECT_NEAR(double(places[k] - places[k - 1]), kClickSpacingSeconds * 44100 / rate, 0.005 * 44100) << k;
+    expectClicksWhereThePositionSaysTheyAre(rate, 512);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DJTResamplerKeyLockedClickTest, ::testing::Values(0.8f, 1.2f, 1.5f));
+
+TEST_F(DJTResamplerKeyLockTest, ATempoChangeWhileKeyLockedKeepsThePositionTrue)
+{
+    loadChain(clickTrain(8 * 44100));
+    startKeyLocked(1.2f, 512);
+    renderPaced(40, 512);
+    resampler->setSpeed(1.6f);
+    renderPaced(4, 512);   // the stretcher's rate slews over these
+    harness.clear();
+    positions.clear();
+    renderPaced(150, 512);
+    EXPECT_FLOAT_EQ(unit().appliedRate(), 1.6f);
+    expectClicksWhereThePositionSaysTheyAre(1.6f, 512);
+}
+
+TEST_F(DJTResamplerKeyLockTest, AJumpWhileKeyLockedIsHeardFromTheNewPosition)
+{
+    loadChain(clickTrain(8 * 44100));
+    startKeyLocked(1.2f, 512);
+    renderPaced(30, 512);
+    harness.player->setStartFrame(5 * 44100);
+    renderPaced(8, 512);
+    harness.clear();
+    positions.clear();
+    renderPaced(100, 512);
+    EXPECT_NEAR(positions.front(), 5.0 + 8 * 512 * 1.2 / 44100.0, 0.05);
+    expectClicksWhereThePositionSaysTheyAre(1.2f, 512);
+}
+
+TEST_F(DJTResamplerKeyLockTest, TogglingKeyLockMovesWhatIsHeardByUnderTenMilliseconds)
+{
+    const float rate = 1.2f;
+    loadChain(clickTrain(8 * 44100));
+    startKeyLocked(rate, 512);
+    renderPaced(60, 512);
+    resampler->setPreservesPitch(false);
+    renderPaced(60, 512);
+    EXPECT_EQ(resampler->resamplerStatus(), DJTResampler::resampling);
+    expectClicksWhereThePositionSaysTheyAre(rate, 512);
+    // What is heard runs on at the rate across the switch back, and the switch on again.
+    resampler->setPreservesPitch(true);
+    renderPaced(60, 512);
+    EXPECT_EQ(resampler->resamplerStatus(), DJTResampler::timeStretching);
+    for (std::size_t k = 1; k < positions.size(); ++k)
+        EXPECT_NEAR(positions[k] - positions[k - 1], 512 * rate / 44100.0, 0.010) << k;
+}
+
+TEST_F(DJTResamplerKeyLockTest, AfterWarmUpTheRenderThreadAndTheWorkerAllocateNothing)
+{
+    loadChain(clickTrain(8 * 44100));
+    startKeyLocked(1.2f, 512);
+    renderPaced(40, 512);
+    // Warm-up: every path once (rate changes, a jump, key lock off and on).
+    auto exercise = [&] {
+        for (const float rate : {1.5f, 0.8f, 1.1f}) {
+            resampler->setSpeed(rate);
+            renderPaced(12, 512);
+        }
+        harness.player->setStartFrame(44100);
+        renderPaced(16, 512);
+        resampler->setPreservesPitch(false);
+        renderPaced(8, 512);
+        resampler->setPreservesPitch(true);
+        resampler->setSpeed(1.2f);
+        renderPaced(16, 512);
+    };
+    exercise();
+    const qbtest::AllocationCounter allocations;   // counts the render thread and the worker
+    exercise();
     EXPECT_EQ(allocations.count(), 0u);
 }
 
