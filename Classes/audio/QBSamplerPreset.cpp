@@ -1,12 +1,17 @@
 #include "Classes/audio/QBSamplerPreset.h"
 
+#include "Classes/audio/Sampler.h"
+
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Foundation/PropertyList.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
+constexpr std::size_t kPads = static_cast<std::size_t>(Sampler::kPlayerCount);
+
 bool isDigit(char c) noexcept
 {
     return c >= '0' && c <= '9';
@@ -51,11 +56,12 @@ void QBSamplerPreset::applyToUserDefaults(platform::ValueDictionary& defaults) c
     if (!contents) {
         platform::log("Error: %@", contents.error().description());
     } else {
+        // The file may list more entries than the sampler has pads; the rest name no pad.
         const platform::ValueArray& paths = (*contents)["paths"].asArray();
-        for (std::size_t i = 0; i < paths.size(); ++i)
+        for (std::size_t i = 0; i < std::min(paths.size(), kPads); ++i)
             defaults[platform::format("DJSampleNameForPlayer%lu", i + 1)] = paths[i];
         const platform::ValueArray& colors = (*contents)["colors"].asArray();
-        for (std::size_t i = 0; i < colors.size(); ++i)
+        for (std::size_t i = 0; i < std::min(colors.size(), kPads); ++i)
             defaults[platform::format("DJSampleColorForPlayer%lu", i + 1)] = colors[i];
     }
     if (const std::string presetName = name(); !presetName.empty()) defaults["DJSamplePresetName"] = presetName;

@@ -54,6 +54,26 @@ TEST(QBSamplerPresetTest, WritesPadsColoursAndNameIntoTheDefaults)
     EXPECT_EQ(defaults["DJSamplePresetName"], platform::Value("Essentials"));
 }
 
+TEST(QBSamplerPresetTest, EntriesPastTheLastPadFillNoSetting)
+{
+    const qbtest::TemporaryFolder folder;
+    const std::string path = folder.pathOf("Long.plist");
+    platform::ValueArray paths, colors;
+    for (int i = 1; i <= 14; ++i) {
+        paths.push_back(platform::Value("Samples/" + std::to_string(i) + ".wav"));
+        colors.push_back(platform::Value(i));
+    }
+    ASSERT_TRUE(platform::PropertyList::writeFile(platform::ValueDictionary{{"paths", paths}, {"colors", colors}}, path,
+                                                  platform::PropertyList::Format::binary));
+
+    platform::ValueDictionary defaults;
+    QBSamplerPreset(path).applyToUserDefaults(defaults);
+    EXPECT_EQ(defaults.size(), 2u * 12u + 1u);
+    EXPECT_EQ(defaults["DJSampleNameForPlayer12"], platform::Value("Samples/12.wav"));
+    EXPECT_EQ(defaults.count("DJSampleNameForPlayer13"), 0u);
+    EXPECT_EQ(defaults.count("DJSampleColorForPlayer13"), 0u);
+}
+
 TEST(QBSamplerPresetTest, AnUnreadableFileLogsAndAddsOnlyTheName)
 {
     platform::LogCapture log;

@@ -1,0 +1,27 @@
+#include "Fuzz/FuzzTargets.h"
+
+#include "Fuzz/Targets/MediaFileTargets.h"
+#include "Fuzz/Targets/PropertyListTargets.h"
+#include "Fuzz/Targets/SettingsFileTargets.h"
+
+namespace qbfuzz {
+
+const std::vector<FuzzTarget>& allFuzzTargets()
+{
+    static const std::vector<FuzzTarget> targets = [] {
+        std::vector<FuzzTarget> all;
+        for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets})
+            for (FuzzTarget& target : group()) all.push_back(std::move(target));
+        return all;
+    }();
+    return targets;
+}
+
+const FuzzTarget* fuzzTargetNamed(std::string_view name)
+{
+    for (const FuzzTarget& target : allFuzzTargets())
+        if (target.name == name) return &target;
+    return nullptr;
+}
+
+}  // namespace qbfuzz

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Fuzz/FuzzTarget.h"
+
+#include <vector>
+
+namespace qbfuzz {
+
+/// The files read at start-up: the preferences file, strings tables, sampler presets, and the
+/// effect favourites the settings keep for the effect packs.
+std::vector<FuzzTarget> settingsFileTargets();
+
+}  // namespace qbfuzz
