@@ -3,6 +3,7 @@
 // (the start of a libFuzzer corpus).
 #include "Fuzz/FuzzDriver.h"
 #include "Fuzz/FuzzTargets.h"
+#include "Support/ProcessScratchFolder.h"
 
 #include <chrono>
 #include <cmath>
@@ -122,7 +123,9 @@ int writeSeeds(const std::string& name, const std::string& folder)
 
 int main(int argc, char** argv)
 {
-    // The settings of the test runs: a broken invariant stops the run instead of logging.
+    // The settings of the test runs: every file in a folder that goes with the process, and
+    // a broken invariant stops the run instead of logging.
+    static const qbtest::ProcessScratchFolder scratch;
     ::setenv("QUIB_VERIFY_ABORTS", "1", 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("QUIB_AUDIO_OUTPUT", "null", 0);
