@@ -138,9 +138,14 @@ std::int32_t DJTResampler::privateProcessBuffer(platform::AudioBuffers& buffer, 
 {
     QBAbstractFilePlayer* player = filePlayer();
     const float playerTime = player ? player->currentTimeInSeconds() : 0.0f;
+    QBTimePitchDirect* unit = m_timePitch.load(std::memory_order_acquire);
+    Status status = m_resamplerStatus.load(std::memory_order_relaxed);
+    // What is heard: with key lock the player runs ahead of it.
+    const float heardTime = status == resampling || !unit ? playerTime : unit->currentAudioTime2();
+    m_currentExactAudioTime.store(heardTime, std::memory_order_release);
     float rate = m_rate.load(std::memory_order_acquire);
     QBRateDelegate* source = rateSource();
-    if (source) rate = source->rateForRenderCycleAtCurrentTimeBufferSize(rate, playerTime, numFrames);
+    if (source) rate = source->rateForRenderCycleAtCurrentTimeBufferSize(rate, heardTime, numFrames);
 
     const float magnitude =
         std::fabs(rate) < kStandstillRate ? 0.0f : std::max(std::fabs(rate), leastSpeedFor(numFrames));
@@ -156,15 +161,10 @@ std::int32_t DJTResampler::privateProcessBuffer(platform::AudioBuffers& buffer, 
     const float inputRate = m_inputSampleRate.load(std::memory_order_acquire);
     m_outputSampleRate.store(speed > 0.0f ? inputRate / speed : inputRate, std::memory_order_release);
 
-    QBTimePitchDirect* unit = m_timePitch.load(std::memory_order_acquire);
-    Status status = m_resamplerStatus.load(std::memory_order_relaxed);
     // At normal speed without a key shift, while scratching and while stopped the deck resamples.
     const bool scratching = source && (source->isScratching() || source->scratchAnimationMode());
     const bool keyLockWanted = unit && m_newPreservesPitch.load(std::memory_order_acquire) && magnitude != 0.0f &&
                                !(speed == 1.0f && !unit->pitchActiveAndChanged()) && !scratching;
-    // What is heard: with key lock the player runs ahead of it.
-    m_currentExactAudioTime.store(status == resampling || !unit ? playerTime : unit->currentAudioTime2(),
-                                  std::memory_order_release);
 
     platform::AudioBuffers played = DJAudioBufferFrames(buffer, 0, numFrames);
     switch (status) {
