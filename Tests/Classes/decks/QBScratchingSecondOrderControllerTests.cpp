@@ -226,7 +226,8 @@ TEST_P(HeardJumpTest, AHeardJumpBeyondAFifthOfASecondMovesTheFollowerAlong)
     deck->heard += GetParam().jump;   // a loop wrap, say
     cycle();
     if (GetParam().restarts) {
-        EXPECT_NEAR(controller->inputPosition(), target + GetParam().jump, 1e-9);
+        // Moved by the heard position's change since the last cycle: the jump and that cycle's own step.
+        EXPECT_NEAR(controller->inputPosition() - target, GetParam().jump, 7.0 * 128 / kRate);
         EXPECT_LT(std::fabs(controller->outputVelocity()), 1.0);   // restarted from 0
     } else {
         EXPECT_EQ(controller->inputPosition(), target);
