@@ -183,7 +183,8 @@ bool DJProcessingDataManager::writeProcessingResult(const platform::ValueDiction
     return writeFile(result, *path);
 }
 
-std::optional<platform::ValueDictionary> DJProcessingDataManager::checkForSavedProcessingResultForTrack(QBTrack* track)
+std::optional<platform::ValueDictionary> DJProcessingDataManager::checkForSavedProcessingResultForTrack(QBTrack* track,
+                                                                                                      CacheWait wait)
 {
     if (!track)
         return std::nullopt;
@@ -192,7 +193,10 @@ std::optional<platform::ValueDictionary> DJProcessingDataManager::checkForSavedP
         return std::nullopt;
     platform::ValueDictionary result = DJProcessingUtils::convertSavedProcessingResult(std::move(*stored));
     platform::Ref<QBTrack> retained(track);
-    platform::DispatchQueue::main().sync([&] { cacheDataForTrack(result, *retained); });
+    if (wait == CacheWait::yes)
+        platform::DispatchQueue::main().sync([&] { cacheDataForTrack(result, *retained); });
+    else
+        platform::DispatchQueue::main().async([result, retained] { cacheDataForTrack(result, *retained); });
     return result;
 }
 

@@ -2,16 +2,22 @@
 
 #include "Classes/core/QBDataCompression.h"
 #include "Classes/core/QBDeviceInfo.h"
+#include "Classes/core/QBPackedArrayLayout.h"
 #include "Classes/core/QBPackedData.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/tracks/DJBPMDetector.h"
 #include "Classes/tracks/DJKeyDetector.h"
+#include "Classes/tracks/DJWaveformColorsProcessor.h"
+#include "Classes/tracks/DJWaveformProcessor.h"
 #include "Classes/tracks/DJZGainDetector.h"
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Log.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <random>
 
 namespace {
 
@@ -35,8 +41,9 @@ bool isNumberArray(const platform::Value& value)
 
 const std::vector<const QBProcessingClass*>& DJProcessingUtils::knownProcessorClasses()
 {
-    static const std::vector<const QBProcessingClass*> classes = {&DJBPMDetector::kClass, &DJZGainDetector::kClass,
-                                                                  &DJKeyDetector::kClass};
+    static const std::vector<const QBProcessingClass*> classes = {
+        &DJBPMDetector::kClass, &DJZGainDetector::kClass, &DJWaveformProcessor::kClass, &DJWaveformColorsProcessor::kClass,
+        &DJKeyDetector::kClass};
     return classes;
 }
 
@@ -176,4 +183,74 @@ platform::ValueDictionary DJProcessingUtils::unpackBeatGridInfo(platform::ValueD
             entry[std::string(memoryKey)] = QBPackedData::floatsArray(*bytes);
     }
     return entry;
+}
+
+platform::Data DJProcessingUtils::packedFloats(const std::vector<float>& values)
+{
+    std::vector<std::uint8_t> bytes(values.size() * QBPackedArrayLayout::kFloatSize);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        QBPackedArrayLayout::encodeFloat(values[i], &bytes[i * QBPackedArrayLayout::kFloatSize]);
+    return platform::Data(std::move(bytes));
+}
+
+platform::ValueDictionary DJProcessingUtils::packByteString(platform::ValueDictionary entry, std::string_view memoryKey,
+                                                            std::string_view diskKey, std::string_view warning)
+{
+    const auto found = entry.find(memoryKey);
+    if (found == entry.end() || found->second.kind() != platform::ValueKind::data)
+        return entry;
+    const auto compressed = QBDataCompression::compressedData(found->second.asData());
+    entry.erase(found);
+    if (compressed)
+        entry[std::string(diskKey)] = *compressed;
+    else
+        platform::log(warning);
+    return entry;
+}
+
+platform::ValueDictionary DJProcessingUtils::unpackByteString(platform::ValueDictionary entry, std::string_view memoryKey,
+                                                              std::string_view diskKey, std::string_view warning)
+{
+    const auto found = entry.find(diskKey);
+    if (found == entry.end() || found->second.kind() != platform::ValueKind::data)
+        return entry;
+    const auto bytes = QBDataCompression::decompressedData(found->second.asData());
+    entry.erase(found);
+    if (bytes)
+        entry[std::string(memoryKey)] = *bytes;
+    else
+        platform::log(warning);
+    return entry;
+}
+
+std::uint32_t DJProcessingUtils::mixToMono(const platform::AudioBuffers& buffer, std::uint32_t numFrames,
+                                           std::vector<float>& mono)
+{
+    const auto frames = static_cast<std::uint32_t>(std::min<std::size_t>(numFrames, mono.size()));
+    const std::uint32_t channels = buffer.count();
+    std::fill_n(mono.begin(), frames, 0.0f);
+    if (channels == 0)
+        return frames;
+    for (std::uint32_t c = 0; c < channels; ++c) {
+        const float* samples = buffer.channel(c);
+        for (std::uint32_t i = 0; i < frames; ++i)
+            mono[i] += samples[i];
+    }
+    const float scale = 1.0f / static_cast<float>(channels);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        mono[i] *= scale;
+    return frames;
+}
+
+std::string DJProcessingUtils::newRunIdentifier()
+{
+    std::random_device device;
+    std::mt19937_64 generator(device());
+    const std::uint64_t high = generator();
+    const std::uint64_t low = generator();
+    char text[40];
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(high >> 32),
+                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
+                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+    return text;
 }

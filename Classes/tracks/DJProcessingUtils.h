@@ -1,8 +1,11 @@
 #pragma once
 #include "Classes/tracks/QBProcessingClass.h"
 
+#include "Platform/Audio/AudioBuffers.h"
+#include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Value.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,4 +53,21 @@ public:
     static platform::ValueDictionary packBeatGridInfo(platform::ValueDictionary entry);
     /// Unpacks them again.
     static platform::ValueDictionary unpackBeatGridInfo(platform::ValueDictionary entry);
+
+    /// `values` as a packed float array (big-endian singles).
+    static platform::Data packedFloats(const std::vector<float>& values);
+    /// Moves the byte string under `memoryKey` compressed to `diskKey`; logs `warning` when it
+    /// cannot be compressed (the entry is then left without it). Other kinds of value stay.
+    static platform::ValueDictionary packByteString(platform::ValueDictionary entry, std::string_view memoryKey,
+                                                    std::string_view diskKey, std::string_view warning);
+    /// Moves the byte string under `diskKey` uncompressed back to `memoryKey`; logs `warning`
+    /// when it cannot be uncompressed.
+    static platform::ValueDictionary unpackByteString(platform::ValueDictionary entry, std::string_view memoryKey,
+                                                      std::string_view diskKey, std::string_view warning);
+    /// Writes the mean of the channels of the first `numFrames` frames of `buffer` into
+    /// `mono` (never past its size); the frames written.
+    static std::uint32_t mixToMono(const platform::AudioBuffers& buffer, std::uint32_t numFrames,
+                                   std::vector<float>& mono);
+    /// A new identifier for one analysis run, in the form of a UUID.
+    static std::string newRunIdentifier();
 };

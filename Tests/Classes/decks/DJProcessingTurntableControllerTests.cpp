@@ -28,7 +28,7 @@ using platform::Value;
 using platform::ValueDictionary;
 using qbtest::SettingsScope;
 
-const std::vector<std::string> kAnalysisKeys = {"beatGridInfo", "newGainInfo", "keyInfo"};
+const std::vector<std::string> kAnalysisKeys = {"beatGridInfo", "newGainInfo", "waveInfo", "waveColorsInfo", "keyInfo"};
 
 class DJProcessingTurntableControllerTest : public ::testing::Test {
 protected:
@@ -93,7 +93,8 @@ TEST_F(DJProcessingTurntableControllerTest, AnalysesALoadedSongAppliesTheResults
     const platform::Ref<Song> song = load(track, 20.0f);
     ASSERT_TRUE(_controller->currentProcessor());
     EXPECT_EQ(_controller->currentProcessor()->processorClassNames(),
-              (std::vector<std::string>{"DJBPMDetector", "DJZGainDetector", "DJKeyDetector"}));
+              (std::vector<std::string>{"DJBPMDetector", "DJZGainDetector", "DJWaveformProcessor", "DJWaveformColorsProcessor",
+                                        "DJKeyDetector"}));
     EXPECT_EQ(_controller->currentProcessor()->userInfo(),
               (ValueDictionary{{"artist", Value("Test Artist")}, {"name", Value("Analysed")}}));
     ASSERT_TRUE(runEnded(song));
@@ -120,7 +121,9 @@ TEST_F(DJProcessingTurntableControllerTest, AStoredResultOfEveryProcessorStartsN
     DJProcessingDataManager::saveProcessingResult(
         {{"beatGridInfo", ValueDictionary{{"bpm", 99.5f}, {"version", 4}}},
          {"newGainInfo", ValueDictionary{{"AutoTitleGain", -9.0f}, {"version", 1}, {"errorOccured", true}}},
-         {"keyInfo", ValueDictionary{{"keyIndex", 7}, {"version", 1}}}},
+         {"keyInfo", ValueDictionary{{"keyIndex", 7}, {"version", 1}}},
+         {"waveInfo", ValueDictionary{{"version", 4}}},
+         {"waveColorsInfo", ValueDictionary{{"version", 4}}}},
         track.get());
     const platform::Ref<Song> song = load(track, 5.0f);
     EXPECT_FALSE(_controller->currentProcessor());
@@ -140,10 +143,12 @@ TEST_F(DJProcessingTurntableControllerTest, RunsOnlyTheProcessorsTheSettingsAndT
         Value ownKey;
         std::vector<std::string> expected;
     };
+    const std::string kWave = "DJWaveformProcessor";
+    const std::string kColors = "DJWaveformColorsProcessor";
     const std::vector<Case> cases = {
-        {"AutoGainOff", false, Value(), {"DJBPMDetector", "DJKeyDetector"}},
-        {"TrackHasItsKey", true, Value(5), {"DJBPMDetector", "DJZGainDetector"}},
-        {"TrackKeyUnknown", true, Value(-1), {"DJBPMDetector", "DJZGainDetector", "DJKeyDetector"}},
+        {"AutoGainOff", false, Value(), {"DJBPMDetector", kWave, kColors, "DJKeyDetector"}},
+        {"TrackHasItsKey", true, Value(5), {"DJBPMDetector", "DJZGainDetector", kWave, kColors}},
+        {"TrackKeyUnknown", true, Value(-1), {"DJBPMDetector", "DJZGainDetector", kWave, kColors, "DJKeyDetector"}},
     };
     for (const Case& c : cases) {
         _settings.set("DJAutoGainEnabled", Value(c.autoGain));

@@ -253,7 +253,9 @@ TEST_F(DJProcessingDataManagerTest, ChoosesTheProcessorsAStoredResultLacks)
     const auto track = makeTrack("Needs");
     const ValueDictionary current{{"beatGridInfo", ValueDictionary{{"version", 4}}},
                                   {"newGainInfo", ValueDictionary{{"version", 1}}},
-                                  {"keyInfo", ValueDictionary{{"version", 1}}}};
+                                  {"keyInfo", ValueDictionary{{"version", 1}}},
+                                  {"waveInfo", ValueDictionary{{"version", 4}}},
+                                  {"waveColorsInfo", ValueDictionary{{"version", 4}}}};
     struct Case {
         const char* name;
         ValueDictionary stored;
