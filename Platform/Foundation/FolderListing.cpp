@@ -1,0 +1,42 @@
+#include "Platform/Foundation/FolderListing.h"
+
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/PathUtilities.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Result<FolderListing::Identity> FolderListing::identityOf(const std::string& path)
+{
+    const Result<FileManager::Attributes> attributes = FileManager::attributes(path);
+    if (!attributes) return attributes.error();
+    return Identity{attributes->device, attributes->inode};
+}
+
+Result<std::vector<FolderListing::Entry>> FolderListing::list(const std::string& folder, const std::string& root,
+                                                              const std::vector<Identity>& ancestors)
+{
+    std::vector<Entry> entries;
+    if (ancestors.size() > kMaximumDepth) return entries;
+    const Result<std::vector<std::string>> names = FileManager::contentsOfFolder(folder);
+    if (!names) return names.error();
+    const Result<std::string> resolvedRoot = FileManager::resolvingSymbolicLinks(root);
+    for (const std::string& name : *names) {
+        if (name.starts_with('.')) continue;
+        Entry entry;
+        entry.path = paths::join(folder, name);
+        const Result<FileManager::Attributes> attributes = FileManager::attributes(entry.path);
+        const Result<std::string> resolved = FileManager::resolvingSymbolicLinks(entry.path);
+        if (!attributes || !resolved) continue;  // a dangling link, or gone meanwhile
+        if (attributes->isSymbolicLink && (!resolvedRoot || !FileManager::isInsideFolder(*resolved, *resolvedRoot))) continue;
+        entry.resolvedPath = *resolved;
+        entry.isFolder = attributes->isFolder;
+        entry.identity = {attributes->device, attributes->inode};
+        if (entry.isFolder && std::find(ancestors.begin(), ancestors.end(), entry.identity) != ancestors.end()) continue;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+}  // namespace platform
