@@ -45,6 +45,7 @@ protected:
         platform::ClassRegistry::shared().add(FactoryTestController<1>::staticClassInfo());
         platform::ClassRegistry::shared().add(FactoryTestController<2>::staticClassInfo());
         platform::ClassRegistry::shared().add(FactoryTestController<3>::staticClassInfo());
+        platform::ClassRegistry::shared().add(FactoryTestController<4>::staticClassInfo());
     }
     void SetUp() override { g_events.clear(); }
 };
@@ -83,11 +84,12 @@ TEST_F(QBObjectFactoryTest, AlreadyRegisteredObjectsAreNotWokenTwiceByASecondRun
 TEST_F(QBObjectFactoryTest, AMissingClassIsWarnedAboutAndTheRunGoesOn)
 {
     platform::LogCapture log;
-    QBObjectFactory factory({"FactoryTestMissing", FactoryTestController<2>::name()});
+    // A controller no other test makes: the shared instances outlive each test.
+    QBObjectFactory factory({"FactoryTestMissing", FactoryTestController<4>::name()});
     factory.createAll();
     EXPECT_TRUE(log.contains("Warning: could not register instance for class: FactoryTestMissing"));
     EXPECT_TRUE(factory.isDone());
-    EXPECT_TRUE(QBSingletonController::sharedInstanceForClassWithName(FactoryTestController<2>::name()));
+    EXPECT_TRUE(QBSingletonController::sharedInstanceForClassWithName(FactoryTestController<4>::name()));
 }
 
 TEST(QBObjectFactoryClassesTest, ListsTheControllersInTheirOrder)
