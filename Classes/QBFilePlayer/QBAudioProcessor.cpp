@@ -127,6 +127,9 @@ void QBAudioProcessor::main()
 
 void QBAudioProcessor::postToMain(std::function<void(QBAudioProcessorDelegate&)> call, bool wait)
 {
+    // A run nobody listens to any more ends without the main thread.
+    if (!delegate())
+        return;
     platform::Ref<QBAudioProcessor> self(this);
     auto onMain = [self, call = std::move(call)] {
         // Read on the main thread, where a delegate is cleared.

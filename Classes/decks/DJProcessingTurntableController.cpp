@@ -115,21 +115,8 @@ void DJProcessingTurntableController::startProcessor(platform::Ref<QBAudioProces
 
 platform::ValueDictionary DJProcessingTurntableController::userInfoForAudioProcessor() const
 {
-    platform::ValueDictionary info;
     const platform::Ref<QBTrack> track = m_turntable->songTrack();
-    if (!track)
-        return info;
-    const auto addText = [&](const char* key, const std::string& attribute) {
-        const platform::Value value = track->objectForKey(attribute);
-        if (value.isString() && !value.toString().empty())
-            info[key] = value;
-    };
-    addText("artist", QBTrack::kArtistKey);
-    addText("name", QBTrack::kNameKey);
-    const platform::Value bpm = track->objectForKey("BPM");
-    if (bpm.toFloat() > 0.0f)
-        info["bpm"] = bpm.toFloat();
-    return info;
+    return track ? DJProcessingUtils::processorUserInfoForTrack(*track) : platform::ValueDictionary();
 }
 
 bool DJProcessingTurntableController::isProcessorValidForTurntable(const QBAudioProcessor& processor) const

@@ -254,3 +254,19 @@ std::string DJProcessingUtils::newRunIdentifier()
                   static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
     return text;
 }
+
+platform::ValueDictionary DJProcessingUtils::processorUserInfoForTrack(QBTrack& track)
+{
+    platform::ValueDictionary info;
+    const auto addText = [&](const char* key, const std::string& attribute) {
+        const platform::Value value = track.objectForKey(attribute);
+        if (value.isString() && !value.toString().empty())
+            info[key] = value;
+    };
+    addText("artist", QBTrack::kArtistKey);
+    addText("name", QBTrack::kNameKey);
+    const platform::Value bpm = track.objectForKey("BPM");
+    if (bpm.toFloat() > 0.0f)
+        info["bpm"] = bpm.toFloat();
+    return info;
+}

@@ -68,6 +68,9 @@ public:
     /// `mono` (never past its size); the frames written.
     static std::uint32_t mixToMono(const platform::AudioBuffers& buffer, std::uint32_t numFrames,
                                    std::vector<float>& mono);
+    /// What the processors of a run learn of its track: "artist" and "name" when not empty,
+    /// "bpm" when above 0.
+    static platform::ValueDictionary processorUserInfoForTrack(QBTrack& track);
     /// A new identifier for one analysis run, in the form of a UUID.
     static std::string newRunIdentifier();
 };
