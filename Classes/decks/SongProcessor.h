@@ -35,7 +35,8 @@ public:
     void setProcessedAnalyzeInfo(platform::ValueDictionary info);
     /// The partial result of the running analysis; empty when none.
     const platform::ValueDictionary& temporaryProcessedAnalyzeInfo() const noexcept { return m_temporaryProcessedAnalyzeInfo; }
-    void setTemporaryProcessedAnalyzeInfo(platform::ValueDictionary info);
+    /// The waveform holders gather the pieces of their runs here.
+    virtual void setTemporaryProcessedAnalyzeInfo(platform::ValueDictionary info);
 
     /// The final result's entry under `key`, or none.
     platform::Value resultValue(std::string_view key) const;

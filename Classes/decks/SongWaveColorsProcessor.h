@@ -1,11 +1,26 @@
 #pragma once
+#include "Classes/decks/SongAnalysisPieces.h"
 #include "Classes/decks/SongProcessor.h"
 
+#include <optional>
+
 /// Holds a song's waveform colour analysis ("waveColorsInfo"), read by the waveform views.
-/// Owned by its song's processors dictionary; main thread.
+/// While a run goes it gathers the overview and detail colours of each block into whole
+/// RGB565 buffers, shown as the temporary result. Owned by its song's processors
+/// dictionary; main thread.
 class SongWaveColorsProcessor : public SongProcessor {
     QB_OBJECT(SongWaveColorsProcessor)
 public:
+    SongWaveColorsProcessor();
     /// A new, empty holder.
     static platform::Ref<SongWaveColorsProcessor> processor();
+
+    /// A block's pieces become everything gathered so far; empty once a buffer could not be
+    /// made. An empty result clears the temporary result.
+    void setTemporaryProcessedAnalyzeInfo(platform::ValueDictionary info) override;
+    /// `info` with the gathered buffers in place of the block's pieces; none on a failure.
+    std::optional<platform::ValueDictionary> processDic(const platform::ValueDictionary& info);
+
+private:
+    SongAnalysisPieces m_pieces;
 };

@@ -9,4 +9,21 @@ const platform::ClassInfo& SongWaveProcessor::staticClassInfo()
 
 QB_REGISTER_CLASS(SongWaveProcessor);
 
+SongWaveProcessor::SongWaveProcessor()
+    : m_pieces(SongAnalysisPieces::Element::float32, {{"lowRateWaveSamples", "lowRateTotalNumSamples"},
+                                                      {"normalRateWaveSamplesMax", "normalRateTotalNumSamplesMaxMin"},
+                                                      {"normalRateWaveSamplesMin", "normalRateTotalNumSamplesMaxMin"}})
+{
+}
+
 platform::Ref<SongWaveProcessor> SongWaveProcessor::processor() { return platform::make<SongWaveProcessor>(); }
+
+std::optional<platform::ValueDictionary> SongWaveProcessor::processDic(const platform::ValueDictionary& info)
+{
+    return m_pieces.collect(info);
+}
+
+void SongWaveProcessor::setTemporaryProcessedAnalyzeInfo(platform::ValueDictionary info)
+{
+    SongProcessor::setTemporaryProcessedAnalyzeInfo(m_pieces.shown(info));
+}
