@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -56,8 +57,23 @@ std::optional<platform::ValueDictionary> parse(const platform::Data& bytes)
     return value->asDictionary();
 }
 
+// A save cut short by a crash leaves its temporary file in the bucket folder; the first
+// write into a bucket in a process removes those.
+void sweepFolderOnce(const std::string& folder)
+{
+    static std::mutex lock;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard guard(lock);
+        if (!swept.insert(folder).second)
+            return;
+    }
+    platform::FileManager::removeStaleTemporaryFiles(folder);
+}
+
 bool writeFile(const platform::ValueDictionary& result, const std::string& path)
 {
+    sweepFolderOnce(std::filesystem::path(path).parent_path().string());
     auto bytes = platform::PropertyList::write(result, platform::PropertyList::Format::binary);
     if (!bytes) {
         platform::log("Error: %@", bytes.error().description());

@@ -5,119 +5,28 @@
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Support/HelperProcess.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
 #include <random>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 constexpr int kKills = 4;  // per hostile file: a few seconds in all
-constexpr auto kLineBound = std::chrono::seconds(20);  // a hung helper fails, not the run
 
 std::string helperPath()
 {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quib-settings-durability-helper").string();
+    return qbtest::HelperProcess::pathNextToTest("quib-settings-durability-helper");
 }
-
-/// One run of the helper with its report read line by line.
-class HelperRun {
-public:
-    explicit HelperRun(const std::string& home)
-    {
-        int out[2];
-        int in[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        if (::pipe2(in, O_CLOEXEC) != 0) {
-            ::close(out[0]);
-            ::close(out[1]);
-            return;
-        }
-        std::vector<std::string> variables{"QUIB_HOME=" + home};
-        for (char** entry = environ; *entry; ++entry)
-            if (!std::string_view(*entry).starts_with("QUIB_HOME=")) variables.emplace_back(*entry);
-        std::vector<char*> environment;
-        for (std::string& variable : variables) environment.push_back(variable.data());
-        environment.push_back(nullptr);
-        const std::string path = helperPath();
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawn(&_pid, path.c_str(), &actions, nullptr, argv, environment.data()) != 0) _pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(in[0]);
-        _out = out[0];
-        _in = in[1];
-    }
-    ~HelperRun()
-    {
-        if (_pid > 0) {
-            ::kill(_pid, SIGKILL);
-            ::waitpid(_pid, nullptr, 0);
-        }
-        if (_out >= 0) ::close(_out);
-        if (_in >= 0) ::close(_in);
-    }
-    HelperRun(const HelperRun&) = delete;
-    HelperRun& operator=(const HelperRun&) = delete;
-
-    bool started() const { return _pid > 0; }
-
-    /// Lets the helper start saving.
-    bool go() { return ::write(_in, "g", 1) == 1; }
-
-    /// The next line, or empty at the end of the report (or after the bound).
-    std::string nextLine()
-    {
-        for (;;) {
-            if (const auto end = _pending.find('\n'); end != std::string::npos) {
-                std::string line = _pending.substr(0, end);
-                _pending.erase(0, end + 1);
-                return line;
-            }
-            pollfd ready{_out, POLLIN, 0};
-            if (::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(kLineBound).count())) <= 0) return {};
-            char chunk[4096];
-            const ssize_t got = ::read(_out, chunk, sizeof chunk);
-            if (got <= 0) return {};
-            _pending.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
-
-    void kill()
-    {
-        ::kill(_pid, SIGKILL);
-        ::waitpid(_pid, nullptr, 0);
-        _pid = -1;
-    }
-
-private:
-    pid_t _pid = -1;
-    int _out = -1;
-    int _in = -1;
-    std::string _pending;
-};
 
 std::int64_t numberAfter(const std::string& line, std::string_view word)
 {
@@ -153,7 +62,7 @@ TEST_P(SettingsDurabilityTest, RestartsWithTheLastSavedValuesAndKeepsSaving)
     std::int64_t saved = 0;  // the last generation the helper said it saved
     for (int start = 0; start <= kKills; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        HelperRun helper(home.path());
+        qbtest::HelperProcess helper(helperPath(), home.path());
         ASSERT_TRUE(helper.started()) << helperPath();
         const std::string loaded = helper.nextLine();
         ASSERT_TRUE(loaded.starts_with("loaded ")) << loaded;
