@@ -1,5 +1,6 @@
 #include "Fuzz/FuzzTargets.h"
 
+#include "Fuzz/Targets/AnalysisFileTargets.h"
 #include "Fuzz/Targets/MediaFileTargets.h"
 #include "Fuzz/Targets/PropertyListTargets.h"
 #include "Fuzz/Targets/SettingsFileTargets.h"
@@ -10,7 +11,7 @@ const std::vector<FuzzTarget>& allFuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = [] {
         std::vector<FuzzTarget> all;
-        for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets})
+        for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets, analysisFileTargets})
             for (FuzzTarget& target : group()) all.push_back(std::move(target));
         return all;
     }();
