@@ -18,7 +18,6 @@ namespace {
 constexpr auto kWriteDelay = std::chrono::milliseconds(500);
 constexpr auto kRetryDelay = std::chrono::seconds(5);
 constexpr std::size_t kKeptUnreadableCopies = 3;
-constexpr std::string_view kUnreadableMark = ".unreadable-";
 
 /// Why `value` cannot be stored in the settings file, or empty when it can.
 std::string unwritableReason(const Value& value)
@@ -27,42 +26,16 @@ std::string unwritableReason(const Value& value)
     return written ? std::string() : written.error().description();
 }
 
-/// The numbers of the kept copies of `path`: "<name>.unreadable-<n>" beside it, lowest first.
-std::vector<std::uint64_t> keptCopyNumbers(const std::string& path)
-{
-    std::vector<std::uint64_t> numbers;
-    const Result<std::vector<std::string>> names = FileManager::contentsOfFolder(paths::deletingLastComponent(path));
-    if (!names) return numbers;
-    const std::string prefix = paths::lastComponent(path) + std::string(kUnreadableMark);
-    for (const std::string& name : *names) {
-        if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 18) continue;
-        const std::string_view digits = std::string_view(name).substr(prefix.size());
-        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            numbers.push_back(std::stoull(std::string(digits)));
-    }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
-
-std::string keptCopyPath(const std::string& path, std::uint64_t number)
-{
-    return path + std::string(kUnreadableMark) + std::to_string(number);
-}
-
-/// Moves an unreadable settings file aside under the next number, so that what may still be
-/// recovered from it is never overwritten; only the newest few copies are kept.
+/// Moves an unreadable settings file aside, so that what may still be recovered from it is
+/// never overwritten.
 void keepUnreadableFile(const std::string& path)
 {
-    std::vector<std::uint64_t> numbers = keptCopyNumbers(path);
-    const std::uint64_t next = numbers.empty() ? 1 : numbers.back() + 1;
-    const std::string aside = keptCopyPath(path, next);
-    if (const VoidResult moved = FileManager::move(path, aside); !moved) {
-        log("Error: could not keep the unreadable settings aside: %@", moved.error().description());
+    const Result<std::string> aside = FileManager::keepAside(path, kKeptUnreadableCopies);
+    if (!aside) {
+        log("Error: could not keep the unreadable settings aside: %@", aside.error().description());
         return;
     }
-    log("The unreadable settings are kept as %@", aside);
-    numbers.push_back(next);
-    for (std::size_t i = 0; i + kKeptUnreadableCopies < numbers.size(); ++i) FileManager::remove(keptCopyPath(path, numbers[i]));
+    log("The unreadable settings are kept as %@", *aside);
 }
 
 }  // namespace

@@ -349,4 +349,43 @@ std::size_t FileManager::removeStaleTemporaryFiles(const std::string& folder)
     return removed;
 }
 
+namespace {
+
+constexpr std::string_view kUnreadableMark = ".unreadable-";
+
+/// The numbers of the kept copies of `path`: "<name>.unreadable-<n>" beside it, lowest first.
+std::vector<std::uint64_t> keptCopyNumbers(const std::string& path)
+{
+    std::vector<std::uint64_t> numbers;
+    const Result<std::vector<std::string>> names = FileManager::contentsOfFolder(paths::deletingLastComponent(path));
+    if (!names) return numbers;
+    const std::string prefix = paths::lastComponent(path) + std::string(kUnreadableMark);
+    for (const std::string& name : *names) {
+        if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 18) continue;
+        const std::string_view digits = std::string_view(name).substr(prefix.size());
+        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            numbers.push_back(std::stoull(std::string(digits)));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+std::string keptCopyPath(const std::string& path, std::uint64_t number)
+{
+    return path + std::string(kUnreadableMark) + std::to_string(number);
+}
+
+}  // namespace
+
+Result<std::string> FileManager::keepAside(const std::string& path, std::size_t keptCopies)
+{
+    std::vector<std::uint64_t> numbers = keptCopyNumbers(path);
+    const std::uint64_t next = numbers.empty() ? 1 : numbers.back() + 1;
+    const std::string aside = keptCopyPath(path, next);
+    if (VoidResult moved = move(path, aside); !moved) return moved.error();
+    numbers.push_back(next);
+    for (std::size_t i = 0; i + keptCopies < numbers.size(); ++i) remove(keptCopyPath(path, numbers[i]));
+    return aside;
+}
+
 }  // namespace platform

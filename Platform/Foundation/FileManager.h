@@ -35,6 +35,10 @@ public:
     static VoidResult createFolder(const std::string& path);
     /// Moves a file or folder; fails, changing nothing, when anything is already at `to`.
     static VoidResult move(const std::string& from, const std::string& to);
+    /// Moves an unreadable file aside as "<name>.unreadable-<n>" under the next number, so
+    /// that nothing overwrites what may still be recovered from it, and removes all but the
+    /// newest `keptCopies` such copies; the copy's path.
+    static Result<std::string> keepAside(const std::string& path, std::size_t keptCopies);
     /// Copies a file or a folder tree (links stay links); fails when anything is at `to`.
     static VoidResult copy(const std::string& from, const std::string& to);
     /// Removes a file, a link (not its target) or a whole folder tree.

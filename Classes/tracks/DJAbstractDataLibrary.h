@@ -1,0 +1,75 @@
+#pragma once
+#include "Platform/Foundation/Value.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QBTrack;
+
+/// A property-list store of one entry per song, loaded on first use and written atomically
+/// when it changed. A subclass names its file, the key its song entries sit under and the
+/// version dictionary it keeps. A file that cannot be read is kept aside, never overwritten.
+/// The caller serialises the calls (the user store is used on the main thread).
+class DJAbstractDataLibrary {
+public:
+    virtual ~DJAbstractDataLibrary() = default;
+    DJAbstractDataLibrary() = default;
+    DJAbstractDataLibrary(const DJAbstractDataLibrary&) = delete;
+    DJAbstractDataLibrary& operator=(const DJAbstractDataLibrary&) = delete;
+
+    /// The whole list as it would be written, loading it on first use.
+    platform::ValueDictionary quibLibrary();
+    /// Every song entry by song key.
+    const platform::ValueDictionary& allSongsSettingsDictionary();
+    /// The song entries of a list of this store's format.
+    platform::ValueDictionary allSongsSettingsDictionaryFromDictionary(const platform::ValueDictionary& list) const;
+
+    /// One entry, or none.
+    platform::Value objectForSongKey(const std::string& songKey);
+    /// Stores an entry (none is ignored); the store becomes dirty.
+    void setObjectForSongKey(const platform::Value& entry, const std::string& songKey);
+    void removeObjectForSongKey(const std::string& songKey);
+    /// Removes one key path of an entry; dirty only when it was there.
+    void removeKeyOfSongKey(const std::string& keyPath, const std::string& songKey);
+    /// The entry of `track` under its title ID, else its alternate title ID, else its
+    /// persistent ID (moved to the title ID); none without a title ID.
+    platform::Value objectForTrack(QBTrack& track);
+    /// The entry found first under `keys`; one found under a later key moves to the first
+    /// key and the other keys go.
+    platform::Value objectForAlternateSongKeys(const std::vector<std::string>& keys);
+    /// The entry for `songKey`, made empty when missing; none for an empty key.
+    platform::Value createdIfNotExistingLibraryEntryForSongWithID(const std::string& songKey);
+
+    bool isDirty() const noexcept { return m_isDirty; }
+    /// Writes the file when dirty; false when writing failed (the store stays dirty).
+    bool synchronize();
+    /// Writes, then forgets the list, which is read again on the next use; keeps it when
+    /// writing failed.
+    void synchronizeAndDeleteLibrary();
+
+protected:
+    /// The file; the base logs "Need to override libraryLocation in subclass".
+    virtual std::string libraryLocation() const;
+    /// The key the song entries sit under; none: the root holds them.
+    virtual std::optional<std::string> topLevelSongsKey() const { return std::nullopt; }
+    /// Stored under "versionInfo" when the list lacks one; none for no version.
+    virtual std::optional<platform::ValueDictionary> versionDictionary() const { return std::nullopt; }
+    /// After a list was loaded from its file.
+    virtual void didLoadLibrary() {}
+    /// After the list was written.
+    virtual void didSynchronize() {}
+
+    void markDirty() noexcept { m_isDirty = true; }
+
+private:
+    void loadIfNeeded();
+    bool createDataBaseFile();
+    bool writeList(const platform::ValueDictionary& list) const;
+    platform::ValueDictionary assembled() const;
+
+    bool m_loaded = false;
+    bool m_isDirty = false;
+    platform::ValueDictionary m_songs;  // kept apart so a change copies one entry, not all
+    platform::ValueDictionary m_rest;   // the other keys of the root
+};
