@@ -15,6 +15,7 @@
 #include "Platform/Audio/AudioProcessor.h"
 #include "Platform/Audio/AudioThreadScope.h"
 #include "Platform/Audio/RenderFlags.h"
+#include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -338,7 +339,12 @@ void QBAbstractFilePlayer::dispatchLoad(const platform::URL& url, std::uint64_t 
         return;
     }
     platform::globalQueue().async([player = platform::Weak<QBAbstractFilePlayer>(this), loading, generation] {
-        if (const auto strong = player.lock()) strong->loadNextFile(loading, generation);
+        platform::Ref<QBAbstractFilePlayer> strong = player.lock();
+        if (!strong) return;
+        strong->loadNextFile(loading, generation);
+        // The main thread may have let go meanwhile: the last reference must drop there, where
+        // the player was made, never on a worker.
+        platform::mainQueue().async([last = std::move(strong)] {});
     });
 }
 
@@ -399,10 +405,15 @@ bool QBAbstractFilePlayer::loadNextFile(const platform::ValueDictionary& loading
     }
     platform::ValueDictionary result{{"URL", url}, {"LoadingSuccess", loaded}};
     if (hasError) result.emplace("error", error.description());
-    platform::mainQueue().sync([this, &result, generation] {
+    // Handed over, never waited for: a worker blocked on the main thread would hang a quit
+    // that comes while a file opens.
+    const auto report = [player = platform::Weak<QBAbstractFilePlayer>(this), result, generation] {
+        const auto strong = player.lock();
         // An overtaken open reports nothing, even when the newer request names the same URL.
-        if (generation == m_urlGeneration) notifyFinishedLoading(result);
-    });
+        if (strong && generation == strong->m_urlGeneration) strong->notifyFinishedLoading(result);
+    };
+    if (platform::isMainThread()) report();
+    else platform::mainQueue().async(report);
     if (loaded) wakeupReadThreadAndBlock(true);   // start filling now rather than at the next bounded wait
     return loaded;
 }
