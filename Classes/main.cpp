@@ -1,11 +1,34 @@
+#include "Classes/iOS/app/QBTAppDelegate.h"
 #include "Classes/model/QBCoreLaunch.h"
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/RunLoopSignals.h"
+#include "Platform/UI/ApplicationDelegate.h"
+#include "Platform/UI/ApplicationHost.h"
 
 #include <csignal>
+#include <string>
+#include <vector>
+
+namespace {
+
+// "--quick-action TYPE" starts the program with a quick action, as the desktop entry's
+// actions do; it is taken out of the arguments.
+platform::ValueDictionary launchOptionsTakenFrom(std::vector<std::string>& arguments)
+{
+    platform::ValueDictionary options;
+    for (auto argument = arguments.begin(); argument != arguments.end(); ++argument) {
+        if (*argument != "--quick-action" || std::next(argument) == arguments.end()) continue;
+        options.emplace(platform::ApplicationDelegate::kLaunchOptionsShortcutItemKey, *std::next(argument));
+        arguments.erase(argument, std::next(argument, 2));
+        break;
+    }
+    return options;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -16,12 +39,22 @@ int main(int argc, char** argv)
         platform::log("%@", ready.error().description());
         return 1;
     }
+    std::vector<std::string> arguments(argv, argv + argc);
+    const platform::ValueDictionary options = launchOptionsTakenFrom(arguments);
+    platform::ApplicationHost host(arguments);
+
     QBCoreLaunch::logStartup();
-    QBCoreLaunch::start();
+    QBTAppDelegate::initialize();
+    const auto delegate = platform::make<QBTAppDelegate>(&host);
+    host.setDelegate(delegate.get());
+    host.launch(options);
+    // Files named on the command line open once the launch is through, as handed-over files do.
+    platform::mainQueue().async([&host, urls = platform::ApplicationHost::urlsFromArguments(arguments)] {
+        for (const platform::URL& url : urls) host.openURL(url, "command line");
+    });
 
-    platform::RunLoop::main().run();
-
+    const int status = host.run();
     platform::Defaults::standard().synchronize();
     platform::log("quib stopped");
-    return 0;
+    return status;
 }

@@ -13,4 +13,16 @@ inline const std::string kApplicationWillDeactivateNotification = "ApplicationWi
 /// The application has become the active one: its window has the focus.
 inline const std::string kApplicationDidActivateNotification = "ApplicationDidActivate";
 
+/// Posted with will-deactivate, for the observers written against the resign-active name.
+inline const std::string kApplicationWillResignActiveNotification = "ApplicationWillResignActive";
+
+/// The main window was minimised: the application is out of sight.
+inline const std::string kApplicationDidEnterBackgroundNotification = "ApplicationDidEnterBackground";
+
+/// The minimised window is being shown again.
+inline const std::string kApplicationWillEnterForegroundNotification = "ApplicationWillEnterForeground";
+
+/// The application quits: the last notification before the main loop ends.
+inline const std::string kApplicationWillTerminateNotification = "ApplicationWillTerminate";
+
 }  // namespace platform

@@ -7,6 +7,7 @@ namespace platform {
 
 void ApplicationStateMapper::windowFocusChanged(bool focused)
 {
+    if (_terminating) return;
     _focused = focused;
     if (focused) _minimized = false;   // a window that has the focus is on screen
     moveTo(_minimized ? ApplicationState::background : (_focused ? ApplicationState::active : ApplicationState::inactive));
@@ -14,9 +15,18 @@ void ApplicationStateMapper::windowFocusChanged(bool focused)
 
 void ApplicationStateMapper::windowMinimizedChanged(bool minimized)
 {
+    if (_terminating) return;
     _minimized = minimized;
     if (minimized) _focused = false;
     moveTo(_minimized ? ApplicationState::background : (_focused ? ApplicationState::active : ApplicationState::inactive));
+}
+
+void ApplicationStateMapper::terminate()
+{
+    if (_terminating) return;
+    moveTo(ApplicationState::background);
+    _terminating = true;
+    send(ApplicationEvent::willTerminate);
 }
 
 void ApplicationStateMapper::moveTo(ApplicationState state)
@@ -26,9 +36,27 @@ void ApplicationStateMapper::moveTo(ApplicationState state)
     _state = state;
     const std::vector<Listener> listeners = _listeners;
     for (const Listener& listener : listeners) listener(from, state);
+    if (from == ApplicationState::active) send(ApplicationEvent::willResignActive);
+    if (state == ApplicationState::background) send(ApplicationEvent::didEnterBackground);
+    if (from == ApplicationState::background) send(ApplicationEvent::willEnterForeground);
+    if (state == ApplicationState::active) send(ApplicationEvent::didBecomeActive);
+}
+
+void ApplicationStateMapper::send(ApplicationEvent event)
+{
+    const std::vector<EventListener> listeners = _eventListeners;
+    for (const EventListener& listener : listeners) listener(event);
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    if (from == ApplicationState::active) center.post(kApplicationWillDeactivateNotification);
-    if (state == ApplicationState::active) center.post(kApplicationDidActivateNotification);
+    switch (event) {
+    case ApplicationEvent::willResignActive:
+        center.post(kApplicationWillDeactivateNotification);
+        center.post(kApplicationWillResignActiveNotification);
+        break;
+    case ApplicationEvent::didEnterBackground: center.post(kApplicationDidEnterBackgroundNotification); break;
+    case ApplicationEvent::willEnterForeground: center.post(kApplicationWillEnterForegroundNotification); break;
+    case ApplicationEvent::didBecomeActive: center.post(kApplicationDidActivateNotification); break;
+    case ApplicationEvent::willTerminate: center.post(kApplicationWillTerminateNotification); break;
+    }
 }
 
 }  // namespace platform

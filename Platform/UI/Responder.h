@@ -34,6 +34,9 @@ public:
     virtual void touchesCancelled(const TouchSet& touches, Event& event);
     /// A key press or release; true when handled. Passes it on unless overridden.
     virtual bool keyPressed(const KeyEvent& key);
+    /// Whether it takes typed text (a text field being edited): the window's keyboard
+    /// shortcuts stand back while such a responder is first.
+    virtual bool acceptsTextInput() const { return false; }
 
     /// Whether this responder carries out `action` ("copy:", "load:") for `sender` now.
     virtual bool canPerformAction(std::string_view action, Object* sender) const;

@@ -77,12 +77,18 @@ public:
 
     const Ref<platform::Window>& window() const { return _window; }
     std::uint64_t presented = 0;
+    std::function<void()> onClose;
+    std::function<void()> onFirstShow;
 
 protected:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::UpdateRequest) {
             drawChanges();
+        } else if (event->type() == QEvent::Close && onClose) {
+            event->ignore();   // the handler quits, or not
+            onClose();
+            return true;
         } else if (event->type() == QEvent::TouchCancel) {
             _window->cancelAllTouches();
             event->accept();
@@ -94,6 +100,7 @@ protected:
     void exposeEvent(QExposeEvent* event) override
     {
         if (isExposed()) {
+            if (auto firstShow = std::exchange(onFirstShow, nullptr)) firstShow();
             followScreen();
             _window->setNeedsFullRedraw();
             _window->drawFrame();
@@ -269,6 +276,16 @@ std::uint64_t WindowHost::framesPresented() const noexcept
 std::uintptr_t WindowHost::nativeId() const
 {
     return static_cast<std::uintptr_t>(_impl->window->winId());
+}
+
+void WindowHost::setCloseHandler(std::function<void()> handler)
+{
+    _impl->window->onClose = std::move(handler);
+}
+
+void WindowHost::setFirstShowHandler(std::function<void()> handler)
+{
+    _impl->window->onFirstShow = std::move(handler);
 }
 
 }  // namespace platform

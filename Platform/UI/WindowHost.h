@@ -4,6 +4,7 @@
 #include "Platform/UI/Size.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,10 @@ public:
     std::uint64_t framesPresented() const noexcept;
     /// The desktop's identifier of the window (an X window id under X).
     std::uintptr_t nativeId() const;
+    /// Called when the user closes the window, which then stays open: the handler decides.
+    void setCloseHandler(std::function<void()> handler);
+    /// Called once, when the window is first shown on screen.
+    void setFirstShowHandler(std::function<void()> handler);
 
 private:
     struct Impl;

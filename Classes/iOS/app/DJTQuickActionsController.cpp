@@ -1,0 +1,47 @@
+#include "Classes/iOS/app/DJTQuickActionsController.h"
+
+#include "Classes/core/QBSingletonController.h"
+#include "Classes/midi/QBMidiModel.h"
+#include "Classes/model/DJModel.h"
+#include "Platform/Foundation/Log.h"
+
+const platform::ClassInfo& DJTQuickActionsController::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<DJTQuickActionsController>("DJTQuickActionsController",
+                                                                                     platform::Object::staticClassInfo());
+    return info;
+}
+
+QB_REGISTER_CLASS(DJTQuickActionsController);
+
+DJTQuickActionsController& DJTQuickActionsController::sharedInstance()
+{
+    const auto instance = QBSingletonController::sharedInstanceForClass(staticClassInfo());
+    return *static_cast<DJTQuickActionsController*>(instance.get());   // the registry keeps it
+}
+
+DJTQuickActionsController::DJTQuickActionsController()
+    : DJTQuickActionsController(DJModel::sharedDJModel(), QBMidiModel::applicationMidiModel())
+{
+}
+
+DJTQuickActionsController::DJTQuickActionsController(DJModel& model, QBMidiModel& midiModel)
+    : m_model(model), m_midiModel(midiModel)
+{
+}
+
+bool DJTQuickActionsController::handleShortcutItem(const std::string& type)
+{
+    if (type == kAutomix) {
+        const bool wasOn = m_model.automix();
+        m_model.setAutomix(!wasOn);
+        if (wasOn && m_model.isAnyTurntablePlaying()) m_midiModel.triggerAction("application.playPause");
+        return true;
+    }
+    if (type == kLoadSong) {
+        // The library's track chooser comes with the library screens.
+        platform::log("Load Song: no music library to choose from yet");
+        return false;
+    }
+    return false;
+}
