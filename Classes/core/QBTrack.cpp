@@ -338,6 +338,7 @@ platform::Ref<QBTrack> QBTrack::copy() const
     if (!QB_VERIFY(made)) return nullptr;
     made->m_attributes = m_attributes;
     made->m_attributes.erase(kShowLoadingErrorKey);
+    made->didCopy();
     return made;
 }
 
@@ -361,4 +362,20 @@ std::size_t QBTrack::hash() const
     for (const std::string* key : {&kPersistentIDKey, &kNameKey, &kArtistKey, &kDurationKey})
         seed = seed * 31 + attribute(*key).hash();
     return seed;
+}
+
+std::optional<bool> QBTrack::isEqualByURLOrSource(const QBTrack& a, const QBTrack& b)
+{
+    const platform::URL ownURL = a.URL(), theirURL = b.URL();
+    if (ownURL.isValid() && theirURL.isValid()) return ownURL == theirURL;
+    const platform::Ref<platform::Object> own = a.attribute(kMediaObjectKey).objectRef();
+    const platform::Ref<platform::Object> theirs = b.attribute(kMediaObjectKey).objectRef();
+    if (own && theirs) return own->isEqual(*theirs);
+    return std::nullopt;
+}
+
+std::size_t QBTrack::hashOfURLElseBase() const
+{
+    if (const platform::URL url = URL(); url.isValid()) return std::hash<std::string>{}(url.absoluteString());
+    return QBTrack::hash();
 }

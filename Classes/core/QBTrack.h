@@ -7,6 +7,7 @@
 #include "Platform/UI/Size.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -115,6 +116,14 @@ public:
     const platform::ValueDictionary& attributes() const noexcept { return m_attributes; }
 
 protected:
+    /// Called on a new copy once it holds the copied attributes: a subclass drops cached
+    /// values there, or takes its source object over. Nothing in the base.
+    virtual void didCopy() {}
+    /// The rule of tracks over a source object: equal URLs when both have one, else equal
+    /// source objects ("mediaObject") when both have one; none when neither decides.
+    static std::optional<bool> isEqualByURLOrSource(const QBTrack& a, const QBTrack& b);
+    /// The hash of the URL, else the base hash: consistent with isEqualByURLOrSource.
+    std::size_t hashOfURLElseBase() const;
     /// The attribute under `key`, or none.
     platform::Value attribute(const std::string& key) const;
     /// Stores an attribute; none removes it.

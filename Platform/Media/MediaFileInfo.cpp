@@ -71,6 +71,12 @@ Result<MediaFileInfo> MediaFileInfo::read(const std::string& path)
     info.comment = tag(format, sound, {"comment", "description"});
     if (format.duration > 0 && format.duration != AV_NOPTS_VALUE)
         info.durationSeconds = static_cast<double>(format.duration) / AV_TIME_BASE;
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVStream& stream = *format.streams[i];
+        if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO) ++info.audioTrackCount;
+        if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC))
+            ++info.videoTrackCount;
+    }
     if (sound) {
         if (sound->codecpar->sample_rate > 0) info.sampleRate = static_cast<double>(sound->codecpar->sample_rate);
         if (sound->codecpar->bit_rate > 0) info.bitsPerSecond = static_cast<double>(sound->codecpar->bit_rate);

@@ -29,6 +29,9 @@ struct PLATFORM_API MediaFileInfo {
     std::optional<double> sampleRate;
     /// The first sound stream's estimated data rate in bits per second, when known and above 0.
     std::optional<double> bitsPerSecond;
+    /// Sound streams and picture streams (cover art not counted).
+    int audioTrackCount = 0;
+    int videoTrackCount = 0;
 
     /// The facts of the file at `path`; the error names the file and the fault.
     static Result<MediaFileInfo> read(const std::string& path);

@@ -4,6 +4,7 @@
 #include "Fuzz/Targets/MediaFileTargets.h"
 #include "Fuzz/Targets/PropertyListTargets.h"
 #include "Fuzz/Targets/SettingsFileTargets.h"
+#include "Fuzz/Targets/TrackArchiveTargets.h"
 
 namespace qbfuzz {
 
@@ -11,7 +12,7 @@ const std::vector<FuzzTarget>& allFuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = [] {
         std::vector<FuzzTarget> all;
-        for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets, analysisFileTargets})
+        for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets, analysisFileTargets, trackArchiveTargets})
             for (FuzzTarget& target : group()) all.push_back(std::move(target));
         return all;
     }();

@@ -164,7 +164,8 @@ public:
     void clearCachedBpmAndKey();
 
     /// "<source identifier>:<identifier>" as a URL; invalid without a source identifier.
-    platform::URL pellucorURI() const;
+    /// A subclass whose identifier is a URI of its own already answers that.
+    virtual platform::URL pellucorURI() const;
     /// The identifier of the source for the URI and the image keys: the source's; empty
     /// without a source, unless a subclass knows better.
     virtual std::string sourceIdentifier() const;

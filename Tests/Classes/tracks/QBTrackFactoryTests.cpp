@@ -1,0 +1,258 @@
+#include "Classes/tracks/QBTrackFactory.h"
+
+#include "Classes/tracks/DJMediaObjectTrack.h"
+#include "Classes/tracks/DJSpotifyMediaObjectTrack.h"
+#include "Classes/tracks/DJTBundledTrack.h"
+#include "Classes/tracks/DJTFileTrack.h"
+#include "Classes/tracks/DJTMediaDocumentTrack.h"
+#include "Classes/tracks/DJTMediaItemTrack.h"
+#include "TrackTestObjects.h"
+
+#include "Pellucor/sources/KWCFileSystemMediaObject.h"
+#include "Pellucor/sources/VQMediaDocument.h"
+#include "Pellucor/streaming/KWCSpotifyMediaObject.h"
+#include "Pellucor/streaming/QBCSpotifyTrack.h"
+#include "Platform/Foundation/ArchiveWriter.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Media/FileAsset.h"
+#include "Support/ArchivedArtist.h"
+#include "Support/AudioFixtureFiles.h"
+#include "Support/MainLoopWaiter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using platform::Ref;
+using platform::Value;
+using platform::ValueDictionary;
+
+namespace {
+
+Ref<QBCSpotifyTrack> spotifyTrack()
+{
+    auto track = platform::make<QBCSpotifyTrack>();
+    track->identifier = "4uLU6hMCjMI75M1A2tKUQC";
+    track->uri = "spotify:track:4uLU6hMCjMI75M1A2tKUQC";
+    track->name = "Intro";
+    track->consolidatedArtists = "The Band, Guest";
+    track->albumName = "First";
+    track->durationMilliseconds = 201260;
+    return track;
+}
+
+Ref<QBTrack> restored(const ValueDictionary& archive)
+{
+    return QBTrackFactory::trackForMediaObject(Value(archive));
+}
+
+/// Each test may make audio files; they go with the fixture.
+class QBTrackFactoryTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        VQMediaDocument::sharedQueue()->waitUntilAllOperationsAreFinished();
+        qbtest::MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(10));
+    }
+    std::string tone(const std::string& name, std::size_t frames = 4410)
+    {
+        return files.writeWav(name, {std::vector<float>(frames, 0.25f)});
+    }
+    qbtest::AudioFixtureFiles files;
+};
+
+// The stored forms, one rule each: which class comes back, and what a refused one logs.
+struct ArchiveCase {
+    const char* name;
+    ValueDictionary archive;
+    const char* className;  // nullptr: no track
+    const char* logged;     // a fragment of the refusal's log line, or nullptr
+};
+
+class QBTrackFactoryArchiveTest : public ::testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(QBTrackFactoryArchiveTest, RestoresTheClassItsKeysName)
+{
+    const platform::LogCapture log;
+    const Ref<QBTrack> track = restored(GetParam().archive);
+    if (GetParam().className) {
+        ASSERT_TRUE(track);
+        EXPECT_EQ(track->className(), GetParam().className);
+    } else {
+        EXPECT_FALSE(track);
+    }
+    if (GetParam().logged) {
+        EXPECT_EQ(log.count(GetParam().logged), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QBTrackFactoryArchiveTest,
+    ::testing::Values(
+        ArchiveCase{"Spotify", {{"Persistent ID", Value("spotify:track:1")}}, "DJSpotifyMediaObjectTrack", nullptr},
+        ArchiveCase{"Videos", {{"Persistent ID", Value("videos:photos:AB-12")}}, "DJMediaObjectTrack", nullptr},
+        ArchiveCase{"File", {{"Persistent ID", Value("file:file:///music/a.mp3")}}, "DJMediaObjectTrack", nullptr},
+        ArchiveCase{"MusicLibrary", {{"Persistent ID", Value("1F2E3D")}, {"Name", Value("A")}}, "DJTMediaItemTrack", nullptr},
+        ArchiveCase{"OtherPrefix", {{"Persistent ID", Value("itunes:42")}}, "DJTMediaItemTrack", nullptr},
+        ArchiveCase{"FileWithoutColon", {{"Persistent ID", Value("files-201.3")}}, "DJTMediaItemTrack", nullptr},
+        ArchiveCase{"Bundled", {{"filename", Value("Samples/1 Essentials/Kick.wav")}}, "DJTBundledTrack", nullptr},
+        ArchiveCase{"BundledMissing", {{"filename", Value("Nothing.wav")}}, nullptr, "Error: Nothing.wav missing in bundle"},
+        ArchiveCase{"BundledOutside", {{"filename", Value("../Info.plist")}}, nullptr, "missing in bundle"},
+        ArchiveCase{"NoKnownKey", {{"Name", Value("Lost")}, {"Artist", Value("Band")}}, nullptr, "Error: invalid media object: "},
+        ArchiveCase{"ArchivedObjectNotData", {{"Archived Object", Value("text")}}, nullptr, "is not data"},
+        ArchiveCase{"ArchivedObjectGarbage", {{"Archived Object", Value(platform::Data::fromString("bplist00garbage"))}},
+                    nullptr, "unable to restore the archived track"},
+        ArchiveCase{"ArchivedObjectTooLarge",
+                    {{"Archived Object", Value(platform::Data(std::vector<std::uint8_t>(QBTrackFactory::kLargestArchivedObject + 1)))}},
+                    nullptr, "too large"}),
+    [](const ::testing::TestParamInfo<ArchiveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(QBTrackFactoryTest, GivesATrackBackUnchanged)
+{
+    const auto track = DJTMediaItemTrack::trackWithAttributes({{"Persistent ID", Value("FF")}});
+    EXPECT_EQ(QBTrackFactory::trackForMediaObject(Value(track)).get(), track.get());
+}
+
+// What a caller may hold, one rule each.
+TEST_F(QBTrackFactoryTest, MakesTheTrackClassOfEachKindOfObject)
+{
+    const std::string song = tone("song.wav");
+    const auto spotify = platform::make<KWCSpotifyMediaObject>(spotifyTrack(), nullptr);
+    const auto framework = platform::make<qbtest::TrackTestMediaObject>("a", "videos");
+    const auto file = platform::make<KWCFileSystemMediaObject>(platform::URL::fileURL(song), nullptr);
+    const auto asset = platform::FileAsset::assetWithURL(platform::URL::fileURL(song));
+    ASSERT_TRUE(asset);
+    const auto document = platform::make<VQMediaDocument>(platform::URL::fileURL(song));
+    const std::vector<std::pair<Value, std::string>> cases{
+        {Value(spotify), "DJSpotifyMediaObjectTrack"},   // caught before the rule of every media object
+        {Value(framework), "DJMediaObjectTrack"},
+        {Value(file), "DJMediaObjectTrack"},
+        {Value(platform::URL::fileURL(song)), "DJTFileTrack"},
+        {Value(*asset), "DJTFileTrack"},
+        {Value(document), "DJTMediaDocumentTrack"},
+    };
+    for (const auto& [object, className] : cases) {
+        const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(object);
+        ASSERT_TRUE(track) << className;
+        EXPECT_EQ(track->className(), className);
+    }
+}
+
+TEST_F(QBTrackFactoryTest, RefusesWhatIsNoMediaWithOneLogLine)
+{
+    const std::vector<Value> cases{Value(platform::URL::fromString("https://example.com/song.mp3")), Value(42), Value(),
+                                   Value(platform::make<qbtest::ArchivedArtist>())};
+    for (const Value& object : cases) {
+        const platform::LogCapture log;
+        EXPECT_FALSE(QBTrackFactory::trackForMediaObject(object)) << object.description();
+        EXPECT_EQ(log.count("Error: invalid media object: "), 1u) << object.description();
+    }
+    const platform::LogCapture log;
+    EXPECT_FALSE(QBTrackFactory::trackForMediaObject(Value(platform::URL::fileURL(files.folder().pathOf("none.wav")))));
+    EXPECT_EQ(log.count("Error: unable to create asset from "), 1u);
+}
+
+TEST_F(QBTrackFactoryTest, AMusicLibraryArchiveHoldsExactlyItsFourKeys)
+{
+    const auto track = DJTMediaItemTrack::trackWithAttributes({{"Persistent ID", Value("1F2E")},
+                                                               {"Name", Value("Song")},
+                                                               {"Artist", Value("Band")},
+                                                               {"Album", Value("Record")},
+                                                               {"Duration", Value(201.5)},
+                                                               {"mediaType", Value(255)}});
+    const ValueDictionary archive = QBTrackFactory::archivedTrack(*track);
+    const ValueDictionary expected{{"Persistent ID", Value("1F2E")},
+                                   {"Name", Value("Song")},
+                                   {"Artist", Value("Band")},
+                                   {"Duration", Value(201.5)}};
+    EXPECT_EQ(Value(archive), Value(expected));
+    const Ref<QBTrack> back = restored(archive);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isEqual(*track));
+}
+
+TEST_F(QBTrackFactoryTest, AStreamingArchiveComesBackThroughItsArchivedObject)
+{
+    const auto track = DJSpotifyMediaObjectTrack::trackWithMediaObject(
+        Value(platform::make<KWCSpotifyMediaObject>(spotifyTrack(), nullptr)));
+    ASSERT_TRUE(track);
+    const ValueDictionary archive = QBTrackFactory::archivedTrack(*track);
+    EXPECT_EQ(archive.at("Persistent ID"), Value("spotify:track:4uLU6hMCjMI75M1A2tKUQC"));
+    ASSERT_TRUE(archive.contains("Archived Object"));
+    EXPECT_EQ(archive.at("Name"), Value("Intro"));
+    EXPECT_EQ(archive.at("Artist"), Value("The Band, Guest"));
+
+    // Rule 5 wins over rule 6: the service's track comes back with it, no lookup needed.
+    const Ref<QBTrack> back = restored(archive);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->className(), "DJSpotifyMediaObjectTrack");
+    EXPECT_TRUE(back->isEqual(*track));
+    EXPECT_EQ(back->name(), "Intro");
+    EXPECT_FLOAT_EQ(back->duration(), 201.26f);
+    EXPECT_TRUE(back->isAvailable());
+}
+
+TEST_F(QBTrackFactoryTest, AnArchivedObjectOfAClassOffTheListGivesNoTrack)
+{
+    // Only the listed classes may come out of stored data, whatever the data names.
+    auto artist = platform::make<qbtest::ArchivedArtist>();
+    artist->name = "Not a track";
+    const auto data = platform::ArchiveWriter::archive(*artist);
+    ASSERT_TRUE(data);
+    const platform::LogCapture log;
+    EXPECT_FALSE(restored({{"Archived Object", Value(*data)}, {"Persistent ID", Value("spotify:track:1")}}));
+    EXPECT_EQ(log.count("unable to restore the archived track"), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(QBTrackFactoryTest, AnArchivedValueThatIsNoTrackGivesNoTrack)
+{
+    const auto data = platform::ArchiveWriter::archive(*spotifyTrack());
+    ASSERT_TRUE(data);
+    const platform::LogCapture log;
+    EXPECT_FALSE(restored({{"Archived Object", Value(*data)}}));
+    EXPECT_EQ(log.count("the archived object is no track: QBCSpotifyTrack"), 1u);
+}
+
+TEST_F(QBTrackFactoryTest, AFileTrackStaysAFileTrackArchivedTwice)
+{
+    const std::string song = tone("Song.wav");
+    const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(Value(platform::URL::fileURL(song)));
+    ASSERT_TRUE(track);
+    const ValueDictionary first = QBTrackFactory::archivedTrack(*track);
+    EXPECT_EQ(first.at("Persistent ID"), Value("file:" + platform::URL::fileURL(song).absoluteString()));
+    EXPECT_TRUE(first.contains("URL Bookmark Data"));
+
+    const Ref<QBTrack> once = restored(first);
+    ASSERT_TRUE(once);
+    EXPECT_EQ(once->className(), "DJMediaObjectTrack");
+    EXPECT_FALSE(once->mediaObject());  // found on the next turn of the main queue
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return once->mediaObject() != nullptr; }));
+    EXPECT_EQ(once->URL(), platform::URL::fileURL(song));
+
+    const ValueDictionary second = QBTrackFactory::archivedTrack(*once);
+    EXPECT_EQ(second.at("Persistent ID"), first.at("Persistent ID"));
+    const Ref<QBTrack> twice = restored(second);
+    ASSERT_TRUE(twice);
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return twice->mediaObject() != nullptr; }));
+    EXPECT_TRUE(twice->isEqual(*once));
+    EXPECT_EQ(twice->URL(), platform::URL::fileURL(song));
+}
+
+TEST_F(QBTrackFactoryTest, ADocumentArchiveComesBackThroughItsArchivedObject)
+{
+    const std::string song = tone("doc.wav");
+    const auto track = DJTMediaDocumentTrack::trackWithMediaDocument(platform::make<VQMediaDocument>(platform::URL::fileURL(song)));
+    const ValueDictionary archive = QBTrackFactory::archivedTrack(*track);
+    EXPECT_EQ(archive.at("Persistent ID"), Value(platform::URL::fileURL(song).absoluteString()));
+    ASSERT_TRUE(archive.contains("Archived Object"));
+    const Ref<QBTrack> back = restored(archive);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->className(), "DJTMediaDocumentTrack");
+    EXPECT_TRUE(back->isEqual(*track));
+    EXPECT_EQ(back->URL(), track->URL());
+}
+
+}  // namespace
