@@ -13,7 +13,9 @@
 #include "Pellucor/streaming/KWCSpotifyMediaObject.h"
 #include "Pellucor/streaming/QBCSpotifyTrack.h"
 #include "Platform/Foundation/ArchiveWriter.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "Platform/Media/FileAsset.h"
 #include "Support/ArchivedArtist.h"
 #include "Support/AudioFixtureFiles.h"
@@ -21,9 +23,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using platform::Ref;
 using platform::Value;
@@ -253,6 +262,94 @@ TEST_F(QBTrackFactoryTest, ADocumentArchiveComesBackThroughItsArchivedObject)
     EXPECT_EQ(back->className(), "DJTMediaDocumentTrack");
     EXPECT_TRUE(back->isEqual(*track));
     EXPECT_EQ(back->URL(), track->URL());
+}
+
+// A track over a framework media object finds it on the next turn of the main queue.
+bool hasFoundItsObject(const Ref<QBTrack>& track)
+{
+    return !dynamic_cast<const DJMediaObjectTrack*>(track.get()) || track->mediaObject();
+}
+
+// The child half of the round trip below: restores the archives of one file and archives
+// the tracks again into another. Only runs as that child.
+TEST(QBTrackArchiveProcess, RewritesStoredArchives)
+{
+    const char* input = std::getenv("QUIB_TRACK_ARCHIVES_IN");
+    const char* output = std::getenv("QUIB_TRACK_ARCHIVES_OUT");
+    if (!input || !output) GTEST_SKIP() << "the child of ArchivesReadBackInANewProcessGiveEqualTracks";
+    const auto stored = platform::FileManager::readFile(input);
+    ASSERT_TRUE(stored);
+    const auto list = platform::PropertyList::read(*stored);
+    ASSERT_TRUE(list && list->isArray());
+    std::vector<Ref<QBTrack>> tracks;
+    for (const Value& archive : list->asArray()) {
+        tracks.push_back(restored(archive.asDictionary()));
+        ASSERT_TRUE(tracks.back());
+    }
+    // Tracks over media objects find them on the next turn of the main queue.
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return std::all_of(tracks.begin(), tracks.end(), hasFoundItsObject); }));
+    platform::ValueArray again;
+    for (const Ref<QBTrack>& track : tracks) again.emplace_back(QBTrackFactory::archivedTrack(*track));
+    const auto written = platform::PropertyList::write(Value(std::move(again)), platform::PropertyList::Format::xml);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(platform::FileManager::writeAtomically(*written, output));
+}
+
+TEST_F(QBTrackFactoryTest, ArchivesReadBackInANewProcessGiveEqualTracks)
+{
+    const std::string song = tone("Song.wav");
+    const std::string document = tone("Document.wav");
+    std::vector<Ref<QBTrack>> originals{
+        DJTMediaItemTrack::trackWithAttributes({{"Persistent ID", Value("1F2E")}, {"Name", Value("Song")}, {"Duration", Value(201.5)}}),
+        DJSpotifyMediaObjectTrack::trackWithMediaObject(Value(platform::make<KWCSpotifyMediaObject>(spotifyTrack(), nullptr))),
+        DJTMediaDocumentTrack::trackWithMediaDocument(platform::make<VQMediaDocument>(platform::URL::fileURL(document))),
+        QBTrackFactory::trackForMediaObject(Value(platform::URL::fileURL(song))),
+    };
+    platform::ValueArray archives;
+    for (const Ref<QBTrack>& track : originals) {
+        ASSERT_TRUE(track);
+        archives.emplace_back(QBTrackFactory::archivedTrack(*track));
+    }
+    const std::string input = files.folder().pathOf("archives.plist"), output = files.folder().pathOf("again.plist");
+    const auto written = platform::PropertyList::write(Value(std::move(archives)), platform::PropertyList::Format::binary);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(platform::FileManager::writeAtomically(*written, input));
+
+    const std::string in = "QUIB_TRACK_ARCHIVES_IN=" + input, out = "QUIB_TRACK_ARCHIVES_OUT=" + output;
+    std::vector<std::string> environment{in, out};
+    // The child runs its one test whichever shard this process is.
+    for (char** entry = environ; *entry; ++entry)
+        if (!std::string_view(*entry).starts_with("GTEST_")) environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe", filter = "--gtest_filter=QBTrackArchiveProcess.RewritesStoredArchives";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const auto stored = platform::FileManager::readFile(output);
+    ASSERT_TRUE(stored);
+    const auto list = platform::PropertyList::read(*stored);
+    ASSERT_TRUE(list && list->isArray());
+    ASSERT_EQ(list->asArray().size(), originals.size());
+    for (std::size_t i = 0; i < originals.size(); ++i) {
+        const Ref<QBTrack> back = restored(list->asArray()[i].asDictionary());
+        ASSERT_TRUE(back) << i;
+        ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return hasFoundItsObject(back); }));
+        if (i == 3) {
+            // The file track comes back as a track over the same file.
+            EXPECT_EQ(back->className(), "DJMediaObjectTrack");
+            EXPECT_EQ(back->URL(), originals[i]->URL());
+            EXPECT_EQ(back->persistentID(), Value("file:" + platform::URL::fileURL(song).absoluteString()));
+        } else {
+            EXPECT_TRUE(back->isEqual(*originals[i])) << originals[i]->className();
+            EXPECT_EQ(back->persistentID(), originals[i]->persistentID());
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,227 @@
+#include "Classes/iOS/screens/DJTSongLoader.h"
+
+#include "Classes/core/QBTrack.h"
+#include "Classes/decks/Song.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/iOS/screens/QBSongLoader.h"
+#include "Classes/model/DJModel.h"
+
+#include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Pasteboard.h"
+#include "Support/AudioFixtureFiles.h"
+#include "Support/MainLoopWaiter.h"
+#include "Support/MovieFixtureFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+using platform::Ref;
+using platform::Value;
+
+namespace {
+
+/// Stands in for the window layer: keeps the alerts shown and lets a test answer them.
+class RecordingAlertPresenter final : public platform::Object, public platform::AlertPresenter {
+    QB_OBJECT(RecordingAlertPresenter)
+public:
+    void presentAlert(platform::AlertView& alert) override { shown.emplace_back(&alert); }
+    void dismissAlert(platform::AlertView& alert, bool) override { dismissed.emplace_back(&alert); }
+    std::vector<Ref<platform::AlertView>> shown;
+    std::vector<Ref<platform::AlertView>> dismissed;
+};
+
+const platform::ClassInfo& RecordingAlertPresenter::staticClassInfo()
+{
+    static const auto info =
+        platform::ClassInfo::describe<RecordingAlertPresenter>("RecordingAlertPresenter", Object::staticClassInfo());
+    return info;
+}
+
+/// Deck 1 of the shared model, audio set up, alerts recorded; every deck empty again after.
+class DJTSongLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::AlertPresenter::installed() = presenter.get();
+        model().setAudioSetupInitialized(true);
+        resetDecks();
+    }
+    void TearDown() override
+    {
+        loader().dismissCurrentAlertAnimated(false);
+        platform::AlertPresenter::installed() = nullptr;
+        platform::Defaults::standard().removeObjectForKey("DJLockActiveTable");
+        resetDecks();
+        model().setAudioSetupInitialized(true);
+        qbtest::MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(10));
+    }
+    static DJModel& model() { return DJModel::sharedDJModel(); }
+    static DJTSongLoader& loader() { return DJTSongLoader::sharedInstance(); }
+    static Turntable& deck() { return *model().turntable1(); }
+    static void resetDecks()
+    {
+        for (const Ref<Turntable>& turntable : {model().turntable1(), model().turntable2()}) {
+            turntable->setIsPlaying(false);
+            turntable->unload();
+            turntable->setLoading(false);
+            turntable->setLoadingAnimating(false);
+        }
+    }
+    static Ref<QBTrack> deckTrack() { return deck().song() ? deck().song()->track() : nullptr; }
+    std::string song(const std::string& name) { return files.writeWav(name, {std::vector<float>(4410, 0.25f)}); }
+    /// A loaded deck that plays, for the lock question.
+    void playOnDeck()
+    {
+        ASSERT_TRUE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(Value(platform::URL::fileURL(song("playing.wav"))), deck(), true));
+        deck().setLoading(false);
+        deck().song()->setLoadingSuccess(true);
+        deck().setIsPlaying(true);
+        ASSERT_TRUE(model().isTurntableAudible(&deck()));
+    }
+
+    Ref<RecordingAlertPresenter> presenter = platform::make<RecordingAlertPresenter>();
+    qbtest::AudioFixtureFiles files;
+};
+
+TEST_F(DJTSongLoaderTest, LoadsAFileOntoTheDeck)
+{
+    const std::string path = song("one.wav");
+    EXPECT_TRUE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(Value(platform::URL::fileURL(path)), deck(), true));
+    ASSERT_TRUE(deckTrack());
+    EXPECT_EQ(deckTrack()->URL(), platform::URL::fileURL(path));
+    EXPECT_TRUE(deck().loading());
+    EXPECT_FALSE(deck().loadingAnimating());
+    EXPECT_TRUE(deckTrack()->showLoadingError());
+    EXPECT_TRUE(presenter->shown.empty());
+}
+
+TEST_F(DJTSongLoaderTest, RetriesEachSecondUntilTheAudioSetupIsDone)
+{
+    model().setAudioSetupInitialized(false);
+    const std::string path = song("later.wav");
+    EXPECT_TRUE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(Value(platform::URL::fileURL(path)), deck(), true));
+    qbtest::MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_FALSE(deckTrack());
+    model().setAudioSetupInitialized(true);
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([] { return deckTrack() != nullptr; }));
+    EXPECT_EQ(deckTrack()->URL(), platform::URL::fileURL(path));
+}
+
+TEST_F(DJTSongLoaderTest, ABusyDeckRefusesASecondLoad)
+{
+    deck().setLoadingAnimating(true);
+    EXPECT_FALSE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(Value(platform::URL::fileURL(song("a.wav"))), deck(), true));
+    deck().setLoadingAnimating(false);
+    deck().setLoading(true);
+    EXPECT_FALSE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(Value(platform::URL::fileURL(song("b.wav"))), deck(), true));
+    EXPECT_FALSE(deckTrack());
+    EXPECT_TRUE(presenter->shown.empty());
+}
+
+TEST_F(DJTSongLoaderTest, WithTheLockOnAnAudibleDeckIsLoadedOnlyAfterYes)
+{
+    platform::Defaults::standard().setBoolForKey(true, "DJLockActiveTable");
+    playOnDeck();
+    const Ref<QBTrack> playing = deckTrack();
+    const auto next = Value(platform::URL::fileURL(song("next.wav")));
+    for (const bool yes : {false, true}) {
+        presenter->shown.clear();
+        EXPECT_TRUE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(next, deck(), true));
+        ASSERT_EQ(presenter->shown.size(), 1u);
+        const Ref<platform::AlertView> question = presenter->shown.front();
+        EXPECT_EQ(question->tag(), DJTSongLoader::kLockQuestionAlertTag);
+        EXPECT_EQ(question->title(), "lockActiveTableAlertTitleLeft");
+        EXPECT_EQ(loader().currentAlertView().get(), question.get());
+        EXPECT_EQ(deckTrack().get(), playing.get());  // nothing loads before the answer
+        question->clickButtonAtIndex(yes ? question->cancelButtonIndex() : question->firstOtherButtonIndex());
+        EXPECT_FALSE(loader().currentAlertView());
+        EXPECT_EQ(deckTrack().get() == playing.get(), !yes);
+    }
+}
+
+TEST_F(DJTSongLoaderTest, WithoutErrorsNeitherAvailabilityNorTheLockIsChecked)
+{
+    platform::Defaults::standard().setBoolForKey(true, "DJLockActiveTable");
+    playOnDeck();
+    EXPECT_TRUE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(Value(platform::URL::fileURL(song("quiet.wav"))), deck(), false));
+    EXPECT_TRUE(presenter->shown.empty());
+    ASSERT_TRUE(deckTrack());
+    EXPECT_FALSE(deckTrack()->showLoadingError());
+}
+
+TEST_F(DJTSongLoaderTest, WhatCannotBePlayedGivesTheNotAvailableNotice)
+{
+    const platform::LogCapture log;
+    const auto web = Value(platform::URL::fromString("https://example.com/a.mp3"));
+    EXPECT_FALSE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(web, deck(), false));
+    EXPECT_TRUE(presenter->shown.empty());
+    EXPECT_FALSE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(web, deck(), true));
+    ASSERT_EQ(presenter->shown.size(), 1u);
+    EXPECT_EQ(presenter->shown.front()->tag(), DJTSongLoader::kNotAvailableAlertTag);
+    EXPECT_EQ(presenter->shown.front()->title(), "loadingTrackNotAvailableTitle");
+    EXPECT_EQ(presenter->shown.front()->message(), "loadingTrackFailedNotAvailable");
+    EXPECT_EQ(presenter->shown.front()->cancelButtonIndex(), -1);  // no help page to point to
+    EXPECT_FALSE(deckTrack());
+    // Presenting the library first closes the alert, without acting on it.
+    EXPECT_TRUE(loader().dismissCurrentAlertAnimated(true));
+    EXPECT_EQ(presenter->dismissed.size(), 1u);
+    EXPECT_FALSE(loader().dismissCurrentAlertAnimated(true));
+}
+
+TEST_F(DJTSongLoaderTest, AVideoOnlyTrackReplacesOnlyTheVideo)
+{
+    EXPECT_TRUE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(Value(platform::URL::fileURL(song("audio.wav"))), deck(), true));
+    const Ref<Song> playing = deck().song();
+    deck().setLoading(false);
+    qbtest::MovieFixtureFiles movies;
+    const std::string movie = movies.testPicture("clip.mp4", 64, 48, 1);
+    ASSERT_FALSE(movie.empty());
+    EXPECT_TRUE(QBSongLoader::loadMediaObjectOfTypeOnTurntableShowingErrors(Value(platform::URL::fileURL(movie)), Track::kVideoMediaTypes,
+                                                                            deck(), true));
+    EXPECT_EQ(deck().song().get(), playing.get());
+    EXPECT_EQ(deck().song()->videoURL(), platform::URL::fileURL(movie));
+    EXPECT_EQ(deckTrack()->name(), "audio");
+}
+
+TEST_F(DJTSongLoaderTest, CopiesAndPastesATracksAudio)
+{
+    // A WAV of exactly 5 MiB: two pieces, the second empty.
+    const std::string path = files.writeWav("five.wav", {std::vector<float>((5242880 - 44) / 2, 0.1f)});
+    ASSERT_EQ(qbtest::AudioFixtureFiles::readBytes(path).size(), 5242880u);
+    ASSERT_TRUE(loader().copyAudioFile(path));
+    const std::vector<platform::Data> pieces = platform::Pasteboard::general().dataForType(DJTSongLoader::kAudioType);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].length(), 5242880u);
+    EXPECT_EQ(pieces[1].length(), 0u);
+    EXPECT_TRUE(loader().canPasteAudio());
+
+    ASSERT_TRUE(loader().pasteAudioOnTurntable(deck()));
+    ASSERT_TRUE(deckTrack());
+    EXPECT_EQ(deckTrack()->name(), "Copied Track");
+    const std::string pasted = deckTrack()->URL().path();
+    EXPECT_EQ(qbtest::AudioFixtureFiles::readBytes(pasted), qbtest::AudioFixtureFiles::readBytes(path));
+    EXPECT_TRUE(pasted.starts_with(platform::ApplicationContainer::temporaryFolder()));
+    // Once no deck holds it, the pasted file goes.
+    deck().setLoading(false);
+    ASSERT_TRUE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(Value(platform::URL::fileURL(song("other.wav"))), deck(), true));
+    EXPECT_FALSE(platform::FileManager::exists(pasted));
+}
+
+TEST_F(DJTSongLoaderTest, PastingWithoutAudioLoadsNothing)
+{
+    platform::Pasteboard::general().setItems({});
+    EXPECT_FALSE(loader().canPasteAudio());
+    EXPECT_FALSE(loader().pasteAudioOnTurntable(deck()));
+    const platform::LogCapture log;
+    EXPECT_FALSE(loader().copyAudioFile(files.folder().pathOf("missing.wav")));
+    EXPECT_EQ(log.count("Error opening file"), 1u);
+    EXPECT_FALSE(deckTrack());
+}
+
+}  // namespace
