@@ -16,7 +16,7 @@ QBAudioRenderer::QBAudioRenderer(platform::Ref<platform::Object> mixer, std::uin
     : m_mixer(std::move(mixer)),
       m_inputBusCount(inputBusCount),
       m_inputRenderers(inputBusCount),
-      m_inputCallbacks(inputBusCount, nullptr),
+      m_feeds(std::vector<Feed>(inputBusCount)),
       m_inputIsSilence(inputBusCount, 0)
 {
     m_inputBufferLists.reserve(inputBusCount);
@@ -27,18 +27,18 @@ bool QBAudioRenderer::setInputWithRenderCallbackOnBus(platform::Ref<platform::Ob
                                                       platform::RenderFunction function, std::uint32_t bus)
 {
     if (bus >= m_inputBusCount) return false;
-    {
-        std::lock_guard guard(m_inputLock);
-        std::swap(m_inputRenderers[bus], input);
-        m_inputCallbacks[bus] = function;
-    }
-    return true;   // the previous input is let go here, outside the lock
+    m_feeds.update([&](std::vector<Feed>& feeds) {
+        feeds[bus] = Feed{input.get(), function};
+        return true;
+    });
+    // The render thread has let go of the previous input: it is released here.
+    std::swap(m_inputRenderers[bus], input);
+    return true;
 }
 
 platform::Object* QBAudioRenderer::inputOnBus(std::uint32_t bus) const
 {
     if (bus >= m_inputBusCount) return nullptr;
-    std::lock_guard guard(m_inputLock);
     return m_inputRenderers[bus].get();
 }
 
@@ -55,18 +55,18 @@ void QBAudioRenderer::silenceAll(std::uint32_t frames) noexcept
 void QBAudioRenderer::renderInputs(std::uint32_t frames, const platform::RenderTime& time) noexcept
 {
     frames = std::min(frames, kBusFrames);
-    std::unique_lock guard(m_inputLock, std::try_to_lock);
-    if (!guard.owns_lock() || isBypassed()) {
+    if (isBypassed()) {
         silenceAll(frames);
         return;
     }
+    const platform::rt::RenderSnapshot<std::vector<Feed>>::Reading feeds(m_feeds);
     for (std::uint32_t bus = 0; bus < m_inputBusCount; ++bus) {
         platform::AudioBuffers& buffers = m_inputBufferLists[bus].buffers();
         buffers.setFrameCount(frames);
-        const platform::RenderFunction function = m_inputCallbacks[bus];
+        const platform::RenderFunction function = (*feeds)[bus].function;
         std::uint32_t flags = 0;
         // Borrowed: the render thread never owns, copies or drops an input reference.
-        platform::Object* input = m_inputRenderers[bus].get();
+        platform::Object* input = (*feeds)[bus].input;
         const bool rendered = function && function(input, flags, time, bus, frames, buffers).ok();
         if (!rendered) buffers.zero();
         m_inputIsSilence[bus] = !rendered || (flags & platform::RenderFlags::outputIsSilence) ? 1 : 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include "Platform/Audio/AudioBufferStorage.h"
+#include "Platform/Audio/RenderSnapshot.h"
 #include "Platform/Audio/RenderCallback.h"
 #include "Platform/Audio/RenderTime.h"
 #include "Platform/Foundation/Assert.h"
@@ -8,7 +9,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 /// The inputs of a software mixer's buses: per bus the object and render function that feed
@@ -30,7 +30,7 @@ public:
 
     /// Feeds `bus` from `function` called with `input` as its context, keeping `input` alive
     /// and letting the previous one go; false, changing nothing, for a bus past the count.
-    /// Main thread; a pass rendering at that moment skips its buses once.
+    /// Main thread; waits for a pass rendering at that moment to finish.
     bool setInputWithRenderCallbackOnBus(platform::Ref<platform::Object> input, platform::RenderFunction function,
                                          std::uint32_t bus);
     /// The object feeding `bus`; null when none or past the count. Main thread.
@@ -44,8 +44,9 @@ public:
     bool isBypassed() const noexcept { return m_isBypassed.load(std::memory_order_acquire); }
 
     /// Pulls `frames` frames (at most kBusFrames) of every fed bus into its buffer; an unfed
-    /// or failing bus, or every bus while bypassed or while the inputs are being changed, is
-    /// cleared and marked silent. Render thread; allocates nothing and never waits.
+    /// or failing bus, or every bus while bypassed, is
+    /// cleared and marked silent. Render thread; allocates nothing, never waits and never wakes
+    /// another thread.
     QB_REALTIME void renderInputs(std::uint32_t frames, const platform::RenderTime& time) noexcept;
     /// The buffer of `bus` as the last pass left it. Render thread, after `renderInputs`.
     const platform::AudioBuffers& inputBufferList(std::uint32_t bus) noexcept
@@ -58,12 +59,17 @@ public:
 private:
     QB_REALTIME void silenceAll(std::uint32_t frames) noexcept;
 
+    /// What the render thread calls for a bus: borrowed, kept alive by m_inputRenderers.
+    struct Feed {
+        platform::Object* input = nullptr;
+        platform::RenderFunction function = nullptr;
+    };
+
     platform::Ref<platform::Object> m_mixer;
     const std::uint32_t m_inputBusCount;
-    std::vector<platform::Ref<platform::Object>> m_inputRenderers;
-    std::vector<platform::RenderFunction> m_inputCallbacks;
+    std::vector<platform::Ref<platform::Object>> m_inputRenderers;   // main thread
+    platform::rt::RenderSnapshot<std::vector<Feed>> m_feeds;
     std::vector<platform::AudioBufferStorage> m_inputBufferLists;
     std::vector<std::uint8_t> m_inputIsSilence;   // render thread
     std::atomic<bool> m_isBypassed{false};
-    mutable std::mutex m_inputLock;   // the render thread only tries it
 };

@@ -10,6 +10,7 @@
 #include "Platform/Audio/RenderCallback.h"
 #include "Platform/Audio/SequenceLockedRecord.h"
 #include "Platform/Audio/StreamFormat.h"
+#include "Platform/Audio/YieldingLock.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Ref.h"
 #include "Platform/Foundation/Status.h"
@@ -263,8 +264,9 @@ protected:
     std::atomic<std::int64_t> m_currentFrameOnNextCycle{0};
     platform::AudioBuffers m_writeBufferList;
     platform::Ref<QBAudioThreadManager> m_readThreadManager;
-    // Guards the ring buffer's position and m_isSongLoaded: the render thread only tries it.
-    mutable std::mutex m_readingLock;
+    // Guards the ring buffer's position and m_isSongLoaded: the render thread only tries it,
+    // and since nobody sleeps on it, the render thread's release never wakes a thread.
+    mutable platform::rt::YieldingLock m_readingLock;
     // Guards the decoder and traverser while a file opens or is dropped.
     mutable std::mutex m_fileLoadLock;
     // Serialises the writers of the loop-range record (main, loading queue, feeder).

@@ -346,26 +346,35 @@ bool QBAudioFilePlayer::framesAvailableToReadFromDiskIsReverse(bool isReverse) c
 
 void QBAudioFilePlayer::applyRenderFormatChange()
 {
-    const std::lock_guard lock(m_readingLock);
+    platform::StreamFormat format;
+    {
+        const std::lock_guard lock(m_readingLock);
+        format = m_newRenderFormat;
+    }
     const double oldRate = sampleRate();
-    const double seconds = double(m_currentFrame.load(std::memory_order_acquire)) / oldRate;
+    const double newRate = format.sampleRate > 0.0 ? format.sampleRate : oldRate;
     const LoopRange loop = m_loopRangeRecord.load();
-    m_renderFormat = m_newRenderFormat;
-    const double newRate = m_renderFormat.sampleRate > 0.0 ? m_renderFormat.sampleRate : oldRate;
-    m_sampleRate.store(newRate, std::memory_order_release);
-    m_fileTraverser->updateRenderFormat(m_renderFormat);
+    // The re-seek and the decode that fills the traverser run outside the reading lock, so the
+    // render thread plays on from the ring buffer meanwhile; the time is taken after them.
+    m_fileTraverser->updateRenderFormat(format);
     const std::int64_t frames = m_fileTraverser->frameCount();
-    m_fileFrameCount.store(frames, std::memory_order_release);
-    storeLoopRange({std::int64_t(double(loop.startFrame) / oldRate * newRate),
-                    std::int64_t(double(loop.endFrame) / oldRate * newRate)});
-    for (auto& frame : m_lazyCacheFrames) frame.store(-1, std::memory_order_relaxed);
+    const double seconds = double(m_currentFrame.load(std::memory_order_acquire)) / oldRate;
+    const auto position = std::clamp<std::int64_t>(std::int64_t(seconds * newRate), 0, frames);
+    m_fileTraverser->setReadPosition(position);
     // The feeder carries out the jump to the old time itself: the main thread's request
     // record has one writer.
     const bool reverse = m_playbackStatusFileReaderThread.mReverse;
-    const auto position = std::clamp<std::int64_t>(std::int64_t(seconds * newRate), 0, frames);
-    m_audioBuffer->resetBuffer();
-    m_audioBuffer->resetBufferWithFilePosition(position, reverse);
-    m_fileTraverser->setReadPosition(position);
+    {
+        const std::lock_guard lock(m_readingLock);
+        m_renderFormat = format;
+        m_sampleRate.store(newRate, std::memory_order_release);
+        m_fileFrameCount.store(frames, std::memory_order_release);
+        storeLoopRange({std::int64_t(double(loop.startFrame) / oldRate * newRate),
+                        std::int64_t(double(loop.endFrame) / oldRate * newRate)});
+        for (auto& frame : m_lazyCacheFrames) frame.store(-1, std::memory_order_relaxed);
+        m_audioBuffer->resetBuffer();
+        m_audioBuffer->resetBufferWithFilePosition(position, reverse);
+    }
     m_shouldChangeRenderFormat.store(false, std::memory_order_release);
 }
 

@@ -1,6 +1,7 @@
 #include "Classes/QBFilePlayer/QBAudioThreadManager.h"
 
 #include "Classes/QBFilePlayer/QBThreadClient.h"
+#include "Platform/Audio/AudioThreadScope.h"
 #include "Platform/Audio/DenormalFlush.h"
 #include "Platform/Foundation/Thread.h"
 
@@ -71,6 +72,8 @@ void QBAudioThreadManager::runThread()
 
 bool QBAudioThreadManager::wakeupReadThreadAndBlock(bool block) noexcept
 {
+    // The doorbell is the render thread's one system call (the feeder may sleep on it).
+    const platform::rt::AllowedSystemCallScope doorbell;
     std::unique_lock lock(m_doorbellLock, std::defer_lock);
     if (block) lock.lock();
     else if (!lock.try_lock()) return false;

@@ -123,11 +123,19 @@ void QBFXContainer::installEffect(platform::Ref<QBAbstractFX> effect, std::size_
 {
     QB_ASSERT_MAIN_THREAD();
     if (slot >= kSlotCount) return;
-    {
-        const std::lock_guard guard(m_lock);
-        std::swap(m_fx[slot], effect);
-    }
-    // `effect` now holds the previous wrapper: it is released here, after the lock.
+    std::array<platform::Ref<QBAbstractFX>, kSlotCount> next = m_fx;
+    next[slot] = std::move(effect);
+    installSlots(std::move(next));
+}
+
+void QBFXContainer::installSlots(std::array<platform::Ref<QBAbstractFX>, kSlotCount> next)
+{
+    m_renderSlots.update([&](Slots& slots) {
+        for (std::size_t slot = 0; slot < kSlotCount; ++slot) slots[slot] = next[slot].get();
+        return true;
+    });
+    // The render thread has let go of the previous wrappers: they are released here.
+    std::swap(m_fx, next);
 }
 
 QBAbstractFX* QBFXContainer::fxAtIndex(std::size_t slot) const noexcept
@@ -150,7 +158,7 @@ void QBFXContainer::setRenderFormat(const platform::StreamFormat& format)
     m_eqSampleRate.store(usableRate(format), std::memory_order_release);
     if (m_filter) m_filter->setRenderFormat(format);
 
-    std::array<platform::Ref<QBAbstractFX>, kSlotCount> rebuilt;
+    std::array<platform::Ref<QBAbstractFX>, kSlotCount> rebuilt = m_fx;
     for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
         const QBAbstractFX* old = m_fx[slot].get();
         if (!old) continue;
@@ -165,12 +173,7 @@ void QBFXContainer::setRenderFormat(const platform::StreamFormat& format)
         rebuilt[slot]->setWetDryValue(old->wetDryValue());
         rebuilt[slot]->setBpmValue(old->bpmValue());
     }
-    {
-        const std::lock_guard guard(m_lock);
-        for (std::size_t slot = 0; slot < kSlotCount; ++slot)
-            if (m_fx[slot]) std::swap(m_fx[slot], rebuilt[slot]);
-    }
-    // `rebuilt` now holds the previous wrappers: they are released here, after the lock.
+    installSlots(std::move(rebuilt));
 }
 
 void QBFXContainer::runEqualiserAndFilter(platform::AudioBuffers& buffer, std::uint32_t numFrames,
@@ -200,15 +203,11 @@ std::int32_t QBFXContainer::processBuffer(platform::AudioBuffers& buffer, std::u
         m_eq.prepare(rate);
     }
 
-    std::unique_lock guard(m_lock, std::try_to_lock);
-    if (!guard.owns_lock()) {  // a slot is being swapped: this block goes without the slots
-        runEqualiserAndFilter(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
-        return status;
-    }
     // Borrowed pointers only: a wrapper is released on the main thread, never here.
-    std::array<QBAbstractFX*, kSlotCount> afterFilter{};
+    const platform::rt::RenderSnapshot<Slots>::Reading slots(m_renderSlots);
+    Slots afterFilter{};
     for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-        QBAbstractFX* fx = m_fx[slot].get();
+        QBAbstractFX* fx = (*slots)[slot];
         if (fx && fx->routesBeforeEqualiser())
             fx->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
         else

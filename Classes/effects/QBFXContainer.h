@@ -3,6 +3,7 @@
 #include "Classes/audio/QB3BandEQ.h"
 #include "Classes/effects/QBAbstractFX.h"
 #include "Classes/effects/QBFilter.h"
+#include "Platform/Audio/RenderSnapshot.h"
 #include "Platform/Audio/StreamFormat.h"
 #include "Platform/Foundation/Ref.h"
 
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -19,8 +19,9 @@
 /// deck's three-band equaliser, the deck's filter knob and the other slot effects. Owns the
 /// four slots (fx1, fx2, fx3, optionalFx) and builds their wrappers from effect type names.
 /// Owned by the deck's audio side; configured on the main thread, processed on the render
-/// thread. Wrappers are built and released on the main thread; the render thread only tries
-/// the slot lock, which the main thread holds just long enough to swap a wrapper in.
+/// thread. Wrappers are built and released on the main thread; the render thread reads the
+/// slots from a snapshot that the main thread swaps (RenderSnapshot), so neither ever waits on
+/// a lock the other holds.
 class QBFXContainer final : public DJAbstractProcessingUnit {
     QB_OBJECT(QBFXContainer)
 public:
@@ -58,8 +59,9 @@ public:
     void setFx3Type(std::optional<std::string_view> type) { setTypeForFX(type, kFx3); }
     void setOptionalFxType(std::optional<std::string_view> type) { setTypeForFX(type, kOptionalFx); }
 
-    /// Main thread. Swaps a prepared wrapper (or none) into `slot` under the slot lock and
-    /// releases the previous one afterwards, on this thread. An index past the slots is ignored.
+    /// Main thread. Swaps a prepared wrapper (or none) into `slot` and releases the previous
+    /// one once the render thread has let go of it, on this thread. An index past the slots is
+    /// ignored.
     void installEffect(platform::Ref<QBAbstractFX> effect, std::size_t slot);
 
     /// The slot's wrapper, or null. Main thread.
@@ -75,14 +77,12 @@ public:
 
     /// Main thread. Takes the new format for the equaliser (from its next block), the filter
     /// and every filled slot: each is rebuilt with its own class and keeps its enabled state,
-    /// knob, wet/dry and tempo. The new wrappers are built before the slot lock is taken.
+    /// knob, wet/dry and tempo. The new wrappers are built before they are swapped in.
     void setRenderFormat(const platform::StreamFormat& format) override;
     const platform::StreamFormat& renderFormat() const noexcept { return m_renderFormat; }
 
-    /// Pulls the input, then runs the effect section in place. When the slot lock is busy the
-    /// slots are skipped for this block and only the equaliser and filter run. Answers the
-    /// input's status (−1, untouched past the pull, for a block above the largest size).
-    /// Render thread; wait-free.
+    /// Pulls the input, then runs the effect section in place. Answers the input's status (−1,
+    /// untouched past the pull, for a block above the largest size). Render thread; wait-free.
     QB_REALTIME std::int32_t processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
                                            std::uint32_t* actionFlags, const platform::RenderTime& timeStamp,
                                            std::uint32_t* renderProcessFlags) noexcept override;
@@ -93,10 +93,15 @@ private:
                                            std::uint32_t* actionFlags, const platform::RenderTime& timeStamp,
                                            std::uint32_t* renderProcessFlags) noexcept;
 
-    std::array<platform::Ref<QBAbstractFX>, kSlotCount> m_fx;  // written only under m_lock, on the main thread
+    using Slots = std::array<QBAbstractFX*, kSlotCount>;
+    /// Publishes the wrappers of `next` to the render thread, then keeps them, releasing the
+    /// ones they replace.
+    void installSlots(std::array<platform::Ref<QBAbstractFX>, kSlotCount> next);
+
+    std::array<platform::Ref<QBAbstractFX>, kSlotCount> m_fx;  // main thread: owns the wrappers
+    platform::rt::RenderSnapshot<Slots> m_renderSlots;  // borrowed by the render thread
     QB3BandEQ m_eq;  // render side, apart from its gain setters
     platform::Ref<QBFilter> m_filter;
-    std::mutex m_lock;  // the render thread only tries it
     platform::StreamFormat m_renderFormat;  // main thread
     float m_bpmValue = 0.0f;  // main thread
     std::atomic<double> m_eqSampleRate;  // published by the main thread, taken over per block

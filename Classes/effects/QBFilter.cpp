@@ -42,13 +42,13 @@ bool QBFilter::setupWithFormat(const platform::StreamFormat& format)
         half->setEnabled(true);
         half->setWetDryValue(1.0f);
     }
-    {
-        const std::lock_guard guard(m_lock);
-        std::swap(m_lpFilter, lowPass);
-        std::swap(m_hpFilter, highPass);
-        m_knobPending = true;
-    }
-    return true;  // the previous filters are released here, outside the lock
+    m_halves.update([&](Halves& halves) {
+        halves = Halves{lowPass.get(), highPass.get(), halves.generation + 1};
+        return true;
+    });
+    std::swap(m_lpFilter, lowPass);
+    std::swap(m_hpFilter, highPass);
+    return true;  // the render thread has let go of the previous filters: they are released here
 }
 
 void QBFilter::setRenderFormat(const platform::StreamFormat& format)
@@ -64,16 +64,16 @@ std::int32_t QBFilter::processBuffer(platform::AudioBuffers& buffer, std::uint32
     if (DJRealTimeProcessing* input = inputProcessor())
         status = input->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
     if (!m_enabled.load(std::memory_order_acquire)) return status;
-    std::unique_lock guard(m_lock, std::try_to_lock);
-    if (!guard.owns_lock() || !m_lpFilter || !m_hpFilter) return status;  // a swap is running
+    const platform::rt::RenderSnapshot<Halves>::Reading halves(m_halves);
+    if (!halves->lowPass || !halves->highPass) return status;
     const float knob = m_newParameterValue.load(std::memory_order_acquire);
-    if (std::isfinite(knob) && (m_knobPending || knob != m_parameterValue)) {
-        m_knobPending = false;
+    if (std::isfinite(knob) && (m_knobGeneration != halves->generation || knob != m_parameterValue)) {
+        m_knobGeneration = halves->generation;
         m_parameterValue = knob;
-        m_lpFilter->setParameterValue(lowPassKnobFor(knob));
-        m_hpFilter->setParameterValue(highPassKnobFor(knob));
+        halves->lowPass->setParameterValue(lowPassKnobFor(knob));
+        halves->highPass->setParameterValue(highPassKnobFor(knob));
     }
-    m_lpFilter->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
-    m_hpFilter->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
+    halves->lowPass->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
+    halves->highPass->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
     return status;
 }

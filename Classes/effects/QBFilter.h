@@ -2,10 +2,10 @@
 #include "Classes/DJAudioUnits/DJAbstractProcessingUnit.h"
 #include "Classes/effects/BCHighPassFilter.h"
 #include "Classes/effects/BCLowPassFilter.h"
+#include "Platform/Audio/RenderSnapshot.h"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 /// A deck's one-knob filter stage: at the knob's centre (0.5) the sound passes, turning it
 /// down closes a resonant low-pass, turning it up opens a resonant high-pass. Runs a
@@ -34,7 +34,7 @@ public:
     bool enabled() const noexcept { return m_enabled.load(std::memory_order_acquire); }
 
     /// Builds filters for the new format, then swaps them in between blocks; on failure the
-    /// old ones stay. Main thread; the render thread skips the stage while the swap runs.
+    /// old ones stay. Main thread; waits for a block being rendered to end.
     void setRenderFormat(const platform::StreamFormat& format) override;
 
     /// Pulls the input, then filters in place; answers the input's status. Render thread.
@@ -53,11 +53,18 @@ public:
 private:
     bool setupWithFormat(const platform::StreamFormat& format);
 
-    std::mutex m_lock;  // guards the two filters and m_knobPending against a swap
-    platform::Ref<BCLowPassFilter> m_lpFilter;
+    /// The halves as the render thread borrows them; each new pair has a new generation.
+    struct Halves {
+        BCLowPassFilter* lowPass = nullptr;
+        BCHighPassFilter* highPass = nullptr;
+        std::uint64_t generation = 0;
+    };
+
+    platform::Ref<BCLowPassFilter> m_lpFilter;  // main thread: owns the halves
     platform::Ref<BCHighPassFilter> m_hpFilter;
+    platform::rt::RenderSnapshot<Halves> m_halves;
     float m_parameterValue = 0.0f;  // render side
-    bool m_knobPending = true;  // fresh filters take the knob at their first block
+    std::uint64_t m_knobGeneration = 0;  // render side: fresh halves take the knob at their first block
     std::atomic<float> m_newParameterValue{kNeutralKnob};
     std::atomic<bool> m_enabled{true};
 };

@@ -128,38 +128,34 @@ Status AudioProcessor::reset() { return Status(); }
 Status AudioProcessor::addRenderNotification(RenderCallback callback)
 {
     if (!callback) return audioStatus(AudioError::invalidProperty);
-    std::lock_guard guard(_notificationLock);
-    const std::uint32_t count = _notificationCount.load(std::memory_order_relaxed);
-    if (count == kMaxNotifications) return audioStatus(AudioError::invalidProperty);
-    _notifications[count] = callback;
-    _notificationCount.store(count + 1, std::memory_order_release);
-    return Status();
+    const bool added = _notifications.update([&](Notifications& list) {
+        if (list.count == kMaxNotifications) return false;
+        list.callbacks[list.count++] = callback;
+        return true;
+    });
+    return added ? Status() : audioStatus(AudioError::invalidProperty);
 }
 
 Status AudioProcessor::removeRenderNotification(RenderCallback callback)
 {
-    std::lock_guard guard(_notificationLock);
-    const std::uint32_t count = _notificationCount.load(std::memory_order_relaxed);
-    const auto end = _notifications.begin() + count;
-    const auto found = std::find(_notifications.begin(), end, callback);
-    if (found == end) return audioStatus(AudioError::invalidConnection);
-    std::copy(found + 1, end, found);
-    _notifications[count - 1] = RenderCallback();
-    _notificationCount.store(count - 1, std::memory_order_release);
-    return Status();
+    const bool removed = _notifications.update([&](Notifications& list) {
+        const auto end = list.callbacks.begin() + list.count;
+        const auto found = std::find(list.callbacks.begin(), end, callback);
+        if (found == end) return false;
+        std::copy(found + 1, end, found);
+        list.callbacks[--list.count] = RenderCallback();
+        return true;
+    });
+    return removed ? Status() : audioStatus(AudioError::invalidConnection);
 }
 
 void AudioProcessor::notify(std::uint32_t phase, std::uint32_t& flags, const RenderTime& time, std::uint32_t bus,
                             std::uint32_t frames, AudioBuffers& io) noexcept
 {
-    if (_notificationCount.load(std::memory_order_acquire) == 0) return;
-    // A notification being added or removed right now is skipped for this cycle.
-    std::unique_lock guard(_notificationLock, std::try_to_lock);
-    if (!guard.owns_lock()) return;
-    const std::uint32_t count = _notificationCount.load(std::memory_order_relaxed);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    const rt::RenderSnapshot<Notifications>::Reading list(_notifications);
+    for (std::uint32_t i = 0; i < list->count; ++i) {
         std::uint32_t notified = (flags & ~(RenderFlags::preRender | RenderFlags::postRender)) | phase;
-        _notifications[i].function(_notifications[i].context, notified, time, bus, frames, io);
+        list->callbacks[i].function(list->callbacks[i].context, notified, time, bus, frames, io);
     }
 }
 

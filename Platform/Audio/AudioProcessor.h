@@ -4,6 +4,7 @@
 #include "Platform/Audio/ComponentDescription.h"
 #include "Platform/Audio/InputSource.h"
 #include "Platform/Audio/RenderCallback.h"
+#include "Platform/Audio/RenderSnapshot.h"
 #include "Platform/Audio/StreamFormat.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Export.h"
@@ -72,9 +73,11 @@ public:
     virtual Status reset();
 
     /// Adds a callback run before and after every render of this unit (flags carry
-    /// preRender or postRender). At most four. Main thread.
+    /// preRender or postRender). At most four. Main thread; may wait for the render thread to
+    /// finish the cycle it is in.
     Status addRenderNotification(RenderCallback callback);
-    /// Removes a callback added before; invalidConnection when it was not there. Main thread.
+    /// Removes a callback added before; invalidConnection when it was not there. Once it
+    /// returns, the callback is not called again. Main thread; may wait like adding.
     Status removeRenderNotification(RenderCallback callback);
 
     /// Renders `frames` frames of output element `bus` into `io`, pulling the inputs.
@@ -121,9 +124,11 @@ private:
     std::atomic<bool> _bypass{false};
     std::atomic<std::uint32_t> _renderQuality{127};
     std::atomic<bool> _initialized{false};
-    std::mutex _notificationLock;   // render thread only tries it
-    std::array<RenderCallback, kMaxNotifications> _notifications{};
-    std::atomic<std::uint32_t> _notificationCount{0};
+    struct Notifications {
+        std::array<RenderCallback, kMaxNotifications> callbacks{};
+        std::uint32_t count = 0;
+    };
+    rt::RenderSnapshot<Notifications> _notifications;
 };
 
 }  // namespace platform

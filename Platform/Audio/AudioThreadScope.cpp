@@ -6,6 +6,7 @@ namespace platform::rt {
 
 namespace {
 thread_local bool t_isAudioThread = false;
+thread_local volatile bool t_inAllowedSystemCall = false;   // read by signal handlers
 std::atomic<bool> g_audioThreadChecks{false};
 }  // namespace
 
@@ -19,5 +20,14 @@ void setAudioThreadChecksEnabled(bool enabled) noexcept
 }
 
 bool audioThreadChecksEnabled() noexcept { return g_audioThreadChecks.load(std::memory_order_relaxed); }
+
+bool isInAllowedSystemCall() noexcept { return t_inAllowedSystemCall; }
+
+AllowedSystemCallScope::AllowedSystemCallScope() noexcept : _previous(t_inAllowedSystemCall)
+{
+    t_inAllowedSystemCall = true;
+}
+
+AllowedSystemCallScope::~AllowedSystemCallScope() { t_inAllowedSystemCall = _previous; }
 
 }  // namespace platform::rt

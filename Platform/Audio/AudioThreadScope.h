@@ -29,6 +29,24 @@ private:
     bool _previous;
 };
 
+/// Whether the calling thread is inside an AllowedSystemCallScope. Wait-free; safe in a
+/// signal handler.
+PLATFORM_API bool isInAllowedSystemCall() noexcept;
+
+/// Marks the one system call the render thread may make: ringing the feeder's doorbell, at
+/// most once per 4,096 frames. A test that watches the render thread's system calls leaves
+/// the ones made inside uncounted.
+class PLATFORM_API AllowedSystemCallScope {
+public:
+    AllowedSystemCallScope() noexcept;
+    ~AllowedSystemCallScope();
+    AllowedSystemCallScope(const AllowedSystemCallScope&) = delete;
+    AllowedSystemCallScope& operator=(const AllowedSystemCallScope&) = delete;
+
+private:
+    bool _previous;
+};
+
 }  // namespace platform::rt
 
 /// Opens a render entry point (a graph node's render, a render callback): with the checks on,

@@ -55,11 +55,10 @@ Status MatrixMixer::didInitialize()
     // Unity input, output and master volumes; every crosspoint closed.
     for (std::uint32_t i = 0; i <= _inputChannels; ++i) levels[i * columns + _outputChannels] = 1.0f;
     for (std::uint32_t o = 0; o < _outputChannels; ++o) levels[_inputChannels * columns + o] = 1.0f;
-    _activeLevels = levels;
+    _levelExchange = std::make_unique<rt::TripleBuffer<std::vector<float>>>(levels);
     {
         std::lock_guard guard(_levelLock);
-        _pendingLevels = std::move(levels);
-        _levelsChanged = false;
+        _levels = std::move(levels);
     }
     _inputMeters = std::make_unique<LevelMeter[]>(std::max(1u, _inputChannels));
     _outputMeters = std::make_unique<LevelMeter[]>(std::max(1u, _outputChannels));
@@ -69,16 +68,17 @@ Status MatrixMixer::didInitialize()
 void MatrixMixer::willUninitialize()
 {
     _scratch.clear();
-    _activeLevels.clear();
+    _levelExchange.reset();
 }
 
 Status MatrixMixer::setLevels(std::span<const float> levels)
 {
     if (!isInitialized()) return audioStatus(AudioError::notInitialized);
     std::lock_guard guard(_levelLock);
-    if (levels.size() != _pendingLevels.size()) return audioStatus(AudioError::invalidProperty);
-    std::copy(levels.begin(), levels.end(), _pendingLevels.begin());
-    _levelsChanged = true;
+    if (levels.size() != _levels.size()) return audioStatus(AudioError::invalidProperty);
+    std::copy(levels.begin(), levels.end(), _levels.begin());
+    std::copy(levels.begin(), levels.end(), _levelExchange->writeSlot().begin());
+    _levelExchange->publish();
     return Status();
 }
 
@@ -89,7 +89,7 @@ Status MatrixMixer::levels(std::vector<float>& levels) const
         return audioStatus(AudioError::notInitialized);
     }
     std::lock_guard guard(_levelLock);
-    levels = _pendingLevels;
+    levels = _levels;
     return Status();
 }
 
@@ -145,18 +145,11 @@ Status MatrixMixer::reset()
     return Status();
 }
 
-void MatrixMixer::takePendingLevels() noexcept
-{
-    std::unique_lock guard(_levelLock, std::try_to_lock);
-    if (!guard.owns_lock() || !_levelsChanged) return;   // busy: the new levels apply next cycle
-    std::copy(_pendingLevels.begin(), _pendingLevels.end(), _activeLevels.begin());
-    _levelsChanged = false;
-}
-
 Status MatrixMixer::process(std::uint32_t& flags, const RenderTime& time, std::uint32_t, std::uint32_t frames,
                             AudioBuffers& io) noexcept
 {
-    takePendingLevels();
+    _levelExchange->takeLatest();
+    const std::vector<float>& levels = _levelExchange->readSlot();
     const std::uint32_t outputs = std::min(io.count(), _outputChannels);
     const std::size_t columns = _outputChannels + 1;
     io.zero();
@@ -177,13 +170,13 @@ Status MatrixMixer::process(std::uint32_t& flags, const RenderTime& time, std::u
         anySound = anySound || !silent;
         for (std::uint32_t c = 0; c < in.count(); ++c) {
             const std::uint32_t row = first + c;
-            const float inputVolume = _activeLevels[row * columns + _outputChannels];
+            const float inputVolume = levels[row * columns + _outputChannels];
             const float* samples = in.channel(c);
             for (std::uint32_t i = 0; i < frames; ++i) product[i] = inputVolume * samples[i];
             if (metered) _inputMeters[row].measure(product, frames);
             if (silent) continue;
             for (std::uint32_t o = 0; o < outputs; ++o) {
-                const float level = _activeLevels[row * columns + o];
+                const float level = levels[row * columns + o];
                 if (level == 0.0f) continue;
                 float* out = io.channel(o);
                 if (level == 1.0f)
@@ -193,10 +186,10 @@ Status MatrixMixer::process(std::uint32_t& flags, const RenderTime& time, std::u
             }
         }
     }
-    const float master = _activeLevels[_inputChannels * columns + _outputChannels];
+    const float master = levels[_inputChannels * columns + _outputChannels];
     const bool metered = _outputMetering.load(std::memory_order_acquire);
     for (std::uint32_t o = 0; o < outputs; ++o) {
-        const float gain = master * _activeLevels[_inputChannels * columns + o];
+        const float gain = master * levels[_inputChannels * columns + o];
         float* out = io.channel(o);
         if (gain != 1.0f)
             for (std::uint32_t i = 0; i < frames; ++i) out[i] *= gain;

@@ -2,6 +2,7 @@
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Audio/AudioProcessor.h"
 #include "Platform/Audio/LevelMeter.h"
+#include "Platform/Audio/TripleBuffer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,7 +22,8 @@ namespace platform {
 /// Input channels are numbered bus by bus. New levels take effect at the next cycle.
 /// Metering (parameter postAveragePower, element = input or output channel) measures each
 /// input channel after its input volume and each output after its output and master volume.
-/// Owned by its graph; configured on the main thread, rendered on the audio thread.
+/// Owned by its graph; configured on the main thread, rendered on the audio thread, which takes
+/// new levels through a triple buffer and so never waits for, or wakes, the main thread.
 class PLATFORM_API MatrixMixer final : public AudioProcessor {
 public:
     static constexpr std::uint32_t kMaxInputBuses = 16;
@@ -52,15 +54,13 @@ protected:
 
 private:
     std::uint32_t inputChannelCount() const noexcept;
-    QB_REALTIME void takePendingLevels() noexcept;
 
     std::uint32_t _inputChannels = 0;     // fixed while initialised
     std::uint32_t _outputChannels = 0;
     std::vector<std::uint32_t> _firstChannelOfBus;
-    std::vector<float> _activeLevels;     // render thread
-    mutable std::mutex _levelLock;        // guards the pending levels; the render thread only tries it
-    std::vector<float> _pendingLevels;
-    bool _levelsChanged = false;
+    mutable std::mutex _levelLock;        // between setting threads; the render thread never takes it
+    std::vector<float> _levels;           // the levels last set
+    std::unique_ptr<rt::TripleBuffer<std::vector<float>>> _levelExchange;   // set → render thread
     std::unique_ptr<std::atomic<bool>[]> _enabled;
     std::unique_ptr<std::atomic<bool>[]> _busMetering;
     std::atomic<bool> _outputMetering{false};

@@ -10,11 +10,24 @@
 
 namespace platform {
 
+namespace {
+
+template <class Map>
+Map identityMap() noexcept
+{
+    Map map;
+    for (std::size_t d = 0; d < map.size(); ++d) map[d] = std::int32_t(d);
+    return map;
+}
+
+}  // namespace
+
 OutputProcessor::OutputProcessor()
-    : AudioProcessor({ComponentType::output, ComponentSubType::deviceOutput, ComponentMaker::builtIn}, 1, 1)
+    : AudioProcessor({ComponentType::output, ComponentSubType::deviceOutput, ComponentMaker::builtIn}, 1, 1),
+      _channelMap(identityMap<ChannelMap>()),
+      _channelMapExchange(_channelMap)
 {
     setStreamFormat(AudioScope::input, 0, StreamFormat::render(4));
-    for (std::size_t d = 0; d < kMaxDeviceChannels; ++d) _channelMap[d].store(std::int32_t(d));
 }
 
 OutputProcessor::~OutputProcessor() { stop(); }
@@ -32,8 +45,10 @@ Status OutputProcessor::setDevice(std::unique_ptr<AudioOutputDevice> device)
 Status OutputProcessor::setChannelMap(const std::vector<std::int32_t>& map)
 {
     if (map.size() > kMaxDeviceChannels) return audioStatus(AudioError::invalidProperty);
-    for (std::size_t d = 0; d < kMaxDeviceChannels; ++d)
-        _channelMap[d].store(d < map.size() ? std::max(-1, map[d]) : -1, std::memory_order_release);
+    const std::lock_guard lock(_channelMapLock);
+    for (std::size_t d = 0; d < kMaxDeviceChannels; ++d) _channelMap[d] = d < map.size() ? std::max(-1, map[d]) : -1;
+    _channelMapExchange.writeSlot() = _channelMap;
+    _channelMapExchange.publish();
     return Status();
 }
 
@@ -41,9 +56,8 @@ std::vector<std::int32_t> OutputProcessor::channelMap() const
 {
     const std::uint32_t channels = _device ? std::min<std::uint32_t>(_device->channelCount(), kMaxDeviceChannels)
                                            : formatOf(AudioScope::input, 0).channelCount;
-    std::vector<std::int32_t> map;
-    for (std::uint32_t d = 0; d < channels; ++d) map.push_back(_channelMap[d].load(std::memory_order_acquire));
-    return map;
+    const std::lock_guard lock(_channelMapLock);
+    return std::vector<std::int32_t>(_channelMap.begin(), _channelMap.begin() + channels);
 }
 
 void OutputProcessor::setCycleHook(CycleHook hook, void* context) noexcept
@@ -168,8 +182,9 @@ void OutputProcessor::renderSlice(AudioBuffers& into, std::uint32_t frames) noex
 
 void OutputProcessor::interleave(const AudioBuffers& from, std::uint32_t frames, float* to, std::uint32_t channels) noexcept
 {
+    const ChannelMap& map = _channelMapExchange.readSlot();
     for (std::uint32_t d = 0; d < channels; ++d) {
-        const std::int32_t source = d < kMaxDeviceChannels ? _channelMap[d].load(std::memory_order_acquire) : -1;
+        const std::int32_t source = d < kMaxDeviceChannels ? map[d] : -1;
         if (source < 0 || std::uint32_t(source) >= from.count()) {
             for (std::uint32_t i = 0; i < frames; ++i) to[i * channels + d] = 0.0f;
             continue;
@@ -183,6 +198,7 @@ void OutputProcessor::renderDevice(float* interleaved, std::uint32_t frames, std
 {
     QB_ASSERT_AUDIO_THREAD();
     const auto started = std::chrono::steady_clock::now();
+    _channelMapExchange.takeLatest();   // one map for the whole buffer
     std::uint32_t done = 0;
     while (done < frames) {
         const std::uint32_t slice = std::min(frames - done, _slice.frameCapacity());

@@ -3,6 +3,7 @@
 #include "Platform/Audio/AudioOutputDevice.h"
 #include "Platform/Audio/AudioProcessor.h"
 #include "Platform/Audio/AudioSession.h"
+#include "Platform/Audio/TripleBuffer.h"
 
 #include <array>
 #include <atomic>
@@ -40,7 +41,8 @@ public:
     AudioOutputDevice* device() const noexcept { return _device.get(); }
 
     /// Device channel d plays input channel map[d]; -1 leaves it silent. Channels past the
-    /// map play nothing. Any thread; applies from the next device buffer.
+    /// map play nothing. Any thread but the render thread; the whole map applies from the
+    /// next device buffer.
     Status setChannelMap(const std::vector<std::int32_t>& map);
     /// The map in use.
     std::vector<std::int32_t> channelMap() const;
@@ -85,7 +87,10 @@ private:
     std::vector<std::string> _portUIDs;
     std::unique_ptr<SampleRateConverter> _converter;
     AudioBufferStorage _slice;
-    std::array<std::atomic<std::int32_t>, kMaxDeviceChannels> _channelMap;
+    using ChannelMap = std::array<std::int32_t, kMaxDeviceChannels>;
+    mutable std::mutex _channelMapLock;   // between setting threads; never the render thread
+    ChannelMap _channelMap;               // the map last set
+    rt::TripleBuffer<ChannelMap> _channelMapExchange;   // set → render thread, whole
     std::atomic<bool> _running{false};
     std::atomic<float> _cpuLoad{0.0f};
     CycleHook _hook = nullptr;

@@ -9,15 +9,18 @@
 #include "Classes/decks/DeckTestTrack.h"
 #include "Classes/decks/QBAudioTurntable.h"
 #include "Classes/decks/Song.h"
+#include "Classes/effects/QBFXContainer.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Audio/AudioFileDecoder.h"
 #include "Platform/Audio/FileAudioDevice.h"
 #include "Platform/Audio/OutputProcessor.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
+#include "Support/AllocationCounter.h"
 #include "Support/AudioFixtureFiles.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/SignalProbe.h"
+#include "Support/WatchedOutputDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +216,60 @@ TEST_F(AudioEngineFixture, TheLimiterHoldsALoudMixBelowFullScale)
     ASSERT_EQ(channels.size(), 4u);
     EXPECT_LE(qbtest::SignalProbe::peak(channels[0]), 1.0);
     EXPECT_GT(qbtest::SignalProbe::peak(channels[0]), 0.8);
+}
+
+TEST_F(AudioEngineFixture, TheRenderThreadMakesNoSystemCallWhileDecksPlayJumpAndChangeEffects)
+{
+    ASSERT_TRUE(loadBothDecks());
+    for (std::int32_t number = 1; number <= 2; ++number) model->turntableNumber(number)->setIsPlaying(true);
+    controller->stopGraph();
+    auto device = std::make_unique<qbtest::WatchedOutputDevice>(44100.0, 4, 128);
+    qbtest::WatchedOutputDevice& watched = *device;
+    ASSERT_TRUE(controller->outputAudioUnit()->setDevice(std::move(device)).ok());
+    ASSERT_TRUE(controller->startGraph());
+
+    // What the set does, once during the warm-up and then round after round while watched.
+    const char* const effectTypes[] = {"BCDelay", "BCFlanger", "SVTempoGate"};
+    auto changeEverything = [&](int round) {
+        for (std::int32_t number = 1; number <= 2; ++number) {
+            model->turntableNumber(number)->setStartPosition(0.25f + 0.1f * float(round % 8));
+            QBFXContainer& effects = controller->turntableNumber(number)->fxContainer();
+            effects.setTypeForFX(effectTypes[round % 3], QBFXContainer::kFx1);
+            if (QBAbstractFX* fx = effects.fx1()) fx->setEnabled(round % 2 == 0);
+            effects.setTypeForFX(round % 2 ? std::optional<std::string_view>("BCPhaser") : std::nullopt,
+                                 QBFXContainer::kFx2);
+        }
+        model->setValueForKeyPath(Value(float(round % 5) / 4.0f), platform::KeyPath("mixer.masterCrossfade"));
+        model->setValueForKeyPath(Value(0.2f + 0.15f * float(round % 5)),
+                                  platform::KeyPath("turntable2.effects.filter.currentValue"));
+        model->setValueForKeyPath(Value(-6.0f * float(round % 3)), platform::KeyPath("turntable1.effects.lowEQ.currentValue"));
+    };
+    auto runCycles = [&](std::uint64_t cycles, auto count) {
+        const std::uint64_t until = count() + cycles;
+        return MainLoopWaiter::runUntil([&] { return count() >= until; }, std::chrono::seconds(60));
+    };
+    for (int round = 0; round < 3; ++round) {
+        changeEverything(round);
+        ASSERT_TRUE(runCycles(100, [&] { return watched.renderCalls(); }));
+    }
+
+    watched.startWatching();
+    ASSERT_TRUE(runCycles(1, [&] { return watched.renderCalls(); }));
+    const qbtest::AllocationCounter allocations;
+    for (int round = 3; round < 15; ++round) {
+        changeEverything(round);
+        ASSERT_TRUE(runCycles(30, [&] { return watched.renderCalls(); }));
+    }
+    const bool wasWatching = watched.watching();
+    watched.stopWatching();
+    const std::uint64_t allocated = allocations.count();
+    controller->stopGraph();
+
+    EXPECT_EQ(allocated, 0u);
+    if (!qbtest::SystemCallWatcher::available()) return;   // the allocations are all this build can watch
+    ASSERT_TRUE(wasWatching);
+    EXPECT_GE(watched.watchedCalls(), 12u * 30u);
+    EXPECT_EQ(watched.watcher().stretchesWithCalls(), 0u) << "first system call: " << watched.watcher().firstCall();
 }
 
 }  // namespace
