@@ -10,6 +10,8 @@
 #include "Classes/core/DJModelChangeDispatcher.h"
 #include "Classes/decks/QBAudioTurntable.h"
 #include "Classes/decks/Turntable.h"
+#include "Classes/audio/Mixer.h"
+#include "Classes/audio/Recorder.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Audio/AudioGraph.h"
 #include "Platform/Audio/AudioSession.h"
@@ -19,6 +21,7 @@
 #include "Platform/Audio/OutputProcessor.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
 
 #include <cmath>
@@ -71,6 +74,20 @@ std::string withDeck(std::string text, std::int32_t number)
 
 std::string settingPath(const char* setting) { return std::string("userDefaults.") + setting; }
 
+// The category wanted, or playback when the session does not offer it; no options.
+void setSessionCategory(platform::AudioSessionCategory category)
+{
+    platform::AudioSession& session = platform::AudioSession::shared();
+    const auto available = session.availableCategories();
+    if (!available.empty() && std::find(available.begin(), available.end(), category) == available.end()) {
+        platform::log("Warning: audio category %@ not available, falling back to %@", std::string("multiRoute"),
+                      std::string("playback"));
+        category = platform::AudioSessionCategory::playback;
+    }
+    if (const platform::Status status = session.setCategory(category); !status.ok())
+        platform::log("Error: %@", status.description());
+}
+
 }  // namespace
 
 const platform::ClassInfo& DJTAudioController::staticClassInfo()
@@ -105,6 +122,7 @@ DJTAudioController::DJTAudioController(DJModel& model) : QBAudioController(model
 
 DJTAudioController::~DJTAudioController()
 {
+    stopObservingAudioSession();
     m_observations.clear();
     if (m_modelMixerChangeDispatcher) m_modelMixerChangeDispatcher->stopObserving();
     if (m_modelChangeDispatcher) m_modelChangeDispatcher->stopObserving();
@@ -123,6 +141,7 @@ void DJTAudioController::initializeAudioSetup()
     setupGraph();
     setIOBufferDuration();
     updateMultiChannelOutput();
+    updateChannelMap();
     startObserving();
     bindModelMixer();
     bindModel();
@@ -259,6 +278,7 @@ void DJTAudioController::startObserving()
 
 void DJTAudioController::splitOutputDidChange()
 {
+    resetDefaultChannelMap();
     updateMonoConversionEnabled();
     updatePreCueingPossible();
 }
@@ -316,21 +336,15 @@ platform::Ref<QBAudioFilePlayer> DJTAudioController::recPlayer()
 
 void DJTAudioController::configureAudioSession()
 {
+    observeAudioSession();
     platform::AudioSession& session = platform::AudioSession::shared();
     if (const platform::Status status = session.setPreferredSampleRate(kPreferredSampleRate); !status.ok())
         platform::log("Error setting preferred sample rate: %@", status.description());
-    platform::AudioSessionCategory category = platform::AudioSessionCategory::multiRoute;
-    const auto available = session.availableCategories();
-    if (!available.empty() && std::find(available.begin(), available.end(), category) == available.end()) {
-        platform::log("Warning: audio category %@ not available, falling back to %@", std::string("multiRoute"),
-                      std::string("playback"));
-        category = platform::AudioSessionCategory::playback;
-    }
-    if (const platform::Status status = session.setCategory(category); !status.ok())
-        platform::log("Error: %@", status.description());
+    setSessionCategory(platform::AudioSessionCategory::multiRoute);
     if (const platform::Status status = session.setActive(true); !status.ok())
         platform::log("Error: %@", status.description());
     session.setPreferredOutputNumberOfChannels(4);
+    updateMultiChannelAudioWithPreviousRoute(nullptr);
 }
 
 void DJTAudioController::setIOBufferDuration()
@@ -359,6 +373,7 @@ bool DJTAudioController::splitOutputSetting() const { return model().userDefault
 void DJTAudioController::updateMultiChannelOutput()
 {
     const bool multi = hasMultiChannelOutput();
+    if (m_mainMixer) m_mainMixer->setUseSystemVolume(!multi);
     if (m_limiter) m_limiter->setMultiChannelOutput(multi);
     if (multi && splitOutputSetting()) model().userDefaults()->setBoolForKey(false, kSplitOutputSetting);
 }
@@ -373,4 +388,199 @@ void DJTAudioController::updateMonoConversionEnabled()
 void DJTAudioController::updatePreCueingPossible()
 {
     model().mixer()->setPreCueingPossible(splitOutputSetting() || hasMultiChannelOutput());
+}
+
+// Routes and channel maps ----------------------------------------------------------------------
+
+namespace {
+
+std::vector<platform::AudioPortInfo> currentPorts()
+{
+    return platform::AudioSession::shared().currentRoute()->outputInfos();
+}
+
+}  // namespace
+
+bool DJTAudioController::isMultiRouteAudioEnabled() const
+{
+    return platform::AudioSession::shared().category() == platform::AudioSessionCategory::multiRoute;
+}
+
+void DJTAudioController::setMultiRouteAudioEnabled(bool enabled)
+{
+    if (enabled == isMultiRouteAudioEnabled()) return;
+    const platform::ChangeNotice notice(*this, kMultiRouteAudioEnabled);
+    setSessionCategory(enabled ? platform::AudioSessionCategory::multiRoute : platform::AudioSessionCategory::playback);
+}
+
+void DJTAudioController::updateMultiChannelAudioWithPreviousRoute(const platform::AudioSessionRouteDescription* previous)
+{
+    const bool enabled = isMultiRouteAudioEnabled();
+    if (!enabled && !previous)
+        platform::log("Warning: checking multi-route state requires previous route if multi-route is disabled.");
+    setMultiRouteAudioEnabled(DJTOutputChannelMap::multiRouteWanted(enabled, previous ? &previous->outputInfos() : nullptr,
+                                                                    currentPorts()));
+    updateMultiChannelOutput();
+    resetDefaultChannelMap();
+}
+
+platform::ValueArray DJTAudioController::outputPorts() const
+{
+    return platform::AudioSession::shared().currentRoute()->outputs();
+}
+
+std::uint32_t DJTAudioController::outputChannelPairCount() const
+{
+    return DJTOutputChannelMap::channelPairCount(currentPorts());
+}
+
+platform::Ref<platform::AudioSessionPortDescription> DJTAudioController::outputPortForChannelPairIndex(
+    std::uint32_t index, std::uint64_t* channel) const
+{
+    const std::vector<platform::AudioPortInfo> ports = currentPorts();
+    const platform::AudioPortInfo* port = DJTOutputChannelMap::portForChannelPairIndex(ports, index, channel);
+    return port ? platform::make<platform::AudioSessionPortDescription>(*port) : nullptr;
+}
+
+void DJTAudioController::resetDefaultChannelMap()
+{
+    m_channelMap = DJTOutputChannelMap::defaultChoice(currentPorts(), splitOutputSetting());
+    if (m_outputAudioUnit) updateChannelMap();
+}
+
+void DJTAudioController::updateChannelMap()
+{
+    const std::vector<platform::AudioPortInfo> ports = currentPorts();
+    m_channelMap = DJTOutputChannelMap::usableChoice(m_channelMap, ports, splitOutputSetting());
+    if (!m_outputAudioUnit) return;
+    const std::uint32_t channels = platform::AudioSession::shared().maximumOutputNumberOfChannels();
+    const std::vector<std::int32_t> map = DJTOutputChannelMap::map(m_channelMap, ports, channels);
+    if (const platform::Status status = m_outputAudioUnit->setChannelMap(map); !status.ok())
+        platform::log("Error updating channel map: %d (numChannels = %ld)", status.code(), std::int64_t(channels));
+}
+
+// The session's notifications ------------------------------------------------------------------
+
+void DJTAudioController::observeAudioSession()
+{
+    stopObservingAudioSession();
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    // Posted on the session thread: handled on the main thread, which may itself be waiting
+    // for the session thread, so the delivery does not wait for the handler.
+    const auto onMain = [](std::function<void()> job) { platform::mainQueue().async(std::move(job)); };
+    const platform::Weak<DJTAudioController> weak(this);
+    m_sessionObservations.push_back(center.addObserver(
+        platform::kAudioSessionInterruptionNotification, nullptr,
+        [weak](const platform::Notification& notification) {
+            const auto strong = weak.lock();
+            if (!strong) return;
+            const auto find = [&](const std::string& key) {
+                const auto found = notification.userInfo.find(key);
+                return found == notification.userInfo.end() ? std::int32_t(-1) : std::int32_t(found->second.toInt());
+            };
+            strong->handleAudioSessionInterruptionTypeWithOptions(find(platform::kAudioSessionInterruptionTypeKey),
+                                                                  std::max(0, find(platform::kAudioSessionInterruptionOptionKey)));
+        },
+        onMain));
+    m_sessionObservations.push_back(center.addObserver(
+        platform::kAudioSessionRouteChangeNotification, nullptr,
+        [weak](const platform::Notification& notification) {
+            const auto strong = weak.lock();
+            if (!strong) return;
+            const auto reason = notification.userInfo.find(platform::kAudioSessionRouteChangeReasonKey);
+            const auto previous = notification.userInfo.find(platform::kAudioSessionRouteChangePreviousRouteKey);
+            strong->handleAudioSessionRouteChangeReasonWithPreviousRoute(
+                reason == notification.userInfo.end() ? 0 : std::int32_t(reason->second.toInt()),
+                previous == notification.userInfo.end() ? nullptr
+                                                        : previous->second.as<platform::AudioSessionRouteDescription>());
+        },
+        onMain));
+    m_sessionObservations.push_back(center.addObserver(
+        platform::kAudioSessionMediaServicesWereResetNotification, nullptr,
+        [weak](const platform::Notification&) {
+            if (const auto strong = weak.lock()) strong->handleAudioSessionMediaServicesWereReset();
+        },
+        onMain));
+}
+
+void DJTAudioController::stopObservingAudioSession() { m_sessionObservations.clear(); }
+
+void DJTAudioController::handleAudioSessionInterruptionTypeWithOptions(std::int32_t type, std::int32_t options)
+{
+    QB_ASSERT_MAIN_THREAD();
+    if (type == std::int32_t(platform::AudioSessionInterruptionType::began)) {
+        if (isGraphRunning()) {
+            stopGraph();
+            m_sessionInterrupted = true;
+        }
+    } else if (type == std::int32_t(platform::AudioSessionInterruptionType::ended)) {
+        if (options & platform::kAudioSessionInterruptionOptionShouldResume) {
+            if (const platform::Status status = platform::AudioSession::shared().setActive(true); !status.ok())
+                platform::log("Error: %@", status.description());
+            if (m_sessionInterrupted) startGraph();
+        } else {
+            platform::log("Audio session continued BUT no audio resume expected");
+        }
+        m_sessionInterrupted = false;
+    }
+}
+
+void DJTAudioController::handleAudioSessionRouteChangeReasonWithPreviousRoute(
+    std::int32_t reason, const platform::AudioSessionRouteDescription* previous)
+{
+    QB_ASSERT_MAIN_THREAD();
+    const auto unavailable = std::int32_t(platform::AudioSessionRouteChangeReason::oldDeviceUnavailable);
+    const auto available = std::int32_t(platform::AudioSessionRouteChangeReason::newDeviceAvailable);
+    if (reason == unavailable) {
+        const platform::Ref<Recorder> recorder = model().recorder();
+        // Pulled headphones with no cue output elsewhere: the set would go on out loud.
+        if (!model().mixer()->preCueingPossible() && !(recorder && recorder->isRecording()))
+            for (std::int32_t number = 1; number <= 2; ++number)
+                if (const auto deck = model().turntableNumber(number)) deck->setIsPlaying(false);
+    }
+    { const platform::ChangeNotice notice(*this, kOutputPorts); }
+    setIOBufferDuration();
+    if (reason == available || reason == unavailable) updateMultiChannelAudioWithPreviousRoute(previous);
+    updateMonoConversionEnabled();
+    updatePreCueingPossible();
+}
+
+void DJTAudioController::handleAudioSessionMediaServicesWereReset()
+{
+    QB_ASSERT_MAIN_THREAD();
+    platform::log("Media services were reset");
+    resetAudioSetup();
+    if (isGraphRunning()) return;
+    const platform::Weak<DJTAudioController> weak(this);
+    platform::mainQueue().after(platform::secondsToDuration(kResetRetryDelay), [weak] {
+        const auto strong = weak.lock();
+        if (strong && !strong->isGraphRunning()) strong->resetAudioSetup();
+    });
+}
+
+void DJTAudioController::resetAudioSetup()
+{
+    QB_ASSERT_MAIN_THREAD();
+    std::array<bool, 2> wasPlaying{};
+    for (std::int32_t number = 1; number <= 2; ++number) {
+        if (const auto deck = model().turntableNumber(number)) {
+            wasPlaying[std::size_t(number - 1)] = deck->isPlaying();
+            deck->setIsPlaying(false);
+        }
+    }
+    if (const platform::Ref<Recorder> recorder = model().recorder()) recorder->setIsRecording(false);
+    stopObservingAudioSession();
+    if (m_modelMixerChangeDispatcher) m_modelMixerChangeDispatcher->stopObserving();
+    m_modelMixerChangeDispatcher = nullptr;
+    if (m_graph) m_graph->stop();
+    if (m_limiter && m_mainMatrixMixer) m_limiter->removeFromAudioUnit(m_mainMatrixMixer->audioUnit());
+    DJGraph::disposeSharedDJGraph();
+    setupGraph();
+    configureAudioSession();
+    setIOBufferDuration();
+    updateChannelMap();
+    startGraph();
+    bindModelMixer();
+    for (std::int32_t number = 1; number <= 2; ++number)
+        if (const auto deck = model().turntableNumber(number)) deck->setIsPlaying(wasPlaying[std::size_t(number - 1)]);
 }

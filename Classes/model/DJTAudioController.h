@@ -1,11 +1,15 @@
 #pragma once
 #include "Classes/DJAudioUnits/DJNode.h"
 #include "Classes/audio/DJTMatrixMixer.h"
+#include "Classes/audio/DJTOutputChannelMap.h"
 #include "Classes/audio/QBMainMixer.h"
 #include "Classes/model/QBAudioController.h"
+#include "Platform/Audio/AudioSessionPort.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observation.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -23,6 +27,14 @@ class DJTAudioController final : public QBAudioController {
     QB_OBJECT(DJTAudioController)
 public:
     static inline const platform::Key kMixer{"mixer"};
+    static inline const platform::Key kMultiRouteAudioEnabled{"multiRouteAudioEnabled"};
+    static inline const platform::Key kOutputPorts{"outputPorts"};
+    static inline const platform::Key kChannelMapMasterPortUID{"channelMapMasterPortUID"};
+    static inline const platform::Key kChannelMapMonitorPortUID{"channelMapMonitorPortUID"};
+    static inline const platform::Key kChannelMapMasterPortChannel{"channelMapMasterPortChannel"};
+    static inline const platform::Key kChannelMapMonitorPortChannel{"channelMapMonitorPortChannel"};
+    /// Seconds after a reset before a graph that still does not run is rebuilt once more.
+    static constexpr double kResetRetryDelay = 3.0;
     /// Frames per slice of the graph's mixers.
     static constexpr std::uint32_t kMaximumFramesPerSlice = 4096;
     static constexpr std::uint32_t kMatrixInputBusCount = 5;
@@ -75,7 +87,52 @@ public:
     /// A cue output exists with split output or a multi-channel route.
     void updatePreCueingPossible();
 
+    // Routes and channel maps (the audio-devices panel reads and sets these).
+    static constexpr bool isMultiRouteAudioSupported() noexcept { return true; }
+    /// The session plays to every output at once.
+    bool isMultiRouteAudioEnabled() const;
+    /// Sets the multi-route or the playback category; nothing when it is already so.
+    void setMultiRouteAudioEnabled(bool enabled);
+    /// Keeps multi-route on while headphones and an interface are both there, switches it on
+    /// when they just met across a route change; then the output flags and the default map.
+    void updateMultiChannelAudioWithPreviousRoute(const platform::AudioSessionRouteDescription* previous);
+    /// The current route's ports, as port descriptions, in order.
+    platform::ValueArray outputPorts() const;
+    std::uint32_t outputChannelPairCount() const;
+    /// The port of channel pair `index` and the pair's first channel; null past the last pair.
+    platform::Ref<platform::AudioSessionPortDescription> outputPortForChannelPairIndex(std::uint32_t index,
+                                                                                     std::uint64_t* channel) const;
+    /// Chooses master and monitor for the route and the split-output setting, then maps them.
+    void resetDefaultChannelMap();
+    /// Gives the output unit the map of the chosen master and monitor.
+    void updateChannelMap();
+    const std::string& channelMapMasterPortUID() const noexcept { return m_channelMap.master.portUID; }
+    void setChannelMapMasterPortUID(std::string uid) { m_channelMap.master.portUID = std::move(uid); }
+    const std::string& channelMapMonitorPortUID() const noexcept { return m_channelMap.monitor.portUID; }
+    void setChannelMapMonitorPortUID(std::string uid) { m_channelMap.monitor.portUID = std::move(uid); }
+    std::uint64_t channelMapMasterPortChannel() const noexcept { return m_channelMap.master.channel; }
+    void setChannelMapMasterPortChannel(std::uint64_t channel) { m_channelMap.master.channel = channel; }
+    std::uint64_t channelMapMonitorPortChannel() const noexcept { return m_channelMap.monitor.channel; }
+    void setChannelMapMonitorPortChannel(std::uint64_t channel) { m_channelMap.monitor.channel = channel; }
+
+    // The session's notifications, handled on the main thread.
+    /// Began (1): stops a running graph and remembers it; ended (0) with the should-resume
+    /// option: reactivates the session and starts a graph the interruption stopped.
+    void handleAudioSessionInterruptionTypeWithOptions(std::int32_t type, std::int32_t options);
+    /// An output left (2): the decks pause unless a cue output or a recording exists; then
+    /// the ports, the buffer, the multi-route decision and the cue flags follow the route.
+    void handleAudioSessionRouteChangeReasonWithPreviousRoute(std::int32_t reason,
+                                                              const platform::AudioSessionRouteDescription* previous);
+    /// Rebuilds the engine; a graph that still does not run gets one more rebuild 3 s later.
+    void handleAudioSessionMediaServicesWereReset();
+    /// Disposes of the graph and builds a new one for the same decks, players and mixer
+    /// wrappers, which keep their files and positions; the decks play on as they did.
+    void resetAudioSetup();
+    bool sessionInterrupted() const noexcept { return m_sessionInterrupted; }
+
 private:
+    void observeAudioSession();
+    void stopObservingAudioSession();
     bool splitOutputSetting() const;
     void splitOutputDidChange();
     void anyTurntablePlayingDidChange(bool playing);
@@ -89,5 +146,8 @@ private:
     std::array<platform::Ref<DJNode>, 2> m_deckMixerNodes;
     std::array<platform::Ref<DJNode>, 2> m_samplerMixerNodes;
     std::vector<platform::Observation> m_observations;
+    std::vector<platform::NotificationCenter::Token> m_sessionObservations;
+    DJTOutputChannelMap::Choice m_channelMap;
+    bool m_sessionInterrupted = false;
     bool m_audioSetupInitialized = false;
 };

@@ -12,12 +12,15 @@
 #include "Classes/effects/QBFXContainer.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Audio/AudioFileDecoder.h"
+#include "Platform/Audio/AudioSession.h"
 #include "Platform/Audio/FileAudioDevice.h"
 #include "Platform/Audio/OutputProcessor.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 #include "Support/AllocationCounter.h"
 #include "Support/AudioFixtureFiles.h"
+#include "Support/FakeAudioBackend.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/SignalProbe.h"
 #include "Support/WatchedOutputDevice.h"
@@ -270,6 +273,184 @@ TEST_F(AudioEngineFixture, TheRenderThreadMakesNoSystemCallWhileDecksPlayJumpAnd
     ASSERT_TRUE(wasWatching);
     EXPECT_GE(watched.watchedCalls(), 12u * 30u);
     EXPECT_EQ(watched.watcher().stretchesWithCalls(), 0u) << "first system call: " << watched.watcher().firstCall();
+}
+
+// Route handling on fake sound cards: the session plays to a speaker and headphones at first
+// (the playback category: the headphones, the newest port), and each test plugs and pulls.
+using platform::AudioPortInfo;
+using platform::AudioPortType;
+const AudioPortInfo kSpeaker = qbtest::port(AudioPortType::builtInSpeaker, "speaker");
+const AudioPortInfo kPhones = qbtest::port(AudioPortType::headphones, "phones");
+const AudioPortInfo kUSB = qbtest::port(AudioPortType::usbAudio, "usb");
+const AudioPortInfo kInterface4 = qbtest::port(AudioPortType::usbAudio, "usb4", 4);
+const AudioPortInfo kBluetooth = qbtest::port(AudioPortType::bluetooth, "bt");
+
+struct FakeSoundCards {
+    qbtest::FakeAudioSessionScope cards{{kSpeaker, kPhones}};
+};
+
+class AudioRouteTest : protected FakeSoundCards, public AudioEngineFixture {
+protected:
+    std::vector<std::int32_t> outputMap() const { return controller->outputAudioUnit()->channelMap(); }
+    bool decksPlaying() const { return model->turntable1()->isPlaying() && model->turntable2()->isPlaying(); }
+    void playBothDecks()
+    {
+        for (std::int32_t number = 1; number <= 2; ++number) model->turntableNumber(number)->setIsPlaying(true);
+    }
+};
+
+struct PlugCase {
+    const char* name;
+    std::vector<AudioPortInfo> before;
+    std::vector<AudioPortInfo> after;
+    std::vector<std::int32_t> map;
+};
+
+class AudioRoutePlugTest : public AudioRouteTest, public ::testing::WithParamInterface<PlugCase> {};
+
+TEST_P(AudioRoutePlugTest, HeadphonesMeetingAnInterfaceSwitchMultiRouteOnAndMapBothMixes)
+{
+    const PlugCase& c = GetParam();
+    cards.replug(c.before);
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->outputPorts().size() == c.before.size(); }));
+    cards.replug(c.after);
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->isMultiRouteAudioEnabled() && outputMap() == c.map; }))
+        << "multi-route " << controller->isMultiRouteAudioEnabled();
+    EXPECT_EQ(controller->channelMapMasterPortUID(), "usb");
+    EXPECT_EQ(controller->channelMapMonitorPortUID(), "phones");
+    EXPECT_EQ(controller->outputChannelPairCount(), 2u);
+    EXPECT_TRUE(model->mixer()->preCueingPossible());   // four channels: the cue has its own pair
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, AudioRoutePlugTest,
+                         ::testing::Values(PlugCase{"HeadphonesIntoAnInterface", {kUSB}, {kUSB, kPhones}, {0, 1, 2, 3}},
+                                           PlugCase{"InterfaceIntoHeadphones", {kPhones}, {kPhones, kUSB}, {2, 3, 0, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioRouteTest, AFourChannelInterfaceCarriesBothMixesAndSwitchesSplitOutputOff)
+{
+    cards.replug({kSpeaker});
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->outputPorts().size() == 1; }));
+    settings.set("DJTSplitOutput", Value(true));
+    cards.replug({kSpeaker, kInterface4});   // the newest port, and no headphones to meet it
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return outputMap() == std::vector<std::int32_t>{0, 1, 2, 3}; }));
+    EXPECT_FALSE(model->userDefaults()->boolForKey("DJTSplitOutput"));
+    EXPECT_EQ(controller->channelMapMasterPortUID(), "usb4");
+    EXPECT_EQ(controller->channelMapMonitorPortChannel(), 2u);
+    EXPECT_FALSE(controller->isMultiRouteAudioEnabled());
+}
+
+TEST_F(AudioRouteTest, SplitOutputOnAStereoPortMapsOnlyTheMaster)
+{
+    cards.replug({kSpeaker});
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->outputPorts().size() == 1; }));
+    settings.set("DJTSplitOutput", Value(true));
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return outputMap() == std::vector<std::int32_t>{0, 1}; }));
+    EXPECT_TRUE(controller->channelMapMonitorPortUID().empty());
+    EXPECT_TRUE(model->mixer()->preCueingPossible());
+}
+
+TEST_F(AudioRouteTest, AUserChoiceOfOnePairForBothMixesMovesTheCueToTheNextPair)
+{
+    cards.replug({kUSB});
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->outputPorts().size() == 1; }));
+    cards.replug({kUSB, kPhones});
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->outputPorts().size() == 2; }));
+    controller->setChannelMapMasterPortUID("phones");
+    controller->setChannelMapMasterPortChannel(0);
+    controller->setChannelMapMonitorPortUID("phones");
+    controller->setChannelMapMonitorPortChannel(0);
+    controller->updateChannelMap();
+    EXPECT_EQ(controller->channelMapMonitorPortUID(), "usb");
+    EXPECT_EQ(outputMap(), (std::vector<std::int32_t>{2, 3, 0, 1}));
+}
+
+struct UnplugCase {
+    const char* name;
+    bool recording;
+    bool splitOutput;   // a cue output on the remaining port
+    bool keepsPlaying;
+};
+
+class AudioRouteUnplugTest : public AudioRouteTest, public ::testing::WithParamInterface<UnplugCase> {};
+
+TEST_P(AudioRouteUnplugTest, PullingTheHeadphonesPausesTheDecksUnlessACueOutputOrARecordingExists)
+{
+    const UnplugCase& c = GetParam();
+    ASSERT_TRUE(loadBothDecks());
+    settings.set("DJTSplitOutput", Value(c.splitOutput));
+    if (c.recording) model->recorder()->setIsRecording(true);
+    playBothDecks();
+    ASSERT_TRUE(decksPlaying());
+    cards.replug({kSpeaker});
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->outputPorts().size() == 1; }));
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return decksPlaying() == c.keepsPlaying; }));
+    model->recorder()->setIsRecording(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, AudioRouteUnplugTest,
+                         ::testing::Values(UnplugCase{"NothingElse", false, false, false},
+                                           UnplugCase{"Recording", true, false, true},
+                                           UnplugCase{"SplitCue", false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioRouteTest, BluetoothAsksForLongerBuffers)
+{
+    cards.replug({kSpeaker, kPhones, kBluetooth});
+    platform::AudioSession& session = platform::AudioSession::shared();
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] {
+        return session.preferredIOBufferDuration() == 1024.0 / session.sampleRate();
+    }));
+    cards.replug({kSpeaker, kPhones});
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return session.preferredIOBufferDuration() == 128.0 / session.sampleRate(); }));
+}
+
+TEST_F(AudioRouteTest, ACardFailingMidSetCostsOneLogLineAndTheEngineGoesOnWithTheSameDecks)
+{
+    ASSERT_TRUE(loadBothDecks());
+    qbtest::ManualOutputDevice* failing = cards.hardware().lastOpened();
+    ASSERT_NE(failing, nullptr);
+    model->turntable1()->setStartPosition(2.0f);
+    playBothDecks();
+    std::vector<float> pulled;
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] {
+        failing->pull(pulled, 512);   // the card plays
+        return model->turntable1()->currentAudioTime() >= 2.0f;
+    }));
+    QBAudioTurntable* deck1 = controller->turntable1();
+    const platform::URL url = deck1->songURL();
+    const std::size_t opened = cards.hardware().openedDevices().size();
+    platform::LogCapture log;
+    failing->fail();
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] {
+        return cards.hardware().openedDevices().size() > opened && controller->isGraphRunning() && decksPlaying();
+    }));
+    EXPECT_EQ(log.count("Media services were reset"), 1u);
+    EXPECT_EQ(controller->turntable1(), deck1);
+    EXPECT_EQ(deck1->songURL(), url);
+    EXPECT_TRUE(deck1->player().fileLoaded());
+    EXPECT_NEAR(model->turntable1()->currentAudioTime(), 2.0f, 0.5f);   // the position kept
+}
+
+TEST_F(AudioRouteTest, APortThatRefusesToOpenCostsOneLogLineAndTheEngineGoesOn)
+{
+    cards.hardware().refuseToOpen("bt");
+    platform::LogCapture log;
+    cards.replug({kSpeaker, kPhones, kBluetooth});
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return log.count("could not be opened") >= 1; }));
+    EXPECT_TRUE(controller->isGraphRunning());
+}
+
+TEST_F(AudioRouteTest, AnInterruptionStopsTheGraphAndItsEndWithResumeStartsItAgain)
+{
+    ASSERT_TRUE(controller->isGraphRunning());
+    platform::AudioSession::shared().interrupt(platform::AudioSessionInterruptionType::began);
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return !controller->isGraphRunning(); }));
+    EXPECT_TRUE(controller->sessionInterrupted());
+    platform::AudioSession::shared().interrupt(platform::AudioSessionInterruptionType::ended,
+                                               platform::kAudioSessionInterruptionOptionShouldResume);
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->isGraphRunning(); }));
+    EXPECT_FALSE(controller->sessionInterrupted());
 }
 
 }  // namespace
