@@ -4,7 +4,7 @@
 #include "Platform/Audio/AudioGraph.h"
 #include "Platform/Audio/NullAudioDevice.h"
 #include "Platform/Audio/OutputProcessor.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "bench/BenchMainLoop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,18 +32,7 @@ std::string wavFile()
     return path;
 }
 
-// Turns the main loop until `done` holds or 20 s passed: loading runs through the main queue.
-template <class Condition>
-bool runMainLoopUntil(Condition done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    platform::RunLoop& loop = platform::RunLoop::main();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        loop.runUntil(loop.now() + std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using bench::runMainLoopUntil;
 
 // Only the render time counts: before each slice the feeder (decoding on its own thread) is
 // given the time to have the slice buffered, so the figure is the render path's alone.

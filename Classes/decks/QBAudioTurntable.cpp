@@ -2,6 +2,7 @@
 
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/audio/DJTResampler.h"
+#include "Classes/audio/QB3BandEQBinding.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
@@ -51,6 +52,7 @@ const platform::ClassInfo& QBAudioTurntable::staticClassInfo()
                 .property(kFilter, ValueKind::object, [self](platform::Object& o) { return Value(objectOf(self(o).filter())); })
                 .property(kFxContainer, ValueKind::object,
                           [self](platform::Object& o) { return Value(objectOf(&self(o).fxContainer())); })
+                .property(kEq, ValueKind::object, [self](platform::Object& o) { return Value(objectOf(&self(o).eqBinding())); })
                 .readOnly(kTurntableNumber, &T::turntableNumber)
                 .property(kValidatedFileDuration, ValueKind::float32,
                           [self](platform::Object& o) { return Value(self(o).validatedFileDuration()); })
@@ -78,7 +80,7 @@ platform::Ref<QBAudioTurntable> QBAudioTurntable::makeForTurntable(Turntable& tu
 {
     auto player = platform::make<QBAudioFilePlayer>(input, format);
     auto resampler = platform::make<DJTResampler>(format, maxFramesToRender);
-    auto filter = platform::make<QBFilter>(format, maxFramesToRender);
+    auto filter = QBFilter::filterWithFormat(format, maxFramesToRender);   // with its two halves built
     auto container = platform::make<QBFXContainer>(format, maxFramesToRender);
     return platform::make<QBAudioTurntable>(turntable, std::move(player), std::move(resampler), std::move(filter),
                                             std::move(container));
@@ -91,7 +93,8 @@ QBAudioTurntable::QBAudioTurntable(Turntable& turntable, platform::Ref<QBAudioFi
       m_player(std::move(player)),
       m_variSpeedControl(std::move(varispeedControl)),
       m_filterControl(std::move(filter)),
-      m_fxContainer(std::move(fxContainer))
+      m_fxContainer(std::move(fxContainer)),
+      m_eqBinding(platform::make<QB3BandEQBinding>(m_fxContainer->eq()))
 {
     QB_ASSERT(m_player && m_variSpeedControl && m_fxContainer);
     registerForPlayerNotifcations();

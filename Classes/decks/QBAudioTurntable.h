@@ -12,6 +12,7 @@
 
 class DJTResampler;
 class QB3BandEQ;
+class QB3BandEQBinding;
 class QBAudioFilePlayer;
 class QBFXContainer;
 class QBFilter;
@@ -50,6 +51,7 @@ public:
     static inline const platform::Key kVarispeedControl{"varispeedControl"};
     static inline const platform::Key kFilter{"filter"};
     static inline const platform::Key kFxContainer{"fxContainer"};
+    static inline const platform::Key kEq{"eq"};
     static inline const platform::Key kTurntableNumber{"turntableNumber"};
     static inline const platform::Key kValidatedFileDuration{"validatedFileDuration"};
     static inline const platform::Key kSongURL{"songURL"};
@@ -78,6 +80,8 @@ public:
     DJTResampler& varispeedControl() const noexcept { return *m_variSpeedControl; }
     /// The deck's equaliser, owned by the effect container.
     QB3BandEQ& eq() const noexcept;
+    /// The equaliser's keys ("eq.lowGain", …) as the audio controller binds them.
+    QB3BandEQBinding& eqBinding() const noexcept { return *m_eqBinding; }
     QBFilter* filter() const noexcept { return m_filterControl.get(); }
     QBFXContainer& fxContainer() const noexcept { return *m_fxContainer; }
     /// The deck's number; 0 once the deck is gone.
@@ -116,6 +120,7 @@ private:
     platform::Ref<DJTResampler> m_variSpeedControl;
     platform::Ref<QBFilter> m_filterControl;
     platform::Ref<QBFXContainer> m_fxContainer;
+    platform::Ref<QB3BandEQBinding> m_eqBinding;
     platform::NotificationCenter::Token m_loadingObservation;
     platform::NotificationCenter::Token m_playbackObservation;
 };

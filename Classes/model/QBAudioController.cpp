@@ -77,6 +77,9 @@ constexpr BindingRow kDeckBindings[] = {
 };
 
 constexpr BindingRow kDeckEffectBindings[] = {
+    {"eq.lowGain", "effects.lowEQ.currentValue", true},
+    {"eq.centerGain", "effects.midEQ.currentValue", true},
+    {"eq.highGain", "effects.highEQ.currentValue", true},
     {"filter.parameterValue", "effects.filter.currentValue", true},
     {"fxContainer.bpmValue", "displayBPM", true},
 };

@@ -3,6 +3,7 @@
 #include "Classes/DJAudioUnits/DJGraph.h"
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
+#include "Classes/audio/QB3BandEQBinding.h"
 #include "Classes/audio/QBLimiter.h"
 #include "Classes/audio/QBMainMixer.h"
 #include "Classes/decks/DeckTestSettings.h"
@@ -10,6 +11,7 @@
 #include "Classes/decks/QBAudioTurntable.h"
 #include "Classes/decks/Song.h"
 #include "Classes/effects/QBFXContainer.h"
+#include "Classes/effects/QBFilter.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Audio/AudioFileDecoder.h"
 #include "Platform/Audio/AudioSession.h"
@@ -127,6 +129,18 @@ TEST_F(AudioEngineFixture, TheMainWindowSetsUpTheEngine)
     // The bindings pushed the model's mixer into the main mixer.
     EXPECT_FLOAT_EQ(controller->mixer()->masterCrossfade(), model->mixer()->masterCrossfade());
     EXPECT_EQ(controller->mixer()->masterCrossfadeStyle(), model->mixer()->masterCrossfadeStyle());
+}
+
+TEST_F(AudioEngineFixture, TheDecksEqualiserAndFilterFollowTheModel)
+{
+    model->setValueForKeyPath(Value(-12.0f), platform::KeyPath("turntable1.effects.lowEQ.currentValue"));
+    model->setValueForKeyPath(Value(4.0f), platform::KeyPath("turntable2.effects.highEQ.currentValue"));
+    model->setValueForKeyPath(Value(0.25f), platform::KeyPath("turntable2.effects.filter.currentValue"));
+    EXPECT_FLOAT_EQ(controller->turntable1()->eqBinding().lowGain(), -12.0f);
+    EXPECT_FLOAT_EQ(controller->turntable2()->eqBinding().highGain(), 4.0f);
+    ASSERT_NE(controller->turntable2()->filter(), nullptr);
+    EXPECT_NE(controller->turntable2()->filter()->lowPassFilter(), nullptr);   // a stage that filters
+    EXPECT_FLOAT_EQ(controller->turntable2()->filter()->parameterValue(), 0.25f);
 }
 
 struct LevelCase {
