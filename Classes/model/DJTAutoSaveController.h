@@ -18,8 +18,8 @@ class Turntable;
 class DJTAutoSaveController : public platform::Object {
     QB_OBJECT(DJTAutoSaveController)
 public:
-    /// How long after a change the store is written at the latest.
-    static constexpr std::chrono::milliseconds kWriteDelay{1000};
+    /// How long after a change the store is written at the latest: half the second allowed.
+    static constexpr std::chrono::milliseconds kWriteDelay{500};
 
     /// Over the shared model and the shared user store.
     DJTAutoSaveController();
