@@ -4,6 +4,8 @@
 #include "Classes/QBFilePlayer/DJFileReader.h"
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioThreadManager.h"
+#include "Classes/QBFilePlayer/QBProcessingLibraryController.h"
+#include "Classes/QBFilePlayer/QBProcessingLibraryControllerDelegate.h"
 #include "Classes/QBFilePlayer/QBRateDelegate.h"
 #include "Classes/QBFilePlayer/QBThreadClient.h"
 #include "Platform/Audio/AudioGraph.h"
@@ -12,12 +14,16 @@
 #include "Platform/Audio/NullAudioDevice.h"
 #include "Platform/Audio/OutputProcessor.h"
 #include "Platform/Audio/RenderFlags.h"
+#include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
+#include "Classes/decks/DeckTestTrack.h"
 #include "Support/AllocationCounter.h"
+#include "Support/AnalysisAudio.h"
 #include "Support/AudioFixtureFiles.h"
 #include "Support/BlockingLockCounter.h"
 #include "Support/MainLoopWaiter.h"
@@ -1238,6 +1244,77 @@ TEST_F(QBAudioFilePlayerTest, RenderThreadAllocatesNothingAndNeverWaitsForALockW
     EXPECT_EQ(allocations.count(), 0u);
     EXPECT_EQ(locks.count(), 0u);
     ASSERT_TRUE(graph.stop().ok());
+}
+
+namespace {
+// Counts what a library analysis tells its delegate, and whether it came on the main thread.
+class CountingLibraryDelegate final : public QBProcessingLibraryControllerDelegate {
+public:
+    int progress = 0;
+    int finished = 0;
+    bool onMain = true;
+    void didUpdateProcessingProgress(const platform::ValueDictionary&) override { note(progress); }
+    void didFinishProcessing(const platform::ValueDictionary&) override { note(finished); }
+
+private:
+    void note(int& count)
+    {
+        ++count;
+        onMain = onMain && platform::DispatchQueue::main().isCurrent();
+    }
+};
+}  // namespace
+
+TEST_F(QBAudioFilePlayerTest, RenderThreadAllocatesNothingAndNeverWaitsForALockWhileALibraryIsAnalysed)
+{
+    using namespace platform;
+    ApplicationContainer::setRootOverride(files.folder().pathOf("home"));
+    PlayerHarness harness;
+    loadIndexFile(harness, 60000);
+    auto device = std::make_unique<NullAudioDevice>(NullDevicePacing::offline);
+    NullAudioDevice& nullDevice = *device;
+    MixerIntoDevice chain;
+    ASSERT_NO_FATAL_FAILURE(chain.build(std::move(device)));
+    ASSERT_TRUE(chain.graph.setInputCallback(chain.mixer, 0, harness.player->renderCallback()).ok());
+    ASSERT_TRUE(chain.graph.initialize().ok());
+    ASSERT_TRUE(chain.graph.start().ok());
+    harness.player->setLoopRegion(0.1f, 0.3f);
+    harness.player->setLooping(true);
+    harness.player->setPlaying(true);
+    ASSERT_TRUE(nullDevice.renderOffline(8192).ok());   // warm-up
+
+    ValueArray tracks;
+    for (int index = 0; index < 8; ++index) {
+        const qbtest::PlanarAudio audio = qbtest::drumAudio(100.0 + 5.0 * index, 3.0);
+        auto track = make<qbtest::DeckTestTrack>();
+        track->setObjectForKey(Value("Library " + std::to_string(index)), QBTrack::kNameKey);
+        track->setObjectForKey(Value(3.0), QBTrack::kDurationKey);
+        track->setURL(URL::fileURL(files.writeWav("library" + std::to_string(index) + ".wav", {audio.left, audio.right}, 22050)));
+        tracks.emplace_back(track);
+    }
+    CountingLibraryDelegate delegate;
+    const auto library = make<QBProcessingLibraryController>();
+    library->setDelegate(&delegate);
+    library->setTracks(tracks);
+    library->start();
+    {
+        const qbtest::AllocationCounter allocations;
+        const qbtest::BlockingLockCounter locks;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (library->isProcessing() && std::chrono::steady_clock::now() < deadline) {
+            ASSERT_TRUE(nullDevice.renderOffline(512).ok());
+            MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(allocations.count(), 0u);
+        EXPECT_EQ(locks.count(), 0u);
+    }
+    EXPECT_FALSE(library->isProcessing());
+    EXPECT_EQ(delegate.finished, 8);
+    EXPECT_GT(delegate.progress, 0);
+    EXPECT_TRUE(delegate.onMain);
+    library->setDelegate(nullptr);
+    ASSERT_TRUE(chain.graph.stop().ok());
+    ApplicationContainer::setRootOverride({});
 }
 
 }  // namespace
