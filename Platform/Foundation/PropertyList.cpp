@@ -1,9 +1,11 @@
 #include "Platform/Foundation/PropertyList.h"
 
+#include "Platform/Foundation/BinaryPropertyListWriter.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PropertyListInputCheck.h"
 #include "Platform/Foundation/PropertyListUID.h"
+#include "Platform/Foundation/PropertyListWriteCheck.h"
 #include "Platform/Foundation/Utf8Text.h"
 
 #include <plist/plist.h>
@@ -33,11 +35,8 @@ constexpr std::string_view kXmlUIDKey = "CF$UID";
 // far below this many nodes per input byte.
 constexpr std::uint64_t kNodesPerInputByte = 8;
 constexpr std::uint64_t kMinimumNodeAllowance = 4096;
-// 0001-01-01T00:00:00Z and 10000-01-01T00:00:00Z, in seconds since 2001.
-constexpr double kFirstXmlDate = -63113904000.0;
-constexpr double kEndOfXmlDates = 252423993600.0;
 
-enum ErrorCode : std::int64_t { malformed = 1, unsupported = 2, fileFailure = 3 };
+enum ErrorCode : std::int64_t { malformed = 1, fileFailure = 3 };
 
 Error makeError(ErrorCode code, std::string description)
 {
@@ -238,40 +237,29 @@ Result<Value> toValue(plist_t node, std::size_t depth, ReadContext& context)
     return makeError(malformed, "the property list holds a node of unknown type");
 }
 
-/// Text the library can store: UTF-8 without a zero byte, which would cut it short.
-std::string checkText(std::string_view text, std::string_view what)
-{
-    if (text.find('\0') != std::string_view::npos)
-        return std::string(what) + " holds a zero byte, which a property list cannot store";
-    if (firstInvalidUtf8Offset(text) != std::string_view::npos) return std::string(what) + " is not valid UTF-8";
-    return {};
-}
+// The nodes the library writes as XML. Binary lists are written by BinaryPropertyListWriter:
+// the library's binary writer stores equal data objects once or twice depending on where
+// their nodes lie in memory, so the same value came out as different bytes.
+Result<Node> toNode(const Value& value, std::size_t depth, PropertyList::UIDs uids);
 
-struct WriteOptions {
-    PropertyList::Format format;
-    PropertyList::UIDs uids;
-};
-
-Result<Node> toNode(const Value& value, std::size_t depth, const WriteOptions& options);
-
-Result<Node> arrayNode(const ValueArray& array, std::size_t depth, const WriteOptions& options)
+Result<Node> arrayNode(const ValueArray& array, std::size_t depth, PropertyList::UIDs uids)
 {
     Node node(plist_new_array());
     for (const Value& element : array) {
-        Result<Node> child = toNode(element, depth + 1, options);
+        Result<Node> child = toNode(element, depth + 1, uids);
         if (!child) return child.error();
         plist_array_append_item(node.get(), child->release());
     }
     return node;
 }
 
-Result<Node> dictionaryNode(const ValueDictionary& dictionary, std::size_t depth, const WriteOptions& options)
+Result<Node> dictionaryNode(const ValueDictionary& dictionary, std::size_t depth, PropertyList::UIDs uids)
 {
     Node node(plist_new_dict());
     for (const auto& [key, element] : dictionary) {
-        if (std::string fault = checkText(key, "the dictionary key \"" + key + "\""); !fault.empty())
-            return makeError(unsupported, fault);
-        Result<Node> child = toNode(element, depth + 1, options);
+        if (std::string fault = plistcheck::textFault(key, "the dictionary key \"" + key + "\""); !fault.empty())
+            return plistcheck::unwritable(fault);
+        Result<Node> child = toNode(element, depth + 1, uids);
         if (!child) return child.error();
         plist_dict_set_item(node.get(), key.c_str(), child->release());
     }
@@ -287,24 +275,22 @@ Result<Node> unsignedNode(std::uint64_t value)
     const auto low = bigEndian(value);
     std::copy(low.begin(), low.end(), payload.begin() + 8);
     Node node = nodeFromBinaryObject(0x14, payload.data(), payload.size());
-    if (!node) return makeError(unsupported, "the integer " + std::to_string(value) + " could not be stored");
+    if (!node) return plistcheck::unwritable("the integer " + std::to_string(value) + " could not be stored");
     return node;
 }
 
-Result<Node> dateNode(Date date, PropertyList::Format format)
+Result<Node> dateNode(Date date)
 {
     const double seconds = date.timeIntervalSinceReferenceDate();
-    if (!std::isfinite(seconds)) return makeError(unsupported, "a date that is not finite has no property-list form");
-    // XML spells dates as four-digit years; the library writes others wrongly or not at all.
-    if (format == PropertyList::Format::xml && (seconds < kFirstXmlDate || seconds >= kEndOfXmlDates))
-        return makeError(unsupported, "a date outside the years 1 to 9999 has no XML property-list form");
+    if (std::string fault = plistcheck::dateFault(seconds, PropertyList::Format::xml); !fault.empty())
+        return plistcheck::unwritable(fault);
     const auto payload = bigEndian(std::bit_cast<std::uint64_t>(seconds));
     Node node = nodeFromBinaryObject(0x33, payload.data(), payload.size());
-    if (!node) return makeError(unsupported, "the date could not be stored");
+    if (!node) return plistcheck::unwritable("the date could not be stored");
     return node;
 }
 
-Result<Node> toNode(const Value& value, std::size_t depth, const WriteOptions& options)
+Result<Node> toNode(const Value& value, std::size_t depth, PropertyList::UIDs uids)
 {
     switch (value.kind()) {
     case ValueKind::boolean: return Node(plist_new_bool(value.toBool() ? 1 : 0));
@@ -316,23 +302,20 @@ Result<Node> toNode(const Value& value, std::size_t depth, const WriteOptions& o
     case ValueKind::float32:
     case ValueKind::float64: return Node(plist_new_real(value.toDouble()));
     case ValueKind::string:
-        if (std::string fault = checkText(value.asString(), "a string"); !fault.empty())
-            return makeError(unsupported, fault);
+        if (std::string fault = plistcheck::textFault(value.asString(), "a string"); !fault.empty())
+            return plistcheck::unwritable(fault);
         return Node(plist_new_string(value.asString().c_str()));
     case ValueKind::data: {
         const Data& data = value.asData();
         return Node(plist_new_data(reinterpret_cast<const char*>(data.bytes()), data.length()));
     }
-    case ValueKind::date: return dateNode(value.asDate(), options.format);
+    case ValueKind::date: return dateNode(value.asDate());
     case ValueKind::array:
     case ValueKind::dictionary:
-        if (depth >= PropertyList::kMaximumDepth)
-            return makeError(unsupported, "the value is nested deeper than " +
-                                              std::to_string(PropertyList::kMaximumDepth) + " levels");
-        return value.isArray() ? arrayNode(value.asArray(), depth, options)
-                               : dictionaryNode(value.asDictionary(), depth, options);
+        if (std::string fault = plistcheck::depthFault(depth); !fault.empty()) return plistcheck::unwritable(fault);
+        return value.isArray() ? arrayNode(value.asArray(), depth, uids) : dictionaryNode(value.asDictionary(), depth, uids);
     case ValueKind::boxed:
-        if (options.uids == PropertyList::UIDs::keep) {
+        if (uids == PropertyList::UIDs::keep) {
             if (const auto uid = value.unbox<PropertyListUID>()) return Node(plist_new_uid(uid->index));
         }
         break;
@@ -341,8 +324,7 @@ Result<Node> toNode(const Value& value, std::size_t depth, const WriteOptions& o
     case ValueKind::url:
     case ValueKind::object: break;
     }
-    return makeError(unsupported, std::string("a value of kind ") + valueKindName(value.kind()) +
-                                      " has no property-list form");
+    return plistcheck::unwritable(plistcheck::kindFault(value.kind()));
 }
 
 Error withPath(const std::string& path, const Error& error)
@@ -430,19 +412,14 @@ Result<Value> PropertyList::readFile(const std::string& path, UIDs uids)
 
 Result<Data> PropertyList::write(const Value& value, Format format, UIDs uids)
 {
-    Result<Node> root = toNode(value, 0, WriteOptions{format, uids});
+    if (format == Format::binary) return BinaryPropertyListWriter::write(value, uids);
+    Result<Node> root = toNode(value, 0, uids);
     if (!root) return root.error();
     char* raw = nullptr;
     std::uint32_t length = 0;
-    if (format == Format::xml) {
-        plist_to_xml(root->get(), &raw, &length);
-        const XmlBuffer buffer(raw, &plist_to_xml_free);
-        if (raw == nullptr) return makeError(unsupported, "the value could not be written as XML");
-        return Data(raw, length);
-    }
-    plist_to_bin(root->get(), &raw, &length);
-    const BinaryBuffer buffer(raw, &plist_to_bin_free);
-    if (raw == nullptr) return makeError(unsupported, "the value could not be written as a binary property list");
+    plist_to_xml(root->get(), &raw, &length);
+    const XmlBuffer buffer(raw, &plist_to_xml_free);
+    if (raw == nullptr) return plistcheck::unwritable("the value could not be written as XML");
     return Data(raw, length);
 }
 

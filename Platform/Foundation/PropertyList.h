@@ -35,6 +35,7 @@ public:
     /// Fails for a value that has no property-list form (none, null, objects, URLs, boxed
     /// values other than kept UIDs, strings that are not UTF-8 or hold a zero byte, dates that
     /// are not finite or, in XML, lie outside the years 1 to 9999). XML keeps whole seconds.
+    /// Equal values give the same binary bytes.
     static Result<Data> write(const Value& value, Format format, UIDs uids = UIDs::reject);
     /// Writes through FileManager::writeAtomically, so a crash never leaves a half-written
     /// file. Blocks on the file system.

@@ -98,6 +98,14 @@ Value sampleDictionary()
 
 // --- Round trips -----------------------------------------------------------------------------
 
+/// Distinct numbers, more than one-byte references can name.
+ValueArray manyNumbers(int count)
+{
+    ValueArray numbers;
+    for (int i = 0; i < count; ++i) numbers.push_back(Value(i * 1000));
+    return numbers;
+}
+
 struct RoundTripCase {
     const char* name;
     Value value;
@@ -137,6 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
             RoundTripCase{"Unicode", Value("caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x8E\xA7"), ValueKind::string},
             RoundTripCase{"MarkupCharacters", Value("<a & \"b\">"), ValueKind::string},
             RoundTripCase{"Data", Value(Data(Bytes{0, 0, 7, 255})), ValueKind::data},
+            RoundTripCase{"LongText", Value("a text longer than fifteen characters"), ValueKind::string},
+            RoundTripCase{"LongUnicode", Value("\xF0\x9F\x8E\xA7 longer than fifteen units \xC3\xA9"), ValueKind::string},
+            RoundTripCase{"IntegerWidths", Value(ValueArray{255, 256, 65535, 65536, std::int64_t{4294967295},
+                                                            std::int64_t{4294967296}}),
+                          ValueKind::array},
+            RoundTripCase{"ManyObjects", Value(manyNumbers(300)), ValueKind::array},
+            RoundTripCase{"DataPastOffsetsOfTwoBytes", Value(Data(Bytes(70000, 9))), ValueKind::data},
             RoundTripCase{"EmptyData", Value(Data()), ValueKind::data},
             RoundTripCase{"Date", Value(Date::fromReferenceDate(600000000.0)), ValueKind::date},
             RoundTripCase{"DateBefore2001", Value(Date::fromReferenceDate(-86400.0 * 365)), ValueKind::date},
@@ -148,6 +163,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + formatName(std::get<1>(info.param));
     });
+
+TEST(PropertyListTest, BinaryBytesDependOnTheValueAlone)
+{
+    // Equal data in many places, and equal texts: nothing about where their copies lie in
+    // memory may change the bytes.
+    ValueArray parts;
+    for (int i = 0; i < 5000; ++i)
+        parts.push_back(Value(ValueArray{Value(Data::fromString("same")), Value("same"), Value(i % 7)}));
+    const Value list(std::move(parts));
+    auto first = PropertyList::write(list, Format::binary);
+    ASSERT_TRUE(first) << first.error().description();
+    auto reread = PropertyList::read(*first);
+    ASSERT_TRUE(reread) << reread.error().description();
+    EXPECT_EQ(*reread, list);
+    auto second = PropertyList::write(*reread, Format::binary);
+    ASSERT_TRUE(second) << second.error().description();
+    EXPECT_EQ(second->vector(), first->vector());
+}
 
 TEST(PropertyListTest, BinaryKeepsFractionsOfDatesOnEitherSideOfTheReferenceDate)
 {
