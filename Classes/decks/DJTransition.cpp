@@ -128,6 +128,44 @@ void DJTransition::crossfade(std::int32_t direction)
     ramp->startAnimation();
 }
 
+platform::WeakInterface<DeckSyncing>::Pinned DJTransition::syncEngine()
+{
+    if (auto set = m_sync.lock()) return set;
+    return DeckSyncing::installed().lock();
+}
+
+platform::Ref<Turntable> DJTransition::turntable(std::int32_t number)
+{
+    const platform::Ref<platform::Object> root = model();
+    if (!root || (number != 1 && number != 2)) return nullptr;
+    return platform::Ref<Turntable>(root->valueForKey(number == 1 ? "turntable1" : "turntable2").as<Turntable>());
+}
+
+platform::Ref<Turntable> DJTransition::leavingTurntable(std::int32_t direction)
+{
+    if (direction == kLeft) return turntable(2);
+    if (direction == kRight) return turntable(1);
+    return nullptr;
+}
+
+platform::Ref<Turntable> DJTransition::incomingTurntable(std::int32_t direction)
+{
+    if (direction == kLeft) return turntable(1);
+    if (direction == kRight) return turntable(2);
+    return nullptr;
+}
+
+bool DJTransition::isLeavingSongProtected(std::int32_t direction)
+{
+    return direction == kLeft ? isRightSongProtected() : isLeftSongProtected();
+}
+
+void DJTransition::shareContextWith(DJTransition& other)
+{
+    if (const platform::Ref<platform::Object> root = m_model.lock()) other.setModel(root.get());
+    other.setSyncEngine(m_sync);
+}
+
 void DJTransition::bringIn(const char* deckKey)
 {
     const platform::Ref<platform::Object> root = model();
@@ -135,8 +173,9 @@ void DJTransition::bringIn(const char* deckKey)
     const platform::Ref<Turntable> deck(root->valueForKey(deckKey).as<Turntable>());
     if (!deck) return;
     deck->setIsPlaying(true);
-    const auto sync = m_sync.lock();
-    if (!m_shouldAutoSyncOnTransition || deck->syncMode() || !sync) return;
+    if (!m_shouldAutoSyncOnTransition || deck->syncMode()) return;
+    const auto sync = syncEngine();
+    if (!sync) return;
     const float minimum = deck->valueForKeyPath("effects.tempo.minValue").toFloat();
     const float maximum = deck->valueForKeyPath("effects.tempo.maxValue").toFloat();
     if (sync->canSyncTurntable(*deck, minimum, maximum)) sync->syncTurntable(*deck);

@@ -10,6 +10,7 @@
 #include <string>
 
 class DJAnimation;
+class Turntable;
 
 /// The base transition of an automatic crossfade: moves the model's crossfader
 /// ("mixer.masterCrossfade") to one end or to the middle in a time proportional to the way
@@ -39,20 +40,20 @@ public:
     void setSyncEngine(platform::WeakInterface<DeckSyncing> engine) { m_sync = std::move(engine); }
 
     /// Ramps to the left end and starts deck 1.
-    void crossfadeLeft();
+    virtual void crossfadeLeft();
     /// Ramps to the right end and starts deck 2.
-    void crossfadeRight();
+    virtual void crossfadeRight();
     /// Ramps to the middle; no deck is started.
-    void crossfadeMid();
+    virtual void crossfadeMid();
     void stopTransition() { cancelAnimation(); }
-    bool isAnimating() const;
+    virtual bool isAnimating() const;
     /// The direction of the last ramp, kNone before any.
-    std::int32_t crossfadeDirection() const noexcept { return m_currentCrossfadeDirection; }
-    platform::Ref<DJAnimation> animation() const;
+    virtual std::int32_t crossfadeDirection() const noexcept { return m_currentCrossfadeDirection; }
+    virtual platform::Ref<DJAnimation> animation() const;
     double crossfadeDuration() const noexcept { return m_crossfadeDuration; }
     void setCrossfadeDuration(double seconds) { m_crossfadeDuration = seconds; }
     bool shouldAutoSyncOnTransition() const noexcept { return m_shouldAutoSyncOnTransition; }
-    void setShouldAutoSyncOnTransition(bool sync) { m_shouldAutoSyncOnTransition = sync; }
+    virtual void setShouldAutoSyncOnTransition(bool sync) { m_shouldAutoSyncOnTransition = sync; }
 
     // Steps subclasses may override.
     /// Cancels a running ramp and starts one in `direction`.
@@ -82,6 +83,18 @@ public:
 protected:
     /// The model root, or null.
     platform::Ref<platform::Object> model();
+    /// The sync engine set, else the shared sync controller's; may be null.
+    platform::WeakInterface<DeckSyncing>::Pinned syncEngine();
+    /// Deck 1 or 2 of the model, or null.
+    platform::Ref<Turntable> turntable(std::int32_t number);
+    /// The deck a ramp in `direction` fades out (deck 2 to the left, deck 1 to the right), or null.
+    platform::Ref<Turntable> leavingTurntable(std::int32_t direction);
+    /// The deck a ramp in `direction` fades in, or null.
+    platform::Ref<Turntable> incomingTurntable(std::int32_t direction);
+    /// Whether the song of the deck a ramp in `direction` fades out is protected.
+    bool isLeavingSongProtected(std::int32_t direction);
+    /// Copies the model and the sync engine to `other`.
+    void shareContextWith(DJTransition& other);
 
 private:
     void bringIn(const char* deckKey);

@@ -94,8 +94,14 @@ platform::Ref<DJTransition> QBRampController::transition() const { return m_tran
 void QBRampController::setTransitionClassName(const std::string& name)
 {
     if (m_transition && name == transitionClassName()) return;
-    // Only the offered transitions may be made from a name in the settings.
-    const platform::ClassInfo* info = platform::ClassRegistry::shared().lookup(name, availableTransitions());
+    // Only the offered transitions, and the equaliser swap named by its class, may be made
+    // from a name in the settings.
+    static const std::vector<std::string> allowed = [] {
+        std::vector<std::string> names = availableTransitions();
+        names.emplace_back("DJEQTransition");
+        return names;
+    }();
+    const platform::ClassInfo* info = platform::ClassRegistry::shared().lookup(name, allowed);
     platform::Ref<DJTransition> made = info ? platform::dynamicRefCast<DJTransition>(info->create()) : nullptr;
     if (!made) {
         platform::log("No transition class named %@ found", name);

@@ -581,6 +581,8 @@ float Song::autoBPMValue() const
     return entry(beatGridResult(), m_useStraightBeatInfo ? "alternateBpm" : "bpm").toFloat();
 }
 
+bool Song::beatAnalysisOptimized() const { return !entry(beatGridResult(), "isOptimized").isNone(); }
+
 void Song::setBpmEstimate(float bpm)
 {
     const platform::ChangeNotice notice(*this, kBpmEstimate);

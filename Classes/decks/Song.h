@@ -217,6 +217,8 @@ public:
     /// Seconds per beat: 60 ÷ bpm, or 0.5 without a BPM.
     float durationOfBeat() const;
     float autoBPMValue() const;
+    /// The stored beat analysis is marked optimised ("isOptimized"): its grid is not phase-synced.
+    bool beatAnalysisOptimized() const;
     float bpmEstimate() const noexcept { return m_bpmEstimate; }
     void setBpmEstimate(float bpm);
     float manualBpm() const noexcept { return m_manualBpm; }

@@ -3,6 +3,7 @@
 #include "Fuzz/Targets/AnalysisFileTargets.h"
 #include "Fuzz/Targets/MediaFileTargets.h"
 #include "Fuzz/Targets/PropertyListTargets.h"
+#include "Fuzz/Targets/SetListTargets.h"
 #include "Fuzz/Targets/SettingsFileTargets.h"
 #include "Fuzz/Targets/TrackArchiveTargets.h"
 
@@ -12,7 +13,8 @@ const std::vector<FuzzTarget>& allFuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = [] {
         std::vector<FuzzTarget> all;
-        for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets, analysisFileTargets, trackArchiveTargets})
+        for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets, analysisFileTargets, trackArchiveTargets,
+                           setListTargets})
             for (FuzzTarget& target : group()) all.push_back(std::move(target));
         return all;
     }();

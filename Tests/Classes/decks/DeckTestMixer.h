@@ -6,7 +6,7 @@
 namespace qbtest {
 
 /// The crossfader of a model root, as the transition tests need it: "masterCrossfade" and
-/// its control "masterCrossfadeEffect" (0 to 1).
+/// its control "masterCrossfadeEffect" (0 to 1), and the video crossfader.
 class DeckTestMixer : public platform::Object {
     QB_OBJECT(DeckTestMixer)
 public:
@@ -17,9 +17,16 @@ public:
         _crossfade = value;
     }
     platform::Ref<Effect> masterCrossfadeEffect() const { return _effect; }
+    float masterVideoCrossfade() const { return _videoCrossfade; }
+    void setMasterVideoCrossfade(float value)
+    {
+        const platform::ChangeNotice notice(*this, "masterVideoCrossfade");
+        _videoCrossfade = value;
+    }
 
 private:
     float _crossfade = 0.5f;
+    float _videoCrossfade = 0.5f;
     platform::Ref<Effect> _effect = Effect::effectWithName("Crossfader", Effect::Values{0.5f, 0.0f, 1.0f, 0.5f});
 };
 
@@ -28,7 +35,8 @@ inline const platform::ClassInfo& DeckTestMixer::staticClassInfo()
     static const auto info =
         platform::ClassInfo::describe<DeckTestMixer>("DeckTestMixer", platform::Object::staticClassInfo())
             .property("masterCrossfade", &DeckTestMixer::masterCrossfade, &DeckTestMixer::setMasterCrossfade)
-            .readOnly("masterCrossfadeEffect", &DeckTestMixer::masterCrossfadeEffect);
+            .readOnly("masterCrossfadeEffect", &DeckTestMixer::masterCrossfadeEffect)
+            .property("masterVideoCrossfade", &DeckTestMixer::masterVideoCrossfade, &DeckTestMixer::setMasterVideoCrossfade);
     return info;
 }
 

@@ -1,0 +1,15 @@
+#include "Classes/core/QBListFile.h"
+
+#include "Classes/core/QBAppUtilities.h"
+
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PathUtilities.h"
+#include "Platform/Foundation/PropertyList.h"
+
+bool QBListFile::write(const platform::Value& value, const std::string& path)
+{
+    QBAppUtilities::createFolderIfItDoesNotExist(platform::paths::deletingLastComponent(path));
+    const auto written = platform::PropertyList::writeFile(value, path, platform::PropertyList::Format::xml);
+    if (!written) platform::log("Error: %@", written.error().description());
+    return static_cast<bool>(written);
+}

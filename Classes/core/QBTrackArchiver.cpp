@@ -1,0 +1,7 @@
+#include "Classes/core/QBTrackArchiver.h"
+
+platform::WeakInterface<QBTrackArchiver>& QBTrackArchiver::installed()
+{
+    static platform::WeakInterface<QBTrackArchiver> archiver;
+    return archiver;
+}

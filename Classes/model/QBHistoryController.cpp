@@ -1,0 +1,365 @@
+#include "Classes/model/QBHistoryController.h"
+
+#include "Classes/audio/Mixer.h"
+#include "Classes/core/QBListFile.h"
+#include "Classes/core/QBTrack.h"
+#include "Classes/decks/QBHistoryCurrentSession.h"
+#include "Classes/decks/QBHistorySavedSession.h"
+#include "Classes/decks/Song.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/model/DJModel.h"
+
+#include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/Assert.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PathUtilities.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/ApplicationNotifications.h"
+
+#include <chrono>
+
+namespace {
+
+using platform::Ref;
+
+QBHistoryController*& sharedHistory()
+{
+    static QBHistoryController* shared = nullptr;
+    return shared;
+}
+
+QBHistorySession* sessionOf(platform::Object* object) { return dynamic_cast<QBHistorySession*>(object); }
+
+constexpr std::int32_t kDeckCount = 2;
+/// The external mixer mode in which a track among the last four counts as just played.
+constexpr std::int32_t kExternalMixerModeWithLongerMemory = 1;
+
+}  // namespace
+
+const platform::ClassInfo& QBHistoryController::staticClassInfo()
+{
+    static const auto info =
+        platform::ClassInfo::describe<QBHistoryController>("QBHistoryController", platform::Object::staticClassInfo())
+            .property(kSessions, platform::ValueKind::array,
+                      [](platform::Object& o) { return platform::Value(static_cast<QBHistoryController&>(o).sessions()); })
+            .property(kCurrentSession, platform::ValueKind::object,
+                      [](platform::Object& o) { return platform::Value(static_cast<QBHistoryController&>(o).currentSession()); })
+            .property(kCurrentTrack, &QBHistoryController::currentTrack, &QBHistoryController::setCurrentTrack);
+    return info;
+}
+
+QB_REGISTER_CLASS(QBHistoryController);
+
+Ref<QBHistoryController> QBHistoryController::sharedInstance() { return Ref<QBHistoryController>(sharedHistory()); }
+
+QBHistoryController::QBHistoryController()
+    : QBHistoryController(DJModel::sharedDJModel(), platform::paths::join(platform::ApplicationContainer::dataFolder(), "Sets"),
+                          [] { return platform::Date::now(); })
+{
+}
+
+QBHistoryController::QBHistoryController(DJModel& model, std::string folder, QBHistorySession::Clock clock)
+    : m_model(&model), m_folder(std::move(folder)), m_clock(std::move(clock))
+{
+    QB_ASSERT_MAIN_THREAD();
+    sharedHistory() = this;
+    startObserving();
+}
+
+QBHistoryController::~QBHistoryController()
+{
+    if (sharedHistory() == this) sharedHistory() = nullptr;
+}
+
+void QBHistoryController::setCurrentTrack(Ref<platform::Object> track)
+{
+    const platform::ChangeNotice notice(*this, kCurrentTrack);
+    m_currentTrack = std::move(track);
+}
+
+// The list ------------------------------------------------------------------------------------
+
+void QBHistoryController::loadSessions()
+{
+    if (m_sessions) return;
+    m_sessions.emplace();
+    if (m_currentSession) {
+        m_sessions->push_back(m_currentSession);
+        observeName(*m_currentSession);
+    }
+    const std::string indexPath = platform::paths::join(m_folder, kIndexFileName);
+    if (!platform::FileManager::exists(indexPath)) return;
+    const auto read = platform::PropertyList::readFile(indexPath);
+    if (!read || !read->isArray()) {
+        platform::log("Warning: \"%@\" is not a list of sessions", kIndexFileName);
+        return;
+    }
+    std::size_t skipped = 0;
+    for (const platform::Value& entry : read->asArray()) {
+        if (!entry.isString() || !QBHistorySession::isPlainFileName(entry.asString())) {
+            ++skipped;
+            continue;
+        }
+        if (const Ref<QBHistorySavedSession> session = QBHistorySavedSession::withName(m_folder, entry.asString())) {
+            m_sessions->push_back(session);
+            observeName(*session);
+        }
+    }
+    if (skipped > 0) platform::log("Warning: skipped %lu entries of \"%@\" that name no session file", skipped, kIndexFileName);
+}
+
+platform::ValueArray QBHistoryController::sessions()
+{
+    loadSessions();
+    return platform::ValueArray(m_sessions->begin(), m_sessions->end());
+}
+
+std::size_t QBHistoryController::countOfSessions()
+{
+    loadSessions();
+    return m_sessions->size();
+}
+
+Ref<platform::Object> QBHistoryController::objectInSessionsAtIndex(std::size_t index)
+{
+    loadSessions();
+    return index < m_sessions->size() ? (*m_sessions)[index] : nullptr;
+}
+
+void QBHistoryController::observeName(platform::Object& session)
+{
+    m_nameObservations.emplace_back(&session, session.observe("name", platform::Observe::newValue, [this](const platform::Change&) {
+        m_isDirty = true;
+        saveSessionIndex();
+    }));
+}
+
+void QBHistoryController::insertObjectInSessionsAtIndex(Ref<platform::Object> session, std::size_t index)
+{
+    loadSessions();
+    if (!session || !sessionOf(session.get())) return;
+    index = std::min(index, m_sessions->size());
+    const platform::ChangeNotice notice(*this, kSessions, platform::ChangeKind::insertion, {index});
+    m_sessions->insert(m_sessions->begin() + static_cast<std::ptrdiff_t>(index), session);
+    observeName(*session);
+    m_isDirty = true;
+}
+
+void QBHistoryController::removeObjectFromSessionsAtIndex(std::size_t index)
+{
+    loadSessions();
+    if (index >= m_sessions->size()) return;
+    const Ref<platform::Object> session = (*m_sessions)[index];
+    const std::string path = QBHistorySession::sessionPath(m_folder, sessionOf(session.get())->fileName());
+    if (platform::FileManager::exists(path)) {
+        if (const auto removed = platform::FileManager::remove(path); !removed)
+            platform::log("Error: %@", removed.error().description());
+    }
+    if (session == m_currentSession) {
+        const platform::ChangeNotice notice(*this, kCurrentSession);
+        m_currentSession = nullptr;
+    }
+    std::erase_if(m_nameObservations, [&](const auto& entry) { return entry.first == session.get(); });
+    const platform::ChangeNotice notice(*this, kSessions, platform::ChangeKind::removal, {index});
+    m_sessions->erase(m_sessions->begin() + static_cast<std::ptrdiff_t>(index));
+    m_isDirty = true;
+}
+
+bool QBHistoryController::saveSessionIndex()
+{
+    if (!m_isDirty) return true;
+    loadSessions();
+    platform::ValueArray names;
+    for (const Ref<platform::Object>& session : *m_sessions) {
+        const std::string fileName = sessionOf(session.get())->fileName();
+        if (platform::FileManager::exists(QBHistorySession::sessionPath(m_folder, fileName))) names.emplace_back(fileName);
+    }
+    if (!QBListFile::write(platform::Value(std::move(names)), platform::paths::join(m_folder, kIndexFileName))) return false;
+    m_isDirty = false;
+    return true;
+}
+
+// The current set -----------------------------------------------------------------------------
+
+void QBHistoryController::createCurrentSessionIfNeeded()
+{
+    if (m_currentSession) return;
+    {
+        const platform::ChangeNotice notice(*this, kCurrentSession);
+        m_currentSession = platform::make<QBHistoryCurrentSession>(m_folder, m_clock);
+    }
+    if (m_sessions) insertObjectInSessionsAtIndex(m_currentSession, 0);
+}
+
+void QBHistoryController::createNewCurrentSessionIfNeeded()
+{
+    if (!m_currentSession || m_currentSession->countOfTracks() == 0) return;
+    const auto ended = m_currentSession->endDate();
+    if (ended && m_clock().timeIntervalSince(*ended) > kSessionIdleLimit) endCurrentSession();
+}
+
+void QBHistoryController::saveCurrentSession()
+{
+    if (!m_currentSession || !m_currentSession->isDirty()) return;
+    m_currentSession->save();
+    m_isDirty = true;
+    saveSessionIndex();
+}
+
+void QBHistoryController::endCurrentSession()
+{
+    if (!m_currentSession) return;
+    const Ref<QBHistoryCurrentSession> ending = m_currentSession;
+    const bool hasTracks = ending->countOfTracks() > 0;
+    if (hasTracks) loadSessions();
+    saveCurrentSession();
+    if (m_sessions) {
+        if (hasTracks) {
+            const Ref<QBHistorySavedSession> stored =
+                QBHistorySavedSession::withName(m_folder, ending->fileName(), ending->sessionTracks());
+            if (!m_sessions->empty() && m_sessions->front() == ending) {
+                std::erase_if(m_nameObservations, [&](const auto& entry) { return entry.first == ending.get(); });
+                const platform::ChangeNotice notice(*this, kSessions, platform::ChangeKind::removal, {0});
+                m_sessions->erase(m_sessions->begin());
+            }
+            if (stored) insertObjectInSessionsAtIndex(stored, 0);
+        } else if (!m_sessions->empty() && m_sessions->front() == ending) {
+            removeObjectFromSessionsAtIndex(0);
+        }
+    }
+    const platform::ChangeNotice notice(*this, kCurrentSession);
+    m_currentSession = nullptr;
+}
+
+void QBHistoryController::addSession()
+{
+    if (m_currentSession && m_currentSession->countOfTracks() == 0) {
+        endCurrentSession();
+        // The list shows the removal first, then the new empty set.
+        platform::RunLoop::main().performAfterDelay<QBHistoryController>(
+            *this, std::chrono::milliseconds(250), [](QBHistoryController& history) { history.createCurrentSessionIfNeeded(); });
+        return;
+    }
+    endCurrentSession();
+    createCurrentSessionIfNeeded();
+}
+
+void QBHistoryController::addTrack(const QBTrack& track)
+{
+    const Ref<QBTrack> keep(const_cast<QBTrack*>(&track));
+    createNewCurrentSessionIfNeeded();
+    createCurrentSessionIfNeeded();
+    std::int32_t deckNumber = 0;
+    if (const Ref<DJModel> model = m_model.lock()) {
+        for (const Ref<Turntable>& deck : {model->turntable1(), model->turntable2()})
+            if (deck->songTrack().get() == &track) deckNumber = deck->turntableNumber();
+    }
+    m_currentSession->addTrack(track, deckNumber);
+    platform::NotificationCenter::defaultCenter().post(kAddedTrackNotification, keep.get());
+}
+
+bool QBHistoryController::containsMediaObject(const platform::Object* mediaObject) const
+{
+    return m_currentSession && m_currentSession->containsMediaObject(mediaObject);
+}
+
+bool QBHistoryController::wasTrackJustAdded(const QBTrack& track) const
+{
+    if (!m_currentSession) return false;
+    const auto& tracks = m_currentSession->trackObjects();
+    const Ref<DJModel> model = m_model.lock();
+    const std::size_t memory = model && model->mixer()->mode() == kExternalMixerModeWithLongerMemory ? 4 : 2;
+    for (std::size_t back = 1; back <= memory && back <= tracks.size(); ++back)
+        if (tracks[tracks.size() - back]->isEqual(track)) return true;
+    return false;
+}
+
+// Watching the decks --------------------------------------------------------------------------
+
+void QBHistoryController::startObserving()
+{
+    const Ref<DJModel> model = m_model.lock();
+    if (!model) return;
+    const auto both = platform::Observe::newValue | platform::Observe::oldValue;
+    m_observations.push_back(
+        model->observe("mixer.masterCrossfade", both, [this](const platform::Change& change) { crossfadeChanged(change); }));
+    for (const Ref<Turntable>& deck : {model->turntable1(), model->turntable2()}) {
+        for (const platform::Key& key : {Song::kLoadingSuccess, Turntable::kAboutToLoadNewSong, Turntable::kIsPlaying}) {
+            const std::string path = key == Song::kLoadingSuccess ? "song.loadingSuccess" : key.name();
+            m_observations.push_back(deck->observe(
+                path, platform::Observe::newValue,
+                [this, weak = platform::Weak<Turntable>(deck.get()), key](const platform::Change& change) {
+                    if (const Ref<Turntable> strong = weak.lock()) deckChanged(*strong, key, change);
+                }));
+        }
+        for (const std::string& key : {platform::format("audibleVolume%d", deck->turntableNumber()),
+                                       platform::format("volumeEffectChannel%d", deck->turntableNumber())}) {
+            const std::string path = key.starts_with("volume") ? "mixer." + key + ".currentValue" : "mixer." + key;
+            m_observations.push_back(
+                model->observe(path, both, [this, key](const platform::Change& change) { volumeChanged(key, change); }));
+        }
+    }
+    m_deactivateToken = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::kApplicationWillDeactivateNotification, nullptr, [this](const platform::Notification&) { saveCurrentSession(); });
+}
+
+void QBHistoryController::record(Turntable& deck)
+{
+    if (const Ref<QBTrack> track = deck.songTrack()) addTrack(*track);
+}
+
+void QBHistoryController::recordIfHeard(Turntable& deck, bool requirePlaying, bool checkJustAdded)
+{
+    const Ref<DJModel> model = m_model.lock();
+    const Ref<QBTrack> track = deck.songTrack();
+    if (!model || !track || !deck.song()->loadingSuccess()) return;
+    if (requirePlaying && !deck.isPlaying()) return;
+    if (checkJustAdded && wasTrackJustAdded(*track)) return;
+    record(deck);
+}
+
+void QBHistoryController::volumeChanged(const std::string& key, const platform::Change& change)
+{
+    const Ref<DJModel> model = m_model.lock();
+    if (!model || !model->mixer()->isModeInternal()) return;
+    const Mixer& mixer = *model->mixer();
+    const std::int32_t channel = key.back() - '0';
+    if (channel < 1 || channel > kDeckCount) return;
+    const bool assigned = mixer.crossfadeAssignmentForChannel(channel) != 0;
+    if (key.starts_with("audibleVolume") ? assigned : (!assigned || mixer.audibleVolumeForChannel(channel) <= 0.0f)) return;
+    if (!(change.oldValue.toFloat() == 0.0f && change.newValue.toFloat() > 0.0f)) return;
+    if (const Ref<Turntable> deck = model->turntableNumber(channel)) recordIfHeard(*deck, true, true);
+}
+
+void QBHistoryController::crossfadeChanged(const platform::Change& change)
+{
+    const Ref<DJModel> model = m_model.lock();
+    if (!model || !model->mixer()->isModeInternal()) return;
+    const float value = change.newValue.toFloat();
+    if (value == change.oldValue.toFloat() || (value != 0.0f && value != 1.0f)) return;
+    const std::int32_t side = value == 0.0f ? 1 : 2;
+    for (const Ref<Turntable>& deck : {model->turntable1(), model->turntable2()})
+        if (model->mixer()->crossfadeAssignmentForChannel(deck->turntableNumber()) == side && model->isTurntableAudible(deck.get()))
+            recordIfHeard(*deck, true, true);
+}
+
+void QBHistoryController::deckChanged(Turntable& deck, const platform::Key& key, const platform::Change& change)
+{
+    const Ref<DJModel> model = m_model.lock();
+    if (!model) return;
+    if (!model->mixer()->isModeInternal()) {
+        if (key != Turntable::kAboutToLoadNewSong) return;
+        for (const Ref<Turntable>& other : model->otherTurntablesTo(deck)) {
+            const Ref<QBTrack> track = other->songTrack();
+            if (!other->isPlaying() || !track || wasTrackJustAdded(*track)) continue;
+            model->setActiveTurntableExternalMixerMode(other);
+            record(*other);
+        }
+        return;
+    }
+    if (!change.newValue.toBool() || !model->isTurntableAudible(&deck)) return;
+    if (key == Turntable::kIsPlaying) recordIfHeard(deck, false, true);
+    else if (key == Song::kLoadingSuccess) recordIfHeard(deck, true, false);
+}

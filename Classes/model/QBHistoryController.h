@@ -1,0 +1,94 @@
+#pragma once
+#include "Classes/decks/QBHistoryCurrentSession.h"
+#include "Classes/decks/QBHistorySession.h"
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/Observation.h"
+#include "Platform/Foundation/Weak.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class DJModel;
+class QBTrack;
+class Turntable;
+
+/// The history: records which tracks were really heard, deck by deck, in DJ sets. The
+/// current set is first in `sessions`, the stored ones follow in the order of "Index.plist"
+/// in the folder "Sets" of the data folder. A track is recorded when its deck becomes audible
+/// while playing. Sets are written atomically on every will-deactivate, when they end and when
+/// first named. Made by the object factory; the newest one is the shared one. Main thread.
+class QBHistoryController : public platform::Object {
+    QB_OBJECT(QBHistoryController)
+public:
+    static inline const platform::Key kSessions{"sessions"};
+    static inline const platform::Key kCurrentSession{"currentSession"};
+    static inline const platform::Key kCurrentTrack{"currentTrack"};
+    static inline const std::string kAddedTrackNotification = "QBHistoryAddedTrack";
+    static inline const std::string kIndexFileName = "Index.plist";
+    /// A set idle this long since its last save ends when the next track is recorded, seconds.
+    static constexpr double kSessionIdleLimit = 21600.0;
+
+    /// The newest controller, or null before the factory made one.
+    static platform::Ref<QBHistoryController> sharedInstance();
+
+    /// Over the shared model, with "Sets" in the data folder and the wall clock.
+    QBHistoryController();
+    /// Over `model` (which outlives it), storing in `folder`, telling time by `clock`.
+    QBHistoryController(DJModel& model, std::string folder, QBHistorySession::Clock clock);
+    ~QBHistoryController() override;
+
+    /// The current set, if any, then the stored ones; read on first request.
+    platform::ValueArray sessions();
+    std::size_t countOfSessions();
+    platform::Ref<platform::Object> objectInSessionsAtIndex(std::size_t index);
+    void insertObjectInSessionsAtIndex(platform::Ref<platform::Object> session, std::size_t index);
+    /// Deletes the session and its file.
+    void removeObjectFromSessionsAtIndex(std::size_t index);
+
+    platform::Ref<QBHistoryCurrentSession> currentSession() const { return m_currentSession; }
+    platform::Ref<platform::Object> currentTrack() const { return m_currentTrack; }
+    void setCurrentTrack(platform::Ref<platform::Object> track);
+    bool isDirty() const noexcept { return m_isDirty; }
+    void setIsDirty(bool dirty) { m_isDirty = dirty; }
+
+    /// Ends the current set and starts a new one.
+    void addSession();
+    /// Records `track` in the current set (made when there is none).
+    void addTrack(const QBTrack& track);
+    bool containsMediaObject(const platform::Object* mediaObject) const;
+    /// `track` is among the last tracks recorded (two; four with the external mixer mode 1).
+    bool wasTrackJustAdded(const QBTrack& track) const;
+    void createCurrentSessionIfNeeded();
+    void createNewCurrentSessionIfNeeded();
+    void endCurrentSession();
+    void saveCurrentSession();
+    /// Writes "Index.plist" when dirty; false when that write failed.
+    bool saveSessionIndex();
+
+    /// The folder the sets are stored in.
+    const std::string& folder() const noexcept { return m_folder; }
+
+private:
+    void startObserving();
+    void observeName(platform::Object& session);
+    void loadSessions();
+    void recordIfHeard(Turntable& deck, bool requirePlaying, bool checkJustAdded);
+    void record(Turntable& deck);
+    void volumeChanged(const std::string& key, const platform::Change& change);
+    void crossfadeChanged(const platform::Change& change);
+    void deckChanged(Turntable& deck, const platform::Key& key, const platform::Change& change);
+
+    platform::Weak<DJModel> m_model;
+    std::string m_folder;
+    QBHistorySession::Clock m_clock;
+    std::optional<std::vector<platform::Ref<platform::Object>>> m_sessions;
+    platform::Ref<QBHistoryCurrentSession> m_currentSession;
+    platform::Ref<platform::Object> m_currentTrack;
+    bool m_isDirty = false;
+    std::vector<platform::Observation> m_observations;
+    std::vector<std::pair<platform::Object*, platform::Observation>> m_nameObservations;
+    platform::NotificationCenter::Token m_deactivateToken;
+};

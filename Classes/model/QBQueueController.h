@@ -1,0 +1,93 @@
+#pragma once
+#include "Classes/decks/QBAbstractTrackList.h"
+
+#include "Platform/Foundation/NotificationCenter.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class DJModel;
+class QBTrack;
+namespace platform {
+class Defaults;
+}
+
+/// The play queue: the tracks the user wants played next, in order or shuffled, with the
+/// position automix plays from. Stored in "Queue.plist" in the data folder, written atomically
+/// when the program is about to leave the foreground; loaded on the first read. Made by the
+/// object factory; the newest one is the shared one. Main thread.
+class QBQueueController : public QBAbstractTrackList {
+    QB_OBJECT(QBQueueController)
+public:
+    /// The play position that names no track.
+    static constexpr std::uint64_t kNone = static_cast<std::uint64_t>(INT64_MAX);
+    static inline const std::string kFileName = "Queue.plist";
+    static inline const std::string kHistoryAddedTrackNotification = "QBHistoryAddedTrack";
+
+    /// The newest queue, or null before the factory made one.
+    static platform::Ref<QBQueueController> sharedInstance();
+
+    /// Over the shared model, the standard settings and the data folder's "Queue.plist".
+    QBQueueController();
+    /// Over `model` and `defaults` (which outlive it), stored at `path`.
+    QBQueueController(DJModel& model, platform::Defaults& defaults, std::string path);
+    ~QBQueueController() override;
+
+    std::uint64_t nextTrackIndex() const noexcept { return m_nextTrackIndex; }
+    /// Stores `index` when it names a track, else "none".
+    void setNextTrackIndex(std::uint64_t index);
+    std::uint64_t lastTrackRemovedIndex() const noexcept { return m_lastTrackRemovedIndex; }
+    void setLastTrackRemovedIndex(std::uint64_t index) { m_lastTrackRemovedIndex = index; }
+    /// The shuffled play order (positions in the list), or none.
+    const std::optional<std::vector<std::uint64_t>>& shuffleMap() const noexcept { return m_shuffleMap; }
+    void setShuffleMap(std::optional<std::vector<std::uint64_t>> map) { m_shuffleMap = std::move(map); }
+    bool isDirty() const noexcept { return m_isDirty; }
+    void setIsDirty(bool dirty) { m_isDirty = dirty; }
+    /// Shuffling is on in the settings and automix runs.
+    bool shuffle() const;
+    /// The setting "QBQueueRemoveTrackWhenPlayed".
+    bool removeTrackWhenPlayed() const;
+    std::uint64_t availableTracksCount();
+
+    /// The track automix plays next, or null.
+    platform::Ref<QBTrack> popNextTrack();
+    /// Play position 0, no shuffle map.
+    void resetAutomix();
+    /// Puts `track` back where the last single removal was.
+    void stashLastTrack(const QBTrack& track);
+    /// Writes "Queue.plist" when the list changed; false when a write was needed and failed.
+    bool save();
+    /// A track the history recorded leaves the queue when played tracks are removed.
+    void handleTrackAddedToHistory(const QBTrack& track);
+
+    void insertObjectInTracksAtIndex(const QBTrack& track, std::size_t index) override;
+    void insertTracksAtIndexes(const std::vector<platform::Ref<QBTrack>>& tracks,
+                               const std::vector<std::size_t>& indexes) override;
+    void removeObjectFromTracksAtIndex(std::size_t index) override;
+    void removeTracksAtIndexes(std::vector<std::size_t> indexes) override;
+    void moveTrackAtIndexToIndex(std::size_t from, std::size_t to) override;
+    void clear() override;
+
+protected:
+    void loadTracksIfNeeded() override;
+
+private:
+    void afterInsertion(const std::vector<std::size_t>& positions);
+    void afterRemoval(const std::vector<std::size_t>& positions);
+    void afterMove(std::size_t from, std::size_t to);
+    /// Makes the shuffle map when shuffling starts, or continues in list order when it ended.
+    void prepareShuffleMap();
+
+    platform::Weak<DJModel> m_model;
+    platform::Defaults& m_defaults;
+    std::string m_path;
+    std::uint64_t m_nextTrackIndex = 0;
+    std::uint64_t m_lastTrackRemovedIndex = kNone;
+    std::optional<std::vector<std::uint64_t>> m_shuffleMap;
+    bool m_isDirty = false;
+    bool m_fileRead = false;   // a file that could not be read yet is never written over
+    platform::NotificationCenter::Token m_historyToken;
+    platform::NotificationCenter::Token m_deactivateToken;
+};
