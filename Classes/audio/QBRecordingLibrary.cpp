@@ -7,37 +7,56 @@
 #include "Platform/Foundation/PropertyList.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 namespace {
 
-bool hasRecordingExtension(const std::string& path)
+std::string lowercased(std::string text)
 {
-    static constexpr std::array<std::string_view, 8> kExtensions{"aif", "aiff", "aifc", "wav", "caf", "m4a", "mp3", "mov"};
-    std::string extension = platform::paths::extension(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool hasRecordingExtension(const std::string& name)
+{
+    const auto& extensions = QBRecordingLibrary::recordingExtensions();
+    return std::find(extensions.begin(), extensions.end(), lowercased(platform::paths::extension(name))) !=
+           extensions.end();
+}
+
+// A listed name is a file name in Documents, nothing more: a name that leaves it is no recording.
+bool isPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
 }  // namespace
 
 const platform::ClassInfo& QBRecordingLibrary::staticClassInfo()
 {
-    static const auto info =
-        platform::ClassInfo::describe<QBRecordingLibrary>("QBRecordingLibrary", platform::Object::staticClassInfo());
+    static const auto info = platform::ClassInfo::describe<QBRecordingLibrary>("QBRecordingLibrary",
+                                                                              platform::Object::staticClassInfo())
+                                 .property(kRecordings, platform::ValueKind::array, [](platform::Object& o) {
+                                     platform::ValueArray items;
+                                     for (const auto& recording : static_cast<QBRecordingLibrary&>(o).recordings())
+                                         items.emplace_back(platform::Ref<platform::Object>(recording.get()));
+                                     return platform::Value(std::move(items));
+                                 });
     return info;
 }
 
 QB_REGISTER_CLASS(QBRecordingLibrary);
 
-QBRecordingLibrary& QBRecordingLibrary::sharedLibrary()
+const std::vector<std::string>& QBRecordingLibrary::recordingExtensions()
 {
-    static const auto library = platform::make<QBRecordingLibrary>(
-        platform::ApplicationContainer::documentsFolder(),
-        platform::paths::join(platform::ApplicationContainer::dataFolder(), kRecordingsPlistName));
-    return *library;
+    static const std::vector<std::string> extensions = {"aif", "aiff", "aifc", "wav", "caf", "m4a", "mp3", "mov"};
+    return extensions;
+}
+
+platform::Ref<QBRecordingLibrary> QBRecordingLibrary::sharedLibrary()
+{
+    static const platform::Ref<QBRecordingLibrary> library = platform::make<QBRecordingLibrary>();
+    return library;
 }
 
 QBRecordingLibrary::QBRecordingLibrary(std::string documentsFolder, std::string listPath)
@@ -45,36 +64,113 @@ QBRecordingLibrary::QBRecordingLibrary(std::string documentsFolder, std::string 
 {
 }
 
-std::vector<std::string> QBRecordingLibrary::recordingsFromRecordingsFolder() const
+std::string QBRecordingLibrary::listPath() const
 {
-    const auto names = platform::FileManager::contentsOfFolder(m_documentsFolder);
-    if (!names) return {};
-    struct Found {
-        std::string path;
-        double modified = 0.0;
-    };
-    std::vector<Found> found;
-    for (const std::string& name : *names) {
-        const std::string path = platform::paths::join(m_documentsFolder, name);
-        if (!hasRecordingExtension(name) || platform::FileManager::isFolder(path)) continue;
-        const auto attributes = platform::FileManager::attributes(path);
-        // A file that cannot be inspected goes last rather than breaking the order.
-        found.push_back({path, attributes ? attributes->modificationDate.timeIntervalSinceReferenceDate() : -1e300});
-    }
-    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.modified > b.modified; });
-    std::vector<std::string> paths;
-    for (Found& entry : found) paths.push_back(std::move(entry.path));
-    return paths;
+    return m_listPath.empty() ? platform::paths::join(platform::ApplicationContainer::dataFolder(), kRecordingsPlistName)
+                              : m_listPath;
 }
 
-void QBRecordingLibrary::createRecordingsPlistIfNecessary()
+std::string QBRecordingLibrary::documentsFolder() const
 {
-    if (platform::FileManager::exists(m_listPath)) return;
-    platform::ValueArray names;
-    for (const std::string& path : recordingsFromRecordingsFolder()) names.emplace_back(platform::paths::lastComponent(path));
-    if (platform::PropertyList::writeFile(platform::Value(std::move(names)), m_listPath,
-                                          platform::PropertyList::Format::xml))
-        platform::log("Created %@", kRecordingsPlistName);
-    else
-        platform::log("Error writing file: %@", m_listPath);
+    return m_documentsFolder.empty() ? platform::ApplicationContainer::documentsFolder() : m_documentsFolder;
+}
+
+std::vector<std::string> QBRecordingLibrary::readNames() const
+{
+    std::vector<std::string> names;
+    const auto contents = platform::PropertyList::readFile(listPath());
+    if (!contents || !contents->isArray()) return names;
+    for (const platform::Value& entry : contents->asArray())
+        if (entry.isString()) names.push_back(entry.asString());
+    return names;
+}
+
+bool QBRecordingLibrary::writeNames(const std::vector<std::string>& names) const
+{
+    platform::FileManager::createFolder(platform::paths::deletingLastComponent(listPath()));
+    platform::ValueArray entries(names.begin(), names.end());
+    const auto written =
+        platform::PropertyList::writeFile(platform::Value(std::move(entries)), listPath(), platform::PropertyList::Format::xml);
+    if (!written) platform::log("Error writing file: %@", listPath());
+    return written.ok();
+}
+
+const std::vector<platform::Ref<QBRecording>>& QBRecordingLibrary::recordings()
+{
+    if (!m_cachedRecordings) m_cachedRecordings = recordingsFromRecordingsPlist();
+    return *m_cachedRecordings;
+}
+
+void QBRecordingLibrary::refresh()
+{
+    if (!m_cachedRecordings) return;
+    const platform::ChangeNotice notice(*this, kRecordings);
+    m_cachedRecordings.reset();
+}
+
+std::vector<platform::Ref<QBRecording>> QBRecordingLibrary::recordingsFromRecordingsPlist() const
+{
+    const std::string documents = documentsFolder();
+    const std::vector<std::string> names = readNames();
+    std::vector<std::string> found;
+    std::vector<platform::Ref<QBRecording>> recordings;
+    for (const std::string& name : names) {
+        const std::string path = platform::paths::join(documents, name);
+        if (!isPlainFileName(name) || !platform::FileManager::exists(path)) continue;
+        found.push_back(name);
+        recordings.push_back(platform::make<QBRecording>(path));
+    }
+    if (found.size() != names.size()) writeNames(found);
+    return recordings;
+}
+
+std::vector<platform::Ref<QBRecording>> QBRecordingLibrary::recordingsFromRecordingsFolder(
+    const std::string& inProgressPath) const
+{
+    const std::string documents = documentsFolder();
+    std::vector<platform::Ref<QBRecording>> recordings;
+    const auto names = platform::FileManager::contentsOfFolder(documents);
+    if (!names) return recordings;
+    for (const std::string& name : *names) {
+        const std::string path = platform::paths::join(documents, name);
+        if (!hasRecordingExtension(name) || path == inProgressPath || platform::FileManager::isFolder(path)) continue;
+        recordings.push_back(platform::make<QBRecording>(path));
+    }
+    std::stable_sort(recordings.begin(), recordings.end(),
+                     [](const auto& a, const auto& b) { return a->compare(*b) < 0; });
+    return recordings;
+}
+
+void QBRecordingLibrary::createRecordingsPlistIfNecessary(const std::string& inProgressPath)
+{
+    if (platform::FileManager::exists(listPath())) return;
+    std::vector<std::string> names;
+    for (const auto& recording : recordingsFromRecordingsFolder(inProgressPath))
+        names.push_back(platform::paths::lastComponent(recording->path()));
+    if (writeNames(names)) platform::log("Created %@", kRecordingsPlistName);
+}
+
+void QBRecordingLibrary::addRecordingWithPath(const std::string& path)
+{
+    if (!platform::FileManager::exists(path)) return;
+    std::vector<std::string> names = readNames();
+    names.insert(names.begin(), platform::paths::lastComponent(path));
+    writeNames(names);
+    refresh();
+}
+
+bool QBRecordingLibrary::renameRecordingFromPathToPath(const std::string& from, const std::string& to)
+{
+    if (!platform::FileManager::exists(to)) return true;
+    std::vector<std::string> names = readNames();
+    const std::string oldName = platform::paths::lastComponent(from);
+    const auto found = std::find(names.begin(), names.end(), oldName);
+    if (found == names.end()) {
+        platform::log("Error: recording not found in %@: %@", kRecordingsPlistName, oldName);
+        return false;
+    }
+    *found = platform::paths::lastComponent(to);
+    if (!writeNames(names)) return false;
+    refresh();
+    return true;
 }

@@ -6,6 +6,8 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
 
+#include <filesystem>
+
 using platform::Value;
 
 const platform::ClassInfo& SamplePlayer::staticClassInfo()
@@ -52,12 +54,31 @@ void SamplePlayer::setFileURL(platform::URL url)
     m_fileURL = std::move(url);
 }
 
+namespace {
+
+// A path with its links and ".." resolved as far as it exists, the rest made plain.
+std::string resolvedPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? std::string() : resolved.lexically_normal().string();
+}
+
+bool liesInside(const std::string& path, const std::string& folder)
+{
+    const std::string root = resolvedPath(folder);
+    return !root.empty() && path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/';
+}
+
+}  // namespace
+
 std::string SamplePlayer::filePath() const
 {
     if (!m_fileURL.isValid()) return {};
     const std::string path = m_fileURL.path();
-    const std::string resources = platform::Bundle::main().resourcePath() + "/";
-    return path.starts_with(resources) ? path.substr(resources.size()) : path;
+    for (const std::string& resources : {platform::Bundle::main().resourcePath(), resolvedPath(platform::Bundle::main().resourcePath())})
+        if (!resources.empty() && path.starts_with(resources + "/")) return path.substr(resources.size() + 1);
+    return path;
 }
 
 void SamplePlayer::setFilePath(const std::string& path)
@@ -66,15 +87,20 @@ void SamplePlayer::setFilePath(const std::string& path)
         setFileURL({});
         return;
     }
-    if (!path.starts_with("/")) {
-        setFileURL(platform::URL::fileURL(platform::Bundle::main().resourcePath() + "/" + path));
-        return;
+    const std::string resources = platform::Bundle::main().resourcePath();
+    const std::string documents = platform::ApplicationContainer::documentsFolder();
+    std::string candidate = path.starts_with("/") ? path : resources + "/" + path;
+    if (path.starts_with("/") && !platform::FileManager::exists(path)) {
+        const std::string inDocuments = documents + "/" + platform::URL::fileURL(path).lastPathComponent();
+        if (platform::FileManager::exists(inDocuments)) candidate = inDocuments;
     }
-    std::string resolved = path;
-    if (!platform::FileManager::exists(path)) {
-        const std::string inDocuments = platform::ApplicationContainer::documentsFolder() + "/" +
-                                        platform::URL::fileURL(path).lastPathComponent();
-        if (platform::FileManager::exists(inDocuments)) resolved = inDocuments;
+    // Paths come from presets and stored settings: only a sample inside the bundle's resources
+    // or Documents may be played, whatever links or ".." the path holds.
+    const std::string resolved = resolvedPath(candidate);
+    if (resolved.empty() || !(liesInside(resolved, resources) || liesInside(resolved, documents))) {
+        platform::log("Warning: sample path outside the samples' folders ignored for pad %d: %@", m_number, path);
+        setFileURL({});
+        return;
     }
     setFileURL(platform::URL::fileURL(resolved));
 }

@@ -128,6 +128,11 @@ void DJModel::init()
     m_mixer = platform::make<Mixer>();
     m_microphone = platform::make<Microphone>();
     m_recorder = platform::make<Recorder>();
+    for (const platform::Ref<Recorder>& recorder : {m_recorder, m_microphone->recorder()}) recorder->setOwner(this);
+    for (const auto& deck : m_turntable) {
+        deck->recorder()->setOwner(this);
+        deck->recorder()->setTurntable(deck.get());
+    }
     m_sampler = platform::make<Sampler>();
     m_userInfo = platform::make<platform::MutableDictionary>();
     m_audioSetupInitialized = false;
@@ -373,6 +378,16 @@ bool DJModel::isSpotifyTrackLoaded() const
     return std::any_of(m_turntable.begin(), m_turntable.end(),
                        [](const auto& deck) { return deck && deck->song() && deck->song()->isSpotifyTrack(); });
 }
+
+bool DJModel::holdsStreamingTrack(const Recorder& recorder) const
+{
+    const platform::Ref<platform::Object> deck = recorder.turntable();
+    if (!deck) return isSpotifyTrackLoaded();
+    const auto* turntable = dynamic_cast<const Turntable*>(deck.get());
+    return turntable && turntable->song() && turntable->song()->isSpotifyTrack();
+}
+
+bool DJModel::isMixerModeInternal() const { return !m_mixer || m_mixer->isModeInternal(); }
 
 bool DJModel::hideRecordingUserInterfaceForSpotify() const
 {

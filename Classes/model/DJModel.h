@@ -22,7 +22,7 @@ class ModelView;
 /// and the controllers ask (any deck loaded, playing or audible; sync; the active and master
 /// decks). Every model key path is resolved from here. One object for the life of the process
 /// (`sharedDJModel`); tests make their own. Main thread.
-class DJModel : public platform::Object, public TurntableOwner {
+class DJModel : public platform::Object, public TurntableOwner, public RecorderOwner {
     QB_OBJECT(DJModel)
 public:
     static inline const platform::Key kTurntables{"turntables"};
@@ -121,6 +121,10 @@ public:
     bool isInSyncMode() const;
     bool isSpotifyLibrarySource() const;
     bool isSpotifyTrackLoaded() const;
+
+    // RecorderOwner
+    bool holdsStreamingTrack(const Recorder& recorder) const override;
+    bool isMixerModeInternal() const override;
     bool hideRecordingUserInterfaceForSpotify() const;
     bool isVideoTrackLoaded() const;
 

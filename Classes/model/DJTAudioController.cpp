@@ -5,6 +5,7 @@
 #include "Classes/DJAudioUnits/DJNode.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/audio/DJTMatrixMixer.h"
+#include "Classes/audio/QBCAAudioSampler.h"
 #include "Classes/audio/QBLimiter.h"
 #include "Classes/audio/QBMainMixer.h"
 #include "Classes/core/DJModelChangeDispatcher.h"
@@ -146,6 +147,7 @@ void DJTAudioController::initializeAudioSetup()
     bindModelMixer();
     bindModel();
     bindModelFX();
+    bindSamplerModel();
     startGraph();
     model().setAudioSetupInitialized(true);
 }
@@ -216,6 +218,13 @@ void DJTAudioController::setupGraph()
             if (m_audioTurntable[deck] && m_deckMixerNodes[deck])
                 m_audioTurntable[deck]->player().replaceAudioUnit(*graph.graph(), m_deckMixerNodes[deck]->node());
         if (m_recPlayer && m_matrixNode) m_recPlayer->replaceAudioUnit(*graph.graph(), m_matrixNode->node());
+        if (m_audioSamplerContainer)
+            for (std::uint64_t number = 1; number <= 2; ++number)
+                if (auto* sampler = dynamic_cast<QBCAAudioSampler*>(m_audioSamplerContainer->samplerNumber(number)))
+                    sampler->replaceSourceMixerAUAndDestinationAU(m_graph, m_samplerMixerNodes[number - 1], m_matrixNode);
+        if (m_audioSampleRecorderController)
+            m_audioSampleRecorderController->replaceRecordingUnits(unitOf(m_deckMixerNodes[0]), unitOf(m_deckMixerNodes[1]),
+                                                                   nullptr);
         if (m_limiter) m_limiter->addToAudioUnit(matrix);
         m_mainMatrixMixer->setAudioUnit(matrix);
         graph.update();
@@ -229,6 +238,14 @@ void DJTAudioController::setupGraph()
         m_audioTurntable[std::size_t(number - 1)] = QBAudioTurntable::makeForTurntable(*deck, input, r, kMaximumFramesPerSlice);
     }
     updateMonoConversionEnabled();
+    std::vector<platform::Ref<QBAbstractAudioSampler>> samplers;
+    for (std::uint32_t number = 1; number <= 2; ++number)
+        samplers.push_back(platform::make<QBCAAudioSampler>(samplerBusCount(), number, *model().sampler(), m_graph,
+                                                            m_samplerMixerNodes[number - 1], m_matrixNode,
+                                                            kFirstSamplerBus + number - 1));
+    m_audioSamplerContainer = platform::make<QBAudioSamplerContainer>(std::move(samplers), *model().sampler());
+    m_audioSampleRecorderController = platform::make<QBAudioSampleRecorderController>(
+        unitOf(m_deckMixerNodes[0]), unitOf(m_deckMixerNodes[1]), nullptr);
     m_limiter = QBLimiter::limiterWithFormat(m, kMaximumFramesPerSlice);
     if (m_limiter) {
         m_limiter->setMultiChannelOutput(hasMultiChannelOutput());
@@ -279,6 +296,7 @@ void DJTAudioController::startObserving()
 void DJTAudioController::splitOutputDidChange()
 {
     resetDefaultChannelMap();
+    if (m_recorder) m_recorder->setSplitOutputMode(splitOutputSetting());
     updateMonoConversionEnabled();
     updatePreCueingPossible();
 }

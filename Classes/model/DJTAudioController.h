@@ -39,6 +39,8 @@ public:
     static constexpr std::uint32_t kMaximumFramesPerSlice = 4096;
     static constexpr std::uint32_t kMatrixInputBusCount = 5;
     static constexpr std::uint32_t kRecPlayerBus = 4;
+    /// Matrix inputs of sampler 1 and sampler 2.
+    static constexpr std::uint32_t kFirstSamplerBus = 2;
     /// Buses of each sampler mixer: six on a tablet, four on other devices.
     static std::uint32_t samplerBusCount();
 

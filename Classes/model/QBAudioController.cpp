@@ -4,6 +4,10 @@
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/audio/DJTResampler.h"
 #include "Classes/audio/QBLimiter.h"
+#include "Classes/audio/QBRecordingLibrary.h"
+#include "Classes/audio/SamplePlayer.h"
+#include "Classes/audio/Sampler.h"
+#include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/DJModelChangeDispatcher.h"
 #include "Classes/core/QBTimerExtensions.h"
 #include "Classes/decks/QBAudioTurntable.h"
@@ -11,7 +15,10 @@
 #include "Classes/decks/SongBeatGrid.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/model/DJModel.h"
+#include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Assert.h"
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
 
 #include <algorithm>
@@ -24,6 +31,10 @@ namespace {
 using platform::Value;
 
 platform::Ref<platform::Object> objectOf(platform::Object* object) { return platform::Ref<platform::Object>(object); }
+
+constexpr const char* kRecordingFileTypeSetting = "DJRecordingFileType";
+constexpr std::int32_t kFactoryRecordingFileType = 4;
+constexpr const char* kSplitOutputSetting = "DJTSplitOutput";
 
 // A meter moves in the model only by more than this, or when it falls to 0.
 constexpr float kMeterStep = 0.05f;
@@ -104,7 +115,18 @@ const platform::ClassInfo& QBAudioController::staticClassInfo()
                       [](platform::Object& o) { return Value(objectOf(static_cast<T&>(o).limiter().get())); })
             .property(kRecPlayer, ValueKind::object,
                       [](platform::Object& o) { return Value(objectOf(static_cast<T&>(o).recPlayer().get())); })
-            .property(kRealTimeFFTEnabled, &T::realTimeFFTEnabled, &T::setRealTimeFFTEnabled);
+            .property(kRealTimeFFTEnabled, &T::realTimeFFTEnabled, &T::setRealTimeFFTEnabled)
+            .property(platform::Key("sampler"), ValueKind::object,
+                      [](platform::Object& o) { return Value(objectOf(static_cast<T&>(o).sampler().get())); })
+            .property(platform::Key("sampleRecorderController"), ValueKind::object,
+                      [](platform::Object& o) {
+                          return Value(objectOf(static_cast<T&>(o).sampleRecorderController().get()));
+                      })
+            .property(kIsRecording, ValueKind::boolean, [](platform::Object& o) { return Value(static_cast<T&>(o).isRecording()); },
+                      [](platform::Object& o, const Value& v) { static_cast<T&>(o).setIsRecording(v.toBool()); })
+            .property(kIsRecordingProcessing, ValueKind::boolean,
+                      [](platform::Object& o) { return Value(static_cast<T&>(o).isRecordingProcessing()); },
+                      [](platform::Object& o, const Value& v) { static_cast<T&>(o).setIsRecordingProcessing(v.toBool()); });
     return info;
 }
 
@@ -127,6 +149,9 @@ QBAudioController::QBAudioController(DJModel& model) : m_model(model) {}
 QBAudioController::~QBAudioController()
 {
     if (m_timeTimer) m_timeTimer->invalidate();
+    if (m_updateTimer) m_updateTimer->invalidate();
+    if (m_recorder) m_recorder->stopRecording();
+    if (m_samplerModelChangeDispatcher) m_samplerModelChangeDispatcher->stopObserving();
 }
 
 void QBAudioController::init()
@@ -268,9 +293,10 @@ void QBAudioController::updateMeteringInModel()
         writeMeter(*deck, kRightMeter, kRightClipping, currentMeteringValueForChannelOnBus(1, bus));
     }
     if (const auto microphone = m_model.microphone(); microphone && microphone->active()) {
-        const float volume = m_model.mixer()->masterVolume();
-        writeMeter(*microphone, kLeftMeter, kLeftClipping, currentMeteringValueForChannelOnBus(0, 2) * volume);
-        writeMeter(*microphone, kRightMeter, kRightClipping, currentMeteringValueForChannelOnBus(1, 2) * volume);
+        // Matrix input 2 is the first sampler's, not a microphone's: the engine has no
+        // microphone input yet, so its meters read 0.
+        writeMeter(*microphone, kLeftMeter, kLeftClipping, 0.0f);
+        writeMeter(*microphone, kRightMeter, kRightClipping, 0.0f);
     }
     Mixer& mixer = *m_model.mixer();
     writeMeter(mixer, Mixer::kMasterLeftMeter, Mixer::kMasterLeftClipping, currentMeteringValueForOutputChannel(0));
@@ -303,6 +329,127 @@ void QBAudioController::setupAudioTimeDelegateInModel()
         if (deck) deck->setAudioTimeDelegate(this);
 }
 
+void QBAudioController::setIsRecording(bool recording)
+{
+    QB_ASSERT_MAIN_THREAD();
+    if (recording == isRecording()) return;
+    if (recording) startRecording();
+    else stopRecording();
+}
+
+void QBAudioController::startRecording()
+{
+    Recorder& recorder = *m_model.recorder();
+    if (m_model.isSpotifyTrackLoaded()) {
+        platform::log("Warning: trying to record spotify track prevented in audio controller!!");
+        recorder.setIsRecording(false);
+        return;
+    }
+    const std::string documents = platform::ApplicationContainer::documentsFolder();
+    QBAppUtilities::createFolderIfItDoesNotExist(documents);
+    auto type = std::int32_t(m_model.userDefaults()->integerForKey(kRecordingFileTypeSetting));
+    if (DJRecorder::fileExtensionForFileType(type).empty()) {
+        platform::log("Warning: unknown recording file type %d, recording AAC", type);
+        type = kFactoryRecordingFileType;
+    }
+    const std::string dated = QBAppUtilities::fileNameWithDateInFolderWithPrefixPathExtension(
+        documents, QBAppUtilities::localizedStringForKey("Recording"), DJRecorder::fileExtensionForFileType(type));
+    // Two recordings within one second would share the dated name: the second gets a number.
+    const auto path = QBAppUtilities::fileNameWithAppenededSuffixIfItAlreadyExists(dated);
+    if (!path) {
+        platform::log("Error: %@", path.error().description());
+        recorder.setIsRecording(false);
+        return;
+    }
+    recorder.setDestinationPath(*path);
+    auto mixRecorder = platform::make<DJRecorder>(recordingAU(), type);
+    mixRecorder->setSplitOutputMode(m_model.userDefaults()->boolForKey(kSplitOutputSetting));
+    if (!mixRecorder->startRecordingToFile(*path)) {
+        recorder.setIsRecording(false);
+        return;
+    }
+    m_recorder = std::move(mixRecorder);
+    startRecordingTimer();
+}
+
+void QBAudioController::stopRecording()
+{
+    if (m_recorder) m_recorder->stopRecording();
+    m_recorder = nullptr;
+    resetRecordingTimer();
+    const std::string path = m_model.recorder()->destinationPath();
+    platform::DispatchQueue::main().async([model = platform::Weak<DJModel>(&m_model), path] {
+        const auto shared = model.lock();
+        if (shared && !shared->recorder()->isProcessing()) QBRecordingLibrary::sharedLibrary()->addRecordingWithPath(path);
+    });
+}
+
+platform::Ref<QBAudioSamplerContainer> QBAudioController::sampler()
+{
+    if (m_audioSamplerContainer && !m_audioSamplerContainer->samplerConnected()) m_audioSamplerContainer->addSampler();
+    return m_audioSamplerContainer;
+}
+
+void QBAudioController::reapplySamplerVolumes()
+{
+    if (!m_audioSamplerContainer || !m_audioSamplerContainer->samplerConnected()) return;
+    Sampler& sampler = *m_model.sampler();
+    sampler.setVolume(sampler.volume());
+    for (std::int32_t number = 1; number <= Sampler::kPlayerCount; ++number)
+        if (const auto pad = sampler.playerNumber(number)) pad->setVolume(pad->volume());
+}
+
+void QBAudioController::bindSamplerModel()
+{
+    if (m_samplerModelChangeDispatcher) m_samplerModelChangeDispatcher->stopObserving();
+    m_samplerModelChangeDispatcher = platform::make<DJModelChangeDispatcher>(platform::Ref<platform::Object>(&m_model),
+                                                                             *this, 60, false, false);
+    DJModelChangeDispatcher& dispatcher = *m_samplerModelChangeDispatcher;
+    dispatcher.bind("sampler.volume", "sampler.volume");
+    for (std::int32_t pad = 1; pad <= Sampler::kPlayerCount; ++pad) {
+        const std::string player = "sampler.player" + std::to_string(pad) + ".";
+        dispatcher.bind(player + "URL", player + "fileURL");
+        dispatcher.bind(player + "playing", player + "playing");
+        dispatcher.bind(player + "startFrameInSeconds", player + "startPosition");
+        dispatcher.bind("sampler.volume" + std::to_string(pad), player + "volume");
+    }
+    for (const auto& [recorder, model] : {std::pair{"recorderTurntable1", "turntable1"},
+                                          std::pair{"recorderTurntable2", "turntable2"},
+                                          std::pair{"recorderMic", "microphone"}}) {
+        const std::string handler = std::string("sampleRecorderController.") + recorder + ".";
+        dispatcher.bind(handler + "filePath", std::string(model) + ".recorder.destinationPath");
+        dispatcher.bind(handler + "recording", std::string(model) + ".recorder.isRecording");
+    }
+}
+
+bool QBAudioController::isRecordingProcessing() const { return m_model.recorder()->isProcessing(); }
+
+void QBAudioController::setIsRecordingProcessing(bool processing)
+{
+    if (!processing) QBRecordingLibrary::sharedLibrary()->addRecordingWithPath(m_model.recorder()->destinationPath());
+}
+
+void QBAudioController::startRecordingTimer()
+{
+    if (m_updateTimer) m_updateTimer->invalidate();
+    m_updateTimer = QBTimerExtensions::scheduleTimerForSelectorTargetIntervalUserInfoRepeats(
+        &QBAudioController::recUpdateTimer, *this, kRecordingTimeInterval,
+        Value(platform::Date::now().timeIntervalSinceReferenceDate()), true);
+}
+
+void QBAudioController::recUpdateTimer(platform::Timer&, const Value& userInfo)
+{
+    const double started = userInfo.toDouble();
+    m_model.recorder()->setCurrentRecordingTime(float(platform::Date::now().timeIntervalSinceReferenceDate() - started));
+}
+
+void QBAudioController::resetRecordingTimer()
+{
+    if (m_updateTimer) m_updateTimer->invalidate();
+    m_updateTimer = nullptr;
+    m_model.recorder()->setCurrentRecordingTime(0.0f);
+}
+
 void QBAudioController::bindModel()
 {
     m_modelChangeDispatcher = platform::make<DJModelChangeDispatcher>(platform::Ref<platform::Object>(&m_model), *this,
@@ -312,6 +459,8 @@ void QBAudioController::bindModel()
             m_modelChangeDispatcher->bind(row.handler, row.model, deckPrefix(number),
                                           row.now ? DJModelChangeDispatcher::Push::yes
                                                   : DJModelChangeDispatcher::Push::byDefault);
+    m_modelChangeDispatcher->bind(std::string(kIsRecording.name()), "recorder.isRecording");
+    m_modelChangeDispatcher->bind(std::string(kIsRecordingProcessing.name()), "recorder.isProcessing");
 }
 
 void QBAudioController::bindModelFX()

@@ -1,6 +1,9 @@
 #pragma once
 #include "Classes/DJAudioUnits/DJGraph.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
+#include "Classes/audio/DJRecorder.h"
+#include "Classes/audio/QBAudioSampleRecorderController.h"
+#include "Classes/audio/QBAudioSamplerContainer.h"
 #include "Classes/audio/QBLimiter.h"
 #include "Classes/core/DJModelChangeDispatcher.h"
 #include "Classes/decks/QBAudioTurntable.h"
@@ -38,6 +41,10 @@ public:
     static inline const platform::Key kLimiter{"limiter"};
     static inline const platform::Key kRecPlayer{"recPlayer"};
     static inline const platform::Key kRealTimeFFTEnabled{"realTimeFFTEnabled"};
+    static inline const platform::Key kIsRecording{"isRecording"};
+    static inline const platform::Key kIsRecordingProcessing{"isRecordingProcessing"};
+    /// Seconds between two writes of the recording's running time into the model.
+    static constexpr double kRecordingTimeInterval = 1.0;
     /// Seconds between two position updates of the model.
     static constexpr double kTimeUpdateInterval = 0.1;
 
@@ -105,10 +112,42 @@ public:
     /// Makes the controller every model deck's audio-time delegate.
     void setupAudioTimeDelegateInModel();
 
-    /// The deck bindings (song, transport, cue points, rate source…).
+    /// Starts or stops recording the mix (bound to "recorder.isRecording"); nothing when the
+    /// value equals whether the current recorder records. A start that is refused (a
+    /// streaming track on a deck) or fails sets the model's flag back to NO.
+    virtual void setIsRecording(bool recording);
+    /// Whether the mix recorder records now.
+    bool isRecording() const { return m_recorder && m_recorder->isRecording(); }
+    /// The end of processing puts the model recorder's file into the recordings list.
+    void setIsRecordingProcessing(bool processing);
+    bool isRecordingProcessing() const;
+    /// The mix recorder, present only while recording.
+    platform::Ref<DJRecorder> recorder() const { return m_recorder; }
+    /// A repeating timer that writes the seconds since now into "recorder.currentRecordingTime".
+    void startRecordingTimer();
+    /// Ends the timer and writes 0.
+    void resetRecordingTimer();
+
+    /// The sampler's audio side, connected into the graph first: every sampler value that
+    /// reaches it through a key path joins the sampler to the graph.
+    platform::Ref<QBAudioSamplerContainer> sampler();
+    /// The sampler's audio side as it stands, connected or not.
+    platform::Ref<QBAudioSamplerContainer> samplerContainer() const { return m_audioSamplerContainer; }
+    platform::Ref<QBAudioSampleRecorderController> sampleRecorderController() const
+    {
+        return m_audioSampleRecorderController;
+    }
+    /// After a graph rebuild: a connected sampler's volumes written again, so the bindings
+    /// carry them into the new mixer units.
+    void reapplySamplerVolumes();
+
+    /// The deck bindings (song, transport, cue points, rate source…) and the recorder's.
     void bindModel();
     /// The deck effect bindings (equaliser, filter, effect slots); every one pushes at once.
     void bindModelFX();
+    /// The sampler's pads and volume and the sample recorders' paths and switches; changes
+    /// only, empty values included (an emptied pad reaches its player).
+    void bindSamplerModel();
 
 protected:
     DJModel& model() const noexcept { return m_model; }
@@ -119,13 +158,21 @@ protected:
     platform::Ref<DJGraph> m_graph;
     std::array<platform::Ref<QBAudioTurntable>, 2> m_audioTurntable;
     platform::Ref<QBAudioFilePlayer> m_recPlayer;
+    platform::Ref<DJRecorder> m_recorder;
+    std::shared_ptr<platform::Timer> m_updateTimer;
     platform::Ref<QBLimiter> m_limiter;
     platform::Ref<DJModelChangeDispatcher> m_modelChangeDispatcher;
     platform::Ref<DJModelChangeDispatcher> m_modelFxChangeDispatcher;
+    platform::Ref<DJModelChangeDispatcher> m_samplerModelChangeDispatcher;
+    platform::Ref<QBAudioSamplerContainer> m_audioSamplerContainer;
+    platform::Ref<QBAudioSampleRecorderController> m_audioSampleRecorderController;
     bool m_realTimeFFTEnabled = false;
 
 private:
     void timeTimerFired(platform::Timer& timer, const platform::Value& userInfo);
+    void recUpdateTimer(platform::Timer& timer, const platform::Value& userInfo);
+    void startRecording();
+    void stopRecording();
 
     DJModel& m_model;
     platform::NotificationCenter::Token m_mainWindowObservation;

@@ -88,7 +88,7 @@ bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::Va
     moveDataFolder();
     renameRecordings();
     QBAppUtilities::createFolderIfItDoesNotExist(platform::paths::join(m_documentsFolder, kDataFolderName));
-    QBRecordingLibrary::sharedLibrary().createRecordingsPlistIfNecessary();
+    QBRecordingLibrary::sharedLibrary()->createRecordingsPlistIfNecessary();
     QBMidiModel& midiModel = QBMidiModel::applicationMidiModel();
     midiModel.setUserInfo({{"autodetectSpinning", false}, {"rampingSpinningThreshold", 0.0}});
     m_factory.createAll();

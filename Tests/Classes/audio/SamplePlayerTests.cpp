@@ -3,9 +3,12 @@
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Observation.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -78,9 +81,44 @@ TEST(SamplePlayerTest, MissingAbsolutePathIsLookedForInDocuments)
     auto pad = platform::make<SamplePlayer>(4);
     pad->setFilePath("/no/such/folder/quib-sampler-test.wav");
     EXPECT_EQ(pad->fileURL().path(), inDocuments);
+    // Not in Documents either: a path outside the samples' folders leaves the pad empty.
+    const platform::LogCapture log;
     pad->setFilePath("/no/such/folder/other.wav");
-    EXPECT_EQ(pad->fileURL().path(), "/no/such/folder/other.wav");
+    EXPECT_FALSE(pad->fileURL().isValid());
+    EXPECT_EQ(log.count("Warning: "), 1u);
     std::remove(inDocuments.c_str());
 }
+
+struct OutsidePathCase {
+    const char* name;
+    std::string path;
+};
+
+class SamplePlayerOutsidePathTest : public ::testing::TestWithParam<OutsidePathCase> {};
+
+TEST_P(SamplePlayerOutsidePathTest, LeavesThePadEmptyWithOneWarning)
+{
+    const std::string documents = platform::ApplicationContainer::documentsFolder();
+    ASSERT_TRUE(platform::FileManager::createFolder(documents));
+    const std::string link = documents + "/quib-sampler-link.wav";
+    std::remove(link.c_str());
+    ASSERT_EQ(::symlink("/etc/hosts", link.c_str()), 0);
+    auto pad = platform::make<SamplePlayer>(6);
+    const platform::LogCapture log;
+    std::string path = GetParam().path;
+    if (path.starts_with("{documents}")) path.replace(0, 11, documents);
+    pad->setFilePath(path);
+    EXPECT_FALSE(pad->fileURL().isValid()) << pad->fileURL().path();
+    EXPECT_EQ(log.count("Warning: "), 1u);
+    std::remove(link.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SamplePlayerOutsidePathTest,
+    ::testing::Values(OutsidePathCase{"UpOutOfTheBundle", "../../etc/passwd"},
+                      OutsidePathCase{"AbsoluteElsewhere", "/etc/hosts"},
+                      OutsidePathCase{"DotsOutOfDocuments", "{documents}/../../../etc/hosts"},
+                      OutsidePathCase{"LinkInDocuments", "{documents}/quib-sampler-link.wav"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(QBTAppDelegateTest, LaunchesOnceMakingTheDataFolderAndTheRecordingsList)
     EXPECT_TRUE(delegate->applicationDidFinishLaunchingWithOptions({}));
     EXPECT_TRUE(delegate->appDidFinishLaunching());
     EXPECT_TRUE(fs::is_directory(documents + "/.corvandine"));
-    EXPECT_TRUE(platform::FileManager::exists(QBRecordingLibrary::sharedLibrary().listPath()));
+    EXPECT_TRUE(platform::FileManager::exists(QBRecordingLibrary::sharedLibrary()->listPath()));
     EXPECT_TRUE(factory.isDone());
     EXPECT_EQ(platform::CrashReportClient::shared().record().calls(),
               (std::vector<std::string>{"configure", "disableUpdateManager", "start", "authenticateInstallation"}));
