@@ -1,12 +1,15 @@
 #include "Fuzz/Targets/SettingsFileTargets.h"
 
 #include "Classes/audio/QBSamplerPreset.h"
+#include "Classes/audio/SamplePlayer.h"
 #include "Classes/audio/Sampler.h"
 #include "Classes/effects/FXPack.h"
 #include "Classes/effects/FXPackManager.h"
 #include "Fuzz/Targets/PropertyListTargets.h"
+#include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -133,11 +136,29 @@ std::string readSamplerPreset(std::span<const std::uint8_t> input)
     const platform::LogCapture quiet;
     const std::string path = workFolder().writeFile("Sampler Presets/2 Fuzz.plist", textOf(input));
     ValueDictionary values;
-    QBSamplerPreset(path).applyToUserDefaults(values);
+    QBSamplerPreset preset(path);
+    preset.applyToUserDefaults(values);
     for (const auto& [key, value] : values) {
         if (key == "DJSamplePresetName") continue;
         if (!isPadKey(key, "DJSampleNameForPlayer") && !isPadKey(key, "DJSampleColorForPlayer"))
             return "a sampler preset wrote the setting " + key;
+    }
+    (void)preset.attributedName();
+    // Applied to the pads, it names no file outside the bundle's resources and Documents.
+    const auto sampler = platform::make<Sampler>();
+    preset.applyToSampler(*sampler);
+    const std::string resources = platform::Bundle::main().resourcePath() + "/";
+    const std::string documents = platform::ApplicationContainer::documentsFolder() + "/";
+    for (std::int32_t number = 1; number <= Sampler::kPlayerCount; ++number) {
+        const platform::URL& url = sampler->playerNumber(number)->fileURL();
+        if (!url.isValid()) continue;
+        const auto real = platform::FileManager::resolvingSymbolicLinks(url.path());
+        const std::string file = real ? *real : url.path();
+        const auto inside = [&](const std::string& folder) {
+            const auto root = platform::FileManager::resolvingSymbolicLinks(folder);
+            return file.starts_with(folder) || (root && file.starts_with(*root + "/"));
+        };
+        if (!inside(resources) && !inside(documents)) return "a sampler preset gave a pad the file " + file;
     }
     return {};
 }
@@ -150,6 +171,11 @@ std::vector<Bytes> samplerPresetSeeds()
         colors.push_back(Value(pad % 4));
     }
     std::vector<Bytes> seeds = bothFormats({{"paths", Value(paths)}, {"colors", Value(colors)}});
+    for (Bytes& seed : bothFormats({{"paths", Value(ValueArray{"../../etc/passwd", "/etc/hosts", 3, ""})},
+                                    {"colors", Value(ValueArray{"red", 2.5, 1})},
+                                    {"imageName", Value("essentials")},
+                                    {"attributedName", Value("<html><body><b>Big</b> <i>Room</i></body></html>")}}))
+        seeds.push_back(std::move(seed));
     if (const auto bundled = platform::Bundle::main().pathForResource("1 Essentials", "plist", "Sampler Presets"))
         if (auto contents = PropertyList::readFile(*bundled))
             if (auto data = PropertyList::write(*contents, PropertyList::Format::xml)) seeds.push_back(data->vector());
