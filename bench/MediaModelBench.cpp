@@ -79,16 +79,30 @@ ValueArray keyNumbers()
     return keys;
 }
 
-/// Key numbers sorted round the circle of fifths, the setting read at every comparison.
-void SortKeys100kCircleOfFifths(benchmark::State& state)
+void sortKeysInCircleOfFifths(benchmark::State& state, const SortDescriptor& byKey)
 {
     Defaults::standard().setBoolForKey(true, VQCSortKeysInCircleOfFifthKey);
     const ValueArray keys = keyNumbers();
-    const SortDescriptor byKey("self", SortDirection::ascending, [](const Value& a, const Value& b) { return keyCompare(a, b, true); });
     for (auto _ : state) benchmark::DoNotOptimize(SortDescriptor::sorted(keys, {byKey}));
     Defaults::standard().removeObjectForKey(VQCSortKeysInCircleOfFifthKey);
 }
+
+/// Key numbers sorted round the circle of fifths as a key column sorts them: each number
+/// read once, the setting read at every comparison.
+void SortKeys100kCircleOfFifths(benchmark::State& state)
+{
+    sortKeysInCircleOfFifths(state, SortDescriptor("self", SortDirection::ascending, &keyNumberOf,
+                                                   [](std::int64_t a, std::int64_t b) { return keyCompare(a, b, true); }));
+}
 BENCHMARK(SortKeys100kCircleOfFifths)->Unit(benchmark::kMillisecond);
+
+/// The same with the comparator on the values, for comparison.
+void SortKeys100kCircleOfFifthsComparingValues(benchmark::State& state)
+{
+    sortKeysInCircleOfFifths(state, SortDescriptor("self", SortDirection::ascending,
+                                                   [](const Value& a, const Value& b) { return keyCompare(a, b, true); }));
+}
+BENCHMARK(SortKeys100kCircleOfFifthsComparingValues)->Unit(benchmark::kMillisecond);
 
 /// The same numbers in their own order, for comparison.
 void SortKeys100kPlainNumbers(benchmark::State& state)

@@ -12,9 +12,14 @@ SortDescriptor::SortDescriptor(KeyPath path, SortDirection direction, Comparator
     if (!_comparator) _comparator = &Value::compare;
 }
 
+SortDescriptor::SortDescriptor(KeyPath path, SortDirection direction, IntegerReading reading, IntegerComparator comparator)
+    : _path(std::move(path)), _direction(direction), _integerReading(reading), _integerComparator(std::move(comparator))
+{
+}
+
 int SortDescriptor::compareValues(const Value& a, const Value& b) const
 {
-    const int order = _comparator(a, b);
+    const int order = _integerReading ? _integerComparator(_integerReading(a), _integerReading(b)) : _comparator(a, b);
     return ascending() ? order : -order;
 }
 
@@ -29,6 +34,15 @@ ValueArray SortDescriptor::sorted(const ValueArray& elements, const std::vector<
 namespace {
 
 bool namesTheElementItself(const KeyPath& path) { return path.empty() || (path.size() == 1 && path.first().name() == "self"); }
+
+template <class Column, class Compare>
+void sortPositions(std::vector<std::size_t>& order, const Column& column, const Compare& compare, bool ascending)
+{
+    SortDescriptor::guardedStableSort(order, [&](std::size_t a, std::size_t b) {
+        const int result = compare(column[a], column[b]);
+        return ascending ? result < 0 : result > 0;
+    });
+}
 
 }  // namespace
 
@@ -48,13 +62,16 @@ std::vector<std::size_t> SortDescriptor::sortedOrder(const ValueArray& elements,
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     if (descriptors.size() == 1) {
         // The common case, without the loop: lists sort by one key.
+        const SortDescriptor& only = descriptors[0];
         const ValueArray& column = keysOf(0);
-        const Comparator& compare = descriptors[0]._comparator;
-        const bool ascending = descriptors[0].ascending();
-        guardedStableSort(order, [&](std::size_t a, std::size_t b) {
-            const int result = compare(column[a], column[b]);
-            return ascending ? result < 0 : result > 0;
-        });
+        if (!only._integerReading) {
+            sortPositions(order, column, only._comparator, only.ascending());
+            return order;
+        }
+        std::vector<std::int64_t> numbers;
+        numbers.reserve(column.size());
+        for (const Value& value : column) numbers.push_back(only._integerReading(value));
+        sortPositions(order, numbers, only._integerComparator, only.ascending());
         return order;
     }
     guardedStableSort(order, [&](std::size_t a, std::size_t b) {

@@ -24,6 +24,13 @@ public:
 
     SortDescriptor(KeyPath path, SortDirection direction, Comparator comparator = {});
 
+    /// For keys that are whole numbers (key numbers, ranks): each value is read once with
+    /// `reading`, and the comparator orders the numbers. A sort then compares numbers lying
+    /// side by side instead of values spread over memory, which costs far less per comparison.
+    using IntegerReading = std::int64_t (*)(const Value&) noexcept;
+    using IntegerComparator = std::function<int(std::int64_t a, std::int64_t b)>;
+    SortDescriptor(KeyPath path, SortDirection direction, IntegerReading reading, IntegerComparator comparator);
+
     const KeyPath& keyPath() const noexcept { return _path; }
     SortDirection direction() const noexcept { return _direction; }
     bool ascending() const noexcept { return _direction == SortDirection::ascending; }
@@ -96,6 +103,8 @@ private:
     KeyPath _path;
     SortDirection _direction;
     Comparator _comparator;
+    IntegerReading _integerReading = nullptr;
+    IntegerComparator _integerComparator;
 };
 
 }  // namespace platform

@@ -89,6 +89,23 @@ TEST_P(SortDescriptorDirectionTest, OneKeyOrdersNumbersOfEveryKindByValueKeeping
     EXPECT_EQ(SortDescriptor::sortedOrder(numbers, {SortDescriptor("self", GetParam())}), expected);
 }
 
+/// Whole numbers read once give the order their values give, in either direction, alone
+/// and behind another descriptor: by year read as an integer, then by artist.
+TEST_P(SortDescriptorDirectionTest, AnIntegerKeyOrdersAsItsValuesDo)
+{
+    std::mt19937 random(5);
+    ValueArray rows;
+    for (int i = 0; i < 2000; ++i) rows.push_back(row(i % 2 ? "b" : "a", static_cast<int>(random() % 40) + 1980));
+    const auto readYear = [](const Value& year) noexcept { return year.toInt64(); };
+    const auto compareYears = [](std::int64_t a, std::int64_t b) { return a < b ? -1 : (b < a ? 1 : 0); };
+    const SortDescriptor byValue("year", GetParam());
+    const SortDescriptor byInteger("year", GetParam(), +readYear, compareYears);
+    EXPECT_EQ(SortDescriptor::sortedOrder(rows, {byInteger}), SortDescriptor::sortedOrder(rows, {byValue}));
+    const SortDescriptor byArtist("artist", SortDirection::ascending);
+    EXPECT_EQ(artistsOf(SortDescriptor::sorted(rows, {byArtist, byInteger})), artistsOf(SortDescriptor::sorted(rows, {byArtist, byValue})));
+    EXPECT_EQ(byInteger.compareValues(Value(1990), Value(2000)), GetParam() == SortDirection::ascending ? -1 : 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SortDescriptorDirectionTest, ::testing::Values(SortDirection::ascending, SortDirection::descending));
 
 }  // namespace

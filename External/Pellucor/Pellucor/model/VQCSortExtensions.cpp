@@ -22,17 +22,18 @@ bool isMissing(const Value& number) noexcept { return number.isNoneOrNull(); }
 
 /// The number by value, or past every number in place of -1 when missing values go last. A
 /// number that is no number (NaN) counts as missing: it would order equal to every other.
-double tempoSortValue(const Value& number, bool missingLast) noexcept
+double tempoSortValue(double value, bool missingLast) noexcept
 {
-    double value = isMissing(number) ? double(KWCMetadataNotFound) : number.toDouble();
     if (value != value) value = double(KWCMetadataNotFound);
     const bool minusOne = value > -2.0 && value <= -1.0;  // its integer value is -1
     if (missingLast && minusOne) return std::numeric_limits<double>::infinity();
     return value;
 }
 
-/// The key number read once; -1 for a missing one.
-std::int64_t keyNumber(const Value& number) noexcept { return isMissing(number) ? KWCMetadataNotFound : number.toInt64(); }
+double tempoSortValue(const Value& number, bool missingLast) noexcept
+{
+    return tempoSortValue(isMissing(number) ? double(KWCMetadataNotFound) : number.toDouble(), missingLast);
+}
 
 bool sortsKeysInCircleOfFifths() noexcept
 {
@@ -59,18 +60,35 @@ int bpmCompare(const Value& receiver, const Value& other, bool ascending)
     return order(tempoSortValue(receiver, ascending), tempoSortValue(other, ascending));
 }
 
+std::int64_t keyNumberOf(const Value& number) noexcept { return isMissing(number) ? KWCMetadataNotFound : number.toInt64(); }
+
+namespace {
+
+int circleCompare(std::int64_t a, std::int64_t b, bool ascending) noexcept
+{
+    if (ascending && (a < 0 || b < 0)) return order(a < 0, b < 0);
+    return order(positionOnCircle(static_cast<std::int32_t>(a)), positionOnCircle(static_cast<std::int32_t>(b)));
+}
+
+}  // namespace
+
 int keyCompare(const Value& receiver, const Value& other, bool ascending)
 {
     if (!sortsKeysInCircleOfFifths()) return bpmCompare(receiver, other, ascending);
-    const std::int64_t a = keyNumber(receiver), b = keyNumber(other);
-    if (ascending && (a < 0 || b < 0)) return order(a < 0, b < 0);
-    return order(positionOnCircle(static_cast<std::int32_t>(a)), positionOnCircle(static_cast<std::int32_t>(b)));
+    return circleCompare(keyNumberOf(receiver), keyNumberOf(other), ascending);
+}
+
+int keyCompare(std::int64_t receiver, std::int64_t other, bool ascending) noexcept
+{
+    if (!sortsKeysInCircleOfFifths())
+        return order(tempoSortValue(double(receiver), ascending), tempoSortValue(double(other), ascending));
+    return circleCompare(receiver, other, ascending);
 }
 
 int keyCompare(const Value& receiver, const Value& other) { return keyCompare(receiver, other, true); }
 
 int keyMatchCompare(const Value& receiver, const Value& other)
 {
-    if ((keyNumber(receiver) & ~std::int64_t(1)) == (keyNumber(other) & ~std::int64_t(1))) return 0;
+    if ((keyNumberOf(receiver) & ~std::int64_t(1)) == (keyNumberOf(other) & ~std::int64_t(1))) return 0;
     return bpmCompare(receiver, other, false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "Platform/Foundation/Value.h"
 
+#include <cstdint>
 #include <string_view>
 
 /// The comparators with which sortable lists order tempi and keys. Each answers -1 when the
@@ -19,6 +20,11 @@ int bpmCompare(const platform::Value& receiver, const platform::Value& other, bo
 int keyCompare(const platform::Value& receiver, const platform::Value& other, bool ascending);
 /// `keyCompare` with `ascending` set.
 int keyCompare(const platform::Value& receiver, const platform::Value& other);
+/// A key number as `keyCompare` reads it: -1 for a missing one.
+std::int64_t keyNumberOf(const platform::Value& number) noexcept;
+/// `keyCompare` on key numbers read once with `keyNumberOf`: the same answers, for sorts
+/// that compare the numbers side by side rather than the values they came from.
+int keyCompare(std::int64_t receiver, std::int64_t other, bool ascending) noexcept;
 /// 0 for two keys of one key signature (2n and 2n + 1), else the numbers' order.
 int keyMatchCompare(const platform::Value& receiver, const platform::Value& other);
 

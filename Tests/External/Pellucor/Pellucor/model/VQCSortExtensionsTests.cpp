@@ -126,6 +126,23 @@ TEST(KeyCompareOrderTest, TheComparatorsAreOrderingsForEverySettingAndFlag)
     Defaults::standard().removeObjectForKey(VQCSortKeysInCircleOfFifthKey);
 }
 
+/// The comparison of key numbers read once answers as the comparison of the values does,
+/// for every setting and flag, missing keys included.
+TEST(KeyCompareOrderTest, KeyNumbersReadOnceCompareAsTheirValues)
+{
+    platform::ValueArray values{Value(), Value::null(), Value(-2), Value(std::int64_t(1) << 40)};
+    for (int k = -1; k < 24; ++k) values.emplace_back(k);
+    for (const bool circle : {false, true}) {
+        Defaults::standard().setBoolForKey(circle, VQCSortKeysInCircleOfFifthKey);
+        for (const bool ascending : {false, true})
+            for (const Value& a : values)
+                for (const Value& b : values)
+                    ASSERT_EQ(keyCompare(keyNumberOf(a), keyNumberOf(b), ascending), keyCompare(a, b, ascending))
+                        << a.description() << " against " << b.description() << ", circle " << circle << ", ascending " << ascending;
+    }
+    Defaults::standard().removeObjectForKey(VQCSortKeysInCircleOfFifthKey);
+}
+
 TEST(KeyMatchCompareTest, KeysOfOneSignatureMatch)
 {
     EXPECT_EQ(keyMatchCompare(Value(6), Value(7)), 0);
