@@ -41,7 +41,8 @@ TEST_F(DJTMediaDocumentTrackTest, FollowsItsDocumentUntilTheFileIsDeleted)
 
     ASSERT_TRUE(platform::FileManager::remove(song));
     ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return !track->isAvailable(); }));
-    EXPECT_GT(availabilityNotices, 0);
+    // The notice follows the file watcher's report, which may come a turn after the reading.
+    EXPECT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return availabilityNotices > 0; }));
 }
 
 TEST_F(DJTMediaDocumentTrackTest, TracksOfOneDocumentAreEqual)
