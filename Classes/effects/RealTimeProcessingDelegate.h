@@ -10,6 +10,8 @@ class RealTimeProcessingDelegate : public platform::Object {
 public:
     /// Frames since the deck's latest downbeat at or before the playing position. Any thread.
     virtual std::int64_t frameOffsetInCurrentBar() const noexcept = 0;
+    /// Frames until the deck's next beat; 0 when none is near. Any thread.
+    virtual std::int64_t framesUntilNextBeat() const noexcept { return 0; }
     /// Whether the deck plays. Any thread; wait-free.
     virtual bool isPlaying() const noexcept = 0;
 };

@@ -5,15 +5,16 @@
 #include "Classes/DJAudioUnits/DJNode.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/audio/DJTMatrixMixer.h"
-#include "Classes/audio/QBCAAudioSampler.h"
+#include "Classes/audio/Mixer.h"
 #include "Classes/audio/QBLimiter.h"
 #include "Classes/audio/QBMainMixer.h"
+#include "Classes/audio/Recorder.h"
 #include "Classes/core/DJModelChangeDispatcher.h"
 #include "Classes/decks/QBAudioTurntable.h"
 #include "Classes/decks/Turntable.h"
-#include "Classes/audio/Mixer.h"
-#include "Classes/audio/Recorder.h"
+#include "Classes/effects/QBFXContainer.h"
 #include "Classes/model/DJModel.h"
+#include "Classes/model/QBRealTimeProcessingDelegate.h"
 #include "Platform/Audio/AudioGraph.h"
 #include "Platform/Audio/AudioSession.h"
 #include "Platform/Audio/MatrixMixer.h"
@@ -236,6 +237,9 @@ void DJTAudioController::setupGraph()
         if (!deck || !mixerNode) continue;
         const QBAudioUnitInput input{graph.graph(), mixerNode->node(), 0};
         m_audioTurntable[std::size_t(number - 1)] = QBAudioTurntable::makeForTurntable(*deck, input, r, kMaximumFramesPerSlice);
+        // The effects' beat source: where the deck stands in its bar.
+        m_audioTurntable[std::size_t(number - 1)]->fxContainer().setDelegate(
+            platform::make<QBRealTimeProcessingDelegate>(*deck));
     }
     updateMonoConversionEnabled();
     std::vector<platform::Ref<QBAbstractAudioSampler>> samplers;
