@@ -5,7 +5,7 @@
 #include "Classes/DJAudioUnits/DJNode.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/audio/DJTMatrixMixer.h"
-#include "Classes/audio/Mixer.h"
+#include "Classes/audio/QBCAAudioSampler.h"
 #include "Classes/audio/QBLimiter.h"
 #include "Classes/audio/QBMainMixer.h"
 #include "Classes/audio/Recorder.h"
@@ -299,6 +299,7 @@ void DJTAudioController::startObserving()
 
 void DJTAudioController::splitOutputDidChange()
 {
+    if (m_recorder) m_recorder->setSplitOutputMode(splitOutputSetting());
     resetDefaultChannelMap();
     if (m_recorder) m_recorder->setSplitOutputMode(splitOutputSetting());
     updateMonoConversionEnabled();
@@ -603,6 +604,7 @@ void DJTAudioController::resetAudioSetup()
     updateChannelMap();
     startGraph();
     bindModelMixer();
+    reapplySamplerVolumes();
     for (std::int32_t number = 1; number <= 2; ++number)
         if (const auto deck = model().turntableNumber(number)) deck->setIsPlaying(wasPlaying[std::size_t(number - 1)]);
 }

@@ -19,7 +19,7 @@ constexpr std::uint64_t kRenderFrames = 8192;
 constexpr std::size_t kMeasuredFrames = 4410;   // whole periods of both tones
 constexpr float kPadAmplitude = 0.3f;
 
-class AudioControllerSamplerTest : public qbtest::RecordingEngineFixture {
+class SamplerTest : public qbtest::RecordingEngineFixture {
 protected:
     /// A tone file in Documents.
     std::string toneSample(const std::string& name, double frequency) const
@@ -53,7 +53,7 @@ protected:
     static void post(std::string_view name) { platform::NotificationCenter::defaultCenter().post(std::string(name), nullptr); }
 };
 
-TEST_F(AudioControllerSamplerTest, PadsOfBothBanksPlayIntoTheMatrixThroughTheirSamplerMixers)
+TEST_F(SamplerTest, PadsOfBothBanksPlayIntoTheMatrixThroughTheirSamplerMixers)
 {
     ASSERT_TRUE(loadPad(1, toneSample("low.wav", kTone1)));
     ASSERT_TRUE(loadPad(7, toneSample("high.wav", kTone2)));   // the second bank's first pad on a tablet
@@ -76,7 +76,7 @@ TEST_F(AudioControllerSamplerTest, PadsOfBothBanksPlayIntoTheMatrixThroughTheirS
     EXPECT_LT(level(first[0], kTone2), 1e-4);
 }
 
-TEST_F(AudioControllerSamplerTest, ThePanelConnectsOnceAndLeavesWhenNoPadPlays)
+TEST_F(SamplerTest, ThePanelConnectsOnceAndLeavesWhenNoPadPlays)
 {
     EXPECT_FALSE(controller->samplerContainer()->samplerConnected());
     post(QBSamplerWillAppear);
@@ -88,7 +88,7 @@ TEST_F(AudioControllerSamplerTest, ThePanelConnectsOnceAndLeavesWhenNoPadPlays)
     EXPECT_FALSE(sampler(2).samplerConnected());
 }
 
-TEST_F(AudioControllerSamplerTest, ClosingThePanelWhilePadTwoPlaysKeepsEachBankUntilOneOfItsOwnPadsEnds)
+TEST_F(SamplerTest, ClosingThePanelWhilePadTwoPlaysKeepsEachBankUntilOneOfItsOwnPadsEnds)
 {
     ASSERT_TRUE(loadPad(2, toneSample("pad2.wav", kTone1)));
     post(QBSamplerWillAppear);
@@ -105,7 +105,7 @@ TEST_F(AudioControllerSamplerTest, ClosingThePanelWhilePadTwoPlaysKeepsEachBankU
     EXPECT_TRUE(sampler(2).samplerConnected());
 }
 
-TEST_F(AudioControllerSamplerTest, AForwardedPadValueConnectsTheSampler)
+TEST_F(SamplerTest, AForwardedPadValueConnectsTheSampler)
 {
     // A controller's pad press with the panel closed.
     const std::string path = toneSample("press.wav", kTone1);
@@ -117,7 +117,7 @@ TEST_F(AudioControllerSamplerTest, AForwardedPadValueConnectsTheSampler)
     EXPECT_TRUE(controller->samplerContainer()->playerAtBus(2)->playing());
 }
 
-TEST_F(AudioControllerSamplerTest, StoredPadFilesLoadAtTheFirstConnectionOnly)
+TEST_F(SamplerTest, StoredPadFilesLoadAtTheFirstConnectionOnly)
 {
     const std::string path = toneSample("stored.wav", kTone1);
     settings.set("DJSampleNameForPlayer4", Value(path));
@@ -133,25 +133,19 @@ TEST_F(AudioControllerSamplerTest, StoredPadFilesLoadAtTheFirstConnectionOnly)
     EXPECT_TRUE(MainLoopWaiter::runUntil([&] { return pad(4).loadingSuccess(); }));
 }
 
-TEST_F(AudioControllerSamplerTest, AnEmptiedPadReportsThatNothingLoaded)
+TEST_F(SamplerTest, AnEmptiedPadReportsThatNothingLoaded)
 {
     ASSERT_TRUE(loadPad(5, toneSample("gone.wav", kTone1)));
     pad(5).setFileURL({});
     EXPECT_TRUE(MainLoopWaiter::runUntil([&] { return pad(5).loadingStatus() == SamplePlayer::failed; }));
 }
 
-TEST_F(AudioControllerSamplerTest, AfterARebuildAConnectedSamplerPlaysIntoTheNewUnits)
+TEST_F(SamplerTest, AfterARebuildAConnectedSamplerPlaysIntoTheNewUnits)
 {
     ASSERT_TRUE(loadPad(1, toneSample("before.wav", kTone1)));
     pad(1).setPlaying(true);
     model->sampler()->setVolume(0.5f);
-    // The engine's rebuild after a media-services reset, as far as the sampler takes part.
-    controller->stopGraph();
-    DJGraph::disposeSharedDJGraph();
-    controller->setupGraph();
-    controller->startGraph();
-    controller->bindModelMixer();
-    controller->reapplySamplerVolumes();
+    controller->resetAudioSetup();   // the rebuild after a media-services reset
     EXPECT_TRUE(sampler(1).samplerConnected());
     const auto rendered = renderToFile(kRenderFrames);
     ASSERT_EQ(rendered.size(), 4u);
@@ -166,7 +160,7 @@ struct PhoneProfile {
     }()};
 };
 
-class PhoneSamplerTest : public PhoneProfile, public AudioControllerSamplerTest {};
+class PhoneSamplerTest : public PhoneProfile, public SamplerTest {};
 
 TEST_F(PhoneSamplerTest, FourPadsABankAndNoPlayerForPadsNineToTwelve)
 {
