@@ -19,7 +19,7 @@ constexpr std::uint64_t kRenderFrames = 8192;
 constexpr std::size_t kMeasuredFrames = 4410;   // whole periods of both tones
 constexpr float kPadAmplitude = 0.3f;
 
-class SamplerTest : public qbtest::RecordingEngineFixture {
+class SamplerAudioTest : public qbtest::RecordingEngineFixture {
 protected:
     /// A tone file in Documents.
     std::string toneSample(const std::string& name, double frequency) const
@@ -53,7 +53,7 @@ protected:
     static void post(std::string_view name) { platform::NotificationCenter::defaultCenter().post(std::string(name), nullptr); }
 };
 
-TEST_F(SamplerTest, PadsOfBothBanksPlayIntoTheMatrixThroughTheirSamplerMixers)
+TEST_F(SamplerAudioTest, PadsOfBothBanksPlayIntoTheMatrixThroughTheirSamplerMixers)
 {
     ASSERT_TRUE(loadPad(1, toneSample("low.wav", kTone1)));
     ASSERT_TRUE(loadPad(7, toneSample("high.wav", kTone2)));   // the second bank's first pad on a tablet
@@ -76,7 +76,7 @@ TEST_F(SamplerTest, PadsOfBothBanksPlayIntoTheMatrixThroughTheirSamplerMixers)
     EXPECT_LT(level(first[0], kTone2), 1e-4);
 }
 
-TEST_F(SamplerTest, ThePanelConnectsOnceAndLeavesWhenNoPadPlays)
+TEST_F(SamplerAudioTest, ThePanelConnectsOnceAndLeavesWhenNoPadPlays)
 {
     EXPECT_FALSE(controller->samplerContainer()->samplerConnected());
     post(QBSamplerWillAppear);
@@ -88,7 +88,7 @@ TEST_F(SamplerTest, ThePanelConnectsOnceAndLeavesWhenNoPadPlays)
     EXPECT_FALSE(sampler(2).samplerConnected());
 }
 
-TEST_F(SamplerTest, ClosingThePanelWhilePadTwoPlaysKeepsEachBankUntilOneOfItsOwnPadsEnds)
+TEST_F(SamplerAudioTest, ClosingThePanelWhilePadTwoPlaysKeepsEachBankUntilOneOfItsOwnPadsEnds)
 {
     ASSERT_TRUE(loadPad(2, toneSample("pad2.wav", kTone1)));
     post(QBSamplerWillAppear);
@@ -105,7 +105,7 @@ TEST_F(SamplerTest, ClosingThePanelWhilePadTwoPlaysKeepsEachBankUntilOneOfItsOwn
     EXPECT_TRUE(sampler(2).samplerConnected());
 }
 
-TEST_F(SamplerTest, AForwardedPadValueConnectsTheSampler)
+TEST_F(SamplerAudioTest, AForwardedPadValueConnectsTheSampler)
 {
     // A controller's pad press with the panel closed.
     const std::string path = toneSample("press.wav", kTone1);
@@ -117,7 +117,7 @@ TEST_F(SamplerTest, AForwardedPadValueConnectsTheSampler)
     EXPECT_TRUE(controller->samplerContainer()->playerAtBus(2)->playing());
 }
 
-TEST_F(SamplerTest, StoredPadFilesLoadAtTheFirstConnectionOnly)
+TEST_F(SamplerAudioTest, StoredPadFilesLoadAtTheFirstConnectionOnly)
 {
     const std::string path = toneSample("stored.wav", kTone1);
     settings.set("DJSampleNameForPlayer4", Value(path));
@@ -133,14 +133,14 @@ TEST_F(SamplerTest, StoredPadFilesLoadAtTheFirstConnectionOnly)
     EXPECT_TRUE(MainLoopWaiter::runUntil([&] { return pad(4).loadingSuccess(); }));
 }
 
-TEST_F(SamplerTest, AnEmptiedPadReportsThatNothingLoaded)
+TEST_F(SamplerAudioTest, AnEmptiedPadReportsThatNothingLoaded)
 {
     ASSERT_TRUE(loadPad(5, toneSample("gone.wav", kTone1)));
     pad(5).setFileURL({});
     EXPECT_TRUE(MainLoopWaiter::runUntil([&] { return pad(5).loadingStatus() == SamplePlayer::failed; }));
 }
 
-TEST_F(SamplerTest, AfterARebuildAConnectedSamplerPlaysIntoTheNewUnits)
+TEST_F(SamplerAudioTest, AfterARebuildAConnectedSamplerPlaysIntoTheNewUnits)
 {
     ASSERT_TRUE(loadPad(1, toneSample("before.wav", kTone1)));
     pad(1).setPlaying(true);
@@ -160,9 +160,9 @@ struct PhoneProfile {
     }()};
 };
 
-class PhoneSamplerTest : public PhoneProfile, public SamplerTest {};
+class PhoneSamplerAudioTest : public PhoneProfile, public SamplerAudioTest {};
 
-TEST_F(PhoneSamplerTest, FourPadsABankAndNoPlayerForPadsNineToTwelve)
+TEST_F(PhoneSamplerAudioTest, FourPadsABankAndNoPlayerForPadsNineToTwelve)
 {
     EXPECT_EQ(sampler(1).numPlayers(), 4u);
     EXPECT_EQ(sampler(2).numPlayers(), 4u);
