@@ -2,7 +2,7 @@
 
 #include "Classes/core/QBListFile.h"
 #include "Classes/core/QBTrack.h"
-#include "Classes/core/QBTrackArchiver.h"
+#include "Classes/tracks/QBTrackArchiver.h"
 
 #include "Platform/Foundation/DateFormatter.h"
 #include "Platform/Foundation/FileManager.h"
@@ -118,11 +118,9 @@ void QBHistoryCurrentSession::setAttributeForKey(const platform::Value& value, c
 
 std::optional<platform::ValueDictionary> QBHistoryCurrentSession::sessionData() const
 {
-    const auto archiver = QBTrackArchiver::installed().lock();
-    if (!archiver) return std::nullopt;
     platform::ValueArray tracks;
     for (const Ref<QBTrack>& track : const_cast<QBHistoryCurrentSession*>(this)->trackObjects()) {
-        platform::ValueDictionary archive = archiver->archivedTrack(*track);
+        platform::ValueDictionary archive = QBTrackArchiver::archive(*track);
         for (const std::string& key : {QBTrack::kPlaybackStartTimeKey, QBTrack::kPlaybackDeckNumberKey}) {
             const platform::Value value = track->objectForKey(key);
             if (!value.isNoneOrNull()) archive[key] = value;

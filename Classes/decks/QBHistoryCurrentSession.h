@@ -36,7 +36,7 @@ public:
     const platform::ValueDictionary& attributes() const noexcept { return m_attributes; }
     void setAttributes(platform::ValueDictionary attributes) { m_attributes = std::move(attributes); }
 
-    /// What its file holds; null when no track factory is installed to archive the tracks.
+    /// What its file holds.
     std::optional<platform::ValueDictionary> sessionData() const;
     /// Writes the file when dirty; false when a write was needed and failed.
     bool save();

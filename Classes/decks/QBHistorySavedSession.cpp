@@ -2,7 +2,7 @@
 
 #include "Classes/core/QBListFile.h"
 #include "Classes/core/QBTrack.h"
-#include "Classes/core/QBTrackArchiver.h"
+#include "Classes/tracks/QBTrackArchiver.h"
 
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
@@ -64,13 +64,12 @@ void QBHistorySavedSession::load()
     if (!data) return;
     m_startDate = dateOf(*data, "startDate");
     m_endDate = dateOf(*data, "endDate");
-    const auto archiver = QBTrackArchiver::installed().lock();
     const auto entries = data->find("tracks");
-    if (!archiver || entries == data->end() || !entries->second.isArray()) return;
+    if (entries == data->end() || !entries->second.isArray()) return;
     for (const platform::Value& entry : entries->second.asArray()) {
         if (!entry.isDictionary()) continue;
         const platform::ValueDictionary& archive = entry.asDictionary();
-        const Ref<QBTrack> track = archiver->trackForMediaObject(platform::Value(archive));
+        const Ref<QBTrack> track = QBTrackArchiver::track(platform::Value(archive));
         if (!track) continue;
         for (const std::string& key : {QBTrack::kPlaybackStartTimeKey, QBTrack::kPlaybackDeckNumberKey}) {
             const auto found = archive.find(key);

@@ -3,7 +3,7 @@
 #include "Classes/audio/Mixer.h"
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/QBTrack.h"
-#include "Classes/core/QBTrackArchiver.h"
+#include "Classes/tracks/QBTrackArchiver.h"
 #include "Classes/decks/QBAudioTurntable.h"
 #include "Classes/decks/QBRampController.h"
 #include "Classes/decks/Song.h"
@@ -254,7 +254,6 @@ void QBAutomixController::loadNextTrackOnTurntable(Turntable& deck, bool showing
     const std::uint64_t count = list.size();
     if (count == 0) return;
     prepareShuffleMap();
-    const auto archiver = QBTrackArchiver::installed().lock();
     int unavailable = 0;
     // One search covers the list at most once, whatever its entries give.
     for (std::uint64_t looked = 0; looked < count; ++looked) {
@@ -265,7 +264,7 @@ void QBAutomixController::loadNextTrackOnTurntable(Turntable& deck, bool showing
                           static_cast<std::int64_t>(count) - 1);
             return;
         }
-        const Ref<QBTrack> track = archiver ? archiver->trackForMediaObject(list[index]) : nullptr;
+        const Ref<QBTrack> track = QBTrackArchiver::track(list[index]);
         const bool loadIt = track && (track->isAvailable() || ++unavailable > kMostUnavailableSkips);
         m_nextTrackIndex = (m_nextTrackIndex + 1) % count;
         if (m_nextTrackIndex == 0) m_shuffleMap.reset();
@@ -288,8 +287,7 @@ void QBAutomixController::loadNextTrackFromLoadingSourceOnTurntable(Turntable& d
     } else if (m_loadingSource == 0) {
         const platform::ValueArray& list = currentTracks();
         if (m_nextTrackIndex >= list.size()) return;
-        const auto archiver = QBTrackArchiver::installed().lock();
-        const Ref<QBTrack> track = archiver ? archiver->trackForMediaObject(list[m_nextTrackIndex]) : nullptr;
+        const Ref<QBTrack> track = QBTrackArchiver::track(list[m_nextTrackIndex]);
         m_nextTrackIndex = (m_nextTrackIndex + 1) % list.size();
         if (track) load(platform::Value(track), deck, true);
     }
@@ -300,8 +298,7 @@ void QBAutomixController::loadPreviousTrackFromLoadingSourceOnTurntable(Turntabl
     if (m_loadingSource == 0) {
         const platform::ValueArray& list = currentTracks();
         if (m_nextTrackIndex < 2 || m_nextTrackIndex - 2 >= list.size()) return;
-        const auto archiver = QBTrackArchiver::installed().lock();
-        const Ref<QBTrack> track = archiver ? archiver->trackForMediaObject(list[m_nextTrackIndex - 2]) : nullptr;
+        const Ref<QBTrack> track = QBTrackArchiver::track(list[m_nextTrackIndex - 2]);
         --m_nextTrackIndex;
         if (track) load(platform::Value(track), deck, true);
     } else if (m_loadingSource == 1) {

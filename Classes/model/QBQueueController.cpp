@@ -3,7 +3,7 @@
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/QBListFile.h"
 #include "Classes/core/QBTrack.h"
-#include "Classes/core/QBTrackArchiver.h"
+#include "Classes/tracks/QBTrackArchiver.h"
 #include "Classes/model/DJModel.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
@@ -102,12 +102,6 @@ std::uint64_t QBQueueController::availableTracksCount()
 
 void QBQueueController::loadTracksIfNeeded()
 {
-    const auto archiver = QBTrackArchiver::installed().lock();
-    if (!archiver) {
-        platform::log("Warning: no track factory to read \"%@\"", kFileName);
-        return;
-    }
-    m_fileRead = true;
     if (!platform::FileManager::exists(m_path)) return;
     const auto read = platform::PropertyList::readFile(m_path);
     if (!read || !read->isArray()) {
@@ -119,7 +113,7 @@ void QBQueueController::loadTracksIfNeeded()
         if (element.isString()) archive[QBTrack::kPersistentIDKey] = element;
         else if (element.isDictionary()) archive = element.asDictionary();
         else continue;
-        if (Ref<QBTrack> track = archiver->trackForMediaObject(platform::Value(archive)))
+        if (Ref<QBTrack> track = QBTrackArchiver::track(platform::Value(archive)))
             insertObjectPrivateInTracksAtIndex(track, countOfTracks());
     }
 }
@@ -127,10 +121,8 @@ void QBQueueController::loadTracksIfNeeded()
 bool QBQueueController::save()
 {
     if (!m_isDirty) return true;
-    const auto archiver = QBTrackArchiver::installed().lock();
-    if (!archiver || !m_fileRead) return false;
     platform::ValueArray archives;
-    for (const Ref<QBTrack>& track : trackObjects()) archives.emplace_back(archiver->archivedTrack(*track));
+    for (const Ref<QBTrack>& track : trackObjects()) archives.emplace_back(QBTrackArchiver::archive(*track));
     if (!QBListFile::write(platform::Value(std::move(archives)), m_path)) return false;
     m_isDirty = false;
     return true;

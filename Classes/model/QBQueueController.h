@@ -87,7 +87,6 @@ private:
     std::uint64_t m_lastTrackRemovedIndex = kNone;
     std::optional<std::vector<std::uint64_t>> m_shuffleMap;
     bool m_isDirty = false;
-    bool m_fileRead = false;   // a file that could not be read yet is never written over
     platform::NotificationCenter::Token m_historyToken;
     platform::NotificationCenter::Token m_deactivateToken;
 };

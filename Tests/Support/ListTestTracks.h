@@ -1,6 +1,6 @@
 #pragma once
 #include "Classes/core/QBTrack.h"
-#include "Classes/core/QBTrackArchiver.h"
+#include "Classes/tracks/QBTrackArchiver.h"
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/URL.h"

@@ -243,17 +243,4 @@ TEST_F(QBQueueControllerTest, ReadsWhatItCanOfAStoredFile)
     EXPECT_EQ(names(*makeQueue()), (std::vector<std::string>{"string-id", "D"}));
 }
 
-TEST_F(QBQueueControllerTest, WithoutATrackFactoryTheFileIsNeitherReadNorWrittenOver)
-{
-    add(*queue, {"A"});
-    ASSERT_TRUE(queue->save());
-    QBTrackArchiver::installed() = nullptr;
-    const auto blind = makeQueue();
-    EXPECT_EQ(blind->countOfTracks(), 0u);
-    blind->addTrack(*ListTestTrack::named("B"));
-    EXPECT_FALSE(blind->save());
-    QBTrackArchiver::installed() = archiver.get();
-    EXPECT_EQ(names(*makeQueue()), (std::vector<std::string>{"A"}));
-}
-
 }  // namespace

@@ -5,10 +5,8 @@
 
 class QBTrack;
 
-/// What the track lists and automix ask of the track factory: the track that a media object or
-/// a stored track archive stands for, and the archive of a track. The
-/// track factory adopts it and installs itself (held weakly); while none is installed the
-/// lists neither read nor write their files, so nothing stored is lost. Main thread.
+/// How the track lists and automix make tracks from what they store and store tracks: through
+/// the track factory, or through a stand-in a test installs (held weakly). Main thread.
 class QBTrackArchiver {
 public:
     virtual ~QBTrackArchiver() = default;
@@ -18,6 +16,9 @@ public:
     /// The archive of `track`, a dictionary of property-list values.
     virtual platform::ValueDictionary archivedTrack(const QBTrack& track) = 0;
 
-    /// The application's track factory; held weakly. Lock it for the length of a call.
+    /// A stand-in for the track factory; held weakly.
     static platform::WeakInterface<QBTrackArchiver>& installed();
+    /// The installed stand-in's answer, else the track factory's.
+    static platform::Ref<QBTrack> track(const platform::Value& mediaObject);
+    static platform::ValueDictionary archive(const QBTrack& track);
 };
