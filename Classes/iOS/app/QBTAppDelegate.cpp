@@ -10,6 +10,7 @@
 #include "Classes/decks/Turntable.h"
 #include "Classes/iOS/app/DJTQuickActionsController.h"
 #include "Classes/iOS/app/QBTWindow.h"
+#include "Classes/iOS/screens/DJTSongLoader.h"
 #include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/midi/QBTMidiModelController.h"
@@ -109,6 +110,9 @@ bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::Va
     platform::PushClient::shared().start();
     platform::PushClient::shared().registerTopics({});
     QBTAnalyticsController::registerForAnalyticsOnAppDidFinishLaunchingWithOptions(options);
+
+    // Handed-over files and the restored decks load through the song loader, which installs itself.
+    DJTSongLoader::sharedInstance();
 
     // Each deck's track and position are saved from now on and come back once the audio is up.
     m_stateRestorer = platform::make<DJTStateRestorer>(m_model, platform::Defaults::standard());
