@@ -16,6 +16,7 @@
 #include "Classes/midi/QBTMidiModelController.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/DJTDefaults.h"
+#include "Classes/model/DJTLocalNotificationsController.h"
 #include "Classes/model/DJTStateRestorer.h"
 #include "Classes/model/QBAudioController.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
@@ -25,6 +26,9 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PathUtilities.h"
+#include "Platform/Media/MprisService.h"
+#include "Platform/Media/NowPlayingInfoCenter.h"
+#include "Platform/Media/RemoteCommandCenter.h"
 #include "Platform/Services/CrashReportClient.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/ApplicationHost.h"
@@ -73,7 +77,7 @@ QBTAppDelegate::QBTAppDelegate(platform::ApplicationHost* host, DJModel& model, 
 {
 }
 
-QBTAppDelegate::~QBTAppDelegate() = default;
+QBTAppDelegate::~QBTAppDelegate() = default;   // here, where the media player's type is complete
 
 bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::ValueDictionary& options)
 {
@@ -106,6 +110,7 @@ bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::Va
     crashReports.authenticateInstallation();
 
     initializeApplicationView();
+    startDesktopServices();
 
     platform::PushClient::shared().start();
     platform::PushClient::shared().registerTopics({});
@@ -134,6 +139,19 @@ bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::Va
         return false;
     }
     return true;
+}
+
+void QBTAppDelegate::startDesktopServices()
+{
+    // Only a program on the desktop speaks on its session bus; tests run without a host.
+    if (!m_host) return;
+    DJTLocalNotificationsController::sharedController();
+    platform::ApplicationHost* host = m_host;
+    m_mediaPlayer = std::make_unique<platform::MprisService>(
+        platform::NowPlayingInfoCenter::defaultCenter(), platform::RemoteCommandCenter::shared(),
+        platform::MprisService::Actions{[host] { host->raise(); }, [host] { host->quit(); },
+                                        [host](const platform::URL& url) { host->openURL(url, "media player"); }});
+    m_mediaPlayer->start();
 }
 
 void QBTAppDelegate::initializeApplicationView()

@@ -2,6 +2,7 @@
 #include "Platform/Foundation/Object.h"
 #include "Platform/UI/ApplicationDelegate.h"
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -12,7 +13,8 @@ class QBTWindow;
 
 namespace platform {
 class ApplicationHost;
-}
+class MprisService;
+}  // namespace platform
 
 /// The application delegate: runs the launch once (theme, data folder, recordings list,
 /// control model, controllers, binders, outside services, main window, analytics, the state
@@ -52,6 +54,8 @@ public:
     const std::string& launchedShortcutItem() const noexcept { return m_launchedShortcutItem; }
     const std::string& documentsFolder() const noexcept { return m_documentsFolder; }
 
+    /// The desktop's media-player interface and the notifications' actions (with a host only).
+    void startDesktopServices();
     /// Shows the main window; its first show tells the engine the main window is up.
     void initializeApplicationView();
     /// Moves a visible "corvandine" folder in Documents to the hidden data folder.
@@ -74,4 +78,5 @@ private:
     platform::Ref<QBTWindow> m_window;
     std::string m_launchedShortcutItem;
     platform::Ref<DJTStateRestorer> m_stateRestorer;
+    std::unique_ptr<platform::MprisService> m_mediaPlayer;
 };
