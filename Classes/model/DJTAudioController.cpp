@@ -301,7 +301,6 @@ void DJTAudioController::splitOutputDidChange()
 {
     if (m_recorder) m_recorder->setSplitOutputMode(splitOutputSetting());
     resetDefaultChannelMap();
-    if (m_recorder) m_recorder->setSplitOutputMode(splitOutputSetting());
     updateMonoConversionEnabled();
     updatePreCueingPossible();
 }
