@@ -475,7 +475,10 @@ void DJTAudioController::updateChannelMap()
     const std::vector<platform::AudioPortInfo> ports = currentPorts();
     m_channelMap = DJTOutputChannelMap::usableChoice(m_channelMap, ports, splitOutputSetting());
     if (!m_outputAudioUnit) return;
-    const std::uint32_t channels = platform::AudioSession::shared().maximumOutputNumberOfChannels();
+    // The device's channel count can lag the route that names the new ports: a map made with
+    // the old count would leave the new pairs silent until the next change.
+    const std::uint32_t channels = std::max(platform::AudioSession::shared().maximumOutputNumberOfChannels(),
+                                            2 * DJTOutputChannelMap::channelPairCount(ports));
     const std::vector<std::int32_t> map = DJTOutputChannelMap::map(m_channelMap, ports, channels);
     if (const platform::Status status = m_outputAudioUnit->setChannelMap(map); !status.ok())
         platform::log("Error updating channel map: %d (numChannels = %ld)", status.code(), std::int64_t(channels));
