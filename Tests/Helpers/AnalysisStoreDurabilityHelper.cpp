@@ -9,13 +9,11 @@
 #include "Classes/tracks/DJProcessingDataManager.h"
 #include "Classes/tracks/DJProcessingUtils.h"
 
+#include "KilledHelperProcess.h"
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Log.h"
 
-#include <csignal>
 #include <string>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,22 +48,11 @@ platform::ValueDictionary resultFor(std::int64_t generation)
             {"waveInfo", platform::ValueDictionary{{"lowRateWaveSamples", wave}, {"generation", generation}, {"version", 4}}}};
 }
 
-void report(const std::string& line)
-{
-    const std::string text = line + "\n";
-    // One write per line: a kill never leaves half a line.
-    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-}
-
 }  // namespace
 
 int main()
 {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test that drives it
-    if (const auto ready = platform::ApplicationContainer::prepare(); !ready) {
-        platform::log("%@", ready.error().description());
-        return 1;
-    }
+    if (!killedhelper::start()) return 1;
     const auto track = platform::make<DurabilityTrack>();
     std::int64_t generation = 0;
     bool consistent = true;
@@ -75,13 +62,13 @@ int main()
             generation = entry->second["generation"].toInt64();
         consistent = found == resultFor(generation);
     }
-    report("loaded " + std::to_string(generation) + (consistent ? " consistent" : " inconsistent"));
+    killedhelper::report("loaded " + std::to_string(generation) + (consistent ? " consistent" : " inconsistent"));
     char go;
     if (::read(STDIN_FILENO, &go, 1) != 1)
         return 0;
     for (std::int64_t next = generation + 1; next < generation + kMostGenerations; ++next) {
         DJProcessingDataManager::saveProcessingResult(resultFor(next), track.get());
-        report("saved " + std::to_string(next));
+        killedhelper::report("saved " + std::to_string(next));
     }
     return 0;
 }

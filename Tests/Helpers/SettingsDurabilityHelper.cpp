@@ -6,15 +6,13 @@
 //   "failed <n>"                           writing generation n failed
 // It starts saving once it has read a byte on stdin, and ends when stdin closes first.
 // Ends with status 1 when the container cannot be made.
+#include "KilledHelperProcess.h"
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"
 
-#include <csignal>
 #include <cstdio>
 #include <string>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,22 +28,11 @@ platform::Value stateFor(std::int64_t generation)
         {"list", platform::ValueArray{generation, generation + 1}}});
 }
 
-void report(const std::string& line)
-{
-    const std::string text = line + "\n";
-    // One write per line: a kill never leaves half a line.
-    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-}
-
 }  // namespace
 
 int main()
 {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test that drives it
-    if (const auto ready = platform::ApplicationContainer::prepare(); !ready) {
-        platform::log("%@", ready.error().description());
-        return 1;
-    }
+    if (!killedhelper::start()) return 1;
     platform::Defaults& settings = platform::Defaults::standard();
     const platform::Value found = settings.objectForKey(kStateKey);
     std::int64_t generation = 0;
@@ -53,14 +40,14 @@ int main()
         if (const auto number = found.asDictionary().find("generation"); number != found.asDictionary().end())
             generation = number->second.toInt64();
     const bool consistent = found.isNone() || found == stateFor(generation);
-    report("loaded " + std::to_string(generation) + (consistent ? " consistent" : " inconsistent"));
+    killedhelper::report("loaded " + std::to_string(generation) + (consistent ? " consistent" : " inconsistent"));
     // The test looks at the folder as start-up left it before saying go.
     char go;
     if (::read(STDIN_FILENO, &go, 1) != 1) return 0;
 
     for (std::int64_t next = generation + 1; next < generation + kMostGenerations; ++next) {
         settings.setObjectForKey(stateFor(next), kStateKey);
-        report((settings.synchronize() ? "saved " : "failed ") + std::to_string(next));
+        killedhelper::report((settings.synchronize() ? "saved " : "failed ") + std::to_string(next));
     }
     return 0;
 }
