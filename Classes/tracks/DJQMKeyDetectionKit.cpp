@@ -3,6 +3,7 @@
 #include <qm-dsp/dsp/keydetection/GetKeyMode.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -20,6 +21,15 @@ std::int32_t kitIndexForFinderKey(int key)
     const bool minor = key > kKeysPerMode;
     const int fromC = (key - 1) % kKeysPerMode;
     return (minor ? kKeysPerMode : 0) + (fromC + kSemitonesFromAToC) % kKeysPerMode;
+}
+
+// The finder shifts its key profiles, which are process-wide tables, in place while it
+// correlates, so finders on two analysis threads would read each other's half-shifted
+// profiles and name wrong keys. Every finder works under this one lock.
+std::mutex& finderLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 }  // namespace
@@ -43,7 +53,10 @@ std::unique_ptr<DJKeyDetectionKit> DJQMKeyDetectionKit::create(std::int32_t samp
     }
     auto impl = std::make_unique<Impl>();
     impl->channelCount = channelCount;
-    impl->finder = std::make_unique<GetKeyMode>(sampleRate, kTuningFrequency, kChromaAverageFrames, kMedianFrames);
+    {
+        const std::lock_guard<std::mutex> guard(finderLock());
+        impl->finder = std::make_unique<GetKeyMode>(sampleRate, kTuningFrequency, kChromaAverageFrames, kMedianFrames);
+    }
     impl->block.assign(impl->finder->getBlockSize(), 0.0);
     impl->hop = std::max<std::size_t>(1, impl->finder->getHopSize());
     error = 0;
@@ -65,7 +78,11 @@ void DJQMKeyDetectionKit::process(const float* const* channels, std::int32_t fra
         d.block[d.blockFill++] = sum * scale;
         if (d.blockFill < d.block.size())
             continue;
-        const int key = d.finder->process(d.block.data());
+        int key = 0;
+        {
+            const std::lock_guard<std::mutex> guard(finderLock());
+            key = d.finder->process(d.block.data());
+        }
         if (key >= 1 && key <= 2 * kKeysPerMode) {
             d.votes[static_cast<std::size_t>(kitIndexForFinderKey(key))] += 1.0f;
             ++d.voteCount;

@@ -4,7 +4,8 @@
 #include <memory>
 
 /// The key-detection kit over qm-dsp's chromagram key finder: each analysis frame votes for a
-/// key, and a key's probability is its share of the votes. One analysis thread.
+/// key, and a key's probability is its share of the votes. One analysis thread per kit; kits on
+/// several threads take turns inside the finder.
 class DJQMKeyDetectionKit final : public DJKeyDetectionKit {
 public:
     /// The factory the key analysis uses by default.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -149,12 +150,34 @@ TEST_P(DJKeyDetectorKitTest, NamesTheKeyOfACadence)
     EXPECT_EQ(detector->keyIndex(), GetParam().programKey);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, DJKeyDetectorKitTest,
-    ::testing::Values(KeyCase{"CMajor", {{60, 64, 67}, {65, 69, 72}, {67, 71, 74}, {60, 64, 67}}, 0},
-                      KeyCase{"AMinor", {{57, 60, 64}, {62, 65, 69}, {64, 68, 71}, {57, 60, 64}}, 1},
-                      KeyCase{"DMajor", {{62, 66, 69}, {67, 71, 74}, {69, 73, 76}, {62, 66, 69}}, 4},
-                      KeyCase{"FSharpMinor", {{54, 57, 61}, {59, 62, 66}, {61, 65, 68}, {54, 57, 61}}, 19}),
-    [](const auto& info) { return std::string(info.param.name); });
+const KeyCase kCMajor{"CMajor", {{60, 64, 67}, {65, 69, 72}, {67, 71, 74}, {60, 64, 67}}, 0};
+const KeyCase kAMinor{"AMinor", {{57, 60, 64}, {62, 65, 69}, {64, 68, 71}, {57, 60, 64}}, 1};
+const KeyCase kDMajor{"DMajor", {{62, 66, 69}, {67, 71, 74}, {69, 73, 76}, {62, 66, 69}}, 4};
+const KeyCase kFSharpMinor{"FSharpMinor", {{54, 57, 61}, {59, 62, 66}, {61, 65, 68}, {54, 57, 61}}, 19};
+
+INSTANTIATE_TEST_SUITE_P(Keys, DJKeyDetectorKitTest, ::testing::Values(kCMajor, kAMinor, kDMajor, kFSharpMinor),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Tracks are analysed on several threads at once; no detector may disturb another's result.
+TEST(DJKeyDetectorKitThreadsTest, DetectorsOnSeveralThreadsEachNameTheirOwnKey)
+{
+    const std::vector<KeyCase> cases{kCMajor, kAMinor, kDMajor, kFSharpMinor};
+    std::vector<qbtest::PlanarAudio> audio;
+    for (const KeyCase& keyCase : cases)
+        audio.push_back(qbtest::chordAudio(keyCase.chords, 24.0, 1.5));
+    std::vector<std::int32_t> found(cases.size(), -2);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        threads.emplace_back([&, i] {
+            auto detector = DJKeyDetector::make(qbtest::analysisSetup(audio[i].frames()));
+            qbtest::feedProcessor(*detector, audio[i], 512);
+            if (detector->finishProcessing())
+                found[i] = detector->keyIndex();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(found[i], cases[i].programKey) << cases[i].name;
+}
 
 }  // namespace
