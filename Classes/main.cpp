@@ -1,4 +1,4 @@
-#include "Classes/iOS/app/QBTAppDelegate.h"
+#include "Classes/iOS/app/DJTAppDelegate.h"
 #include "Classes/model/QBCoreLaunch.h"
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
 
     QBCoreLaunch::logStartup();
     QBTAppDelegate::initialize();
-    const auto delegate = platform::make<QBTAppDelegate>(&host);
+    const auto delegate = platform::make<DJTAppDelegate>(&host);
     host.setDelegate(delegate.get());
     host.launch(options);
     // Files named on the command line open once the launch is through, as handed-over files do.

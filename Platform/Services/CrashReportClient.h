@@ -23,6 +23,8 @@ public:
     bool handleOpenURL(const URL& url, const std::string& sourceApplication);
     bool isAvailable() const noexcept { return false; }
     bool hasIdentifier() const noexcept { return _hasIdentifier; }
+    /// No report is ever taken, so no crash of the last session is known.
+    bool didCrashInLastSession() const noexcept { return false; }
 
     ServiceCallRecord& record() noexcept { return _record; }
 

@@ -1,8 +1,48 @@
 #include "Platform/Services/Pomvelle.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Defaults.h"
 
+#include <chrono>
+
 namespace platform {
+namespace {
+
+double secondsSince1970()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void incrementUseCount()
+{
+    Defaults& defaults = Defaults::standard();
+    const std::string version = Pomvelle::bundleVersion();
+    if (!defaults.objectForKey(Pomvelle::kCurrentVersionKey).isString())
+        defaults.setObjectForKey(Value(version), Pomvelle::kCurrentVersionKey);
+    if (defaults.stringForKey(Pomvelle::kCurrentVersionKey) == version) {
+        if (defaults.doubleForKey(Pomvelle::kFirstUseDateKey) == 0.0)
+            defaults.setObjectForKey(Value(secondsSince1970()), Pomvelle::kFirstUseDateKey);
+        defaults.setIntegerForKey(defaults.integerForKey(Pomvelle::kUseCountKey) + 1, Pomvelle::kUseCountKey);
+        return;
+    }
+    // A new version counts from its first use.
+    defaults.setObjectForKey(Value(version), Pomvelle::kCurrentVersionKey);
+    defaults.setObjectForKey(Value(secondsSince1970()), Pomvelle::kFirstUseDateKey);
+    defaults.setIntegerForKey(1, Pomvelle::kUseCountKey);
+    defaults.setIntegerForKey(0, Pomvelle::kSignificantEventCountKey);
+}
+
+}  // namespace
+
+void Pomvelle::appLaunched(bool)
+{
+    incrementUseCount();
+}
+
+void Pomvelle::appEnteredForeground(bool)
+{
+    incrementUseCount();
+}
 
 void Pomvelle::userDidSignificantEvent(bool)
 {
@@ -13,6 +53,19 @@ void Pomvelle::userDidSignificantEvent(bool)
 std::int64_t Pomvelle::significantEventCount()
 {
     return Defaults::standard().integerForKey(kSignificantEventCountKey);
+}
+
+std::int64_t Pomvelle::useCount()
+{
+    return Defaults::standard().integerForKey(kUseCountKey);
+}
+
+std::string Pomvelle::bundleVersion()
+{
+    const auto info = Bundle::main().infoDictionary();
+    if (!info) return {};
+    const auto version = info->find("CFBundleVersion");
+    return version != info->end() && version->second.isString() ? version->second.asString() : std::string();
 }
 
 }  // namespace platform

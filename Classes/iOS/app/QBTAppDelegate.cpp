@@ -5,7 +5,11 @@
 #include "Classes/core/QBObjectFactory.h"
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/core/QBTAnalyticsController.h"
+#include "Classes/core/QBDeviceInfo.h"
 #include "Classes/core/QBTModelBinder.h"
+#include "Classes/core/QBTWebNotificationChecker.h"
+#include "Classes/core/QBTWebPanelChecker.h"
+#include "Classes/audio/Mixer.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/iOS/app/DJTQuickActionsController.h"
@@ -22,7 +26,9 @@
 #include "Classes/tracks/QBSongLoaderCommands.h"
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PathUtilities.h"
@@ -30,14 +36,31 @@
 #include "Platform/Media/NowPlayingInfoCenter.h"
 #include "Platform/Media/RemoteCommandCenter.h"
 #include "Platform/Services/CrashReportClient.h"
+#include "Platform/Services/Pomvelle.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/ApplicationHost.h"
+#include "Platform/UI/View.h"
+#include "Platform/UI/ViewController.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr const char* kDataFolderName = ".corvandine";
+constexpr const char* kSplitOutputSetting = "DJTSplitOutput";
+
+std::string localized(std::string_view key)
+{
+    return platform::LocalizedStrings::main().localizedString(key);
+}
+
+// The texts' keys hold one "%@", the program's name.
+std::string localizedWithAppName(std::string_view key)
+{
+    std::string text = localized(key);
+    if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, QBAppUtilities::appName());
+    return text;
+}
 
 std::string resolved(const std::string& path)
 {
@@ -114,7 +137,12 @@ bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::Va
 
     platform::PushClient::shared().start();
     platform::PushClient::shared().registerTopics({});
+    // No push notification reaches a desktop program, and the desktop keeps no badge.
+    const bool launchedForNotification = false;
     QBTAnalyticsController::registerForAnalyticsOnAppDidFinishLaunchingWithOptions(options);
+    platform::mainQueue().async([self = platform::Weak<QBTAppDelegate>(this), launchedForNotification] {
+        if (const auto strong = self.lock()) strong->showAlerts(launchedForNotification);
+    });
 
     // Handed-over files and the restored decks load through the song loader, which installs itself.
     DJTSongLoader::sharedInstance();
@@ -154,18 +182,52 @@ void QBTAppDelegate::startDesktopServices()
     m_mediaPlayer->start();
 }
 
+void QBTAppDelegate::setRootViewController(platform::Ref<platform::ViewController> controller)
+{
+    m_rootViewController = std::move(controller);
+}
+
 void QBTAppDelegate::initializeApplicationView()
 {
-    if (!m_host || !m_window) return;
-    // Until the main screen exists, its first show is the window's.
-    m_host->showMainWindow(m_window, QBAppUtilities::appName(), [] {
-        platform::NotificationCenter::defaultCenter().post(std::string(QBApplicationDidShowMainWindow), nullptr);
+    if (!m_window) return;
+    m_mainViewController = m_rootViewController;
+    if (m_mainViewController) {
+        const platform::Ref<platform::View> view = m_mainViewController->view();
+        view->setFrame(m_window->bounds());
+        m_window->addSubview(view);
+    }
+    if (!m_host) return;
+    // The main view controller's view appears with the window's first show.
+    m_host->showMainWindow(m_window, QBAppUtilities::appName(), [main = m_mainViewController] {
+        if (main) {
+            main->viewWillAppear(false);
+            main->viewDidAppear(false);
+        } else {
+            platform::NotificationCenter::defaultCenter().post(std::string(QBApplicationDidShowMainWindow), nullptr);
+        }
     });
+}
+
+platform::Ref<platform::View> QBTAppDelegate::turntableView(int) const
+{
+    return nullptr;
+}
+
+platform::Ref<platform::View> QBTAppDelegate::vinylAnimationContentView(int) const
+{
+    return nullptr;
+}
+
+platform::Ref<platform::View> QBTAppDelegate::vinylAnimationTurntableView(int) const
+{
+    return nullptr;
 }
 
 void QBTAppDelegate::applicationDidBecomeActive()
 {
     platform::NotificationCenter::defaultCenter().post(kDidBecomeActiveNotification, this);
+    clearNotifications(nullptr);
+    showPrecueingHintIfNeeded();
     if (!m_launchedShortcutItem.empty()) {
         const std::string item = std::exchange(m_launchedShortcutItem, std::string());
         applicationPerformActionForShortcutItem(item);
@@ -175,6 +237,13 @@ void QBTAppDelegate::applicationDidBecomeActive()
 void QBTAppDelegate::applicationWillResignActive()
 {
     platform::NotificationCenter::defaultCenter().post(kWillResignActiveNotification, this);
+    dismissAlertsAnimated(true);
+}
+
+void QBTAppDelegate::applicationWillEnterForeground()
+{
+    platform::Pomvelle::appEnteredForeground(canPromptForRating());
+    checkForWebPanel();
 }
 
 void QBTAppDelegate::applicationDidEnterBackground()
@@ -266,5 +335,114 @@ void QBTAppDelegate::removeInboxEntriesExcept(const std::string& inbox, const st
     for (const std::string& folder : folders) {
         const auto contents = platform::FileManager::contentsOfFolder(folder);
         if (contents && contents->empty()) (void)platform::FileManager::remove(folder);
+    }
+}
+
+// MARK: alerts and checks
+
+bool QBTAppDelegate::anyDeckPlays() const
+{
+    const auto plays = [](const platform::Ref<Turntable>& deck) { return deck && deck->isPlaying(); };
+    return plays(m_model.turntable1()) || plays(m_model.turntable2());
+}
+
+bool QBTAppDelegate::canPromptForRating() const
+{
+    const platform::Defaults& defaults = platform::Defaults::standard();
+    return !defaults.boolForKey(kSplitOutputSetting) && !anyDeckPlays() &&
+           defaults.objectForKey(platform::Pomvelle::kCurrentVersionKey).isString() &&
+           !platform::CrashReportClient::shared().didCrashInLastSession();
+}
+
+void QBTAppDelegate::showAlerts(bool launchedForNotification)
+{
+    const bool iPhoneOnIPad = QBDeviceInfo::modelID().starts_with("iPad") && QBDeviceInfo::iPhone();
+    if (iPhoneOnIPad) {
+        auto alert = platform::make<platform::AlertView>(localizedWithAppName("iPhoneOniPadTitle"),
+                                                         localizedWithAppName("iPhoneOniPadMessage"), localized("Cancel"),
+                                                         std::vector<std::string>{localized("Learn more")});
+        alert->setTag(kIPhoneOnIPadAlertTag);
+        alert->setDelegate(this);
+        alert->show();
+    }
+    const bool mayPrompt = canPromptForRating();
+    const bool messageCheckStarted =
+        mayPrompt && !launchedForNotification && QBTWebNotificationChecker::startCheckWithPushNotification(false);
+    const bool versionCounted = platform::Defaults::standard().stringForKey(platform::Pomvelle::kCurrentVersionKey) ==
+                                platform::Pomvelle::bundleVersion();
+    platform::Pomvelle::appLaunched(!iPhoneOnIPad && mayPrompt && versionCounted && !launchedForNotification &&
+                                    !messageCheckStarted);
+    checkForWebPanel();
+}
+
+void QBTAppDelegate::checkForWebPanel()
+{
+    if (!anyDeckPlays()) QBTWebPanelChecker::startCheckWithCompletionHandler({});
+}
+
+bool QBTAppDelegate::clearNotifications(const platform::ValueDictionary* notification)
+{
+    std::int64_t badge = 0;
+    if (notification) {
+        if (const auto aps = notification->find("aps"); aps != notification->end() && aps->second.isDictionary()) {
+            const platform::ValueDictionary& entries = aps->second.asDictionary();
+            if (const auto count = entries.find("badge"); count != entries.end()) badge = count->second.toInt64();
+        }
+    }
+    return badge > 0;
+}
+
+void QBTAppDelegate::handleRemoteNotification(const platform::ValueDictionary& notification)
+{
+    clearNotifications(&notification);
+    QBTWebNotificationChecker::startCheckWithPushNotification(true);
+}
+
+void QBTAppDelegate::showPrecueingHintIfNeeded()
+{
+    if (anyDeckPlays() || !platform::Defaults::standard().boolForKey(kSplitOutputSetting) || m_precueingHintAlert) return;
+    m_precueingHintAlert = platform::make<platform::AlertView>(localized("precueingAlertTitle"), localized("precueingAlertMessage"),
+                                                               localized("percueingOn"),
+                                                               std::vector<std::string>{localized("percueingOff")});
+    m_precueingHintAlert->setTag(kPrecueingHintAlertTag);
+    m_precueingHintAlert->setDelegate(this);
+    m_precueingHintAlert->show();
+}
+
+void QBTAppDelegate::showMixerNotDefaultAssignmentWarningPanel()
+{
+    auto alert = platform::make<platform::AlertView>(
+        localized("CustomCrossfadeAssignmentAlertTitle"), localized("CustomCrossfadeAssignmentAlertMsg"),
+        localized("CustomCrossfadeAssignmentKeep"), std::vector<std::string>{localized("CustomCrossfadeAssignmentReset")});
+    alert->setTag(kCrossfadeAssignmentAlertTag);
+    alert->setDelegate(this);
+    alert->show();
+}
+
+void QBTAppDelegate::dismissAlertsAnimated(bool animated)
+{
+    if (!m_precueingHintAlert) return;
+    const platform::Ref<platform::AlertView> alert = std::exchange(m_precueingHintAlert, nullptr);
+    alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), animated);
+}
+
+void QBTAppDelegate::alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index)
+{
+    const bool firstOther = index == alert.firstOtherButtonIndex();
+    switch (alert.tag()) {
+    case kIPhoneOnIPadAlertTag:
+        // No tablet edition to send the user to on a desktop; the choice is counted.
+        if (firstOther) QBTAnalyticsController::logEvent(15);
+        break;
+    case kPrecueingHintAlertTag:
+        if (firstOther) platform::Defaults::standard().setBoolForKey(false, kSplitOutputSetting);
+        if (m_precueingHintAlert.get() == &alert) m_precueingHintAlert = nullptr;
+        break;
+    case kCrossfadeAssignmentAlertTag:
+        if (firstOther) {
+            if (const auto mixer = m_model.mixer()) mixer->resetDefaultCrossfadeAssignment();
+        }
+        break;
+    default: break;
     }
 }

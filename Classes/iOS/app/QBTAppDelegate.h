@@ -1,7 +1,11 @@
 #pragma once
 #include "Platform/Foundation/Object.h"
+#include "Platform/UI/AlertView.h"
 #include "Platform/UI/ApplicationDelegate.h"
+#include "Platform/UI/View.h"
+#include "Platform/UI/ViewController.h"
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,13 +25,21 @@ class MprisService;
 /// restorer), posts "QBTApplicationDidBecomeActive" and "QBTApplicationWillResignActive",
 /// hands a quick action kept from the launch over on the first activation, removes handed-over
 /// files that no deck holds when the program goes to the background, and opens files handed
-/// over on the inactive deck. Main thread.
-class QBTAppDelegate : public platform::Object, public platform::ApplicationDelegate {
+/// over on the inactive deck. It also owns what the program shows by itself: the checks and
+/// prompts after each launch, the pre-cueing hint on becoming active and the crossfader
+/// assignment alert. Main thread.
+class QBTAppDelegate : public platform::Object,
+                       public platform::ApplicationDelegate,
+                       public platform::AlertViewDelegate {
     QB_OBJECT(QBTAppDelegate)
 public:
     static inline const std::string kDidBecomeActiveNotification = "QBTApplicationDidBecomeActive";
     static inline const std::string kWillResignActiveNotification = "QBTApplicationWillResignActive";
     static inline const std::string kCrashReportIdentifierSetting = "QBCrashReportAppIdentifier";
+    /// The alerts' tags.
+    static constexpr std::int64_t kIPhoneOnIPadAlertTag = 1;
+    static constexpr std::int64_t kPrecueingHintAlertTag = 2;
+    static constexpr std::int64_t kCrossfadeAssignmentAlertTag = 3;
 
     /// The delegate of the process's application host, or null.
     static QBTAppDelegate* sharedAppDelegate();
@@ -45,6 +57,7 @@ public:
     void applicationDidBecomeActive() override;
     void applicationWillResignActive() override;
     void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
     bool applicationOpenURL(const platform::URL& url, const std::string& sourceApplication,
                             const platform::Value& annotation) override;
     bool applicationPerformActionForShortcutItem(const std::string& type) override;
@@ -53,6 +66,42 @@ public:
     const platform::Ref<QBTWindow>& window() const noexcept { return m_window; }
     const std::string& launchedShortcutItem() const noexcept { return m_launchedShortcutItem; }
     const std::string& documentsFolder() const noexcept { return m_documentsFolder; }
+
+    /// The main interface's root view controller, shown by initializeApplicationView; set
+    /// before the launch.
+    const platform::Ref<platform::ViewController>& rootViewController() const noexcept { return m_rootViewController; }
+    void setRootViewController(platform::Ref<platform::ViewController> controller);
+    /// The root view controller once its view is installed, else null.
+    const platform::Ref<platform::ViewController>& mainViewController() const noexcept { return m_mainViewController; }
+
+    /// The deck views the vinyl fly-in and the deck screens ask for; none here.
+    virtual platform::Ref<platform::View> turntableView(int turntable) const;
+    virtual platform::Ref<platform::View> vinylAnimationContentView(int turntable) const;
+    virtual platform::Ref<platform::View> vinylAnimationTurntableView(int turntable) const;
+    virtual bool isDisplayLinkPaused() const { return false; }
+    virtual void setDisplayLinkPaused(bool) {}
+
+    // MARK: alerts and checks
+
+    /// The prompts after a launch (`launchedForNotification`: the launch came with a
+    /// notification): the web-message check, the rating component, the web-panel check.
+    void showAlerts(bool launchedForNotification);
+    /// Split output off, neither deck playing, a version counted and no crash last time.
+    bool canPromptForRating() const;
+    /// A web-panel check while neither deck plays.
+    void checkForWebPanel();
+    /// The badge count of `notification` ("aps" / "badge"; none counts 0) is above 0. The
+    /// desktop keeps no badge and the program schedules no notifications to cancel.
+    bool clearNotifications(const platform::ValueDictionary* notification);
+    /// A push notification: clears, then checks for a web message.
+    void handleRemoteNotification(const platform::ValueDictionary& notification);
+    /// Asks whether to keep a crossfader assignment other than the default.
+    void showMixerNotDefaultAssignmentWarningPanel();
+    /// Takes the pre-cueing hint away without an answer.
+    void dismissAlertsAnimated(bool animated);
+    /// The pre-cueing hint while it is shown.
+    const platform::Ref<platform::AlertView>& precueingHintAlert() const noexcept { return m_precueingHintAlert; }
+    void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
 
     /// The desktop's media-player interface and the notifications' actions (with a host only).
     void startDesktopServices();
@@ -69,6 +118,9 @@ public:
     static void removeInboxEntriesExcept(const std::string& inbox, const std::set<std::string>& kept);
 
 private:
+    void showPrecueingHintIfNeeded();
+    bool anyDeckPlays() const;
+
     platform::ApplicationHost* m_host;
     DJModel& m_model;
     std::string m_documentsFolder;
@@ -76,6 +128,9 @@ private:
     bool m_didFinishLaunchingWasCalled = false;
     bool m_appDidFinishLaunching = false;
     platform::Ref<QBTWindow> m_window;
+    platform::Ref<platform::ViewController> m_rootViewController;
+    platform::Ref<platform::ViewController> m_mainViewController;
+    platform::Ref<platform::AlertView> m_precueingHintAlert;
     std::string m_launchedShortcutItem;
     platform::Ref<DJTStateRestorer> m_stateRestorer;
     std::unique_ptr<platform::MprisService> m_mediaPlayer;

@@ -2,17 +2,24 @@
 
 #include "Classes/audio/QBRecordingLibrary.h"
 #include "Classes/core/QBObjectFactory.h"
+#include "Classes/audio/Mixer.h"
+#include "Classes/core/QBTWebNotificationChecker.h"
+#include "Classes/core/QBTWebPanelChecker.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Services/CrashReportClient.h"
+#include "Platform/Services/Pomvelle.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/ApplicationStateMapper.h"
 
+#include "Support/AlertViewRecorder.h"
+#include "Support/MainLoopWaiter.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +216,142 @@ TEST_F(QBTAppDelegateInboxTest, GoingToTheBackgroundCleansTheInbox)
     delegate->applicationDidEnterBackground();
     EXPECT_TRUE(exists("Inbox/kept.wav"));
     EXPECT_FALSE(exists("Inbox/gone.wav"));
+}
+
+}  // namespace
+
+namespace {
+
+// Alerts go to a recorder; the split-output setting and the rating version are put back.
+class QBTAppDelegateAlertTest : public QBTAppDelegateTest {
+protected:
+    QBTAppDelegateAlertTest() { platform::AlertPresenter::installed() = alerts.get(); }
+    ~QBTAppDelegateAlertTest() override
+    {
+        platform::AlertPresenter::installed() = nullptr;
+        platform::Defaults::standard().removeObjectForKey("DJTSplitOutput");
+        platform::Defaults::standard().removeObjectForKey(platform::Pomvelle::kCurrentVersionKey);
+    }
+    void setSplitOutput(bool on) { platform::Defaults::standard().setBoolForKey(on, "DJTSplitOutput"); }
+    void play(int deck, bool playing)
+    {
+        model->turntableNumber(deck)->song()->setLoadingSuccess(true);
+        model->turntableNumber(deck)->setIsPlaying(playing);
+        ASSERT_EQ(model->turntableNumber(deck)->isPlaying(), playing);
+    }
+
+    platform::Ref<qbtest::AlertViewRecorder> alerts = platform::make<qbtest::AlertViewRecorder>();
+};
+
+struct PrecueingHintCase {
+    const char* name;
+    bool splitOutput;
+    int playingDeck;   // 0: none
+    bool shown;
+};
+
+class QBTAppDelegatePrecueingHintTest : public QBTAppDelegateAlertTest,
+                                        public ::testing::WithParamInterface<PrecueingHintCase> {};
+
+TEST_P(QBTAppDelegatePrecueingHintTest, BecomingActiveShowsTheHintOnlyWithSplitOutputAndSilentDecks)
+{
+    const PrecueingHintCase& c = GetParam();
+    setSplitOutput(c.splitOutput);
+    if (c.playingDeck) play(c.playingDeck, true);
+    delegate->applicationDidBecomeActive();
+    delegate->applicationDidBecomeActive();   // never a second hint while one shows
+    ASSERT_EQ(alerts->shown.size(), c.shown ? 1u : 0u);
+    if (!c.shown) return;
+    EXPECT_EQ(alerts->shown[0]->tag(), QBTAppDelegate::kPrecueingHintAlertTag);
+    EXPECT_EQ(alerts->shown[0]->title(), "Pre-Cueing");
+    EXPECT_EQ(delegate->precueingHintAlert(), alerts->shown[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QBTAppDelegatePrecueingHintTest,
+                         ::testing::Values(PrecueingHintCase{"SplitOutputSilent", true, 0, true},
+                                           PrecueingHintCase{"NoSplitOutput", false, 0, false},
+                                           PrecueingHintCase{"Deck1Plays", true, 1, false},
+                                           PrecueingHintCase{"Deck2Plays", true, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QBTAppDelegateAlertTest, TheHintsAnswerTurnsSplitOutputOffAndResigningTakesItAwayUnanswered)
+{
+    setSplitOutput(true);
+    delegate->applicationDidBecomeActive();
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    alerts->shown[0]->clickButtonAtIndex(alerts->shown[0]->firstOtherButtonIndex());   // "percueingOff"
+    EXPECT_FALSE(platform::Defaults::standard().boolForKey("DJTSplitOutput"));
+    EXPECT_EQ(delegate->precueingHintAlert(), nullptr);
+
+    setSplitOutput(true);
+    delegate->applicationDidBecomeActive();
+    ASSERT_EQ(alerts->shown.size(), 2u);
+    delegate->applicationWillResignActive();
+    ASSERT_EQ(alerts->dismissed.size(), 2u);
+    EXPECT_EQ(alerts->dismissed[1], alerts->shown[1]);
+    EXPECT_TRUE(platform::Defaults::standard().boolForKey("DJTSplitOutput"));
+    EXPECT_EQ(delegate->precueingHintAlert(), nullptr);
+}
+
+TEST_F(QBTAppDelegateAlertTest, TheCrossfaderAlertResetsTheAssignmentOnlyWhenAsked)
+{
+    const auto mixer = model->mixer();
+    for (const bool reset : {false, true}) {
+        mixer->setCrossfadeAssignment(2, 1);
+        mixer->setCrossfadeAssignment(1, 2);
+        delegate->showMixerNotDefaultAssignmentWarningPanel();
+        const auto alert = alerts->shown.back();
+        EXPECT_EQ(alert->tag(), QBTAppDelegate::kCrossfadeAssignmentAlertTag);
+        alert->clickButtonAtIndex(reset ? alert->firstOtherButtonIndex() : alert->cancelButtonIndex());
+        EXPECT_EQ(mixer->isDefaultTwoDeckCrossfadeAssignment(), reset) << "reset " << reset;
+    }
+}
+
+TEST_F(QBTAppDelegateAlertTest, TheLaunchsPromptsFollowOnALaterTurnAndWaitForSilentDecks)
+{
+    const int panelChecks = QBTWebPanelChecker::checksStarted();
+    const std::int64_t uses = platform::Pomvelle::useCount();
+    delegate->applicationDidFinishLaunchingWithOptions({});
+    EXPECT_EQ(platform::Pomvelle::useCount(), uses);   // not yet: on a later turn of the loop
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return platform::Pomvelle::useCount() == uses + 1; }));
+    EXPECT_EQ(QBTWebPanelChecker::checksStarted(), panelChecks + 1);
+    EXPECT_EQ(platform::Defaults::standard().stringForKey(platform::Pomvelle::kCurrentVersionKey),
+              platform::Pomvelle::bundleVersion());
+    EXPECT_TRUE(alerts->shown.empty());   // no tablet edition to point to
+
+    // A counted version and silent decks may prompt, so the web message is checked for.
+    const int messageChecks = QBTWebNotificationChecker::checksRequested();
+    EXPECT_TRUE(delegate->canPromptForRating());
+    delegate->showAlerts(false);
+    EXPECT_EQ(QBTWebNotificationChecker::checksRequested(), messageChecks + 1);
+    delegate->showAlerts(true);   // a launch for a notification checks with the push instead
+    EXPECT_EQ(QBTWebNotificationChecker::checksRequested(), messageChecks + 1);
+
+    play(2, true);
+    EXPECT_FALSE(delegate->canPromptForRating());
+    delegate->applicationWillEnterForeground();
+    EXPECT_EQ(QBTWebPanelChecker::checksStarted(), panelChecks + 3);   // the two showAlerts, not the foreground
+    EXPECT_EQ(platform::Pomvelle::useCount(), uses + 4);
+    play(2, false);
+    setSplitOutput(true);
+    EXPECT_FALSE(delegate->canPromptForRating());
+}
+
+TEST_F(QBTAppDelegateAlertTest, ANotificationsBadgeCountsOnlyAboveZero)
+{
+    const auto withBadge = [](platform::Value badge) {
+        return platform::ValueDictionary{{"aps", platform::ValueDictionary{{"badge", std::move(badge)}}}};
+    };
+    EXPECT_FALSE(delegate->clearNotifications(nullptr));
+    const platform::ValueDictionary empty;
+    EXPECT_FALSE(delegate->clearNotifications(&empty));
+    const auto zero = withBadge(0);
+    EXPECT_FALSE(delegate->clearNotifications(&zero));
+    const auto three = withBadge(3);
+    EXPECT_TRUE(delegate->clearNotifications(&three));
+    const int messageChecks = QBTWebNotificationChecker::checksRequested();
+    delegate->handleRemoteNotification(three);
+    EXPECT_EQ(QBTWebNotificationChecker::checksRequested(), messageChecks + 1);
 }
 
 }  // namespace

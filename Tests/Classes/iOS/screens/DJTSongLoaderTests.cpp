@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Pasteboard.h"
+#include "Support/AlertViewRecorder.h"
 #include "Support/AudioFixtureFiles.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/MovieFixtureFiles.h"
@@ -26,22 +27,7 @@ using platform::Value;
 
 namespace {
 
-/// Stands in for the window layer: keeps the alerts shown and lets a test answer them.
-class RecordingAlertPresenter final : public platform::Object, public platform::AlertPresenter {
-    QB_OBJECT(RecordingAlertPresenter)
-public:
-    void presentAlert(platform::AlertView& alert) override { shown.emplace_back(&alert); }
-    void dismissAlert(platform::AlertView& alert, bool) override { dismissed.emplace_back(&alert); }
-    std::vector<Ref<platform::AlertView>> shown;
-    std::vector<Ref<platform::AlertView>> dismissed;
-};
-
-const platform::ClassInfo& RecordingAlertPresenter::staticClassInfo()
-{
-    static const auto info =
-        platform::ClassInfo::describe<RecordingAlertPresenter>("RecordingAlertPresenter", Object::staticClassInfo());
-    return info;
-}
+using RecordingAlertPresenter = qbtest::AlertViewRecorder;
 
 /// Deck 1 of the shared model, audio set up, alerts recorded; every deck empty again after.
 class DJTSongLoaderTest : public ::testing::Test {
