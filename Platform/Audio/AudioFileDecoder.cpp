@@ -1,6 +1,7 @@
 #include "Platform/Audio/AudioFileDecoder.h"
 
 #include "Platform/Audio/AudioError.h"
+#include "Platform/Audio/Mp3InfoTag.h"
 #include "Platform/Media/FFmpegLibrary.h"
 #include "Platform/Foundation/Log.h"
 
@@ -33,6 +34,9 @@ constexpr std::int64_t kMaxConvertedFrames = 16384;
 // No codec packs more frames into a byte than this (silence in FLAC's constant subframes
 // comes closest); a stated length beyond it is a lie that no decode can back.
 constexpr std::int64_t kMaxFramesPerByte = 4096;
+// MP3 decoders start their output this many samples late; FFmpeg's demuxer drops them with
+// the encoder's delay.
+constexpr std::int64_t kMp3DecoderDelay = 529;
 // Positions beyond this many frames (46 years at the highest rate) are taken for unknown,
 // so that timestamp arithmetic never overflows.
 constexpr std::int64_t kMaxFrames = std::int64_t(1) << 50;
@@ -74,7 +78,8 @@ struct AudioFileDecoder::Impl {
     // positions are counted from the start and a seek decodes from there (a page is short).
     bool countsFromStart = false;
     bool firstFrameSeen = false;
-    bool trimsToLength = false;               // the stated length, not the codec, ends the sound
+    bool vorbisWithLength = false;            // Vorbis whose length comes from its last granule position
+    bool endsAtLength = false;                // the stated length is exact: it, not the codec, ends the sound
     std::int64_t length = 0;
     std::int64_t firstPacketTimestamp = AV_NOPTS_VALUE;   // where a seek to the start must land
 
@@ -250,7 +255,7 @@ struct AudioFileDecoder::Impl {
         const std::int64_t timestamp = frame->best_effort_timestamp;
         if (!firstFrameSeen) {
             firstFrameSeen = true;
-            countsFromStart = trimsToLength && timestamp != AV_NOPTS_VALUE && sampleOf(timestamp) != originSamples;
+            countsFromStart = vorbisWithLength && timestamp != AV_NOPTS_VALUE && sampleOf(timestamp) != originSamples;
         }
         if (landingUnknown) {
             landingUnknown = false;
@@ -266,7 +271,7 @@ struct AudioFileDecoder::Impl {
             timestamp == AV_NOPTS_VALUE || countsFromStart ? nextSample : sampleOf(timestamp) - originSamples;
         nextSample = start + frame->nb_samples;
         int end = frame->nb_samples;
-        if (trimsToLength && length > 0) {
+        if (endsAtLength && length > 0) {
             if (start >= length) return Status();
             end = int(std::min<std::int64_t>(end, length - start));
         }
@@ -335,6 +340,8 @@ struct AudioFileDecoder::Impl {
     static auto openOn(std::unique_ptr<Impl> impl, const char* url, const AVInputFormat* container)
         -> Result<std::unique_ptr<Impl>>;
     Error checkLength();
+    void takeExactLength();
+    void takeMp3InfoTag();
 
     // Seeks so that decoding starts at least `preroll` frames before `target`, and at the very
     // first packet near the start: codecs with priming (AAC) need it for the first real samples.
@@ -409,16 +416,14 @@ auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url,
     else if (impl->format->duration != AV_NOPTS_VALUE && impl->format->duration > 0)
         impl->length = std::min(kMaxFrames, av_rescale_q(impl->format->duration, AVRational{1, AV_TIME_BASE},
                                                          AVRational{1, int(impl->fileRate)}));
+    impl->takeExactLength();
     if (Error error = impl->checkLength(); !error.description().empty()) return error;
 
     impl->codec = avcodec_alloc_context3(decoder);
     if (!impl->codec || avcodec_parameters_to_context(impl->codec, &parameters) < 0)
         return Error("audio", 0, "Cannot set up the decoder for " + name);
     impl->codec->pkt_timebase = impl->stream->time_base;
-    // FFmpeg's end trimming of Vorbis follows the shifted timestamps; the length from the last
-    // granule position is exact, so the decoder trims nothing and the length ends the sound.
-    impl->trimsToLength = parameters.codec_id == AV_CODEC_ID_VORBIS && impl->length > 0;
-    if (impl->trimsToLength) impl->codec->flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
+    if (impl->vorbisWithLength) impl->codec->flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
     result = avcodec_open2(impl->codec, decoder, nullptr);
     if (result < 0) return Error("audio", result, "Cannot open the decoder for " + name + ": " + ffmpeg::errorText(result));
     impl->packet = av_packet_alloc();
@@ -437,6 +442,47 @@ auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url,
         if (const Status status = impl->decodeMore(); !status.ok()) break;
     if (impl->fifoFrames() == 0) return Error("audio", 0, "No decodable audio in file " + name);
     return Result<std::unique_ptr<Impl>>(std::move(impl));
+}
+
+// Where the container or the encoder's tag states the frames the encoder was given, they end
+// the sound: the codec's last frame is padded beyond them.
+void AudioFileDecoder::Impl::takeExactLength()
+{
+    if (length <= 0) return;
+    const AVCodecID codecId = stream->codecpar->codec_id;
+    // FFmpeg's end trimming of Vorbis follows the shifted timestamps; the length from the last
+    // granule position is exact, so the decoder trims nothing and the length ends the sound.
+    vorbisWithLength = codecId == AV_CODEC_ID_VORBIS;
+    // MPEG-4 and QuickTime state the length of the edited track (AAC's end padding left out).
+    const bool mpeg4 = std::strncmp(format->iformat->name, "mov,", 4) == 0;
+    endsAtLength = vorbisWithLength || mpeg4;
+    if (codecId == AV_CODEC_ID_MP3) takeMp3InfoTag();
+}
+
+// FFmpeg drops an MP3's encoder delay at its start but counts its length in whole frames,
+// end padding included; the LAME tag says how much of the last frames is padding.
+void AudioFileDecoder::Impl::takeMp3InfoTag()
+{
+    AVIOContext* bytes = format->pb;
+    if (!bytes || !(bytes->seekable & AVIO_SEEKABLE_NORMAL)) return;
+    const std::int64_t resumeAt = avio_tell(bytes);
+    const ByteSource source{[](void* context, std::int64_t position, void* buffer, std::int64_t count) -> std::int64_t {
+                                auto* io = static_cast<AVIOContext*>(context);
+                                if (avio_seek(io, position, SEEK_SET) < 0) return -1;
+                                const int read = avio_read(io, static_cast<unsigned char*>(buffer),
+                                                           int(std::min<std::int64_t>(count, INT_MAX)));
+                                return read == AVERROR_EOF ? 0 : read;
+                            },
+                            nullptr, bytes};
+    const std::optional<Mp3InfoTag> tag = Mp3InfoTag::read(source);
+    avio_seek(bytes, resumeAt, SEEK_SET);
+    // Only a tag that tells what the demuxer read from it: the same frames, the same delay.
+    if (!tag || tag->sampleRate != int(fileRate) || stream->duration == AV_NOPTS_VALUE ||
+        sampleOf(stream->duration) != tag->audioFrames * tag->samplesPerFrame ||
+        originSamples != tag->encoderDelay + kMp3DecoderDelay)
+        return;
+    length = tag->encodedSamples();
+    endsAtLength = true;
 }
 
 // A length no file of this size can hold fails; a PCM file that states more frames than its

@@ -16,7 +16,9 @@ namespace platform {
 /// the sound of movies…) through FFmpeg into non-interleaved float frames of a client format
 /// (any rate, any channel count; a mono file fills every client channel alike). Positions
 /// are file frames at the file's own rate, counted from the first real sample, so encoder
-/// priming never shows. Seeks are sample-exact. Made and used by one thread at a time.
+/// priming never shows; where the encoder's tag (MP3's LAME tag) or the container (MPEG-4's
+/// edit list) states the frames the encoder was given, that is the length and the end padding
+/// never shows either. Seeks are sample-exact. Made and used by one thread at a time.
 ///
 /// What a file states is bounded before anything is made from it: files whose rate lies
 /// outside kMinSampleRate…kMaxSampleRate, with more than kMaxChannels channels, or whose

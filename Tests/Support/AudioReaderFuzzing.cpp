@@ -129,7 +129,9 @@ std::vector<Bytes> AudioReaderFuzzing::seeds(Format format)
         return {encoded(files, stereo, "tone.aiff", "-c:a pcm_s16be"), encoded(files, stereo, "tone.aifc", "-c:a pcm_s16le -f aiff")};
     case Format::caf:
         return {encoded(files, stereo, "tone.caf", "-c:a pcm_s16le"), encoded(files, stereo, "alac.caf", "-c:a alac")};
-    case Format::mp3: return {encoded(files, stereo, "tone.mp3", "-c:a libmp3lame -b:a 64k")};
+    case Format::mp3:
+        return {encoded(files, stereo, "tone.mp3", "-c:a libmp3lame -b:a 64k"),
+                encoded(files, stereo, "tagged.mp3", "-c:a libmp3lame -q:a 4 -id3v2_version 3 -metadata title=Seed")};
     case Format::aac: return {encoded(files, stereo, "tone.m4a", "-c:a aac -b:a 64k")};
     case Format::alac: return {encoded(files, stereo, "tone.m4a", "-c:a alac")};
     case Format::flac: return {encoded(files, stereo, "tone.flac", "-c:a flac"), encoded(files, eight, "eight.flac", "-c:a flac")};

@@ -97,6 +97,57 @@ INSTANTIATE_TEST_SUITE_P(Formats, AudioFileDecoderFormatTest,
                       FormatCase{"movie", "tone.mov", "-c:a aac -b:a 192k", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Lossy encoders pad the start (their delay) and the end (to fill the last packet); the
+// LAME tag of an MP3 and the edit list of an MPEG-4 file say how much, so a file reports and
+// delivers exactly the frames its encoder was given, and a loop at its end stays in time.
+struct ExactLengthCase {
+    const char* name;
+    const char* file;
+    const char* arguments;
+    int sampleRate;
+    std::size_t channels;
+    std::size_t frames;      // odd counts, so the end padding is never a whole packet
+};
+
+class AudioFileDecoderExactLengthTest : public ::testing::TestWithParam<ExactLengthCase> {};
+
+TEST_P(AudioFileDecoderExactLengthTest, ReportsAndDeliversTheFramesTheEncoderWasGiven)
+{
+    const ExactLengthCase& c = GetParam();
+    const std::size_t click = c.frames - c.frames / 5;
+    qbtest::AudioFixtureFiles files;
+    auto source = qbtest::AudioFixtureFiles::toneWithClick(c.frames, click, double(c.sampleRate));
+    source.resize(c.channels);
+    const std::string path = files.encode(files.writeWav("given.wav", source, c.sampleRate), c.file, c.arguments);
+    ASSERT_FALSE(path.empty());
+    auto opened = platform::AudioFileDecoder::open(path);
+    ASSERT_TRUE(opened) << opened.error().description();
+    auto& decoder = *opened.value();
+    ASSERT_EQ(decoder.fileFormat().sampleRate, double(c.sampleRate));
+    EXPECT_EQ(decoder.lengthFrames(), std::int64_t(c.frames));
+    const auto decoded = DecodedAudio::readAll(decoder, 1);
+    EXPECT_EQ(decoded[0].size(), c.frames);
+    EXPECT_NEAR(double(DecodedAudio::loudest(decoded[0])), double(click), 1.0);
+    // The end is the same after a seek close to it.
+    constexpr std::int64_t kTail = 700;
+    ASSERT_TRUE(decoder.seek(std::int64_t(c.frames) - kTail).ok());
+    EXPECT_EQ(std::int64_t(DecodedAudio::readAll(decoder, 1)[0].size()), kTail);
+    EXPECT_EQ(decoder.tell(), std::int64_t(c.frames));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AudioFileDecoderExactLengthTest,
+    ::testing::Values(ExactLengthCase{"mp3Cbr", "cbr.mp3", "-c:a libmp3lame -b:a 192k", 44100, 2, 54441},
+                      ExactLengthCase{"mp3Vbr", "vbr.mp3", "-c:a libmp3lame -q:a 2", 44100, 2, 70001},
+                      ExactLengthCase{"mp3Mpeg2Mono", "mono.mp3", "-c:a libmp3lame -b:a 64k", 22050, 1, 27221},
+                      ExactLengthCase{"mp3At48kHz", "high.mp3", "-c:a libmp3lame -b:a 320k", 48000, 2, 59257},
+                      ExactLengthCase{"mp3WithTags", "tagged.mp3",
+                                      "-c:a libmp3lame -b:a 128k -id3v2_version 3 -metadata title=Intro -metadata artist=Band",
+                                      44100, 2, 45679},
+                      // The edit list counts in the movie's time scale (milliseconds unless set).
+                      ExactLengthCase{"aacInMpeg4", "tone.m4a", "-c:a aac -b:a 192k -movie_timescale 44100", 44100, 2, 54441},
+                      ExactLengthCase{"aacInMovie", "tone.mov", "-c:a aac -b:a 192k -movie_timescale 48000", 48000, 2, 61111}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(AudioFileDecoderTest, FileAt48kHzDeliversTheRenderRateAtTheRightLength)
 {
     qbtest::AudioFixtureFiles files;
