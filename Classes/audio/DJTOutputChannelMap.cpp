@@ -110,17 +110,8 @@ std::vector<std::int32_t> DJTOutputChannelMap::map(const Choice& choice, const s
     return entries;
 }
 
-bool DJTOutputChannelMap::multiRouteWanted(bool enabledNow, const std::vector<AudioPortInfo>* previous,
-                                           const std::vector<AudioPortInfo>& current) noexcept
+bool DJTOutputChannelMap::multiRouteWanted(const std::vector<AudioPortInfo>& present) noexcept
 {
-    const auto count = [](const std::vector<AudioPortInfo>& ports, bool (*kind)(const AudioPortInfo&) noexcept) {
-        return std::count_if(ports.begin(), ports.end(), kind);
-    };
-    const auto currentHeadphones = count(current, isHeadphones);
-    const auto currentExternal = count(current, isExternalInterface);
-    if (enabledNow) return currentExternal > 0 && currentHeadphones > 0;
-    if (!previous) return false;
-    const auto previousHeadphones = count(*previous, isHeadphones);
-    const auto previousExternal = count(*previous, isExternalInterface);
-    return (previousExternal > 0 && currentHeadphones > 0) || (previousHeadphones > 0 && currentExternal > 0);
+    return std::any_of(present.begin(), present.end(), isHeadphones) &&
+           std::any_of(present.begin(), present.end(), isExternalInterface);
 }

@@ -46,11 +46,10 @@ public:
     static std::vector<std::int32_t> map(const Choice& choice, const std::vector<platform::AudioPortInfo>& ports,
                                          std::uint32_t channels);
 
-    /// Whether multi-route should be on: kept on while headphones and an external interface
-    /// (USB or HDMI) are both in the route; switched on when one of them just met the other
-    /// across the change (the previous route held one, the current holds the other).
-    static bool multiRouteWanted(bool enabledNow, const std::vector<platform::AudioPortInfo>* previous,
-                                 const std::vector<platform::AudioPortInfo>& current) noexcept;
+    /// Whether multi-route should be on: while headphones and an external interface (USB or
+    /// HDMI) are both among the outputs there are. Decided on what is there rather than on
+    /// what a change replaced, since one scan can see headphones leave as an interface arrives.
+    static bool multiRouteWanted(const std::vector<platform::AudioPortInfo>& present) noexcept;
     static bool isHeadphones(const platform::AudioPortInfo& port) noexcept;
     static bool isExternalInterface(const platform::AudioPortInfo& port) noexcept;
 };

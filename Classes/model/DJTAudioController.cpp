@@ -435,13 +435,11 @@ void DJTAudioController::setMultiRouteAudioEnabled(bool enabled)
     setSessionCategory(enabled ? platform::AudioSessionCategory::multiRoute : platform::AudioSessionCategory::playback);
 }
 
-void DJTAudioController::updateMultiChannelAudioWithPreviousRoute(const platform::AudioSessionRouteDescription* previous)
+void DJTAudioController::updateMultiChannelAudioWithPreviousRoute(const platform::AudioSessionRouteDescription*)
 {
-    const bool enabled = isMultiRouteAudioEnabled();
-    if (!enabled && !previous)
-        platform::log("Warning: checking multi-route state requires previous route if multi-route is disabled.");
-    setMultiRouteAudioEnabled(DJTOutputChannelMap::multiRouteWanted(enabled, previous ? &previous->outputInfos() : nullptr,
-                                                                    currentPorts()));
+    // The outputs there are now decide, not the route a change replaced: one scan can see the
+    // headphones leave as an interface arrives, and a handler can run after later changes.
+    setMultiRouteAudioEnabled(DJTOutputChannelMap::multiRouteWanted(platform::AudioSession::shared().availableOutputs()));
     updateMultiChannelOutput();
     resetDefaultChannelMap();
 }

@@ -95,8 +95,8 @@ public:
     bool isMultiRouteAudioEnabled() const;
     /// Sets the multi-route or the playback category; nothing when it is already so.
     void setMultiRouteAudioEnabled(bool enabled);
-    /// Keeps multi-route on while headphones and an interface are both there, switches it on
-    /// when they just met across a route change; then the output flags and the default map.
+    /// Multi-route on exactly while headphones and an interface are both there (the previous
+    /// route is not needed for that); then the output flags and the default map.
     void updateMultiChannelAudioWithPreviousRoute(const platform::AudioSessionRouteDescription* previous);
     /// The current route's ports, as port descriptions, in order.
     platform::ValueArray outputPorts() const;

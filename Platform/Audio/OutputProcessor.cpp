@@ -54,8 +54,13 @@ Status OutputProcessor::setChannelMap(const std::vector<std::int32_t>& map)
 
 std::vector<std::int32_t> OutputProcessor::channelMap() const
 {
-    const std::uint32_t channels = _device ? std::min<std::uint32_t>(_device->channelCount(), kMaxDeviceChannels)
-                                           : formatOf(AudioScope::input, 0).channelCount;
+    std::uint32_t channels = 0;
+    {
+        // The session thread replaces the device on a route change.
+        const std::lock_guard lock(_deviceLock);
+        channels = _device ? std::min<std::uint32_t>(_device->channelCount(), kMaxDeviceChannels)
+                           : formatOf(AudioScope::input, 0).channelCount;
+    }
     const std::lock_guard lock(_channelMapLock);
     return std::vector<std::int32_t>(_channelMap.begin(), _channelMap.begin() + channels);
 }

@@ -95,31 +95,30 @@ TEST(DJTOutputChannelMapTest, ChannelPairsAreNumberedAcrossThePorts)
 
 struct MultiRouteCase {
     const char* name;
-    bool enabledNow;
-    std::optional<std::vector<AudioPortInfo>> previous;
-    std::vector<AudioPortInfo> current;
+    std::vector<AudioPortInfo> present;   // every output there is
     bool wanted;
 };
 
 class DJTMultiRouteDecisionTest : public ::testing::TestWithParam<MultiRouteCase> {};
 
-TEST_P(DJTMultiRouteDecisionTest, HeadphonesAndAnInterfaceMeeting)
+TEST_P(DJTMultiRouteDecisionTest, HeadphonesAndAnInterfaceBothThere)
 {
     const MultiRouteCase& c = GetParam();
-    EXPECT_EQ(DJTOutputChannelMap::multiRouteWanted(c.enabledNow, c.previous ? &*c.previous : nullptr, c.current),
-              c.wanted);
+    EXPECT_EQ(DJTOutputChannelMap::multiRouteWanted(c.present), c.wanted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Routes, DJTMultiRouteDecisionTest,
-    ::testing::Values(MultiRouteCase{"SpeakerAloneAtSetUp", true, std::nullopt, {kSpeaker}, false},
-                      MultiRouteCase{"HeadphonesAloneAtSetUp", true, std::nullopt, {kPhones}, false},
-                      MultiRouteCase{"BothAtSetUpStay", true, std::nullopt, {kUSB, kPhones}, true},
-                      MultiRouteCase{"HeadphonesPluggedIntoAnInterface", false, {{kUSB}}, {kPhones}, true},
-                      MultiRouteCase{"InterfacePluggedIntoHeadphones", false, {{kPhones}}, {kHDMI}, true},
-                      MultiRouteCase{"NoPreviousRouteWhileOff", false, std::nullopt, {kPhones}, false},
-                      MultiRouteCase{"HeadphonesPulledEndIt", true, {{kUSB, kPhones}}, {kUSB}, false},
-                      MultiRouteCase{"SpeakerToHeadphones", false, {{kSpeaker}}, {kPhones}, false}),
+    ::testing::Values(MultiRouteCase{"NothingAtAll", {}, false},
+                      MultiRouteCase{"SpeakerAlone", {kSpeaker}, false},
+                      MultiRouteCase{"HeadphonesAlone", {kPhones}, false},
+                      MultiRouteCase{"HeadphonesAndAnInterface", {kUSB, kPhones}, true},
+                      MultiRouteCase{"AnHDMIInterfaceAndHeadphones", {kPhones, kHDMI}, true},
+                      MultiRouteCase{"SpeakerBesideBoth", {kSpeaker, kUSB, kPhones}, true},
+                      MultiRouteCase{"InterfaceLeftAlone", {kUSB}, false},
+                      MultiRouteCase{"SpeakerAndHeadphones", {kSpeaker, kPhones}, false},
+                      // One scan saw the headphones leave as the interface arrived.
+                      MultiRouteCase{"SpeakerAndAnInterface", {kSpeaker, kInterface4}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -341,20 +341,35 @@ INSTANTIATE_TEST_SUITE_P(Routes, AudioRoutePlugTest,
                                            PlugCase{"InterfaceIntoHeadphones", {kPhones}, {kPhones, kUSB}, {2, 3, 0, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Off until the race it shows is mended: with split output set just before the interface
-// arrives, the four-channel map is sometimes never made.
-TEST_F(AudioRouteTest, DISABLED_AFourChannelInterfaceCarriesBothMixesAndSwitchesSplitOutputOff)
+// Split output set just before a four-channel interface arrives: either after the speaker
+// alone, or in the one change that also sees the headphones leave.
+struct InterfaceArrivalCase {
+    const char* name;
+    bool speakerAloneFirst;
+};
+
+class AudioRouteInterfaceArrivalTest : public AudioRouteTest, public ::testing::WithParamInterface<InterfaceArrivalCase> {};
+
+TEST_P(AudioRouteInterfaceArrivalTest, AFourChannelInterfaceCarriesBothMixesAndSwitchesSplitOutputOff)
 {
-    cards.replug({kSpeaker});
-    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->outputPorts().size() == 1; }));
+    if (GetParam().speakerAloneFirst) {
+        cards.replug({kSpeaker});
+        ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->channelMapMasterPortUID() == "speaker"; }));
+    }
     settings.set("DJTSplitOutput", Value(true));
     cards.replug({kSpeaker, kInterface4});   // the newest port, and no headphones to meet it
-    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return outputMap() == std::vector<std::int32_t>{0, 1, 2, 3}; }));
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return outputMap() == std::vector<std::int32_t>{0, 1, 2, 3}; }))
+        << ::testing::PrintToString(outputMap()) << (controller->isMultiRouteAudioEnabled() ? " multi-route" : "");
     EXPECT_FALSE(model->userDefaults()->boolForKey("DJTSplitOutput"));
     EXPECT_EQ(controller->channelMapMasterPortUID(), "usb4");
     EXPECT_EQ(controller->channelMapMonitorPortChannel(), 2u);
     EXPECT_FALSE(controller->isMultiRouteAudioEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Routes, AudioRouteInterfaceArrivalTest,
+                         ::testing::Values(InterfaceArrivalCase{"AfterTheSpeakerAlone", true},
+                                           InterfaceArrivalCase{"AsTheHeadphonesLeave", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioRouteTest, SplitOutputOnAStereoPortMapsOnlyTheMaster)
 {
