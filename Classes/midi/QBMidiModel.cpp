@@ -1,5 +1,6 @@
 #include "Classes/midi/QBMidiModel.h"
 
+#include "Classes/decks/QBScratchingController.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/midi/QBMidiTurntable.h"
 #include "Classes/model/DJModel.h"
@@ -41,7 +42,11 @@ const platform::ClassInfo& QBMidiModel::staticClassInfo()
 
 QBMidiModel& QBMidiModel::applicationMidiModel()
 {
-    static const auto model = platform::make<QBMidiModel>(DJModel::sharedDJModel());
+    static const auto model = [] {
+        auto made = platform::make<QBMidiModel>(DJModel::sharedDJModel());
+        ScratchingControllerSource::setApplication(made.get());
+        return made;
+    }();
     return *model;
 }
 
@@ -65,6 +70,18 @@ QBMidiTurntable* QBMidiModel::activeTurntable()
 {
     const auto deck = m_model.activeTurntable();
     return deck ? midiTurntableNumber(deck->turntableNumber()) : nullptr;
+}
+
+QBMidiTurntable* QBMidiModel::midiTurntableForModelTurntable(const Turntable& deck)
+{
+    QBMidiTurntable* node = midiTurntableNumber(deck.turntableNumber());
+    return node && &node->turntable() == &deck ? node : nullptr;
+}
+
+platform::Ref<platform::Object> QBMidiModel::scratchingControllerForTurntable(Turntable& deck)
+{
+    QBMidiTurntable* node = midiTurntableForModelTurntable(deck);
+    return node ? platform::Ref<platform::Object>(&node->scratchingController()) : nullptr;
 }
 
 bool QBMidiModel::validateValueForKeyPath(double value, const std::string& keyPath) const

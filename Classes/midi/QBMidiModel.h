@@ -1,4 +1,5 @@
 #pragma once
+#include "Classes/decks/ScratchingControllerSource.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Value.h"
 
@@ -7,6 +8,7 @@
 
 class DJModel;
 class QBMidiTurntable;
+class Turntable;
 
 /// The key-value control model that controllers, keyboard shortcuts, remote commands and
 /// on-screen buttons drive with values from 0 to 127: the application node and one node per
@@ -14,8 +16,10 @@ class QBMidiTurntable;
 ///   "application.playPause"                 plays or pauses the active deck
 ///   "turntable1.playPause", "turntable2…"   plays or pauses that deck
 ///   "<deck>.gotoZero" (also "activeTurntable.gotoZero")   sets the deck's position to 0
-/// An action fires on the press (127); the release (0) does nothing. Main thread.
-class QBMidiModel : public platform::Object {
+/// An action fires on the press (127); the release (0) does nothing. Its deck nodes' scratching
+/// controllers are the decks' rate sources; the application's model is the application's
+/// scratching-controller source from its making. Main thread.
+class QBMidiModel : public platform::Object, public ScratchingControllerSource {
     QB_OBJECT(QBMidiModel)
 public:
     /// The application-wide model over the shared model, made on the first request.
@@ -33,6 +37,10 @@ public:
     QBMidiTurntable* midiTurntableNumber(int number);
     /// The node of the shared model's active deck.
     QBMidiTurntable* activeTurntable();
+    /// The node of `deck`; null for a deck of another model.
+    QBMidiTurntable* midiTurntableForModelTurntable(const Turntable& deck);
+    /// The scratching controller of `deck`'s node; null for a deck of another model.
+    platform::Ref<platform::Object> scratchingControllerForTurntable(Turntable& deck) override;
 
     /// Whether `value` may be set on `keyPath`: a known action and a value from 0 to 127.
     virtual bool validateValueForKeyPath(double value, const std::string& keyPath) const;

@@ -11,6 +11,7 @@
 #include "Classes/audio/Recorder.h"
 #include "Classes/core/DJModelChangeDispatcher.h"
 #include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/decks/ScratchingControllerSource.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/effects/QBFXContainer.h"
 #include "Classes/model/DJModel.h"
@@ -235,6 +236,9 @@ void DJTAudioController::setupGraph()
         const platform::Ref<Turntable> deck = model().turntableNumber(number);
         const platform::Ref<DJNode>& mixerNode = m_deckMixerNodes[std::size_t(number - 1)];
         if (!deck || !mixerNode) continue;
+        // The hand on the platter drives the deck: its scratching controller is the deck's rate source.
+        if (ScratchingControllerSource* source = ScratchingControllerSource::application())
+            deck->setScratchingRateDelegate(source->scratchingControllerForTurntable(*deck));
         const QBAudioUnitInput input{graph.graph(), mixerNode->node(), 0};
         m_audioTurntable[std::size_t(number - 1)] = QBAudioTurntable::makeForTurntable(*deck, input, r, kMaximumFramesPerSlice);
         // The effects' beat source: where the deck stands in its bar.

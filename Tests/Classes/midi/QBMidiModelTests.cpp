@@ -1,5 +1,6 @@
 #include "Classes/midi/QBMidiModel.h"
 
+#include "Classes/decks/QBScratchingController.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/midi/QBMidiTurntable.h"
@@ -30,6 +31,23 @@ TEST_F(QBMidiModelTest, ValidatesOnlyTheActionsItKnowsWithValuesInRange)
         EXPECT_FALSE(midi->validateValueForKeyPath(127.0, unknown)) << unknown;
     EXPECT_FALSE(midi->validateValueForKeyPath(128.0, "application.playPause"));
     EXPECT_FALSE(midi->validateValueForKeyPath(-1.0, "application.playPause"));
+}
+
+TEST_F(QBMidiModelTest, EachDeckIsScratchedByItsOwnNodesControllerAndAForeignDeckByNone)
+{
+    for (int number : {1, 2}) {
+        QBMidiTurntable* node = midi->midiTurntableForModelTurntable(deck(number));
+        ASSERT_EQ(node, midi->midiTurntableNumber(number));
+        EXPECT_EQ(midi->scratchingControllerForTurntable(deck(number)).get(),
+                  static_cast<platform::Object*>(&node->scratchingController()));
+    }
+    const platform::Ref<DJModel> other = platform::make<DJModel>();
+    other->init();
+    EXPECT_EQ(midi->midiTurntableForModelTurntable(*other->turntable1()), nullptr);
+    EXPECT_EQ(midi->scratchingControllerForTurntable(*other->turntable1()), nullptr);
+    // The application's control model is where the engine takes the controllers from.
+    QBMidiModel& application = QBMidiModel::applicationMidiModel();
+    EXPECT_EQ(ScratchingControllerSource::application(), &application);
 }
 
 TEST_F(QBMidiModelTest, APressActsOnceAndTheReleaseDoesNothing)

@@ -3,15 +3,19 @@
 #include "Classes/DJAudioUnits/DJGraph.h"
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
+#include "Classes/audio/DJTResampler.h"
 #include "Classes/audio/QB3BandEQBinding.h"
 #include "Classes/audio/QBLimiter.h"
 #include "Classes/audio/QBMainMixer.h"
 #include "Classes/decks/DeckTestSettings.h"
 #include "Classes/decks/DeckTestTrack.h"
 #include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/decks/QBScratchingController.h"
 #include "Classes/decks/Song.h"
 #include "Classes/effects/QBFXContainer.h"
 #include "Classes/effects/QBFilter.h"
+#include "Classes/midi/QBMidiModel.h"
+#include "Classes/midi/QBMidiTurntable.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Audio/AudioFileDecoder.h"
 #include "Platform/Audio/AudioSession.h"
@@ -44,8 +48,23 @@ constexpr float kAmplitude = 0.4f;
 constexpr std::uint64_t kRenderFrames = 16384;
 constexpr std::size_t kMeasuredFrames = 8820;   // whole periods of both tones
 
-/// The engine as the program builds it: a model, the audio controller set up by the main
-/// window's notification, two decks loaded with tones through the model.
+/// Makes a control model the application's scratching-controller source while it lives.
+class ScratchingSourceScope {
+public:
+    explicit ScratchingSourceScope(ScratchingControllerSource& source) : m_previous(ScratchingControllerSource::application())
+    {
+        ScratchingControllerSource::setApplication(&source);
+    }
+    ~ScratchingSourceScope() { ScratchingControllerSource::setApplication(m_previous); }
+    ScratchingSourceScope(const ScratchingSourceScope&) = delete;
+    ScratchingSourceScope& operator=(const ScratchingSourceScope&) = delete;
+
+private:
+    ScratchingControllerSource* const m_previous;
+};
+
+/// The engine as the program builds it: a model and its control model, the audio controller
+/// set up by the main window's notification, two decks loaded with tones through the model.
 class AudioEngineFixture : public ::testing::Test {
 protected:
     AudioEngineFixture()
@@ -113,6 +132,8 @@ protected:
                                     {"DJTSplitOutput", Value(false)}}};
     qbtest::AudioFixtureFiles files;
     platform::Ref<DJModel> model = platform::make<DJModel>();
+    platform::Ref<QBMidiModel> midiModel = platform::make<QBMidiModel>(*model);
+    ScratchingSourceScope scratchingSource{*midiModel};
     platform::Ref<DJTAudioController> controller = platform::make<DJTAudioController>(*model);
 };
 
@@ -223,6 +244,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"mixer.masterCrossfade", Value(0.0f)}, {"mixer.isPrecueing2", Value(true)}},
                   {A, 0, 0, 0}, {0, A, 0, 0}, {{"DJTSplitOutput", Value(true)}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioEngineFixture, AHandHoldingThePlatterStopsItsDeckThroughTheGraph)
+{
+    ASSERT_TRUE(loadBothDecks());
+    QBScratchingController& scratching = midiModel->midiTurntableNumber(1)->scratchingController();
+    const auto object = [](QBScratchingController& controller) { return static_cast<platform::Object*>(&controller); };
+    EXPECT_EQ(model->turntable1()->scratchingRateDelegate().get(), object(scratching));
+    EXPECT_EQ(controller->turntable1()->varispeedControl().rateDelegate().get(), object(scratching));
+    EXPECT_EQ(model->turntable2()->scratchingRateDelegate().get(),
+              object(midiModel->midiTurntableNumber(2)->scratchingController()));
+
+    scratching.startScratching();   // the hand is down and does not move: rate 0
+    ASSERT_EQ(scratching.scratchingStatus(), 1);
+    const auto channels = renderToFile();
+    scratching.endScratching();
+    ASSERT_EQ(channels.size(), 4u);
+    EXPECT_LT(level(channels[0], kTone1), 1e-4);
+    EXPECT_NEAR(level(channels[0], kTone2), kAmplitude, 0.01);
+}
 
 TEST_F(AudioEngineFixture, TheLimiterHoldsALoudMixBelowFullScale)
 {
