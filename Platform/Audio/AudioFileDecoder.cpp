@@ -275,12 +275,11 @@ struct AudioFileDecoder::Impl {
             if (start >= length) return Status();
             end = int(std::min<std::int64_t>(end, length - start));
         }
-        int skip = 0;
-        if (discardUntil != INT64_MIN) {
-            if (start + frame->nb_samples <= discardUntil) return Status();
-            skip = int(std::max<std::int64_t>(0, discardUntil - start));
-            discardUntil = INT64_MIN;
-        }
+        // Samples before 0 are the encoder's priming, never sound.
+        const std::int64_t keepFrom = std::max<std::int64_t>(discardUntil, 0);
+        if (start + frame->nb_samples <= keepFrom) return Status();
+        const int skip = int(std::max<std::int64_t>(0, keepFrom - start));
+        discardUntil = INT64_MIN;
         if (skip >= end) return Status();
         av_frame_move_ref(pending, frame);
         pendingOffset = skip;
@@ -456,6 +455,13 @@ void AudioFileDecoder::Impl::takeExactLength()
     // MPEG-4 and QuickTime state the length of the edited track (AAC's end padding left out).
     const bool mpeg4 = std::strncmp(format->iformat->name, "mov,", 4) == 0;
     endsAtLength = vorbisWithLength || mpeg4;
+    // FFmpeg applies no edit list to fragmented MPEG-4 (our own recordings): the encoder's
+    // priming comes as packets stamped before 0, and the track ends at its start plus its
+    // duration. Position 0 stays where the edit list would put it.
+    if (mpeg4 && originSamples < 0 && stream->duration != AV_NOPTS_VALUE) {
+        length = std::max<std::int64_t>(0, sampleOf(stream->duration) + originSamples);
+        originSamples = 0;
+    }
     if (codecId == AV_CODEC_ID_MP3) takeMp3InfoTag();
 }
 

@@ -132,7 +132,11 @@ std::vector<Bytes> AudioReaderFuzzing::seeds(Format format)
     case Format::mp3:
         return {encoded(files, stereo, "tone.mp3", "-c:a libmp3lame -b:a 64k"),
                 encoded(files, stereo, "tagged.mp3", "-c:a libmp3lame -q:a 4 -id3v2_version 3 -metadata title=Seed")};
-    case Format::aac: return {encoded(files, stereo, "tone.m4a", "-c:a aac -b:a 64k")};
+    case Format::aac:
+        // Fragmented as the recorder writes it: priming stamped before 0, no edit list applied.
+        return {encoded(files, stereo, "tone.m4a", "-c:a aac -b:a 64k"),
+                encoded(files, stereo, "fragments.m4a",
+                        "-c:a aac -b:a 64k -movflags empty_moov+delay_moov+default_base_moof -frag_duration 20000")};
     case Format::alac: return {encoded(files, stereo, "tone.m4a", "-c:a alac")};
     case Format::flac: return {encoded(files, stereo, "tone.flac", "-c:a flac"), encoded(files, eight, "eight.flac", "-c:a flac")};
     case Format::movie: return {encoded(files, stereo, "tone.mov", "-c:a aac -b:a 64k")};

@@ -46,7 +46,7 @@ struct TypeCase {
     const char* name;
     std::int32_t type;
     const char* extension;
-    std::int64_t slack;   // decoded length: one packet (fragmented MPEG-4 also keeps the priming)
+    std::int64_t slack;   // decoded length: one packet
     bool pcm;
 };
 
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Types, RecordingTypeTest,
                                            TypeCase{"CafPcm", 1, "caf", 0, true},
                                            TypeCase{"Aiff", 2, "aif", 0, true},
                                            TypeCase{"AifcIma4", 3, "aif", 64, false},
-                                           TypeCase{"Aac", 4, "m4a", 2048, false},
+                                           TypeCase{"Aac", 4, "m4a", 1024, false},
                                            TypeCase{"Wav", 5, "wav", 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -31,9 +31,7 @@ struct KindCase {
     AudioFileKind kind;
     const char* extension;
     const char* codec;
-    std::size_t packetFrames;   // slack in the decoded length: one packet (fragmented MPEG-4 also
-                                // keeps the encoder's 1,024 priming frames: FFmpeg's demuxer
-                                // applies no edit list to fragments)
+    std::size_t packetFrames;   // slack in the decoded length: one packet
     bool exact;                 // PCM: the samples come back within one 16-bit step
 };
 
@@ -42,7 +40,7 @@ const KindCase kKinds[] = {
     {"CafPcm", AudioFileKind::cafPcm16, "caf", "pcm_s16be", 1, true},
     {"Aiff", AudioFileKind::aiffPcm16, "aif", "pcm_s16be", 1, true},
     {"AifcIma4", AudioFileKind::aifcIma4, "aif", "adpcm_ima_qt", 64, false},
-    {"Aac", AudioFileKind::mpeg4Aac, "m4a", "aac", 2048, false},
+    {"Aac", AudioFileKind::mpeg4Aac, "m4a", "aac", 1024, false},
     {"Wav", AudioFileKind::wavPcm16, "wav", "pcm_s16le", 1, true},
 };
 
@@ -133,6 +131,38 @@ TEST_P(AudioFileWriterKindTest, AFileCutOffWhileWrittenKeepsWhatWasSynced)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AudioFileWriterKindTest, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The encoder primes AAC with 1,024 frames that the fragments keep (stamped before 0) and pads
+// its last packet: read back, a recording holds exactly the frames recorded, each where it was.
+TEST(AudioFileWriter, AnAacRecordingReadsBackFrameForFrame)
+{
+    qbtest::TemporaryFolder folder;
+    constexpr std::size_t kFrames = 100001;
+    constexpr std::size_t kClick = 60000;
+    auto source = tones(kFrames);
+    for (auto& channel : source) channel[kClick] = 1.0f;
+    const std::string path = folder.pathOf("take.m4a");
+    auto writer = AudioFileWriter::create(path, AudioFileKind::mpeg4Aac, kRate, 2);
+    ASSERT_TRUE(writer) << writer.error().description();
+    writeBlocks(**writer, source, 0, kFrames);
+    ASSERT_TRUE((*writer)->finish().ok());
+
+    auto decoder = platform::AudioFileDecoder::open(path);
+    ASSERT_TRUE(decoder) << decoder.error().description();
+    EXPECT_EQ(decoder.value()->lengthFrames(), std::int64_t(kFrames));
+    const auto decoded = qbtest::DecodedAudio::readAll(*decoder.value());
+    ASSERT_EQ(decoded[0].size(), kFrames);
+    // The tones start in phase and the click sits on its frame.
+    EXPECT_LT(SignalProbe::largestDifference(std::vector<float>(decoded[0].begin() + 2048, decoded[0].begin() + 8192),
+                                             std::vector<float>(source[0].begin() + 2048, source[0].begin() + 8192)),
+              0.05);
+    EXPECT_EQ(qbtest::DecodedAudio::loudest(decoded[1]), kClick);
+    // A seek lands on the same frames.
+    ASSERT_TRUE(decoder.value()->seek(std::int64_t(kClick) - 100).ok());
+    const auto afterSeek = qbtest::DecodedAudio::readAll(*decoder.value());
+    ASSERT_EQ(afterSeek[1].size(), kFrames - kClick + 100);
+    EXPECT_EQ(qbtest::DecodedAudio::loudest(afterSeek[1]), 100u);
+}
 
 TEST(AudioFileWriter, NeverWritesOverAnExistingFileOrThroughALink)
 {
