@@ -426,7 +426,10 @@ TEST_F(AudioRouteTest, AUserChoiceOfOnePairForBothMixesMovesTheCueToTheNextPair)
     cards.replug({kUSB});
     ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->outputPorts().size() == 1; }));
     cards.replug({kUSB, kPhones});
-    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->outputPorts().size() == 2; }));
+    // The output follows the new route on the session thread, after the route names both ports.
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] {
+        return controller->isMultiRouteAudioEnabled() && outputMap() == std::vector<std::int32_t>{0, 1, 2, 3};
+    }));
     controller->setChannelMapMasterPortUID("phones");
     controller->setChannelMapMasterPortChannel(0);
     controller->setChannelMapMonitorPortUID("phones");
