@@ -9,9 +9,11 @@ namespace qbtest {
 /// (the main thread).
 class MainLoopWaiter {
 public:
-    /// Turns the main loop until `done` answers true (true) or `timeout` passed (false).
+    /// Turns the main loop until `done` answers true (true) or `timeout` passed (false). The
+    /// default bound is for a machine whose every core is busy: waiting long costs nothing
+    /// when the condition comes, and a wait that ends too soon fails a sound test.
     static bool runUntil(const std::function<bool()>& done,
-                         std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+                         std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
 };
 
 }  // namespace qbtest

@@ -176,8 +176,11 @@ TEST_F(KWCFileSystemMediaObjectTest, TheSmallImageIsTheCoverAt64PointsAnnouncedO
     const auto object = fileObject(files().withArtwork);
     int announced = 0;
     const Observation observation = object->observe(KWCMediaObject::kSmallImage.name(), Observe::none, [&](const Change&) { ++announced; });
+    // The load waits until the marker has been seen: a fast worker would replace it first.
+    KWCMediaObject::imageQueue()->setSuspended(true);
     EXPECT_EQ(object->smallImage(), nullptr);
     const Ref<Image> marker = object->smallImage();
+    KWCMediaObject::imageQueue()->setSuspended(false);
     ASSERT_NE(marker, nullptr);
     EXPECT_TRUE(marker->isEmpty());
     ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return announced > 0; }));
