@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/Mp3InfoTag.h"
+#include "Platform/Audio/SampleRateConverter.h"
 #include "Platform/Media/FFmpegLibrary.h"
 #include "Platform/Foundation/Log.h"
 
@@ -63,10 +64,12 @@ struct AudioFileDecoder::Impl {
     int pendingOffset = 0;                    // its next sample to convert
     int pendingEnd = 0;                       // and the end of what it delivers
     std::vector<const std::uint8_t*> planes;  // one input pointer per channel of the frame
-    SwrContext* resampler = nullptr;
+    SwrContext* resampler = nullptr;          // sample format and channels, at the decoded rate
     int resamplerInputFormat = -1;
     int resamplerInputRate = 0;
     int resamplerInputChannels = 0;
+    std::unique_ptr<SampleRateConverter> rateConverter;   // the decoded rate to the client's, when they differ
+    std::vector<std::vector<float>> staged;   // the resampler's output on its way to the rate converter
 
     double fileRate = 0.0;
     std::uint32_t fileChannels = 0;
@@ -170,7 +173,7 @@ struct AudioFileDecoder::Impl {
             av_channel_layout_copy(&in, &inputLayout);
         AVChannelLayout out{};
         av_channel_layout_default(&out, int(fifoChannels));
-        int result = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_FLTP, int(client.sampleRate), &in,
+        int result = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_FLTP, inputRate, &in,
                                          AVSampleFormat(inputFormat), inputRate, 0, nullptr);
         if (result >= 0 && (byNumber || in.order == AV_CHANNEL_ORDER_UNSPEC))
             result = swr_set_matrix(resampler, passThroughMatrix(in.nb_channels, out.nb_channels).data(), in.nb_channels);
@@ -180,9 +183,30 @@ struct AudioFileDecoder::Impl {
             swr_free(&resampler);
             return audioStatus(AudioError::unsupportedFormat);
         }
+        if (const Status status = configureRateConverter(inputRate); !status.ok()) {
+            swr_free(&resampler);
+            return status;
+        }
         resamplerInputFormat = inputFormat;
         resamplerInputRate = inputRate;
         resamplerInputChannels = inputLayout.nb_channels;
+        return Status();
+    }
+
+    // The rates are converted by the program's one converter, as every other reader does.
+    Status configureRateConverter(int inputRate)
+    {
+        if (double(inputRate) == client.sampleRate) {
+            rateConverter.reset();
+            return Status();
+        }
+        if (rateConverter && rateConverter->inputRate() == double(inputRate) &&
+            rateConverter->outputRate() == client.sampleRate && staged.size() == fifoChannels)
+            return Status();
+        auto made = SampleRateConverter::make(double(inputRate), client.sampleRate, fifoChannels);
+        if (!made) return audioStatus(AudioError::unsupportedFormat);
+        rateConverter = std::move(made.value());
+        staged.assign(fifoChannels, std::vector<float>());
         return Status();
     }
 
@@ -226,18 +250,51 @@ struct AudioFileDecoder::Impl {
 
     bool hasPending() const noexcept { return pending->nb_samples > 0 && pendingOffset < pendingEnd; }
 
+    // Converts `count` samples (none, with null `inputs`, at the end of the stream) into the fifo.
     Status resample(const std::uint8_t** inputs, int count)
     {
         const int room = swr_get_out_samples(resampler, count);
-        if (room <= 0) return Status();
-        reserveFifo(std::size_t(room));
+        if (room <= 0) return rateConverter && !inputs ? convertRate(0) : Status();
+        if (!rateConverter) reserveFifo(std::size_t(room));
         std::uint8_t* outputs[AudioBuffers::kMaxBuffers] = {};
-        for (std::uint32_t c = 0; c < fifoChannels; ++c)
-            outputs[c] = reinterpret_cast<std::uint8_t*>(fifo[c].data() + fifoEnd);
+        for (std::uint32_t c = 0; c < fifoChannels; ++c) {
+            if (rateConverter && staged[c].size() < std::size_t(room)) staged[c].resize(std::size_t(room));
+            float* into = rateConverter ? staged[c].data() : fifo[c].data() + fifoEnd;
+            outputs[c] = reinterpret_cast<std::uint8_t*>(into);
+        }
         const int produced = swr_convert(resampler, outputs, room, inputs, count);
         if (produced < 0) return audioStatus(AudioError::decodingFailed);
-        fifoEnd += std::size_t(produced);
-        return Status();
+        if (!rateConverter) {
+            fifoEnd += std::size_t(produced);
+            return Status();
+        }
+        if (const Status status = convertRate(std::size_t(produced)); !status.ok() || inputs) return status;
+        return convertRate(0);
+    }
+
+    // Passes `frames` staged frames through the rate converter into the fifo; none: the
+    // converter's last frames, at the end of the stream.
+    Status convertRate(std::size_t frames)
+    {
+        const bool ending = frames == 0;
+        const double ratio = client.sampleRate / rateConverter->inputRate();
+        const float* inputs[AudioBuffers::kMaxBuffers] = {};
+        float* outputs[AudioBuffers::kMaxBuffers] = {};
+        std::size_t taken = 0;
+        for (;;) {
+            const auto room = std::size_t(std::ceil(double(frames - taken) * ratio)) + 1024;
+            reserveFifo(room);
+            for (std::uint32_t c = 0; c < fifoChannels; ++c) {
+                inputs[c] = staged[c].data() + taken;
+                outputs[c] = fifo[c].data() + fifoEnd;
+            }
+            std::size_t consumed = 0;
+            std::size_t produced = 0;
+            rateConverter->process(ending ? nullptr : inputs, frames - taken, outputs, room, consumed, produced);
+            fifoEnd += produced;
+            taken += consumed;
+            if (ending ? produced == 0 : taken >= frames || (consumed == 0 && produced == 0)) return Status();
+        }
     }
 
     // A stream timestamp in samples, within ±kMaxFrames.
@@ -367,6 +424,7 @@ struct AudioFileDecoder::Impl {
         pendingOffset = 0;
         swr_free(&resampler);
         resamplerInputFormat = -1;
+        if (rateConverter) rateConverter->reset();
         clearFifo();
         seekBase = target;
         clientFramesDelivered = 0;

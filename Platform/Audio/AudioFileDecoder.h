@@ -14,7 +14,8 @@ namespace platform {
 
 /// Decodes the first audio stream of a file (WAV, AIFF/AIFC, CAF, MP3, AAC/M4A, ALAC, FLAC,
 /// the sound of movies…) through FFmpeg into non-interleaved float frames of a client format
-/// (any rate, any channel count; a mono file fills every client channel alike). Positions
+/// (any rate, converted by the program's SampleRateConverter; any channel count; a mono file
+/// fills every client channel alike). Positions
 /// are file frames at the file's own rate, counted from the first real sample, so encoder
 /// priming never shows; where the encoder's tag (MP3's LAME tag) or the container (MPEG-4's
 /// edit list) states the frames the encoder was given, that is the length and the end padding

@@ -49,6 +49,13 @@ Result<std::unique_ptr<SampleRateConverter>> SampleRateConverter::make(double in
     return std::unique_ptr<SampleRateConverter>(new SampleRateConverter(inputRate, outputRate, std::move(impl)));
 }
 
+Result<std::unique_ptr<SampleRateConverter>> SampleRateConverter::make(double inputRate, double outputRate,
+                                                                      std::uint32_t channels)
+{
+    // The pulling side's buffers stay at their least.
+    return make(inputRate, outputRate, channels, 1, 1);
+}
+
 SampleRateConverter::SampleRateConverter(double inputRate, double outputRate, std::unique_ptr<Impl> impl)
     : _inputRate(inputRate), _outputRate(outputRate), _impl(std::move(impl))
 {
@@ -60,6 +67,22 @@ void SampleRateConverter::reset()
 {
     soxr_clear(_impl->soxr);
     _impl->fifoFrames = 0;
+}
+
+void SampleRateConverter::process(const float* const* input, std::size_t frames, float* const* output,
+                                  std::size_t capacity, std::size_t& consumed, std::size_t& produced)
+{
+    consumed = produced = 0;
+    const void* inputs[AudioBuffers::kMaxBuffers];
+    void* outputs[AudioBuffers::kMaxBuffers];
+    for (std::uint32_t c = 0; c < _impl->channels; ++c) {
+        if (input) inputs[c] = input[c];
+        outputs[c] = output[c];
+    }
+    if (input)
+        soxr_process(_impl->soxr, inputs, frames, &consumed, outputs, capacity, &produced);
+    else
+        soxr_process(_impl->soxr, nullptr, 0, nullptr, outputs, capacity, &produced);
 }
 
 void SampleRateConverter::render(AudioBuffers& out, std::uint32_t frames, PullFunction pull, void* context) noexcept

@@ -1,11 +1,13 @@
 #include "Classes/QBFilePlayer/CAFileReader.h"
 
 #include "Classes/QBFilePlayer/DJAudioFileTraverser.h"
+#include "Platform/Audio/SampleRateConverter.h"
 #include "Platform/Foundation/Log.h"
 
 #include <gtest/gtest.h>
 
 #include "Support/AudioFixtureFiles.h"
+#include "Support/SignalProbe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +75,70 @@ TEST(CAFileReaderTest, FileAt48kHzSeeksAndCountsInRenderFrames)
     std::uint32_t frames = 2000;
     ASSERT_TRUE(reader->readAudioIntoBuffer(buffers, frames));
     EXPECT_NEAR(double(loudest(buffers.channel(1), frames)), 1000.0, 2.0);
+}
+
+// Every reader converts rates with the program's one converter (soxr, high quality).
+std::vector<std::vector<float>> readAllFrames(CAFileReader& reader, std::size_t frames)
+{
+    std::vector<std::vector<float>> read(2);
+    platform::AudioBufferStorage storage(2, 4096);
+    while (read[0].size() < frames) {
+        platform::AudioBuffers buffers = storage.sized(4096);
+        std::uint32_t count = std::uint32_t(std::min<std::size_t>(4096, frames - read[0].size()));
+        if (!reader.readAudioIntoBuffer(buffers, count) || count == 0) break;
+        for (std::size_t c = 0; c < 2; ++c) read[c].insert(read[c].end(), buffers.channel(std::uint32_t(c)), buffers.channel(std::uint32_t(c)) + count);
+    }
+    return read;
+}
+
+TEST(CAFileReaderTest, AFileAt22kHzComesOutWithoutImages)
+{
+    // A tone near the file's upper edge mirrors to 22,050 Hz less its frequency when the
+    // converter's filter lets it through.
+    constexpr double kTone = 10000.0;
+    constexpr double kImage = 22050.0 - kTone;
+    qbtest::AudioFixtureFiles files;
+    const auto tone = qbtest::SignalProbe::sine(kTone, 44100, 0.5f, 22050.0);
+    auto reader = open(files.writeWav("22k.wav", {tone, tone}, 22050));
+    ASSERT_TRUE(reader);
+    const auto read = readAllFrames(*reader, 88200);
+    ASSERT_EQ(read[0].size(), 88200u);
+    const double level = qbtest::SignalProbe::toneAmplitude(read[0], kTone, 22050, 44100);
+    const double image = qbtest::SignalProbe::toneAmplitude(read[0], kImage, 22050, 44100);
+    EXPECT_NEAR(qbtest::SignalProbe::toDb(level / 0.5), 0.0, 0.1);
+    EXPECT_LT(qbtest::SignalProbe::toDb(image / level), -100.0);
+}
+
+TEST(CAFileReaderTest, AFileAt48kHzComesOutAsTheProgramsConverterMakesIt)
+{
+    qbtest::AudioFixtureFiles files;
+    std::vector<std::vector<float>> noise = {qbtest::SignalProbe::noise(48000, 1, 0.5f),
+                                             qbtest::SignalProbe::noise(48000, 2, 0.5f)};
+    auto reader = open(files.writeWav("48k.wav", noise, 48000));
+    ASSERT_TRUE(reader);
+    const auto read = readAllFrames(*reader, 44100);
+    ASSERT_EQ(read[0].size(), 44100u);
+    // The same samples through the converter in one piece.
+    for (auto& channel : noise)
+        for (float& sample : channel) sample = qbtest::AudioFixtureFiles::quantized(sample);
+    auto converter = platform::SampleRateConverter::make(48000.0, 44100.0, 2);
+    ASSERT_TRUE(converter);
+    std::vector<std::vector<float>> expected(2, std::vector<float>(44100 + 1024));
+    const float* inputs[2] = {noise[0].data(), noise[1].data()};
+    float* outputs[2] = {expected[0].data(), expected[1].data()};
+    std::size_t consumed = 0, produced = 0, made = 0;
+    converter.value()->process(inputs, 48000, outputs, expected[0].size(), consumed, produced);
+    made += produced;
+    do {
+        float* rest[2] = {expected[0].data() + made, expected[1].data() + made};
+        converter.value()->process(nullptr, 0, rest, expected[0].size() - made, consumed, produced);
+        made += produced;
+    } while (produced > 0);
+    ASSERT_EQ(made, 44100u);
+    for (std::size_t c = 0; c < 2; ++c) {
+        expected[c].resize(made);
+        EXPECT_LT(qbtest::SignalProbe::largestDifference(read[c], expected[c]), 1e-6) << "channel " << c;
+    }
 }
 
 TEST(CAFileReaderTest, CachedCountAnswersInAnalysisMode)
