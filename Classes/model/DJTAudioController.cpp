@@ -10,6 +10,7 @@
 #include "Classes/audio/QBMainMixer.h"
 #include "Classes/audio/Recorder.h"
 #include "Classes/core/DJModelChangeDispatcher.h"
+#include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/decks/QBAudioTurntable.h"
 #include "Classes/decks/ScratchingControllerSource.h"
 #include "Classes/decks/Turntable.h"
@@ -26,6 +27,8 @@
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Timer.h"
+#include "Platform/UI/ApplicationNotifications.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -125,6 +128,8 @@ DJTAudioController::DJTAudioController(DJModel& model) : QBAudioController(model
 
 DJTAudioController::~DJTAudioController()
 {
+    m_applicationObservations.clear();
+    dropGraphStartSafetyTimer();
     stopObservingAudioSession();
     m_observations.clear();
     if (m_modelMixerChangeDispatcher) m_modelMixerChangeDispatcher->stopObserving();
@@ -150,6 +155,7 @@ void DJTAudioController::initializeAudioSetup()
     bindModel();
     bindModelFX();
     bindSamplerModel();
+    registerForNotifications();
     startGraph();
     model().setAudioSetupInitialized(true);
 }
@@ -311,9 +317,11 @@ void DJTAudioController::splitOutputDidChange()
 
 void DJTAudioController::anyTurntablePlayingDidChange(bool playing)
 {
-    // The desktop application counts as active while it runs: a stopped deck leaves the
-    // graph running.
-    if (playing && !isGraphRunning()) startGraph();
+    if (playing) {
+        if (!isGraphRunning()) startGraph();
+    } else if (!m_applicationActive) {
+        stopGraph();   // in front, the graph keeps running for the next play
+    }
 }
 
 void DJTAudioController::setRenderFormat(const platform::StreamFormat& format)
@@ -484,6 +492,86 @@ void DJTAudioController::updateChannelMap()
     const std::vector<std::int32_t> map = DJTOutputChannelMap::map(m_channelMap, ports, channels);
     if (const platform::Status status = m_outputAudioUnit->setChannelMap(map); !status.ok())
         platform::log("Error updating channel map: %d (numChannels = %ld)", status.code(), std::int64_t(channels));
+}
+
+// The application's state --------------------------------------------------------------------
+
+void DJTAudioController::registerForNotifications()
+{
+    m_applicationObservations.clear();
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    const platform::Weak<DJTAudioController> weak(this);
+    const auto on = [&](const std::string& name, void (DJTAudioController::*handler)()) {
+        m_applicationObservations.push_back(center.addObserver(name, nullptr, [weak, handler](const platform::Notification&) {
+            if (const auto strong = weak.lock()) (strong.get()->*handler)();
+        }));
+    };
+    on(platform::kApplicationWillResignActiveNotification, &DJTAudioController::handleEnterInactiveState);
+    on(platform::kApplicationDidActivateNotification, &DJTAudioController::handleEnterActiveState);
+    on(platform::kApplicationWillEnterForegroundNotification, &DJTAudioController::handleEnterForeground);
+}
+
+void DJTAudioController::dropGraphStartSafetyTimer()
+{
+    if (m_graphStartSafetyTimer) m_graphStartSafetyTimer->invalidate();
+    m_graphStartSafetyTimer = nullptr;
+}
+
+void DJTAudioController::handleEnterInactiveState()
+{
+    QB_ASSERT_MAIN_THREAD();
+    m_applicationActive = false;
+    dropGraphStartSafetyTimer();
+    const bool analysing = DJTApplicationStateController::applicationUserInfo()
+                               ->objectForKey(DJTApplicationStateController::kAnalyzeLibraryActiveKey)
+                               .toBool();
+    if (!analysing && !isAnythingPlaying()) stopGraph();
+}
+
+void DJTAudioController::handleEnterActiveState()
+{
+    QB_ASSERT_MAIN_THREAD();
+    m_applicationActive = true;
+    if (!isGraphRunning() && !m_sessionInterrupted) startGraph();
+    m_sessionInterrupted = false;
+    dropGraphStartSafetyTimer();
+    m_graphStartSafetyTimer = platform::Timer::schedule<DJTAudioController>(
+        *this, platform::secondsToDuration(kGraphSafetyStartDelay), platform::Repeats::no,
+        [](DJTAudioController& controller, platform::Timer&) { controller.graphSafetyStartTimer(); });
+    workAroundExternallyModifiedBufferSize();
+}
+
+void DJTAudioController::handleEnterForeground()
+{
+    QB_ASSERT_MAIN_THREAD();
+    if (!isGraphRunning()) startGraph();
+    m_sessionInterrupted = false;
+}
+
+void DJTAudioController::graphSafetyStartTimer()
+{
+    QB_ASSERT_MAIN_THREAD();
+    if (!isGraphRunning()) {
+        platform::log("graph safety restart");
+        startGraph();
+    }
+    m_graphStartSafetyTimer = nullptr;
+}
+
+void DJTAudioController::workAroundExternallyModifiedBufferSize()
+{
+    platform::AudioSession& session = platform::AudioSession::shared();
+    const double before = session.IOBufferDuration();
+    // A restart is a gap in what is heard: it waits for an activation with nothing playing.
+    if (!(before > kLongestUsualIOBufferDuration) || isAnythingPlaying()) return;
+    if (isGraphRunning()) {
+        stopGraph();
+        startGraph();
+    }
+    setIOBufferDuration();
+    double rate = session.sampleRate();
+    if (!(rate > 0.0)) rate = kPreferredSampleRate;
+    platform::log("Changed buffer size: %f to new size: %f", before * rate, session.IOBufferDuration() * rate);
 }
 
 // The session's notifications ------------------------------------------------------------------

@@ -9,11 +9,13 @@
 #include "Platform/Foundation/Observation.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
 class OutputProcessor;
+class Timer;
 }
 
 /// The concrete audio controller: builds the engine when the main window first shows — the
@@ -35,6 +37,11 @@ public:
     static inline const platform::Key kChannelMapMonitorPortChannel{"channelMapMonitorPortChannel"};
     /// Seconds after a reset before a graph that still does not run is rebuilt once more.
     static constexpr double kResetRetryDelay = 3.0;
+    /// Seconds after becoming active before a graph found stopped is started again.
+    static constexpr double kGraphSafetyStartDelay = 4.0;
+    /// An I/O buffer longer than this was not the one the engine asked for, unless the route
+    /// is Bluetooth: becoming active asks for it again.
+    static constexpr double kLongestUsualIOBufferDuration = 0.006;
     /// Frames per slice of the graph's mixers.
     static constexpr std::uint32_t kMaximumFramesPerSlice = 4096;
     static constexpr std::uint32_t kMatrixInputBusCount = 5;
@@ -132,9 +139,29 @@ public:
     void resetAudioSetup();
     bool sessionInterrupted() const noexcept { return m_sessionInterrupted; }
 
+    // The application's state, followed from the set-up on.
+    /// Leaving the active state: the safety start is dropped and the graph stops, unless the
+    /// library is being analysed or anything can be heard.
+    void handleEnterInactiveState();
+    /// Becoming active: starts the graph unless an interruption holds it, arms the safety
+    /// start and runs the buffer-size workaround.
+    void handleEnterActiveState();
+    /// Coming back from the background: starts the graph when it is not running.
+    void handleEnterForeground();
+    /// The safety start: a graph found stopped is started again.
+    void graphSafetyStartTimer();
+    /// A buffer longer than 6 ms is asked for again by restarting the graph; only while
+    /// nothing can be heard, so that focusing the window never breaks the music.
+    void workAroundExternallyModifiedBufferSize();
+    /// The program counts as active until it is told otherwise.
+    bool isApplicationActive() const noexcept { return m_applicationActive; }
+    bool hasGraphStartSafetyTimer() const noexcept { return m_graphStartSafetyTimer != nullptr; }
+
 private:
     void observeAudioSession();
     void stopObservingAudioSession();
+    void registerForNotifications();
+    void dropGraphStartSafetyTimer();
     bool splitOutputSetting() const;
     void splitOutputDidChange();
     void anyTurntablePlayingDidChange(bool playing);
@@ -149,6 +176,9 @@ private:
     std::array<platform::Ref<DJNode>, 2> m_samplerMixerNodes;
     std::vector<platform::Observation> m_observations;
     std::vector<platform::NotificationCenter::Token> m_sessionObservations;
+    std::vector<platform::NotificationCenter::Token> m_applicationObservations;
+    std::shared_ptr<platform::Timer> m_graphStartSafetyTimer;
+    bool m_applicationActive = true;
     DJTOutputChannelMap::Choice m_channelMap;
     bool m_sessionInterrupted = false;
     bool m_audioSetupInitialized = false;

@@ -7,6 +7,7 @@
 #include "Classes/audio/QB3BandEQBinding.h"
 #include "Classes/audio/QBLimiter.h"
 #include "Classes/audio/QBMainMixer.h"
+#include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/decks/DeckTestSettings.h"
 #include "Classes/decks/DeckTestTrack.h"
 #include "Classes/decks/QBAudioTurntable.h"
@@ -23,6 +24,7 @@
 #include "Platform/Audio/OutputProcessor.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/ApplicationNotifications.h"
 
 #include "Support/AllocationCounter.h"
 #include "Support/AudioFixtureFiles.h"
@@ -526,5 +528,145 @@ TEST_F(AudioRouteTest, AnInterruptionStopsTheGraphAndItsEndWithResumeStartsItAga
     ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->isGraphRunning(); }));
     EXPECT_FALSE(controller->sessionInterrupted());
 }
+
+// The application's state: leaving and entering the active state, and the foreground.
+void post(const std::string& name) { platform::NotificationCenter::defaultCenter().post(name); }
+
+/// Marks library-wide analysis as running while it lives.
+class LibraryAnalysisScope {
+public:
+    explicit LibraryAnalysisScope(bool running) { set(running); }
+    ~LibraryAnalysisScope() { set(false); }
+
+private:
+    static void set(bool running)
+    {
+        DJTApplicationStateController::applicationUserInfo()->setObjectForKey(
+            Value(running), DJTApplicationStateController::kAnalyzeLibraryActiveKey);
+    }
+};
+
+struct ResignCase {
+    const char* name;
+    bool deckPlays;
+    bool analysing;
+    bool graphRuns;   // after leaving the active state
+};
+
+class AudioActivationResignTest : public AudioRouteTest, public ::testing::WithParamInterface<ResignCase> {};
+
+TEST_P(AudioActivationResignTest, LeavingTheActiveStateStopsTheGraphUnlessSomethingPlaysOrTheLibraryIsAnalysed)
+{
+    const ResignCase& c = GetParam();
+    ASSERT_TRUE(loadTone(1, kTone1));
+    if (c.deckPlays) model->turntable1()->setIsPlaying(true);
+    const LibraryAnalysisScope analysis(c.analysing);
+    ASSERT_TRUE(controller->isGraphRunning());
+    post(platform::kApplicationWillResignActiveNotification);
+    EXPECT_FALSE(controller->isApplicationActive());
+    EXPECT_EQ(controller->isGraphRunning(), c.graphRuns);
+    if (!c.deckPlays) return;
+    model->turntable1()->setIsPlaying(false);   // the last deck stops while inactive
+    EXPECT_FALSE(controller->isGraphRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Activation, AudioActivationResignTest,
+                         ::testing::Values(ResignCase{"NothingPlays", false, false, false},
+                                           ResignCase{"ADeckPlays", true, false, true},
+                                           ResignCase{"TheLibraryIsAnalysed", false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioRouteTest, StoppingTheLastDeckInFrontLeavesTheGraphRunning)
+{
+    ASSERT_TRUE(loadTone(1, kTone1));
+    post(platform::kApplicationWillResignActiveNotification);
+    post(platform::kApplicationDidActivateNotification);
+    model->turntable1()->setIsPlaying(true);
+    model->turntable1()->setIsPlaying(false);
+    EXPECT_TRUE(controller->isApplicationActive());
+    EXPECT_TRUE(controller->isGraphRunning());
+}
+
+struct ActivationCase {
+    const char* name;
+    const std::string* notification;
+    bool interrupted;   // an interruption stopped the graph before
+    bool graphRuns;     // after the notification
+};
+
+class AudioActivationTest : public AudioRouteTest, public ::testing::WithParamInterface<ActivationCase> {};
+
+TEST_P(AudioActivationTest, BecomingActiveStartsTheGraphUnlessAnInterruptionHoldsItAndTheForegroundAlways)
+{
+    const ActivationCase& c = GetParam();
+    post(platform::kApplicationWillResignActiveNotification);
+    ASSERT_FALSE(controller->isGraphRunning());
+    if (c.interrupted) {
+        controller->startGraph();
+        controller->handleAudioSessionInterruptionTypeWithOptions(
+            std::int32_t(platform::AudioSessionInterruptionType::began), 0);
+        ASSERT_TRUE(controller->sessionInterrupted());
+    }
+    post(*c.notification);
+    EXPECT_EQ(controller->isGraphRunning(), c.graphRuns);
+    EXPECT_FALSE(controller->sessionInterrupted());
+    EXPECT_EQ(controller->hasGraphStartSafetyTimer(), c.notification == &platform::kApplicationDidActivateNotification);
+    post(platform::kApplicationWillResignActiveNotification);
+    EXPECT_FALSE(controller->hasGraphStartSafetyTimer());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Activation, AudioActivationTest,
+    ::testing::Values(ActivationCase{"Active", &platform::kApplicationDidActivateNotification, false, true},
+                      ActivationCase{"ActiveAfterAnInterruption", &platform::kApplicationDidActivateNotification, true, false},
+                      ActivationCase{"Foreground", &platform::kApplicationWillEnterForegroundNotification, false, true},
+                      ActivationCase{"ForegroundAfterAnInterruption", &platform::kApplicationWillEnterForegroundNotification,
+                                     true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioRouteTest, AGraphFoundStoppedAfterBecomingActiveIsStartedAgain)
+{
+    post(platform::kApplicationDidActivateNotification);
+    controller->stopGraph();   // as if the start had not taken
+    platform::LogCapture log;
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->isGraphRunning(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(log.count("graph safety restart"), 1u);
+    EXPECT_FALSE(controller->hasGraphStartSafetyTimer());
+}
+
+struct BufferCase {
+    const char* name;
+    bool bluetooth;
+    bool deckPlays;
+    bool restarts;
+};
+
+class AudioActivationBufferTest : public AudioRouteTest, public ::testing::WithParamInterface<BufferCase> {};
+
+TEST_P(AudioActivationBufferTest, BecomingActiveWithALongBufferRestartsTheGraphWhileNothingIsHeard)
+{
+    const BufferCase& c = GetParam();
+    ASSERT_TRUE(loadTone(1, kTone1));
+    if (c.bluetooth) cards.replug({kSpeaker, kPhones, kBluetooth});
+    platform::AudioSession& session = platform::AudioSession::shared();
+    const double frames = c.bluetooth ? 1024.0 : 128.0;
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] {
+        return session.IOBufferDuration() == frames / session.sampleRate() && controller->isGraphRunning();
+    }));
+    if (c.deckPlays) model->turntable1()->setIsPlaying(true);
+    const std::size_t opened = cards.hardware().requests().size();
+    platform::LogCapture log;
+    post(platform::kApplicationDidActivateNotification);
+    EXPECT_TRUE(controller->isGraphRunning());
+    EXPECT_EQ(cards.hardware().requests().size() > opened, c.restarts);
+    EXPECT_EQ(log.count("Changed buffer size: 1024"), c.restarts ? 1u : 0u);
+    model->turntable1()->setIsPlaying(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Activation, AudioActivationBufferTest,
+                         ::testing::Values(BufferCase{"Bluetooth", true, false, true},
+                                           BufferCase{"BluetoothWhileADeckPlays", true, true, false},
+                                           BufferCase{"ShortBuffer", false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
