@@ -81,12 +81,22 @@ PlanarAudio drumAudio(double bpm, double seconds, double firstBeatSeconds)
             const double pitch = 50.0 + 90.0 * std::exp(-t * 40.0);
             addBoth(audio, start + n, kickGain * static_cast<float>(std::exp(-t * 25.0) * std::sin(kTwoPi * pitch * t)));
         }
-        if (downbeat)
+        if (downbeat) {
             for (std::size_t n = 0; n < static_cast<std::size_t>(0.02 * rate); ++n)
-                addBoth(audio, start + n, 0.3f * static_cast<float>(std::exp(-n / rate * 200.0)) * white(noise));
+                addBoth(audio, start + n, 0.3f * static_cast<float>(std::exp(-(n / rate) * 200.0)) * white(noise));
+            // A chord that changes with each bar, as music's harmony does at its bar lines.
+            const double root = (beat / 4) % 2 == 0 ? 220.0 : 293.66;
+            const auto barFrames = static_cast<std::size_t>(4.0 * period * rate);
+            for (std::size_t n = 0; n < barFrames; ++n) {
+                const double t = n / rate;
+                const double fade = std::min({1.0, t / 0.01, (4.0 * period - t) / 0.01});
+                const double chord = std::sin(kTwoPi * root * t) + std::sin(kTwoPi * root * 1.25 * t) + std::sin(kTwoPi * root * 1.5 * t);
+                addBoth(audio, start + n, static_cast<float>(0.05 * fade * chord));
+            }
+        }
         const auto offbeat = static_cast<std::size_t>(std::lround((time + period / 2.0) * rate));
         for (std::size_t n = 0; n < static_cast<std::size_t>(0.03 * rate); ++n)
-            addBoth(audio, offbeat + n, 0.12f * static_cast<float>(std::exp(-n / rate * 150.0)) * white(noise));
+            addBoth(audio, offbeat + n, 0.12f * static_cast<float>(std::exp(-(n / rate) * 150.0)) * white(noise));
     }
     return audio;
 }

@@ -27,7 +27,8 @@ PlanarAudio silentAudio(double seconds, double sampleRate = 22050.0);
 /// A sine of `amplitude` (peak) on both channels.
 PlanarAudio sineAudio(double frequency, double seconds, float amplitude, double sampleRate = 22050.0);
 /// A drum pattern at `bpm`: a kick on every beat (louder with a bright click on the first
-/// beat of each bar of four), a hi-hat between the beats, from `firstBeatSeconds` on.
+/// beat of each bar of four), a hi-hat between the beats, and a chord changing with each bar,
+/// from `firstBeatSeconds` on.
 PlanarAudio drumAudio(double bpm, double seconds, double firstBeatSeconds = 0.0);
 /// Chords of harmonic-rich tones, each chord a list of MIDI notes, `secondsPerChord` each,
 /// repeated to fill `seconds`.
