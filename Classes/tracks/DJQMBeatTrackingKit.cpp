@@ -1,5 +1,7 @@
 #include "Classes/tracks/DJQMBeatTrackingKit.h"
 
+#include "Classes/tracks/DJBeatGridFitter.h"
+
 #include <aubio/aubio.h>
 #include <qm-dsp/dsp/onsets/DetectionFunction.h>
 #include <qm-dsp/dsp/tempotracking/DownBeat.h>
@@ -40,6 +42,18 @@ struct FvecDeleter {
     void operator()(fvec_t* vector) const { del_fvec(vector); }
 };
 
+/// The onsets with their transition energies scaled to the strongest one's.
+std::vector<DJBeatTrackingKit::OnsetRecord> normalizedOnsets(const std::vector<DJBeatTrackingKit::OnsetRecord>& raw)
+{
+    float strongest = 0.0f;
+    for (const DJBeatTrackingKit::OnsetRecord& onset : raw)
+        strongest = std::max(strongest, onset.transitionEnergy);
+    std::vector<DJBeatTrackingKit::OnsetRecord> records = raw;
+    for (DJBeatTrackingKit::OnsetRecord& onset : records)
+        onset.transitionEnergy = strongest > 0.0f ? std::clamp(onset.transitionEnergy / strongest, 0.0f, 1.0f) : 0.0f;
+    return records;
+}
+
 }  // namespace
 
 struct DJQMBeatTrackingKit::Impl {
@@ -60,6 +74,7 @@ struct DJQMBeatTrackingKit::Impl {
     std::uint32_t hopFill = 0;
     std::int64_t framesFed = 0;
     std::vector<double> detectionValues;
+    std::vector<float> hopLevels;  // the RMS level of each hop
     std::vector<OnsetRecord> rawOnsets;
     float earlyEstimate = 0.0f;
 
@@ -98,6 +113,7 @@ struct DJQMBeatTrackingKit::Impl {
         hopFill = 0;
         framesFed = 0;
         detectionValues.clear();
+        hopLevels.clear();
         rawOnsets.clear();
         earlyEstimate = 0.0f;
         tempoHint = 0.0f;
@@ -115,6 +131,10 @@ struct DJQMBeatTrackingKit::Impl {
         std::copy(hop.begin(), hop.end(), frame.begin() + step);
         detectionValues.push_back(detectionFunction->processTimeDomain(frame.data()));
         downBeat->pushAudioBlock(hop.data());
+        double energy = 0.0;
+        for (float sample : hop)
+            energy += static_cast<double>(sample) * sample;
+        hopLevels.push_back(static_cast<float>(std::sqrt(energy / static_cast<double>(hop.size()))));
 
         std::copy(hop.begin(), hop.end(), hopVector->data);
         aubio_tempo_do(earlyTempo.get(), hopVector.get(), tempoOut.get());
@@ -273,12 +293,7 @@ std::int32_t DJQMBeatTrackingKit::flush(std::int32_t /*flag*/)
 
 std::int32_t DJQMBeatTrackingKit::onsets(std::vector<OnsetRecord>& records)
 {
-    float strongest = 0.0f;
-    for (const OnsetRecord& onset : m_impl->rawOnsets)
-        strongest = std::max(strongest, onset.transitionEnergy);
-    records = m_impl->rawOnsets;
-    for (OnsetRecord& onset : records)
-        onset.transitionEnergy = strongest > 0.0f ? std::clamp(onset.transitionEnergy / strongest, 0.0f, 1.0f) : 0.0f;
+    records = normalizedOnsets(m_impl->rawOnsets);
     return 0;
 }
 
@@ -313,6 +328,13 @@ std::int32_t DJQMBeatTrackingKit::computeGrid(std::int32_t fixedStart, bool useF
     double period = 0.0;
     if (!d.fitGrid(trackedBeats, phase, period))
         return 0;
+    // A tempo the user gave stands; otherwise the tracker's metrical level is checked.
+    if (!hinted) {
+        const DJBeatGridFitter fitter(d.hopLevels, d.step, d.sampleRate);
+        const DJBeatGridFitter::Grid grid = fitter.fit({period, phase}, normalizedOnsets(d.rawOnsets));
+        period = grid.period;
+        phase = grid.phase;
+    }
     phase = d.onsetPhase(period, phase);
     if (useFixedStart)
         phase = fixedStart - std::round((fixedStart - phase) / period) * period;

@@ -1,0 +1,205 @@
+#include "Classes/tracks/DJBeatGridFitter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr double kMinBpm = 60.0;
+constexpr double kMaxBpm = 190.0;
+// Tempo ratios a tracker confuses with the true tempo.
+constexpr std::array<double, 7> kRelatives{0.5, 2.0 / 3.0, 0.75, 1.0, 4.0 / 3.0, 1.5, 2.0};
+// A faster grid than the strongest one wins while its points carry at least these shares of
+// the strongest grid's attacks, on average and at its weaker points (the lower quartile): a
+// two-step pattern leaves one beat in four to the hats, while eighth hats between kicks and
+// snares leave half the points of the doubled grid nearly empty, and syncopated kicks a
+// quarter of them.
+constexpr double kMeanShare = 0.7;
+constexpr double kLowerQuartileShare = 0.6;
+// Grid points count only where something happens within a couple of seconds: breakdowns and
+// intros without drums leave every grid empty alike.
+constexpr double kActivityWindowSeconds = 2.0;
+constexpr double kActivityShare = 0.1;
+// Proposed periods can be off by a few percent where the drums stop for a while.
+constexpr double kSearchSpan = 0.04;
+constexpr int kSearchStepsEachSide = 80;
+// Onsets that sharpen the grid: strong ones, close to a grid point.
+constexpr float kSharpeningStrength = 0.25f;
+constexpr double kSharpeningReach = 0.08;
+constexpr std::size_t kMinSharpeningOnsets = 8;
+constexpr double kMaxSharpeningChange = 0.005;
+
+double bpmOf(double period, double sampleRate)
+{
+    return 60.0 * sampleRate / period;
+}
+
+}  // namespace
+
+DJBeatGridFitter::DJBeatGridFitter(const std::vector<float>& levels, std::uint32_t hopFrames, double sampleRate)
+    : _hopFrames(hopFrames), _sampleRate(sampleRate)
+{
+    _attacks.reserve(levels.size());
+    float previous = 0.0f;
+    for (float level : levels) {
+        // A damaged stretch of a file may decode to non-numbers; it holds no attacks.
+        if (!std::isfinite(level))
+            level = 0.0f;
+        _attacks.push_back(std::max(0.0f, level - previous));
+        previous = level;
+    }
+    markActiveHops();
+}
+
+void DJBeatGridFitter::markActiveHops()
+{
+    _active.assign(_attacks.size(), false);
+    if (_attacks.empty())
+        return;
+    std::vector<double> sorted = _attacks;
+    const auto top = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() * 99 / 100);
+    std::nth_element(sorted.begin(), top, sorted.end());
+    const double threshold = kActivityShare * *top;
+    const auto window = static_cast<std::size_t>(kActivityWindowSeconds * _sampleRate / _hopFrames);
+    for (std::size_t hop = 0; hop < _attacks.size(); ++hop) {
+        if (_attacks[hop] <= threshold)
+            continue;
+        const std::size_t from = hop > window ? hop - window : 0;
+        std::fill(_active.begin() + static_cast<std::ptrdiff_t>(from),
+                  _active.begin() + static_cast<std::ptrdiff_t>(std::min(_active.size(), hop + window + 1)), true);
+    }
+}
+
+double DJBeatGridFitter::attackAt(double frame) const
+{
+    const auto hop = static_cast<std::size_t>(frame / _hopFrames);
+    double attack = 0.0;
+    for (std::size_t h = hop > 0 ? hop - 1 : 0; h <= hop + 1 && h < _attacks.size(); ++h)
+        attack += _attacks[h];
+    return attack;
+}
+
+void DJBeatGridFitter::measurePoints(Alignment& alignment) const
+{
+    alignment.meanAttack = 0.0;
+    alignment.lowerQuartileAttack = 0.0;
+    if (alignment.grid.period <= 0.0)
+        return;
+    std::vector<double> attacks;
+    const double end = static_cast<double>(_attacks.size()) * _hopFrames;
+    for (double frame = alignment.grid.phase; frame < end; frame += alignment.grid.period)
+        if (_active[static_cast<std::size_t>(frame / _hopFrames)])
+            attacks.push_back(attackAt(frame));
+    if (attacks.empty())
+        return;
+    double sum = 0.0;
+    for (double attack : attacks)
+        sum += attack;
+    alignment.meanAttack = sum / static_cast<double>(attacks.size());
+    const auto quartile = attacks.begin() + static_cast<std::ptrdiff_t>(attacks.size() / 4);
+    std::nth_element(attacks.begin(), quartile, attacks.end());
+    alignment.lowerQuartileAttack = *quartile;
+}
+
+double DJBeatGridFitter::meanAttack(double period, double& phase) const
+{
+    phase = 0.0;
+    if (period <= _hopFrames || _attacks.empty())
+        return 0.0;
+    // Fold the attacks onto one period, a bin per hop; a grid point's attack is what lies in
+    // its bin and the two beside it, since an attack spreads over a hop boundary.
+    const auto bins = static_cast<std::size_t>(std::max(8.0, std::round(period / _hopFrames)));
+    std::vector<double> folded(bins, 0.0);
+    for (std::size_t hop = 0; hop < _attacks.size(); ++hop) {
+        const double position = (static_cast<double>(hop) + 0.5) * _hopFrames;
+        const auto bin = static_cast<std::size_t>(std::fmod(position, period) / period * static_cast<double>(bins)) % bins;
+        folded[bin] += _attacks[hop];
+    }
+    std::size_t best = 0;
+    double bestSum = -1.0;
+    for (std::size_t bin = 0; bin < bins; ++bin) {
+        const double sum = folded[(bin + bins - 1) % bins] + folded[bin] + folded[(bin + 1) % bins];
+        if (sum > bestSum) {
+            bestSum = sum;
+            best = bin;
+        }
+    }
+    phase = (static_cast<double>(best) + 0.5) / static_cast<double>(bins) * period;
+    const double gridPoints = static_cast<double>(_attacks.size()) * _hopFrames / period;
+    return bestSum / std::max(1.0, gridPoints);
+}
+
+DJBeatGridFitter::Alignment DJBeatGridFitter::bestNear(double period) const
+{
+    Alignment best;
+    for (int step = -kSearchStepsEachSide; step <= kSearchStepsEachSide; ++step) {
+        const double candidate = period * (1.0 + kSearchSpan * step / kSearchStepsEachSide);
+        const double bpm = bpmOf(candidate, _sampleRate);
+        if (bpm < kMinBpm || bpm > kMaxBpm)
+            continue;
+        double phase = 0.0;
+        const double attack = meanAttack(candidate, phase);
+        if (attack > best.meanAttack)
+            best = {{candidate, phase}, attack};
+    }
+    return best;
+}
+
+DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const
+{
+    if (proposed.period <= 0.0)
+        return proposed;
+    std::vector<Alignment> levels;
+    for (double ratio : kRelatives) {
+        const double period = proposed.period / ratio;
+        const double bpm = bpmOf(period, _sampleRate);
+        if (bpm < kMinBpm || bpm > kMaxBpm)
+            continue;
+        Alignment alignment = bestNear(period);
+        if (alignment.meanAttack <= 0.0)
+            continue;
+        measurePoints(alignment);
+        if (alignment.meanAttack > 0.0)
+            levels.push_back(alignment);
+    }
+    if (levels.empty())
+        return sharpened(proposed, onsets);
+    const Alignment* strongest = &levels.front();
+    for (const Alignment& level : levels)
+        if (level.meanAttack > strongest->meanAttack)
+            strongest = &level;
+    const Alignment* chosen = strongest;
+    for (const Alignment& level : levels)
+        if (level.grid.period < chosen->grid.period && level.meanAttack >= kMeanShare * strongest->meanAttack &&
+            level.lowerQuartileAttack >= kLowerQuartileShare * strongest->lowerQuartileAttack)
+            chosen = &level;
+    return sharpened(chosen->grid, onsets);
+}
+
+DJBeatGridFitter::Grid DJBeatGridFitter::sharpened(Grid grid, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const
+{
+    // A least-squares line through the strong onsets that lie on grid points, each at the
+    // number of the point it lies on.
+    double count = 0.0, sumN = 0.0, sumT = 0.0, sumNN = 0.0, sumNT = 0.0;
+    for (const DJBeatTrackingKit::OnsetRecord& onset : onsets) {
+        if (onset.transitionEnergy < kSharpeningStrength)
+            continue;
+        const auto time = static_cast<double>(onset.position);
+        const double n = std::round((time - grid.phase) / grid.period);
+        if (std::abs(time - (grid.phase + n * grid.period)) > kSharpeningReach * grid.period)
+            continue;
+        count += 1.0;
+        sumN += n;
+        sumT += time;
+        sumNN += n * n;
+        sumNT += n * time;
+    }
+    const double denominator = count * sumNN - sumN * sumN;
+    if (count < static_cast<double>(kMinSharpeningOnsets) || denominator <= 0.0)
+        return grid;
+    const double period = (count * sumNT - sumN * sumT) / denominator;
+    if (std::abs(period / grid.period - 1.0) > kMaxSharpeningChange)
+        return grid;
+    return {period, (sumT - period * sumN) / count};
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include "Classes/tracks/DJBeatTrackingKit.h"
+
+#include <cstdint>
+#include <vector>
+
+/// Chooses and straightens a track's beat grid from the one a tempo tracker proposes.
+/// Trackers lock onto the wrong metrical level — twice the tempo where hats run in eighths, two
+/// thirds of it where a two-step pattern puts its kicks off the beat — and their beats wander
+/// where the drums stop. The fitter tries the proposed tempo's musical relatives (halves,
+/// thirds, quarters), keeps the fastest whose grid points carry attacks nearly as strong as
+/// the best grid's do, and fits that grid through the onsets on its points. One analysis
+/// thread.
+class DJBeatGridFitter {
+public:
+    /// A straight grid: beats at `phase + n · period` frames.
+    struct Grid {
+        double period = 0.0;
+        double phase = 0.0;
+    };
+
+    /// `levels`: the signal's RMS level over each hop of `hopFrames` frames, in order.
+    DJBeatGridFitter(const std::vector<float>& levels, std::uint32_t hopFrames, double sampleRate);
+
+    /// The grid for `proposed`; `onsets` (strengths 0 to 1) sharpen its period and phase.
+    Grid fit(Grid proposed, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
+
+    /// How strongly the level rises, on average, at the points of the best-placed grid of
+    /// `period` frames; `phase` receives where that grid lies.
+    double meanAttack(double period, double& phase) const;
+
+private:
+    struct Alignment {
+        Grid grid;
+        double meanAttack = 0.0;
+        double lowerQuartileAttack = 0.0;
+    };
+    void markActiveHops();
+    double attackAt(double frame) const;
+    Alignment bestNear(double period) const;
+    /// The mean and lower quartile of the attacks at the grid's points where music plays.
+    void measurePoints(Alignment& alignment) const;
+    Grid sharpened(Grid grid, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
+
+    std::vector<double> _attacks;  // per hop: how much the level rose from the hop before
+    std::vector<bool> _active;     // per hop: whether attacks lie near
+    double _hopFrames;
+    double _sampleRate;
+};

@@ -1,0 +1,99 @@
+#include "Classes/tracks/DJBeatGridFitter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 22050.0;
+constexpr std::uint32_t kHop = 256;
+
+struct Hit {
+    double beat;  // within a bar of four
+    float strength;
+};
+
+/// Hop levels of a minute of a pattern at `bpm` whose first bar starts at `firstFrame`: each
+/// hit lifts the level for a few hops.
+std::vector<float> levelsOf(double bpm, const std::vector<Hit>& bar, double firstFrame = 0.0, double seconds = 60.0)
+{
+    std::vector<float> levels(static_cast<std::size_t>(seconds * kRate / kHop), 0.01f);
+    const double beatHops = 60.0 / bpm * kRate / kHop;
+    for (double barStart = firstFrame / kHop; barStart < static_cast<double>(levels.size()); barStart += 4.0 * beatHops)
+        for (const Hit& hit : bar) {
+            const auto hop = static_cast<std::size_t>(barStart + hit.beat * beatHops);
+            for (std::size_t h = hop; h < std::min(levels.size(), hop + 4); ++h)
+                levels[h] = std::max(levels[h], 0.01f + hit.strength * static_cast<float>(std::pow(0.5, h - hop)));
+        }
+    return levels;
+}
+
+double periodOf(double bpm)
+{
+    return 60.0 * kRate / bpm;
+}
+
+struct LevelCase {
+    const char* name;
+    double bpm;
+    std::vector<Hit> bar;
+    double proposedBpm;  // what a tracker might have locked onto
+};
+
+class DJBeatGridFitterLevelTest : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(DJBeatGridFitterLevelTest, ChoosesTheMetricalLevelThePatternPlays)
+{
+    const LevelCase& c = GetParam();
+    const DJBeatGridFitter fitter(levelsOf(c.bpm, c.bar), kHop, kRate);
+    const DJBeatGridFitter::Grid grid = fitter.fit({periodOf(c.proposedBpm), 0.0}, {});
+    EXPECT_NEAR(60.0 * kRate / grid.period, c.bpm, c.bpm * 0.002);
+}
+
+const std::vector<Hit> kFourOnTheFloor{{0, 0.8f}, {1, 0.8f}, {2, 0.8f}, {3, 0.8f}, {0.5, 0.1f}, {1.5, 0.1f}, {2.5, 0.1f}, {3.5, 0.1f}};
+const std::vector<Hit> kBackbeatWithEighthHats{{0, 0.8f}, {1, 0.6f}, {2.5, 0.6f}, {3, 0.6f}, {0.5, 0.05f}, {1.5, 0.05f}, {2, 0.05f}, {3.5, 0.05f}};
+const std::vector<Hit> kTwoStep{{0, 0.8f}, {1, 0.7f}, {2.5, 0.7f}, {3, 0.7f}, {2, 0.05f}, {0.5, 0.05f}, {1.5, 0.05f}, {3.5, 0.05f}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, DJBeatGridFitterLevelTest,
+    ::testing::Values(LevelCase{"FourOnTheFloorKept", 126.0, kFourOnTheFloor, 126.0},
+                      LevelCase{"FourOnTheFloorFromHalf", 126.0, kFourOnTheFloor, 63.0},
+                      LevelCase{"EighthHatsDoNotDouble", 70.0, kBackbeatWithEighthHats, 140.0},
+                      LevelCase{"TwoStepFromTwoThirds", 174.0, kTwoStep, 116.0},
+                      LevelCase{"TwoStepFromHalf", 174.0, kTwoStep, 87.0},
+                      LevelCase{"ProposalAFewPercentOff", 128.0, kFourOnTheFloor, 125.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DJBeatGridFitterTest, OnsetsOnTheGridSharpenItsPeriodAndPhase)
+{
+    const double bpm = 123.45;
+    const double period = periodOf(bpm);
+    const double phase = 1234.0;
+    std::vector<DJBeatTrackingKit::OnsetRecord> onsets;
+    for (int n = 0; n < 100; ++n) {
+        onsets.push_back({static_cast<std::int32_t>(std::lround(phase + n * period)), 1.0f});
+        onsets.push_back({static_cast<std::int32_t>(std::lround(phase + (n + 0.5) * period)), 0.1f});  // weak: ignored
+    }
+    const DJBeatGridFitter fitter(levelsOf(bpm, kFourOnTheFloor, phase), kHop, kRate);
+    const DJBeatGridFitter::Grid grid = fitter.fit({period * 1.004, phase + 100.0}, onsets);
+    EXPECT_NEAR(60.0 * kRate / grid.period, bpm, 0.005);
+    EXPECT_NEAR(grid.phase, phase, 2.0);
+}
+
+TEST(DJBeatGridFitterTest, SilenceAndNonNumbersLeaveTheProposalStanding)
+{
+    const DJBeatGridFitter::Grid proposed{periodOf(120.0), 500.0};
+    for (float level : {0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        const DJBeatGridFitter fitter(std::vector<float>(5000, level), kHop, kRate);
+        const DJBeatGridFitter::Grid grid = fitter.fit(proposed, {});
+        EXPECT_DOUBLE_EQ(grid.period, proposed.period) << level;
+        EXPECT_DOUBLE_EQ(grid.phase, proposed.phase) << level;
+    }
+    const DJBeatGridFitter empty({}, kHop, kRate);
+    EXPECT_DOUBLE_EQ(empty.fit(proposed, {}).period, proposed.period);
+}
+
+}  // namespace
