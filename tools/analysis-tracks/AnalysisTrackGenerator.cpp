@@ -1,0 +1,356 @@
+#include "AnalysisTrackGenerator.h"
+
+#include "Platform/Audio/AudioFileWriter.h"
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <numbers>
+#include <random>
+
+namespace qbtools {
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr int kBeatsPerBar = 4;
+constexpr int kSectionBars = 8;
+constexpr int kBreakdownFirstBar = 16;
+constexpr double kPeakLimit = 0.98;
+
+// mt19937's numbers are the same on every standard library; its distributions are not.
+class SeededNumbers {
+public:
+    explicit SeededNumbers(std::uint32_t seed) : _engine(seed) {}
+    /// Uniform in [0, 1).
+    double unit() { return static_cast<double>(_engine()) / 4294967296.0; }
+    double between(double low, double high) { return low + (high - low) * unit(); }
+    float noise() { return static_cast<float>(between(-1.0, 1.0)); }
+
+private:
+    std::mt19937 _engine;
+};
+
+struct TempoCase {
+    double bpm;
+    DrumStyle style;
+    bool sparseIntro;
+    bool breakdown;
+};
+
+// Dense where tempo finders slip an octave: the slow end, 85, 140 and 170–180.
+constexpr std::array<TempoCase, 40> kCases{{
+    {68, DrumStyle::backbeat, false, false},        {70, DrumStyle::swing, false, false},
+    {72, DrumStyle::backbeat, true, false},         {75, DrumStyle::syncopated, false, false},
+    {80, DrumStyle::backbeat, false, true},         {84, DrumStyle::swing, false, false},
+    {85, DrumStyle::backbeat, false, false},        {86, DrumStyle::syncopated, true, false},
+    {88, DrumStyle::backbeat, false, false},        {90, DrumStyle::swing, false, true},
+    {94, DrumStyle::backbeat, false, false},        {98, DrumStyle::syncopated, false, false},
+    {100, DrumStyle::fourOnTheFloor, false, false}, {105, DrumStyle::swing, false, false},
+    {110, DrumStyle::backbeat, true, false},        {115, DrumStyle::fourOnTheFloor, false, false},
+    {120, DrumStyle::fourOnTheFloor, false, true},  {122, DrumStyle::fourOnTheFloor, false, false},
+    {124, DrumStyle::fourOnTheFloor, true, false},  {126, DrumStyle::syncopated, false, false},
+    {128, DrumStyle::fourOnTheFloor, false, false}, {130, DrumStyle::fourOnTheFloor, false, true},
+    {132, DrumStyle::backbeat, false, false},       {135, DrumStyle::fourOnTheFloor, false, false},
+    {138, DrumStyle::fourOnTheFloor, false, false}, {140, DrumStyle::fourOnTheFloor, false, false},
+    {140, DrumStyle::halfTime, false, false},       {142, DrumStyle::halfTime, true, false},
+    {145, DrumStyle::fourOnTheFloor, false, true},  {150, DrumStyle::halfTime, false, false},
+    {155, DrumStyle::breakbeat, false, false},      {160, DrumStyle::breakbeat, false, false},
+    {165, DrumStyle::fourOnTheFloor, false, false}, {170, DrumStyle::breakbeat, false, false},
+    {172, DrumStyle::breakbeat, false, true},       {174, DrumStyle::breakbeat, false, false},
+    {175, DrumStyle::halfTime, false, false},       {176, DrumStyle::breakbeat, true, false},
+    {178, DrumStyle::breakbeat, false, false},      {180, DrumStyle::breakbeat, false, false},
+}};
+
+const char* styleName(DrumStyle style)
+{
+    switch (style) {
+    case DrumStyle::fourOnTheFloor: return "four";
+    case DrumStyle::backbeat: return "backbeat";
+    case DrumStyle::swing: return "swing";
+    case DrumStyle::syncopated: return "syncopated";
+    case DrumStyle::breakbeat: return "breakbeat";
+    case DrumStyle::halfTime: return "halftime";
+    }
+    return "";
+}
+
+/// Where the hits of one bar fall, in beats from the bar's start, and how loud they are.
+struct Hit {
+    double beat;
+    float gain;
+};
+struct BarPattern {
+    std::vector<Hit> kicks, snares, hats;
+};
+
+BarPattern patternFor(DrumStyle style)
+{
+    BarPattern p;
+    const auto eighthHats = [&p](float onBeat, float between, double offset = 0.5) {
+        for (int beat = 0; beat < kBeatsPerBar; ++beat) {
+            p.hats.push_back({static_cast<double>(beat), onBeat});
+            p.hats.push_back({beat + offset, between});
+        }
+    };
+    switch (style) {
+    case DrumStyle::fourOnTheFloor:
+        p.kicks = {{0, 0.8f}, {1, 0.75f}, {2, 0.8f}, {3, 0.75f}};
+        p.snares = {{1, 0.35f}, {3, 0.35f}};
+        for (int beat = 0; beat < kBeatsPerBar; ++beat)
+            p.hats.push_back({beat + 0.5, 0.16f});
+        break;
+    case DrumStyle::backbeat:
+        p.kicks = {{0, 0.8f}, {2.5, 0.6f}};
+        p.snares = {{1, 0.6f}, {3, 0.6f}};
+        eighthHats(0.1f, 0.08f);
+        break;
+    case DrumStyle::swing:
+        p.kicks = {{0, 0.8f}, {2, 0.7f}};
+        p.snares = {{1, 0.6f}, {3, 0.6f}};
+        eighthHats(0.1f, 0.08f, 2.0 / 3.0);
+        break;
+    case DrumStyle::syncopated:
+        p.kicks = {{0, 0.8f}, {1.5, 0.65f}, {2.5, 0.65f}};
+        p.snares = {{1, 0.6f}, {3, 0.6f}};
+        eighthHats(0.1f, 0.08f);
+        break;
+    case DrumStyle::breakbeat:
+        p.kicks = {{0, 0.8f}, {2.5, 0.7f}};
+        p.snares = {{1, 0.65f}, {3, 0.65f}};
+        eighthHats(0.12f, 0.08f);
+        break;
+    case DrumStyle::halfTime:
+        p.kicks = {{0, 0.8f}};
+        p.snares = {{2, 0.7f}};
+        eighthHats(0.45f, 0.1f);
+        break;
+    }
+    return p;
+}
+
+class Renderer {
+public:
+    Renderer(AnalysisTrack& track, std::uint32_t seed) : _track(track), _noise(seed) {}
+
+    void add(std::size_t frame, float value)
+    {
+        if (frame < _track.left.size()) {
+            _track.left[frame] += value;
+            _track.right[frame] += value;
+        }
+    }
+    std::size_t frameAt(double seconds) const { return static_cast<std::size_t>(std::lround(seconds * _track.sampleRate)); }
+
+    void kick(double at, float gain)
+    {
+        const double rate = _track.sampleRate;
+        const std::size_t start = frameAt(at);
+        for (std::size_t n = 0; n < static_cast<std::size_t>(0.15 * rate); ++n) {
+            const double t = n / rate;
+            // A falling pitch: the phase is the integral of 50 + 90·e^(−40t) Hz.
+            const double phase = kTwoPi * (50.0 * t + 90.0 / 40.0 * (1.0 - std::exp(-40.0 * t)));
+            add(start + n, gain * static_cast<float>(std::exp(-t * 22.0) * std::sin(phase)));
+        }
+    }
+    void snare(double at, float gain)
+    {
+        const double rate = _track.sampleRate;
+        const std::size_t start = frameAt(at);
+        for (std::size_t n = 0; n < static_cast<std::size_t>(0.12 * rate); ++n) {
+            const double t = n / rate;
+            const double body = std::exp(-t * 45.0) * std::sin(kTwoPi * 185.0 * t);
+            add(start + n, gain * static_cast<float>(0.5 * body + 0.6 * std::exp(-t * 28.0) * _noise.noise()));
+        }
+    }
+    void hat(double at, float gain)
+    {
+        const double rate = _track.sampleRate;
+        const std::size_t start = frameAt(at);
+        float previous = 0.0f;
+        for (std::size_t n = 0; n < static_cast<std::size_t>(0.04 * rate); ++n) {
+            const float white = _noise.noise();
+            // The first difference tilts the noise towards the top octaves.
+            add(start + n, gain * static_cast<float>(std::exp(-(n / rate) * 120.0)) * 0.5f * (white - previous));
+            previous = white;
+        }
+    }
+    /// Notes held from `from` to `to` seconds, each with four harmonics, faded in and out so
+    /// that a chord change makes no attack.
+    void chord(const std::vector<int>& notes, double from, double to, float gain)
+    {
+        const double rate = _track.sampleRate;
+        const std::size_t start = frameAt(from);
+        const std::size_t end = std::min(frameAt(to), _track.left.size());
+        const double fade = 0.03 * rate;
+        for (int note : notes) {
+            const double frequency = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+            for (int harmonic = 1; harmonic <= 4; ++harmonic) {
+                if (frequency * harmonic >= rate / 2.0)
+                    break;
+                const double step = kTwoPi * frequency * harmonic / rate;
+                const double level = gain / (harmonic * harmonic);
+                // A rotating phasor instead of a sine per sample; renormalised now and then.
+                std::complex<double> phasor = std::polar(1.0, step * static_cast<double>(start));
+                const std::complex<double> turn = std::polar(1.0, step);
+                for (std::size_t n = start; n < end; ++n) {
+                    const double edge = std::min({1.0, (n - start) / fade, (end - n) / fade});
+                    add(n, static_cast<float>(level * edge * phasor.imag()));
+                    phasor *= turn;
+                    if ((n & 1023) == 0)
+                        phasor /= std::abs(phasor);
+                }
+            }
+        }
+    }
+    void bass(int note, double at, double length, float gain)
+    {
+        const double rate = _track.sampleRate;
+        const double frequency = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+        const std::size_t start = frameAt(at);
+        for (std::size_t n = 0; n < static_cast<std::size_t>(length * rate); ++n) {
+            const double t = n / rate;
+            const double attack = std::min(1.0, t / 0.01);
+            add(start + n, gain * static_cast<float>(attack * std::exp(-t * 4.0) * std::sin(kTwoPi * frequency * t)));
+        }
+    }
+
+private:
+    AnalysisTrack& _track;
+    SeededNumbers _noise;
+};
+
+/// The cadence of a key: I–IV–V–I in major, i–iv–V–i (with the raised leading note) in minor,
+/// as MIDI notes around the fourth octave.
+std::array<std::vector<int>, 4> cadenceOf(std::int32_t keyIndex)
+{
+    const bool minor = keyIndex % 2 == 1;
+    const int tonic = minor ? (9 + (keyIndex - 1) / 2) % 12 : keyIndex / 2;
+    const int root = 54 + (tonic + 6) % 12;
+    const int third = minor ? 3 : 4;
+    return {{{root, root + third, root + 7},
+             {root + 5, root + 5 + third, root + 12},
+             {root + 7, root + 11, root + 14},
+             {root, root + third, root + 7}}};
+}
+
+double measuredLoudness(const AnalysisTrack& track)
+{
+    ebur128_state* state = ebur128_init(2, static_cast<unsigned long>(track.sampleRate), EBUR128_MODE_I);
+    std::vector<float> interleaved(track.left.size() * 2);
+    for (std::size_t n = 0; n < track.left.size(); ++n) {
+        interleaved[2 * n] = track.left[n];
+        interleaved[2 * n + 1] = track.right[n];
+    }
+    ebur128_add_frames_float(state, interleaved.data(), track.left.size());
+    double loudness = -HUGE_VAL;
+    ebur128_loudness_global(state, &loudness);
+    ebur128_destroy(&state);
+    return loudness;
+}
+
+}  // namespace
+
+std::vector<AnalysisTrackSpec> analysisTrackSet(std::uint32_t seed)
+{
+    SeededNumbers numbers(seed);
+    std::vector<AnalysisTrackSpec> specs;
+    for (std::size_t i = 0; i < kCases.size(); ++i) {
+        const TempoCase& c = kCases[i];
+        AnalysisTrackSpec spec;
+        spec.bpm = std::clamp(std::round((c.bpm + numbers.between(-0.45, 0.45)) * 100.0) / 100.0, 68.0, 180.0);
+        spec.style = c.style;
+        spec.sparseIntro = c.sparseIntro;
+        spec.breakdown = c.breakdown;
+        spec.seconds = std::round(numbers.between(60.0, 120.0));
+        spec.firstDownbeatSeconds = std::round(numbers.between(0.05, 1.5) * 1000.0) / 1000.0;
+        spec.keyIndex = static_cast<std::int32_t>(numbers.unit() * 24.0);
+        spec.loudness = std::round(numbers.between(-20.0, -14.0) * 10.0) / 10.0;
+        char name[64];
+        std::snprintf(name, sizeof name, "%02zu-%s-%.2f-%s", i + 1, styleName(c.style), spec.bpm,
+                      keyName(spec.keyIndex).c_str());
+        spec.name = name;
+        specs.push_back(spec);
+    }
+    return specs;
+}
+
+AnalysisTrack renderAnalysisTrack(const AnalysisTrackSpec& spec, std::uint32_t seed, double sampleRate)
+{
+    AnalysisTrack track;
+    track.spec = spec;
+    track.sampleRate = sampleRate;
+    const auto frames = static_cast<std::size_t>(spec.seconds * sampleRate);
+    track.left.assign(frames, 0.0f);
+    track.right.assign(frames, 0.0f);
+
+    Renderer render(track, seed);
+    const BarPattern pattern = patternFor(spec.style);
+    const auto cadence = cadenceOf(spec.keyIndex);
+    const double beat = 60.0 / spec.bpm;
+    for (int bar = 0;; ++bar) {
+        const double start = spec.firstDownbeatSeconds + bar * kBeatsPerBar * beat;
+        if (start >= spec.seconds)
+            break;
+        const bool intro = spec.sparseIntro && bar < kSectionBars;
+        const bool brokenDown = spec.breakdown && bar >= kBreakdownFirstBar && bar < kBreakdownFirstBar + kSectionBars;
+        const std::vector<int>& chord = cadence[static_cast<std::size_t>(bar % 4)];
+        render.chord(chord, start, start + kBeatsPerBar * beat, 0.05f);
+        if (brokenDown)
+            continue;
+        for (const Hit& hit : pattern.hats)
+            render.hat(start + hit.beat * beat, hit.gain);
+        if (intro)
+            continue;
+        render.bass(chord.front() - 24, start, 1.6 * beat, 0.3f);
+        render.bass(chord.front() - 24, start + 2 * beat, 1.6 * beat, 0.25f);
+        for (const Hit& hit : pattern.kicks)
+            render.kick(start + hit.beat * beat, hit.gain);
+        for (const Hit& hit : pattern.snares)
+            render.snare(start + hit.beat * beat, hit.gain);
+    }
+
+    float peak = 0.0f;
+    for (std::size_t n = 0; n < frames; ++n)
+        peak = std::max({peak, std::abs(track.left[n]), std::abs(track.right[n])});
+    const double loudness = measuredLoudness(track);
+    double gain = std::pow(10.0, (spec.loudness - loudness) / 20.0);
+    if (peak * gain > kPeakLimit)
+        gain = kPeakLimit / peak;
+    for (std::size_t n = 0; n < frames; ++n) {
+        track.left[n] *= static_cast<float>(gain);
+        track.right[n] *= static_cast<float>(gain);
+    }
+    track.spec.loudness = loudness + 20.0 * std::log10(gain);
+    return track;
+}
+
+bool writeAnalysisTrack(const AnalysisTrack& track, const std::string& path)
+{
+    auto writer = platform::AudioFileWriter::create(path, platform::AudioFileKind::wavPcm16, track.sampleRate, 2);
+    if (!writer) {
+        std::fprintf(stderr, "cannot make %s\n", path.c_str());
+        return false;
+    }
+    const float* channels[] = {track.left.data(), track.right.data()};
+    if (!(*writer)->write(channels, static_cast<std::uint32_t>(track.left.size())).ok() || !(*writer)->finish().ok()) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string keyName(std::int32_t keyIndex)
+{
+    static const std::array<const char*, 12> kNames{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    if (keyIndex < 0 || keyIndex > 23)
+        return "-";
+    if (keyIndex % 2 == 0)
+        return kNames[static_cast<std::size_t>(keyIndex / 2)];
+    return std::string(kNames[static_cast<std::size_t>((9 + (keyIndex - 1) / 2) % 12)]) + "m";
+}
+
+}  // namespace qbtools

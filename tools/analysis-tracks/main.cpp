@@ -1,0 +1,37 @@
+// Writes the forty analysis test tracks of a seed into a folder, with what each is known to
+// hold in truth.tsv, for listening to them or analysing them with other tools.
+#include "AnalysisTrackGenerator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: quib-analysis-tracks <seed> <folder>\n");
+        return 2;
+    }
+    const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
+    const std::filesystem::path folder(argv[2]);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    FILE* truth = std::fopen((folder / "truth.tsv").c_str(), "w");
+    if (error || !truth) {
+        std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
+        return 1;
+    }
+    std::fprintf(truth, "file\tbpm\tfirst downbeat (s)\tkey\tloudness (LUFS)\tseconds\n");
+    std::uint32_t index = 0;
+    for (const qbtools::AnalysisTrackSpec& spec : qbtools::analysisTrackSet(seed)) {
+        const qbtools::AnalysisTrack track = qbtools::renderAnalysisTrack(spec, seed * 1000 + index++);
+        const std::string file = spec.name + ".wav";
+        if (!qbtools::writeAnalysisTrack(track, (folder / file).string()))
+            return 1;
+        std::fprintf(truth, "%s\t%.2f\t%.3f\t%s\t%.1f\t%.0f\n", file.c_str(), spec.bpm, spec.firstDownbeatSeconds,
+                     qbtools::keyName(spec.keyIndex).c_str(), track.spec.loudness, spec.seconds);
+    }
+    std::fclose(truth);
+    return 0;
+}
