@@ -1,6 +1,6 @@
 #include "Classes/QBFilePlayer/AVFileReader.h"
 
-#include "Platform/Audio/AudioFileDecoder.h"
+#include "Platform/Audio/AudioMixDecoder.h"
 #include "Platform/Foundation/Log.h"
 
 #include <algorithm>
@@ -77,10 +77,10 @@ bool AVFileReader::openAssetReader(platform::Error* error)
         return false;
     }
     if (m_asset) m_asset->readFailed = false;
-    auto opened = m_asset ? platform::AudioFileDecoder::open(
+    auto opened = m_asset ? platform::AudioMixDecoder::open(
                                 platform::ByteSource{&AVFileReader::readPayload, &AVFileReader::payloadSize, m_asset.get()},
                                 m_url.path())
-                          : platform::AudioFileDecoder::open(m_url.path());
+                          : platform::AudioMixDecoder::open(m_url.path());
     if (!opened) {
         platform::log("Error: could not create asset for URL: %@", m_url);
         if (error) *error = opened.error();

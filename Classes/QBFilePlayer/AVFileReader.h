@@ -10,12 +10,12 @@
 #include <memory>
 
 namespace platform {
-class AudioFileDecoder;
+class AudioMixDecoder;
 }
 
 /// The reader of the sound of movies (".mov" files) and of already opened media assets: the
-/// platform decoder delivers the asset's audio in the render format given at creation, which
-/// never changes. Short backward jumps are served from one decoded window. A refused seek
+/// platform decoder delivers the mix of all the asset's audio tracks in the render format
+/// given at creation, which never changes. Short backward jumps are served from one decoded window. A refused seek
 /// leaves the reader stale: it seeks again at every read and delivers silence until that
 /// succeeds. Made on the loading thread, then used by one thread at a time through its
 /// traverser.
@@ -75,7 +75,7 @@ private:
 
     platform::StreamFormat m_format;
     std::int64_t m_cachedFileFrameCount = 0;
-    std::unique_ptr<platform::AudioFileDecoder> m_assetReader;
+    std::unique_ptr<platform::AudioMixDecoder> m_assetReader;
     std::unique_ptr<AssetPayload> m_asset;
     platform::URL m_url;
     std::int64_t m_currentFrame = 0;

@@ -393,8 +393,11 @@ struct AudioFileDecoder::Impl {
         return audioStatus(AudioError::decodingFailed);
     }
 
-    static auto openOn(std::unique_ptr<Impl> impl, const char* url, const AVInputFormat* container)
+    static auto openOn(std::unique_ptr<Impl> impl, const char* url, const AVInputFormat* container, int track)
         -> Result<std::unique_ptr<Impl>>;
+    static auto openSource(const ByteSource& source, const std::string& name, const char* container, int track)
+        -> Result<std::unique_ptr<AudioFileDecoder>>;
+    int findStream(int track, const AVCodec** decoder) const;
     Error checkLength();
     void takeExactLength();
     void takeMp3InfoTag();
@@ -440,7 +443,20 @@ AudioFileDecoder::AudioFileDecoder(std::unique_ptr<Impl> impl) : _impl(std::move
 
 AudioFileDecoder::~AudioFileDecoder() = default;
 
-auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url, const AVInputFormat* container)
+// The stream of audio track `track` (counted among the audio streams), or the best one for -1.
+int AudioFileDecoder::Impl::findStream(int track, const AVCodec** decoder) const
+{
+    if (track < 0) return av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, decoder, 0);
+    for (unsigned index = 0; index < format->nb_streams; ++index) {
+        const AVCodecParameters& parameters = *format->streams[index]->codecpar;
+        if (parameters.codec_type != AVMEDIA_TYPE_AUDIO || track-- > 0) continue;
+        *decoder = avcodec_find_decoder(parameters.codec_id);
+        return *decoder ? int(index) : AVERROR_DECODER_NOT_FOUND;
+    }
+    return AVERROR_STREAM_NOT_FOUND;
+}
+
+auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url, const AVInputFormat* container, int track)
     -> Result<std::unique_ptr<Impl>>
 {
     const std::string& name = impl->name;
@@ -450,7 +466,7 @@ auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url,
     result = avformat_find_stream_info(impl->format, nullptr);
     if (result < 0) return Error("audio", result, "Cannot read audio file " + name + ": " + ffmpeg::errorText(result));
     const AVCodec* decoder = nullptr;
-    const int index = av_find_best_stream(impl->format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    const int index = impl->findStream(track, &decoder);
     if (index == AVERROR_STREAM_NOT_FOUND) return Error("audio", index, "No audio in file " + name);
     if (index < 0 || !decoder) return Error("audio", index, "Unsupported audio codec in file " + name);
     impl->stream = impl->format->streams[index];
@@ -568,18 +584,32 @@ Error AudioFileDecoder::Impl::checkLength()
     return Error();
 }
 
-Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::open(const std::string& path)
+Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::open(const std::string& path) { return openTrack(path, -1); }
+
+Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::openTrack(const std::string& path, int track)
 {
     ffmpeg::quietLog();
     auto impl = std::make_unique<Impl>();
     impl->name = path;
-    auto opened = Impl::openOn(std::move(impl), path.c_str(), nullptr);
+    auto opened = Impl::openOn(std::move(impl), path.c_str(), nullptr, track);
     if (!opened) return opened.error();
     return std::unique_ptr<AudioFileDecoder>(new AudioFileDecoder(std::move(opened.value())));
 }
 
 Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::open(const ByteSource& source, const std::string& name,
                                                                  const char* container)
+{
+    return Impl::openSource(source, name, container, -1);
+}
+
+Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::openTrack(const ByteSource& source, const std::string& name,
+                                                                      int track)
+{
+    return Impl::openSource(source, name, nullptr, track);
+}
+
+auto AudioFileDecoder::Impl::openSource(const ByteSource& source, const std::string& name, const char* container,
+                                        int track) -> Result<std::unique_ptr<AudioFileDecoder>>
 {
     ffmpeg::quietLog();
     if (!source.read) return Error("audio", 0, "No data to read for " + name);
@@ -597,7 +627,7 @@ Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::open(const ByteSourc
     if (!impl->io || !impl->format) return Error("audio", 0, "Out of memory opening " + name);
     impl->format->pb = impl->io;
     impl->format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    auto opened = Impl::openOn(std::move(impl), nullptr, input);
+    auto opened = Impl::openOn(std::move(impl), nullptr, input, track);
     if (!opened) return opened.error();
     return std::unique_ptr<AudioFileDecoder>(new AudioFileDecoder(std::move(opened.value())));
 }
@@ -605,6 +635,14 @@ Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::open(const ByteSourc
 StreamFormat AudioFileDecoder::fileFormat() const noexcept
 {
     return {_impl->fileRate, _impl->fileChannels, SampleLayout::interleaved};
+}
+
+int AudioFileDecoder::audioTrackCount() const noexcept
+{
+    int count = 0;
+    for (unsigned index = 0; index < _impl->format->nb_streams; ++index)
+        count += _impl->format->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    return count;
 }
 
 std::string AudioFileDecoder::codecName() const { return avcodec_get_name(_impl->codec->codec_id); }

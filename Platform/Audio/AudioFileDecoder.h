@@ -12,7 +12,7 @@
 
 namespace platform {
 
-/// Decodes the first audio stream of a file (WAV, AIFF/AIFC, CAF, MP3, AAC/M4A, ALAC, FLAC,
+/// Decodes one audio stream of a file (the best one, or the track asked for) (WAV, AIFF/AIFC, CAF, MP3, AAC/M4A, ALAC, FLAC,
 /// the sound of movies…) through FFmpeg into non-interleaved float frames of a client format
 /// (any rate, converted by the program's SampleRateConverter; any channel count; a mono file
 /// fills every client channel alike). Positions
@@ -38,12 +38,19 @@ public:
     /// FFmpeg demuxer name such as "ogg") the bytes are read as that container only.
     static Result<std::unique_ptr<AudioFileDecoder>> open(const ByteSource& source, const std::string& name,
                                                           const char* container = nullptr);
+    /// As open, for audio track `track` of the file (counted among its audio streams from 0)
+    /// instead of the best one.
+    static Result<std::unique_ptr<AudioFileDecoder>> openTrack(const std::string& path, int track);
+    static Result<std::unique_ptr<AudioFileDecoder>> openTrack(const ByteSource& source, const std::string& name,
+                                                               int track);
     ~AudioFileDecoder();
     AudioFileDecoder(const AudioFileDecoder&) = delete;
     AudioFileDecoder& operator=(const AudioFileDecoder&) = delete;
 
     /// The file's own rate and channel count.
     StreamFormat fileFormat() const noexcept;
+    /// The audio tracks (streams) the file holds, this one among them.
+    int audioTrackCount() const noexcept;
     /// The codec's short name ("mp3", "aac", "pcm_s16le", …).
     std::string codecName() const;
     /// Sets the rate and channel count of delivered frames and seeks to the current position

@@ -139,7 +139,9 @@ std::vector<Bytes> AudioReaderFuzzing::seeds(Format format)
                         "-c:a aac -b:a 64k -movflags empty_moov+delay_moov+default_base_moof -frag_duration 20000")};
     case Format::alac: return {encoded(files, stereo, "tone.m4a", "-c:a alac")};
     case Format::flac: return {encoded(files, stereo, "tone.flac", "-c:a flac"), encoded(files, eight, "eight.flac", "-c:a flac")};
-    case Format::movie: return {encoded(files, stereo, "tone.mov", "-c:a aac -b:a 64k")};
+    case Format::movie:
+        return {encoded(files, stereo, "tone.mov", "-c:a aac -b:a 64k"),
+                encoded(files, stereo, "two tracks.mov", "-i '" + stereo + "' -map 0:a -map 1:a -c:a aac -b:a 64k")};
     case Format::ogg: {
         const std::string vorbis = files.encode(stereo, "tone.ogg", "-c:a libvorbis -serial_offset 1");
         const std::string mono = files.encode(files.writeWav("mono.wav", {SignalProbe::sine(880.0, 1102, 0.5f, 22050.0)}, 22050),

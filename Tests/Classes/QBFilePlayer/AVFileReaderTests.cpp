@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/AudioFixtureFiles.h"
+#include "Support/SignalProbe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -141,6 +142,42 @@ TEST_F(AVFileReaderTest, KeepsItsFormatWhenAskedForAnother)
     reader->setRenderFormat(platform::StreamFormat::render(4));
     EXPECT_TRUE(log.contains("Warning: setFormat called but not supported by AVFileReader"));
     EXPECT_EQ(reader->renderFormat(), format);
+}
+
+// A movie with a second sound track (a commentary, a second language) plays both: the reader
+// delivers their sum, for as long as the longer lasts, wherever it is sought.
+TEST(AVFileReaderMixTest, AMovieWithTwoSoundTracksPlaysTheirMix)
+{
+    constexpr std::size_t kFrames = 88200;
+    constexpr std::size_t kShorter = 66150;   // the first track ends three quarters in
+    qbtest::AudioFixtureFiles files;
+    const auto first = positionSignal(kShorter);
+    const std::vector<std::vector<float>> second(2, qbtest::SignalProbe::sine(1000.0, kFrames, 0.25f));
+    const std::string two = files.writeWav("two.wav", second);
+    const std::string movie = files.encode(files.writeWav("one.wav", first), "two tracks.mov",
+                                           "-i '" + two + "' -f lavfi -i color=c=black:s=32x32:r=10:d=2 "
+                                           "-map 2:v -map 0:a -map 1:a -c:v mpeg4 -c:a pcm_s16le");
+    ASSERT_FALSE(movie.empty());
+    const platform::StreamFormat format = platform::StreamFormat::render(2);
+    platform::Error error;
+    auto reader = AVFileReader::readerWithURL(platform::URL::fileURL(movie), &format, realTime(), &error);
+    ASSERT_TRUE(reader) << error.description();
+    EXPECT_EQ(reader->fileFrameCount(), std::int64_t(kFrames));
+    const auto mixAt = [&](std::uint32_t c, std::size_t i) {
+        const float own = i < kShorter ? qbtest::AudioFixtureFiles::quantized(first[c][i]) : 0.0f;
+        return own + qbtest::AudioFixtureFiles::quantized(second[c][i]);
+    };
+    platform::AudioBufferStorage storage(2, 4096);
+    for (const std::size_t from : {std::size_t(0), std::size_t(50000), kShorter - 1000, kFrames - 100}) {
+        ASSERT_TRUE(reader->setCurrentFrame(std::int64_t(from)));
+        platform::AudioBuffers buffers = storage.sized(4096);
+        std::uint32_t frames = 4096;
+        ASSERT_TRUE(reader->readAudioIntoBuffer(buffers, frames));
+        ASSERT_EQ(frames, std::min<std::size_t>(4096, kFrames - from)) << from;
+        for (std::uint32_t c = 0; c < 2; ++c)
+            for (std::uint32_t i = 0; i < frames; ++i)
+                ASSERT_NEAR(buffers.channel(c)[i], mixAt(c, from + i), 1e-6) << "channel " << c << " frame " << from + i;
+    }
 }
 
 /// An opened asset in memory: a movie's bytes followed by bytes that are not its own.
