@@ -8,9 +8,9 @@
 
 namespace {
 // Lives as long as the process: registered controllers are never released.
-std::unordered_map<std::string, platform::Ref<platform::Object>>& registry()
+QBSingletonController::SharedInstances& registry()
 {
-    static auto* instances = new std::unordered_map<std::string, platform::Ref<platform::Object>>(10);
+    static auto* instances = new QBSingletonController::SharedInstances(10);
     return *instances;
 }
 }  // namespace
@@ -47,4 +47,16 @@ platform::Ref<platform::Object> QBSingletonController::sharedInstanceForClassWit
 platform::Ref<platform::Object> QBSingletonController::sharedInstanceForClass(const platform::ClassInfo& info)
 {
     return sharedInstanceForClassWithName(info.name());
+}
+
+QBSingletonController::SharedInstances QBSingletonController::sharedInstances()
+{
+    QB_ASSERT_MAIN_THREAD();
+    return registry();
+}
+
+void QBSingletonController::restoreSharedInstances(SharedInstances instances)
+{
+    QB_ASSERT_MAIN_THREAD();
+    registry() = std::move(instances);
 }

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Object.h"
 
 #include <string>
+#include <unordered_map>
 
 /// The registry of the program's shared instances by class name: the one instance of each
 /// controller, made on first request and kept for the life of the process. Class operations
@@ -25,4 +26,11 @@ public:
     static platform::Ref<platform::Object> sharedInstanceForClassWithName(const std::string& className);
     /// The same under the class's name.
     static platform::Ref<platform::Object> sharedInstanceForClass(const platform::ClassInfo& info);
+
+    using SharedInstances = std::unordered_map<std::string, platform::Ref<platform::Object>>;
+    /// Every registered instance by class name.
+    static SharedInstances sharedInstances();
+    /// Registers exactly `instances`, as an earlier sharedInstances() gave them, so that tests
+    /// can put the registry back as they found it.
+    static void restoreSharedInstances(SharedInstances instances);
 };

@@ -1,7 +1,8 @@
 // The entry point of every test binary: each run keeps its files in a folder of its own that
-// goes once the process has ended (see ProcessScratchFolder), and failed checks stop the test instead
-// of logging.
+// goes once the process has ended (see ProcessScratchFolder), failed checks stop the test instead
+// of logging, and every test finds the process-wide registries as the suite left them.
 #include "Support/ProcessScratchFolder.h"
+#include "Support/RegistryResetListener.h"
 
 #include <gtest/gtest.h>
 
@@ -14,5 +15,7 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("QUIB_AUDIO_OUTPUT", "null", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    // What a test registers in the process-wide registries goes with it, so order never matters.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new qbtest::RegistryResetListener);
     return RUN_ALL_TESTS();
 }
