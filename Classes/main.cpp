@@ -1,14 +1,18 @@
 #include "Classes/iOS/app/DJTAppDelegate.h"
 #include "Classes/model/QBCoreLaunch.h"
 #include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoopSignals.h"
+#include "Platform/UI/ApplicationBusService.h"
 #include "Platform/UI/ApplicationDelegate.h"
 #include "Platform/UI/ApplicationHost.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,20 @@ platform::ValueDictionary launchOptionsTakenFrom(std::vector<std::string>& argum
     return options;
 }
 
+std::string stringOption(const platform::ValueDictionary& options, const std::string& key)
+{
+    const auto found = options.find(key);
+    return found != options.end() && found->second.isString() ? found->second.asString() : std::string();
+}
+
+// The bundle's identifier, which is also the desktop entry's name and the bus name.
+std::string applicationIdentifier()
+{
+    const auto info = platform::Bundle::main().infoDictionary();
+    const std::string identifier = info ? stringOption(*info, "CFBundleIdentifier") : std::string();
+    return identifier.empty() ? "com.corvandine.quib" : identifier;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -42,6 +60,18 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments(argv, argv + argc);
     const platform::ValueDictionary options = launchOptionsTakenFrom(arguments);
     platform::ApplicationHost host(arguments);
+    const std::vector<platform::URL> urls = platform::ApplicationHost::urlsFromArguments(arguments);
+
+    // One quib per user: a later one hands its files or its quick action to the running one
+    // and ends. The running one checks what it is handed as it checks its own command line.
+    const std::string identifier = applicationIdentifier();
+    platform::ApplicationBusService instance(
+        identifier, {[&host] { host.raise(); }, [&host](const platform::URL& url) { host.openURL(url, "another quib"); },
+                     [&host](const std::string& action) { return host.performShortcutItem(action); }});
+    if (instance.claim() == platform::ApplicationBusService::Claim::taken) {
+        const std::string action = stringOption(options, platform::ApplicationDelegate::kLaunchOptionsShortcutItemKey);
+        return platform::ApplicationBusService::handOver(identifier, {urls, action}) ? 0 : 1;
+    }
 
     QBCoreLaunch::logStartup();
     QBTAppDelegate::initialize();
@@ -49,12 +79,16 @@ int main(int argc, char** argv)
     host.setDelegate(delegate.get());
     host.launch(options);
     // Files named on the command line open once the launch is through, as handed-over files do.
-    platform::mainQueue().async([&host, urls = platform::ApplicationHost::urlsFromArguments(arguments)] {
+    platform::mainQueue().async([&host, urls] {
         for (const platform::URL& url : urls) host.openURL(url, "command line");
     });
 
     const int status = host.run();
     platform::Defaults::standard().synchronize();
     platform::log("quib stopped");
-    return status;
+    // Everything that must survive is written by now. A worker may still be inside an
+    // analysis, and the static destructors would pull its world from under it (or wait for
+    // it to finish): the process ends here instead, at once.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -132,7 +132,7 @@ struct MprisService::Impl final : QDBusVirtualObject {
                 {QStringLiteral("CanRaise"), true},
                 {QStringLiteral("HasTrackList"), false},
                 {QStringLiteral("Identity"), QStringLiteral("quib")},
-                {QStringLiteral("DesktopEntry"), QStringLiteral("quib")},
+                {QStringLiteral("DesktopEntry"), QStringLiteral("com.corvandine.quib")},
                 {QStringLiteral("SupportedUriSchemes"), QStringList{QStringLiteral("file")}},
                 {QStringLiteral("SupportedMimeTypes"),
                  QStringList{QStringLiteral("audio/mpeg"), QStringLiteral("audio/x-wav"), QStringLiteral("audio/flac"),

@@ -1,6 +1,8 @@
 #include "Classes/iOS/app/DJTQuickActionsController.h"
 
 #include "Classes/core/QBSingletonController.h"
+#include "Classes/audio/Mixer.h"
+#include "Classes/decks/Turntable.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Foundation/Log.h"
@@ -39,9 +41,11 @@ bool DJTQuickActionsController::handleShortcutItem(const std::string& type)
         return true;
     }
     if (type == kLoadSong) {
-        // The library's track chooser comes with the library screens.
-        platform::log("Load Song: no music library to choose from yet");
-        return false;
+        const auto mixer = m_model.mixer();
+        const auto deck = mixer && mixer->preCueingPossible() ? m_model.inactiveTurntable() : m_model.activeTurntable();
+        // The library's track chooser for the deck comes with the library screens.
+        platform::log("Load Song: no music library to choose from yet for deck %@", deck ? deck->turntableNumber() : 0);
+        return true;
     }
     return false;
 }

@@ -100,7 +100,7 @@ TEST_F(MprisServiceTest, TheRootTellsWhoItIsAndRaisesQuitsAndOpens)
     EXPECT_EQ(service->busName(), "org.mpris.MediaPlayer2.quib");
     EXPECT_EQ(property("org.mpris.MediaPlayer2", "Identity").toString(), "quib");
     EXPECT_EQ(property("org.mpris.MediaPlayer2", "SupportedUriSchemes").toStringList(), QStringList{"file"});
-    EXPECT_FALSE(property("org.mpris.MediaPlayer2", "DesktopEntry").toString().isEmpty());
+    EXPECT_EQ(property("org.mpris.MediaPlayer2", "DesktopEntry").toString(), "com.corvandine.quib");   // its desktop entry
     call("org.mpris.MediaPlayer2", "Raise");
     call("org.mpris.MediaPlayer2", "Quit");
     call("org.mpris.MediaPlayer2.Player", "OpenUri", {QStringLiteral("file:///music/tone.wav")});
