@@ -29,12 +29,6 @@ std::vector<std::string> choosePlatform(std::vector<std::string> arguments)
     return arguments;
 }
 
-bool isExistingRegularFile(const std::string& path)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 }  // namespace
 
 struct ApplicationHost::Impl {
@@ -53,6 +47,12 @@ std::optional<std::string> ApplicationHost::qtPlatformFor(const char* qtPlatform
     const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
     if (set(qtPlatform) || set(display) || set(wayland)) return std::nullopt;
     return "offscreen";
+}
+
+bool ApplicationHost::isOpenableFileURL(const URL& url)
+{
+    struct stat status {};
+    return url.isFileURL() && ::stat(url.path().c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::vector<URL> ApplicationHost::urlsFromArguments(const std::vector<std::string>& arguments)
@@ -166,7 +166,7 @@ void ApplicationHost::quit()
 
 bool ApplicationHost::openURL(const URL& url, const std::string& sourceApplication)
 {
-    if (!url.isFileURL() || !isExistingRegularFile(url.path())) {
+    if (!isOpenableFileURL(url)) {
         log("Not opening '%@': only existing files can be opened", url);
         return false;
     }

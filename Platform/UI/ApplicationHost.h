@@ -33,6 +33,10 @@ public:
     /// everything else as a path (relative to the working folder). Options ("-…") are skipped.
     static std::vector<URL> urlsFromArguments(const std::vector<std::string>& arguments);
 
+    /// Whether `url` may be opened when handed over: a file URL of an existing regular file
+    /// (links followed).
+    static bool isOpenableFileURL(const URL& url);
+
     /// Makes the GUI application (unless one exists) for `arguments`.
     explicit ApplicationHost(std::vector<std::string> arguments);
     ~ApplicationHost();

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Fuzz/FuzzTarget.h"
+
+#include <vector>
+
+namespace qbfuzz {
+
+/// What another process hands the program: the command line's words and the URIs of a later
+/// instance's Open call, of which only file URLs of existing regular files may be opened.
+std::vector<FuzzTarget> handOverTargets();
+
+}  // namespace qbfuzz
