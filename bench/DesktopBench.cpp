@@ -5,6 +5,7 @@
 #include "Platform/Media/MprisService.h"
 #include "Platform/Media/NowPlayingInfoCenter.h"
 #include "Platform/Media/RemoteCommandCenter.h"
+#include "Platform/UI/ApplicationHost.h"
 #include "Platform/UI/GuiApplication.h"
 #include "Support/HelperProcess.h"
 #include "Support/PrivateSessionBus.h"
@@ -114,6 +115,10 @@ BENCHMARK(startupToTheFirstLoopTurn)->UseManualTime()->Unit(benchmark::kMillisec
 // signal carrying the new Metadata.
 void metadataChangeSignalled(benchmark::State& state)
 {
+    // Headless unless a display exists, as the program chooses.
+    if (const auto chosen = platform::ApplicationHost::qtPlatformFor(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                                                     std::getenv("WAYLAND_DISPLAY")))
+        ::setenv("QT_QPA_PLATFORM", chosen->c_str(), 1);
     platform::GuiApplication application;
     qbtest::PrivateSessionBus bus;
     if (!bus.started()) {
