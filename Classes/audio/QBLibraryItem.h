@@ -14,6 +14,8 @@ public:
     virtual std::string path() const = 0;
     /// Whether it may be loaded onto a deck now.
     virtual bool canLoad() const = 0;
+    /// Loads it onto a deck; false for an item that cannot be loaded.
+    virtual bool load() { return false; }
     /// The name shown to the user.
     virtual std::string name() const { return {}; }
     /// Renames the item's file; an item that cannot be renamed keeps its name.

@@ -2,6 +2,7 @@
 
 #include "Classes/audio/QBRecordingLibrary.h"
 #include "Classes/core/QBAppUtilities.h"
+#include "Classes/tracks/QBSongLoaderCommands.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/FileManager.h"
@@ -40,6 +41,12 @@ void QBRecording::setName(const std::string& text)
 }
 
 bool QBRecording::validateName(const std::string& text) const { return isFreeNameFor(m_path, text); }
+
+bool QBRecording::load()
+{
+    const auto loader = QBSongLoaderCommands::applicationLoader().lock();
+    return loader && loader->loadFileOnInactiveTurntable(m_path);
+}
 
 bool QBRecording::deleteItem()
 {

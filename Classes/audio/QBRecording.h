@@ -14,6 +14,9 @@ public:
 
     std::string path() const override { return m_path; }
     bool canLoad() const override { return true; }
+    /// Loads the file onto the inactive deck through the application's song loader, showing
+    /// errors; the loader's answer (false without one).
+    bool load() override;
     /// The file name without its extension.
     std::string name() const override;
     /// Moves the file to the text made safe as a file name, with the old extension, in the

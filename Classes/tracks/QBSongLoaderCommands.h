@@ -20,6 +20,14 @@ public:
     virtual void loadMediaObjectOnTurntableShowingErrors(const platform::Value& mediaObject, Turntable& turntable,
                                                          bool showingErrors) = 0;
 
+    /// Loads the audio file at `path` onto the inactive deck, showing errors; the loader's
+    /// answer (false from a loader that loads only where it is told).
+    virtual bool loadFileOnInactiveTurntable(const std::string& path)
+    {
+        static_cast<void>(path);
+        return false;
+    }
+
     /// The application's song loader, which it installs here itself; held weakly, so it reads as
     /// null once that has gone. Lock it for the length of a call.
     static platform::WeakInterface<QBSongLoaderCommands>& applicationLoader();

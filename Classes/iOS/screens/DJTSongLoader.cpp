@@ -90,6 +90,13 @@ void DJTSongLoader::loadMediaObjectOnTurntableShowingErrors(const platform::Valu
     loadMediaObjectOfTypeOnTurntableShowingErrors(mediaObject, Track::kAllMediaTypes, turntable, showingErrors);
 }
 
+bool DJTSongLoader::loadFileOnInactiveTurntable(const std::string& path)
+{
+    const platform::Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    return deck && loadMediaObjectOfTypeOnTurntableShowingErrors(platform::Value(platform::URL::fileURL(path)),
+                                                                 Track::kAllMediaTypes, *deck, true);
+}
+
 bool DJTSongLoader::loadMediaObjectOfTypeOnTurntableShowingErrors(const platform::Value& mediaObject, std::uint64_t mediaType,
                                                                   Turntable& turntable, bool showingErrors)
 {

@@ -71,6 +71,7 @@ public:
     /// With undo and fly-in, all media types.
     void loadMediaObjectOnTurntableShowingErrors(const platform::Value& mediaObject, Turntable& turntable,
                                                  bool showingErrors) override;
+    bool loadFileOnInactiveTurntable(const std::string& path) override;
     void vinylAnimationDidStop(DJTVinylAnimator& animator) override;
     void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
 

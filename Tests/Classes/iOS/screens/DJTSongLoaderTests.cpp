@@ -1,5 +1,6 @@
 #include "Classes/iOS/screens/DJTSongLoader.h"
 
+#include "Classes/audio/QBRecording.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
@@ -85,6 +86,21 @@ TEST_F(DJTSongLoaderTest, LoadsAFileOntoTheDeck)
     EXPECT_FALSE(deck().loadingAnimating());
     EXPECT_TRUE(deckTrack()->showLoadingError());
     EXPECT_TRUE(presenter->shown.empty());
+}
+
+TEST_F(DJTSongLoaderTest, ARecordingLoadsOntoTheInactiveDeck)
+{
+    QBSongLoaderCommands::applicationLoader() = &loader();   // other suites install their own
+    const std::string path = song("My Set.wav");
+    Turntable& inactive = *model().inactiveTurntable();
+    Turntable& active = *model().activeTurntable();
+    EXPECT_TRUE(platform::make<QBRecording>(path)->load());
+    ASSERT_TRUE(inactive.song() && inactive.song()->track());
+    EXPECT_EQ(inactive.song()->track()->URL(), platform::URL::fileURL(path));
+    EXPECT_TRUE(inactive.song()->track()->showLoadingError());
+    const bool activeHoldsIt = active.song() && active.song()->track() &&
+                               active.song()->track()->URL() == platform::URL::fileURL(path);
+    EXPECT_FALSE(activeHoldsIt);
 }
 
 TEST_F(DJTSongLoaderTest, RetriesEachSecondUntilTheAudioSetupIsDone)
