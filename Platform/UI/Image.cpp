@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 
 #include <algorithm>
@@ -35,6 +36,13 @@ bool validSide(int side)
 {
     return side > 0 && side <= Image::kLargestSide;
 }
+
+// Qt's image-format loaders are process-wide objects that belong to the thread that first
+// reads or writes an image. Made on a worker, they keep that thread's Qt data, which the
+// process's end then releases once too often (a heap corruption at exit while the worker
+// lives): they are made here, on the main thread, as the library loads.
+[[maybe_unused]] const bool kImageFormatLoadersMade =
+    !QImageReader::supportedImageFormats().isEmpty() && !QImageWriter::supportedImageFormats().isEmpty();
 
 struct NamedCache {
     std::mutex lock;
