@@ -3,7 +3,7 @@
 #include "Classes/core/QBAppUtilities.h"
 
 #include "Platform/Foundation/Log.h"
-#include "Platform/UI/AlertPresenter.h"
+#include "Platform/UI/AlertView.h"
 
 const platform::ClassInfo& Recorder::staticClassInfo()
 {
@@ -51,9 +51,10 @@ void Recorder::setIsRecording(bool recording)
 
 void Recorder::refuse(const char* titleKey, const char* messageKey)
 {
-    platform::AlertPresenter::shared().presentAlert(QBAppUtilities::localizedStringForKey(titleKey),
-                                                    QBAppUtilities::localizedStringForKey(messageKey),
-                                                    {QBAppUtilities::localizedStringForKey("OK")});
+    platform::make<platform::AlertView>(QBAppUtilities::localizedStringForKey(titleKey),
+                                        QBAppUtilities::localizedStringForKey(messageKey),
+                                        QBAppUtilities::localizedStringForKey("OK"), std::vector<std::string>{})
+        ->show();
 }
 
 void Recorder::setIsProcessing(bool processing)

@@ -8,13 +8,11 @@
 #include "Platform/Foundation/URL.h"
 
 #include "Support/MainLoopWaiter.h"
-#include "Support/RecordingAlertPresenter.h"
+#include "Support/AlertViewRecorder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-using qbtest::RecordingAlertPresenter;
 
 // Runs what is queued on the main queue now.
 void drainMainQueue()
@@ -26,7 +24,12 @@ void drainMainQueue()
 
 class RecorderTest : public ::testing::Test {
 protected:
-    RecorderTest() { model->init(); }
+    RecorderTest()
+    {
+        model->init();
+        platform::AlertPresenter::installed() = alerts.get();
+    }
+    ~RecorderTest() override { platform::AlertPresenter::installed() = nullptr; }
 
     void loadStreamingTrack(std::int32_t deck)
     {
@@ -36,7 +39,7 @@ protected:
     }
 
     platform::Ref<DJModel> model = platform::make<DJModel>();
-    std::shared_ptr<RecordingAlertPresenter> alerts = RecordingAlertPresenter::install();
+    platform::Ref<qbtest::AlertViewRecorder> alerts = platform::make<qbtest::AlertViewRecorder>();
 };
 
 struct RefusalCase {
@@ -67,12 +70,12 @@ TEST_P(RecorderRefusalTest, StartsOrShowsItsAlertAndStaysOff)
     recorder.setIsRecording(true);
     if (!c.alertTitle) {
         EXPECT_TRUE(recorder.isRecording());
-        EXPECT_TRUE(alerts->alerts().empty());
+        EXPECT_TRUE(alerts->shown.empty());
         return;
     }
     EXPECT_FALSE(recorder.isRecording());
-    ASSERT_EQ(alerts->alerts().size(), 1u);
-    EXPECT_EQ(alerts->alerts()[0].title, c.alertTitle);
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(alerts->shown[0]->title(), c.alertTitle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +99,7 @@ TEST_F(RecorderTest, ProcessingRefusesANewRecordingWithALogLine)
     recorder.setIsRecording(true);
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_EQ(log.count("Can't record while processing recording."), 1u);
-    EXPECT_TRUE(alerts->alerts().empty());
+    EXPECT_TRUE(alerts->shown.empty());
 }
 
 TEST_F(RecorderTest, StoppingResetsTheTimesAndClearsThePathLaterUnlessProcessing)
