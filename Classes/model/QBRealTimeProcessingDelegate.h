@@ -8,9 +8,9 @@ class Turntable;
 
 /// Answers a deck's effects where the deck stands against its beats, at a fixed 44,100 frames
 /// per second: frames since the bar's downbeat and until the next beat, from the position
-/// heard and the song's published beat grid (downbeats every bar from the grid's first
-/// downbeat on). Made by the audio controller for each deck's effect container; holds its deck
-/// weakly. Asked on the main thread when an effect is switched on; reads only the grid snapshot.
+/// heard and the deck's beat navigation (the song's published grid). Made by the audio
+/// controller for each deck's effect container; holds its deck weakly. Asked on the main
+/// thread when an effect is switched on; reads only the grid snapshot.
 class QBRealTimeProcessingDelegate final : public RealTimeProcessingDelegate {
     QB_OBJECT(QBRealTimeProcessingDelegate)
 public:
@@ -23,13 +23,6 @@ public:
     /// 0 when the next beat is 5 s or more away (or there is none).
     std::int64_t framesUntilNextBeat() const noexcept override;
     bool isPlaying() const noexcept override;
-
-    /// The last downbeat at or before `time` (a beat within 0.01 s counting as at it): `time`
-    /// itself when there is none or it lies more than 5 s away. Seconds.
-    static double closestDownBeatPreviousOrEqual(const Turntable& deck, double time) noexcept;
-    /// The first beat after `time`, a beat within 0.01 s of it skipped: `time` itself when there
-    /// is none or it lies more than 5 s away. Seconds.
-    static double closestBeatNext(const Turntable& deck, double time) noexcept;
 
 private:
     platform::Weak<Turntable> m_turntable;
