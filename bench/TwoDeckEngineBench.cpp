@@ -3,7 +3,8 @@
 // the other at 1.03.
 // - Offline, without key lock: only the render thread's time counts (before each slice the
 //   feeders, decoding on their own threads, have it buffered). "realtime_x" is seconds of
-//   audio per second of rendering on the one render thread.
+//   audio per second of rendering on the one render thread; "realtime_x_cpu" per second of
+//   that thread's processor time, which other programs on a busy machine do not inflate.
 // - On the real-time null device at 128 frames, both decks key-locked: 60 s of playing (600 s
 //   with QUIB_BENCH_LONG=1), reporting the device's late buffers and the players' underruns.
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
@@ -27,6 +28,8 @@
 #include <string>
 #include <thread>
 
+#include <time.h>
+
 namespace {
 
 constexpr std::uint32_t kSliceFrames = 4096;
@@ -47,6 +50,13 @@ std::string toneFile(int frequency)
 }
 
 using bench::runMainLoopUntil;
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // One deck's chain, linked as the deck's audio side links it.
 struct Deck {
@@ -146,6 +156,7 @@ void BM_TwoDecksWithEffectsRenderOffline(benchmark::State& state)
         }
         return ready;
     };
+    double cpuSeconds = 0.0;
     for (auto _ : state) {
         for (Deck& deck : decks) deck.player->setStartFrame(0);
         nullDevice.renderOffline(512);   // takes the jumps over
@@ -153,13 +164,16 @@ void BM_TwoDecksWithEffectsRenderOffline(benchmark::State& state)
         for (std::uint64_t done = 0; done < kRenderFrames; done += kSliceFrames) {
             while (!buffered()) std::this_thread::yield();
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = threadCpuSeconds();
             nullDevice.renderOffline(kSliceFrames);
+            cpuSeconds += threadCpuSeconds() - cpuStart;
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         state.SetIterationTime(seconds);
     }
-    state.counters["realtime_x"] =
-        benchmark::Counter(double(kRenderFrames) / 44100.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    const double audioSeconds = double(kRenderFrames) / 44100.0 * double(state.iterations());
+    state.counters["realtime_x"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["realtime_x_cpu"] = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
 }
 BENCHMARK(BM_TwoDecksWithEffectsRenderOffline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

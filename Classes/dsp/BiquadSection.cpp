@@ -5,23 +5,27 @@
 #include <cmath>
 
 void BiquadSection::process(float* left, float* right, std::uint32_t frames) noexcept {
-    processChannel(m_state[0], left, frames);
-    processChannel(m_state[1], right, frames);
-}
-
-void BiquadSection::processChannel(ChannelState& state, float* samples, std::uint32_t frames) noexcept {
+    // Both channels in one pass: their recursions are independent, so each waits on its own
+    // chain only. A channel written before the other is read keeps a shared buffer's result.
     const auto [b0, b1, b2, a1, a2] = m_coefficients;
-    float s1 = state.s1;
-    float s2 = state.s2;
+    float l1 = m_state[0].s1;
+    float l2 = m_state[0].s2;
+    float r1 = m_state[1].s1;
+    float r2 = m_state[1].s2;
     for (std::uint32_t i = 0; i < frames; ++i) {
-        const float x = samples[i];
-        const float y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        samples[i] = y;
+        const float xl = left[i];
+        const float yl = b0 * xl + l1;
+        l1 = b1 * xl - a1 * yl + l2;
+        l2 = b2 * xl - a2 * yl;
+        left[i] = yl;
+        const float xr = right[i];
+        const float yr = b0 * xr + r1;
+        r1 = b1 * xr - a1 * yr + r2;
+        r2 = b2 * xr - a2 * yr;
+        right[i] = yr;
     }
-    state.s1 = s1;
-    state.s2 = s2;
+    m_state[0] = {l1, l2};
+    m_state[1] = {r1, r2};
 }
 
 void BiquadSection::reset() noexcept {

@@ -29,7 +29,6 @@ private:
         float s1 = 0.0f;
         float s2 = 0.0f;
     };
-    QB_REALTIME void processChannel(ChannelState& state, float* samples, std::uint32_t frames) noexcept;
 
     BiquadCoefficients m_coefficients;
     ChannelState m_state[2];

@@ -18,12 +18,3 @@ void DelayLine::reset() noexcept {
     std::fill(m_buffer.begin(), m_buffer.end(), 0.0f);
     m_writeIndex = 0;
 }
-
-float DelayLine::read(double delayFrames) const noexcept {
-    const double delay = delayFrames >= 1.0 ? std::min(delayFrames, m_maxDelayFrames) : 1.0;  // NaN reads 1
-    const double whole = std::floor(delay);
-    const auto fraction = static_cast<float>(delay - whole);
-    const std::uint32_t newer = (m_writeIndex - static_cast<std::uint32_t>(whole)) & m_mask;
-    const std::uint32_t older = (newer - 1) & m_mask;
-    return m_buffer[newer] + fraction * (m_buffer[older] - m_buffer[newer]);
-}

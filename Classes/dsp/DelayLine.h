@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/Assert.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +20,14 @@ public:
     QB_REALTIME void reset() noexcept;
     /// Render thread. The signal `delayFrames` frames before the sample about to be written,
     /// clamped to 1..maxDelayFrames(); read before write() in feedback loops.
-    QB_REALTIME float read(double delayFrames) const noexcept;
+    QB_REALTIME float read(double delayFrames) const noexcept {
+        const double delay = delayFrames >= 1.0 ? std::min(delayFrames, m_maxDelayFrames) : 1.0;  // NaN reads 1
+        const double whole = std::floor(delay);
+        const auto fraction = static_cast<float>(delay - whole);
+        const std::uint32_t newer = (m_writeIndex - static_cast<std::uint32_t>(whole)) & m_mask;
+        const std::uint32_t older = (newer - 1) & m_mask;
+        return m_buffer[newer] + fraction * (m_buffer[older] - m_buffer[newer]);
+    }
     /// Render thread. Appends one sample.
     QB_REALTIME void write(float sample) noexcept {
         m_buffer[m_writeIndex] = sample;

@@ -65,39 +65,43 @@ void ResonantFilter::process(float* left, float* right, std::uint32_t frames) no
             m_boostDb.advance(n);
             m_coefficients = currentCoefficients();
         }
-        processChannel(m_state[0], left + done, n, from, m_coefficients);
-        processChannel(m_state[1], right + done, n, from, m_coefficients);
+        processPair(left + done, right + done, n, from, m_coefficients);
         sanitizeState();
         done += n;
     }
 }
 
-void ResonantFilter::processChannel(ChannelState& state, float* samples, std::uint32_t frames,
-                                    const Coefficients& from, const Coefficients& to) noexcept {
-    // Coefficients move linearly across the control block, sample by sample.
+void ResonantFilter::processPair(float* left, float* right, std::uint32_t frames, const Coefficients& from,
+                                 const Coefficients& to) noexcept {
+    // Coefficients move linearly across the control block, sample by sample. Both channels in
+    // one pass: their recursions are independent, so each waits on its own chain only.
     const float perFrame = 1.0f / static_cast<float>(frames);
     const float da1 = (to.a1 - from.a1) * perFrame;
     const float da2 = (to.a2 - from.a2) * perFrame;
     const float da3 = (to.a3 - from.a3) * perFrame;
     const float dk = (to.k - from.k) * perFrame;
     const bool lowPass = m_response == Response::lowPass;
-    float ic1 = state.ic1;
-    float ic2 = state.ic2;
+    ChannelState l = m_state[0];
+    ChannelState r = m_state[1];
+    const auto step = [lowPass](ChannelState& state, float x, float a1, float a2, float a3, float k) {
+        const float v3 = x - state.ic2;
+        const float v1 = a1 * state.ic1 + a2 * v3;  // band-pass
+        const float v2 = state.ic2 + a2 * state.ic1 + a3 * v3;  // low-pass
+        state.ic1 = 2.0f * v1 - state.ic1;
+        state.ic2 = 2.0f * v2 - state.ic2;
+        return lowPass ? v2 : x - k * v1 - v2;
+    };
     for (std::uint32_t i = 0; i < frames; ++i) {
-        const auto step = static_cast<float>(i + 1);
-        const float a1 = from.a1 + da1 * step;
-        const float a2 = from.a2 + da2 * step;
-        const float a3 = from.a3 + da3 * step;
-        const float x = samples[i];
-        const float v3 = x - ic2;
-        const float v1 = a1 * ic1 + a2 * v3;  // band-pass
-        const float v2 = ic2 + a2 * ic1 + a3 * v3;  // low-pass
-        ic1 = 2.0f * v1 - ic1;
-        ic2 = 2.0f * v2 - ic2;
-        samples[i] = lowPass ? v2 : x - (from.k + dk * step) * v1 - v2;
+        const auto n = static_cast<float>(i + 1);
+        const float a1 = from.a1 + da1 * n;
+        const float a2 = from.a2 + da2 * n;
+        const float a3 = from.a3 + da3 * n;
+        const float k = from.k + dk * n;
+        left[i] = step(l, left[i], a1, a2, a3, k);
+        right[i] = step(r, right[i], a1, a2, a3, k);
     }
-    state.ic1 = ic1;
-    state.ic2 = ic2;
+    m_state[0] = l;
+    m_state[1] = r;
 }
 
 void ResonantFilter::sanitizeState() noexcept {

@@ -58,8 +58,8 @@ private:
         float ic2 = 0.0f;
     };
     QB_REALTIME Coefficients currentCoefficients() const noexcept;
-    QB_REALTIME void processChannel(ChannelState& state, float* samples, std::uint32_t frames,
-                                    const Coefficients& from, const Coefficients& to) noexcept;
+    QB_REALTIME void processPair(float* left, float* right, std::uint32_t frames, const Coefficients& from,
+                                 const Coefficients& to) noexcept;
     QB_REALTIME void sanitizeState() noexcept;
 
     Response m_response;

@@ -104,6 +104,14 @@ QB_REALTIME float interpolate(const Band& band, const float* input, double fract
     const float* row1 = band.row(phase + 1);
 #if defined(__SSE__)
     __m128 sum = _mm_setzero_ps();
+    if (blend == 0.0f) {
+        // Blending with weight 0 gives the first row's taps exactly.
+        for (std::uint32_t j = 0; j < band.width; j += 4)
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(row0 + j), _mm_loadu_ps(input + j)));
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, sum);
+        return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
     const __m128 weight = _mm_set1_ps(blend);
     for (std::uint32_t j = 0; j < band.width; j += 4) {
         const __m128 a = _mm_loadu_ps(row0 + j);
