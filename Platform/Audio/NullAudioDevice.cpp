@@ -47,6 +47,9 @@ void NullAudioDevice::pullOneBuffer(std::uint32_t frames) noexcept
 void NullAudioDevice::run()
 {
     Thread::setCurrentName(Thread::nameForClass("NullAudioDevice"));  // before the thread turns real-time
+    // The I/O thread stands above the feeders and the key-lock workers, which are real-time
+    // too: below them it waits behind their work and its buffers come late.
+    Thread::requestRealtimePriority(1.0);   // logs one line when refused
     const rt::AudioThreadScope audioThread;
     const rt::DenormalFlushScope flushDenormals;
     using Clock = std::chrono::steady_clock;

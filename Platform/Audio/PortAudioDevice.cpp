@@ -227,6 +227,8 @@ Status PortAudioDevice::start(RenderFunction render, void* context)
     _impl->callbackThreadNamed.store(false, std::memory_order_relaxed);
     _impl->finishedByItself.store(false, std::memory_order_release);
     _impl->lastCallback.store(nowTicks(), std::memory_order_relaxed);
+    // The callback thread is real-time like the feeders and the key-lock workers, not below them.
+    PaAlsa_EnableRealtimeScheduling(_impl->stream, 1);
     if (Pa_StartStream(_impl->stream) != paNoError) return audioStatus(AudioError::deviceUnavailable);
     _impl->running.store(true, std::memory_order_release);
     return Status();

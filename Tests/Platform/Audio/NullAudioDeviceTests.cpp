@@ -18,6 +18,7 @@ struct ThreadNames {
     std::atomic<bool> seen{false};
     std::string fullName;
     std::string kernelName;
+    int policy = -1;
 };
 
 void recordThreadName(void* context, float* interleaved, std::uint32_t frames, std::uint32_t channels) noexcept
@@ -29,6 +30,8 @@ void recordThreadName(void* context, float* interleaved, std::uint32_t frames, s
     char kernel[16] = {};
     pthread_getname_np(pthread_self(), kernel, sizeof kernel);
     names.kernelName = kernel;
+    sched_param parameters{};
+    pthread_getschedparam(pthread_self(), &names.policy, &parameters);
     names.seen.store(true, std::memory_order_release);
 }
 
@@ -51,6 +54,11 @@ TEST(NullAudioDeviceTest, ItsRenderThreadCarriesTheDeviceClassName)
     device.stop();
     EXPECT_EQ(names.fullName, "com.corvandine.NullAudioDevice");
     EXPECT_EQ(names.kernelName, "NullAudioDevice");
+    // Real-time where this machine grants it to any thread, like the feeders and workers.
+    bool granted = false;
+    std::thread probe([&] { granted = platform::Thread::requestRealtimePriority(1.0) == platform::RealtimePriority::granted; });
+    probe.join();
+    EXPECT_EQ(names.policy == SCHED_FIFO, granted);
 }
 
 TEST(NullAudioDeviceTest, OfflineRenderingLeavesTheCallersNameAlone)
