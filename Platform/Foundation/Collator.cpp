@@ -84,4 +84,20 @@ int Collator::compare(std::string_view a, std::string_view b) const noexcept
     return order;
 }
 
+std::string Collator::sortKey(std::string_view text) const
+{
+    if (!_impl->collator) return std::string(text);
+    const icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    std::string key(64, '\0');
+    for (;;) {
+        const std::int32_t length = _impl->collator->getSortKey(source, reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
+        if (length <= 0) return std::string(text);
+        if (static_cast<std::size_t>(length) <= key.size()) {
+            key.resize(static_cast<std::size_t>(length) - 1);  // without the closing zero byte
+            return key;
+        }
+        key.resize(static_cast<std::size_t>(length));
+    }
+}
+
 }  // namespace platform

@@ -38,6 +38,9 @@ public:
     /// -1, 0 or 1 as `a` sorts before, with or after `b`. Ill-formed UTF-8 compares as
     /// replacement characters (and, with a forced order, by its bytes after that).
     int compare(std::string_view a, std::string_view b) const noexcept;
+    /// Bytes whose plain byte order is this collator's order of the texts (without the forced
+    /// order): made once per text, they sort a long list far faster than compare(). Any thread.
+    std::string sortKey(std::string_view text) const;
 
 private:
     struct Impl;

@@ -37,6 +37,9 @@ public:
     /// Whether `target` (an object, a dictionary) meets the condition.
     bool evaluate(const Value& target) const;
 
+    /// Whether both are the same predicate object (copies of one made predicate), not merely
+    /// equal conditions.
+    bool isSameObject(const Predicate& other) const noexcept { return _node == other._node; }
     /// The text as `contains` and `beginsWith` compare it: accents taken off, case folded.
     static std::string foldedForComparison(std::string_view text);
 

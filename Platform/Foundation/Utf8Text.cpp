@@ -67,4 +67,6 @@ std::string repairedUtf8(std::string_view text)
     return repaired;
 }
 
+std::size_t firstCharacterLength(std::string_view text) noexcept { return text.empty() ? 0 : sequenceAt(text, 0).length; }
+
 }  // namespace platform

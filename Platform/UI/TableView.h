@@ -20,6 +20,12 @@ public:
     virtual std::int64_t numberOfSectionsInTableView(TableView& table) { return 1; }
     virtual std::int64_t numberOfRowsInSection(TableView& table, std::int64_t section) = 0;
     virtual Ref<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& indexPath) = 0;
+    /// The header text of a section; none shows no header.
+    virtual std::optional<std::string> titleForHeaderInSection(TableView& table, std::int64_t section) { return std::nullopt; }
+    /// The titles of the index beside the rows; none shows no index.
+    virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView& table) { return {}; }
+    /// The section an index title leads to.
+    virtual std::int64_t sectionForSectionIndexTitle(TableView& table, const std::string& title, std::int64_t index) { return index; }
 };
 
 /// Who hears what the user does with a table.

@@ -24,6 +24,9 @@ TEST_P(CollatorTest, OrdersAsTheLocaleAndOptionsSay)
     const platform::Collator collator(c.locale, c.options);
     EXPECT_EQ(collator.compare(c.a, c.b), c.expected) << c.a << " / " << c.b << " in " << collator.locale();
     EXPECT_EQ(collator.compare(c.b, c.a), -c.expected);
+    if (c.options.forcedOrder) return;  // sort keys leave the forced order out
+    const int byKeys = collator.sortKey(c.a).compare(collator.sortKey(c.b));
+    EXPECT_EQ(byKeys < 0 ? -1 : (byKeys > 0 ? 1 : 0), c.expected) << "sort keys of " << c.a << " / " << c.b;
 }
 
 constexpr platform::Collator::Options kPlain{};

@@ -48,3 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"aboveTheLastCodePoint", "\xF4\x90\x80\x80", 0, kReplacement + kReplacement + kReplacement + kReplacement},
         Utf8Case{"invalidLead", "\xFF\xFE", 0, kReplacement + kReplacement}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Utf8FirstCharacterTest, MeasuresTheFirstCharacterOnly)
+{
+    const struct {
+        std::string_view text;
+        std::size_t length;
+    } cases[] = {{"", 0}, {"abc", 1}, {"\xC3\xA9t\xC3\xA9", 2}, {"\xE2\x82\xAC", 3}, {"\xF0\x9F\x8E\xB5!", 4}, {"\xFF\x41", 1}, {"\xC3", 1}};
+    for (const auto& entry : cases) EXPECT_EQ(platform::firstCharacterLength(entry.text), entry.length) << entry.text;
+}

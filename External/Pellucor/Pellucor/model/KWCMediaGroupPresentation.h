@@ -34,7 +34,7 @@ public:
     ~KWCMediaGroupPresentation() override;
 
     /// Attaches the presentation to `group` (the second step of making one).
-    void initWithMediaGroup(const platform::Ref<KWCMediaGroup>& group) { setMediaGroup(group); }
+    virtual void initWithMediaGroup(const platform::Ref<KWCMediaGroup>& group) { setMediaGroup(group); }
 
     platform::Ref<KWCMediaGroup> mediaGroup() const { return _mediaGroup; }
     /// Stops observing the old group, observes the new one (its loading and error reported at

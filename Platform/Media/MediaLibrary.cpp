@@ -1,0 +1,272 @@
+#include "Platform/Media/MediaLibrary.h"
+
+#include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/FolderTreeWatcher.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Thread.h"
+#include "Platform/Foundation/Weak.h"
+#include "Platform/Media/MediaItem.h"
+#include "Platform/Media/MediaPlaylist.h"
+#include "Platform/Media/MusicLibraryIndex.h"
+#include "Platform/Media/MusicLibraryIndexReader.h"
+#include "Platform/Media/MusicLibraryIndexWriter.h"
+#include "Platform/Media/MusicLibraryScanner.h"
+
+#include <QStandardPaths>
+
+namespace platform {
+namespace {
+
+std::mutex defaultLock;
+Ref<MediaLibrary>& defaultLibrary()
+{
+    static Ref<MediaLibrary> library;
+    return library;
+}
+
+}  // namespace
+
+const ClassInfo& MediaLibrary::staticClassInfo()
+{
+    static const auto info = ClassInfo::describe<MediaLibrary>("MediaLibrary", Object::staticClassInfo());
+    return info;
+}
+
+MediaLibrary::Configuration MediaLibrary::defaultConfiguration()
+{
+    Configuration configuration;
+    configuration.musicFolder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation).toStdString();
+    configuration.documentsFolder = ApplicationContainer::documentsFolder();
+    configuration.indexPath = MusicLibraryIndex::defaultPath();
+    return configuration;
+}
+
+Ref<MediaLibrary> MediaLibrary::defaultMediaLibrary()
+{
+    const std::lock_guard<std::mutex> held(defaultLock);
+    Ref<MediaLibrary>& library = defaultLibrary();
+    if (!library) {
+        library = make<MediaLibrary>(defaultConfiguration());
+        if (VoidResult started = library->start(); !started)
+            log("Error: the music library cannot start: %s", started.error().description().c_str());
+    }
+    return library;
+}
+
+void MediaLibrary::setDefaultMediaLibrary(Ref<MediaLibrary> library)
+{
+    Ref<MediaLibrary> previous;  // released outside the lock: its end joins a thread
+    const std::lock_guard<std::mutex> held(defaultLock);
+    previous = std::exchange(defaultLibrary(), std::move(library));
+}
+
+MediaLibrary::MediaLibrary(Configuration configuration) : _configuration(std::move(configuration)), _progress(make<Progress>(0)) {}
+
+MediaLibrary::~MediaLibrary()
+{
+    {
+        const std::lock_guard<std::mutex> held(_lock);
+        _stopping = true;
+    }
+    _cancelled.store(true, std::memory_order_release);
+    _wake.notify_all();
+    _thread.reset();
+    _watchers.clear();
+}
+
+VoidResult MediaLibrary::start()
+{
+    {
+        const std::lock_guard<std::mutex> held(_lock);
+        if (_started) return {};
+        _started = true;
+        _scanWanted = true;
+        _scanDue = std::chrono::steady_clock::now();
+    }
+    Result<std::unique_ptr<MusicLibraryIndexWriter>> writer = MusicLibraryIndexWriter::start(_configuration.indexPath);
+    if (!writer) {
+        const std::lock_guard<std::mutex> held(_lock);
+        _contents = std::make_shared<MediaLibraryContents>();
+        _loaded = true;
+        _scanWanted = false;
+        _wake.notify_all();
+        return writer.error();
+    }
+    _writer = std::move(*writer);
+    _thread = std::make_unique<Thread>("MediaLibrary", [this] { run(); });
+    return {};
+}
+
+void MediaLibrary::beginGeneratingLibraryChangeNotifications() { _generating.fetch_add(1, std::memory_order_acq_rel); }
+
+void MediaLibrary::endGeneratingLibraryChangeNotifications()
+{
+    int count = _generating.load(std::memory_order_acquire);
+    while (count > 0 && !_generating.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel)) {
+    }
+}
+
+std::shared_ptr<const MediaLibraryContents> MediaLibrary::contents()
+{
+    std::unique_lock<std::mutex> held(_lock);
+    if (!_started) return nullptr;
+    _wake.wait(held, [this] { return _loaded; });
+    return _contents;
+}
+
+Result<std::vector<MusicLibraryRecord>> MediaLibrary::search(std::string_view text, const std::vector<MusicLibraryRoot>& roots, std::size_t limit)
+{
+    Result<MusicLibraryIndexReader> reader = MusicLibraryIndexReader::open(_configuration.indexPath);
+    if (!reader) return reader.error();
+    return reader->search(text, roots, limit);
+}
+
+std::string MediaLibrary::absolutePath(const MusicLibraryRecord& record) const
+{
+    const std::string& folder = record.root == MusicLibraryRoot::music ? _configuration.musicFolder : _configuration.documentsFolder;
+    return folder + "/" + record.relativePath;
+}
+
+void MediaLibrary::rescan() { requestScan(false); }
+
+void MediaLibrary::requestScan(bool settle)
+{
+    {
+        const std::lock_guard<std::mutex> held(_lock);
+        _scanWanted = true;
+        _scanDue = std::chrono::steady_clock::now() + (settle ? _configuration.settleDelay : std::chrono::milliseconds(0));
+    }
+    _wake.notify_all();
+}
+
+void MediaLibrary::waitUntilIdle()
+{
+    std::unique_lock<std::mutex> held(_lock);
+    if (!_started) return;
+    _wake.wait(held, [this] { return _stopping || (_loaded && !_scanWanted && !_scanning); });
+}
+
+void MediaLibrary::run()
+{
+    reloadContents();
+    watchFolders();
+    MusicLibraryScanner scanner(_configuration.indexPath, *_writer);
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> held(_lock);
+            for (;;) {
+                if (_stopping) return;
+                const auto now = std::chrono::steady_clock::now();
+                if (_scanWanted && now >= _scanDue) break;
+                if (_scanWanted) {
+                    _wake.wait_until(held, _scanDue);
+                    continue;
+                }
+                bool complete = true;
+                for (const auto& watcher : _watchers) complete = complete && watcher->isComplete();
+                if (!complete) {
+                    if (!_wake.wait_for(held, _configuration.rescanInterval, [this] { return _stopping || _scanWanted; })) _scanWanted = true;
+                    continue;
+                }
+                _wake.wait(held, [this] { return _stopping || _scanWanted; });
+            }
+            _scanWanted = false;
+            _scanning = true;
+        }
+        scanAll(scanner);
+        {
+            const std::lock_guard<std::mutex> held(_lock);
+            _scanning = false;
+        }
+        _wake.notify_all();
+    }
+}
+
+void MediaLibrary::watchFolders()
+{
+    const Weak<MediaLibrary> weak(this);
+    for (const std::string& folder : {_configuration.musicFolder, _configuration.documentsFolder}) {
+        if (folder.empty()) continue;
+        Result<std::unique_ptr<FolderTreeWatcher>> watcher = FolderTreeWatcher::watch(folder, [weak] {
+            if (const Ref<MediaLibrary> library = weak.lock()) library->requestScan(true);
+        });
+        if (watcher) _watchers.push_back(std::move(*watcher));
+    }
+}
+
+void MediaLibrary::scanAll(MusicLibraryScanner& scanner)
+{
+    const Weak<MediaLibrary> weak(this);
+    const auto announce = [weak](std::string_view name) {
+        DispatchQueue::main().async([weak, name] {
+            if (const Ref<MediaLibrary> library = weak.lock()) NotificationCenter::defaultCenter().post(name, library.get());
+        });
+    };
+    _indexing.store(true, std::memory_order_release);
+    announce(kDidStartIndexingNotification);
+    bool changed = false;
+    const MusicLibraryScanner::Root roots[] = {{MusicLibraryRoot::music, _configuration.musicFolder},
+                                               {MusicLibraryRoot::documents, _configuration.documentsFolder}};
+    for (const MusicLibraryScanner::Root& root : roots) {
+        if (root.folder.empty()) continue;
+        _progress->setCompletedUnitCount(0);
+        Result<MusicLibraryScanner::Summary> summary = scanner.scan(root, _cancelled, [this](std::size_t done, std::size_t total) {
+            _progress->setTotalUnitCount(static_cast<std::int64_t>(total));
+            _progress->setCompletedUnitCount(static_cast<std::int64_t>(done));
+        });
+        if (!summary) {
+            log("Error: scanning %s failed: %s", root.folder.c_str(), summary.error().description().c_str());
+            continue;
+        }
+        changed = changed || summary->written || summary->removed || summary->playlists;
+    }
+    _writer->waitUntilWritten();
+    if (changed) reloadContents();
+    // Only changes made while someone asked for them are told, and only while they still ask.
+    if (changed && isGeneratingLibraryChangeNotifications()) {
+        DispatchQueue::main().async([weak] {
+            const Ref<MediaLibrary> library = weak.lock();
+            if (library && library->isGeneratingLibraryChangeNotifications())
+                NotificationCenter::defaultCenter().post(kDidChangeNotification, library.get());
+        });
+    }
+    _indexing.store(false, std::memory_order_release);
+    announce(kDidFinishIndexingNotification);
+}
+
+void MediaLibrary::reloadContents()
+{
+    auto contents = std::make_shared<MediaLibraryContents>();
+    Result<MusicLibraryIndexReader> reader = MusicLibraryIndexReader::open(_configuration.indexPath);
+    Result<std::vector<MusicLibraryRecord>> records = reader ? reader->records(MusicLibraryRoot::music) : Result<std::vector<MusicLibraryRecord>>(reader.error());
+    if (!records) {
+        log("Error: the music library cannot be read: %s", records.error().description().c_str());
+    } else {
+        contents->items.reserve(records->size());
+        for (MusicLibraryRecord& record : *records) {
+            std::string path = absolutePath(record);
+            const std::uint64_t id = record.persistentID;
+            Ref<MediaItem> item = make<MediaItem>(std::move(record), std::move(path));
+            contents->itemsByID.emplace(id, item);
+            contents->items.push_back(std::move(item));
+        }
+        if (Result<std::vector<MusicLibraryIndexReader::Playlist>> playlists = reader->playlists()) {
+            for (const MusicLibraryIndexReader::Playlist& playlist : *playlists) {
+                MediaItemArray entries;
+                for (const std::uint64_t id : playlist.items)
+                    if (const auto found = contents->itemsByID.find(id); found != contents->itemsByID.end()) entries.push_back(found->second);
+                contents->playlists.push_back(make<MediaPlaylist>(playlist.persistentID, playlist.name, std::move(entries)));
+            }
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> held(_lock);
+        _contents = std::move(contents);
+        _loaded = true;
+    }
+    _wake.notify_all();
+}
+
+}  // namespace platform

@@ -1,0 +1,166 @@
+#include "Platform/Media/MediaQuery.h"
+
+#include "Platform/Foundation/Collator.h"
+#include "Platform/Foundation/Predicate.h"
+#include "Platform/Media/MediaItem.h"
+#include "Platform/Media/MediaLibrary.h"
+#include "Platform/Media/MediaPlaylist.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+
+struct MediaQuery::Answer {
+    MediaItemArray items;
+    std::vector<Ref<MediaItemCollection>> collections;
+    std::vector<MediaQuerySection> itemSections;
+    std::vector<MediaQuerySection> collectionSections;
+};
+
+namespace {
+
+/// How one text sorts: its section ("A" to "Z", else "#", which comes after the letters) and
+/// bytes that order it within.
+struct SortText {
+    std::string section;
+    std::string key;
+};
+
+SortText sortTextOf(const Collator& collator, const std::string& text)
+{
+    const std::string folded = Predicate::foldedForComparison(text);
+    const char first = folded.empty() ? '\0' : folded.front();
+    const bool letter = first >= 'a' && first <= 'z';
+    return {letter ? std::string(1, static_cast<char>(first - 'a' + 'A')) : std::string("#"),
+            (letter ? "0" : "1") + collator.sortKey(text)};
+}
+
+std::string number(std::int64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%010lld", static_cast<long long>(std::max<std::int64_t>(0, value)));
+    return text;
+}
+
+/// What a grouping gathers items by.
+std::string groupNameOf(const MediaItem& item, std::int64_t grouping)
+{
+    switch (grouping) {
+    case MediaQuery::album: return item.albumTitle();
+    case MediaQuery::artist: return item.artist();
+    case MediaQuery::albumArtist: return item.albumArtist().empty() ? item.artist() : item.albumArtist();
+    case MediaQuery::composer: return item.composer();
+    case MediaQuery::genre: return item.genre();
+    default: return item.title();
+    }
+}
+
+struct Row {
+    SortText group;
+    std::string within;
+    Ref<MediaItem> item;
+};
+
+std::vector<MediaQuerySection> sectionsOf(const std::vector<std::string>& letters)
+{
+    std::vector<MediaQuerySection> sections;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (sections.empty() || sections.back().title != letters[i]) sections.push_back({letters[i], i, 0});
+        ++sections.back().length;
+    }
+    return sections;
+}
+
+}  // namespace
+
+const ClassInfo& MediaQuery::staticClassInfo()
+{
+    static const auto info = ClassInfo::describe<MediaQuery>("MediaQuery", Object::staticClassInfo());
+    return info;
+}
+
+MediaQuery::MediaQuery(std::vector<MediaPropertyPredicate> filter, Ref<MediaLibrary> library)
+    : _filter(std::move(filter)), _library(library ? std::move(library) : MediaLibrary::defaultMediaLibrary())
+{
+}
+
+MediaQuery::~MediaQuery() = default;
+
+const MediaItemArray& MediaQuery::items() { return answer().items; }
+
+const std::vector<Ref<MediaItemCollection>>& MediaQuery::collections() { return answer().collections; }
+
+const std::vector<MediaQuerySection>& MediaQuery::itemSections() { return answer().itemSections; }
+
+const std::vector<MediaQuerySection>& MediaQuery::collectionSections() { return answer().collectionSections; }
+
+const MediaQuery::Answer& MediaQuery::answer()
+{
+    const std::lock_guard<std::mutex> held(_lock);
+    if (_answer) return *_answer;
+    auto answer = std::make_unique<Answer>();
+    const std::shared_ptr<const MediaLibraryContents> contents = _library ? _library->contents() : nullptr;
+    const auto matches = [this](const MediaItem& item) {
+        return std::all_of(_filter.begin(), _filter.end(), [&](const MediaPropertyPredicate& predicate) { return predicate.matches(item); });
+    };
+    const Collator collator(Collator::currentLocale(), {.ignoreCase = true, .numeric = true});
+    if (!contents) {
+        // No library: an empty answer.
+    } else if (_grouping == playlist) {
+        std::vector<std::string> collectionLetters, itemLetters;
+        for (const Ref<MediaPlaylist>& list : contents->playlists) {
+            MediaItemArray entries;
+            for (const Ref<MediaItem>& item : list->items())
+                if (matches(*item)) entries.push_back(item);
+            const std::string letter = sortTextOf(collator, list->name()).section;
+            collectionLetters.push_back(letter);
+            for (const Ref<MediaItem>& item : entries) {
+                answer->items.push_back(item);
+                itemLetters.push_back(letter);
+            }
+            answer->collections.push_back(make<MediaPlaylist>(list->persistentID(), list->name(), std::move(entries)));
+        }
+        answer->itemSections = sectionsOf(itemLetters);
+        answer->collectionSections = sectionsOf(collectionLetters);
+    } else {
+        std::vector<Row> rows;
+        for (const Ref<MediaItem>& item : contents->items) {
+            if (!matches(*item)) continue;
+            Row row{sortTextOf(collator, groupNameOf(*item, _grouping)), {}, item};
+            if (_grouping != title) {
+                const std::string albumKey = _grouping == MediaQuery::album ? std::string() : collator.sortKey(item->albumTitle());
+                row.within = albumKey + '\x01' + number(item->record().tags.discNumber) + number(item->record().tags.trackNumber) +
+                             collator.sortKey(item->title());
+            }
+            rows.push_back(std::move(row));
+        }
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+            if (a.group.key != b.group.key) return a.group.key < b.group.key;
+            if (a.within != b.within) return a.within < b.within;
+            return a.item->persistentID() < b.item->persistentID();
+        });
+        std::vector<std::string> itemLetters, collectionLetters;
+        for (std::size_t i = 0; i < rows.size();) {
+            std::size_t end = i + 1;
+            // By title, every song is its own collection; otherwise equal names gather.
+            if (_grouping != title)
+                while (end < rows.size() && rows[end].group.key == rows[i].group.key) ++end;
+            MediaItemArray members;
+            for (std::size_t j = i; j < end; ++j) {
+                members.push_back(rows[j].item);
+                answer->items.push_back(rows[j].item);
+                itemLetters.push_back(rows[i].group.section);
+            }
+            answer->collections.push_back(make<MediaItemCollection>(std::move(members)));
+            collectionLetters.push_back(rows[i].group.section);
+            i = end;
+        }
+        answer->itemSections = sectionsOf(itemLetters);
+        answer->collectionSections = sectionsOf(collectionLetters);
+    }
+    _answer = std::move(answer);
+    return *_answer;
+}
+
+}  // namespace platform

@@ -1,0 +1,209 @@
+#include "Platform/Media/MusicLibraryIndexReader.h"
+
+#include "Platform/Foundation/Predicate.h"
+
+#include <unicode/utf8.h>
+
+namespace platform {
+namespace {
+
+constexpr const char* kRecordColumns =
+    "id, root, path, size, modified, media_type, title, artist, album, album_artist, genre, composer, grouping, comments, "
+    "year, track, disc, duration, bit_rate, sample_rate, added";
+
+std::optional<std::string> optionalText(const SqliteDatabase::Statement& statement, int column)
+{
+    if (statement.isNull(column)) return std::nullopt;
+    return statement.text(column);
+}
+
+MusicLibraryRecord recordAt(const SqliteDatabase::Statement& row)
+{
+    MusicLibraryRecord record;
+    record.persistentID = static_cast<std::uint64_t>(row.integer(0));
+    record.root = static_cast<MusicLibraryRoot>(row.integer(1));
+    record.relativePath = row.text(2);
+    record.fileSize = row.integer(3);
+    record.modificationTime = row.integer(4);
+    record.mediaType = static_cast<std::uint64_t>(row.integer(5));
+    MusicFileTags& tags = record.tags;
+    tags.title = optionalText(row, 6);
+    tags.artist = optionalText(row, 7);
+    tags.albumTitle = optionalText(row, 8);
+    tags.albumArtist = optionalText(row, 9);
+    tags.genre = optionalText(row, 10);
+    tags.composer = optionalText(row, 11);
+    tags.grouping = optionalText(row, 12);
+    tags.comments = optionalText(row, 13);
+    tags.year = row.integer(14);
+    tags.trackNumber = row.integer(15);
+    tags.discNumber = row.integer(16);
+    tags.durationSeconds = row.real(17);
+    tags.bitRate = row.integer(18);
+    tags.sampleRate = row.integer(19);
+    record.addedDate = row.real(20);
+    return record;
+}
+
+std::size_t characterCount(const std::string& text)
+{
+    std::size_t count = 0;
+    for (int32_t offset = 0; offset < static_cast<int32_t>(text.size()); ++count) U8_FWD_1(text.data(), offset, static_cast<int32_t>(text.size()));
+    return count;
+}
+
+/// A trigram phrase that stands for the word's characters only: quoted, quotes doubled.
+std::string quotedToken(const std::string& word)
+{
+    std::string token = "\"";
+    for (const char c : word) {
+        if (c == '"') token += '"';
+        token += c;
+    }
+    return token + "\"";
+}
+
+/// A LIKE pattern that finds the word anywhere, its wildcards and the escape taken literally.
+std::string containsPattern(const std::string& word)
+{
+    std::string pattern = "%";
+    for (const char c : word) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
+}
+
+}  // namespace
+
+Result<MusicLibraryIndexReader> MusicLibraryIndexReader::open(const std::string& path)
+{
+    Result<std::unique_ptr<SqliteDatabase>> database = SqliteDatabase::open(path, SqliteDatabase::Access::readOnly);
+    if (!database) return database.error();
+    return MusicLibraryIndexReader(std::move(*database));
+}
+
+Result<std::vector<MusicLibraryRecord>> MusicLibraryIndexReader::collect(SqliteDatabase::Statement& statement)
+{
+    std::vector<MusicLibraryRecord> records;
+    for (;;) {
+        Result<bool> row = statement.step();
+        if (!row) return row.error();
+        if (!*row) break;
+        records.push_back(recordAt(statement));
+    }
+    return records;
+}
+
+Result<std::vector<MusicLibraryRecord>> MusicLibraryIndexReader::records(MusicLibraryRoot root)
+{
+    Result<SqliteDatabase::Statement> statement = _database->prepare(std::string("SELECT ") + kRecordColumns + " FROM items WHERE root = ?");
+    if (!statement) return statement.error();
+    statement->bind(1, static_cast<std::int64_t>(root));
+    return collect(*statement);
+}
+
+Result<std::optional<MusicLibraryRecord>> MusicLibraryIndexReader::record(std::uint64_t persistentID)
+{
+    Result<SqliteDatabase::Statement> statement = _database->prepare(std::string("SELECT ") + kRecordColumns + " FROM items WHERE id = ?");
+    if (!statement) return statement.error();
+    statement->bind(1, static_cast<std::int64_t>(persistentID));
+    Result<std::vector<MusicLibraryRecord>> found = collect(*statement);
+    if (!found) return found.error();
+    if (found->empty()) return std::optional<MusicLibraryRecord>();
+    return std::optional<MusicLibraryRecord>(std::move(found->front()));
+}
+
+Result<std::unordered_map<std::string, MusicLibraryIndexReader::FileState>> MusicLibraryIndexReader::fileStates(MusicLibraryRoot root)
+{
+    Result<SqliteDatabase::Statement> statement = _database->prepare("SELECT path, id, size, modified, added FROM items WHERE root = ?");
+    if (!statement) return statement.error();
+    statement->bind(1, static_cast<std::int64_t>(root));
+    std::unordered_map<std::string, FileState> states;
+    for (;;) {
+        Result<bool> row = statement->step();
+        if (!row) return row.error();
+        if (!*row) break;
+        states.emplace(statement->text(0), FileState{static_cast<std::uint64_t>(statement->integer(1)), statement->integer(2),
+                                                     statement->integer(3), statement->real(4)});
+    }
+    return states;
+}
+
+Result<std::vector<MusicLibraryIndexReader::Playlist>> MusicLibraryIndexReader::playlists()
+{
+    Result<SqliteDatabase::Statement> lists = _database->prepare("SELECT id, path, name, modified FROM playlists ORDER BY name");
+    if (!lists) return lists.error();
+    Result<SqliteDatabase::Statement> entries = _database->prepare(
+        "SELECT e.item FROM playlist_entries e JOIN items i ON i.id = e.item WHERE e.playlist = ? ORDER BY e.position");
+    if (!entries) return entries.error();
+    std::vector<Playlist> playlists;
+    for (;;) {
+        Result<bool> row = lists->step();
+        if (!row) return row.error();
+        if (!*row) break;
+        playlists.push_back({static_cast<std::uint64_t>(lists->integer(0)), lists->text(1), lists->text(2), lists->integer(3), {}});
+    }
+    for (Playlist& playlist : playlists) {
+        entries->reset();
+        entries->bind(1, static_cast<std::int64_t>(playlist.persistentID));
+        for (;;) {
+            Result<bool> row = entries->step();
+            if (!row) return row.error();
+            if (!*row) break;
+            playlist.items.push_back(static_cast<std::uint64_t>(entries->integer(0)));
+        }
+    }
+    return playlists;
+}
+
+std::vector<std::string> MusicLibraryIndexReader::searchWords(std::string_view text)
+{
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of(" \t\n\r\f\v", start);
+        const std::string_view word = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!word.empty()) {
+            std::string folded = Predicate::foldedForComparison(word);
+            if (!folded.empty()) words.push_back(std::move(folded));
+        }
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return words;
+}
+
+Result<std::vector<MusicLibraryRecord>> MusicLibraryIndexReader::search(std::string_view text, const std::vector<MusicLibraryRoot>& roots,
+                                                                        std::size_t limit)
+{
+    const std::vector<std::string> words = searchWords(text);
+    if (words.empty() || roots.empty()) return std::vector<MusicLibraryRecord>();
+    std::string phrase;
+    std::vector<std::string> patterns;
+    for (const std::string& word : words) {
+        if (characterCount(word) >= 3) {
+            if (!phrase.empty()) phrase += ' ';
+            phrase += quotedToken(word);
+        } else {
+            patterns.push_back(containsPattern(word));
+        }
+    }
+    // Only fixed fragments and placeholders go into the SQL text.
+    std::string sql = std::string("SELECT ") + kRecordColumns + " FROM items WHERE root IN (";
+    for (std::size_t i = 0; i < roots.size(); ++i) sql += i ? ",?" : "?";
+    sql += ")";
+    if (!phrase.empty()) sql += " AND id IN (SELECT rowid FROM item_text WHERE item_text MATCH ?)";
+    for (std::size_t i = 0; i < patterns.size(); ++i) sql += " AND folded LIKE ? ESCAPE '\\'";
+    sql += " LIMIT ?";
+    Result<SqliteDatabase::Statement> statement = _database->prepare(sql);
+    if (!statement) return statement.error();
+    int parameter = 1;
+    for (const MusicLibraryRoot root : roots) statement->bind(parameter++, static_cast<std::int64_t>(root));
+    if (!phrase.empty()) statement->bind(parameter++, std::string_view(phrase));
+    for (const std::string& pattern : patterns) statement->bind(parameter++, std::string_view(pattern));
+    statement->bind(parameter, static_cast<std::int64_t>(limit));
+    return collect(*statement);
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Platform/Foundation/Export.h"
+#include "Platform/Foundation/Result.h"
+#include "Platform/Media/MusicLibraryRecord.h"
+#include "Platform/Media/SqliteDatabase.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+/// A read connection to the music library index (MusicLibraryIndex made it ready): the records
+/// of a root, one record, the facts the scanner compares files with, the playlists, and
+/// searches. Every value that comes from a user is bound, never spliced into the SQL. One
+/// thread at a time; blocks on the file.
+class PLATFORM_API MusicLibraryIndexReader {
+public:
+    /// What the index knows of a file, to tell whether it changed.
+    struct FileState {
+        std::uint64_t persistentID = 0;
+        std::int64_t fileSize = 0;
+        std::int64_t modificationTime = 0;
+        double addedDate = 0.0;
+    };
+    struct Playlist {
+        std::uint64_t persistentID = 0;
+        /// Inside the music folder.
+        std::string relativePath;
+        std::string name;
+        std::int64_t modificationTime = 0;
+        /// In the playlist's order; only entries that are items of the index.
+        std::vector<std::uint64_t> items;
+    };
+
+    static Result<MusicLibraryIndexReader> open(const std::string& path);
+
+    /// Every record of `root`, in no particular order.
+    Result<std::vector<MusicLibraryRecord>> records(MusicLibraryRoot root);
+    /// The record with that identifier, or none.
+    Result<std::optional<MusicLibraryRecord>> record(std::uint64_t persistentID);
+    /// The facts of every file of `root`, by path inside it.
+    Result<std::unordered_map<std::string, FileState>> fileStates(MusicLibraryRoot root);
+    /// Every playlist with its items.
+    Result<std::vector<Playlist>> playlists();
+    /// The records of `roots` whose folded text holds every word of `text` (split at white
+    /// space, folded like the index). A word of three characters or more is looked up in the
+    /// trigram index, a shorter one by a pattern with its `%`, `_` and `\` escaped; so every
+    /// character of a word is taken literally. No words: no records. At most `limit` records.
+    Result<std::vector<MusicLibraryRecord>> search(std::string_view text, const std::vector<MusicLibraryRoot>& roots,
+                                                   std::size_t limit = 10000);
+    /// The folded words of `text`, empty ones left out.
+    static std::vector<std::string> searchWords(std::string_view text);
+
+private:
+    explicit MusicLibraryIndexReader(std::unique_ptr<SqliteDatabase> database) : _database(std::move(database)) {}
+    Result<std::vector<MusicLibraryRecord>> collect(SqliteDatabase::Statement& statement);
+    std::unique_ptr<SqliteDatabase> _database;
+};
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+#include "Fuzz/Targets/MusicLibraryTargets.h"
+
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Utf8Text.h"
+#include "Platform/Media/MusicFileTags.h"
+#include "Platform/Media/MusicLibraryIndexReader.h"
+#include "Platform/Media/MusicLibraryIndexWriter.h"
+#include "Support/AudioFixtureFiles.h"
+#include "Support/TaggedAudioFiles.h"
+#include "Support/TemporaryFolder.h"
+
+#include <array>
+#include <filesystem>
+
+namespace qbfuzz {
+
+namespace {
+
+using platform::MusicFileTags;
+
+// The first byte picks the extension, so one target reaches every tag reader.
+constexpr std::array kTagExtensions{"mp3", "flac", "m4a", "ogg", "wav", "aiff", "opus", "mp4"};
+
+const qbtest::TemporaryFolder& scratch()
+{
+    static const qbtest::TemporaryFolder folder;
+    return folder;
+}
+
+std::vector<Bytes> tagSeeds()
+{
+    std::vector<Bytes> seeds;
+    const char* formats[] = {"mp3", "flac", "m4a", "ogg"};
+    for (std::size_t i = 0; i < std::size(formats); ++i) {
+        const std::string path = scratch().pathOf(std::string("seed.") + formats[i]);
+        if (!qbtest::TaggedAudioFiles::write(path, {"Déjà Vu", "Zoë", "Crates", "House", "Warm", 2019, 7})) continue;
+        Bytes seed{static_cast<std::uint8_t>(i)};
+        const std::vector<std::uint8_t> file = qbtest::AudioFixtureFiles::readBytes(path);
+        seed.insert(seed.end(), file.begin(), file.end());
+        seeds.push_back(std::move(seed));
+    }
+    return seeds;
+}
+
+std::string readTags(std::span<const std::uint8_t> input)
+{
+    if (input.empty()) return {};
+    const std::string path = scratch().pathOf(std::string("input.") + kTagExtensions[input[0] % kTagExtensions.size()]);
+    scratch().writeFile(std::filesystem::path(path).filename().string(), std::string(input.begin() + 1, input.end()));
+    const platform::Result<MusicFileTags> tags = MusicFileTags::read(path);
+    if (!tags) return {};
+    for (const std::optional<std::string>* text : {&tags->title, &tags->artist, &tags->albumTitle, &tags->albumArtist, &tags->genre,
+                                                   &tags->composer, &tags->grouping, &tags->comments}) {
+        if (!*text) continue;
+        if ((*text)->size() > MusicFileTags::kLongestTag) return "a tag longer than the cap was kept";
+        if (platform::firstInvalidUtf8Offset(**text) != std::string::npos) return "a tag is not valid UTF-8";
+    }
+    if (!(tags->durationSeconds >= 0.0)) return "a negative or undefined duration";
+    return {};
+}
+
+std::vector<Bytes> indexSeeds()
+{
+    const std::string path = scratch().pathOf("seed.sqlite");
+    {
+        auto writer = platform::MusicLibraryIndexWriter::start(path);
+        if (!writer) return {};
+        for (int i = 0; i < 20; ++i) {
+            platform::MusicLibraryRecord record;
+            record.relativePath = "Artist " + std::to_string(i % 3) + "/Song " + std::to_string(i) + ".mp3";
+            record.persistentID = platform::MusicLibraryRecord::persistentIDFor(record.root, record.relativePath);
+            record.tags.title = "Song é " + std::to_string(i);
+            (*writer)->write(std::move(record));
+        }
+        (*writer)->write(platform::MusicLibraryIndexWriter::Playlist{5, "list.m3u", "List", 1, {1, 2}});
+    }
+    std::vector<std::uint8_t> bytes = qbtest::AudioFixtureFiles::readBytes(path);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+    return {Bytes(bytes.begin(), bytes.end())};
+}
+
+// An index file found on disk is checked, moved aside when damaged, and the index that
+// results reads and searches without an error.
+std::string openIndex(std::span<const std::uint8_t> input)
+{
+    const std::string path = scratch().pathOf("input.sqlite");
+    for (const char* suffix : {"", "-wal", "-shm", ".damaged", ".damaged-wal", ".damaged-shm"}) std::filesystem::remove(path + suffix);
+    scratch().writeFile("input.sqlite", std::string(input.begin(), input.end()));
+    const platform::LogCapture quiet;
+    {
+        auto writer = platform::MusicLibraryIndexWriter::start(path);
+        if (!writer) return "no index could be made from a file on disk: " + writer.error().description();
+    }
+    auto reader = platform::MusicLibraryIndexReader::open(path);
+    if (!reader) return "the prepared index does not open: " + reader.error().description();
+    if (!reader->records(platform::MusicLibraryRoot::music)) return "the prepared index cannot be read";
+    if (!reader->playlists()) return "the prepared index's playlists cannot be read";
+    if (!reader->search("song é", {platform::MusicLibraryRoot::music})) return "the prepared index cannot be searched";
+    return {};
+}
+
+}  // namespace
+
+std::vector<FuzzTarget> musicLibraryTargets()
+{
+    return {
+        {"music-tags", tagSeeds, readTags},
+        {"music-library-index", indexSeeds, openIndex},
+    };
+}
+
+}  // namespace qbfuzz

@@ -1,0 +1,172 @@
+#include "Platform/Media/MediaLibrary.h"
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Media/MediaItem.h"
+#include "Platform/Media/MediaPlaylist.h"
+#include "Platform/Media/MediaQuery.h"
+#include "Support/MainLoopWaiter.h"
+#include "Support/TaggedAudioFiles.h"
+#include "Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace platform;
+using qbtest::TaggedAudioFiles;
+
+namespace {
+
+class MediaLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        music = folder.makeFolder("Music");
+        documents = folder.makeFolder("Documents");
+    }
+    Ref<MediaLibrary> startLibrary()
+    {
+        auto library = make<MediaLibrary>(MediaLibrary::Configuration{music, documents, folder.pathOf("index.sqlite")});
+        EXPECT_TRUE(library->start());
+        library->waitUntilIdle();
+        return library;
+    }
+    void tagged(const std::string& relative, TaggedAudioFiles::Tags tags)
+    {
+        ASSERT_TRUE(TaggedAudioFiles::write(music + "/" + relative, tags));
+    }
+    static std::vector<std::string> titlesOf(const MediaItemArray& items)
+    {
+        std::vector<std::string> titles;
+        for (const auto& item : items) titles.push_back(item->title());
+        return titles;
+    }
+
+    qbtest::TemporaryFolder folder;
+    std::string music;
+    std::string documents;
+};
+
+TEST_F(MediaLibraryTest, GroupsItemsIntoCollectionsWithSections)
+{
+    tagged("a.mp3", {"Zebra", "Björk", "Post", "Pop", "", 1995, 2});
+    tagged("b.flac", {"apple", "Björk", "Post", "Pop", "", 1995, 1});
+    tagged("c.m4a", {"Éclair", "Air", "Moon", "Electronic", "", 1998, 1});
+    tagged("d.ogg", {"42 Stars", "Air", "Moon", "Electronic", "", 1998, 3});
+    const Ref<MediaLibrary> library = startLibrary();
+
+    const auto songs = make<MediaQuery>(std::vector<MediaPropertyPredicate>{}, library);
+    EXPECT_EQ(titlesOf(songs->items()), (std::vector<std::string>{"apple", "Éclair", "Zebra", "42 Stars"}));
+    EXPECT_EQ(songs->collections().size(), 4U);
+    EXPECT_EQ(songs->itemSections(), (std::vector<MediaQuerySection>{{"A", 0, 1}, {"E", 1, 1}, {"Z", 2, 1}, {"#", 3, 1}}));
+
+    const auto albums = make<MediaQuery>(std::vector<MediaPropertyPredicate>{}, library);
+    albums->setGroupingType(MediaQuery::album);
+    ASSERT_EQ(albums->collections().size(), 2U);
+    EXPECT_EQ(titlesOf(albums->collections()[0]->items()), (std::vector<std::string>{"Éclair", "42 Stars"}));  // Moon, by track
+    EXPECT_EQ(albums->collections()[1]->representativeItem()->albumTitle(), "Post");
+    EXPECT_EQ(albums->collectionSections(), (std::vector<MediaQuerySection>{{"M", 0, 1}, {"P", 1, 1}}));
+    EXPECT_EQ(albums->itemSections(), (std::vector<MediaQuerySection>{{"M", 0, 2}, {"P", 2, 2}}));
+
+    const auto byArtist = make<MediaQuery>(std::vector{MediaPropertyPredicate::equal("artist", Value("Björk"))}, library);
+    byArtist->setGroupingType(MediaQuery::artist);
+    EXPECT_EQ(titlesOf(byArtist->items()), (std::vector<std::string>{"apple", "Zebra"}));
+    const auto searching = make<MediaQuery>(std::vector{MediaPropertyPredicate::containing("title", "ECLA")}, library);
+    EXPECT_EQ(titlesOf(searching->items()), std::vector<std::string>{"Éclair"});
+}
+
+TEST_F(MediaLibraryTest, ItemsAnswerTheirPropertiesAndMediaTypes)
+{
+    tagged("Clips/clip.mp4", {"Clip", "Ana", "", "", "", 0, 0});
+    tagged("song.mp3", {"Song", "Ana", "Crates", "House", "Warm", 2001, 4});
+    const Ref<MediaLibrary> library = startLibrary();
+    const auto videos = make<MediaQuery>(std::vector{MediaPropertyPredicate::equal("mediaType", Value(MediaItem::kMediaTypeAnyVideo))}, library);
+    ASSERT_EQ(titlesOf(videos->items()), std::vector<std::string>{"Clip"});
+    EXPECT_EQ(videos->items()[0]->mediaType(), MediaItem::kMediaTypeMusicVideo);
+    const auto everything = make<MediaQuery>(std::vector{MediaPropertyPredicate::equal("mediaType", Value(MediaItem::kMediaTypeAny)),
+                                                         MediaPropertyPredicate::equal("isCloudItem", Value(false))},
+                                             library);
+    ASSERT_EQ(everything->items().size(), 2U);
+    const Ref<MediaItem> song = everything->items()[1];
+    EXPECT_EQ(song->valueForProperty("albumTitle").asString(), "Crates");
+    EXPECT_EQ(song->valueForProperty("albumTrackNumber").toInt64(), 4);
+    EXPECT_EQ(song->valueForProperty("year").toInt64(), 2001);
+    EXPECT_EQ(song->valueForProperty("assetURL").asURL(), URL::fileURL(music + "/song.mp3"));
+    EXPECT_EQ(song->valueForProperty("persistentID").toUInt64(), MusicLibraryRecord::persistentIDFor(MusicLibraryRoot::music, "song.mp3"));
+    EXPECT_GT(song->playbackDuration(), 0.1);
+    EXPECT_TRUE(song->valueForProperty("composer").isNone());
+    EXPECT_FALSE(song->valueForProperty("isCloudItem").toBool());
+}
+
+TEST_F(MediaLibraryTest, PlaylistsHoldTheirEntriesInOrder)
+{
+    tagged("a.mp3", {"A", "", "", "", "", 0, 0});
+    tagged("b.mp3", {"B", "", "", "", "", 0, 0});
+    folder.writeFile("Music/Warm up.m3u", "b.mp3\na.mp3\n/etc/passwd\n");
+    folder.writeFile("Music/Empty.m3u8", "#EXTM3U\n");
+    const Ref<MediaLibrary> library = startLibrary();
+    const auto playlists = make<MediaQuery>(std::vector<MediaPropertyPredicate>{}, library);
+    playlists->setGroupingType(MediaQuery::playlist);
+    ASSERT_EQ(playlists->collections().size(), 2U);
+    const auto* empty = dynamic_cast<MediaPlaylist*>(playlists->collections()[0].get());
+    const auto* warmUp = dynamic_cast<MediaPlaylist*>(playlists->collections()[1].get());
+    ASSERT_TRUE(empty && warmUp);
+    EXPECT_EQ(empty->name(), "Empty");
+    EXPECT_EQ(empty->representativeItem(), nullptr);
+    EXPECT_EQ(warmUp->name(), "Warm up");
+    EXPECT_EQ(titlesOf(warmUp->items()), (std::vector<std::string>{"B", "A"}));
+}
+
+TEST_F(MediaLibraryTest, FollowsTheFoldersAndPostsChangesOnlyWhenAsked)
+{
+    tagged("a.mp3", {"A", "", "", "", "", 0, 0});
+    const Ref<MediaLibrary> library = startLibrary();
+    int changes = 0;
+    const auto token = NotificationCenter::defaultCenter().addObserver(MediaLibrary::kDidChangeNotification, library.get(),
+                                                                       [&](const Notification&) { ++changes; });
+    library->beginGeneratingLibraryChangeNotifications();
+    // A file copied in arrives under its temporary name first, as copying programs do.
+    tagged(".incoming.mp3", {"B", "", "", "", "", 0, 0});
+    std::filesystem::rename(music + "/.incoming.mp3", music + "/b.mp3");
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return changes > 0; }));
+    EXPECT_EQ(library->contents()->items.size(), 2U);
+    EXPECT_EQ(library->search("b.mp3", {MusicLibraryRoot::music})->size(), 1U);
+
+    library->endGeneratingLibraryChangeNotifications();
+    changes = 0;
+    std::filesystem::remove(music + "/a.mp3");
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return library->contents()->items.size() == 1U; }));
+    library->waitUntilIdle();
+    qbtest::MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(MediaLibraryTest, IndexesTheDocumentsFolderForTheFileSearchOnly)
+{
+    ASSERT_TRUE(TaggedAudioFiles::write(documents + "/Inbox/handed over.mp3", {"Handed", "", "", "", "", 0, 0}));
+    folder.writeFile("Documents/.corvandine/Metadata/x.mp3", "hidden data");
+    const Ref<MediaLibrary> library = startLibrary();
+    EXPECT_TRUE(library->contents()->items.empty());
+    Result<std::vector<MusicLibraryRecord>> found = library->search("handed", {MusicLibraryRoot::documents});
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 1U);
+    EXPECT_EQ(library->absolutePath(found->front()), documents + "/Inbox/handed over.mp3");
+}
+
+TEST(MediaLibraryConfigurationTest, TakesTheMusicFolderFromTheUsersDirectories)
+{
+    const qbtest::TemporaryFolder folder;
+    folder.writeFile("config/user-dirs.dirs", "XDG_MUSIC_DIR=\"" + folder.pathOf("Tunes") + "\"\n");
+    folder.makeFolder("Tunes");
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string previous = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", folder.pathOf("config").c_str(), 1);
+    const MediaLibrary::Configuration configuration = MediaLibrary::defaultConfiguration();
+    if (saved) ::setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(configuration.musicFolder, folder.pathOf("Tunes"));
+    EXPECT_NE(configuration.indexPath.find("Library/Caches/Music Library.sqlite"), std::string::npos);
+}
+
+}  // namespace
