@@ -152,6 +152,8 @@ void MediaLibrary::run()
 {
     reloadContents();
     watchFolders();
+    // The scan must compare the folders with the index it writes to: a damaged one was replaced.
+    if (_writer->waitUntilChecked()) reloadContents();
     MusicLibraryScanner scanner(_configuration.indexPath, *_writer);
     for (;;) {
         {

@@ -123,6 +123,16 @@ VoidResult makeSchema(SqliteDatabase& database)
     return database.execute("PRAGMA user_version=" + std::to_string(MusicLibraryIndex::kSchemaVersion));
 }
 
+/// The first line integrity_check gives: "ok", or the first fault it found.
+Result<std::string> integrityVerdict(SqliteDatabase& database)
+{
+    Result<SqliteDatabase::Statement> statement = database.prepare("PRAGMA integrity_check(1)");
+    if (!statement) return statement.error();
+    Result<bool> row = statement->step();
+    if (!row) return row.error();
+    return *row ? statement->text(0) : std::string("no verdict");
+}
+
 }  // namespace
 
 std::string MusicLibraryIndex::defaultPath() { return ApplicationContainer::cachesFolder() + "/Music Library.sqlite"; }
@@ -158,6 +168,23 @@ Result<std::unique_ptr<SqliteDatabase>> MusicLibraryIndex::prepare(const std::st
         }
     }
     return Error("MusicLibraryIndex", 1, path + ": no index can be made");
+}
+
+VoidResult MusicLibraryIndex::verify(SqliteDatabase& database)
+{
+    // quick_check (in prepare) reads every page but skips whether each index holds exactly its
+    // table's rows; a search or a sorted read through such an index fails later.
+    Result<std::string> verdict = integrityVerdict(database);
+    if (!verdict) return verdict.error();
+    if (*verdict != "ok") return Error("MusicLibraryIndex", 2, "its check failed: " + *verdict);
+    // Rank 1 also compares the search table with the items it was made from.
+    return database.execute("INSERT INTO item_text (item_text, rank) VALUES ('integrity-check', 1)");
+}
+
+Result<std::unique_ptr<SqliteDatabase>> MusicLibraryIndex::replace(const std::string& path, const std::string& why)
+{
+    moveAside(path, why);
+    return prepare(path);
 }
 
 }  // namespace platform

@@ -31,6 +31,13 @@ public:
     /// Makes the file at `path` ready for use and gives the connection that may write to it.
     /// An error only when no index can be made there at all (no folder, no space).
     static Result<std::unique_ptr<SqliteDatabase>> prepare(const std::string& path);
+    /// The complete check prepare() leaves out, since it reads every page and tokenizes every
+    /// row (about a second for a large library): each table agrees with its indexes and the
+    /// search table with the items. An error says what is wrong.
+    static VoidResult verify(SqliteDatabase& database);
+    /// Moves the file at `path`, which failed verify() and has no open connection, aside (one
+    /// log line) and prepares a new index in its place.
+    static Result<std::unique_ptr<SqliteDatabase>> replace(const std::string& path, const std::string& why);
 };
 
 }  // namespace platform

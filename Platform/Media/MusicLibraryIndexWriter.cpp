@@ -121,11 +121,11 @@ Result<std::unique_ptr<MusicLibraryIndexWriter>> MusicLibraryIndexWriter::start(
 {
     Result<std::unique_ptr<SqliteDatabase>> database = MusicLibraryIndex::prepare(path);
     if (!database) return database.error();
-    return std::unique_ptr<MusicLibraryIndexWriter>(new MusicLibraryIndexWriter(std::move(*database), std::move(committed)));
+    return std::unique_ptr<MusicLibraryIndexWriter>(new MusicLibraryIndexWriter(path, std::move(*database), std::move(committed)));
 }
 
-MusicLibraryIndexWriter::MusicLibraryIndexWriter(std::unique_ptr<SqliteDatabase> database, CommitHandler committed)
-    : _database(std::move(database)), _committed(std::move(committed))
+MusicLibraryIndexWriter::MusicLibraryIndexWriter(std::string path, std::unique_ptr<SqliteDatabase> database, CommitHandler committed)
+    : _path(std::move(path)), _database(std::move(database)), _committed(std::move(committed))
 {
     _thread = std::make_unique<Thread>("MusicLibraryIndexWriter", [this] { run(); });
 }
@@ -165,8 +165,33 @@ void MusicLibraryIndexWriter::waitUntilWritten()
     _changed.wait(held, [&] { return _written >= target; });
 }
 
+bool MusicLibraryIndexWriter::waitUntilChecked()
+{
+    std::unique_lock<std::mutex> held(_lock);
+    _changed.wait(held, [this] { return _checked; });
+    return _replaced;
+}
+
+bool MusicLibraryIndexWriter::checkIndex()
+{
+    VoidResult sound = MusicLibraryIndex::verify(*_database);
+    if (sound) return false;
+    _database.reset();
+    Result<std::unique_ptr<SqliteDatabase>> fresh = MusicLibraryIndex::replace(_path, "is damaged (" + sound.error().description() + ")");
+    if (fresh) _database = std::move(*fresh);
+    else log("Error: %s", fresh.error().description().c_str());
+    return true;
+}
+
 void MusicLibraryIndexWriter::run()
 {
+    const bool replaced = checkIndex();
+    {
+        const std::lock_guard<std::mutex> held(_lock);
+        _checked = true;
+        _replaced = replaced;
+    }
+    _changed.notify_all();
     for (;;) {
         std::deque<Change> batch;
         {
@@ -191,6 +216,10 @@ void MusicLibraryIndexWriter::run()
 
 void MusicLibraryIndexWriter::writeBatch(std::deque<Change>& batch)
 {
+    if (!_database) {
+        log("Error: there is no music library index at %s; %d changes were dropped", _path.c_str(), static_cast<int>(batch.size()));
+        return;
+    }
     Result<Statements> statements = prepareStatements(*_database);
     VoidResult done = statements ? _database->execute("BEGIN IMMEDIATE") : VoidResult(statements.error());
     for (auto change = batch.begin(); done && change != batch.end(); ++change) {

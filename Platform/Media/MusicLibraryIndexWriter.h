@@ -22,8 +22,10 @@ class Thread;
 /// The one writer of the music library index: changes handed over from any thread are written
 /// on its own thread, in transactions of up to `kBatchSize` changes, so a scan of a large
 /// library costs few commits. After each commit it tells the commit handler (on its thread)
-/// how many changes went in. Made and dropped on one thread; dropping it writes what is queued
-/// first. Changes are taken on any thread but the render thread.
+/// how many changes went in. Before its first write the thread runs the index's complete check
+/// (MusicLibraryIndex::verify) and replaces an index that fails it. Made and dropped on one
+/// thread; dropping it writes what is queued first. Changes are taken on any thread but the
+/// render thread.
 class PLATFORM_API MusicLibraryIndexWriter {
 public:
     static constexpr std::size_t kBatchSize = 2000;
@@ -45,6 +47,9 @@ public:
     void removePlaylist(std::uint64_t persistentID);
     /// Blocks until every change handed over before the call is committed (or failed).
     void waitUntilWritten();
+    /// Blocks until the complete check is done; true when it found the index damaged and a new,
+    /// empty one took its place (what was read from the old one is stale then).
+    bool waitUntilChecked();
 
 private:
     struct Removal {
@@ -53,20 +58,25 @@ private:
     };
     using Change = std::variant<MusicLibraryRecord, Playlist, Removal>;
 
-    MusicLibraryIndexWriter(std::unique_ptr<SqliteDatabase> database, CommitHandler committed);
+    MusicLibraryIndexWriter(std::string path, std::unique_ptr<SqliteDatabase> database, CommitHandler committed);
     void enqueue(Change change);
     void run();
+    /// Verifies the index and replaces it when damaged; true when it was replaced.
+    bool checkIndex();
     /// Writes one batch in one transaction; logs and drops it when the index refuses.
     void writeBatch(std::deque<Change>& batch);
 
-    std::unique_ptr<SqliteDatabase> _database;
+    const std::string _path;
+    std::unique_ptr<SqliteDatabase> _database;  // writer thread once it runs; null when no index could be made
     CommitHandler _committed;
-    std::mutex _lock;  // guards the queue, the counters and _stopping
+    std::mutex _lock;  // guards the queue, the counters, the check's outcome and _stopping
     std::condition_variable _changed;
     std::deque<Change> _queue;
     std::uint64_t _submitted = 0;
     std::uint64_t _written = 0;
     bool _stopping = false;
+    bool _checked = false;
+    bool _replaced = false;
     std::unique_ptr<Thread> _thread;
 };
 

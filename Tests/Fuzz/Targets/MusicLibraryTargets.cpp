@@ -79,8 +79,8 @@ std::vector<Bytes> indexSeeds()
     return {Bytes(bytes.begin(), bytes.end())};
 }
 
-// An index file found on disk is checked, moved aside when damaged, and the index that
-// results reads and searches without an error.
+// An index file found on disk is checked (the writer's complete check included), moved aside
+// when damaged, and the index that results reads and searches without an error.
 std::string openIndex(std::span<const std::uint8_t> input)
 {
     const std::string path = scratch().pathOf("input.sqlite");
@@ -90,12 +90,16 @@ std::string openIndex(std::span<const std::uint8_t> input)
     {
         auto writer = platform::MusicLibraryIndexWriter::start(path);
         if (!writer) return "no index could be made from a file on disk: " + writer.error().description();
+        (*writer)->waitUntilChecked();
     }
     auto reader = platform::MusicLibraryIndexReader::open(path);
     if (!reader) return "the prepared index does not open: " + reader.error().description();
-    if (!reader->records(platform::MusicLibraryRoot::music)) return "the prepared index cannot be read";
-    if (!reader->playlists()) return "the prepared index's playlists cannot be read";
-    if (!reader->search("song é", {platform::MusicLibraryRoot::music})) return "the prepared index cannot be searched";
+    if (auto records = reader->records(platform::MusicLibraryRoot::music); !records)
+        return "the prepared index cannot be read: " + records.error().description();
+    if (auto playlists = reader->playlists(); !playlists)
+        return "the prepared index's playlists cannot be read: " + playlists.error().description();
+    if (auto found = reader->search("song é", {platform::MusicLibraryRoot::music}); !found)
+        return "the prepared index cannot be searched: " + found.error().description();
     return {};
 }
 

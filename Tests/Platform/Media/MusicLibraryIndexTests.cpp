@@ -189,6 +189,13 @@ TEST_F(MusicLibraryIndexTest, MovesADamagedOrForeignFileAsideOnceAndRebuilds)
              std::filesystem::resize_file(path(), 1500);
          }},
         {"another program's database", foreign},
+        // Passes the quick check at opening; only the writer's complete check finds it.
+        {"a search table out of step with its items",
+         [&] {
+             writeAll({makeRecord("a.mp3", "A"), makeRecord("b.mp3", "B")});
+             Result<std::unique_ptr<SqliteDatabase>> database = SqliteDatabase::open(path(), SqliteDatabase::Access::readWrite);
+             ASSERT_TRUE(database && (*database)->execute("INSERT INTO item_text (rowid, folded) VALUES (999, 'ghost')"));
+         }},
     };
     for (const auto& entry : cases) {
         std::filesystem::remove(path());
