@@ -229,6 +229,7 @@ std::string KWCiTunesMediaGroupMediaObjectsPresentation::userInterfaceStatusStri
 void KWCiTunesMediaGroupMediaObjectsPresentation::setupContent()
 {
     if (const Ref<platform::Operation> operation = sortOperation()) operation->cancel();
+    ++_contentGeneration;
     const Ref<KWCMediaGroup> group = mediaGroup();
     _mediaObjects.clear();
     if (group && group->mediaObjects()) {
@@ -245,6 +246,7 @@ void KWCiTunesMediaGroupMediaObjectsPresentation::setupContent()
 void KWCiTunesMediaGroupMediaObjectsPresentation::applySortOption(const KWCMediaObjectArray& objects)
 {
     if (const Ref<platform::Operation> operation = sortOperation()) operation->cancel();
+    ++_contentGeneration;
     if (!_sortOption) {
         setContent(KWCPresentationContent(objects.begin(), objects.end()));
         setSorting(false);
@@ -261,8 +263,9 @@ void KWCiTunesMediaGroupMediaObjectsPresentation::applySortOption(const KWCMedia
     for (const Ref<KWCMediaObject>& object : objects) entries.push_back({object, valueFor(*object, attribute), {}});
 
     const platform::Weak<KWCiTunesMediaGroupMediaObjectsPresentation> weak(this);
+    const std::uint64_t generation = _contentGeneration;
     const auto operation = platform::make<platform::BlockOperation>(
-        [weak, entries = std::move(entries), comparison, ascending](const platform::Operation& self) mutable {
+        [weak, generation, entries = std::move(entries), comparison, ascending](const platform::Operation& self) mutable {
             if (self.isCancelled()) return;
             if (comparison == Comparison::text) {
                 const platform::Collator collator(platform::Collator::currentLocale(), {.ignoreCase = true, .numeric = true});
@@ -287,10 +290,12 @@ void KWCiTunesMediaGroupMediaObjectsPresentation::applySortOption(const KWCMedia
             KWCPresentationContent sorted;
             sorted.reserve(entries.size());
             for (SortEntry& entry : entries) sorted.push_back(std::move(entry.object));
-            // The sort ends only once its result is in place.
-            platform::DispatchQueue::main().sync([&] {
+            // Handed over, never waited for: a sort still running when the main thread stops
+            // turning (a window closed, the program ending) must not hold its worker. The
+            // objects are let go on the main thread, where they belong.
+            platform::DispatchQueue::main().async([weak, generation, sorted = std::move(sorted)]() mutable {
                 const auto presentation = weak.lock();
-                if (!presentation || self.isCancelled()) return;
+                if (!presentation || presentation->_contentGeneration != generation) return;
                 presentation->setContent(std::move(sorted));
                 presentation->setSorting(false);
             });

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Operation.h"
 #include "Platform/Foundation/OperationQueue.h"
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -76,6 +77,9 @@ private:
     platform::Ref<KWCMediaGroupPresentationSortOption> _sortOption;
     std::vector<platform::Ref<KWCMediaGroupPresentationSortOption>> _availableSortOptions;
     bool _sorting = false;
+    /// Counts the set-ups and sorts; a sort publishes only while it is still the newest, which
+    /// a cancel cannot say once the sort has handed its result over.
+    std::uint64_t _contentGeneration = 0;
     mutable std::mutex _operationLock;  // guards _sortOperation
     platform::Ref<platform::Operation> _sortOperation;
     platform::Observation _ascendingObservation;

@@ -124,10 +124,12 @@ void VQMediaQueryDataSource::load()
                 }
             }
             if (self.isCancelled()) return;
-            // The queue takes the next load only once this one is in place.
-            platform::DispatchQueue::main().sync([&] {
+            // Handed over, never waited for, so a load finished after the main thread stopped
+            // turning does not hold its worker; only the source's newest load is put in place.
+            const platform::Operation* identity = &self;
+            platform::DispatchQueue::main().async([weak, identity, loaded = std::move(loaded)]() mutable {
                 const auto source = weak.lock();
-                if (!source || self.isCancelled()) return;
+                if (!source || source->_loadOperation.get() != identity || source->_loadOperation->isCancelled()) return;
                 source->_items = std::move(loaded.items);
                 source->_representativeItems = std::move(loaded.representativeItems);
                 source->_sections = std::move(loaded.sections);
