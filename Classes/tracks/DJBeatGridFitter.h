@@ -25,11 +25,10 @@ public:
     /// The grid for `proposed`; `onsets` (strengths 0 to 1) sharpen its period and phase.
     Grid fit(Grid proposed, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
 
+private:
     /// How strongly the level rises, on average, at the points of the best-placed grid of
     /// `period` frames; `phase` receives where that grid lies.
     double meanAttack(double period, double& phase) const;
-
-private:
     struct Alignment {
         Grid grid;
         double meanAttack = 0.0;
