@@ -7,6 +7,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -211,14 +213,26 @@ LogSink setLogSink(LogSink sink)
 struct LogCapture::Impl {
     mutable std::mutex lock;
     std::vector<std::string> lines;
+    LogSink passOn;  // where the lines of threads not collected go
 };
 
-LogCapture::LogCapture() : _impl(std::make_shared<Impl>())
+LogCapture::LogCapture(Threads threads) : _impl(std::make_shared<Impl>())
 {
-    _previous = setLogSink([impl = _impl](const std::string& line) {
-        std::lock_guard guard(impl->lock);
-        impl->lines.push_back(line);
+    const std::optional<std::thread::id> only =
+        threads == Threads::callingOnly ? std::optional(std::this_thread::get_id()) : std::nullopt;
+    _previous = setLogSink([impl = _impl, only](const std::string& line) {
+        std::unique_lock guard(impl->lock);
+        if (!only || *only == std::this_thread::get_id()) {
+            impl->lines.push_back(line);
+            return;
+        }
+        const LogSink passOn = impl->passOn;
+        guard.unlock();
+        if (passOn) passOn(line);
+        else std::fprintf(stderr, "%s\n", line.c_str());
     });
+    const std::lock_guard guard(_impl->lock);
+    _impl->passOn = _previous;
 }
 
 LogCapture::~LogCapture() { setLogSink(std::move(_previous)); }

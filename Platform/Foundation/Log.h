@@ -65,11 +65,15 @@ using LogSink = std::function<void(const std::string& line)>;
 /// Replaces the sink; an empty sink restores stderr. Returns the sink that was installed.
 PLATFORM_API LogSink setLogSink(LogSink sink);
 
-/// Collects the lines logged while it lives, on any thread; the previous sink is restored on
-/// destruction. Meant for tests.
+/// Collects the lines logged while it lives; the previous sink is restored on destruction.
+/// Meant for tests. A test that counts every warning of a call it makes itself collects only
+/// its own thread's lines, so that a worker left running by an earlier test cannot add one;
+/// the other threads' lines then go where they went before.
 class PLATFORM_API LogCapture {
 public:
-    LogCapture();
+    enum class Threads { any, callingOnly };
+
+    explicit LogCapture(Threads threads = Threads::any);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

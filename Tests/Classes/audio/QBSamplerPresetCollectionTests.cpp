@@ -154,7 +154,7 @@ TEST_P(PresetBadEntryTest, LeavesThePadWithoutAForeignFile)
     sampler->playerNumber(1)->setColorIndex(2);
     const std::string path = home.pathOf("Bad.plist");
     writePreset(path, {{"paths", ValueArray{c.path}}, {"colors", ValueArray{c.color}}});
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     QBSamplerPreset(path).applyToSampler(*sampler);
     const SamplePlayer& pad = *sampler->playerNumber(1);
     if (c.padChanges) EXPECT_FALSE(pad.fileURL().isValid());

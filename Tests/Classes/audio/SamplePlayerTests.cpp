@@ -82,7 +82,7 @@ TEST(SamplePlayerTest, MissingAbsolutePathIsLookedForInDocuments)
     pad->setFilePath("/no/such/folder/quib-sampler-test.wav");
     EXPECT_EQ(pad->fileURL().path(), inDocuments);
     // Not in Documents either: a path outside the samples' folders leaves the pad empty.
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     pad->setFilePath("/no/such/folder/other.wav");
     EXPECT_FALSE(pad->fileURL().isValid());
     EXPECT_EQ(log.count("Warning: "), 1u);
@@ -104,7 +104,7 @@ TEST_P(SamplePlayerOutsidePathTest, LeavesThePadEmptyWithOneWarning)
     std::remove(link.c_str());
     ASSERT_EQ(::symlink("/etc/hosts", link.c_str()), 0);
     auto pad = platform::make<SamplePlayer>(6);
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     std::string path = GetParam().path;
     if (path.starts_with("{documents}")) path.replace(0, 11, documents);
     pad->setFilePath(path);

@@ -16,7 +16,7 @@ TEST(SamplerTest, PadsAndBanksByNumber)
 {
     auto sampler = platform::make<Sampler>();
     EXPECT_EQ(sampler->players().size(), 12u);
-    const platform::LogCapture capture;
+    const platform::LogCapture capture(platform::LogCapture::Threads::callingOnly);
     EXPECT_EQ(sampler->playerNumber(0), nullptr);
     EXPECT_EQ(sampler->playerNumber(13), nullptr);
     EXPECT_EQ(capture.count("Warning: accessing invalid sample player"), 2u);

@@ -16,11 +16,11 @@ class AudioOutputDeviceFactoryTest : public ::testing::TestWithParam<FactoryCase
 
 TEST_P(AudioOutputDeviceFactoryTest, MakesTheNamedDeviceOrTheNullDeviceWithOneWarning)
 {
-    const platform::LogCapture capture;
+    const platform::LogCapture capture(platform::LogCapture::Threads::callingOnly);
     const auto device = platform::AudioOutputDeviceFactory::make(GetParam().setting);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->name(), GetParam().deviceName);
-    EXPECT_EQ(capture.count("Warning: "), GetParam().warnings);
+    EXPECT_EQ(capture.count("Warning: "), GetParam().warnings) << ::testing::PrintToString(capture.lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AudioOutputDeviceFactoryTest,

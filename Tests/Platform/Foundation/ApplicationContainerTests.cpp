@@ -151,7 +151,7 @@ TEST_F(ApplicationContainerTest, AFolderThatCannotBeMadeIsReportedOnceAndStillNa
 {
     const std::string blocked = folder.writeFile("blocked", "a file, not a folder");
     const ScopedEnvironment quibHome("QUIB_HOME", blocked.c_str());
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
 
     EXPECT_EQ(ApplicationContainer::preferencesFolder(), blocked + "/Library/Preferences");
     EXPECT_EQ(log.count("Warning: "), 1u);

@@ -147,7 +147,7 @@ class DeviceProfileConfiguredTest : public ::testing::TestWithParam<ConfiguredCa
 TEST_P(DeviceProfileConfiguredTest, PrefersTheEnvironmentThenTheSettingThenTheDesktop)
 {
     const ConfiguredCase& c = GetParam();
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_EQ(DeviceProfile::configured(c.environment, c.setting), *DeviceProfile::fromSetting(c.expected));
     EXPECT_EQ(log.count("Warning: "), c.warnings);
 }

@@ -108,7 +108,7 @@ TEST_F(LocalizedStringsTest, TellsWhichTablesExistWithoutLogging)
 TEST_F(LocalizedStringsTest, WarnsOnceAboutEachMissingTable)
 {
     const LocalizedStrings strings(bundle());
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_FALSE(strings.hasTable("Nowhere"));  // asking whether it exists does not use up the warning
     strings.localizedString("a", "Nowhere");
     strings.localizedString("b", "Nowhere");

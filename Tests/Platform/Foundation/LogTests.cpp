@@ -4,6 +4,8 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 using platform::format;
 
@@ -46,4 +48,16 @@ TEST(LogTest, BoundsHugeWidthsAndPrecisions)
     EXPECT_LE(format("%999999999d", 1).size(), 200u);
     EXPECT_LE(format("%99999999999999999999999.99999999999999999999999f", 1.0).size(), 300u);
     EXPECT_LE(format("%999999999s", "a").size(), 200u);
+}
+
+TEST(LogCaptureTest, ACallingThreadCaptureLeavesOtherThreadsLinesToTheSinkBefore)
+{
+    const platform::LogCapture outer;
+    {
+        const platform::LogCapture own(platform::LogCapture::Threads::callingOnly);
+        platform::log("Warning: mine");
+        std::thread([] { platform::log("Warning: a worker's"); }).join();
+        EXPECT_EQ(own.lines(), std::vector<std::string>{"Warning: mine"});
+    }
+    EXPECT_EQ(outer.lines(), std::vector<std::string>{"Warning: a worker's"});
 }

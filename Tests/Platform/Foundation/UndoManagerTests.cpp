@@ -215,7 +215,7 @@ TEST_F(UndoManagerTest, RemoveAllActionsForgetsStacksAndOpenGroups)
 TEST_F(UndoManagerTest, ClosingAGroupThatIsNotOpenWarnsAndChangesNothing)
 {
     model.set(1);
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     undo.endUndoGrouping();
     EXPECT_EQ(log.count("Warning: "), 1u);
     EXPECT_EQ(undo.groupingLevel(), 0);
