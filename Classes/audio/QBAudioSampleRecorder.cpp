@@ -38,6 +38,7 @@ QBAudioSampleRecorder::QBAudioSampleRecorder(platform::AudioProcessor* unit) : m
 
 QBAudioSampleRecorder::~QBAudioSampleRecorder()
 {
+    dropPendingStart();
     if (m_recorder && m_recorder->isRecording()) m_recorder->stopRecording();
 }
 
@@ -47,15 +48,23 @@ void QBAudioSampleRecorder::setRecording(bool recording)
     else stopTake();
 }
 
+void QBAudioSampleRecorder::dropPendingStart()
+{
+    if (m_startTimer) m_startTimer->invalidate();
+    m_startTimer = nullptr;
+}
+
 void QBAudioSampleRecorder::startTake()
 {
     m_recording = true;
+    dropPendingStart();
     QBAudioSampleRecorderDelegate* delegate = m_delegate;
-    if (delegate) delegate->recordingEnabledWithTag(true, m_tag);
+    const bool enabled = delegate && delegate->recordingEnabledWithTag(true, m_tag);
     if (m_recorder && m_recorder->isRecording()) m_recorder->stopRecording();
     m_recorder = nullptr;
-    if (m_tag == kTagMicrophone) {
-        platform::log("Warning: no microphone input to record a sample from");
+    if (!m_unit) {
+        platform::log(m_tag == kTagMicrophone ? "Warning: no microphone input to record a sample from"
+                                              : "Warning: no audio unit to record a sample from");
         return;
     }
     if (!isInsideDocuments(m_filePath)) {
@@ -68,14 +77,30 @@ void QBAudioSampleRecorder::startTake()
     if (platform::FileManager::exists(m_filePath) || std::filesystem::is_symlink(m_filePath))
         if (const auto removed = platform::FileManager::remove(m_filePath); !removed)
             platform::log("Error: %@", removed.error().description());
-    auto recorder = platform::make<DJCustomizedRecorder>(m_unit, kSampleFileType);
-    recorder->setRecordingVolumeFactor(delegate ? delegate->sampleRecorderOverallVolumeForTurntableNumber(m_tag) : 1.0f);
-    if (recorder->startRecordingToFileAtFolder(platform::paths::lastComponent(m_filePath), folder)) m_recorder = recorder;
+    m_recorder = platform::make<DJCustomizedRecorder>(m_unit, kSampleFileType);
+    m_recorder->setRecordingVolumeFactor(delegate ? delegate->sampleRecorderOverallVolumeForTurntableNumber(m_tag) : 1.0f);
+    const std::string name = platform::paths::lastComponent(m_filePath);
+    if (m_tag != kTagMicrophone || !enabled) {
+        beginRecording(name, folder);
+        return;
+    }
+    m_startTimer = platform::Timer::schedule<QBAudioSampleRecorder>(
+        *this, platform::secondsToDuration(kMicrophoneStartDelay), platform::Repeats::no,
+        [name, folder](QBAudioSampleRecorder& recorder, platform::Timer&) {
+            recorder.m_startTimer = nullptr;
+            recorder.beginRecording(name, folder);
+        });
+}
+
+void QBAudioSampleRecorder::beginRecording(const std::string& name, const std::string& folder)
+{
+    if (m_recorder && !m_recorder->startRecordingToFileAtFolder(name, folder)) m_recorder = nullptr;
 }
 
 void QBAudioSampleRecorder::stopTake()
 {
     m_recording = false;
+    dropPendingStart();
     if (m_recorder && m_recorder->isRecording() && !m_recorder->stopRecording()) platform::log("error recording sample");
     m_recorder = nullptr;
     if (m_delegate) m_delegate->recordingEnabledWithTag(false, m_tag);

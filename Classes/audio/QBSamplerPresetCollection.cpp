@@ -79,7 +79,7 @@ platform::Ref<QBSamplerPreset> QBSamplerPresetCollection::addPresetWithCurrentCo
     }
     auto preset = platform::make<QBSamplerPreset>(platform::paths::lastComponent(*free), *this);
     if (!preset->takeCurrentConfiguration(sampler)) return nullptr;
-    const platform::ChangeNotice notice(*this, kPresets);
+    const platform::ChangeNotice notice(*this, kPresets, platform::ChangeKind::insertion, {m_presets->size()});
     m_presets->push_back(preset);
     return preset;
 }
@@ -91,7 +91,8 @@ bool QBSamplerPresetCollection::deletePreset(const QBSamplerPreset& preset)
         std::find_if(m_presets->begin(), m_presets->end(), [&](const auto& listed) { return listed.get() == &preset; });
     if (found == m_presets->end()) return false;
     if (!QBAppUtilities::moveFileToTrash(preset.path())) return false;
-    const platform::ChangeNotice notice(*this, kPresets);
+    const platform::ChangeNotice notice(*this, kPresets, platform::ChangeKind::removal,
+                                        {std::size_t(found - m_presets->begin())});
     m_presets->erase(found);
     return true;
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using platform::FileManager;
@@ -69,6 +71,38 @@ TEST_F(PresetTest, SavedPresetsTakeTheFirstFreeNumberAndDeletingFreesIt)
     ASSERT_TRUE(third);
     EXPECT_EQ(third->filename(), "Preset 1.plist");
     EXPECT_EQ(names(*user), (std::vector<std::string>{"Preset 2", "Preset 1"}));
+}
+
+TEST_F(PresetTest, SavingAndDeletingTellObserversTheIndexOfTheEntry)
+{
+    user->presets();
+    struct Notice {
+        std::string key;
+        platform::ChangeKind kind;
+        std::vector<std::size_t> indexes;
+    };
+    std::vector<Notice> notices;
+    std::vector<platform::Observation> observations;
+    for (const char* key : {"presets", "enabledPresets"})
+        observations.push_back(user->observe(key, platform::Observe::newValue, [&notices, key](const platform::Change& change) {
+            notices.push_back({key, change.kind, change.indexes});
+        }));
+    const auto first = user->addPresetWithCurrentConfiguration(*sampler);
+    const auto second = user->addPresetWithCurrentConfiguration(*sampler);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(user->deletePreset(*first));
+    const auto presetNotices = [&] {
+        std::vector<std::pair<platform::ChangeKind, std::vector<std::size_t>>> found;
+        for (const Notice& notice : notices)
+            if (notice.key == "presets") found.emplace_back(notice.kind, notice.indexes);
+        return found;
+    }();
+    using Kind = platform::ChangeKind;
+    EXPECT_EQ(presetNotices, (std::vector<std::pair<Kind, std::vector<std::size_t>>>{
+                                 {Kind::insertion, {0}}, {Kind::insertion, {1}}, {Kind::removal, {0}}}));
+    // The offered list follows every change of the list.
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [](const Notice& n) { return n.key == "enabledPresets"; }), 3);
+    EXPECT_EQ(user->enabledPresets().size(), 1u);
 }
 
 TEST_F(PresetTest, TheBuiltInCollectionIsReadOnly)
