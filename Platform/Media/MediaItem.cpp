@@ -14,6 +14,7 @@ const ClassInfo& MediaItem::staticClassInfo()
                                  .readOnly(kPropertyTitle, &MediaItem::title)
                                  .readOnly(kPropertyArtist, &MediaItem::artist)
                                  .readOnly(kPropertyAlbumTitle, &MediaItem::albumTitle)
+                                 .readOnly(kPropertyAlbumPersistentID, &MediaItem::albumPersistentID)
                                  .readOnly(kPropertyAlbumArtist, &MediaItem::albumArtist)
                                  .readOnly(kPropertyGenre, &MediaItem::genre)
                                  .readOnly(kPropertyComposer, &MediaItem::composer)
@@ -33,6 +34,17 @@ std::string MediaItem::title() const
     return paths::deletingExtension(_record.fileName());
 }
 
+std::uint64_t MediaItem::albumPersistentID() const
+{
+    // FNV-1a over the title, as the album grouping compares titles.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : albumTitle()) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash == 0 ? 1 : hash;
+}
+
 Value MediaItem::valueForProperty(std::string_view property) const
 {
     const MusicFileTags& tags = _record.tags;
@@ -43,6 +55,7 @@ Value MediaItem::valueForProperty(std::string_view property) const
     if (key == kPropertyMediaType) return Value(_record.mediaType);
     if (key == kPropertyTitle) return Value(title());
     if (key == kPropertyAlbumTitle) return text(tags.albumTitle);
+    if (key == kPropertyAlbumPersistentID) return Value(albumPersistentID());
     if (key == kPropertyArtist) return text(tags.artist);
     if (key == kPropertyAlbumArtist) return text(tags.albumArtist);
     if (key == kPropertyGenre) return text(tags.genre);

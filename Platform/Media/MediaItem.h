@@ -32,6 +32,7 @@ public:
     static inline const Key kPropertyMediaType{"mediaType"};
     static inline const Key kPropertyTitle{"title"};
     static inline const Key kPropertyAlbumTitle{"albumTitle"};
+    static inline const Key kPropertyAlbumPersistentID{"albumPersistentID"};
     static inline const Key kPropertyArtist{"artist"};
     static inline const Key kPropertyAlbumArtist{"albumArtist"};
     static inline const Key kPropertyGenre{"genre"};
@@ -61,6 +62,9 @@ public:
     std::string title() const;
     std::string artist() const { return _record.tags.artist.value_or(""); }
     std::string albumTitle() const { return _record.tags.albumTitle.value_or(""); }
+    /// The album's identifier: the same for every item the album grouping puts together (made
+    /// of the album title), never 0.
+    std::uint64_t albumPersistentID() const;
     std::string albumArtist() const { return _record.tags.albumArtist.value_or(""); }
     std::string genre() const { return _record.tags.genre.value_or(""); }
     std::string composer() const { return _record.tags.composer.value_or(""); }

@@ -1,0 +1,385 @@
+#include "Classes/iOS/screens/DJTPellucor.h"
+
+#include "Classes/audio/Mixer.h"
+#include "Classes/core/DJTApplicationStateController.h"
+#include "Classes/core/QBTAnalyticsController.h"
+#include "Classes/core/QBTPopoverPresenter.h"
+#include "Classes/core/QBTrack.h"
+#include "Classes/decks/Song.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/iOS/screens/DJTSongLoader.h"
+#include "Classes/model/DJModel.h"
+#include "Classes/model/QBAutomixController.h"
+#include "Classes/model/QBHistoryController.h"
+#include "Classes/model/QBQueueController.h"
+
+#include "Pellucor/look/VQMediaDurationTransformer.h"
+#include "Pellucor/model/KWCMediaGroup.h"
+#include "Pellucor/model/KWCMediaObject.h"
+#include "Pellucor/model/VQTPellucor.h"
+#include "Pellucor/streaming/KWCSpotifySource.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Media/MediaItem.h"
+#include "Platform/Media/MediaPlaylist.h"
+#include "Platform/UI/View.h"
+
+#include <algorithm>
+#include <limits>
+
+using platform::Ref;
+using platform::Value;
+
+namespace {
+
+constexpr std::int32_t kOpenLibraryEvent = 0;
+constexpr std::uint64_t kNotFound = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+std::string localized(std::string_view key)
+{
+    return platform::LocalizedStrings::main().localizedString(key);
+}
+
+DJModel& model()
+{
+    return DJModel::sharedDJModel();
+}
+
+// A list the library hands over holds media: items, media objects or tracks.
+bool holdsMedia(const platform::ValueArray& objects)
+{
+    const Value& first = objects.front();
+    return first.as<platform::MediaItem>() || first.as<KWCMediaObject>() || first.as<QBTrack>();
+}
+
+// The queue's own list: the very track objects the queue holds, in its order.
+bool isQueueList(const platform::ValueArray& objects)
+{
+    const Ref<QBQueueController> queue = QBQueueController::sharedInstance();
+    if (!queue) return false;
+    const std::vector<Ref<QBTrack>>& tracks = queue->trackObjects();
+    if (tracks.empty() || tracks.size() != objects.size()) return false;
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        if (objects[i].asObject() != tracks[i].get()) return false;
+    return true;
+}
+
+bool isSameList(const platform::ValueArray& a, const platform::ValueArray& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].asObject() != b[i].asObject() || a[i].asObject() == nullptr) return false;
+    return true;
+}
+
+std::string sourceName(std::int32_t source)
+{
+    switch (source) {
+    case VQPellucorViewController::kSourceMusicLibrary: return "iTunes";
+    case VQPellucorViewController::kSourceStreaming: return "Spotify";
+    case VQPellucorViewController::kSourceVideos: return "Videos";
+    case VQPellucorViewController::kSourceHistory: return "History";
+    default: return {};
+    }
+}
+
+}  // namespace
+
+const platform::ClassInfo& DJTPellucor::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<DJTPellucor>("DJTPellucor", Object::staticClassInfo())
+                                 .readOnly(kIsShowingLibrary, &DJTPellucor::isShowingLibrary);
+    return info;
+}
+
+DJTPellucor& DJTPellucor::defaultLibrary()
+{
+    static const Ref<DJTPellucor> shared = platform::make<DJTPellucor>();
+    return *shared;
+}
+
+DJTPellucor::DJTPellucor()
+{
+    platform::Defaults& defaults = platform::Defaults::standard();
+    defaults.registerDefaults({{kDisplayModeSetting, Value(std::int64_t{0})}, {kThemeStyleSetting, Value(std::int64_t{0})}});
+    // The library reads whether pre-cueing is possible from the settings.
+    _preCueing = model().observe(platform::KeyPath("mixer.preCueingPossible"), platform::Observe::initial | platform::Observe::newValue,
+                                 [](const platform::Change& change) {
+                                     platform::Defaults::standard().setBoolForKey(change.newValue.toBool(), kPreCueingEnabledSetting);
+                                 });
+    KWCPellucor::setSharedPellucor(platform::make<VQTPellucor>());
+    _displayMode = static_cast<std::int32_t>(defaults.integerForKey(kDisplayModeSetting));
+}
+
+DJTPellucor::~DJTPellucor() = default;
+
+Ref<Turntable> DJTPellucor::currentTurntableToLoad() const
+{
+    return _turntableToLoad ? _turntableToLoad : model().inactiveTurntable();
+}
+
+std::vector<std::int32_t> DJTPellucor::activeSourcesForMediaType(std::uint64_t mediaType)
+{
+    if (mediaType == kMediaTypeVideo) return {VQPellucorViewController::kSourceVideos};
+    if (mediaType == kMediaTypeAudio) return {VQPellucorViewController::kSourceMusicLibrary, VQPellucorViewController::kSourceStreaming};
+    return {VQPellucorViewController::kSourceMusicLibrary, VQPellucorViewController::kSourceStreaming,
+            VQPellucorViewController::kSourceHistory};
+}
+
+void DJTPellucor::chooseTrack(platform::ViewController& source, platform::Rect rect, std::uint64_t permittedArrowDirections,
+                              Turntable& turntable, std::uint64_t mediaType)
+{
+    if (DJTSongLoader::sharedInstance().dismissCurrentAlertAnimated(true)) return;
+    _turntableToLoad = Ref<Turntable>(&turntable);
+    _mediaType = mediaType;
+    _sourceRect = rect;
+    _arrowDirections = permittedArrowDirections;
+    if (!_libraryViewController) makeLibraryViewController();
+    _libraryViewController->setActiveSources(activeSourcesForMediaType(mediaType));
+    present(source);
+    if (const Ref<QBHistoryController> history = QBHistoryController::sharedInstance()) history->setCurrentTrack(currentMatchTrack());
+    logOpenLibrary();
+    DJTApplicationStateController::applicationUserInfo()->setObjectForKey(Value(true), kDidShowFlag);
+}
+
+void DJTPellucor::makeLibraryViewController()
+{
+    platform::Defaults::standard().setBoolForKey(false, kPreviewModeEnabledSetting);
+    _libraryViewController = platform::make<VQPellucorViewController>(std::vector<std::int32_t>{
+        VQPellucorViewController::kSourceMusicLibrary, VQPellucorViewController::kSourceStreaming,
+        VQPellucorViewController::kSourceHistory});
+    _libraryViewController->setDelegate(this);
+    _libraryViewController->setQueueDataSource(QBQueueController::sharedInstance());
+    _libraryViewController->setHistoryDataSource(QBHistoryController::sharedInstance());
+    _libraryViewController->initiateRestoreState();
+}
+
+void DJTPellucor::present(platform::ViewController& source)
+{
+    willChangeValueForKey(kIsShowingLibrary);
+    _displayMode = static_cast<std::int32_t>(platform::Defaults::standard().integerForKey(kDisplayModeSetting));
+    _libraryViewController->setDisplayMode(_displayMode);
+    if (_displayMode == 0) {
+        _libraryViewController->setPreferredContentSize({320.0, 568.0});
+        if (const auto presenter = QBTPopoverPresenter::applicationPresenter().lock()) {
+            const Ref<VQPellucorViewController> library = _libraryViewController;
+            presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(
+                [library] { return Ref<platform::ViewController>(library); }, _sourceRect, *source.view(), _arrowDirections, false);
+        }
+    }
+    _libraryViewController->setPresented(true);
+    didChangeValueForKey(kIsShowingLibrary);
+}
+
+void DJTPellucor::dismissLibrary()
+{
+    if (_libraryViewController && _libraryViewController->isPresented()) _libraryViewController->cancel();
+}
+
+bool DJTPellucor::isShowingLibrary() const
+{
+    return _libraryViewController && _libraryViewController->isPresented();
+}
+
+void DJTPellucor::libraryDidClose(VQPellucorViewController& /*controller*/)
+{
+    willChangeValueForKey(kIsShowingLibrary);
+    didChangeValueForKey(kIsShowingLibrary);
+}
+
+void DJTPellucor::applicationDidEnterBackground()
+{
+    if (!isShowingLibrary()) _libraryViewController = nullptr;
+}
+
+Ref<QBTrack> DJTPellucor::currentMatchTrack()
+{
+    const Ref<Turntable> active = model().activeTurntable();
+    if (_matchTrack && currentTurntableToLoad() == active) return _matchTrack;
+    Ref<QBTrack> track = active ? active->songTrack() : nullptr;
+    if (!track) {
+        const Ref<Turntable> inactive = model().inactiveTurntable();
+        track = inactive ? inactive->songTrack() : nullptr;
+    }
+    _matchTrack = track;
+    return _matchTrack;
+}
+
+std::optional<std::string> DJTPellucor::topTitleString() const
+{
+    const Ref<Turntable> deck = currentTurntableToLoad();
+    if (deck == model().activeTurntable()) {
+        if (deck && deck->isPlaying()) return localized("Active Deck");
+        return std::nullopt;
+    }
+    const Ref<Turntable> other = model().otherTurntableTo(deck.get());
+    if (!other || !other->isPlaying()) return std::nullopt;
+    const Ref<Song> song = other->song();
+    return remainingTimeText(static_cast<double>(song ? song->duration() : 0.0f) - other->currentAudioTime());
+}
+
+std::string DJTPellucor::remainingTimeText(double seconds)
+{
+    return "-" + VQMediaDurationTransformer().transformedValue(Value(std::max(0.0, seconds))).toString();
+}
+
+std::string DJTPellucor::remainingTimeToDisplay(VQPellucorViewController& /*controller*/)
+{
+    return topTitleString().value_or("");
+}
+
+DJTPellucor::PlaylistContext DJTPellucor::playlistContext(std::int32_t groupingType, const Value& collection,
+                                                          const Value& chosenObject)
+{
+    const auto* items = collection.as<platform::MediaItemCollection>();
+    const auto* group = collection.as<KWCMediaGroup>();
+    const Ref<platform::MediaItem> representative = items ? items->representativeItem() : nullptr;
+    switch (groupingType) {
+    case kGroupingSongs: return {localized("Music"), Value(kAllSongsIdentifier), 0};
+    case kGroupingAlbum:
+        if (representative) return {representative->albumTitle(), Value(representative->albumPersistentID()), 1};
+        if (group) return {group->name(), {}, -1};
+        break;
+    case kGroupingArtist:
+        if (representative) return {representative->artist(), {}, -1};
+        break;
+    case kGroupingGenre:
+        if (representative) return {representative->genre(), {}, -1};
+        break;
+    case kGroupingPlaylist:
+        if (const auto* playlist = collection.as<platform::MediaPlaylist>())
+            return {playlist->name(), Value(playlist->persistentID()), 0};
+        if (group)
+            return {group->name(), Value(group->identifier()), group->typeIdentifier() == KWCSpotifyPlaylistGroupTypeIdentifier ? 2 : -1};
+        break;
+    case kGroupingMatch: return {localized("Match"), {}, -1};
+    default:
+        if (groupingType > kGroupingMatch && chosenObject.as<platform::MediaItem>()) return {localized("History"), {}, -1};
+        break;
+    }
+    return {};
+}
+
+void DJTPellucor::libraryViewControllerDidSelectMediaObject(VQPellucorViewController& /*controller*/, const Value& mediaObject,
+                                                            std::uint64_t index, const platform::ValueArray& objects,
+                                                            const Value& collection, std::int32_t groupingType)
+{
+    if (mediaObject.isNoneOrNull()) return;
+    const Ref<Turntable> deck = currentTurntableToLoad();
+    if (!deck ||
+        !DJTSongLoader::sharedInstance().loadMediaObjectOfTypeOnTurntableShowingErrors(mediaObject, _mediaType, *deck, true))
+        return;
+    dismissLibrary();
+    if (groupingType != kGroupingMatch) resetCurrentMatchTrack();
+    if (index == kNotFound || objects.empty()) return;
+    if (!holdsMedia(objects)) {
+        platform::log("Error: invalid media library objects list: %@", Value(objects).description());
+        return;
+    }
+    if (index >= objects.size()) {
+        platform::log("Error: invalid media library track index %lu out of objects bounds %lu", index, objects.size());
+        return;
+    }
+    setAutomixContext(index, objects, groupingType, collection, mediaObject);
+}
+
+void DJTPellucor::setAutomixContext(std::uint64_t index, const platform::ValueArray& objects, std::int32_t groupingType,
+                                    const Value& collection, const Value& chosenObject)
+{
+    const Ref<QBAutomixController> automix = QBAutomixController::sharedInstance();
+    if (isQueueList(objects)) {
+        QBQueueController::sharedInstance()->setNextTrackIndex(index + 1);
+        if (automix) automix->setLoadingSource(1);
+        return;
+    }
+    if (!automix) return;
+    automix->setLoadingSource(0);
+    const PlaylistContext context = playlistContext(groupingType, collection, chosenObject);
+    if (automix->automix()) {
+        // A running automix keeps its list; only a choice from that same list moves it on.
+        if (!isSameList(objects, automix->tracks()) &&
+            (objects.size() != automix->tracks().size() || !(automix->playlistID() == context.identifier)))
+            return;
+        automix->setNextTrackIndex(index + 1);
+        return;
+    }
+    automix->setTracks(objects);
+    automix->setNextTrackIndex(index + 1);
+    automix->setPlaylistName(context.name);
+    automix->setPlaylistID(context.identifier);
+    automix->setPlaylistGroupingType(context.groupingType);
+}
+
+void DJTPellucor::libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController& /*controller*/,
+                                                                 const platform::ValueArray& objects)
+{
+    // The analysis panel comes with the window layer; until then the objects are only logged.
+    platform::log("Library analysis asked for %lu objects", objects.size());
+}
+
+void DJTPellucor::assetsLibraryViewControllerDidPickAsset(const Value& asset)
+{
+    if (asset.isNoneOrNull()) return;
+    const Ref<Turntable> deck = currentTurntableToLoad();
+    if (deck && DJTSongLoader::sharedInstance().loadMediaObjectOfTypeOnTurntableShowingErrors(asset, _mediaType, *deck, true))
+        dismissLibrary();
+}
+
+void DJTPellucor::externalControlDown()
+{
+    DJTSongLoader::sharedInstance().dismissCurrentAlertAnimated(true);
+    if (_libraryViewController) _libraryViewController->externalControlDown();
+}
+
+void DJTPellucor::externalControlUp()
+{
+    DJTSongLoader::sharedInstance().dismissCurrentAlertAnimated(true);
+    if (_libraryViewController) _libraryViewController->externalControlUp();
+}
+
+void DJTPellucor::externalControlSelectWithTurntable(Ref<Turntable> turntable)
+{
+    if (DJTSongLoader::sharedInstance().dismissCurrentAlertAnimated(true)) return;
+    if (turntable) _turntableToLoad = std::move(turntable);
+    if (_libraryViewController) _libraryViewController->externalControlSelect();
+}
+
+void DJTPellucor::externalControlNextSource()
+{
+    switchSourceBy(1);
+}
+
+void DJTPellucor::externalControlPreviousSource()
+{
+    switchSourceBy(-1);
+}
+
+void DJTPellucor::switchSourceBy(int step)
+{
+    if (!_libraryViewController) return;
+    const std::vector<std::int32_t>& sources = _libraryViewController->activeSources();
+    if (sources.empty()) return;
+    const auto found = std::find(sources.begin(), sources.end(), _libraryViewController->currentSource());
+    // A shown source that is not active counts as standing before the first.
+    const long count = static_cast<long>(sources.size());
+    const long position = found == sources.end() ? (step > 0 ? -1 : 0) : found - sources.begin();
+    const long next = ((position + step) % count + count) % count;
+    _libraryViewController->setCurrentSource(sources[static_cast<std::size_t>(next)], true, true);
+}
+
+void DJTPellucor::logOpenLibrary() const
+{
+    platform::ValueDictionary parameters;
+    if (_libraryViewController) {
+        parameters["Library Display Mode"] = Value(std::string(_displayMode == 1 ? "Full-Screen" : "Normal"));
+        const bool dark = platform::Defaults::standard().integerForKey(kThemeStyleSetting) == 1;
+        parameters["Library Theme"] = Value(std::string(dark ? "Dark" : "Light"));
+        const std::string source = sourceName(_libraryViewController->currentSource());
+        if (!source.empty()) parameters["Library Source"] = Value(source);
+    }
+    const Ref<Mixer> mixer = model().mixer();
+    parameters["Pre-cueing possible"] = Value(mixer && mixer->preCueingPossible());
+    parameters["Pre-cueing split output"] = Value(platform::Defaults::standard().boolForKey("DJTSplitOutput"));
+    QBTAnalyticsController::logEventWithParameters(kOpenLibraryEvent, parameters);
+}

@@ -1,0 +1,89 @@
+#pragma once
+#include "Pellucor/screens/VQPellucorViewControllerDelegate.h"
+
+#include "Platform/Foundation/Value.h"
+#include "Platform/UI/ViewController.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+/// The library screen: the sources by tag, the one shown now, and the list the user browses
+/// in it, with the host's queue, history and recent-documents lists. The window layer draws
+/// it; until then it holds what it shows, moves its selection and reports choices to its
+/// delegate, which is what the host and a hardware controller drive. Main thread.
+class VQPellucorViewController : public platform::ViewController {
+    QB_OBJECT(VQPellucorViewController)
+public:
+    /// The source tags.
+    static constexpr std::int32_t kSourceMusicLibrary = 1;
+    static constexpr std::int32_t kSourceStreaming = 2;
+    static constexpr std::int32_t kSourceVideos = 3;
+    static constexpr std::int32_t kSourceHistory = 4;
+    /// The setting that keeps the shown source between runs.
+    static inline const std::string kCurrentSourceSetting = "VQPellucorCurrentSource";
+    static inline const platform::Key kCurrentSource{"currentSource"};
+
+    /// Over the sources of these tags, in this order; the first is shown.
+    explicit VQPellucorViewController(std::vector<std::int32_t> sources);
+
+    const std::vector<std::int32_t>& sources() const noexcept { return _sources; }
+    const std::vector<std::int32_t>& activeSources() const noexcept { return _activeSources; }
+    /// Keeps the tags this controller has; the shown source moves to the first of them when it
+    /// is not among them.
+    void setActiveSources(const std::vector<std::int32_t>& tags);
+    std::int32_t currentSource() const noexcept { return _currentSource; }
+    /// Shows the source of `tag` when it is active; with `overrideDefault` it is remembered
+    /// for the next run.
+    void setCurrentSource(std::int32_t tag, bool animate, bool overrideDefault);
+    /// Shows the remembered source when it is active.
+    void initiateRestoreState();
+
+    VQPellucorViewControllerDelegate* delegate() const noexcept { return _delegate; }
+    /// Not retained: the delegate outlives the controller.
+    void setDelegate(VQPellucorViewControllerDelegate* delegate) { _delegate = delegate; }
+    const platform::Ref<platform::Object>& queueDataSource() const noexcept { return _queueDataSource; }
+    void setQueueDataSource(platform::Ref<platform::Object> source) { _queueDataSource = std::move(source); }
+    const platform::Ref<platform::Object>& historyDataSource() const noexcept { return _historyDataSource; }
+    void setHistoryDataSource(platform::Ref<platform::Object> source) { _historyDataSource = std::move(source); }
+    /// The recent-documents list of the music library's documents screen.
+    const platform::Ref<platform::Object>& documentsDataSource() const noexcept { return _documentsDataSource; }
+    void setDocumentsDataSource(platform::Ref<platform::Object> source) { _documentsDataSource = std::move(source); }
+
+    /// 0 in a popover, 1 full screen.
+    std::int32_t displayMode() const noexcept { return _displayMode; }
+    void setDisplayMode(std::int32_t mode) { _displayMode = mode; }
+    bool isPresented() const noexcept { return _presented; }
+    void setPresented(bool presented) { _presented = presented; }
+    /// Closes the library and tells the delegate.
+    void cancel();
+
+    /// The list the user browses now, as the delegate is told of it.
+    void showMediaObjects(platform::ValueArray objects, platform::Value collection, std::int32_t groupingType);
+    const platform::ValueArray& shownObjects() const noexcept { return _shownObjects; }
+    /// The highlighted row, none before the first move.
+    std::optional<std::size_t> selectedRow() const noexcept { return _selectedRow; }
+    /// The object of the highlighted row, none without one.
+    platform::Value selectedMediaObject() const;
+
+    // A hardware controller's browse commands.
+    void externalControlDown();
+    void externalControlUp();
+    /// Chooses the highlighted row through the delegate.
+    void externalControlSelect();
+
+private:
+    std::vector<std::int32_t> _sources;
+    std::vector<std::int32_t> _activeSources;
+    std::int32_t _currentSource = 0;
+    VQPellucorViewControllerDelegate* _delegate = nullptr;
+    platform::Ref<platform::Object> _queueDataSource;
+    platform::Ref<platform::Object> _historyDataSource;
+    platform::Ref<platform::Object> _documentsDataSource;
+    std::int32_t _displayMode = 0;
+    bool _presented = false;
+    platform::ValueArray _shownObjects;
+    platform::Value _shownCollection;
+    std::int32_t _shownGroupingType = 0;
+    std::optional<std::size_t> _selectedRow;
+};

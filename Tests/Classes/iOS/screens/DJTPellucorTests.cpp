@@ -1,0 +1,269 @@
+#include "Classes/iOS/screens/DJTPellucor.h"
+
+#include "Classes/core/DJTApplicationStateController.h"
+#include "Classes/core/QBTrack.h"
+#include "Classes/decks/QBRampController.h"
+#include "Classes/decks/Song.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/iOS/screens/DJTSongLoader.h"
+#include "Classes/model/DJModel.h"
+#include "Classes/model/QBAutomixController.h"
+#include "Classes/model/QBQueueController.h"
+#include "Classes/tracks/QBTrackFactory.h"
+
+#include "Pellucor/model/KWCMediaGroup.h"
+#include "Pellucor/model/KWCPellucor.h"
+#include "Pellucor/sources/KWCFileSystemMediaObject.h"
+#include "Pellucor/streaming/KWCSpotifySource.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Media/MediaItem.h"
+#include "Platform/Media/MediaItemCollection.h"
+#include "Platform/Media/MediaPlaylist.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/View.h"
+#include "Platform/UI/ViewController.h"
+#include "Support/AlertViewRecorder.h"
+#include "Support/AudioFixtureFiles.h"
+#include "Support/MainLoopWaiter.h"
+#include "Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using platform::Ref;
+using platform::Value;
+
+namespace {
+
+Ref<platform::MediaItem> albumItem(const std::string& album, const std::string& title)
+{
+    platform::MusicLibraryRecord record;
+    record.persistentID = platform::MusicLibraryRecord::persistentIDFor(platform::MusicLibraryRoot::music, title + ".wav");
+    record.relativePath = title + ".wav";
+    record.tags.title = title;
+    record.tags.albumTitle = album;
+    record.tags.artist = "Someone";
+    record.tags.genre = "House";
+    return platform::make<platform::MediaItem>(record, "/nowhere/" + title + ".wav");
+}
+
+class NamedGroup : public KWCMediaGroup {
+public:
+    NamedGroup(std::string identifier, std::string name, std::string type)
+    {
+        _identifier = std::move(identifier);
+        _name = std::move(name);
+        _typeIdentifier = std::move(type);
+    }
+};
+
+/// The shared bridge over the shared model with a queue and an automix of the test's own; deck 1
+/// is the one to load. Every deck empty again after.
+class DJTPellucorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::AlertPresenter::installed() = presenter.get();
+        model().setAudioSetupInitialized(true);
+        resetDecks();
+        bridge().setCurrentTurntableToLoad(model().turntable1());
+        bridge().setCurrentMediaType(DJTPellucor::kMediaTypeAny);
+        bridge().resetCurrentMatchTrack();
+    }
+    void TearDown() override
+    {
+        bridge().dismissLibrary();
+        // The screen holds this test's queue: drop it with the queue.
+        bridge().applicationDidEnterBackground();
+        bridge().setCurrentTurntableToLoad(nullptr);
+        platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kCurrentSourceSetting);
+        DJTSongLoader::sharedInstance().dismissCurrentAlertAnimated(false);
+        platform::AlertPresenter::installed() = nullptr;
+        resetDecks();
+        ramp->stopRamping();
+        qbtest::MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(10));
+    }
+    static DJModel& model() { return DJModel::sharedDJModel(); }
+    static DJTPellucor& bridge() { return DJTPellucor::defaultLibrary(); }
+    static void resetDecks()
+    {
+        for (const Ref<Turntable>& turntable : {model().turntable1(), model().turntable2()}) {
+            turntable->setIsPlaying(false);
+            turntable->unload();
+            turntable->setLoading(false);
+            turntable->setLoadingAnimating(false);
+        }
+    }
+    Value song(const std::string& name)
+    {
+        return Value(platform::make<KWCFileSystemMediaObject>(
+            platform::URL::fileURL(files.writeWav(name, {std::vector<float>(4410, 0.25f)})), nullptr));
+    }
+    platform::ValueArray songs(int count)
+    {
+        platform::ValueArray list;
+        for (int i = 0; i < count; ++i) list.push_back(song("song" + std::to_string(i) + ".wav"));
+        return list;
+    }
+    void choose(const platform::ValueArray& list, std::uint64_t index, const Value& collection, std::int32_t grouping)
+    {
+        VQPellucorViewController controller({1, 2, 4});
+        bridge().libraryViewControllerDidSelectMediaObject(controller, list[index], index, list, collection, grouping);
+    }
+    Ref<QBTrack> deckTrack() const { return model().turntable1()->songTrack(); }
+
+    Ref<qbtest::AlertViewRecorder> presenter = platform::make<qbtest::AlertViewRecorder>();
+    qbtest::AudioFixtureFiles files;
+    qbtest::TemporaryFolder folder;
+    Ref<platform::Defaults> defaults = platform::make<platform::Defaults>(folder.pathOf("settings.plist"));
+    Ref<QBQueueController> queue = platform::make<QBQueueController>(model(), *defaults, folder.pathOf("Queue.plist"));
+    Ref<QBRampController> ramp = platform::make<QBRampController>();
+    Ref<QBAutomixController> automix = platform::make<QBAutomixController>(model(), queue.get(), *ramp, *defaults);
+};
+
+TEST_F(DJTPellucorTest, MakingTheBridgeInstallsTheSharedLibraryAndMirrorsPreCueing)
+{
+    bridge();
+    EXPECT_TRUE(KWCPellucor::sharedLibrary());
+    EXPECT_EQ(platform::Defaults::standard().boolForKey(DJTPellucor::kPreCueingEnabledSetting),
+              model().mixer()->preCueingPossible());
+}
+
+TEST_F(DJTPellucorTest, TheThirdSongOfAnAlbumMakesTheAlbumTheAutomixList)
+{
+    const platform::ValueArray list = songs(5);
+    const Value album(platform::make<platform::MediaItemCollection>(
+        platform::MediaItemArray{albumItem("Night Drive", "a"), albumItem("Night Drive", "b")}));
+    choose(list, 2, album, DJTPellucor::kGroupingAlbum);
+    ASSERT_TRUE(deckTrack());
+    EXPECT_EQ(automix->tracks().size(), 5u);
+    EXPECT_EQ(automix->nextTrackIndex(), 3u);
+    EXPECT_EQ(automix->playlistName(), "Night Drive");
+    EXPECT_EQ(automix->playlistID(), Value(albumItem("Night Drive", "c")->albumPersistentID()));
+    EXPECT_EQ(automix->playlistGroupingType(), 1);
+    EXPECT_EQ(automix->loadingSource(), 0);
+}
+
+TEST_F(DJTPellucorTest, AChoiceFromTheQueuesOwnListMovesTheQueueAndLeavesTheAutomixList)
+{
+    for (const Value& object : songs(3)) queue->addTrack(*QBTrackFactory::trackForMediaObject(object));
+    automix->setPlaylistName("Before");
+    choose(queue->tracks(), 1, {}, DJTPellucor::kGroupingSongs);
+    ASSERT_TRUE(deckTrack());
+    EXPECT_EQ(queue->nextTrackIndex(), 2u);
+    EXPECT_EQ(automix->loadingSource(), 1);
+    EXPECT_EQ(automix->playlistName(), "Before");
+    EXPECT_TRUE(automix->tracks().empty());
+}
+
+TEST_F(DJTPellucorTest, AMalformedListLoadsTheTrackAndChangesNoContext)
+{
+    const platform::ValueArray list = songs(2);
+    const struct {
+        platform::ValueArray objects;
+        std::uint64_t index;
+        const char* line;
+    } cases[] = {
+        {{Value(std::string("not media")), list[0]}, 0, "Error: invalid media library objects list"},
+        {list, 7, "Error: invalid media library track index 7 out of objects bounds 2"},
+    };
+    for (const auto& c : cases) {
+        resetDecks();
+        platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+        VQPellucorViewController controller({1, 2, 4});
+        bridge().libraryViewControllerDidSelectMediaObject(controller, list[0], c.index, c.objects, {},
+                                                           DJTPellucor::kGroupingSongs);
+        EXPECT_TRUE(deckTrack());
+        EXPECT_TRUE(automix->tracks().empty());
+        EXPECT_EQ(log.count(c.line), 1u);
+    }
+}
+
+TEST_F(DJTPellucorTest, PlaylistContextsFollowTheGroupingAndTheCollection)
+{
+    const Ref<platform::MediaItem> item = albumItem("Blue", "x");
+    const Value collection(platform::make<platform::MediaItemCollection>(platform::MediaItemArray{item}));
+    const Value playlist(platform::make<platform::MediaPlaylist>(42u, "Warm Up", platform::MediaItemArray{item}));
+    const Value streamingList(platform::make<NamedGroup>("p1", "Peak", std::string(KWCSpotifyPlaylistGroupTypeIdentifier)));
+    const Value otherGroup(platform::make<NamedGroup>("g1", "Crate", "other"));
+    const struct {
+        std::int32_t grouping;
+        Value collection;
+        Value chosen;
+        std::string name;
+        Value identifier;
+        std::int64_t groupingType;
+    } cases[] = {
+        {0, {}, {}, "Music", Value(std::int64_t{1111}), 0},
+        {1, collection, {}, "Blue", Value(item->albumPersistentID()), 1},
+        {1, otherGroup, {}, "Crate", {}, -1},
+        {2, collection, {}, "Someone", {}, -1},
+        {3, collection, {}, "House", {}, -1},
+        {4, playlist, {}, "Warm Up", Value(std::uint64_t{42}), 0},
+        {4, streamingList, {}, "Peak", Value(std::string("p1")), 2},
+        {4, otherGroup, {}, "Crate", Value(std::string("g1")), -1},
+        {5, {}, {}, "Match", {}, -1},
+        {6, {}, Value(item), "History", {}, -1},
+        {6, {}, {}, "", {}, -1},
+        {2, otherGroup, {}, "", {}, -1},
+    };
+    for (const auto& c : cases) {
+        const DJTPellucor::PlaylistContext context = DJTPellucor::playlistContext(c.grouping, c.collection, c.chosen);
+        EXPECT_EQ(context.name, c.name) << c.grouping;
+        EXPECT_EQ(context.identifier, c.identifier) << c.grouping << " " << c.name;
+        EXPECT_EQ(context.groupingType, c.groupingType) << c.grouping << " " << c.name;
+    }
+}
+
+TEST_F(DJTPellucorTest, SourcesFollowTheMediaTypeAndExternalControlWrapsAround)
+{
+    EXPECT_EQ(DJTPellucor::activeSourcesForMediaType(0xFF00), (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(DJTPellucor::activeSourcesForMediaType(0xFF), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(DJTPellucor::activeSourcesForMediaType(~0ULL), (std::vector<std::int32_t>{1, 2, 4}));
+    EXPECT_EQ(DJTPellucor::activeSourcesForMediaType(0x1), (std::vector<std::int32_t>{1, 2, 4}));
+
+    const Ref<platform::ViewController> source = platform::make<platform::ViewController>();
+    bridge().chooseTrack(*source, {}, 0, *model().turntable1(), DJTPellucor::kMediaTypeAny);
+    ASSERT_TRUE(bridge().libraryViewController());
+    VQPellucorViewController& library = *bridge().libraryViewController();
+    library.setCurrentSource(4, false, false);
+    bridge().externalControlNextSource();
+    EXPECT_EQ(library.currentSource(), 1);
+    bridge().externalControlPreviousSource();
+    EXPECT_EQ(library.currentSource(), 4);
+    bridge().externalControlPreviousSource();
+    EXPECT_EQ(library.currentSource(), 2);
+}
+
+TEST_F(DJTPellucorTest, PresentingWhileALoadAlertShowsOnlyClosesTheAlert)
+{
+    DJTSongLoader::sharedInstance().showTrackNotAvailableAlertForTrack(nullptr);
+    ASSERT_TRUE(DJTSongLoader::sharedInstance().currentAlertView());
+    const Ref<platform::ViewController> source = platform::make<platform::ViewController>();
+    bridge().chooseTrack(*source, {}, 0, *model().turntable2(), DJTPellucor::kMediaTypeAudio);
+    EXPECT_FALSE(bridge().isShowingLibrary());
+    EXPECT_FALSE(DJTSongLoader::sharedInstance().currentAlertView());
+
+    bridge().chooseTrack(*source, {}, 0, *model().turntable2(), DJTPellucor::kMediaTypeAudio);
+    EXPECT_TRUE(bridge().isShowingLibrary());
+    EXPECT_EQ(bridge().currentTurntableToLoad(), model().turntable2());
+    EXPECT_EQ(bridge().libraryViewController()->activeSources(), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(DJTApplicationStateController::applicationUserInfo()->objectForKey(DJTPellucor::kDidShowFlag), Value(true));
+    bridge().dismissLibrary();
+    EXPECT_FALSE(bridge().isShowingLibrary());
+}
+
+TEST_F(DJTPellucorTest, TheTitleShowsTheOtherDecksRemainingTimeAsNegative)
+{
+    EXPECT_EQ(DJTPellucor::remainingTimeText(200.0 - 30.0), "-02:50");
+    EXPECT_EQ(DJTPellucor::remainingTimeText(-3.0), "-00:00");
+    // Nothing plays: no title, whichever deck is loaded.
+    for (const Ref<Turntable>& deck : {model().activeTurntable(), model().inactiveTurntable()}) {
+        bridge().setCurrentTurntableToLoad(deck);
+        EXPECT_FALSE(bridge().topTitleString());
+    }
+}
+
+}  // namespace
