@@ -101,7 +101,7 @@ bool DJRecorder::startRecordingToFileAtFolder(const std::string& name, const std
         return false;
     }
     const std::uint32_t channels = std::min(format.channelCount, kMaxChannels);
-    auto writer = platform::AsyncAudioFileWriter::create(mFullPath, *kind, format.sampleRate, channels);
+    auto writer = platform::AsyncAudioFileWriter::create(mFullPath, *kind, format.sampleRate, channels, m_writerOptions);
     if (!writer) {
         platform::log("%@ [%s:%d]", writer.error().description(), std::string(__FILE__), __LINE__);
         return false;

@@ -58,6 +58,8 @@ public:
     /// sides. Main thread, also while recording.
     void setSplitOutputMode(bool split) noexcept { mSplitOutputMode.store(split, std::memory_order_release); }
     platform::AudioProcessor* getAudioUnit() const noexcept { return myUnit; }
+    /// The writer's options from the next start on (tests stall the writer through them).
+    void setWriterOptions(platform::AsyncAudioFileWriter::Options options) { m_writerOptions = std::move(options); }
     /// Frames of the running (or last) recording that the writer had no room for.
     std::uint64_t lostFrames() const noexcept { return m_lostFrames; }
 
@@ -84,6 +86,7 @@ private:
     bool mIsRecording = false;
     std::int32_t mFileType;
     platform::AudioProcessor* myUnit;   // not owned
+    platform::AsyncAudioFileWriter::Options m_writerOptions;
     std::unique_ptr<platform::AsyncAudioFileWriter> m_writer;
     std::atomic<platform::AsyncAudioFileWriter*> m_activeWriter{nullptr};   // what the notification writes to
     std::atomic<float> m_gain{1.0f};
