@@ -558,6 +558,12 @@ void DJTAudioController::graphSafetyStartTimer()
     m_graphStartSafetyTimer = nullptr;
 }
 
+void DJTAudioController::appInactiveTimer()
+{
+    QB_ASSERT_MAIN_THREAD();
+    if (isGraphRunning() && !isAnythingPlaying()) stopGraph();
+}
+
 void DJTAudioController::workAroundExternallyModifiedBufferSize()
 {
     platform::AudioSession& session = platform::AudioSession::shared();

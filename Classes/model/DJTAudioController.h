@@ -150,6 +150,9 @@ public:
     void handleEnterForeground();
     /// The safety start: a graph found stopped is started again.
     void graphSafetyStartTimer();
+    /// Stops a running graph while nothing can be heard. Nothing schedules it: leaving the
+    /// active state and a deck stopping while inactive decide at once.
+    void appInactiveTimer();
     /// A buffer longer than 6 ms is asked for again by restarting the graph; only while
     /// nothing can be heard, so that focusing the window never breaks the music.
     void workAroundExternallyModifiedBufferSize();

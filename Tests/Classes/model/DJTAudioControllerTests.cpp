@@ -576,6 +576,36 @@ INSTANTIATE_TEST_SUITE_P(Activation, AudioActivationResignTest,
                                            ResignCase{"TheLibraryIsAnalysed", false, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct InactiveTimerCase {
+    const char* name;
+    bool deckPlays;
+    float crossfader;   // 0: deck 1's side
+    bool graphRuns;     // after the timer
+};
+
+class AudioInactiveTimerTest : public AudioRouteTest, public ::testing::WithParamInterface<InactiveTimerCase> {};
+
+TEST_P(AudioInactiveTimerTest, TheInactiveTimerStopsARunningGraphOnlyWhileNothingIsHeard)
+{
+    const InactiveTimerCase& c = GetParam();
+    ASSERT_TRUE(loadTone(1, kTone1));
+    model->setValueForKeyPath(Value(c.crossfader), platform::KeyPath("mixer.masterCrossfade"));
+    if (c.deckPlays) model->turntable1()->setIsPlaying(true);
+    ASSERT_TRUE(controller->isGraphRunning());
+    controller->appInactiveTimer();
+    EXPECT_EQ(controller->isGraphRunning(), c.graphRuns);
+    // It never starts a stopped graph.
+    controller->stopGraph();
+    controller->appInactiveTimer();
+    EXPECT_FALSE(controller->isGraphRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Activation, AudioInactiveTimerTest,
+                         ::testing::Values(InactiveTimerCase{"NothingPlays", false, 0.0f, false},
+                                           InactiveTimerCase{"ADeckIsHeard", true, 0.0f, true},
+                                           InactiveTimerCase{"ThePlayingDeckIsFadedOut", true, 1.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AudioRouteTest, StoppingTheLastDeckInFrontLeavesTheGraphRunning)
 {
     ASSERT_TRUE(loadTone(1, kTone1));
