@@ -177,7 +177,7 @@ struct ContainerTypeCase {
 class QBFXContainerTypeTest : public QBFXContainerTest, public ::testing::WithParamInterface<ContainerTypeCase> {};
 
 TEST_P(QBFXContainerTypeTest, BuildsTheClassTheStoredTypeNamesInEverySlot) {
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     for (std::size_t slot = 0; slot < QBFXContainer::kSlotCount; ++slot) {
         container->setTypeForFX(GetParam().stored, slot);
         ASSERT_NE(container->fxAtIndex(slot), nullptr) << slot;
@@ -199,7 +199,7 @@ class QBFXContainerUnknownTypeTest : public QBFXContainerTest, public ::testing:
 TEST_P(QBFXContainerUnknownTypeTest, LeavesTheSlotEmptyAndLogsTheMappedName) {
     container->setFx2Type("BCDelay");
     const platform::Weak<QBAbstractFX> previous(container->fx2());
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     container->setFx2Type(GetParam().stored);
     EXPECT_EQ(container->fx2(), nullptr);
     EXPECT_FALSE(previous.lock());  // released, not kept in the slot
@@ -219,7 +219,7 @@ class QBFXContainerUnbuiltEngineTypeTest : public QBFXContainerTest,
 // A preset class whose engine effect is not built yet says so, and its slot stays empty.
 TEST_P(QBFXContainerUnbuiltEngineTypeTest, LogsThatItCouldNotInitializeAndLeavesTheSlotEmpty) {
     container->setFx2Type("BCDelay");
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     container->setFx2Type(GetParam().stored);
     EXPECT_EQ(container->fx2(), nullptr);
     const std::vector<std::string> expected = {GetParam().builtClass + std::string(" could not initialize"),
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnbuiltEngineTypeTest,
 
 TEST_F(QBFXContainerTest, NoTypeEmptiesTheSlotWithoutALogLine) {
     container->setOptionalFxType("SVTempoGate");
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     container->setOptionalFxType(std::nullopt);
     EXPECT_EQ(container->optionalFx(), nullptr);
     EXPECT_TRUE(log.lines().empty());
@@ -377,7 +377,7 @@ TEST_F(QBFXContainerTest, RebuildsEveryFilledSlotForANewFormatKeepingItsValues) 
     const platform::Weak<QBAbstractFX> oldEcho(&echo);
     const BCLowPassFilter* oldLowPass = container->filter()->lowPassFilter();
 
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     const platform::StreamFormat format{48000.0, 2, platform::SampleLayout::nonInterleaved};
     container->setRenderFormat(format);
 
