@@ -62,7 +62,7 @@ TEST(SBPresetFXTest, SixtyEightPresetClassesAreRegistered) {
 
 TEST(SBPresetFXTest, TheFilterPresetsBuildWithTheirFilesAndTheOthersDoNot) {
     for (const SBPresetClass& c : SBPresetFX::presetClasses()) {
-        const platform::LogCapture log;
+        const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
         const auto fx = QBAbstractFX::effectWithType(c.className, kFormat, 4096);
         if (c.fxIndex == 0) {
             ASSERT_TRUE(fx) << c.className;
@@ -126,7 +126,7 @@ TEST(SBAbstractFXTest, FailuresAreLoggedWithTheClassName) {
         {0, nullptr, 512, true, {"Warning! maxNumFrames too small: 512"}},
     };
     for (const Case& c : cases) {
-        const platform::LogCapture log;
+        const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
         auto fx = platform::make<SBAbstractFX>();
         const auto preset = c.preset ? std::optional<std::string_view>(c.preset) : std::nullopt;
         EXPECT_EQ(fx->initWithFXTypeAndPresetName(c.index, preset, kFormat, c.maxFrames), c.builds) << c.index;
