@@ -113,6 +113,10 @@ std::int32_t SBAbstractFX::processBuffer(platform::AudioBuffers& buffer, std::ui
                                          const platform::RenderTime&, std::uint32_t*) noexcept
 {
     if (!pCHandleVoid || buffer.count() < 2) return 0;
+    // Never past either channel. An empty block leaves even a pending switch for the next one,
+    // so its ramp is not lost.
+    const std::uint32_t frames = std::min({numFrames, buffer[0].sampleCount(), buffer[1].sampleCount()});
+    if (frames == 0) return 0;
     bool switchedOn = false;
     if (takeOverEnabled()) {
         pCHandleVoid->setEnabled(m_enabled);
@@ -124,8 +128,7 @@ std::int32_t SBAbstractFX::processBuffer(platform::AudioBuffers& buffer, std::ui
     if (m_ignoresInput) holdWhileTheDeckStands(switchedOn);
     if (!m_enabled && !m_needsProcessing) return 0;
 
-    // Never past either channel, and never more at once than the dry copy holds.
-    const std::uint32_t frames = std::min({numFrames, buffer[0].sampleCount(), buffer[1].sampleCount()});
+    // Never more at once than the dry copy holds.
     const auto capacity = static_cast<std::uint32_t>(m_inputBufferList[0].size());
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t n = std::min(frames - done, capacity);

@@ -211,4 +211,18 @@ TEST(SBAbstractFXTest, LongBlocksArePiecesAndEmptyBlocksAreNothing) {
     float sample = 0.25f;
     EffectRenderer(*whole).process(&sample, &sample, 0);
     EXPECT_EQ(sample, 0.25f);
+
+    // A switch-on met by an empty block still ramps in from the dry signal with the next one.
+    const auto late = wrapperOf("SBLowPassFilter", 1024);
+    late->setParameterValue(0.7f);
+    late->setWetDryValue(0.5f);
+    late->setEnabled(true);
+    EffectRenderer lateRenderer(*late);
+    lateRenderer.process(&sample, &sample, 0);
+    EXPECT_EQ(sample, 0.25f);
+    const std::vector<float> after = lateRenderer.renderMono(input, 1024);
+    EXPECT_EQ(after[0], input[0]);  // the engine's part from 0, the dry part from 1
+    EXPECT_GT(SignalProbe::largestDifference(std::vector<float>(after.begin() + 200, after.end()),
+                                             std::vector<float>(input.begin() + 200, input.end())),
+              0.1);
 }
