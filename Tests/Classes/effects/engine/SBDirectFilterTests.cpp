@@ -73,9 +73,15 @@ TEST_F(SBDirectFilterTest, TuningBlendsAndExtrapolatesRows) {
     EXPECT_NEAR(g, 1.095f, 1e-3f);
     const float q = (1 - g) * ((1 - e) * 0.39527f + e * 0.40389f) + g * ((1 - e) * 0.1992f + e * 0.2072f);
     const float f = (1 - g) * ((1 - e) * 0.0f + e * 0.30704f) + g * ((1 - e) * 0.0f + e * 0.30915f);
-    EXPECT_FLOAT_EQ(filter.highPassQ(), q);
-    EXPECT_FLOAT_EQ(filter.highPassF(), f);
+    EXPECT_EQ(filter.highPassQ(), q);
+    EXPECT_EQ(filter.highPassF(), f);
     EXPECT_LT(filter.highPassQ(), 0.1992f);  // past row 9: less damping than any row holds
+
+    // Above l = 0.96 the row position is 9.6: rows 9 and 10 with weights 0.4 and 0.6.
+    filter.setup(Kind::HighPass, 2.0f, 1.1f);  // rho 0.99, l 0.991
+    const float g96 = 9.6f - 9.0f;
+    EXPECT_EQ(filter.highPassQ(), (1 - g96) * ((1 - e) * 0.1992f + e * 0.2072f) + g96 * ((1 - e) * 0.0f + e * 0.0f));
+    EXPECT_EQ(filter.highPassF(), (1 - g96) * ((1 - e) * 0.0f + e * 0.30915f) + g96 * ((1 - e) * 0.0f + e * 0.31287f));
 }
 
 TEST_F(SBDirectFilterTest, TopColumnsGiveOneForBothCoefficients) {

@@ -104,6 +104,9 @@ TEST_F(SBLfoTest, RestartPutsTheIncrementBackInSinglePrecision) {
     EXPECT_EQ(lfo.phase(), 0.0);
 }
 
+// The random shapes' first draw from the seed 19169: one Park-Miller step, scaled by 2^-31.
+constexpr float kFirstRandom = static_cast<float>(static_cast<double>(19169LL * 16807 % 2147483647) * 0x1p-31);
+
 struct ShapeCase {
     std::int32_t shape;
     float d;
@@ -125,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{3, 0.5001f, 0.0f}, ShapeCase{4, 0.75f, 1.0f}, ShapeCase{4, 0.8f, 0.0f},
                       ShapeCase{5, 0.25f, 0.25f}, ShapeCase{6, 0.75f, 0.5625f}, ShapeCase{7, 0.25f, 0.4375f},
                       ShapeCase{8, 0.25f, 0.75f}, ShapeCase{9, 0.75f, 0.0625f}, ShapeCase{10, 0.75f, 0.4375f},
+                      ShapeCase{11, 0.25f, 0.5f},  // still the first half cycle: nothing drawn yet
+                      ShapeCase{11, 0.5f, 0.5f + 0.5f * kFirstRandom},
+                      ShapeCase{12, 0.75f, 0.5f + 0.5f * (0.75f * kFirstRandom)},  // from 0 towards the draw
                       ShapeCase{14, 0.5f, 0.0f}));
 
 TEST_F(SBLfoTest, QuantisationRoundsDownToItsLevels) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,48 +29,62 @@ std::string textOf(std::int32_t kind, float x) {
 
 TEST(SBRateTableTest, TablesHoldTheirRowsInOrder) {
     using L = std::vector<std::string>;
-    EXPECT_EQ(labelsOf(SBRateTable::ratesStraight()), (L{"1\\2", "1\\4", "1\\8", "1\\16", "1\\32", "1\\64", "1\\128"}));
-    EXPECT_EQ(labelsOf(SBRateTable::ratesTriplets()),
-              (L{"1\\2", "1\\2T", "1\\4", "1\\4T", "1\\8", "1\\8T", "1\\16", "1\\16T", "1\\32", "1\\32T", "1\\64",
-                 "1\\64T", "1\\128", "1\\128T"}));
-    EXPECT_EQ(labelsOf(SBRateTable::ratesBarsStraightOff()),
-              (L{"Off", "2 bars", "bar", "1\\2", "1\\4", "1\\8", "1\\16", "1\\32", "1\\64", "1\\128"}));
-    const L barsTriplets = labelsOf(SBRateTable::ratesBarsTripletsOff());
-    EXPECT_EQ(L(barsTriplets.begin(), barsTriplets.begin() + 6), (L{"Off", "2 bars", "1.5 bars", "bar", "0.75 bar", "1\\2"}));
-    const L dotted = labelsOf(SBRateTable::ratesDotted());
-    EXPECT_EQ(L(dotted.begin(), dotted.begin() + 4), (L{"1\\2P", "1\\2", "1\\2T", "1\\4P"}));
-    EXPECT_EQ(dotted.back(), "1\\128T");
-    for (const SBRateTable* off : {&SBRateTable::ratesStraightOff(), &SBRateTable::ratesTripletsOff(),
-                                   &SBRateTable::ratesDottedOff()}) {
-        EXPECT_STREQ(off->rows[0].label, "Off");
-        EXPECT_STREQ(off->rows[1].label, off == &SBRateTable::ratesDottedOff() ? "1\\2P" : "1\\2");
-    }
-
-    struct Count {
-        const SBRateTable& table;
-        std::int32_t rows;
+    const auto plus = [](L head, const L& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
     };
-    for (const Count c : {Count{SBRateTable::ratesStraight(), 7}, Count{SBRateTable::ratesTriplets(), 14},
-                          Count{SBRateTable::ratesStraightOff(), 8}, Count{SBRateTable::ratesTripletsOff(), 15},
-                          Count{SBRateTable::ratesBarsStraightOff(), 10}, Count{SBRateTable::ratesBarsTripletsOff(), 19},
-                          Count{SBRateTable::ratesDotted(), 21}, Count{SBRateTable::ratesDottedOff(), 22}}) {
-        EXPECT_EQ(c.table.rowCount, c.rows);
-        EXPECT_EQ(static_cast<std::int32_t>(c.table.rows.size()), c.rows);
-        EXPECT_EQ(c.table.rowCountFloat, static_cast<float>(c.rows));
-        EXPECT_EQ(c.table.inverseRowCount, 1.0f / static_cast<float>(c.rows));
+    const L straight{"1\\2", "1\\4", "1\\8", "1\\16", "1\\32", "1\\64", "1\\128"};
+    const L triplets{"1\\2",  "1\\2T",  "1\\4",  "1\\4T",  "1\\8",  "1\\8T",   "1\\16",
+                     "1\\16T", "1\\32",  "1\\32T", "1\\64",  "1\\64T", "1\\128", "1\\128T"};
+    const L dotted{"1\\2P",  "1\\2",   "1\\2T",  "1\\4P",  "1\\4",   "1\\4T",   "1\\8P",
+                   "1\\8",   "1\\8T",  "1\\16P", "1\\16",  "1\\16T", "1\\32P",  "1\\32",
+                   "1\\32T", "1\\64P", "1\\64",  "1\\64T", "1\\128P", "1\\128", "1\\128T"};
+    struct Rows {
+        const SBRateTable& table;
+        L labels;
+    };
+    const Rows tables[] = {
+        {SBRateTable::ratesStraight(), straight},
+        {SBRateTable::ratesTriplets(), triplets},
+        {SBRateTable::ratesStraightOff(), plus({"Off"}, straight)},
+        {SBRateTable::ratesTripletsOff(), plus({"Off"}, triplets)},
+        {SBRateTable::ratesBarsStraightOff(), plus({"Off", "2 bars", "bar"}, straight)},
+        {SBRateTable::ratesBarsTripletsOff(), plus({"Off", "2 bars", "1.5 bars", "bar", "0.75 bar"}, triplets)},
+        {SBRateTable::ratesDotted(), dotted},
+        {SBRateTable::ratesDottedOff(), plus({"Off"}, dotted)},
+    };
+    const std::int32_t counts[] = {7, 14, 8, 15, 10, 19, 21, 22};
+    for (std::size_t t = 0; t < std::size(tables); ++t) {
+        const SBRateTable& table = tables[t].table;
+        EXPECT_EQ(labelsOf(table), tables[t].labels) << "table " << t;
+        EXPECT_EQ(table.rowCount, counts[t]);
+        EXPECT_EQ(static_cast<std::int32_t>(table.rows.size()), counts[t]);
+        EXPECT_EQ(table.rowCountFloat, static_cast<float>(counts[t]));
+        EXPECT_EQ(table.inverseRowCount, 1.0f / static_cast<float>(counts[t]));
     }
 }
 
 TEST(SBRateTableTest, RowsKeepTheirBeatsAsWritten) {
-    const auto& triplets = SBRateTable::ratesTriplets().rows;
-    EXPECT_EQ(triplets[1].beats, 4.0 * 0.33333333);  // "1\2T"
-    EXPECT_EQ(triplets[3].beats, 4.0 * 0.16666666);
-    EXPECT_EQ(triplets[11].beats, 4.0 * 0.01041666);
-    const auto& dotted = SBRateTable::ratesDotted().rows;
-    EXPECT_EQ(dotted[0].beats, 3.0);
-    EXPECT_EQ(dotted[18].beats, 0.046875);
-    EXPECT_EQ(SBRateTable::ratesBarsTripletsOff().rows[2].beats, 6.0);
-    EXPECT_EQ(SBRateTable::ratesStraightOff().rows[0].beats, 0.0);
+    // Triplets are four times the whole-note constants as they were written, not exact thirds.
+    const std::map<std::string, double> beats{
+        {"Off", 0.0},          {"2 bars", 8.0},           {"1.5 bars", 6.0},        {"bar", 4.0},
+        {"0.75 bar", 3.0},     {"1\\2", 2.0},             {"1\\4", 1.0},            {"1\\8", 0.5},
+        {"1\\16", 0.25},       {"1\\32", 0.125},          {"1\\64", 0.0625},        {"1\\128", 0.03125},
+        {"1\\2T", 4 * 0.33333333}, {"1\\4T", 4 * 0.16666666}, {"1\\8T", 4 * 0.08333333333},
+        {"1\\16T", 4 * 0.04166666666}, {"1\\32T", 4 * 0.020833333}, {"1\\64T", 4 * 0.01041666},
+        {"1\\128T", 4 * 0.00520833333}, {"1\\2P", 3.0},  {"1\\4P", 1.5},            {"1\\8P", 0.75},
+        {"1\\16P", 0.375},     {"1\\32P", 0.1875},        {"1\\64P", 0.09375},      {"1\\128P", 0.046875},
+    };
+    for (const SBRateTable* table : {&SBRateTable::ratesStraight(), &SBRateTable::ratesTriplets(),
+                                     &SBRateTable::ratesStraightOff(), &SBRateTable::ratesTripletsOff(),
+                                     &SBRateTable::ratesBarsStraightOff(), &SBRateTable::ratesBarsTripletsOff(),
+                                     &SBRateTable::ratesDotted(), &SBRateTable::ratesDottedOff()})
+        for (const SBRateRow& row : table->rows) {
+            ASSERT_TRUE(beats.contains(row.label)) << row.label;
+            EXPECT_EQ(row.beats, beats.at(row.label)) << row.label;
+        }
+    EXPECT_EQ(SBRateTable::ratesTriplets().rows[1].beats, 1.33333332);  // "1\2T"
+    EXPECT_EQ(SBRateTable::ratesTriplets().rows[3].beats, 0.66666664);
 }
 
 TEST(SBRateTableTest, RowIndexRoundsToTheNearestRow) {

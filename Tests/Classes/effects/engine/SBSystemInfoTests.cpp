@@ -71,6 +71,13 @@ TEST(SBSystemInfoTest, SemitoneRatiosAreExactAtTheOctaves) {
     EXPECT_EQ(t.info.semitoneRatio(0.0f), 1.0f);
     EXPECT_EQ(t.info.semitoneRatio(12.0f), 2.0f);
     EXPECT_EQ(t.info.semitoneRatio(-12.0f), 0.5f);
+    struct Case {
+        float semitones;
+        float ratio;  // 2^(s/12) in double, stored as float
+    };
+    for (const Case c : {Case{7.0f, 1.4983071f}, Case{-7.0f, 0.66741991f}, Case{24.0f, 4.0f},
+                         Case{128.0f, 1625.4987f}, Case{-128.0f, 6.1519584e-4f}})
+        EXPECT_EQ(t.info.semitoneRatio(c.semitones), c.ratio) << c.semitones;
     const auto& ratios = t.info.semitoneRatios();
     EXPECT_EQ(ratios[256].slope, 0.0f);
     EXPECT_EQ(ratios[140].slope, ratios[141].value - ratios[140].value);

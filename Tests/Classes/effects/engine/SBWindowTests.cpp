@@ -74,7 +74,10 @@ TEST(SBWindowTest, ShapeTables) {
     EXPECT_EQ(sine[100], static_cast<float>(std::sin(static_cast<double>(100.0f * 0.012319972f))));
 
     const auto& nuttall = tableOf(S::BlackmanNuttall);
-    EXPECT_NEAR(nuttall[0], 0.3635819f - 0.4891775f + 0.1365995f - 0.0106411f, 1e-7);
+    EXPECT_EQ(nuttall[0], 0.3635819f - 0.4891775f + 0.1365995f - 0.0106411f);
+    const float x = 100.0f * 0.024639944f;
+    EXPECT_EQ(nuttall[100], 0.3635819f - 0.4891775f * std::cos(x) + 0.1365995f * std::cos(100.0f * 0.049279887f) -
+                                0.0106411f * std::cos(100.0f * 0.073919825f));
     EXPECT_NEAR(nuttall[128], 1.0f, 1e-3);
 
     const auto& rectangle = tableOf(S::Rectangle);
