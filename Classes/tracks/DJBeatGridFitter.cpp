@@ -17,6 +17,13 @@ constexpr std::array<double, 7> kRelatives{0.5, 2.0 / 3.0, 0.75, 1.0, 4.0 / 3.0,
 // quarter of them.
 constexpr double kMeanShare = 0.7;
 constexpr double kLowerQuartileShare = 0.6;
+// In the top octaves, where hats play on every beat of a half-time pattern whose kick and
+// snare mark only every other one, a faster grid wins when it is nearly as strong as the
+// strongest there; hats in even eighths between loud snares are not.
+constexpr double kHighMeanShare = 0.8;
+constexpr double kHighLowerQuartileShare = 0.8;
+// How much faster the top octaves' grid must be to overrule: another level, not a nudge.
+constexpr double kFasterLevel = 0.9;
 // Grid points count only where something happens within a couple of seconds: breakdowns and
 // intros without drums leave every grid empty alike.
 constexpr double kActivityWindowSeconds = 2.0;
@@ -35,20 +42,33 @@ double bpmOf(double period, double sampleRate)
     return 60.0 * sampleRate / period;
 }
 
-}  // namespace
-
-DJBeatGridFitter::DJBeatGridFitter(const std::vector<float>& levels, std::uint32_t hopFrames, double sampleRate)
-    : _hopFrames(hopFrames), _sampleRate(sampleRate)
+std::vector<double> attacksOf(const std::vector<float>& levels)
 {
-    _attacks.reserve(levels.size());
+    std::vector<double> attacks;
+    attacks.reserve(levels.size());
     float previous = 0.0f;
     for (float level : levels) {
         // A damaged stretch of a file may decode to non-numbers; it holds no attacks.
         if (!std::isfinite(level))
             level = 0.0f;
-        _attacks.push_back(std::max(0.0f, level - previous));
+        attacks.push_back(std::max(0.0f, level - previous));
         previous = level;
     }
+    return attacks;
+}
+
+}  // namespace
+
+DJBeatGridFitter::DJBeatGridFitter(const std::vector<float>& levels, std::uint32_t hopFrames, double sampleRate)
+    : DJBeatGridFitter(levels, {}, hopFrames, sampleRate)
+{
+}
+
+DJBeatGridFitter::DJBeatGridFitter(const std::vector<float>& levels, const std::vector<float>& highLevels,
+                                   std::uint32_t hopFrames, double sampleRate)
+    : _attacks(attacksOf(levels)), _highAttacks(attacksOf(highLevels)), _hopFrames(hopFrames), _sampleRate(sampleRate)
+{
+    _highAttacks.resize(_attacks.size(), 0.0);
     markActiveHops();
 }
 
@@ -71,50 +91,50 @@ void DJBeatGridFitter::markActiveHops()
     }
 }
 
-double DJBeatGridFitter::attackAt(double frame) const
+double DJBeatGridFitter::attackAt(const std::vector<double>& attacks, double frame) const
 {
     const auto hop = static_cast<std::size_t>(frame / _hopFrames);
     double attack = 0.0;
-    for (std::size_t h = hop > 0 ? hop - 1 : 0; h <= hop + 1 && h < _attacks.size(); ++h)
-        attack += _attacks[h];
+    for (std::size_t h = hop > 0 ? hop - 1 : 0; h <= hop + 1 && h < attacks.size(); ++h)
+        attack += attacks[h];
     return attack;
 }
 
-void DJBeatGridFitter::measurePoints(Alignment& alignment) const
+void DJBeatGridFitter::measurePoints(const std::vector<double>& attacks, Alignment& alignment) const
 {
     alignment.meanAttack = 0.0;
     alignment.lowerQuartileAttack = 0.0;
     if (alignment.grid.period <= 0.0)
         return;
-    std::vector<double> attacks;
-    const double end = static_cast<double>(_attacks.size()) * _hopFrames;
+    std::vector<double> points;
+    const double end = static_cast<double>(attacks.size()) * _hopFrames;
     for (double frame = alignment.grid.phase; frame < end; frame += alignment.grid.period)
         if (_active[static_cast<std::size_t>(frame / _hopFrames)])
-            attacks.push_back(attackAt(frame));
-    if (attacks.empty())
+            points.push_back(attackAt(attacks, frame));
+    if (points.empty())
         return;
     double sum = 0.0;
-    for (double attack : attacks)
+    for (double attack : points)
         sum += attack;
-    alignment.meanAttack = sum / static_cast<double>(attacks.size());
-    const auto quartile = attacks.begin() + static_cast<std::ptrdiff_t>(attacks.size() / 4);
-    std::nth_element(attacks.begin(), quartile, attacks.end());
+    alignment.meanAttack = sum / static_cast<double>(points.size());
+    const auto quartile = points.begin() + static_cast<std::ptrdiff_t>(points.size() / 4);
+    std::nth_element(points.begin(), quartile, points.end());
     alignment.lowerQuartileAttack = *quartile;
 }
 
-double DJBeatGridFitter::meanAttack(double period, double& phase) const
+double DJBeatGridFitter::meanAttack(const std::vector<double>& attacks, double period, double& phase) const
 {
     phase = 0.0;
-    if (period <= _hopFrames || _attacks.empty())
+    if (period <= _hopFrames || attacks.empty())
         return 0.0;
     // Fold the attacks onto one period, a bin per hop; a grid point's attack is what lies in
     // its bin and the two beside it, since an attack spreads over a hop boundary.
     const auto bins = static_cast<std::size_t>(std::max(8.0, std::round(period / _hopFrames)));
     std::vector<double> folded(bins, 0.0);
-    for (std::size_t hop = 0; hop < _attacks.size(); ++hop) {
+    for (std::size_t hop = 0; hop < attacks.size(); ++hop) {
         const double position = (static_cast<double>(hop) + 0.5) * _hopFrames;
         const auto bin = static_cast<std::size_t>(std::fmod(position, period) / period * static_cast<double>(bins)) % bins;
-        folded[bin] += _attacks[hop];
+        folded[bin] += attacks[hop];
     }
     std::size_t best = 0;
     double bestSum = -1.0;
@@ -126,11 +146,11 @@ double DJBeatGridFitter::meanAttack(double period, double& phase) const
         }
     }
     phase = (static_cast<double>(best) + 0.5) / static_cast<double>(bins) * period;
-    const double gridPoints = static_cast<double>(_attacks.size()) * _hopFrames / period;
+    const double gridPoints = static_cast<double>(attacks.size()) * _hopFrames / period;
     return bestSum / std::max(1.0, gridPoints);
 }
 
-DJBeatGridFitter::Alignment DJBeatGridFitter::bestNear(double period) const
+DJBeatGridFitter::Alignment DJBeatGridFitter::bestNear(const std::vector<double>& attacks, double period) const
 {
     Alignment best;
     for (int step = -kSearchStepsEachSide; step <= kSearchStepsEachSide; ++step) {
@@ -139,42 +159,63 @@ DJBeatGridFitter::Alignment DJBeatGridFitter::bestNear(double period) const
         if (bpm < kMinBpm || bpm > kMaxBpm)
             continue;
         double phase = 0.0;
-        const double attack = meanAttack(candidate, phase);
+        const double attack = meanAttack(attacks, candidate, phase);
         if (attack > best.meanAttack)
             best = {{candidate, phase}, attack};
     }
     return best;
 }
 
-DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const
+std::vector<DJBeatGridFitter::Alignment> DJBeatGridFitter::levelsOf(const std::vector<double>& attacks,
+                                                                    double proposedPeriod) const
 {
-    if (proposed.period <= 0.0)
-        return proposed;
     std::vector<Alignment> levels;
     for (double ratio : kRelatives) {
-        const double period = proposed.period / ratio;
+        const double period = proposedPeriod / ratio;
         const double bpm = bpmOf(period, _sampleRate);
         if (bpm < kMinBpm || bpm > kMaxBpm)
             continue;
-        Alignment alignment = bestNear(period);
+        Alignment alignment = bestNear(attacks, period);
         if (alignment.meanAttack <= 0.0)
             continue;
-        measurePoints(alignment);
+        measurePoints(attacks, alignment);
         if (alignment.meanAttack > 0.0)
             levels.push_back(alignment);
     }
+    return levels;
+}
+
+const DJBeatGridFitter::Alignment* DJBeatGridFitter::fastestComparable(const std::vector<Alignment>& levels,
+                                                                       double meanShare, double lowerQuartileShare)
+{
     if (levels.empty())
-        return sharpened(proposed, onsets);
+        return nullptr;
     const Alignment* strongest = &levels.front();
     for (const Alignment& level : levels)
         if (level.meanAttack > strongest->meanAttack)
             strongest = &level;
     const Alignment* chosen = strongest;
     for (const Alignment& level : levels)
-        if (level.grid.period < chosen->grid.period && level.meanAttack >= kMeanShare * strongest->meanAttack &&
-            level.lowerQuartileAttack >= kLowerQuartileShare * strongest->lowerQuartileAttack)
+        if (level.grid.period < chosen->grid.period && level.meanAttack >= meanShare * strongest->meanAttack &&
+            level.lowerQuartileAttack >= lowerQuartileShare * strongest->lowerQuartileAttack)
             chosen = &level;
-    return sharpened(chosen->grid, onsets);
+    return chosen;
+}
+
+DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const
+{
+    if (proposed.period <= 0.0)
+        return proposed;
+    const std::vector<Alignment> levels = levelsOf(_attacks, proposed.period);
+    const Alignment* chosen = fastestComparable(levels, kMeanShare, kLowerQuartileShare);
+    if (!chosen)
+        return sharpened(proposed, onsets);
+    Grid grid = chosen->grid;
+    const std::vector<Alignment> highLevels = levelsOf(_highAttacks, proposed.period);
+    if (const Alignment* high = fastestComparable(highLevels, kHighMeanShare, kHighLowerQuartileShare);
+        high && high->grid.period < kFasterLevel * grid.period)
+        grid = high->grid;
+    return sharpened(grid, onsets);
 }
 
 DJBeatGridFitter::Grid DJBeatGridFitter::sharpened(Grid grid, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const

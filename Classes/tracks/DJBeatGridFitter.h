@@ -9,7 +9,8 @@
 /// thirds of it where a two-step pattern puts its kicks off the beat — and their beats wander
 /// where the drums stop. The fitter tries the proposed tempo's musical relatives (halves,
 /// thirds, quarters), keeps the fastest whose grid points carry attacks nearly as strong as
-/// the best grid's do, and fits that grid through the onsets on its points. One analysis
+/// the best grid's do — in the whole signal, or in its top octaves where hats keep the beat of
+/// a half-time pattern — and fits that grid through the onsets on its points. One analysis
 /// thread.
 class DJBeatGridFitter {
 public:
@@ -21,6 +22,9 @@ public:
 
     /// `levels`: the signal's RMS level over each hop of `hopFrames` frames, in order.
     DJBeatGridFitter(const std::vector<float>& levels, std::uint32_t hopFrames, double sampleRate);
+    /// `highLevels`: the level of the signal's top octaves over the same hops.
+    DJBeatGridFitter(const std::vector<float>& levels, const std::vector<float>& highLevels, std::uint32_t hopFrames,
+                     double sampleRate);
 
     /// The grid for `proposed`; `onsets` (strengths 0 to 1) sharpen its period and phase.
     Grid fit(Grid proposed, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
@@ -28,20 +32,26 @@ public:
 private:
     /// How strongly the level rises, on average, at the points of the best-placed grid of
     /// `period` frames; `phase` receives where that grid lies.
-    double meanAttack(double period, double& phase) const;
+    double meanAttack(const std::vector<double>& attacks, double period, double& phase) const;
     struct Alignment {
         Grid grid;
         double meanAttack = 0.0;
         double lowerQuartileAttack = 0.0;
     };
     void markActiveHops();
-    double attackAt(double frame) const;
-    Alignment bestNear(double period) const;
+    double attackAt(const std::vector<double>& attacks, double frame) const;
+    Alignment bestNear(const std::vector<double>& attacks, double period) const;
     /// The mean and lower quartile of the attacks at the grid's points where music plays.
-    void measurePoints(Alignment& alignment) const;
+    void measurePoints(const std::vector<double>& attacks, Alignment& alignment) const;
+    /// The best-placed grids of the proposed period's relatives.
+    std::vector<Alignment> levelsOf(const std::vector<double>& attacks, double proposedPeriod) const;
+    /// The fastest of `levels` whose points carry the given shares of the strongest's attacks.
+    static const Alignment* fastestComparable(const std::vector<Alignment>& levels, double meanShare,
+                                              double lowerQuartileShare);
     Grid sharpened(Grid grid, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
 
-    std::vector<double> _attacks;  // per hop: how much the level rose from the hop before
+    std::vector<double> _attacks;      // per hop: how much the level rose from the hop before
+    std::vector<double> _highAttacks;  // the same for the top octaves
     std::vector<bool> _active;     // per hop: whether attacks lie near
     double _hopFrames;
     double _sampleRate;

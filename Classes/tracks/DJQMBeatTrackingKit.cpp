@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -41,6 +42,50 @@ struct AubioOnsetDeleter {
 struct FvecDeleter {
     void operator()(fvec_t* vector) const { del_fvec(vector); }
 };
+
+// Hats and the noise of snares live in the top octaves, where kicks, bass and chords do not
+// reach: the level there shows a beat the hats play even where the drums' body sits out.
+constexpr double kHighBandFrom = 5000.0;
+
+/// A second-order high-pass filter (Butterworth).
+class HighPass {
+public:
+    HighPass(double cutoff, double sampleRate)
+    {
+        const double omega = 2.0 * std::numbers::pi * std::min(cutoff, 0.45 * sampleRate) / sampleRate;
+        const double alpha = std::sin(omega) / std::numbers::sqrt2;
+        const double cosine = std::cos(omega);
+        const double a0 = 1.0 + alpha;
+        _b0 = (1.0 + cosine) / 2.0 / a0;
+        _b1 = -(1.0 + cosine) / a0;
+        _b2 = _b0;
+        _a1 = -2.0 * cosine / a0;
+        _a2 = (1.0 - alpha) / a0;
+    }
+    double operator()(double x)
+    {
+        const double y = _b0 * x + _s1;
+        _s1 = _b1 * x - _a1 * y + _s2;
+        _s2 = _b2 * x - _a2 * y;
+        return y;
+    }
+    void reset() { _s1 = _s2 = 0.0; }
+
+private:
+    double _b0 = 1.0, _b1 = 0.0, _b2 = 0.0, _a1 = 0.0, _a2 = 0.0;
+    double _s1 = 0.0, _s2 = 0.0;
+};
+
+/// The middle of the tracker's beat periods (detection steps per beat), `fallback` without any.
+double medianBeatPeriod(std::vector<double> periods, double fallback)
+{
+    std::erase_if(periods, [](double period) { return !(period > 0.0); });
+    if (periods.empty())
+        return fallback;
+    const auto middle = periods.begin() + static_cast<std::ptrdiff_t>(periods.size() / 2);
+    std::nth_element(periods.begin(), middle, periods.end());
+    return *middle;
+}
 
 /// The onsets with their transition energies scaled to the strongest one's.
 std::vector<DJBeatTrackingKit::OnsetRecord> normalizedOnsets(const std::vector<DJBeatTrackingKit::OnsetRecord>& raw)
@@ -74,7 +119,9 @@ struct DJQMBeatTrackingKit::Impl {
     std::uint32_t hopFill = 0;
     std::int64_t framesFed = 0;
     std::vector<double> detectionValues;
-    std::vector<float> hopLevels;  // the RMS level of each hop
+    std::vector<float> hopLevels;      // the RMS level of each hop
+    std::vector<float> highHopLevels;  // the same above kHighBandFrom
+    std::optional<HighPass> highPass;
     std::vector<OnsetRecord> rawOnsets;
     float earlyEstimate = 0.0f;
 
@@ -102,6 +149,7 @@ struct DJQMBeatTrackingKit::Impl {
         hopVector.reset(new_fvec(step));
         tempoOut.reset(new_fvec(1));
         onsetOut.reset(new_fvec(1));
+        highPass.emplace(kHighBandFrom, sampleRate);
         frame.assign(step * 2, 0.0);
         hop.assign(step, 0.0f);
         return earlyTempo && onsetDetector && hopVector && tempoOut && onsetOut;
@@ -114,6 +162,8 @@ struct DJQMBeatTrackingKit::Impl {
         framesFed = 0;
         detectionValues.clear();
         hopLevels.clear();
+        highHopLevels.clear();
+        highPass->reset();
         rawOnsets.clear();
         earlyEstimate = 0.0f;
         tempoHint = 0.0f;
@@ -135,6 +185,12 @@ struct DJQMBeatTrackingKit::Impl {
         for (float sample : hop)
             energy += static_cast<double>(sample) * sample;
         hopLevels.push_back(static_cast<float>(std::sqrt(energy / static_cast<double>(hop.size()))));
+        double highEnergy = 0.0;
+        for (float sample : hop) {
+            const double high = (*highPass)(sample);
+            highEnergy += high * high;
+        }
+        highHopLevels.push_back(static_cast<float>(std::sqrt(highEnergy / static_cast<double>(hop.size()))));
 
         std::copy(hop.begin(), hop.end(), hopVector->data);
         aubio_tempo_do(earlyTempo.get(), hopVector.get(), tempoOut.get());
@@ -328,9 +384,12 @@ std::int32_t DJQMBeatTrackingKit::computeGrid(std::int32_t fixedStart, bool useF
     double period = 0.0;
     if (!d.fitGrid(trackedBeats, phase, period))
         return 0;
-    // A tempo the user gave stands; otherwise the tracker's metrical level is checked.
+    // A tempo the user gave stands; otherwise the tracker's metrical level is checked, from
+    // its own period, which is steadier than a line through its beats: a breakdown, where the
+    // beats wander, bends that by a few percent.
     if (!hinted) {
-        const DJBeatGridFitter fitter(d.hopLevels, d.step, d.sampleRate);
+        period = medianBeatPeriod(beatPeriods, period / d.step) * d.step;
+        const DJBeatGridFitter fitter(d.hopLevels, d.highHopLevels, d.step, d.sampleRate);
         const DJBeatGridFitter::Grid grid = fitter.fit({period, phase}, normalizedOnsets(d.rawOnsets));
         period = grid.period;
         phase = grid.phase;

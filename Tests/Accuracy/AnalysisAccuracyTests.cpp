@@ -20,10 +20,8 @@ namespace {
 using platform::ValueDictionary;
 
 constexpr double kTempoTolerance = 0.05;
-// Right today on the first seed: 35 of 40 tempi. The five misses are the half-time tracks
-// (found at half their tempo, which their kicks and snares alone suggest) and a swung track
-// with a breakdown (found at three halves); every key is right.
-constexpr std::size_t kTempiRightAtLeast = 35;
+// Right today on the first seed: every tempo and every key.
+constexpr std::size_t kTempiRightAtLeast = 40;
 constexpr double kDownbeatTolerance = 0.05;
 // Tracks analysed at once, as library analysis runs them side by side.
 constexpr std::size_t kTracksAtOnce = 4;

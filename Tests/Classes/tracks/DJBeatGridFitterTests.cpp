@@ -41,6 +41,7 @@ struct LevelCase {
     double bpm;
     std::vector<Hit> bar;
     double proposedBpm;  // what a tracker might have locked onto
+    std::vector<Hit> highBar = {};  // what the top octaves play; nothing when empty
 };
 
 class DJBeatGridFitterLevelTest : public ::testing::TestWithParam<LevelCase> {};
@@ -48,13 +49,19 @@ class DJBeatGridFitterLevelTest : public ::testing::TestWithParam<LevelCase> {};
 TEST_P(DJBeatGridFitterLevelTest, ChoosesTheMetricalLevelThePatternPlays)
 {
     const LevelCase& c = GetParam();
-    const DJBeatGridFitter fitter(levelsOf(c.bpm, c.bar), kHop, kRate);
+    const DJBeatGridFitter fitter(levelsOf(c.bpm, c.bar),
+                                  c.highBar.empty() ? std::vector<float>() : levelsOf(c.bpm, c.highBar), kHop, kRate);
     const DJBeatGridFitter::Grid grid = fitter.fit({periodOf(c.proposedBpm), 0.0}, {});
     EXPECT_NEAR(60.0 * kRate / grid.period, c.bpm, c.bpm * 0.002);
 }
 
 const std::vector<Hit> kFourOnTheFloor{{0, 0.8f}, {1, 0.8f}, {2, 0.8f}, {3, 0.8f}, {0.5, 0.1f}, {1.5, 0.1f}, {2.5, 0.1f}, {3.5, 0.1f}};
 const std::vector<Hit> kBackbeatWithEighthHats{{0, 0.8f}, {1, 0.6f}, {2.5, 0.6f}, {3, 0.6f}, {0.5, 0.05f}, {1.5, 0.05f}, {2, 0.05f}, {3.5, 0.05f}};
+// A kick on 1 and a snare on 3; above them, hats accent every beat.
+const std::vector<Hit> kHalfTime{{0, 0.8f}, {2, 0.7f}, {1, 0.04f}, {3, 0.04f}};
+const std::vector<Hit> kHalfTimeHats{{0, 0.45f}, {1, 0.45f}, {2, 0.5f}, {3, 0.45f}, {0.5, 0.1f}, {1.5, 0.1f}, {2.5, 0.1f}, {3.5, 0.1f}};
+// Even eighth hats under loud snares on 2 and 4.
+const std::vector<Hit> kBackbeatHats{{1, 0.6f}, {3, 0.6f}, {0, 0.08f}, {0.5, 0.08f}, {1.5, 0.08f}, {2, 0.08f}, {2.5, 0.08f}, {3.5, 0.08f}};
 const std::vector<Hit> kTwoStep{{0, 0.8f}, {1, 0.7f}, {2.5, 0.7f}, {3, 0.7f}, {2, 0.05f}, {0.5, 0.05f}, {1.5, 0.05f}, {3.5, 0.05f}};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,7 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{"EighthHatsDoNotDouble", 70.0, kBackbeatWithEighthHats, 140.0},
                       LevelCase{"TwoStepFromTwoThirds", 174.0, kTwoStep, 116.0},
                       LevelCase{"TwoStepFromHalf", 174.0, kTwoStep, 87.0},
-                      LevelCase{"ProposalAFewPercentOff", 128.0, kFourOnTheFloor, 125.0}),
+                      LevelCase{"ProposalAFewPercentOff", 128.0, kFourOnTheFloor, 125.0},
+                      LevelCase{"HalfTimeFromHalfByItsHats", 140.0, kHalfTime, 70.0, kHalfTimeHats},
+                      LevelCase{"HalfTimeFromTwoThirdsByItsHats", 140.0, kHalfTime, 93.33, kHalfTimeHats},
+                      LevelCase{"EvenEighthHatsUnderSnaresDoNotDouble", 70.0, kBackbeatWithEighthHats, 140.0, kBackbeatHats}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DJBeatGridFitterTest, OnsetsOnTheGridSharpenItsPeriodAndPhase)
