@@ -11,12 +11,16 @@
 #include "Classes/model/DJModel.h"
 #include "Classes/model/QBAutomixController.h"
 #include "Classes/model/QBHistoryController.h"
+#include "Classes/model/QBMediaDocumentsMostRecentDataSource.h"
+#include "Classes/model/QBMediaItemExtendedInfoDataSource.h"
+#include "Classes/model/QBMediaPreviewPlayer.h"
 #include "Classes/model/QBQueueController.h"
 
 #include "Pellucor/look/VQMediaDurationTransformer.h"
 #include "Pellucor/model/KWCMediaGroup.h"
 #include "Pellucor/model/KWCMediaObject.h"
 #include "Pellucor/model/VQTPellucor.h"
+#include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/streaming/KWCSpotifySource.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/LocalizedStrings.h"
@@ -146,12 +150,16 @@ void DJTPellucor::chooseTrack(platform::ViewController& source, platform::Rect r
 void DJTPellucor::makeLibraryViewController()
 {
     platform::Defaults::standard().setBoolForKey(false, kPreviewModeEnabledSetting);
+    if (!VQMediaAudioPlayer::sharedPlayer()) VQMediaAudioPlayer::setSharedPlayer(platform::make<QBMediaPreviewPlayer>());
+    if (!VQMediaObjectExtendedInfoDataSource::sharedDataSource())
+        VQMediaObjectExtendedInfoDataSource::setSharedDataSource(platform::make<QBMediaItemExtendedInfoDataSource>());
     _libraryViewController = platform::make<VQPellucorViewController>(std::vector<std::int32_t>{
         VQPellucorViewController::kSourceMusicLibrary, VQPellucorViewController::kSourceStreaming,
         VQPellucorViewController::kSourceHistory});
     _libraryViewController->setDelegate(this);
     _libraryViewController->setQueueDataSource(QBQueueController::sharedInstance());
     _libraryViewController->setHistoryDataSource(QBHistoryController::sharedInstance());
+    _libraryViewController->setDocumentsDataSource(QBMediaDocumentsMostRecentDataSource::sharedDataSource());
     _libraryViewController->initiateRestoreState();
 }
 

@@ -8,6 +8,9 @@
 #include "Classes/iOS/screens/DJTSongLoader.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/QBAutomixController.h"
+#include "Classes/model/QBMediaDocumentsMostRecentDataSource.h"
+#include "Classes/model/QBMediaItemExtendedInfoDataSource.h"
+#include "Classes/model/QBMediaPreviewPlayer.h"
 #include "Classes/model/QBQueueController.h"
 #include "Classes/tracks/QBTrackFactory.h"
 
@@ -26,6 +29,7 @@
 #include "Support/AlertViewRecorder.h"
 #include "Support/AudioFixtureFiles.h"
 #include "Support/MainLoopWaiter.h"
+#include "Support/SharedDecks.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -87,15 +91,7 @@ protected:
     }
     static DJModel& model() { return DJModel::sharedDJModel(); }
     static DJTPellucor& bridge() { return DJTPellucor::defaultLibrary(); }
-    static void resetDecks()
-    {
-        for (const Ref<Turntable>& turntable : {model().turntable1(), model().turntable2()}) {
-            turntable->setIsPlaying(false);
-            turntable->unload();
-            turntable->setLoading(false);
-            turntable->setLoadingAnimating(false);
-        }
-    }
+    static void resetDecks() { qbtest::emptySharedDecks(); }
     Value song(const std::string& name)
     {
         return Value(platform::make<KWCFileSystemMediaObject>(
@@ -251,6 +247,10 @@ TEST_F(DJTPellucorTest, PresentingWhileALoadAlertShowsOnlyClosesTheAlert)
     EXPECT_EQ(bridge().currentTurntableToLoad(), model().turntable2());
     EXPECT_EQ(bridge().libraryViewController()->activeSources(), (std::vector<std::int32_t>{1, 2}));
     EXPECT_EQ(DJTApplicationStateController::applicationUserInfo()->objectForKey(DJTPellucor::kDidShowFlag), Value(true));
+    // The framework's services are the application's once the library was shown.
+    EXPECT_TRUE(dynamic_cast<QBMediaPreviewPlayer*>(VQMediaAudioPlayer::sharedPlayer().get()));
+    EXPECT_TRUE(dynamic_cast<QBMediaItemExtendedInfoDataSource*>(VQMediaObjectExtendedInfoDataSource::sharedDataSource().get()));
+    EXPECT_EQ(bridge().libraryViewController()->documentsDataSource(), QBMediaDocumentsMostRecentDataSource::sharedDataSource());
     bridge().dismissLibrary();
     EXPECT_FALSE(bridge().isShowingLibrary());
 }

@@ -16,6 +16,7 @@
 #include "Support/AlertViewRecorder.h"
 #include "Support/AudioFixtureFiles.h"
 #include "Support/MainLoopWaiter.h"
+#include "Support/SharedDecks.h"
 #include "Support/MovieFixtureFiles.h"
 
 #include <gtest/gtest.h>
@@ -51,15 +52,7 @@ protected:
     static DJModel& model() { return DJModel::sharedDJModel(); }
     static DJTSongLoader& loader() { return DJTSongLoader::sharedInstance(); }
     static Turntable& deck() { return *model().turntable1(); }
-    static void resetDecks()
-    {
-        for (const Ref<Turntable>& turntable : {model().turntable1(), model().turntable2()}) {
-            turntable->setIsPlaying(false);
-            turntable->unload();
-            turntable->setLoading(false);
-            turntable->setLoadingAnimating(false);
-        }
-    }
+    static void resetDecks() { qbtest::emptySharedDecks(); }
     static Ref<QBTrack> deckTrack() { return deck().song() ? deck().song()->track() : nullptr; }
     std::string song(const std::string& name) { return files.writeWav(name, {std::vector<float>(4410, 0.25f)}); }
     /// A loaded deck that plays, for the lock question.
