@@ -1,6 +1,13 @@
 #include "Classes/tracks/DJTMediaItemTrack.h"
 
+#include "Classes/tracks/QBAVAssetExporter.h"
+
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/SystemVersion.h"
+#include "Platform/Media/MediaLibrary.h"
+#include "Platform/Media/MediaQuery.h"
+
+#include <cmath>
 
 #include <cinttypes>
 #include <cstdio>
@@ -23,6 +30,115 @@ platform::Ref<DJTMediaItemTrack> DJTMediaItemTrack::trackWithAttributes(const pl
     auto track = platform::make<DJTMediaItemTrack>();
     for (const auto& [key, value] : attributes) track->setAttribute(key, value);
     return track;
+}
+
+platform::Ref<DJTMediaItemTrack> DJTMediaItemTrack::trackWithMediaItem(const platform::Ref<platform::MediaItem>& item)
+{
+    if (!item) {
+        platform::log("%@: Invalid media object: %@", std::string("DJTMediaItemTrack"), std::string("(null)"));
+        return nullptr;
+    }
+    auto track = platform::make<DJTMediaItemTrack>();
+    track->setAttribute(kMediaObjectKey, platform::Value(item));
+    track->loadMediaItemProperties(*item);
+    return track;
+}
+
+platform::Ref<platform::MediaItem> DJTMediaItemTrack::mediaItemForPersistentID(std::uint64_t persistentID)
+{
+    const auto query = platform::make<platform::MediaQuery>(std::vector<platform::MediaPropertyPredicate>{
+        platform::MediaPropertyPredicate::equal(platform::MediaItem::kPropertyPersistentID.name(), platform::Value(persistentID))});
+    const platform::MediaItemArray& items = query->items();
+    return items.empty() ? nullptr : items.front();
+}
+
+void DJTMediaItemTrack::loadMediaItemProperties(const platform::MediaItem& item)
+{
+    setAttribute(kNameKey, platform::Value(item.title()));
+    if (!item.artist().empty()) setAttribute(kArtistKey, platform::Value(item.artist()));
+    if (!item.albumTitle().empty()) setAttribute(kAlbumKey, platform::Value(item.albumTitle()));
+    if (item.playbackDuration() > 0.0) setAttribute(kDurationKey, platform::Value(item.playbackDuration()));
+}
+
+platform::Ref<platform::MediaItem> DJTMediaItemTrack::mediaItem() const
+{
+    if (const auto* stored = attribute(kMediaObjectKey).as<platform::MediaItem>()) return platform::Ref<platform::MediaItem>(const_cast<platform::MediaItem*>(stored));
+    platform::Ref<platform::MediaItem> found;
+    if (const auto number = persistentIDNumberForString(attribute(kPersistentIDKey).toString())) found = mediaItemForPersistentID(*number);
+    const std::string name = attribute(kNameKey).toString();
+    if (!found && !name.empty()) {
+        std::vector<platform::MediaPropertyPredicate> filter{
+            platform::MediaPropertyPredicate::equal(platform::MediaItem::kPropertyTitle.name(), platform::Value(name))};
+        if (const platform::Value artist = attribute(kArtistKey); artist.isString())
+            filter.push_back(platform::MediaPropertyPredicate::equal(platform::MediaItem::kPropertyArtist.name(), artist));
+        const platform::Ref<platform::MediaQuery> query = platform::make<platform::MediaQuery>(std::move(filter));
+        const platform::MediaItemArray& items = query->items();
+        if (!items.empty()) found = items.back();
+    }
+    if (!found) return nullptr;
+    // What the library knows now replaces what was stored.
+    auto& self = const_cast<DJTMediaItemTrack&>(*this);
+    self.setAttribute(kMediaObjectKey, platform::Value(found));
+    self.loadMediaItemProperties(*found);
+    return found;
+}
+
+platform::Ref<platform::Object> DJTMediaItemTrack::mediaObject() const
+{
+    return mediaItem();
+}
+
+platform::URL DJTMediaItemTrack::assetURL() const
+{
+    const platform::Ref<platform::MediaItem> item = mediaItem();
+    return item ? item->assetURL() : platform::URL();
+}
+
+platform::Value DJTMediaItemTrack::persistentID() const
+{
+    if (const platform::Value stored = attribute(kPersistentIDKey); !stored.isNone()) return stored;
+    const auto* item = attribute(kMediaObjectKey).as<platform::MediaItem>();
+    return item ? platform::Value(persistentIDStringForNumber(item->persistentID())) : platform::Value();
+}
+
+std::uint64_t DJTMediaItemTrack::mediaType() const
+{
+    if (attribute(kMediaTypeKey).isNone())
+        if (const platform::Ref<platform::MediaItem> item = mediaItem()) {
+            std::uint64_t type = item->mediaType();
+            if (type & kHomeVideoMediaType) type |= platform::MediaItem::kMediaTypeAnyAudio;
+            const_cast<DJTMediaItemTrack&>(*this).setAttribute(kMediaTypeKey, platform::Value(type));
+        }
+    return QBTrack::mediaType();
+}
+
+bool DJTMediaItemTrack::exportAsset() const
+{
+    if (std::floor(platform::SystemVersion::current()) > kLastExportingSystemVersion) return false;
+    const platform::Ref<platform::MediaItem> item = mediaItem();
+    if (!item) return false;
+    const std::uint64_t type = item->mediaType();
+    const bool videoOnly = (type & platform::MediaItem::kMediaTypeAnyVideo) && !(type & platform::MediaItem::kMediaTypeAnyAudio);
+    return !videoOnly && item->playbackDuration() <= kLongestExportedDuration;
+}
+
+platform::Ref<platform::Object> DJTMediaItemTrack::assetExporter() const
+{
+    if (!exportAsset()) return nullptr;
+    return platform::make<QBAVAssetExporter>(platform::Ref<QBTrack>(const_cast<DJTMediaItemTrack*>(this)));
+}
+
+platform::Value DJTMediaItemTrack::valueForUndefinedKey(const platform::Key& key)
+{
+    if (platform::Value stored = QBTrack::valueForUndefinedKey(key); !stored.isNone()) return stored;
+    const platform::Ref<platform::MediaItem> item = mediaItem();
+    if (!item) return {};
+    const std::string& name = key.name();
+    if (name == kPersistentIDKey) return platform::Value(persistentIDStringForNumber(item->persistentID()));
+    if (name == kNameKey) return platform::Value(item->title());
+    if (name == kArtistKey) return platform::Value(item->artist());
+    if (name == kDurationKey) return platform::Value(item->playbackDuration());
+    return {};
 }
 
 std::string DJTMediaItemTrack::persistentIDStringForNumber(std::uint64_t persistentID)
@@ -54,7 +170,9 @@ std::optional<std::uint64_t> DJTMediaItemTrack::persistentIDNumberForString(std:
 
 platform::URL DJTMediaItemTrack::URL() const
 {
-    return attribute(kURLKey).asURL();
+    if (const platform::Value exported = attribute(kURLKey); !exported.isNone()) return exported.asURL();
+    if (exportAsset()) return {};
+    return assetURL();
 }
 
 void DJTMediaItemTrack::setURL(const platform::URL& url)
@@ -64,7 +182,7 @@ void DJTMediaItemTrack::setURL(const platform::URL& url)
 
 bool DJTMediaItemTrack::isAvailable() const
 {
-    return mediaObject() != nullptr;
+    return assetURL().isValid();
 }
 
 bool DJTMediaItemTrack::isEqual(const platform::Object& other) const

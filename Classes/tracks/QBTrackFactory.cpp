@@ -45,6 +45,8 @@ platform::Ref<QBTrack> QBTrackFactory::trackForMediaObject(const platform::Value
     platform::Object* object = mediaObject.asObject();
     if (object == nullptr) return invalid(mediaObject);
     if (auto* track = dynamic_cast<QBTrack*>(object)) return platform::Ref<QBTrack>(track);
+    if (auto* item = dynamic_cast<platform::MediaItem*>(object))
+        return DJTMediaItemTrack::trackWithMediaItem(platform::Ref<platform::MediaItem>(item));
     if (dynamic_cast<KWCSpotifyMediaObject*>(object)) return DJSpotifyMediaObjectTrack::trackWithMediaObject(mediaObject);
     if (dynamic_cast<KWCMediaObject*>(object)) return DJMediaObjectTrack::trackWithMediaObject(mediaObject);
     if (auto* asset = dynamic_cast<platform::FileAsset*>(object))

@@ -8,6 +8,7 @@
 #include "Classes/model/DJModel.h"
 #include "Classes/audio/Recorder.h"
 #include "Classes/tracks/DJTFileTrack.h"
+#include "Classes/tracks/QBAVAssetExporter.h"
 #include "Classes/tracks/QBTrackFactory.h"
 
 #include "Pellucor/streaming/KWCSpotifyMediaObject.h"
@@ -152,7 +153,12 @@ bool DJTSongLoader::loadTrackOnTurntableShowingErrors(const platform::Ref<QBTrac
 
     const platform::Ref<Song> song = turntable.song();
     const bool replacesOnlyVideo = track->shouldReplaceVideo() && track->videoURL().isValid() && song && song->track();
-    if (!replacesOnlyVideo && !track->URL().isValid() && !track->assetURL().isValid()) {
+    if (const platform::Ref<QBAVAssetExporter> exporter = platform::dynamicRefCast<QBAVAssetExporter>(track->assetExporter())) {
+        // The copy runs while the record flies in.
+        exporter->setDelegate(this);
+        exporter->setUserInfo(platform::Value(platform::Ref<Turntable>(&turntable)));
+        exporter->start();
+    } else if (!replacesOnlyVideo && !track->URL().isValid() && !track->assetURL().isValid()) {
         // Nothing to play: the deck reports a failed load.
         if (song && song->track().get() == track.get()) song->setPath("");
         else track->setAssetExportError(true);
@@ -176,6 +182,32 @@ void DJTSongLoader::setTrackOnTurntable(const platform::Ref<QBTrack>& track, Tur
     turntable.setLoading(true);
     if (track->assetExportError())
         if (const platform::Ref<Song> song = turntable.song()) song->setPath("");
+}
+
+void DJTSongLoader::assetExporterDidExportTrack(QBAVAssetExporter& exporter)
+{
+    const platform::Ref<QBTrack>& track = exporter.track();
+    if (!track->URL().isValid()) {
+        platform::log("Internal error: media exporter (%@) failed to export track: %@", exporter.description(), track->name());
+        return assetExporterDidFailWithError(exporter, std::nullopt);
+    }
+    auto* turntable = exporter.userInfo().as<Turntable>();
+    const platform::Ref<Song> song = turntable ? turntable->song() : nullptr;
+    // Before the fly-in ended the deck's new song takes the URL from the track itself.
+    if (song && song->track().get() == track.get() && !(song->URL() == track->URL())) {
+        song->setURL(track->URL());
+        song->setVideoURL(track->videoURL());
+    }
+}
+
+void DJTSongLoader::assetExporterDidFailWithError(QBAVAssetExporter& exporter, const std::optional<platform::Error>& error)
+{
+    const platform::Ref<QBTrack>& track = exporter.track();
+    auto* turntable = exporter.userInfo().as<Turntable>();
+    const platform::Ref<Song> song = turntable ? turntable->song() : nullptr;
+    if (song && song->track().get() == track.get()) song->setPath("");
+    else track->setAssetExportError(true);
+    if (error && track->showLoadingError()) showLoadingFailedAlertForTrackWithError(track.get(), error);
 }
 
 void DJTSongLoader::vinylAnimationDidStop(DJTVinylAnimator& animator)

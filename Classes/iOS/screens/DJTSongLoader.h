@@ -1,5 +1,6 @@
 #pragma once
 #include "Classes/iOS/decks/DJTVinylAnimator.h"
+#include "Classes/tracks/QBAVAssetExporterDelegate.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
 
 #include "Platform/Foundation/Error.h"
@@ -23,7 +24,8 @@ class Turntable;
 class DJTSongLoader : public platform::Object,
                       public QBSongLoaderCommands,
                       public platform::AlertViewDelegate,
-                      public DJTVinylAnimatorDelegate {
+                      public DJTVinylAnimatorDelegate,
+                      public QBAVAssetExporterDelegate {
     QB_OBJECT(DJTSongLoader)
 public:
     /// The alert tags.
@@ -74,6 +76,9 @@ public:
     bool loadFileOnInactiveTurntable(const std::string& path) override;
     void vinylAnimationDidStop(DJTVinylAnimator& animator) override;
     void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
+    /// The export ended: the deck's song takes the exported file, or fails its load.
+    void assetExporterDidExportTrack(QBAVAssetExporter& exporter) override;
+    void assetExporterDidFailWithError(QBAVAssetExporter& exporter, const std::optional<platform::Error>& error) override;
 
 private:
     void showAlert(platform::Ref<platform::AlertView> alert);

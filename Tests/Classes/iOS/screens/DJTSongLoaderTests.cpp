@@ -6,9 +6,13 @@
 #include "Classes/decks/Turntable.h"
 #include "Classes/iOS/screens/QBSongLoader.h"
 #include "Classes/model/DJModel.h"
+#include "Classes/tracks/QBAVAssetExporter.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/PathUtilities.h"
+#include "Platform/Foundation/SystemVersion.h"
+#include "Platform/Media/MediaItem.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/AlertView.h"
@@ -17,6 +21,7 @@
 #include "Support/AudioFixtureFiles.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/SharedDecks.h"
+#include "Support/TemporaryFolder.h"
 #include "Support/MovieFixtureFiles.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +222,36 @@ TEST_F(DJTSongLoaderTest, PastingWithoutAudioLoadsNothing)
     EXPECT_FALSE(loader().copyAudioFile(files.folder().pathOf("missing.wav")));
     EXPECT_EQ(log.count("Error opening file"), 1u);
     EXPECT_FALSE(deckTrack());
+}
+
+TEST_F(DJTSongLoaderTest, OnAnOldSystemALibraryItemPlaysFromItsExportedCopy)
+{
+    // A container of its own, put back however the test ends.
+    struct Container {
+        Container() { platform::ApplicationContainer::setRootOverride(home.path()); }
+        ~Container()
+        {
+            qbtest::emptySharedDecks();
+            QBAVAssetExporter::forgetRecentExports();
+            platform::ApplicationContainer::setRootOverride({});
+        }
+        qbtest::TemporaryFolder home;
+    } container;
+    QBAVAssetExporter::forgetRecentExports();
+    const platform::SystemVersion::Override oldSystem(900.0);
+    const std::string source = song("library item.wav");
+    platform::MusicLibraryRecord record;
+    record.persistentID = 0x5EED;
+    record.relativePath = "library item.wav";
+    record.tags.durationSeconds = 0.1;
+    const auto item = platform::make<platform::MediaItem>(record, source);
+
+    EXPECT_TRUE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(Value(item), deck(), true));
+    const platform::URL exported =
+        platform::URL::fileURL(platform::paths::join(QBAVAssetExporter::cacheFolder(), "5EED.wav"));
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return deck().song() && deck().song()->URL() == exported; }));
+    EXPECT_TRUE(platform::FileManager::exists(exported.path()));
+    EXPECT_TRUE(presenter->shown.empty());
 }
 
 }  // namespace

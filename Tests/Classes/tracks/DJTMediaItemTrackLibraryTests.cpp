@@ -1,0 +1,93 @@
+#include "Classes/tracks/DJTMediaItemTrack.h"
+
+#include "Classes/tracks/QBTrackFactory.h"
+
+#include "Platform/Media/MediaLibrary.h"
+#include "Platform/Media/MediaQuery.h"
+#include "Support/TaggedAudioFiles.h"
+#include "Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Ref;
+using platform::Value;
+
+/// A music library of its own, indexed from tagged files, as the process's library.
+class DJTMediaItemTrackLibraryTest : public ::testing::Test {
+protected:
+    DJTMediaItemTrackLibraryTest()
+    {
+        for (const auto& [file, tags] : std::vector<std::pair<std::string, qbtest::TaggedAudioFiles::Tags>>{
+                 {"Sunrise.mp3", {"Sunrise", "The Band", "Morning", "", "", 0, 1}},
+                 {"Sunset.mp3", {"Sunset", "The Band", "Evening", "", "", 0, 2}},
+                 {"Other Sunset.mp3", {"Sunset", "Someone Else", "", "", "", 0, 0}}})
+            EXPECT_TRUE(qbtest::TaggedAudioFiles::write(folder.pathOf("Music/" + file), tags));
+        library = platform::make<platform::MediaLibrary>(platform::MediaLibrary::Configuration{
+            folder.pathOf("Music"), folder.pathOf("Documents"), folder.pathOf("index.sqlite")});
+        EXPECT_TRUE(library->start());
+        library->waitUntilIdle();
+        platform::MediaLibrary::setDefaultMediaLibrary(library);
+    }
+    ~DJTMediaItemTrackLibraryTest() override { platform::MediaLibrary::setDefaultMediaLibrary(nullptr); }
+    Ref<platform::MediaItem> itemTitled(const std::string& title, const std::string& artist)
+    {
+        const Ref<platform::MediaQuery> query = platform::make<platform::MediaQuery>();
+        for (const auto& item : query->items())
+            if (item->title() == title && item->artist() == artist) return item;
+        return nullptr;
+    }
+
+    qbtest::TemporaryFolder folder;
+    Ref<platform::MediaLibrary> library;
+};
+
+TEST_F(DJTMediaItemTrackLibraryTest, ARestoredTrackFindsItsItemByPersistentIDElseByTitleAndArtist)
+{
+    const Ref<platform::MediaItem> sunrise = itemTitled("Sunrise", "The Band");
+    const Ref<platform::MediaItem> sunset = itemTitled("Sunset", "The Band");
+    ASSERT_TRUE(sunrise && sunset);
+    const std::string sunriseID = DJTMediaItemTrack::persistentIDStringForNumber(sunrise->persistentID());
+    const struct {
+        platform::ValueDictionary archive;
+        std::string path;   // of the item found; empty for none
+        std::string name;
+    } cases[] = {
+        {{{"Persistent ID", Value(sunriseID)}, {"Name", Value("Old Name")}}, sunrise->path(), "Sunrise"},
+        {{{"Persistent ID", Value("DEAD")}, {"Name", Value("Sunset")}, {"Artist", Value("The Band")}}, sunset->path(), "Sunset"},
+        {{{"Persistent ID", Value("DEAD")}, {"Name", Value("Gone")}, {"Artist", Value("Nobody")}}, "", "Gone"},
+        {{{"Persistent ID", Value("DEAD")}}, "", ""},
+    };
+    for (const auto& c : cases) {
+        const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(Value(c.archive));
+        ASSERT_TRUE(track);
+        ASSERT_TRUE(dynamic_cast<DJTMediaItemTrack*>(track.get()));
+        const auto* item = dynamic_cast<platform::MediaItem*>(track->mediaObject().get());
+        EXPECT_EQ(item ? item->path() : std::string(), c.path) << c.name;
+        EXPECT_EQ(track->isAvailable(), !c.path.empty());
+        EXPECT_EQ(track->URL(), c.path.empty() ? platform::URL() : platform::URL::fileURL(c.path));
+        EXPECT_EQ(track->name(), c.name);
+    }
+}
+
+TEST_F(DJTMediaItemTrackLibraryTest, AnItemMakesATrackWithItsTagsAndItsArchiveHoldsThePersistentID)
+{
+    const Ref<platform::MediaItem> sunrise = itemTitled("Sunrise", "The Band");
+    ASSERT_TRUE(sunrise);
+    const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(Value(sunrise));
+    ASSERT_TRUE(dynamic_cast<DJTMediaItemTrack*>(track.get()));
+    EXPECT_EQ(track->name(), "Sunrise");
+    EXPECT_EQ(track->artist(), "The Band");
+    EXPECT_EQ(track->album(), "Morning");
+    EXPECT_EQ(track->persistentID(), Value(DJTMediaItemTrack::persistentIDStringForNumber(sunrise->persistentID())));
+    const platform::ValueDictionary archive = QBTrackFactory::archivedTrack(*track);
+    EXPECT_EQ(archive.at("Persistent ID"), track->persistentID());
+    EXPECT_FALSE(archive.contains("mediaObject"));
+    const Ref<QBTrack> restored = QBTrackFactory::trackForMediaObject(Value(archive));
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(restored->isEqual(*track));
+    EXPECT_EQ(restored->URL(), sunrise->assetURL());
+}
+
+}  // namespace
