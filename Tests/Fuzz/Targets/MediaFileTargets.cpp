@@ -1,6 +1,8 @@
 #include "Fuzz/Targets/MediaFileTargets.h"
 
 #include "Classes/effects/engine/SBQuibLib.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Media/AudioStreamCopy.h"
 #include "Support/AudioReaderFuzzing.h"
 #include "Support/EngineHostState.h"
 #include "Support/PresetFixtures.h"
@@ -42,6 +44,24 @@ std::string loadEffectPreset(std::span<const std::uint8_t> input)
     return {};
 }
 
+// A library item's sound copied into the export cache: a copy that reports success leaves its
+// file, one that fails leaves nothing, neither its file nor its partial one.
+std::string copySound(std::span<const std::uint8_t> input)
+{
+    static const qbtest::TemporaryFolder folder;
+    const std::string source = folder.pathOf("item.m4a");
+    const std::string target = folder.pathOf("copy.m4a");
+    if (!platform::FileManager::writeAtomically(platform::Data(input.data(), input.size()), source)) return {};
+    (void)platform::AudioStreamCopy::soundCoding(source);
+    const platform::VoidResult copied = platform::AudioStreamCopy::copySound(source, target, "ipod");
+    const bool left = platform::FileManager::exists(target);
+    const bool partial = platform::FileManager::exists(target + ".partial");
+    (void)platform::FileManager::remove(target);
+    if (partial) return "a copy left its partial file";
+    if (copied.ok() != left) return copied.ok() ? "a copy reported success without its file" : "a failed copy left a file";
+    return {};
+}
+
 FuzzTarget audioTarget(const char* name, Format format)
 {
     return {std::string("audio-") + name, [format] { return AudioReaderFuzzing::seeds(format); },
@@ -66,6 +86,7 @@ std::vector<FuzzTarget> mediaFileTargets()
         audioTarget("flac", Format::flac),
         audioTarget("movie", Format::movie),
         audioTarget("ogg", Format::ogg),
+        {"sound-copy", [] { return AudioReaderFuzzing::seeds(Format::aac); }, copySound},
     };
 }
 
