@@ -1,6 +1,6 @@
 // Load to first audio: from handing a local five-minute file to the loading road (the track
-// made from its URL, the URL given to the deck's kind of file player) to the file's first
-// frame leaving the player, for WAV, MP3, AAC and FLAC. The graph renders offline in slices
+// made from its URL, the URL given to the deck's kind of file player, play pressed as soon as
+// it reports the file loaded) to the file's first frame leaving the player, for WAV, MP3, AAC and FLAC. The graph renders offline in slices
 // of 256 frames while the main loop turns, so the figure is the load path's, not a device's.
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
@@ -72,8 +72,10 @@ void BM_LoadToFirstAudio(benchmark::State& state, const char* extension, const c
         const auto start = std::chrono::steady_clock::now();
         const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(Value(URL::fileURL(path)));
         player->setURLWithCachedDurationInSeconds(track->URL(), track->duration());
+        // Play is pressed the moment the deck reports the file loaded.
+        const bool loaded = turnUntil([&] { return player->fileLoaded(); });
         player->setPlaying(true);
-        const bool heard = turnUntil([&] { return ring.currentFilePositionOfReadOffset() > 0; });
+        const bool heard = loaded && turnUntil([&] { return ring.currentFilePositionOfReadOffset() > 0; });
         const auto end = std::chrono::steady_clock::now();
         if (!heard) {
             state.SkipWithError("no audio left the player");
