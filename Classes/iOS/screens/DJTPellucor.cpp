@@ -363,6 +363,11 @@ void DJTPellucor::externalControlPreviousSource()
     switchSourceBy(-1);
 }
 
+void DJTPellucor::externalControlTogglePreview()
+{
+    if (_libraryViewController) _libraryViewController->externalControlTogglePreview();
+}
+
 void DJTPellucor::switchSourceBy(int step)
 {
     if (!_libraryViewController) return;

@@ -91,6 +91,8 @@ public:
     void externalControlSelectWithTurntable(platform::Ref<Turntable> turntable);
     void externalControlNextSource();
     void externalControlPreviousSource();
+    /// Leaves a shown alert alone.
+    void externalControlTogglePreview();
 
     /// The library screen, made on the first presentation.
     const platform::Ref<VQPellucorViewController>& libraryViewController() const noexcept { return _libraryViewController; }

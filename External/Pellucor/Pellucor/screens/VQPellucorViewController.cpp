@@ -1,5 +1,7 @@
 #include "Pellucor/screens/VQPellucorViewController.h"
 
+#include "Pellucor/screens/VQMediaAudioPlayer.h"
+
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/UI/View.h"
 
@@ -87,4 +89,17 @@ void VQPellucorViewController::externalControlSelect()
     if (object.isNoneOrNull() || !_delegate) return;
     _delegate->libraryViewControllerDidSelectMediaObject(*this, object, *_selectedRow, _shownObjects, _shownCollection,
                                                          _shownGroupingType);
+}
+
+void VQPellucorViewController::externalControlTogglePreview()
+{
+    const platform::Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+    if (!player) return;
+    if (player->state() == VQMediaAudioPlayer::kStatePlaying) {
+        player->stop();
+        return;
+    }
+    const platform::Value object = selectedMediaObject();
+    if (object.isNoneOrNull()) return;
+    player->playItem(platform::make<VQMediaAudioPlayerItem>(object, platform::URL(), 0.0, true));
 }

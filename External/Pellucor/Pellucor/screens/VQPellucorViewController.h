@@ -71,6 +71,8 @@ public:
     void externalControlUp();
     /// Chooses the highlighted row through the delegate.
     void externalControlSelect();
+    /// Stops the preview that plays; otherwise previews the highlighted row.
+    void externalControlTogglePreview();
 
 private:
     std::vector<std::int32_t> _sources;

@@ -16,6 +16,7 @@
 
 #include "Pellucor/model/KWCMediaGroup.h"
 #include "Pellucor/model/KWCPellucor.h"
+#include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/sources/KWCFileSystemMediaObject.h"
 #include "Pellucor/streaming/KWCSpotifySource.h"
 #include "Platform/Foundation/Defaults.h"
@@ -231,6 +232,47 @@ TEST_F(DJTPellucorTest, SourcesFollowTheMediaTypeAndExternalControlWrapsAround)
     EXPECT_EQ(library.currentSource(), 4);
     bridge().externalControlPreviousSource();
     EXPECT_EQ(library.currentSource(), 2);
+}
+
+/// Keeps what it is asked to preview.
+class PreviewRecorder : public VQMediaAudioPlayer {
+public:
+    void playItem(const Ref<VQMediaAudioPlayerItem>& item) override
+    {
+        played.push_back(item->mediaObject());
+        setState(kStatePlaying);
+    }
+    void stop() override { setState(kStateStopped); }
+    std::vector<Value> played;
+};
+
+TEST_F(DJTPellucorTest, AHardwareControllerBrowsesChoosesAndPreviewsTheShownList)
+{
+    const Ref<platform::ViewController> source = platform::make<platform::ViewController>();
+    bridge().chooseTrack(*source, {}, 0, *model().turntable2(), DJTPellucor::kMediaTypeAny);
+    VQPellucorViewController& library = *bridge().libraryViewController();
+    const platform::ValueArray list = songs(3);
+    library.showMediaObjects(list, {}, DJTPellucor::kGroupingSongs);
+    const Ref<VQMediaAudioPlayer> before = VQMediaAudioPlayer::sharedPlayer();
+    const auto preview = platform::make<PreviewRecorder>();
+    VQMediaAudioPlayer::setSharedPlayer(preview);
+    bridge().externalControlDown();
+    bridge().externalControlDown();
+    bridge().externalControlUp();
+    bridge().externalControlDown();
+    bridge().externalControlTogglePreview();
+    bridge().externalControlTogglePreview();
+    VQMediaAudioPlayer::setSharedPlayer(before);
+    ASSERT_EQ(preview->played.size(), 1u);
+    EXPECT_EQ(preview->played[0].asObject(), list[1].asObject());
+    EXPECT_EQ(preview->state(), VQMediaAudioPlayer::kStateStopped);
+
+    bridge().externalControlSelectWithTurntable(model().turntable1());
+    EXPECT_EQ(bridge().currentTurntableToLoad(), model().turntable1());
+    ASSERT_TRUE(model().turntable1()->songTrack());
+    EXPECT_EQ(model().turntable1()->songTrack()->mediaObject().get(), list[1].asObject());
+    EXPECT_EQ(automix->nextTrackIndex(), 2u);
+    EXPECT_FALSE(bridge().isShowingLibrary());
 }
 
 TEST_F(DJTPellucorTest, PresentingWhileALoadAlertShowsOnlyClosesTheAlert)
