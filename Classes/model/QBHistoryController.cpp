@@ -1,6 +1,7 @@
 #include "Classes/model/QBHistoryController.h"
 
 #include "Classes/audio/Mixer.h"
+#include "Classes/core/QBErrorAlert.h"
 #include "Classes/core/QBListFile.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/QBHistoryCurrentSession.h"
@@ -11,11 +12,15 @@
 
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Assert.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Services/ShareSheet.h"
 #include "Platform/UI/ApplicationNotifications.h"
 
 #include <chrono>
@@ -362,4 +367,158 @@ void QBHistoryController::deckChanged(Turntable& deck, const platform::Key& key,
     if (!change.newValue.toBool() || !model->isTurntableAudible(&deck)) return;
     if (key == Turntable::kIsPlaying) recordIfHeard(deck, false, true);
     else if (key == Song::kLoadingSuccess) recordIfHeard(deck, true, false);
+}
+
+// Sets as playlists ---------------------------------------------------------------------------
+
+namespace {
+
+std::string localized(std::string_view key) { return platform::LocalizedStrings::main().localizedString(key); }
+
+/// Keeps `text` to its first `count` characters, cutting only between UTF-8 sequences.
+std::string firstCharacters(const std::string& text, std::size_t count)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (startsCharacter && characters++ == count) return text.substr(0, i);
+    }
+    return text;
+}
+
+std::string htmlEscaped(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+/// The device the share texts name.
+const char* const kShareDevice = "iPad";
+
+}  // namespace
+
+Ref<platform::OperationQueue> QBHistoryController::exportQueue()
+{
+    static const Ref<platform::OperationQueue> queue = platform::OperationQueue::named("com.corvandine.QBHistoryExport", 1);
+    return queue;
+}
+
+bool QBHistoryController::canSaveSessionsAsSpotifyPlaylist()
+{
+    const auto service = QBPlaylistExportService::installed().lock();
+    return service && service->isSessionValid();
+}
+
+std::optional<platform::URL> QBHistoryController::savedSpotifyPlaylistURLForSession(QBHistorySession& session)
+{
+    const platform::Value url = session.attributeForKey(kSpotifyURLKey);
+    if (!url.isString() || url.asString().empty()) return std::nullopt;
+    return platform::URL::fromString(url.asString());
+}
+
+std::int64_t QBHistoryController::savedSpotifyPlaylistLastTrackIndexForSession(QBHistorySession& session)
+{
+    const platform::Value index = session.attributeForKey(kSpotifyLastTrackIndexKey);
+    return index.isNumber() ? index.toInt64() : -1;
+}
+
+void QBHistoryController::clearSavedSpotifyInfoForSession(QBHistorySession& session)
+{
+    session.setAttributeForKey(platform::Value(), kSpotifyURLKey);
+    session.setAttributeForKey(platform::Value(), kSpotifyLastTrackIndexKey);
+}
+
+std::string QBHistoryController::playlistNameForSessionName(const std::string& name)
+{
+    constexpr std::string_view space = " \t\n\r\v\f";
+    const std::size_t first = name.find_first_not_of(space);
+    if (first == std::string::npos) return localized("Unnamed Playlist");
+    const std::string trimmed = name.substr(first, name.find_last_not_of(space) - first + 1);
+    return firstCharacters(trimmed, kMaxPlaylistNameLength);
+}
+
+void QBHistoryController::saveSessionAsSpotifyPlaylist(QBHistorySession& session, ExportCallback callback)
+{
+    QB_ASSERT_MAIN_THREAD();
+    const Ref<platform::Object> keep(dynamic_cast<platform::Object*>(&session));
+    const auto service = QBPlaylistExportService::installed().lock();
+    if (!service) {
+        if (callback) callback(std::nullopt, platform::Error(localized("spotifyNotAvailable")));
+        return;
+    }
+    QBPlaylistExportService::Request request;
+    request.tracks = session.sessionTracks();
+    request.playlistName = playlistNameForSessionName(session.name());
+    request.existingPlaylistURL = savedSpotifyPlaylistURLForSession(session);
+    request.lastTrackIndex = savedSpotifyPlaylistLastTrackIndexForSession(session);
+    // The playlist holds the tracks up to the last one recorded when the export began.
+    const auto lastExported = static_cast<std::int64_t>(request.tracks.size()) - 1;
+    auto operation = std::make_shared<platform::Weak<platform::Operation>>();
+    auto finished = [keep, &session, callback, operation, lastExported](const QBPlaylistExportService::Outcome& outcome) {
+        // The operation is alive while it reports; the main thread asks it whether it was cancelled since.
+        platform::DispatchQueue::main().async([keep, &session, callback, running = operation->lock(), lastExported, outcome] {
+            if (running && running->isCancelled()) return;
+            if (!callback) return;
+            if (!outcome.error && outcome.playlist && !outcome.playlist->uri.empty()) {
+                session.setAttributeForKey(platform::Value(outcome.playlist->uri), kSpotifyURLKey);
+                session.setAttributeForKey(platform::Value(lastExported), kSpotifyLastTrackIndexKey);
+            }
+            callback(outcome.playlist, outcome.error);
+        });
+    };
+    const Ref<platform::Operation> exporting = service->exportOperation(std::move(request), std::move(finished));
+    if (!exporting) return;
+    *operation = platform::Weak<platform::Operation>(exporting.get());
+    exportQueue()->addOperation(exporting);
+}
+
+void QBHistoryController::saveSessionAsSpotifyPlaylist(QBHistorySession& session)
+{
+    saveSessionAsSpotifyPlaylist(session, [](const auto&, const std::optional<platform::Error>& error) {
+        if (error) alertViewWithError(*error)->show();
+    });
+}
+
+void QBHistoryController::shareSession(QBHistorySession& session)
+{
+    saveSessionAsSpotifyPlaylist(session, [](const std::optional<QBPlaylistExportService::Playlist>& playlist,
+                                             const std::optional<platform::Error>& error) {
+        if (error) {
+            alertViewWithError(*error)->show();
+            return;
+        }
+        if (!playlist || playlist->uri.empty()) return;
+        shareSpotifyURL(platform::URL::fromString(playlist->uri), playlist->name);
+    });
+}
+
+void QBHistoryController::shareSpotifyURL(const platform::URL& url, const std::optional<std::string>& name)
+{
+    const auto service = QBPlaylistExportService::installed().lock();
+    const std::optional<platform::URL> publicURL = service ? service->publicURLForSpotifyURL(url) : std::nullopt;
+    if (!publicURL) return;
+    const std::string title = name ? *name : localized("Unknown");
+    const std::string link = publicURL->absoluteString();
+    platform::ShareRequest request;
+    request.subject = localized("spotifySharePlaylistSubject");
+    request.link = *publicURL;
+    // The texts of the table are the formats; the name and the link are only ever arguments.
+    request.texts[platform::ShareChannel::twitter] = platform::format(localized("spotifySharePlaylistMsgTwitter"), title, kShareDevice);
+    request.texts[platform::ShareChannel::facebook] = platform::format(localized("spotifySharePlaylistMsgFacebook"), title, kShareDevice);
+    request.texts[platform::ShareChannel::message] = platform::format(localized("spotifySharePlaylistMsgMessage"), title, kShareDevice);
+    request.texts[platform::ShareChannel::mail] =
+        "<html><body>" + platform::format(localized("spotifySharePlaylistMsgMail"), htmlEscaped(link), htmlEscaped(title), kShareDevice) +
+        "</body></html>";
+    request.analyticsParameters = {{"Kind", platform::Value("Playlist")}, {"Playlist Title", platform::Value(title)}};
+    platform::ShareSheet::present(request);
 }

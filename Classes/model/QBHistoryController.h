@@ -2,11 +2,14 @@
 #include "Classes/decks/QBHistoryCurrentSession.h"
 #include "Classes/decks/QBHistorySession.h"
 
+#include "Classes/model/QBPlaylistExportService.h"
+
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Weak.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +17,9 @@
 class DJModel;
 class QBTrack;
 class Turntable;
+namespace platform {
+class OperationQueue;
+}
 
 /// The history: records which tracks were really heard, deck by deck, in DJ sets. The
 /// current set is first in `sessions`, the stored ones follow in the order of "Index.plist"
@@ -67,6 +73,37 @@ public:
     void saveCurrentSession();
     /// Writes "Index.plist" when dirty; false when that write failed.
     bool saveSessionIndex();
+
+    // Sets as playlists of the streaming service -----------------------------------------------
+    static inline const std::string kSpotifyURLKey = "spotifyURL";
+    static inline const std::string kSpotifyLastTrackIndexKey = "spotifyLastTrackIndex";
+    /// The longest playlist name, in characters.
+    static constexpr std::size_t kMaxPlaylistNameLength = 255;
+    using ExportCallback = std::function<void(const std::optional<QBPlaylistExportService::Playlist>& playlist,
+                                              const std::optional<platform::Error>& error)>;
+
+    /// Runs the exports, one at a time.
+    static platform::Ref<platform::OperationQueue> exportQueue();
+    /// A streaming service is installed and its web session is valid.
+    static bool canSaveSessionsAsSpotifyPlaylist();
+    static std::optional<platform::URL> savedSpotifyPlaylistURLForSession(QBHistorySession& session);
+    /// -1 when none is stored.
+    static std::int64_t savedSpotifyPlaylistLastTrackIndexForSession(QBHistorySession& session);
+    /// The next save makes a new playlist.
+    static void clearSavedSpotifyInfoForSession(QBHistorySession& session);
+    /// A session's name as a playlist name: trimmed, "Unnamed Playlist" when empty, at most
+    /// 255 characters (never cut inside one).
+    static std::string playlistNameForSessionName(const std::string& name);
+    /// Puts the session's tracks played since the last save into its playlist (a new one the
+    /// first time) and keeps the playlist's link with the session. `callback` gets the outcome
+    /// on the main thread, unless the export was cancelled.
+    static void saveSessionAsSpotifyPlaylist(QBHistorySession& session, ExportCallback callback);
+    /// The same, showing an error as an alert.
+    static void saveSessionAsSpotifyPlaylist(QBHistorySession& session);
+    /// Saves, then shares the playlist's link.
+    static void shareSession(QBHistorySession& session);
+    /// Offers the public link of a playlist through the share sheet, with a text per channel.
+    static void shareSpotifyURL(const platform::URL& url, const std::optional<std::string>& name);
 
     /// The folder the sets are stored in.
     const std::string& folder() const noexcept { return m_folder; }

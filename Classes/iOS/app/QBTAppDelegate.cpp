@@ -38,6 +38,8 @@
 #include "Platform/Services/CrashReportClient.h"
 #include "Platform/Services/Pomvelle.h"
 #include "Platform/Services/PushClient.h"
+#include "Platform/Services/ShareSheet.h"
+#include "Platform/UI/DesktopShareSheet.h"
 #include "Platform/UI/ApplicationHost.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
@@ -174,6 +176,7 @@ void QBTAppDelegate::startDesktopServices()
     // Only a program on the desktop speaks on its session bus; tests run without a host.
     if (!m_host) return;
     DJTLocalNotificationsController::sharedController();
+    platform::ShareSheet::installed() = &platform::DesktopShareSheet::shared();
     platform::ApplicationHost* host = m_host;
     m_mediaPlayer = std::make_unique<platform::MprisService>(
         platform::NowPlayingInfoCenter::defaultCenter(), platform::RemoteCommandCenter::shared(),
