@@ -45,6 +45,7 @@ QBMidiModel& QBMidiModel::applicationMidiModel()
     static const auto model = [] {
         auto made = platform::make<QBMidiModel>(DJModel::sharedDJModel());
         ScratchingControllerSource::setApplication(made.get());
+        CrossfaderCutting::application() = &made->mixer();
         return made;
     }();
     return *model;

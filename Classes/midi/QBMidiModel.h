@@ -1,5 +1,6 @@
 #pragma once
 #include "Classes/decks/ScratchingControllerSource.h"
+#include "Classes/midi/QBMidiMixer.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Value.h"
 
@@ -18,7 +19,8 @@ class Turntable;
 ///   "<deck>.gotoZero" (also "activeTurntable.gotoZero")   sets the deck's position to 0
 /// An action fires on the press (127); the release (0) does nothing. Its deck nodes' scratching
 /// controllers are the decks' rate sources; the application's model is the application's
-/// scratching-controller source from its making. Main thread.
+/// scratching-controller source from its making, and its mixer node tells automix of cuts.
+/// Main thread.
 class QBMidiModel : public platform::Object, public ScratchingControllerSource {
     QB_OBJECT(QBMidiModel)
 public:
@@ -39,6 +41,8 @@ public:
     QBMidiTurntable* activeTurntable();
     /// The node of `deck`; null for a deck of another model.
     QBMidiTurntable* midiTurntableForModelTurntable(const Turntable& deck);
+    /// The mixer node.
+    QBMidiMixer& mixer() { return *m_mixer; }
     /// The scratching controller of `deck`'s node; null for a deck of another model.
     platform::Ref<platform::Object> scratchingControllerForTurntable(Turntable& deck) override;
 
@@ -53,4 +57,5 @@ private:
     DJModel& m_model;
     platform::ValueDictionary m_userInfo;
     std::array<platform::Ref<QBMidiTurntable>, 2> m_turntables;
+    platform::Ref<QBMidiMixer> m_mixer = platform::make<QBMidiMixer>();
 };

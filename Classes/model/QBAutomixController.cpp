@@ -2,20 +2,32 @@
 
 #include "Classes/audio/Mixer.h"
 #include "Classes/core/QBAppUtilities.h"
+#include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/tracks/QBTrackArchiver.h"
+#include "Classes/decks/DJBpmSavingUtils.h"
+#include "Classes/decks/DJUserDataLibrary.h"
 #include "Classes/decks/QBAudioTurntable.h"
 #include "Classes/decks/QBRampController.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
+#include "Classes/model/CrossfaderCutting.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/QBHistoryController.h"
+#include "Classes/model/QBMatchLookupService.h"
 #include "Classes/model/QBQueueController.h"
+#include "Classes/tracks/DJSpotifyMediaObjectTrack.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
+
+#include "Pellucor/streaming/KWCSpotifyMediaObject.h"
+#include "Pellucor/streaming/QBCSpotifyTrack.h"
 
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <algorithm>
@@ -37,12 +49,17 @@ std::uint64_t randomBelow(std::uint64_t n)
 
 const platform::ValueArray kNoTracks;
 
+/// The analytics events of automix.
+constexpr std::int32_t kAutomixToggledEvent = 9;
+constexpr std::int32_t kMatchStartedEvent = 25;
+
 }  // namespace
 
 const platform::ClassInfo& QBAutomixController::staticClassInfo()
 {
     static const auto info =
-        platform::ClassInfo::describe<QBAutomixController>("QBAutomixController", platform::Object::staticClassInfo());
+        platform::ClassInfo::describe<QBAutomixController>("QBAutomixController", platform::Object::staticClassInfo())
+            .readOnly(kMatchIsLoading, &QBAutomixController::matchIsLoading);
     return info;
 }
 
@@ -89,12 +106,16 @@ void QBAutomixController::setNextTrackIndex(std::uint64_t index)
     m_nextTrackIndex = count == 0 ? index : index % count;
 }
 
-const platform::ValueArray& QBAutomixController::currentTracks() const { return m_useTracks ? m_tracks : kNoTracks; }
+const platform::ValueArray& QBAutomixController::currentTracks() const
+{
+    if (m_matchEnabled) return _matchTracks;
+    return m_useTracks ? m_tracks : kNoTracks;
+}
 
 std::uint64_t QBAutomixController::availableTracksCount() const
 {
     const Ref<QBQueueController> queue = m_queue.lock();
-    return currentTracks().size() + (queue ? queue->availableTracksCount() : 0);
+    return currentTracks().size() + (queue && !m_matchEnabled ? queue->availableTracksCount() : 0);
 }
 
 bool QBAutomixController::isSongLoaded(const Turntable& deck) const { return deck.song()->loadingSuccess(); }
@@ -113,7 +134,16 @@ bool QBAutomixController::toggleAutomix()
         }
         loadDefaultTracksIfNeeded();
         if (m_defaults.boolForKey("DJAutomixMatch")) {
-            if (delegate) delegate->automixMatchNotAvailable();
+            if (!matchIsAvailable()) {
+                if (delegate) delegate->automixMatchNotAvailable();
+            } else if (!matchCanStart()) {
+                if (delegate) delegate->automixMatchCanNotStart();
+            } else if (_matchIsLoading) {
+                cancelMatch();
+            } else {
+                startMatch();
+                QBTAnalyticsController::logEvent(kMatchStartedEvent);
+            }
             return model->automix();
         }
         if (availableTracksCount() == 0) {
@@ -121,7 +151,9 @@ bool QBAutomixController::toggleAutomix()
             return false;
         }
     }
+    cancelMatch();
     model->setAutomix(!model->automix());
+    QBTAnalyticsController::logEvent(kAutomixToggledEvent);
     return model->automix();
 }
 
@@ -199,6 +231,7 @@ void QBAutomixController::stop()
         model->turntable1()->setAutoRepeat(m_wasInRepeatModeTurntable1);
         model->turntable2()->setAutoRepeat(m_wasInRepeatModeTurntable2);
     }
+    setMatchEnabled(false);
 }
 
 // Next and previous tracks --------------------------------------------------------------------
@@ -216,7 +249,7 @@ bool QBAutomixController::load(const platform::Value& item, Turntable& deck, boo
 
 bool QBAutomixController::shuffleApplies() const
 {
-    return m_defaults.boolForKey("DJAutomixShuffleSongs") && m_automix;
+    return m_defaults.boolForKey("DJAutomixShuffleSongs") && m_automix && !m_matchEnabled;
 }
 
 void QBAutomixController::prepareShuffleMap()
@@ -244,7 +277,7 @@ void QBAutomixController::loadNextTrackOnTurntable(Turntable& deck, bool showing
         model->setAutomix(false);
         return;
     }
-    if (const Ref<QBQueueController> queue = m_queue.lock()) {
+    if (const Ref<QBQueueController> queue = m_matchEnabled ? nullptr : m_queue.lock()) {
         if (const Ref<QBTrack> track = queue->popNextTrack()) {
             load(platform::Value(track), deck, showingErrors);
             return;
@@ -443,8 +476,113 @@ void QBAutomixController::crossfaderLanded(float crossfade)
 {
     const Ref<DJModel> model = m_model.lock();
     if (!model || (crossfade != 0.0f && crossfade != 1.0f)) return;
+    if (CrossfaderCutting::applicationIsCutting()) return;   // a cut passes through the ends; it lands nowhere
     const Ref<Turntable> onAir = crossfade == 0.0f ? model->turntable1() : model->turntable2();
     makeActive(onAir);
     const Ref<Turntable> offAir = model->otherTurntableTo(onAir.get());
     if (m_lastTurntableThatLoadedTrack.lock() != offAir) loadNextTrackOnTurntable(*offAir, false);
+}
+
+// Match ---------------------------------------------------------------------------------------
+
+bool QBAutomixController::matchIsAvailable() const
+{
+    const auto service = QBMatchLookupService::installed().lock();
+    return service && service->isSessionValid();
+}
+
+Ref<QBTrack> QBAutomixController::activeTrack() const
+{
+    const Ref<DJModel> model = m_model.lock();
+    const Ref<Turntable> deck = model ? model->activeTurntable() : nullptr;
+    return deck ? deck->songTrack() : nullptr;
+}
+
+bool QBAutomixController::matchCanStart() const
+{
+    const Ref<QBTrack> track = activeTrack();
+    return track && (dynamic_cast<const DJSpotifyMediaObjectTrack*>(track.get()) || !track->artist().empty());
+}
+
+void QBAutomixController::setMatchEnabled(bool enabled)
+{
+    if (enabled) {
+        m_shuffleMap.reset();
+        m_nextTrackIndex = 0;
+        m_activeTurntable = nullptr;
+        m_lastTurntableThatLoadedTrack = nullptr;
+    }
+    m_matchEnabled = enabled;
+}
+
+void QBAutomixController::setMatchIsLoading(bool loading)
+{
+    if (loading == _matchIsLoading) return;
+    const platform::ChangeNotice notice(*this, kMatchIsLoading);
+    _matchIsLoading = loading;
+}
+
+void QBAutomixController::startMatch()
+{
+    const auto service = QBMatchLookupService::installed().lock();
+    const Ref<QBTrack> seed = activeTrack();
+    if (!service || !matchCanStart()) return;
+    cancelMatch();
+    _matchTracks.clear();
+    setMatchEnabled(true);
+    QBMatchLookupService::Seed request;
+    request.track = seed;
+    request.tempo = DJBpmSavingUtils::displayedBPMForTrack(*seed, DJUserDataLibrary::sharedUserDataLibrary()).toDouble();
+    request.fetchCount = kMatchFetchCount;
+    // A lookup that was cancelled or replaced since is no longer heard.
+    const std::uint64_t lookup = ++m_matchLookup;
+    const platform::Weak<QBAutomixController> weak(this);
+    auto onResult = [weak, lookup](const Ref<QBCSpotifyTrack>& track) {
+        const Ref<QBAutomixController> self = weak.lock();
+        if (self && self->m_matchLookup == lookup && track) self->matchResultArrived(track);
+    };
+    auto completion = [weak, lookup](const std::optional<platform::Error>& error) {
+        platform::DispatchQueue::main().async([weak, lookup, error] {
+            const Ref<QBAutomixController> self = weak.lock();
+            if (self && self->m_matchLookup == lookup) self->matchFinished(error);
+        });
+    };
+    m_matchLookupOperation = service->lookupOperation(std::move(request), std::move(onResult), std::move(completion));
+    if (!m_matchLookupOperation) return;
+    if (!m_matchLoadingQueue) m_matchLoadingQueue = platform::OperationQueue::named("com.corvandine.QBAutomixMatch", -1);
+    m_matchLoadingQueue->addOperation(m_matchLookupOperation);
+    setMatchIsLoading(true);
+}
+
+void QBAutomixController::matchResultArrived(const Ref<QBCSpotifyTrack>& track)
+{
+    _matchTracks.emplace_back(platform::make<KWCSpotifyMediaObject>(track, nullptr));
+    const Ref<DJModel> model = m_model.lock();
+    if (!model || !_matchIsLoading || m_automix || _matchTracks.size() <= 1) return;
+    model->setAutomix(true);
+    setMatchIsLoading(false);
+    platform::NotificationCenter::defaultCenter().post(kMatchDidFinishLoadingNotification, this);
+}
+
+void QBAutomixController::matchFinished(const std::optional<platform::Error>& error)
+{
+    m_matchLookupOperation = nullptr;
+    setMatchIsLoading(false);
+    const auto delegate = m_delegate.lock();
+    if (error) {
+        _matchTracks.clear();
+        platform::log("Error: the Match lookup failed: %@", error->description());
+        if (delegate) delegate->automixMatchError(*error);
+    } else if (_matchTracks.empty()) {
+        if (delegate) delegate->automixMatchNoResults();
+    }
+}
+
+void QBAutomixController::cancelMatch()
+{
+    ++m_matchLookup;
+    m_matchLookupOperation = nullptr;
+    if (m_matchLoadingQueue) m_matchLoadingQueue->cancelAllOperations();
+    setMatchIsLoading(false);
+    setMatchEnabled(false);
 }

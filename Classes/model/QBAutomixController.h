@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Observation.h"
@@ -11,12 +12,15 @@
 #include <vector>
 
 class DJModel;
+class QBCSpotifyTrack;
 class QBQueueController;
 class QBRampController;
 class QBTrack;
 class Turntable;
 namespace platform {
 class Defaults;
+class Operation;
+class OperationQueue;
 }
 
 /// What automix tells the user through: its alerts, and the default list it may set. Adopted
@@ -30,6 +34,7 @@ public:
     virtual void automixMatchNotAvailable() = 0;
     virtual void automixMatchCanNotStart() = 0;
     virtual void automixMatchNoResults() = 0;
+    virtual void automixMatchError(const platform::Error& error) = 0;
     virtual void automixWithExternalMixerModeNotAvailable() {}
 };
 
@@ -43,6 +48,10 @@ class QBAutomixController : public platform::Object {
     QB_OBJECT(QBAutomixController)
 public:
     static inline const std::string kRampedToTurntableNotification = "QBAutomixRampedToTurntable";
+    static inline const std::string kMatchDidFinishLoadingNotification = "QBAutomixMatchDidFinishLoading";
+    static inline const platform::Key kMatchIsLoading{"matchIsLoading"};
+    /// How many recommendations one Match lookup asks for.
+    static constexpr std::size_t kMatchFetchCount = 100;
     /// Unavailable tracks skipped in one search before the next is handed to the loader anyway.
     static constexpr int kMostUnavailableSkips = 20;
     /// The identifier of all songs of the music library.
@@ -82,8 +91,19 @@ public:
     std::int32_t loadingSource() const noexcept { return m_loadingSource; }
     void setLoadingSource(std::int32_t source) { m_loadingSource = source; }
     const std::optional<std::vector<std::uint64_t>>& shuffleMap() const noexcept { return m_shuffleMap; }
-    /// No streaming session on this desktop: recommendations are never available.
-    bool matchIsAvailable() const { return false; }
+    /// A streaming service is installed and its session is valid (never on this desktop).
+    bool matchIsAvailable() const;
+    /// The track on air is a streaming track or names its artist.
+    bool matchCanStart() const;
+    bool matchEnabled() const noexcept { return m_matchEnabled; }
+    /// Enabling starts the recommendations from their beginning.
+    void setMatchEnabled(bool enabled);
+    /// Recommendations for the track on air replace the current list; automix starts once more
+    /// than one has arrived.
+    void startMatch();
+    void cancelMatch();
+    bool matchIsLoading() const noexcept { return _matchIsLoading; }
+    const platform::ValueArray& matchTracks() const noexcept { return _matchTracks; }
 
     const platform::ValueArray& currentTracks() const;
     std::uint64_t availableTracksCount() const;
@@ -117,6 +137,11 @@ private:
     void playbackFinished(Turntable& deck);
     void makeActive(platform::Ref<Turntable> deck);
     bool isSongLoaded(const Turntable& deck) const;
+    void setMatchIsLoading(bool loading);
+    void matchResultArrived(const platform::Ref<QBCSpotifyTrack>& track);
+    void matchFinished(const std::optional<platform::Error>& error);
+    /// The active deck's track of the model.
+    platform::Ref<QBTrack> activeTrack() const;
 
     platform::Weak<DJModel> m_model;
     platform::Weak<QBQueueController> m_queue;
@@ -136,6 +161,12 @@ private:
     bool m_wasInRepeatModeTurntable1 = false;
     bool m_wasInRepeatModeTurntable2 = false;
     std::int32_t m_loadingSource = 0;
+    bool m_matchEnabled = false;
+    platform::ValueArray _matchTracks;
+    bool _matchIsLoading = false;
+    platform::Ref<platform::Operation> m_matchLookupOperation;
+    platform::Ref<platform::OperationQueue> m_matchLoadingQueue;
+    std::uint64_t m_matchLookup = 0;   // counts the lookups started and cancelled
     std::uint64_t m_loadErrorsInARow = 0;
     std::uint64_t m_loadErrorBudget = 0;   // the entries left to try when the errors began
     platform::Observation m_automixObservation;

@@ -4,10 +4,18 @@
 #include "Classes/decks/QBRampController.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
+#include "Classes/model/CrossfaderCutting.h"
 #include "Classes/model/DJModel.h"
+#include "Classes/model/QBMatchLookupService.h"
 #include "Classes/model/QBQueueController.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
 #include "Support/ListTestTracks.h"
+#include "Support/MainLoopWaiter.h"
+
+#include "Pellucor/streaming/QBCSpotifyTrack.h"
+#include "Platform/Foundation/BlockOperation.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/NotificationCenter.h"
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/ManualClock.h"
@@ -194,6 +202,190 @@ TEST_F(QBAutomixControllerTest, ShuffleKeepsThePlayedTracksAndPermutesTheRest)
     std::vector<std::uint64_t> rest(map.begin() + 3, map.end());
     std::sort(rest.begin(), rest.end());
     EXPECT_EQ(rest, (std::vector<std::uint64_t>{3, 4, 5, 6, 7, 8, 9}));
+}
+
+}  // namespace
+
+namespace {
+
+/// The mixer node as automix sees it, cutting or not; once installed, the application's until it goes.
+class FakeCutting final : public platform::Object, public CrossfaderCutting {
+public:
+    void install() { CrossfaderCutting::application() = this; }
+    ~FakeCutting() override { CrossfaderCutting::application() = previous; }
+    bool isCutting() const override { return cutting; }
+    bool cutting = false;
+    const platform::WeakInterface<CrossfaderCutting> previous = CrossfaderCutting::application();
+};
+
+}  // namespace
+
+TEST_F(QBAutomixControllerTest, TheCrossfaderReachingAnEndDuringACutLandsNowhere)
+{
+    const auto cutting = platform::make<FakeCutting>();
+    cutting->install();
+    queueUp({"A", "B"});
+    ASSERT_TRUE(automix->toggleAutomix());
+    driver.runFor(2s);
+    ASSERT_EQ(trackOn(2), "B");
+    ASSERT_EQ(automix->activeTurntable().get(), &deck(1));
+
+    cutting->cutting = true;
+    model->mixer()->setMasterCrossfade(1.0f);
+    EXPECT_EQ(automix->activeTurntable().get(), &deck(1));
+    EXPECT_FALSE(deck(2).isPlaying());
+
+    cutting->cutting = false;
+    model->mixer()->setMasterCrossfade(0.5f);
+    model->mixer()->setMasterCrossfade(1.0f);
+    EXPECT_EQ(automix->activeTurntable().get(), &deck(2));
+    EXPECT_TRUE(deck(2).isPlaying());
+}
+
+namespace {
+
+/// Records what automix tells the user.
+class RecordingAutomixDelegate final : public platform::Object, public QBAutomixControllerDelegate {
+public:
+    bool automixHasDefaultTracks() override { return false; }
+    void automixSetDefaultTracks() override {}
+    void automixHasNoTracks() override { told.push_back("no tracks"); }
+    void automixMatchNotAvailable() override { told.push_back("not available"); }
+    void automixMatchCanNotStart() override { told.push_back("can not start"); }
+    void automixMatchNoResults() override { told.push_back("no results"); }
+    void automixMatchError(const platform::Error& error) override { told.push_back("error: " + error.description()); }
+    std::vector<std::string> told;
+};
+
+/// Keeps every lookup asked of it; a test hands out its results and ends it.
+class FakeMatchService final : public platform::Object, public QBMatchLookupService {
+public:
+    struct Lookup {
+        Seed seed;
+        ResultHandler onResult;
+        Completion completion;
+    };
+    bool isSessionValid() override { return true; }
+    Ref<platform::Operation> lookupOperation(Seed seed, ResultHandler onResult, Completion completion) override
+    {
+        lookups.push_back({std::move(seed), std::move(onResult), std::move(completion)});
+        return platform::make<platform::BlockOperation>([] {});
+    }
+    void deliver(std::size_t lookup, const std::string& name)
+    {
+        auto track = platform::make<QBCSpotifyTrack>();
+        track->identifier = name;
+        track->uri = "spotify:track:" + name;
+        track->name = name;
+        track->consolidatedArtists = "Ana";
+        track->durationMilliseconds = 40000;
+        lookups.at(lookup).onResult(track);
+    }
+    std::vector<Lookup> lookups;
+};
+
+class QBAutomixMatchTest : public QBAutomixControllerTest {
+protected:
+    QBAutomixMatchTest()
+    {
+        defaults->setBoolForKey(true, "DJAutomixMatch");
+        automix->setDelegate(delegate.get());
+        QBMatchLookupService::installed() = service.get();
+        QBTrackArchiver::installed() = nullptr;   // the recommendations become the factory's streaming tracks
+        model->mixer()->setMasterCrossfade(0.0f);
+        const auto seed = ListTestTrack::named("Seed");
+        seed->setObjectForKey(platform::Value("Ana"), QBTrack::kArtistKey);
+        deck(1).setSongTrack(seed);
+        deck(1).song()->setDuration(300.0f);
+        deck(1).song()->setLoadingSuccess(true);
+    }
+    ~QBAutomixMatchTest() override
+    {
+        automix->cancelMatch();
+        QBMatchLookupService::installed() = nullptr;
+        runPostedBlocks();
+    }
+    /// Turns the main loop, its clock standing, until what was posted to it so far has run.
+    void runPostedBlocks()
+    {
+        bool reached = false;
+        platform::DispatchQueue::main().async([&reached] { reached = true; });
+        ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil(driver, [&reached] { return reached; }));
+    }
+
+    Ref<RecordingAutomixDelegate> delegate = platform::make<RecordingAutomixDelegate>();
+    Ref<FakeMatchService> service = platform::make<FakeMatchService>();
+};
+
+TEST_F(QBAutomixMatchTest, WithoutAStreamingSessionOrASeedMatchDoesNotStart)
+{
+    QBMatchLookupService::installed() = nullptr;
+    EXPECT_FALSE(automix->toggleAutomix());
+    QBMatchLookupService::installed() = service.get();
+    deck(1).songTrack()->setObjectForKey(platform::Value(""), QBTrack::kArtistKey);
+    EXPECT_FALSE(automix->toggleAutomix());
+    EXPECT_EQ(delegate->told, (std::vector<std::string>{"not available", "can not start"}));
+    EXPECT_TRUE(service->lookups.empty());
+    EXPECT_FALSE(model->automix());
+}
+
+TEST_F(QBAutomixMatchTest, AutomixStartsOnTheSecondRecommendationAndPlaysThemBeforeTheQueue)
+{
+    queueUp({"Queued"});
+    EXPECT_FALSE(automix->toggleAutomix());
+    ASSERT_EQ(service->lookups.size(), 1u);
+    EXPECT_EQ(service->lookups[0].seed.track.get(), deck(1).songTrack().get());
+    EXPECT_EQ(service->lookups[0].seed.fetchCount, 100u);
+    EXPECT_TRUE(automix->matchIsLoading());
+    EXPECT_TRUE(automix->matchEnabled());
+
+    int finished = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        QBAutomixController::kMatchDidFinishLoadingNotification, nullptr, [&finished](const auto&) { ++finished; });
+    service->deliver(0, "One");
+    EXPECT_FALSE(model->automix());   // one recommendation is not yet a mix
+    service->deliver(0, "Two");
+    EXPECT_TRUE(model->automix());
+    EXPECT_FALSE(automix->matchIsLoading());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(automix->currentTracks().size(), 2u);
+    EXPECT_EQ(automix->availableTracksCount(), 2u);   // the queued track does not count
+    ASSERT_FALSE(loader->loads.empty());
+    EXPECT_EQ(loader->loads[0], "2:One");
+    EXPECT_EQ(queue->countOfTracks(), 1u);   // still queued
+    service->lookups[0].completion(std::nullopt);
+    runPostedBlocks();
+    EXPECT_TRUE(delegate->told.empty());
+}
+
+TEST_F(QBAutomixMatchTest, ALookupWithoutResultsOrWithAnErrorLeavesAutomixOffWithAnAlert)
+{
+    automix->toggleAutomix();
+    service->lookups.at(0).completion(std::nullopt);
+    runPostedBlocks();
+    automix->toggleAutomix();
+    service->deliver(1, "One");
+    service->lookups.at(1).completion(platform::Error("The service did not answer"));
+    runPostedBlocks();
+    EXPECT_EQ(delegate->told, (std::vector<std::string>{"no results", "error: The service did not answer"}));
+    EXPECT_TRUE(automix->matchTracks().empty());
+    EXPECT_FALSE(automix->matchIsLoading());
+    EXPECT_FALSE(model->automix());
+}
+
+TEST_F(QBAutomixMatchTest, TogglingWhileALookupRunsCancelsItAndItsLateResultsAreIgnored)
+{
+    automix->toggleAutomix();
+    EXPECT_FALSE(automix->toggleAutomix());
+    EXPECT_FALSE(automix->matchIsLoading());
+    EXPECT_FALSE(automix->matchEnabled());
+    service->deliver(0, "One");
+    service->deliver(0, "Two");
+    service->lookups[0].completion(std::nullopt);
+    runPostedBlocks();
+    EXPECT_FALSE(model->automix());
+    EXPECT_TRUE(automix->matchTracks().empty());
+    EXPECT_TRUE(delegate->told.empty());
 }
 
 }  // namespace
