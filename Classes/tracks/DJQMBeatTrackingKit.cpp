@@ -1,6 +1,7 @@
 #include "Classes/tracks/DJQMBeatTrackingKit.h"
 
 #include "Classes/tracks/DJBeatGridFitter.h"
+#include "Classes/tracks/DJHighPassDownmix.h"
 
 #include <aubio/aubio.h>
 #include <qm-dsp/dsp/onsets/DetectionFunction.h>
@@ -47,35 +48,6 @@ struct FvecDeleter {
 // reach: the level there shows a beat the hats play even where the drums' body sits out.
 constexpr double kHighBandFrom = 5000.0;
 
-/// A second-order high-pass filter (Butterworth).
-class HighPass {
-public:
-    HighPass(double cutoff, double sampleRate)
-    {
-        const double omega = 2.0 * std::numbers::pi * std::min(cutoff, 0.45 * sampleRate) / sampleRate;
-        const double alpha = std::sin(omega) / std::numbers::sqrt2;
-        const double cosine = std::cos(omega);
-        const double a0 = 1.0 + alpha;
-        _b0 = (1.0 + cosine) / 2.0 / a0;
-        _b1 = -(1.0 + cosine) / a0;
-        _b2 = _b0;
-        _a1 = -2.0 * cosine / a0;
-        _a2 = (1.0 - alpha) / a0;
-    }
-    double operator()(double x)
-    {
-        const double y = _b0 * x + _s1;
-        _s1 = _b1 * x - _a1 * y + _s2;
-        _s2 = _b2 * x - _a2 * y;
-        return y;
-    }
-    void reset() { _s1 = _s2 = 0.0; }
-
-private:
-    double _b0 = 1.0, _b1 = 0.0, _b2 = 0.0, _a1 = 0.0, _a2 = 0.0;
-    double _s1 = 0.0, _s2 = 0.0;
-};
-
 /// The middle of the tracker's beat periods (detection steps per beat), `fallback` without any.
 double medianBeatPeriod(std::vector<double> periods, double fallback)
 {
@@ -121,7 +93,8 @@ struct DJQMBeatTrackingKit::Impl {
     std::vector<double> detectionValues;
     std::vector<float> hopLevels;      // the RMS level of each hop
     std::vector<float> highHopLevels;  // the same above kHighBandFrom
-    std::optional<HighPass> highPass;
+    std::optional<DJHighPassDownmix> highPass;
+    std::vector<float> highHop;  // the hop being filled, above kHighBandFrom
     std::vector<OnsetRecord> rawOnsets;
     float earlyEstimate = 0.0f;
 
@@ -149,7 +122,8 @@ struct DJQMBeatTrackingKit::Impl {
         hopVector.reset(new_fvec(step));
         tempoOut.reset(new_fvec(1));
         onsetOut.reset(new_fvec(1));
-        highPass.emplace(kHighBandFrom, sampleRate);
+        highPass.emplace(kHighBandFrom, sampleRate, channelCount);
+        highHop.assign(step, 0.0f);
         frame.assign(step * 2, 0.0);
         hop.assign(step, 0.0f);
         return earlyTempo && onsetDetector && hopVector && tempoOut && onsetOut;
@@ -186,10 +160,8 @@ struct DJQMBeatTrackingKit::Impl {
             energy += static_cast<double>(sample) * sample;
         hopLevels.push_back(static_cast<float>(std::sqrt(energy / static_cast<double>(hop.size()))));
         double highEnergy = 0.0;
-        for (float sample : hop) {
-            const double high = (*highPass)(sample);
-            highEnergy += high * high;
-        }
+        for (float sample : highHop)
+            highEnergy += static_cast<double>(sample) * sample;
         highHopLevels.push_back(static_cast<float>(std::sqrt(highEnergy / static_cast<double>(hop.size()))));
 
         std::copy(hop.begin(), hop.end(), hopVector->data);
@@ -316,7 +288,9 @@ void DJQMBeatTrackingKit::process(const float* const* channels, std::int32_t fra
 {
     Impl& d = *m_impl;
     const float scale = 1.0f / static_cast<float>(d.channelCount);
+    const std::vector<float>& high = d.highPass->process(channels, frames);
     for (std::int32_t i = 0; i < frames; ++i) {
+        d.highHop[d.hopFill] = high[static_cast<std::size_t>(i)];
         float sum = 0.0f;
         for (std::int32_t c = 0; c < d.channelCount; ++c)
             sum += channels[c][i];
@@ -342,6 +316,7 @@ std::int32_t DJQMBeatTrackingKit::flush(std::int32_t /*flag*/)
     Impl& d = *m_impl;
     if (d.hopFill > 0) {
         std::fill(d.hop.begin() + d.hopFill, d.hop.end(), 0.0f);
+        std::fill(d.highHop.begin() + d.hopFill, d.highHop.end(), 0.0f);
         d.analyseHop();
     }
     return 0;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include <memory>
 #include <thread>
 #include <vector>
@@ -157,6 +160,37 @@ const KeyCase kFSharpMinor{"FSharpMinor", {{54, 57, 61}, {59, 62, 66}, {61, 65, 
 
 INSTANTIATE_TEST_SUITE_P(Keys, DJKeyDetectorKitTest, ::testing::Values(kCMajor, kAMinor, kDMajor, kFSharpMinor),
                          [](const auto& info) { return std::string(info.param.name); });
+
+/// Adds a kick on every beat at `bpm` to both channels: a sine falling from 140 Hz to 50 Hz,
+/// far louder than the chords, as dance music mixes it.
+void addKicks(qbtest::PlanarAudio& audio, double bpm, float gain)
+{
+    const double rate = audio.sampleRate;
+    const auto beatFrames = static_cast<std::size_t>(60.0 / bpm * rate);
+    const auto kickFrames = static_cast<std::size_t>(0.15 * rate);
+    for (std::size_t start = 0; start < audio.left.size(); start += beatFrames)
+        for (std::size_t n = 0; n < kickFrames && start + n < audio.left.size(); ++n) {
+            const double t = static_cast<double>(n) / rate;
+            const double phase = 2.0 * std::numbers::pi * (50.0 * t + 90.0 / 40.0 * (1.0 - std::exp(-40.0 * t)));
+            const auto sample = static_cast<float>(gain * std::exp(-22.0 * t) * std::sin(phase));
+            audio.left[start + n] += sample;
+            audio.right[start + n] += sample;
+        }
+}
+
+// A kick's sweep through the lowest octaves, on every beat, outweighs the chords there: a key
+// that shares all but one note with its subdominant keeps its name.
+TEST(DJKeyDetectorKitTest, KicksOnEveryBeatLeaveTheKey)
+{
+    const std::vector<std::vector<int>> eMajor{{64, 68, 71}, {69, 73, 76}, {71, 75, 78}, {64, 68, 71}};
+    qbtest::PlanarAudio audio = qbtest::chordAudio(eMajor, 30.0, 4 * 60.0 / 165.0);
+    addKicks(audio, 165.0, 2.4f);
+    auto detector = DJKeyDetector::make(qbtest::analysisSetup(audio.frames()));
+    ASSERT_NE(detector, nullptr);
+    qbtest::feedProcessor(*detector, audio);
+    ASSERT_TRUE(detector->finishProcessing());
+    EXPECT_EQ(detector->keyIndex(), 8);  // E major
+}
 
 // Tracks are analysed on several threads at once; no detector may disturb another's result.
 TEST(DJKeyDetectorKitThreadsTest, DetectorsOnSeveralThreadsEachNameTheirOwnKey)

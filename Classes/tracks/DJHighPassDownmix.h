@@ -1,0 +1,24 @@
+#pragma once
+#include "Classes/dsp/BiquadSection.h"
+
+#include <cstdint>
+#include <vector>
+
+/// The mono downmix of an analysis stream above a cutoff (a maximally flat second-order
+/// high-pass), block by block with its state kept between blocks. One analysis thread.
+class DJHighPassDownmix {
+public:
+    DJHighPassDownmix(double cutoffHz, double sampleRate, std::int32_t channelCount);
+
+    /// The filtered downmix of `frames` frames of one float array per channel; valid until
+    /// the next call.
+    const std::vector<float>& process(const float* const* channels, std::int32_t frames);
+    /// Forgets the signal so far.
+    void reset();
+
+private:
+    BiquadSection _section;
+    std::int32_t _channelCount;
+    std::vector<float> _first;   // the first channel, then the downmix
+    std::vector<float> _others;  // the sum of the other channels
+};
