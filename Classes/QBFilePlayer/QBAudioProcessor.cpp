@@ -125,21 +125,30 @@ void QBAudioProcessor::main()
     });
 }
 
-void QBAudioProcessor::postToMain(std::function<void(QBAudioProcessorDelegate&)> call, bool wait)
+bool QBAudioProcessor::postToMain(std::function<void(QBAudioProcessorDelegate&)> call,
+                                  std::function<void()> afterwards)
 {
-    // A run nobody listens to any more ends without the main thread.
+    // A run nobody listens to any more ends without the main thread. The run never waits for
+    // the main thread either, which may be waiting for the run or have stopped turning.
     if (!delegate())
-        return;
+        return false;
     platform::Ref<QBAudioProcessor> self(this);
-    auto onMain = [self, call = std::move(call)] {
+    platform::DispatchQueue::main().async([self, call = std::move(call), afterwards = std::move(afterwards)] {
         // Read on the main thread, where a delegate is cleared.
         if (QBAudioProcessorDelegate* delegate = self->delegate())
             call(*delegate);
-    };
-    if (wait)
-        platform::DispatchQueue::main().sync(onMain);
-    else
-        platform::DispatchQueue::main().async(onMain);
+        if (afterwards)
+            afterwards();
+    });
+    return true;
+}
+
+void QBAudioProcessor::releaseRunState()
+{
+    m_processors.clear();
+    m_reading.reset();
+    m_track = nullptr;
+    m_userInfo.clear();
 }
 
 void QBAudioProcessor::run()
@@ -155,7 +164,7 @@ void QBAudioProcessor::run()
         if (!opened)
             m_processingDidFail.store(true, std::memory_order_release);
     }
-    postToMain([this](QBAudioProcessorDelegate& d) { d.processorDidStartProcessing(*this); }, false);
+    postToMain([this](QBAudioProcessorDelegate& d) { d.processorDidStartProcessing(*this); });
     if (opened) {
         platform::AudioBufferStorage block(format().channelCount, kFramesPerBlock);
         std::uint32_t lastReadCount = kFramesPerBlock;
@@ -192,8 +201,7 @@ void QBAudioProcessor::run()
                 progress[std::string(entry->processorClass->analyzeInfoKey)] = entry->processor->currentProgress();
             postToMain([this, temporary = std::move(temporary), progress = std::move(progress)](QBAudioProcessorDelegate& d) {
                 d.processorDidUpdateCurrentProgress(*this, temporary, progress);
-            },
-                       false);
+            });
             if (!read)
                 break;
             waitWhilePaused();
@@ -206,11 +214,11 @@ void QBAudioProcessor::run()
                 m_delegate->processorAboutToExitThread(*this);
         }
     }
-    postToMain([this](QBAudioProcessorDelegate& d) { d.processorDidFinishProcessing(*this); }, true);
-    m_processors.clear();
-    m_reading.reset();
-    m_track = nullptr;
-    m_userInfo.clear();
+    // The end's report still reads the run's processors and track: they go after it, on the
+    // main thread, or here when nobody listens.
+    if (!postToMain([this](QBAudioProcessorDelegate& d) { d.processorDidFinishProcessing(*this); },
+                    [this] { releaseRunState(); }))
+        releaseRunState();
 }
 
 bool QBAudioProcessor::initFileReaderOnThread()
@@ -285,7 +293,15 @@ void QBAudioProcessor::finishProcessorsPrematurely()
         }
     if (done.empty())
         return;
-    postToMain([this, &done](QBAudioProcessorDelegate& d) { d.processorDidFinishProcessingPrematurely(*this, done); }, true);
+    // The main thread's report start may still be reading the run's processor list: it leaves
+    // the list only once the main thread has had these results.
+    if (delegate()) {
+        platform::Ref<QBAudioProcessor> self(this);
+        platform::DispatchQueue::main().sync([&] {
+            if (QBAudioProcessorDelegate* d = self->delegate())
+                d->processorDidFinishProcessingPrematurely(*this, done);
+        });
+    }
     std::erase_if(m_processors, [](const auto& entry) { return entry->processor->isDoneProcessing(); });
 }
 

@@ -82,7 +82,11 @@ private:
     platform::ValueDictionary processBuffer(const platform::AudioBuffers& buffer, std::uint32_t numFrames);
     void finishProcessorsPrematurely();
     void waitWhilePaused();
-    void postToMain(std::function<void(QBAudioProcessorDelegate&)> call, bool wait);
+    /// Hands `call` to the main thread without waiting, `afterwards` to run there after it;
+    /// false (and nothing handed over) without a delegate.
+    bool postToMain(std::function<void(QBAudioProcessorDelegate&)> call, std::function<void()> afterwards = {});
+    /// Lets go of the processors, the reader, the track and the user info of the run.
+    void releaseRunState();
 
     struct Reading;
 

@@ -238,13 +238,11 @@ QBProcessingLibraryController::Run* QBProcessingLibraryController::runOf(const Q
 
 std::vector<std::string> QBProcessingLibraryController::processorClassNamesForProcessor(QBAudioProcessor& processor)
 {
-    // The run's thread: the main thread may be waiting for this call (it holds the run's
-    // delegate lock), so the cached tempo and key go to the main thread without waiting.
+    // The run's thread: the cached tempo and key go to the main thread without waiting.
     QBTrack* track = processor.track().get();
     if (!track)
         return {};
-    const auto stored =
-        DJProcessingDataManager::checkForSavedProcessingResultForTrack(track, DJProcessingDataManager::CacheWait::no);
+    const auto stored = DJProcessingDataManager::checkForSavedProcessingResultForTrack(track);
     return DJProcessingUtils::processorClassNamesThatNeedToBeAnalyzed(stored ? &*stored : nullptr, *track, false);
 }
 

@@ -54,6 +54,9 @@ DJProcessingTurntableController::~DJProcessingTurntableController()
     for (const platform::Ref<platform::Operation>& operation : m_processingQueue->operations())
         if (auto* processor = dynamic_cast<QBAudioProcessor*>(operation.get()))
             processor->setDelegate(nullptr);
+    // A run whose thread has gone may still have its end to report.
+    for (const platform::Ref<QBAudioProcessor>& run : m_unreportedRuns)
+        run->setDelegate(nullptr);
     m_processingQueue->cancelAllOperations();
 }
 
@@ -110,6 +113,7 @@ platform::Ref<QBAudioProcessor> DJProcessingTurntableController::makeProcessor(c
 void DJProcessingTurntableController::startProcessor(platform::Ref<QBAudioProcessor> processor)
 {
     m_currentProcessor = processor;
+    m_unreportedRuns.push_back(processor);
     m_processingQueue->addOperation(processor);
 }
 
@@ -245,4 +249,5 @@ void DJProcessingTurntableController::processorDidFinishProcessing(QBAudioProces
     }
     if (m_currentProcessor.get() == &processor)
         m_currentProcessor = nullptr;
+    std::erase_if(m_unreportedRuns, [&](const platform::Ref<QBAudioProcessor>& run) { return run.get() == &processor; });
 }

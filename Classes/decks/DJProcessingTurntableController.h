@@ -58,6 +58,7 @@ private:
 
     platform::Ref<Turntable> m_turntable;
     platform::Ref<QBAudioProcessor> m_currentProcessor;
+    std::vector<platform::Ref<QBAudioProcessor>> m_unreportedRuns;  // started, their end not yet reported
     platform::Ref<platform::OperationQueue> m_processingQueue;
     platform::Observation m_loadingObservation;
     platform::NotificationCenter::Token m_needsUpdateToken;

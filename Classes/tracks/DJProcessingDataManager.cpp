@@ -199,8 +199,7 @@ bool DJProcessingDataManager::writeProcessingResult(const platform::ValueDiction
     return writeFile(result, *path);
 }
 
-std::optional<platform::ValueDictionary> DJProcessingDataManager::checkForSavedProcessingResultForTrack(QBTrack* track,
-                                                                                                      CacheWait wait)
+std::optional<platform::ValueDictionary> DJProcessingDataManager::checkForSavedProcessingResultForTrack(QBTrack* track)
 {
     if (!track)
         return std::nullopt;
@@ -208,11 +207,14 @@ std::optional<platform::ValueDictionary> DJProcessingDataManager::checkForSavedP
     if (!stored)
         return std::nullopt;
     platform::ValueDictionary result = DJProcessingUtils::convertSavedProcessingResult(std::move(*stored));
-    platform::Ref<QBTrack> retained(track);
-    if (wait == CacheWait::yes)
-        platform::DispatchQueue::main().sync([&] { cacheDataForTrack(result, *retained); });
-    else
+    // A worker hands the caching over without waiting: the main thread may be waiting for it,
+    // or have stopped turning.
+    if (platform::DispatchQueue::main().isCurrent()) {
+        cacheDataForTrack(result, *track);
+    } else {
+        platform::Ref<QBTrack> retained(track);
         platform::DispatchQueue::main().async([result, retained] { cacheDataForTrack(result, *retained); });
+    }
     return result;
 }
 

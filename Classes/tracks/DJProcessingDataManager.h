@@ -36,12 +36,9 @@ public:
     static std::optional<platform::ValueDictionary> readProcessingResultForTrack(const QBTrack& track);
     /// Writes a dictionary already converted for saving; false on failure (logged).
     static bool writeProcessingResult(const platform::ValueDictionary& result, const QBTrack& track);
-    /// Whether a read for use waits until the main thread has cached the track's tempo and key.
-    enum class CacheWait : std::uint8_t { yes, no };
-    /// The stored results ready for use, or none; caches the track's tempo and key (a caller
-    /// that the main thread may be waiting for passes CacheWait::no).
-    static std::optional<platform::ValueDictionary> checkForSavedProcessingResultForTrack(QBTrack* track,
-                                                                                         CacheWait wait = CacheWait::yes);
+    /// The stored results ready for use, or none; caches the track's tempo and key, at once on
+    /// the main thread and from any other thread soon after on the main thread, never waiting.
+    static std::optional<platform::ValueDictionary> checkForSavedProcessingResultForTrack(QBTrack* track);
     /// Merges `result` (memory form) into the stored results and writes them; each new entry
     /// replaces the stored one of its key.
     static void saveProcessingResult(const platform::ValueDictionary& result, QBTrack* track);

@@ -110,6 +110,8 @@ TEST(AnalysisAccuracyTest, FortyGeneratedTracksGetTheirTempoOctaveAndKeyRight)
             ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return processor->isFinished(); },
                                                          std::chrono::minutes(5)));
             EXPECT_FALSE(processor->processingDidFail()) << specs[index].name;
+            // Its end may still be on the way to the main thread; the keeper goes with the batch.
+            processor->setDelegate(nullptr);
             measured[index] = measuredFrom(keeper->result);
             std::filesystem::remove(folder.pathOf(specs[index].name + ".wav"));
         }

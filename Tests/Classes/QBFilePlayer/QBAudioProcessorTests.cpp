@@ -94,8 +94,10 @@ protected:
     void runToEnd(const platform::Ref<QBAudioProcessor>& processor)
     {
         _queue->addOperation(processor);
-        ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return processor->isFinished(); },
-                                                     std::chrono::milliseconds(60000)));
+        // The end is reported to the main thread after the run's thread has gone.
+        ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil(
+            [&] { return processor->isFinished() && (_delegate.finished || !processor->delegate()); },
+            std::chrono::milliseconds(60000)));
     }
     std::string writeStereo(const std::string& name, const qbtest::PlanarAudio& audio)
     {
@@ -133,6 +135,26 @@ TEST_F(QBAudioProcessorTest, RunsTheNamedProcessorsOverTheDecodedFileOnAnIdleThr
     EXPECT_EQ(gain.at("version").toInt(), 1);
     EXPECT_NEAR(gain.at("AutoTitleGain").toFloat(), -23.0f, 0.3f);
     EXPECT_FALSE(platform::Thread::isCurrentBackgroundPriority());
+}
+
+// The main thread may have stopped turning (a program quitting) or be waiting for the run:
+// the run ends all the same, and its reports arrive in order once the main thread turns.
+TEST_F(QBAudioProcessorTest, ARunEndsWithoutWaitingForTheMainThread)
+{
+    auto processor = processorFor(writeStereo("unwatched.wav", qbtest::sineAudio(440.0, 5.0, 0.5f, 22050.0)),
+                                  {"DJZGainDetector"});
+    _queue->addOperation(processor);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!processor->isFinished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(processor->isFinished());
+    EXPECT_TRUE(_delegate.exited);
+    EXPECT_TRUE(_delegate.calls.empty());
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return _delegate.finished.load(); }));
+    ASSERT_GE(_delegate.calls.size(), 2u);
+    EXPECT_EQ(_delegate.calls.front(), "start");
+    EXPECT_EQ(_delegate.calls.back(), "end");
+    EXPECT_EQ(_delegate.processorsAtEnd, std::vector<std::string>{"newGainInfo"});
 }
 
 TEST_F(QBAudioProcessorTest, AProcessorDoneEarlyIsFinishedAndReportedAndTheOthersGoOn)
@@ -227,7 +249,7 @@ TEST_F(QBAudioProcessorTest, APausedRunWaitsBetweenBlocksUntilItIsLetGo)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(processor->currentProgress(), 16384.0f / (30 * 22050));
     processor->setIsProcessingPaused(false);
-    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return processor->isFinished(); }));
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return processor->isFinished() && _delegate.finished; }));
     EXPECT_TRUE(_delegate.exited);
     EXPECT_NEAR(processor->currentProgress(), 1.0f, 0.01f);
 

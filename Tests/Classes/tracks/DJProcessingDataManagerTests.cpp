@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -246,6 +247,34 @@ TEST_F(DJProcessingDataManagerTest, CachingPrefersTheTracksOwnKeyAndAnnouncesBot
     EXPECT_EQ(posted[1].at("keyNum").toInt(), 5);
     EXPECT_EQ(DJCachedDataLibrary::sharedCachedDataLibrary().keyForTrack(*track).toInt(), 5);
     EXPECT_FLOAT_EQ(DJCachedDataLibrary::sharedCachedDataLibrary().bpmForTrack(*track).toFloat(), 123.0f);
+}
+
+// An analysis worker reads a stored result while the main thread does not turn (it may be
+// waiting for the worker, or quitting): the read returns, and the main thread caches the tempo
+// once it turns; on the main thread the cache is filled at once.
+TEST_F(DJProcessingDataManagerTest, AStoredResultIsReadWithoutWaitingForTheMainThread)
+{
+    const auto track = makeTrack("Unwaited");
+    ASSERT_TRUE(DJProcessingDataManager::writeProcessingResult(
+        DJProcessingUtils::convertProcessingResultForSaving({{"beatGridInfo", beatGrid(121.0f)}}, *track), *track));
+    std::atomic<bool> read{false};
+    std::thread worker([&] {
+        if (DJProcessingDataManager::checkForSavedProcessingResultForTrack(track.get()))
+            read = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!read && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(read);  // a worker stuck waiting would be left running: the whole program fails
+    worker.join();
+    EXPECT_FALSE(DJCachedDataLibrary::sharedCachedDataLibrary().bpmForTrack(*track).isNumber());
+    EXPECT_TRUE(qbtest::MainLoopWaiter::runUntil(
+        [&] { return DJCachedDataLibrary::sharedCachedDataLibrary().bpmForTrack(*track).isNumber(); }));
+    EXPECT_FLOAT_EQ(DJCachedDataLibrary::sharedCachedDataLibrary().bpmForTrack(*track).toFloat(), 121.0f);
+
+    DJCachedDataLibrary::sharedCachedDataLibrary().reset();
+    ASSERT_TRUE(DJProcessingDataManager::checkForSavedProcessingResultForTrack(track.get()));
+    EXPECT_FLOAT_EQ(DJCachedDataLibrary::sharedCachedDataLibrary().bpmForTrack(*track).toFloat(), 121.0f);
 }
 
 TEST_F(DJProcessingDataManagerTest, ChoosesTheProcessorsAStoredResultLacks)
