@@ -132,6 +132,9 @@ double DJBeatGridFitter::meanAttack(const std::vector<double>& attacks, double p
     const auto bins = static_cast<std::size_t>(std::max(8.0, std::round(period / _hopFrames)));
     std::vector<double> folded(bins, 0.0);
     for (std::size_t hop = 0; hop < attacks.size(); ++hop) {
+        // About half the hops fall in level; they add nothing and cost most of the folding.
+        if (attacks[hop] == 0.0)
+            continue;
         const double position = (static_cast<double>(hop) + 0.5) * _hopFrames;
         const auto bin = static_cast<std::size_t>(std::fmod(position, period) / period * static_cast<double>(bins)) % bins;
         folded[bin] += attacks[hop];
