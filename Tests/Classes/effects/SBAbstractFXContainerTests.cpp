@@ -11,6 +11,7 @@
 #include "Support/EffectRenderer.h"
 #include "Support/FixedBeatSource.h"
 #include "Support/SignalProbe.h"
+#include "Support/SystemCallWatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -165,15 +166,20 @@ TEST(SBAbstractFXContainerTest, TheRenderThreadNeitherAllocatesNorWaits) {
     buffers[1] = {1, 512 * 4, right.data()};
     std::uint32_t flags = 0;
     bool finite = true;
+    qbtest::SystemCallWatcher watcher;
+    bool watching = false;
     const auto renderBlock = [&] {
         left = noise;  // copying into buffers of the same size allocates nothing
         right = noise;
         const platform::rt::AudioThreadScope audioThread;
+        if (watching) watcher.arm();
         deck.container->processBuffer(buffers, 512, &flags, platform::RenderTime{}, &flags);
+        if (watching) watcher.disarm();
         finite = finite && SignalProbe::allFinite(left) && SignalProbe::allFinite(right);
     };
     for (int block = 0; block < 16; ++block) renderBlock();  // warm-up
 
+    watching = qbtest::SystemCallWatcher::available() && watcher.attach();
     const qbtest::AllocationCounter allocations;
     const qbtest::BlockingLockCounter locks;
     for (int block = 0; block < 2000; ++block) {
@@ -188,7 +194,10 @@ TEST(SBAbstractFXContainerTest, TheRenderThreadNeitherAllocatesNorWaits) {
         }
         renderBlock();
     }
+    if (watching) watcher.detach();
+    EXPECT_EQ(watching, qbtest::SystemCallWatcher::available());
     EXPECT_EQ(allocations.count(), 0u);
     EXPECT_EQ(locks.count(), 0u);
+    EXPECT_EQ(watcher.stretchesWithCalls(), 0u) << "first system call: " << watcher.firstCall();
     EXPECT_TRUE(finite);
 }
