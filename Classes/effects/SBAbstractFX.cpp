@@ -131,6 +131,7 @@ std::int32_t SBAbstractFX::processBuffer(platform::AudioBuffers& buffer, std::ui
     // Never more at once than the dry copy holds.
     const auto capacity = static_cast<std::uint32_t>(m_inputBufferList[0].size());
     for (std::uint32_t done = 0; done < frames;) {
+        if (done > 0 && !m_enabled && !m_needsProcessing) break;  // ended in an earlier piece: the rest is dry
         const std::uint32_t n = std::min(frames - done, capacity);
         processPiece(buffer.channel(0) + done, buffer.channel(1) + done, n, switchedOn && done == 0);
         done += n;

@@ -212,6 +212,17 @@ TEST(SBAbstractFXTest, LongBlocksArePiecesAndEmptyBlocksAreNothing) {
     EffectRenderer(*whole).process(&sample, &sample, 0);
     EXPECT_EQ(sample, 0.25f);
 
+    // An effect that runs out in a long block's first piece leaves the other pieces untouched.
+    const auto ending = wrapperOf("SBLowPassFilter", 1024);
+    ending->setParameterValue(0.7f);
+    ending->setWetDryValue(0.5f);
+    ending->setEnabled(true);
+    EffectRenderer endingRenderer(*ending);
+    endingRenderer.renderMono(input, 1024);
+    ending->setEnabled(false);
+    const std::vector<float> ended = endingRenderer.renderMono(input, 5000);  // the fade ends inside 1024 frames
+    EXPECT_EQ(std::vector<float>(ended.begin() + 1024, ended.end()), std::vector<float>(input.begin() + 1024, input.end()));
+
     // A switch-on met by an empty block still ramps in from the dry signal with the next one.
     const auto late = wrapperOf("SBLowPassFilter", 1024);
     late->setParameterValue(0.7f);
