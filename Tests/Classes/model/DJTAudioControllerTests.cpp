@@ -498,8 +498,11 @@ TEST_F(AudioRouteTest, ACardFailingMidSetCostsOneLogLineAndTheEngineGoesOnWithTh
     const std::size_t opened = cards.hardware().openedDevices().size();
     platform::LogCapture log;
     failing->fail();
+    // Until the reset has been handled: a device opened for another reason (a late notice of
+    // the set-up's route) must not end the wait before it.
     ASSERT_TRUE(MainLoopWaiter::runUntil([&] {
-        return cards.hardware().openedDevices().size() > opened && controller->isGraphRunning() && decksPlaying();
+        return log.count("Media services were reset") >= 1 && cards.hardware().openedDevices().size() > opened &&
+               controller->isGraphRunning() && decksPlaying();
     }));
     EXPECT_EQ(log.count("Media services were reset"), 1u);
     EXPECT_EQ(controller->turntable1(), deck1);
