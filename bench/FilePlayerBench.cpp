@@ -5,6 +5,7 @@
 #include "Platform/Audio/NullAudioDevice.h"
 #include "Platform/Audio/OutputProcessor.h"
 #include "bench/BenchMainLoop.h"
+#include "bench/OfflinePlayerGraph.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,20 +45,10 @@ void BM_FilePlayerRendersSixtySecondsOffline(benchmark::State& state)
         state.SkipWithError("cannot make the test file");
         return;
     }
-    AudioGraph graph;
-    AudioNodeId output = 0, mixer = 0;
-    graph.addNode({ComponentType::output, ComponentSubType::deviceOutput, ComponentMaker::builtIn}, output);
-    graph.addNode({ComponentType::mixer, ComponentSubType::multichannelMixer, ComponentMaker::builtIn}, mixer);
-    graph.open();
-    AudioProcessor* processor = nullptr;
-    graph.processorOf(output, processor);
-    auto& outputUnit = static_cast<OutputProcessor&>(*processor);
-    outputUnit.setStreamFormat(AudioScope::input, 0, StreamFormat::render(2));
-    auto device = std::make_unique<NullAudioDevice>(NullDevicePacing::offline);
-    NullAudioDevice& nullDevice = *device;
-    outputUnit.setDevice(std::move(device));
-    graph.connect(mixer, 0, output, 0);
-    auto player = make<QBAudioFilePlayer>(QBAudioUnitInput{&graph, mixer, 0}, QBAbstractFilePlayer::defaultRenderFormat());
+    bench::OfflinePlayerGraph offline;
+    AudioGraph& graph = offline.graph;
+    NullAudioDevice& nullDevice = *offline.device;
+    const Ref<QBAudioFilePlayer>& player = offline.player;
     player->setURL(URL::fileURL(path));
     if (!runMainLoopUntil([&] { return player->fileLoaded(); })) {
         state.SkipWithError("the file did not load");
@@ -87,7 +78,7 @@ void BM_FilePlayerRendersSixtySecondsOffline(benchmark::State& state)
     state.counters["realtime_x"] =
         benchmark::Counter(60.0 * double(state.iterations()), benchmark::Counter::kIsRate);
     graph.stop();
-    graph.disconnectInput(mixer, 0);
+    graph.disconnectInput(offline.mixer, 0);
     graph.update();
 }
 BENCHMARK(BM_FilePlayerRendersSixtySecondsOffline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -10,6 +10,7 @@
 #include "Platform/Audio/NullAudioDevice.h"
 #include "Platform/Audio/OutputProcessor.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "bench/OfflinePlayerGraph.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,20 +41,10 @@ void BM_LoadToFirstAudio(benchmark::State& state, const char* extension, const c
         state.SkipWithError("cannot make the test file");
         return;
     }
-    AudioGraph graph;
-    AudioNodeId output = 0, mixer = 0;
-    graph.addNode({ComponentType::output, ComponentSubType::deviceOutput, ComponentMaker::builtIn}, output);
-    graph.addNode({ComponentType::mixer, ComponentSubType::multichannelMixer, ComponentMaker::builtIn}, mixer);
-    graph.open();
-    AudioProcessor* processor = nullptr;
-    graph.processorOf(output, processor);
-    auto& outputUnit = static_cast<OutputProcessor&>(*processor);
-    outputUnit.setStreamFormat(AudioScope::input, 0, StreamFormat::render(2));
-    auto device = std::make_unique<NullAudioDevice>(NullDevicePacing::offline);
-    NullAudioDevice& nullDevice = *device;
-    outputUnit.setDevice(std::move(device));
-    graph.connect(mixer, 0, output, 0);
-    auto player = make<QBAudioFilePlayer>(QBAudioUnitInput{&graph, mixer, 0}, QBAbstractFilePlayer::defaultRenderFormat());
+    bench::OfflinePlayerGraph offline;
+    AudioGraph& graph = offline.graph;
+    NullAudioDevice& nullDevice = *offline.device;
+    const Ref<QBAudioFilePlayer>& player = offline.player;
     graph.initialize();
     graph.update();
     graph.start();
