@@ -264,10 +264,14 @@ TEST_F(QBTrackFactoryTest, ADocumentArchiveComesBackThroughItsArchivedObject)
     EXPECT_EQ(back->URL(), track->URL());
 }
 
-// A track over a framework media object finds it on the next turn of the main queue.
+// A track over a framework media object finds it on the next turn of the main queue; a file's
+// object has read its file (its reader posts back to the main queue, which must outlive it).
 bool hasFoundItsObject(const Ref<QBTrack>& track)
 {
-    return !dynamic_cast<const DJMediaObjectTrack*>(track.get()) || track->mediaObject();
+    if (!dynamic_cast<const DJMediaObjectTrack*>(track.get())) return true;
+    const Ref<platform::Object> object = track->mediaObject();
+    const auto* file = dynamic_cast<const KWCFileSystemMediaObject*>(object.get());
+    return object && (!file || !file->isLoadingAttributes());
 }
 
 // The child half of the round trip below: restores the archives of one file and archives
