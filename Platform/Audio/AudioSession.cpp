@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <latch>
 #include <mutex>
 #include <thread>
 
@@ -80,6 +81,7 @@ struct AudioSession::Impl {
     std::atomic<std::uint64_t> generation{0};   // raised with every new backend
     int wakeDescriptor = -1;
     std::thread thread;
+    std::latch started{1};   // the thread has said what it will not hear, within the first caller's time
 
     // State lock held.
     Ref<AudioSessionRouteDescription> routeForPortsLocked() const
@@ -230,6 +232,7 @@ struct AudioSession::Impl {
         Thread::setCurrentName(Thread::nameForClass("AudioSession"));
         const std::unique_ptr<SleepWatcher> sleep = SleepWatcher::open();
         if (!sleep) log("Warning: no system bus; the audio session will not hear the machine going to sleep");
+        started.count_down();
         auto nextScan = SteadyClock::now() + kPollInterval;
         for (;;) {
             pollfd descriptors[2] = {{wakeDescriptor, POLLIN, 0}, {-1, 0, 0}};
@@ -288,6 +291,7 @@ AudioSession::AudioSession() : _impl(std::make_unique<Impl>())
     _impl->wakeDescriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     setBackend(nullptr);
     _impl->thread = std::thread([impl = _impl.get()] { impl->run(); });
+    _impl->started.wait();
 }
 
 AudioSession::~AudioSession()

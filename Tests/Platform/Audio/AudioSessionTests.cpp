@@ -13,6 +13,7 @@
 #include "Support/MainLoopWaiter.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -166,6 +167,24 @@ TEST(AudioSessionTest, InterruptionsAndResetsArePostedFromTheSessionThread)
     EXPECT_FALSE(seen[0].onMainThread || seen[1].onMainThread);
 }
 
+// What the session thread says as it starts (no system bus, say) belongs to its first caller's
+// time, never to whatever runs later. In a child process, so that the session is made here.
+TEST(AudioSessionTest, TheThreadsStartUpLinesAreLoggedBeforeTheFirstCallGoesOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const platform::LogCapture log;
+            AudioSession::shared();
+            const std::vector<std::string> atReturn = log.lines();
+            SessionEvents events;
+            AudioSession::shared().announceMediaServicesReset();   // one more turn of the session thread
+            const bool turned = events.waitForCount(1, std::chrono::seconds(30));
+            std::exit(turned && log.lines() == atReturn ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(AudioSessionTest, AMultiRouteOpensOneDeviceSpanningThePortsInOrder)
 {
     FakeAudioSessionScope scope({kHeadphones, kUSB});
@@ -187,7 +206,7 @@ TEST(AudioSessionTest, APortThatCannotBeOpenedCostsOneLogLineAndTheRestPlays)
     FakeAudioSessionScope scope({kHeadphones, kUSB});
     scope.hardware().refuseToOpen("phones");
     AudioSession::shared().setCategory(AudioSessionCategory::multiRoute);
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     const auto opened = AudioSession::shared().openOutput();
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(opened.portUIDs, std::vector<std::string>{"usb"});
