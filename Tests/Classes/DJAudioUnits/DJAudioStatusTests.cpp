@@ -9,7 +9,7 @@ namespace {
 TEST(DJAudioStatusTest, FailureIsKeptAndLoggedWithFileAndLine)
 {
     std::int32_t err = 0;
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_FALSE(djRecordStatus(err, platform::Status(-50)));
     EXPECT_EQ(err, -50);
     ASSERT_EQ(log.lines().size(), 1u);
@@ -20,7 +20,7 @@ TEST(DJAudioStatusTest, FailureIsKeptAndLoggedWithFileAndLine)
 TEST(DJAudioStatusTest, SuccessClearsTheLastStatusSilently)
 {
     std::int32_t err = -50;
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_TRUE(djRecordStatus(err, platform::Status()));
     EXPECT_EQ(err, 0);
     EXPECT_TRUE(log.lines().empty());

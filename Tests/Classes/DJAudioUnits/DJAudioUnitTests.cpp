@@ -63,7 +63,7 @@ TEST_F(DJAudioUnitTest, PropertiesReachTheUnit)
 
 TEST_F(DJAudioUnitTest, RefusedSettingIsLoggedAndKept)
 {
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_FALSE(wrapper->setRenderQuality(128));
     EXPECT_EQ(wrapper->err, platform::audioStatus(platform::AudioError::invalidProperty).code());
     EXPECT_FALSE(wrapper->setMaximumFramesPerSlice(0));
@@ -85,7 +85,7 @@ TEST_F(DJAudioUnitTest, FormatOfAMissingElementIsAllZeroAndLogged)
 TEST_F(DJAudioUnitTest, WrapperWithoutUnitAnswersZeroAndSaysSo)
 {
     wrapper->setAudioUnit(nullptr);
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_FALSE(wrapper->reset());
     EXPECT_EQ(wrapper->renderQuality(), 0u);
     EXPECT_EQ(wrapper->maximumFramesPerSlice(), 0u);

@@ -105,7 +105,7 @@ TEST_F(DJGraphTest, UnitOfAnotherGraphHasNoNode)
 
 TEST_F(DJGraphTest, UnknownComponentGivesNoNodeAndSaysSo)
 {
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_FALSE(graph->nodeWithComponentTypeComponentSubTypeComponentManufacturer(
         ComponentType::formatConverter, ComponentSubType::matrixMixer, kBuiltIn));
     EXPECT_EQ(graph->err, platform::audioStatus(platform::AudioError::unknownComponent).code());
@@ -358,7 +358,7 @@ TEST_F(DJGraphTest, DisposedGraphRefusesEverything)
 {
     ASSERT_TRUE(graph->dispose());
     EXPECT_EQ(graph->graph(), nullptr);
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_FALSE(graph->open());
     EXPECT_FALSE(graph->start());
     EXPECT_EQ(graph->nodeCount(), 0u);

@@ -239,7 +239,7 @@ TEST(CAFileReaderTest, FileStatingOneHertzIsRefusedWithOneLogLine)
     // 8.8 KB that once took 2 GB to open: 4,400 frames at 1 Hz are 73 minutes at 44.1 kHz.
     qbtest::AudioFixtureFiles files;
     const std::string path = files.writeWav("slow.wav", {std::vector<float>(4400, 0.25f)}, 1);
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     platform::Error error;
     EXPECT_FALSE(CAFileReader::readerWithURL(platform::URL::fileURL(path), nullptr, {}, &error));
     EXPECT_EQ(error.domain(), "OSStatus");

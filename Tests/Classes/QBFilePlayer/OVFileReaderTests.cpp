@@ -111,7 +111,7 @@ TEST(OVFileReaderTest, FileStatingOneHertzIsRefusedWithOneLogLine)
     auto bytes = qbtest::AudioFixtureFiles::readBytes(files.encode(wav, "in.ogg", "-c:a libvorbis"));
     qbtest::OggPageEditor::setVorbisRate(bytes, 1);
     const std::string path = files.writeBytes("slow.ogg", bytes);
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     platform::Error error;
     EXPECT_FALSE(OVFileReader::readerWithURL(platform::URL::fileURL(path), platform::StreamFormat::render(2), {}, &error));
     EXPECT_EQ(error.domain(), "OVErrorDomain");

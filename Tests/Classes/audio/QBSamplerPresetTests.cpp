@@ -76,7 +76,7 @@ TEST(QBSamplerPresetTest, EntriesPastTheLastPadFillNoSetting)
 
 TEST(QBSamplerPresetTest, AnUnreadableFileLogsAndAddsOnlyTheName)
 {
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     platform::ValueDictionary defaults;
     QBSamplerPreset("/nonexistent/2 Missing.plist").applyToUserDefaults(defaults);
     EXPECT_EQ(defaults, (platform::ValueDictionary{{"DJSamplePresetName", "Missing"}}));
@@ -90,7 +90,7 @@ class BundledSamplerPresetTest : public ::testing::TestWithParam<std::string> {}
 TEST_P(BundledSamplerPresetTest, FillsEveryPadWithABundledSample)
 {
     constexpr std::size_t kPads = 12;
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     platform::ValueDictionary defaults;
     const QBSamplerPreset preset(GetParam());
     preset.applyToUserDefaults(defaults);

@@ -127,7 +127,7 @@ TEST(QBAppUtilitiesTest, DatedFileNamesAreSafeAndInTheFolder)
 
 TEST(QBAppUtilitiesTest, CreatesFoldersOnlyWhereNothingIs)
 {
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     const qbtest::TemporaryFolder folder;
     const std::string file = folder.writeFile("plain.txt", "x");
     EXPECT_TRUE(QBAppUtilities::createFolderIfItDoesNotExist(file));
@@ -141,7 +141,7 @@ TEST(QBAppUtilitiesTest, CreatesFoldersOnlyWhereNothingIs)
 
 TEST(QBAppUtilitiesTest, ChecksAndDeletesFiles)
 {
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     const qbtest::TemporaryFolder folder;
     const std::string file = folder.writeFile("gone.txt", "x");
     EXPECT_FALSE(QBAppUtilities::fileExistsAtPath(""));
@@ -217,7 +217,7 @@ TEST(QBAppUtilitiesBackupTest, MarksAnExistingFileAndSkipsAMissingOne)
 {
     const qbtest::TemporaryFolder folder;
     const std::string file = folder.writeFile("Mix.m4a", "audio");
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     QBAppUtilities::markFileAsExcludedFromBackup(file);
     EXPECT_TRUE(platform::BackupExclusion::isExcluded(file));
     QBAppUtilities::markFileAsExcludedFromBackup(folder.pathOf("missing.m4a"));

@@ -214,7 +214,7 @@ TEST(QBImageUtilitiesTest, ResizingKeepsWholeScalesAndHandsBackWhatNeedsNoChange
 
 TEST(QBImageUtilitiesTest, ACanvasTooLargeOrNotFiniteGivesNothingWithOneLine)
 {
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_FALSE(QBImageUtilities::newCGBitmapContextOfSize({std::numeric_limits<double>::infinity(), 10}));
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_FALSE(QBImageUtilities::copyCGImageResizedTo(Image::filled(2, 2, kRed).get(), {20000, 1}));

@@ -17,7 +17,7 @@ std::vector<std::uint8_t> bytesOf(const QBMutableData& data)
 
 TEST(QBMutableDataTest, FloatCapacityRefusesTheFourthFloatWithTheAppendingLine)
 {
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     auto data = QBMutableData::withFloatCapacity(3);
     ASSERT_TRUE(data);
     data->appendFloat(1.0f);
@@ -55,7 +55,7 @@ TEST(QBMutableDataTest, AHugeAppendCountCannotWrapPastTheCapacity)
 
 TEST(QBMutableDataTest, ReplacingAtTheCountIsRefusedEvenWithCapacityLeft)
 {
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     auto data = QBMutableData::withFloatCapacity(4);
     data->appendFloat(1.0f);
     data->appendFloat(2.0f);
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Table, QBMutableDataRangeTest,
 
 TEST(QBMutableDataTest, TheGettingLineNamesCountLocationAndLength)
 {
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     auto data = QBMutableData::withFloatCapacity(2);
     data->appendFloat(5.0f);
     EXPECT_EQ(data->floatAtIndex(1), 0.0f);
@@ -117,7 +117,7 @@ TEST(QBMutableDataTest, TheGettingLineNamesCountLocationAndLength)
 
 TEST(QBMutableDataTest, RemoveAllObjectsEmptiesAndFreesTheFullCapacity)
 {
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     auto data = QBMutableData::withRGBFloatCapacity(1);
     data->appendRGBFloatWithRedGreenBlue(0.1f, 0.2f, 0.3f);
     data->removeAllObjects();
@@ -144,7 +144,7 @@ TEST(QBMutableDataTest, SevenBytesCountAsOneFloatThreeColoursNoRGBFloat)
 
 TEST(QBMutableDataTest, TheByteReadIsRangeChecked)
 {
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     auto data = QBMutableData::withUnsignedCharCapacity(4);
     data->appendUnsignedChar(200);
     EXPECT_EQ(data->unsignedCharAtIndex(0), 200u);

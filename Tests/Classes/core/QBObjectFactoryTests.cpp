@@ -65,7 +65,7 @@ TEST_F(QBObjectFactoryTest, ASecondRunOnlyLogs)
 {
     QBObjectFactory factory({"FactoryTestAbsent"});
     factory.createAll();
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     factory.createAll();
     EXPECT_EQ(log.lines(), std::vector<std::string>{"QBObjectFactory: already created all objects"});
 }

@@ -119,7 +119,7 @@ class QBSingletonControllerMissingTest : public QBSingletonControllerTest,
 
 TEST_P(QBSingletonControllerMissingTest, GivesNullAndWarnsWhenNoInstanceComes)
 {
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_FALSE(QBSingletonController::sharedInstanceForClassWithName(GetParam().className));
     EXPECT_EQ(log.lines(), std::vector<std::string>{std::string("Warning: could not register instance for class: ") +
                                                     GetParam().className});

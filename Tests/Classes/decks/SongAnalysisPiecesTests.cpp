@@ -51,7 +51,7 @@ TEST_P(SongAnalysisPiecesTest, GathersTheBlocksOfARunIntoWholeBuffersAndStartsAg
     const std::vector<ValueDictionary> partials = partialsOfOneRun();
     ASSERT_GT(partials.size(), 2u);
     std::vector<std::vector<std::uint8_t>> expected(c.pieces.size());
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     for (const ValueDictionary& partial : partials) {
         holder->setTemporaryProcessedAnalyzeInfo(partial);
         for (std::size_t index = 0; index < c.pieces.size(); ++index) {

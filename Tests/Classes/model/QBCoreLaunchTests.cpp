@@ -29,7 +29,7 @@ TEST(QBCoreLaunchTest, RegistersTheFactorySettingsAndRunsTheFactoryOnce)
 
 TEST(QBCoreLaunchTest, TheStartupLineNamesTheContainerAndTheFrameworkVersion)
 {
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     QBCoreLaunch::logStartup();
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);

@@ -224,7 +224,7 @@ TEST_F(DJProcessingDataManagerTest, ReadingTouchesTheFileAndACorruptFileReadsAsN
     EXPECT_GT(std::filesystem::last_write_time(path), old + std::chrono::hours(24));
 
     ASSERT_TRUE(platform::FileManager::writeAtomically(platform::Data::fromString("bplist00 broken"), path));
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_FALSE(DJProcessingDataManager::checkForSavedProcessingResultForTrack(track.get()));
     EXPECT_EQ(log.count("Error: "), 1u);
 }

@@ -210,7 +210,7 @@ TEST_F(QBTrackFactoryTest, AnArchivedObjectOfAClassOffTheListGivesNoTrack)
     artist->name = "Not a track";
     const auto data = platform::ArchiveWriter::archive(*artist);
     ASSERT_TRUE(data);
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_FALSE(restored({{"Archived Object", Value(*data)}, {"Persistent ID", Value("spotify:track:1")}}));
     EXPECT_EQ(log.count("unable to restore the archived track"), 1u);
     EXPECT_EQ(log.lines().size(), 1u);

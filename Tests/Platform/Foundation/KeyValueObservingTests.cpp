@@ -360,7 +360,7 @@ TEST(KeyValueObservingTest, MutableDictionaryEntriesAreObservableKeys)
     EXPECT_TRUE(changes[0].oldValue.isNone());
     EXPECT_EQ(changes[0].newValue, Value(true));
     EXPECT_TRUE(changes[1].newValue.isNone());
-    LogCapture log;
+    LogCapture log(LogCapture::Threads::callingOnly);
     EXPECT_TRUE(userInfo->valueForKey("missing").isNone());
     EXPECT_TRUE(log.lines().empty());
 }

@@ -96,7 +96,7 @@ TEST_F(LocalizedStringsTest, UsesTheDefaultTableAndLanguage)
 TEST_F(LocalizedStringsTest, TellsWhichTablesExistWithoutLogging)
 {
     const LocalizedStrings strings(bundle());
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_TRUE(strings.hasTable("Localizable"));
     EXPECT_TRUE(strings.hasTable("MidiModelKeyPath"));
     EXPECT_FALSE(strings.hasTable("Nowhere"));

@@ -592,7 +592,7 @@ TEST_F(PropertyListFileTest, ReadingAFileWithRepairedTextsSaysSoOnce)
     const std::string path = (_folder / "other.plist").string();
     std::ofstream(path) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>Caf\xE9</string>"
                            "<string>Na\xEFve</string><string>fine</string></array></plist>";
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     auto read = PropertyList::readFile(path);
     ASSERT_TRUE(read) << read.error().description();
     EXPECT_EQ(*read, Value(ValueArray{"Caf" + kReplacement, "Na" + kReplacement + "ve", "fine"}));

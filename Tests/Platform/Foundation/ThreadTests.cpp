@@ -111,24 +111,26 @@ TEST(ThreadTest, NameLeavesTheRegistryWithItsThread)
 
 TEST(ThreadTest, RealtimeRequestIsGrantedOrRefusedWithOneLogLine)
 {
-    LogCapture capture;
     RealtimePriority result = RealtimePriority::refused;
     int policy = -1;
+    std::vector<std::string> lines;
     std::thread audio([&] {
+        const LogCapture capture(LogCapture::Threads::callingOnly);   // the probe's own lines
         Thread::setCurrentName("com.corvandine.RealtimeProbe");
         result = Thread::requestRealtimePriority(1.0);
         sched_param parameters{};
         pthread_getschedparam(pthread_self(), &policy, &parameters);
+        lines = capture.lines();
     });
     audio.join();
 
     if (result == RealtimePriority::granted) {
         EXPECT_EQ(policy, SCHED_FIFO);
-        EXPECT_EQ(capture.count("real-time priority refused"), 0u);
+        EXPECT_TRUE(lines.empty());
     } else {
         EXPECT_NE(policy, SCHED_FIFO);
-        EXPECT_EQ(capture.lines().size(), 1u);
-        EXPECT_EQ(capture.count("real-time priority refused for com.corvandine.RealtimeProbe"), 1u);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("real-time priority refused for com.corvandine.RealtimeProbe"), std::string::npos) << lines[0];
     }
 }
 

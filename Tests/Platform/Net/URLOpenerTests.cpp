@@ -42,7 +42,7 @@ TEST_P(URLOpenerTest, OpensOnlyTheSchemesOfTheKindOfLink)
     for (const auto& [kind, opens] : {std::pair{LinkKind::web, GetParam().opensAsWebLink}, std::pair{LinkKind::mail, GetParam().opensAsMail}}) {
         qbtest::FakeDesktop desktop;
         desktop.addSchemeHandler("spotify");
-        const platform::LogCapture log;
+        const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
         EXPECT_EQ(platform::URLOpener::open(url, kind), opens);
         if (opens) {
             EXPECT_EQ(desktop.opened(), std::vector<std::string>{url.absoluteString()});
@@ -94,7 +94,7 @@ TEST(URLOpenerFailureTest, WithoutTheDesktopsServicesNothingOpens)
 TEST(URLOpenerFailureTest, TheLogNamesTheSchemeButNotTheURL)
 {
     qbtest::FakeDesktop desktop;
-    platform::LogCapture log;
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_FALSE(platform::URLOpener::open(platform::URL::fromString("secret-app://callback?token=abc123"), LinkKind::web));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].find("abc123"), std::string::npos);

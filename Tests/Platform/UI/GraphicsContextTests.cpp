@@ -126,7 +126,7 @@ TEST(GraphicsContextTest, AnAlphaOnlyBitmapKeepsCoverage)
 
 TEST(GraphicsContextTest, ImpossibleSizesGiveNoContext)
 {
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_FALSE(GraphicsContext::makeBitmap(0, 10));
     EXPECT_FALSE(GraphicsContext::makeBitmap(0.9, 10));
     EXPECT_EQ(log.lines().size(), 0u);   // an empty canvas is no fault

@@ -160,7 +160,7 @@ TEST_F(DJTThemeableTest, UnknownKeysAreIgnoredOnlyWhileStyled)
         EXPECT_TRUE(log.contains("Warning: setting undefined key \"turntableImage\""));
     }
     view->setThemeStyleName(Value("corvandineStyles"));   // "image" is no key of a plain view
-    const platform::LogCapture log;
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     view->setValueForKey(Value(1), Key("turntableImage"));
     EXPECT_TRUE(log.lines().empty());
 }

@@ -30,7 +30,7 @@ TEST_F(VQMediaExtensionsTest, TheSupportFolderEndsWithTheExecutablesNameAndExist
 TEST_F(VQMediaExtensionsTest, AFolderThatCannotBeMadeGivesNoneAndALogLine)
 {
     home.writeFile("Library/Application Support/quib", "a file where the folder should be");
-    const LogCapture log;
+    const LogCapture log(LogCapture::Threads::callingOnly);
     EXPECT_FALSE(vq_applicationSupportFolderPath().has_value());
     EXPECT_EQ(log.count("Failed to create dir"), 1u);
     EXPECT_EQ(log.count("[Line "), 1u);

@@ -164,7 +164,7 @@ TEST_F(KWCFileSystemMediaObjectTest, ABookmarkOfADeletedFileGivesNoObjectAndOneL
     const std::string gone = files().audio.folder().writeFile("gone.mp3", "x");
     const Data bookmark = *FileBookmark::make(gone);
     ASSERT_TRUE(FileManager::remove(gone));
-    const LogCapture log;
+    const LogCapture log(LogCapture::Threads::callingOnly);
     EXPECT_EQ(KWCFileSystemMediaObject::fileSystemMediaObjectFromURLBookmarkData(bookmark), nullptr);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("Failed to resolve KWCFileSystemMediaObject bookmark [" + gone + "]"), std::string::npos);

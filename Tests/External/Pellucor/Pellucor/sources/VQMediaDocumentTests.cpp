@@ -145,7 +145,7 @@ TEST_F(VQMediaDocumentTest, WithoutABookmarkTheArchiveHoldsNothingAndDecodesToNo
     ASSERT_TRUE(waitForStatus(*document, VQMediaDocumentStatusReady));
     ASSERT_TRUE(FileManager::remove(song));
     ASSERT_TRUE(waitForStatus(*document, VQMediaDocumentStatusFailed));
-    const LogCapture log;
+    const LogCapture log(LogCapture::Threads::callingOnly);
     const Result<Data> archive = ArchiveWriter::archive(*document);
     ASSERT_TRUE(archive);
     EXPECT_EQ(log.lines().size(), 1u);
