@@ -1,6 +1,7 @@
 #include "Fuzz/FuzzTargets.h"
 
 #include "Fuzz/Targets/AnalysisFileTargets.h"
+#include "Fuzz/Targets/BookmarkTargets.h"
 #include "Fuzz/Targets/HandOverTargets.h"
 #include "Fuzz/Targets/MediaFileTargets.h"
 #include "Fuzz/Targets/MusicLibraryTargets.h"
@@ -16,7 +17,7 @@ const std::vector<FuzzTarget>& allFuzzTargets()
     static const std::vector<FuzzTarget> targets = [] {
         std::vector<FuzzTarget> all;
         for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets, analysisFileTargets, trackArchiveTargets,
-                           setListTargets, handOverTargets, musicLibraryTargets})
+                           setListTargets, handOverTargets, musicLibraryTargets, bookmarkTargets})
             for (FuzzTarget& target : group()) all.push_back(std::move(target));
         return all;
     }();

@@ -3,9 +3,11 @@
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/SongProcessor.h"
+#include "Classes/tracks/DJCachedDataLibrary.h"
 #include "Classes/tracks/DJProcessingDataManager.h"
 #include "Classes/tracks/DJProcessingUtils.h"
 
+#include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -127,11 +129,52 @@ std::vector<Bytes> analysisFileSeeds()
             packed(failed, PropertyList::Format::binary)};
 }
 
+std::string cachedDataPath() { return platform::ApplicationContainer::dataFolder() + "/Cached Data.plist"; }
+
+// The library lists' cache as a start reads it: whatever the file holds, a track's cached
+// tempo and key read as a value or nothing, a new tempo is saved, and a fresh load finds it.
+std::string readCachedData(std::span<const std::uint8_t> input)
+{
+    const platform::LogCapture quiet;
+    (void)platform::FileManager::createFolder(platform::ApplicationContainer::dataFolder());
+    if (!platform::FileManager::writeAtomically(platform::Data(input.data(), input.size()), cachedDataPath()))
+        return {};
+    DJCachedDataLibrary& library = DJCachedDataLibrary::sharedCachedDataLibrary();
+    library.reset();
+    QBTrack& track = fuzzTrack();
+    (void)library.bpmForTrack(track);
+    (void)library.keyForTrack(track);
+    library.setBpmForTrack(123.5f, track);
+    if (!library.synchronize())
+        return "a cache read from the file is not saved";
+    library.reset();
+    if (library.bpmForTrack(track) != Value(123.5f))
+        return "a fresh load does not find the saved tempo";
+    return {};
+}
+
+std::vector<Bytes> cachedDataSeeds()
+{
+    const ValueDictionary cache{
+        {"versionInfo", ValueDictionary{{"beatGridInfo", 4}, {"keyInfo", 1}}},
+        {fuzzTrack().titleID(), ValueDictionary{{"bpm", 128.0f}, {"key", 7}}},
+        {"Other Title", ValueDictionary{{"bpm", 90.0f}}},
+        {"Odd Entry", Value("not a dictionary")},
+    };
+    std::vector<Bytes> seeds;
+    for (const auto format : {PropertyList::Format::binary, PropertyList::Format::xml})
+        if (const auto data = PropertyList::write(Value(cache), format)) seeds.push_back(data->vector());
+    return seeds;
+}
+
 }  // namespace
 
 std::vector<FuzzTarget> analysisFileTargets()
 {
-    return {{"analysis-file", analysisFileSeeds, readAnalysisFile}};
+    return {
+        {"analysis-file", analysisFileSeeds, readAnalysisFile},
+        {"cached-data-library", cachedDataSeeds, readCachedData},
+    };
 }
 
 }  // namespace qbfuzz

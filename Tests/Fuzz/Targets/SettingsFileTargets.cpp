@@ -120,6 +120,28 @@ std::vector<Bytes> stringsTableSeeds()
     return bothFormats({{"OK", Value("Okay")}, {"Essentials", Value("Grundausstattung")}, {"Deck %d", Value("Deck %d")}});
 }
 
+// A format from a strings table, filled as the program fills them: whatever the text asks
+// for, what comes out is bounded by the text and its arguments, and a text without a
+// conversion stands as it is.
+std::string fillFormat(std::span<const std::uint8_t> input)
+{
+    const std::string_view format = textOf(input);
+    const std::string filled = platform::format(format, 12, std::string("quib"), 1e300, Value(ValueArray{Value(1), Value("two")}),
+                                                static_cast<const void*>(input.data()));
+    if (filled.size() > 8 * format.size() + 4096) return "a filled format grew beyond its bound";
+    if (format.find('%') == std::string_view::npos && filled != format) return "a text without a conversion changed";
+    return {};
+}
+
+std::vector<Bytes> formatSeeds()
+{
+    std::vector<Bytes> seeds;
+    for (const std::string_view format : {"Load (%d)", "%@ %@", "Deck %d of %s", "%.2f BPM", "%5.1f%%", "%-8s|%08x|%p",
+                                          "%u %i %g %@", "%*d", "%.999999999f", "%Lf", "%1$@", "%lu%qd%zd", "100%"})
+        seeds.emplace_back(format.begin(), format.end());
+    return seeds;
+}
+
 bool isPadKey(const std::string& key, std::string_view prefix)
 {
     if (key.rfind(prefix, 0) != 0) return false;
@@ -220,6 +242,7 @@ std::vector<FuzzTarget> settingsFileTargets()
     return {
         {"preferences", preferencesSeeds, readPreferences},
         {"strings-table", stringsTableSeeds, readStringsTable},
+        {"strings-format", formatSeeds, fillFormat},
         {"sampler-preset", samplerPresetSeeds, readSamplerPreset},
         {"effect-favorites", effectFavoritesSeeds, readEffectFavorites},
     };
