@@ -104,21 +104,23 @@ void DispatchQueue::Impl::drain()
     }
 }
 
+// The process-wide queues are never destroyed: threads that outlive the process's exit
+// handlers (a library scan, a worker) may still post to them.
 DispatchQueue& DispatchQueue::main()
 {
-    static DispatchQueue queue(std::make_shared<Impl>(QueueKind::main, "main", QueuePriority::high));
-    return queue;
+    static DispatchQueue* const queue = new DispatchQueue(std::make_shared<Impl>(QueueKind::main, "main", QueuePriority::high));
+    return *queue;
 }
 
 DispatchQueue& DispatchQueue::global(QueuePriority priority)
 {
-    static std::array<DispatchQueue, kQueuePriorityCount> queues{
+    static auto* const queues = new std::array<DispatchQueue, kQueuePriorityCount>{
         DispatchQueue(std::make_shared<Impl>(QueueKind::concurrent, "global.high", QueuePriority::high)),
         DispatchQueue(std::make_shared<Impl>(QueueKind::concurrent, "global.standard", QueuePriority::standard)),
         DispatchQueue(std::make_shared<Impl>(QueueKind::concurrent, "global.low", QueuePriority::low)),
         DispatchQueue(std::make_shared<Impl>(QueueKind::concurrent, "global.background", QueuePriority::background)),
     };
-    return queues[static_cast<std::size_t>(priority)];
+    return (*queues)[static_cast<std::size_t>(priority)];
 }
 
 DispatchQueue DispatchQueue::makeSerial(std::string label, QueuePriority priority)

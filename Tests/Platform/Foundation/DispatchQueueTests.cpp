@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,27 @@ TEST(DispatchQueueTest, MainQueueBlocksFromWorkersRunOnTheMainThreadInTheOrderPo
     ASSERT_EQ(order.size(), 100u);
     for (int index = 0; index < 100; ++index) EXPECT_EQ(order[static_cast<std::size_t>(index)], index);
     EXPECT_TRUE(allOnMainThread);
+}
+
+// A thread still running while the process exits (a library scan, say) may post to the main
+// queue after the exit handlers ran; the queue must still be there (AddressSanitizer saw it
+// freed). In a child process, since the poster never stops.
+TEST(DispatchQueueTest, MainQueueTakesBlocksWhileTheProcessExits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> posted{false};
+            std::thread([&posted] {
+                for (;;) {
+                    mainQueue().async([] {});
+                    posted.store(true, std::memory_order_release);
+                }
+            }).detach();
+            while (!posted.load(std::memory_order_acquire)) std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DispatchQueueTest, MainQueueSyncOnTheMainThreadRunsAtOnce)
