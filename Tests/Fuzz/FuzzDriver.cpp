@@ -159,7 +159,7 @@ std::vector<Bytes> inputsToStartFrom(const FuzzTarget& target, const FuzzDriver:
         const Bytes input = run < starts.size()
                                 ? starts[run]
                                 : mutator.mutate(starts[mutator.below(starts.size())], starts, options.maximumInputSize);
-        std::memcpy(state.input(), input.data(), input.size());
+        if (!input.empty()) std::memcpy(state.input(), input.data(), input.size());   // an empty input has no data()
         state.size.store(input.size(), std::memory_order_release);
         state.current.store(run, std::memory_order_release);
         armTimer(options.inputTimeLimit);
