@@ -54,8 +54,17 @@ struct CWFFTManager::Plan {
     }
 };
 
+void CWFFTManager::makePlannerThreadSafe()
+{
+    // Analysis threads plan side by side, ours and aubio's: unguarded, the planner's shared
+    // tables broke and a plan divided by zero (SIGFPE).
+    static std::once_flag once;
+    std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
+}
+
 std::unique_ptr<CWFFTManager> CWFFTManager::create(std::uint32_t maxSize, std::uint32_t sampleRate)
 {
+    makePlannerThreadSafe();
     auto plan = std::make_unique<Plan>();
     if (isPowerOfTwo(maxSize) && maxSize >= 4) {
         const std::lock_guard lock(plannerMutex());

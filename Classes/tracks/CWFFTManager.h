@@ -24,6 +24,9 @@ public:
     /// A manager for transforms of `maxSize` samples (a power of two, at least 4) of audio at
     /// `sampleRate` Hz; none, after logging why, when the transform cannot be set up.
     static std::unique_ptr<CWFFTManager> create(std::uint32_t maxSize, std::uint32_t sampleRate);
+    /// Makes FFTW's process-wide planner safe to call from several threads at once; for code
+    /// that plans through another library (aubio). Any thread, any number of times.
+    static void makePlannerThreadSafe();
     ~CWFFTManager();
     CWFFTManager(const CWFFTManager&) = delete;
     CWFFTManager& operator=(const CWFFTManager&) = delete;

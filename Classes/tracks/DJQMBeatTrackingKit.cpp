@@ -1,5 +1,6 @@
 #include "Classes/tracks/DJQMBeatTrackingKit.h"
 
+#include "Classes/tracks/CWFFTManager.h"
 #include "Classes/tracks/DJBeatGridFitter.h"
 #include "Classes/tracks/DJHighPassDownmix.h"
 
@@ -117,6 +118,7 @@ struct DJQMBeatTrackingKit::Impl {
         downBeat = std::make_unique<DownBeat>(static_cast<float>(sampleRate), kDownBeatDecimation, step);
         downBeat->setBeatsPerBar(kBeatsPerBar);
         auto rate = static_cast<uint_t>(sampleRate);
+        CWFFTManager::makePlannerThreadSafe();   // aubio plans its transforms here, beside other analyses
         earlyTempo.reset(new_aubio_tempo("default", step * 4, step, rate));
         onsetDetector.reset(new_aubio_onset("energy", step * 4, step, rate));
         hopVector.reset(new_fvec(step));
