@@ -24,19 +24,32 @@ Result<std::vector<FolderListing::Entry>> FolderListing::list(const std::string&
     const Result<std::string> resolvedRoot = FileManager::resolvingSymbolicLinks(root);
     for (const std::string& name : *names) {
         if (name.starts_with('.')) continue;
-        Entry entry;
-        entry.path = paths::join(folder, name);
-        const Result<FileManager::Attributes> attributes = FileManager::attributes(entry.path);
-        const Result<std::string> resolved = FileManager::resolvingSymbolicLinks(entry.path);
-        if (!attributes || !resolved) continue;  // a dangling link, or gone meanwhile
-        if (attributes->isSymbolicLink && (!resolvedRoot || !FileManager::isInsideFolder(*resolved, *resolvedRoot))) continue;
-        entry.resolvedPath = *resolved;
-        entry.isFolder = attributes->isFolder;
-        entry.identity = {attributes->device, attributes->inode};
-        if (entry.isFolder && std::find(ancestors.begin(), ancestors.end(), entry.identity) != ancestors.end()) continue;
-        entries.push_back(std::move(entry));
+        if (std::optional<Entry> found = entryInside(paths::join(folder, name), resolvedRoot, ancestors)) entries.push_back(std::move(*found));
     }
     return entries;
+}
+
+std::optional<FolderListing::Entry> FolderListing::entry(const std::string& path, const std::string& root,
+                                                         const std::vector<Identity>& ancestors)
+{
+    if (ancestors.size() > kMaximumDepth) return std::nullopt;
+    return entryInside(path, FileManager::resolvingSymbolicLinks(root), ancestors);
+}
+
+std::optional<FolderListing::Entry> FolderListing::entryInside(const std::string& path, const Result<std::string>& resolvedRoot,
+                                                               const std::vector<Identity>& ancestors)
+{
+    Entry entry;
+    entry.path = path;
+    const Result<FileManager::Attributes> attributes = FileManager::attributes(entry.path);
+    const Result<std::string> resolved = FileManager::resolvingSymbolicLinks(entry.path);
+    if (!attributes || !resolved) return std::nullopt;  // a dangling link, or gone meanwhile
+    if (attributes->isSymbolicLink && (!resolvedRoot || !FileManager::isInsideFolder(*resolved, *resolvedRoot))) return std::nullopt;
+    entry.resolvedPath = *resolved;
+    entry.isFolder = attributes->isFolder;
+    entry.identity = {attributes->device, attributes->inode};
+    if (entry.isFolder && std::find(ancestors.begin(), ancestors.end(), entry.identity) != ancestors.end()) return std::nullopt;
+    return entry;
 }
 
 }  // namespace platform

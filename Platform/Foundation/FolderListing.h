@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ public:
     /// names a folder that cannot be read; entries that cannot be read are left out.
     static Result<std::vector<Entry>> list(const std::string& folder, const std::string& root,
                                            const std::vector<Identity>& ancestors);
+    /// The entry at `path` inside the folder whose `ancestors` are given, by the same rules as
+    /// `list` (hidden ones included: the caller names it); none when the rules leave it out or
+    /// nothing is there.
+    static std::optional<Entry> entry(const std::string& path, const std::string& root, const std::vector<Identity>& ancestors);
+
+private:
+    static std::optional<Entry> entryInside(const std::string& path, const Result<std::string>& resolvedRoot,
+                                            const std::vector<Identity>& ancestors);
 };
 
 }  // namespace platform
