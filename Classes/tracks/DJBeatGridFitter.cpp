@@ -42,22 +42,40 @@ double bpmOf(double period, double sampleRate)
     return 60.0 * sampleRate / period;
 }
 
-std::vector<double> attacksOf(const std::vector<float>& levels)
+// `std::fmod(position, period)` for a period that `inverse` is the reciprocal of, without the
+// library's slow exact loop: a remainder is representable, so one fused multiply-add with the
+// right quotient gives exactly the same value. The quotient from the reciprocal may be one off
+// near a multiple; the sign of the trial remainder tells.
+double remainderOf(double position, double period, double inverse)
 {
-    std::vector<double> attacks;
-    attacks.reserve(levels.size());
+    const double quotient = std::floor(position * inverse);
+    const double remainder = std::fma(-quotient, period, position);
+    if (remainder < 0.0)
+        return std::fma(-(quotient - 1.0), period, position);
+    if (remainder >= period)
+        return std::fma(-(quotient + 1.0), period, position);
+    return remainder;
+}
+
+}  // namespace
+
+DJBeatGridFitter::Attacks DJBeatGridFitter::attacksOf(const std::vector<float>& levels) const
+{
+    Attacks attacks;
+    attacks.perHop.reserve(levels.size());
     float previous = 0.0f;
     for (float level : levels) {
         // A damaged stretch of a file may decode to non-numbers; it holds no attacks.
         if (!std::isfinite(level))
             level = 0.0f;
-        attacks.push_back(std::max(0.0f, level - previous));
+        const double attack = std::max(0.0f, level - previous);
+        if (attack != 0.0)
+            attacks.rises.push_back({(static_cast<double>(attacks.perHop.size()) + 0.5) * _hopFrames, attack});
+        attacks.perHop.push_back(attack);
         previous = level;
     }
     return attacks;
 }
-
-}  // namespace
 
 DJBeatGridFitter::DJBeatGridFitter(const std::vector<float>& levels, std::uint32_t hopFrames, double sampleRate)
     : DJBeatGridFitter(levels, {}, hopFrames, sampleRate)
@@ -66,24 +84,28 @@ DJBeatGridFitter::DJBeatGridFitter(const std::vector<float>& levels, std::uint32
 
 DJBeatGridFitter::DJBeatGridFitter(const std::vector<float>& levels, const std::vector<float>& highLevels,
                                    std::uint32_t hopFrames, double sampleRate)
-    : _attacks(attacksOf(levels)), _highAttacks(attacksOf(highLevels)), _hopFrames(hopFrames), _sampleRate(sampleRate)
+    : _hopFrames(hopFrames), _sampleRate(sampleRate), _attacks(attacksOf(levels)), _highAttacks(attacksOf(highLevels))
 {
-    _highAttacks.resize(_attacks.size(), 0.0);
+    _highAttacks.perHop.resize(_attacks.perHop.size(), 0.0);
+    std::erase_if(_highAttacks.rises, [&](const Rise& rise) {
+        return rise.position >= static_cast<double>(_attacks.perHop.size()) * _hopFrames;
+    });
     markActiveHops();
 }
 
 void DJBeatGridFitter::markActiveHops()
 {
-    _active.assign(_attacks.size(), false);
-    if (_attacks.empty())
+    const std::vector<double>& attacks = _attacks.perHop;
+    _active.assign(attacks.size(), false);
+    if (attacks.empty())
         return;
-    std::vector<double> sorted = _attacks;
+    std::vector<double> sorted = attacks;
     const auto top = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() * 99 / 100);
     std::nth_element(sorted.begin(), top, sorted.end());
     const double threshold = kActivityShare * *top;
     const auto window = static_cast<std::size_t>(kActivityWindowSeconds * _sampleRate / _hopFrames);
-    for (std::size_t hop = 0; hop < _attacks.size(); ++hop) {
-        if (_attacks[hop] <= threshold)
+    for (std::size_t hop = 0; hop < attacks.size(); ++hop) {
+        if (attacks[hop] <= threshold)
             continue;
         const std::size_t from = hop > window ? hop - window : 0;
         std::fill(_active.begin() + static_cast<std::ptrdiff_t>(from),
@@ -122,22 +144,19 @@ void DJBeatGridFitter::measurePoints(const std::vector<double>& attacks, Alignme
     alignment.lowerQuartileAttack = *quartile;
 }
 
-double DJBeatGridFitter::meanAttack(const std::vector<double>& attacks, double period, double& phase) const
+double DJBeatGridFitter::meanAttack(const Attacks& attacks, double period, double& phase) const
 {
     phase = 0.0;
-    if (period <= _hopFrames || attacks.empty())
+    if (period <= _hopFrames || attacks.perHop.empty())
         return 0.0;
     // Fold the attacks onto one period, a bin per hop; a grid point's attack is what lies in
     // its bin and the two beside it, since an attack spreads over a hop boundary.
     const auto bins = static_cast<std::size_t>(std::max(8.0, std::round(period / _hopFrames)));
     std::vector<double> folded(bins, 0.0);
-    for (std::size_t hop = 0; hop < attacks.size(); ++hop) {
-        // About half the hops fall in level; they add nothing and cost most of the folding.
-        if (attacks[hop] == 0.0)
-            continue;
-        const double position = (static_cast<double>(hop) + 0.5) * _hopFrames;
-        const auto bin = static_cast<std::size_t>(std::fmod(position, period) / period * static_cast<double>(bins)) % bins;
-        folded[bin] += attacks[hop];
+    const double inverse = 1.0 / period;
+    for (const Rise& rise : attacks.rises) {
+        const double offset = remainderOf(rise.position, period, inverse);
+        folded[static_cast<std::size_t>(offset / period * static_cast<double>(bins)) % bins] += rise.attack;
     }
     std::size_t best = 0;
     double bestSum = -1.0;
@@ -149,11 +168,11 @@ double DJBeatGridFitter::meanAttack(const std::vector<double>& attacks, double p
         }
     }
     phase = (static_cast<double>(best) + 0.5) / static_cast<double>(bins) * period;
-    const double gridPoints = static_cast<double>(attacks.size()) * _hopFrames / period;
+    const double gridPoints = static_cast<double>(attacks.perHop.size()) * _hopFrames / period;
     return bestSum / std::max(1.0, gridPoints);
 }
 
-DJBeatGridFitter::Alignment DJBeatGridFitter::bestNear(const std::vector<double>& attacks, double period) const
+DJBeatGridFitter::Alignment DJBeatGridFitter::bestNear(const Attacks& attacks, double period) const
 {
     Alignment best;
     for (int step = -kSearchStepsEachSide; step <= kSearchStepsEachSide; ++step) {
@@ -169,7 +188,7 @@ DJBeatGridFitter::Alignment DJBeatGridFitter::bestNear(const std::vector<double>
     return best;
 }
 
-std::vector<DJBeatGridFitter::Alignment> DJBeatGridFitter::levelsOf(const std::vector<double>& attacks,
+std::vector<DJBeatGridFitter::Alignment> DJBeatGridFitter::levelsOf(const Attacks& attacks,
                                                                     double proposedPeriod) const
 {
     std::vector<Alignment> levels;
@@ -181,7 +200,7 @@ std::vector<DJBeatGridFitter::Alignment> DJBeatGridFitter::levelsOf(const std::v
         Alignment alignment = bestNear(attacks, period);
         if (alignment.meanAttack <= 0.0)
             continue;
-        measurePoints(attacks, alignment);
+        measurePoints(attacks.perHop, alignment);
         if (alignment.meanAttack > 0.0)
             levels.push_back(alignment);
     }

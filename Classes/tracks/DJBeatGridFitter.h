@@ -30,9 +30,21 @@ public:
     Grid fit(Grid proposed, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
 
 private:
+    /// How much the level rose at one hop, and where that hop's middle lies, in frames.
+    struct Rise {
+        double position = 0.0;
+        double attack = 0.0;
+    };
+    /// Per hop, how much the level rose from the hop before; and the hops where it rose, which
+    /// alone count when attacks are folded onto a period (about half the hops fall).
+    struct Attacks {
+        std::vector<double> perHop;
+        std::vector<Rise> rises;
+    };
+    Attacks attacksOf(const std::vector<float>& levels) const;
     /// How strongly the level rises, on average, at the points of the best-placed grid of
     /// `period` frames; `phase` receives where that grid lies.
-    double meanAttack(const std::vector<double>& attacks, double period, double& phase) const;
+    double meanAttack(const Attacks& attacks, double period, double& phase) const;
     struct Alignment {
         Grid grid;
         double meanAttack = 0.0;
@@ -40,19 +52,19 @@ private:
     };
     void markActiveHops();
     double attackAt(const std::vector<double>& attacks, double frame) const;
-    Alignment bestNear(const std::vector<double>& attacks, double period) const;
+    Alignment bestNear(const Attacks& attacks, double period) const;
     /// The mean and lower quartile of the attacks at the grid's points where music plays.
     void measurePoints(const std::vector<double>& attacks, Alignment& alignment) const;
     /// The best-placed grids of the proposed period's relatives.
-    std::vector<Alignment> levelsOf(const std::vector<double>& attacks, double proposedPeriod) const;
+    std::vector<Alignment> levelsOf(const Attacks& attacks, double proposedPeriod) const;
     /// The fastest of `levels` whose points carry the given shares of the strongest's attacks.
     static const Alignment* fastestComparable(const std::vector<Alignment>& levels, double meanShare,
                                               double lowerQuartileShare);
     Grid sharpened(Grid grid, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
 
-    std::vector<double> _attacks;      // per hop: how much the level rose from the hop before
-    std::vector<double> _highAttacks;  // the same for the top octaves
-    std::vector<bool> _active;     // per hop: whether attacks lie near
     double _hopFrames;
     double _sampleRate;
+    Attacks _attacks;
+    Attacks _highAttacks;      // the same for the top octaves
+    std::vector<bool> _active;  // per hop: whether attacks lie near
 };

@@ -32,8 +32,11 @@ constexpr int kBeatsPerBar = 4;
 constexpr int kTimeSignature = 8;
 constexpr double kDefaultTempoHint = 120.0;
 constexpr std::size_t kSkippedDetectionValues = 2;
-// The early estimate is offered once this much audio has been heard.
+// The early estimate is offered once this much audio has been heard, and refined until the
+// second mark: it only shows a tempo while the run goes on, and the estimator's transforms
+// cost a fifth of the whole tempo analysis when they run through a track.
 constexpr double kEarlyEstimateSeconds = 6.0;
+constexpr double kEarlyEstimateUntilSeconds = 30.0;
 
 struct AubioTempoDeleter {
     void operator()(aubio_tempo_t* tempo) const { del_aubio_tempo(tempo); }
@@ -167,11 +170,13 @@ struct DJQMBeatTrackingKit::Impl {
         highHopLevels.push_back(static_cast<float>(std::sqrt(highEnergy / static_cast<double>(hop.size()))));
 
         std::copy(hop.begin(), hop.end(), hopVector->data);
-        aubio_tempo_do(earlyTempo.get(), hopVector.get(), tempoOut.get());
-        if (static_cast<double>(framesFed) >= kEarlyEstimateSeconds * sampleRate) {
-            const float bpm = aubio_tempo_get_bpm(earlyTempo.get());
-            if (bpm > 0.0f)
-                earlyEstimate = bpm;
+        if (static_cast<double>(framesFed) <= kEarlyEstimateUntilSeconds * sampleRate) {
+            aubio_tempo_do(earlyTempo.get(), hopVector.get(), tempoOut.get());
+            if (static_cast<double>(framesFed) >= kEarlyEstimateSeconds * sampleRate) {
+                const float bpm = aubio_tempo_get_bpm(earlyTempo.get());
+                if (bpm > 0.0f)
+                    earlyEstimate = bpm;
+            }
         }
         aubio_onset_do(onsetDetector.get(), hopVector.get(), onsetOut.get());
         if (onsetOut->data[0] != 0.0f) {
