@@ -509,6 +509,7 @@ void DJTAudioController::registerForNotifications()
     on(platform::kApplicationWillResignActiveNotification, &DJTAudioController::handleEnterInactiveState);
     on(platform::kApplicationDidActivateNotification, &DJTAudioController::handleEnterActiveState);
     on(platform::kApplicationWillEnterForegroundNotification, &DJTAudioController::handleEnterForeground);
+    on(platform::kApplicationWillTerminateNotification, &DJTAudioController::handleWillTerminate);
 }
 
 void DJTAudioController::dropGraphStartSafetyTimer()
@@ -546,6 +547,13 @@ void DJTAudioController::handleEnterForeground()
     QB_ASSERT_MAIN_THREAD();
     if (!isGraphRunning()) startGraph();
     m_sessionInterrupted = false;
+}
+
+void DJTAudioController::handleWillTerminate()
+{
+    QB_ASSERT_MAIN_THREAD();
+    dropGraphStartSafetyTimer();
+    stopGraph();
 }
 
 void DJTAudioController::graphSafetyStartTimer()

@@ -148,6 +148,9 @@ public:
     void handleEnterActiveState();
     /// Coming back from the background: starts the graph when it is not running.
     void handleEnterForeground();
+    /// Quitting: the safety start is dropped and the graph stops, so that the output device
+    /// ends cleanly (a file output finishes its file) before the process ends.
+    void handleWillTerminate();
     /// The safety start: a graph found stopped is started again.
     void graphSafetyStartTimer();
     /// Stops a running graph while nothing can be heard. Nothing schedules it: leaving the

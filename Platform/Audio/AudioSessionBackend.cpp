@@ -62,7 +62,7 @@ std::unique_ptr<AudioOutputDevice> AudioSessionBackend::openNamedDevice(const Au
         return std::make_unique<NullAudioDevice>(NullDevicePacing::realTime, request.sampleRate,
                                                  channels ? channels : 2, request.framesPerBuffer);
     if (startsWith(device, "file:") && device.size() > 5)
-        return std::make_unique<FileAudioDevice>(device.substr(5), 0, request.sampleRate, channels ? channels : 2,
+        return std::make_unique<FileAudioDevice>(device.substr(5), FileDevicePacing::realTime, 0, request.sampleRate, channels ? channels : 2,
                                                  request.framesPerBuffer);
     if (device == "portaudio" || startsWith(device, "portaudio:")) {
         auto opened = PortAudioDevice::open(device.size() > 10 ? device.substr(10) : std::string(), channels, request);

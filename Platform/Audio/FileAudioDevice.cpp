@@ -2,9 +2,11 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/Audio/BufferPacer.h"
 #include "Platform/Audio/DenormalFlush.h"
 #include "Platform/Foundation/Thread.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoopDriver.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -89,9 +91,9 @@ struct FileAudioDevice::File {
     bool failed = false;
 };
 
-FileAudioDevice::FileAudioDevice(std::string path, std::uint64_t frameLimit, double sampleRate, std::uint32_t channels,
-                                 std::uint32_t framesPerBuffer)
-    : _path(std::move(path)), _frameLimit(frameLimit), _sampleRate(sampleRate), _channels(channels),
+FileAudioDevice::FileAudioDevice(std::string path, FileDevicePacing pacing, std::uint64_t frameLimit, double sampleRate,
+                                 std::uint32_t channels, std::uint32_t framesPerBuffer)
+    : _path(std::move(path)), _pacing(pacing), _frameLimit(frameLimit), _sampleRate(sampleRate), _channels(channels),
       _framesPerBuffer(framesPerBuffer), _buffer(std::size_t(channels) * framesPerBuffer, 0.0f)
 {
 }
@@ -122,31 +124,61 @@ Status FileAudioDevice::start(RenderFunction render, void* context)
     _framesWritten.store(0, std::memory_order_release);
     _stopRequested.store(false, std::memory_order_release);
     _running.store(true, std::memory_order_release);
-    _thread = std::thread([this] { run(); });
+    if (_pacing != FileDevicePacing::stepped) _thread = std::thread([this] { run(); });
     return Status();
+}
+
+std::uint32_t FileAudioDevice::nextBufferFrames() const noexcept
+{
+    if (_frameLimit == 0) return _framesPerBuffer;
+    const std::uint64_t written = _framesWritten.load(std::memory_order_relaxed);
+    return std::uint32_t(std::min<std::uint64_t>(_framesPerBuffer, _frameLimit - std::min(written, _frameLimit)));
+}
+
+void FileAudioDevice::renderAndWrite(std::uint32_t frames)
+{
+    {
+        // Only the pull is render code; writing the file below is this thread's own work.
+        const rt::AudioThreadScope audioThread;
+        const rt::DenormalFlushScope flushDenormals;
+        _render(_context, _buffer.data(), frames, _channels);
+    }
+    const std::size_t samples = std::size_t(frames) * _channels;
+    if (std::fwrite(_buffer.data(), sizeof(float), samples, _file->stream) != samples) _file->failed = true;
+    _framesWritten.fetch_add(frames, std::memory_order_acq_rel);
 }
 
 void FileAudioDevice::run()
 {
     Thread::setCurrentName(Thread::nameForClass("FileAudioDevice"));
+    BufferPacer pacer(_sampleRate, _framesPerBuffer);
     while (!_stopRequested.load(std::memory_order_acquire)) {
-        const std::uint64_t written = _framesWritten.load(std::memory_order_relaxed);
-        if (_frameLimit != 0 && written >= _frameLimit) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (const std::uint32_t frames = nextBufferFrames()) {
+            renderAndWrite(frames);
+            if (_pacing == FileDevicePacing::unpaced) continue;
+        } else if (_pacing == FileDevicePacing::unpaced) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));   // idles until stopped
             continue;
         }
-        const auto frames = _frameLimit == 0 ? _framesPerBuffer
-                                             : std::uint32_t(std::min<std::uint64_t>(_framesPerBuffer, _frameLimit - written));
-        {
-            // Only the pull is render code; writing the file below is this thread's own work.
-            const rt::AudioThreadScope audioThread;
-            const rt::DenormalFlushScope flushDenormals;
-            _render(_context, _buffer.data(), frames, _channels);
-        }
-        const std::size_t samples = std::size_t(frames) * _channels;
-        if (std::fwrite(_buffer.data(), sizeof(float), samples, _file->stream) != samples) _file->failed = true;
-        _framesWritten.store(written + frames, std::memory_order_release);
+        // A late buffer costs nothing here: the file keeps every frame.
+        pacer.waitForNextBuffer();
     }
+}
+
+Status FileAudioDevice::renderBlocks(std::size_t blocks, RunLoopDriver* driver)
+{
+    if (_pacing != FileDevicePacing::stepped || !isRunning()) return audioStatus(AudioError::notInitialized);
+    const MonotonicTime start = driver ? driver->now() : MonotonicTime();
+    const std::uint64_t firstFrame = framesWritten();
+    for (std::size_t block = 0; block < blocks; ++block) {
+        const std::uint32_t frames = nextBufferFrames();
+        if (frames == 0) break;
+        renderAndWrite(frames);
+        if (driver) driver->runUntil(start + secondsToDuration(double(framesWritten() - firstFrame) / _sampleRate));
+        // What ran may have stopped the graph, and with it this device.
+        if (!isRunning()) return audioStatus(AudioError::notInitialized);
+    }
+    return Status();
 }
 
 bool FileAudioDevice::waitUntilLimitReached(double timeoutSeconds) const

@@ -2,11 +2,11 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/Audio/BufferPacer.h"
 #include "Platform/Audio/DenormalFlush.h"
 #include "Platform/Foundation/Thread.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace platform {
 
@@ -52,20 +52,10 @@ void NullAudioDevice::run()
     Thread::requestRealtimePriority(1.0);   // logs one line when refused
     const rt::AudioThreadScope audioThread;
     const rt::DenormalFlushScope flushDenormals;
-    using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(double(_framesPerBuffer) / _sampleRate));
-    auto deadline = Clock::now();
+    BufferPacer pacer(_sampleRate, _framesPerBuffer);
     while (!_stopRequested.load(std::memory_order_acquire)) {
         pullOneBuffer(_framesPerBuffer);
-        deadline += period;
-        const auto now = Clock::now();
-        if (now > deadline) {
-            // A card would have played silence here; it then goes on from now, not in a burst.
-            _lateBuffers.fetch_add(1, std::memory_order_acq_rel);
-            deadline = now;
-        }
-        std::this_thread::sleep_until(deadline);
+        if (!pacer.waitForNextBuffer()) _lateBuffers.fetch_add(1, std::memory_order_acq_rel);
     }
 }
 

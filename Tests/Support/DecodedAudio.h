@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qbtest {
@@ -31,6 +32,10 @@ public:
         }
         return decoded;
     }
+
+    /// Every frame of the audio file at `path`, one vector per channel; a file that cannot be
+    /// opened or read fails the test and gives what was read (nothing when it did not open).
+    static std::vector<std::vector<float>> readFile(const std::string& path);
 
     /// The index of the sample of the largest magnitude.
     static std::size_t loudest(const std::vector<float>& samples);

@@ -284,7 +284,7 @@ TEST_F(QBAudioFilePlayerTest, PlaysA44kWavThroughAMixerIntoTheFileDeviceSampleEx
     PlayerHarness harness;
     loadIndexFile(harness);
     const std::string path = files.folder().pathOf("out.wav");
-    auto device = std::make_unique<FileAudioDevice>(path, 40960, 44100.0, 2, 512);
+    auto device = std::make_unique<FileAudioDevice>(path, platform::FileDevicePacing::unpaced, 40960, 44100.0, 2, 512);
     FileAudioDevice& fileDevice = *device;
     MixerIntoDevice chain;
     ASSERT_NO_FATAL_FAILURE(chain.build(std::move(device)));

@@ -18,7 +18,6 @@
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/midi/QBMidiTurntable.h"
 #include "Classes/model/DJModel.h"
-#include "Platform/Audio/AudioFileDecoder.h"
 #include "Platform/Audio/AudioSession.h"
 #include "Platform/Audio/FileAudioDevice.h"
 #include "Platform/Audio/OutputProcessor.h"
@@ -28,6 +27,7 @@
 
 #include "Support/AllocationCounter.h"
 #include "Support/AudioFixtureFiles.h"
+#include "Support/DecodedAudio.h"
 #include "Support/FakeAudioBackend.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/SignalProbe.h"
@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 
@@ -106,21 +107,15 @@ protected:
         for (std::int32_t number = 1; number <= 2; ++number) model->turntableNumber(number)->setIsPlaying(true);
         controller->stopGraph();
         const std::string path = files.folder().pathOf("out.wav");
-        auto device = std::make_unique<platform::FileAudioDevice>(path, kRenderFrames);
+        auto device = std::make_unique<platform::FileAudioDevice>(path, platform::FileDevicePacing::stepped);
         platform::FileAudioDevice& file = *device;
         EXPECT_TRUE(controller->outputAudioUnit()->setDevice(std::move(device)).ok());
         EXPECT_TRUE(controller->startGraph());
-        EXPECT_TRUE(file.waitUntilLimitReached(60.0));
+        EXPECT_TRUE(file.renderBlocks(kRenderFrames / file.framesPerBuffer()).ok());
         controller->stopGraph();
-        auto written = platform::AudioFileDecoder::open(path);
-        EXPECT_TRUE(written);
-        if (!written) return {};
-        platform::AudioBufferStorage storage(4, std::uint32_t(kRenderFrames));
-        platform::AudioBuffers buffers = storage.sized(std::uint32_t(kRenderFrames));
-        std::uint32_t frames = std::uint32_t(kRenderFrames);
-        EXPECT_TRUE(written.value()->read(buffers, frames).ok());
-        std::vector<std::vector<float>> channels;
-        for (std::uint32_t c = 0; c < 4; ++c) channels.emplace_back(buffers.channel(c), buffers.channel(c) + frames);
+        auto channels = qbtest::DecodedAudio::readFile(path);
+        EXPECT_EQ(channels.size(), 4u);
+        EXPECT_TRUE(!channels.empty() && channels[0].size() == kRenderFrames);
         return channels;
     }
     static double level(const std::vector<float>& channel, double frequency)
@@ -209,6 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"CrossfaderAtDeckOne", {{"mixer.masterCrossfade", Value(0.0f)}}, {A, A, 0, 0}, {0, 0, 0, 0}},
         LevelCase{"Linear", {{"mixer.masterCrossfadeStyle", Value(0)}, {"mixer.masterCrossfade", Value(0.25f)}},
                   {0.75 * A, 0.75 * A, 0, 0}, {0.25 * A, 0.25 * A, 0, 0}},
+        LevelCase{"FullMiddle", {{"mixer.masterCrossfadeStyle", Value(1)}, {"mixer.masterCrossfade", Value(0.75f)}},
+                  {0.5 * A, 0.5 * A, 0, 0}, {A, A, 0, 0}},
         LevelCase{"Cut", {{"mixer.masterCrossfadeStyle", Value(2)}, {"mixer.masterCrossfade", Value(1.0f)}},
                   {0, 0, 0, 0}, {A, A, 0, 0}},
         LevelCase{"ConstantPower", {{"mixer.masterCrossfadeStyle", Value(3)}, {"mixer.masterCrossfade", Value(0.5f)}},
@@ -246,6 +243,29 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"mixer.masterCrossfade", Value(0.0f)}, {"mixer.isPrecueing2", Value(true)}},
                   {A, 0, 0, 0}, {0, A, 0, 0}, {{"DJTSplitOutput", Value(true)}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioEngineFixture, QuittingStopsTheGraphAndFinishesTheFileOutputWithEveryFramePlayed)
+{
+    ASSERT_TRUE(loadBothDecks());
+    model->turntableNumber(1)->setIsPlaying(true);
+    controller->stopGraph();
+    const std::string path = files.folder().pathOf("quit.wav");
+    auto device = std::make_unique<platform::FileAudioDevice>(path);   // paced as a card plays
+    platform::FileAudioDevice& file = *device;
+    ASSERT_TRUE(controller->outputAudioUnit()->setDevice(std::move(device)).ok());
+    ASSERT_TRUE(controller->startGraph());
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return file.framesWritten() >= kRenderFrames; }));
+    EXPECT_FALSE(std::filesystem::exists(path));   // under its final name only once complete
+
+    platform::NotificationCenter::defaultCenter().post(platform::kApplicationWillTerminateNotification);
+    EXPECT_FALSE(controller->isGraphRunning());
+    EXPECT_FALSE(file.isRunning());
+    const auto channels = qbtest::DecodedAudio::readFile(path);
+    ASSERT_EQ(channels.size(), 4u);
+    EXPECT_EQ(channels[0].size(), file.framesWritten());
+    EXPECT_GT(level(channels[0], kTone1), 0.5 * kAmplitude);   // deck 1 plays at the crossfader's middle
+    EXPECT_LT(level(channels[0], kTone2), 1e-4);
+}
 
 TEST_F(AudioEngineFixture, AHandHoldingThePlatterStopsItsDeckThroughTheGraph)
 {

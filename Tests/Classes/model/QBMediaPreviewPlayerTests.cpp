@@ -47,7 +47,7 @@ TEST_F(QBMediaPreviewPlayerTest, AFileItemPlaysThroughThePreviewPlayerToItsEnd)
 
     controller->stopGraph();
     const std::string path = files.folder().pathOf("preview-render.wav");
-    auto device = std::make_unique<platform::FileAudioDevice>(path, 44100);
+    auto device = std::make_unique<platform::FileAudioDevice>(path, platform::FileDevicePacing::unpaced, 44100);
     platform::FileAudioDevice& file = *device;
     ASSERT_TRUE(controller->outputAudioUnit()->setDevice(std::move(device)).ok());
     ASSERT_TRUE(controller->startGraph());

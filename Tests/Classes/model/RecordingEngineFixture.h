@@ -84,7 +84,7 @@ protected:
         for (std::int32_t number = 1; number <= 2; ++number) model->turntableNumber(number)->setIsPlaying(true);
         controller->stopGraph();
         const std::string path = files.folder().pathOf("render" + std::to_string(++renders) + ".wav");
-        auto device = std::make_unique<platform::FileAudioDevice>(path, frames);
+        auto device = std::make_unique<platform::FileAudioDevice>(path, platform::FileDevicePacing::unpaced, frames);
         platform::FileAudioDevice& file = *device;
         EXPECT_TRUE(controller->outputAudioUnit()->setDevice(std::move(device)).ok());
         if (whileStopped) whileStopped();
