@@ -8,6 +8,7 @@
 #include "Fuzz/Targets/PropertyListTargets.h"
 #include "Fuzz/Targets/SetListTargets.h"
 #include "Fuzz/Targets/SettingsFileTargets.h"
+#include "Fuzz/Targets/StreamingTargets.h"
 #include "Fuzz/Targets/TrackArchiveTargets.h"
 
 namespace qbfuzz {
@@ -16,7 +17,7 @@ const std::vector<FuzzTarget>& allFuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = [] {
         std::vector<FuzzTarget> all;
-        for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets, analysisFileTargets, trackArchiveTargets,
+        for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets, analysisFileTargets, trackArchiveTargets, streamingTargets,
                            setListTargets, handOverTargets, musicLibraryTargets, bookmarkTargets})
             for (FuzzTarget& target : group()) all.push_back(std::move(target));
         return all;

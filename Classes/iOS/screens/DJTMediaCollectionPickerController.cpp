@@ -18,9 +18,14 @@ DJTMediaCollectionPickerController::DJTMediaCollectionPickerController(DJTMediaC
 {
 }
 
+std::string DJTMediaCollectionPickerController::localized(std::string_view key)
+{
+    return platform::LocalizedStrings::main().localizedString(key);
+}
+
 void DJTMediaCollectionPickerController::viewDidLoad()
 {
-    setTitle(platform::LocalizedStrings::main().localizedString("Source"));
+    setTitle(localized("Source"));
 }
 
 void DJTMediaCollectionPickerController::setSelection(platform::Value identifier, std::int32_t groupingType)

@@ -5,6 +5,8 @@
 #include "Platform/UI/TableViewController.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 /// The table in which the user chooses automix's source list, with the chosen one checked.
 /// The subclasses give the rows of the music library and of the streaming service. Main thread.
@@ -26,6 +28,9 @@ public:
     DJTMediaCollectionPickerControllerDelegate* delegate() const noexcept { return _delegate; }
     const platform::Value& selectedCollectionID() const noexcept { return _selectedCollectionID; }
     std::int32_t selectedGroupingType() const noexcept { return _selectedGroupingType; }
+
+    /// The main bundle's text for `key`.
+    static std::string localized(std::string_view key);
 
     /// The title "Source".
     void viewDidLoad() override;

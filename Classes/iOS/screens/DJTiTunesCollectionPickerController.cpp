@@ -15,11 +15,6 @@ using platform::Value;
 
 namespace {
 
-std::string localized(std::string_view key)
-{
-    return platform::LocalizedStrings::main().localizedString(key);
-}
-
 std::vector<platform::MediaPropertyPredicate> notInTheCloud()
 {
     return {platform::MediaPropertyPredicate::equal(platform::MediaItem::kPropertyIsCloudItem.name(), Value(false))};
@@ -27,7 +22,7 @@ std::vector<platform::MediaPropertyPredicate> notInTheCloud()
 
 std::string songCount(std::size_t count)
 {
-    const std::string format = localized(count == 1 ? "%d Song" : "%d Songs");
+    const std::string format = DJTMediaCollectionPickerController::localized(count == 1 ? "%d Song" : "%d Songs");
     char text[128];
     std::snprintf(text, sizeof text, format.find("%d") == std::string::npos ? "%d" : format.c_str(), static_cast<int>(count));
     return text;

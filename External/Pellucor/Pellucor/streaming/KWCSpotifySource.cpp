@@ -2,6 +2,7 @@
 
 #include "Pellucor/model/KWCMediaGroupMediaObjectsPresentation.h"
 #include "Pellucor/model/KWCMediaObjectSearchResultsGroup.h"
+#include "Pellucor/streaming/KWCSpotifyPlaylistsGroup.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/DispatchQueue.h"
 
@@ -17,6 +18,7 @@ KWCSpotifySource::KWCSpotifySource()
 {
     setIdentifier(std::string(KWCMediaSourceSpotifyIdentifier));
     setName("Spotify");
+    setGroups({{std::string(KWCSpotifyPlaylistsGroupTypeIdentifier), platform::make<KWCSpotifyPlaylistsGroup>(platform::retained<KWCMediaSource>(this))}});
 }
 
 void KWCSpotifySource::searchMediaObjects(const std::string& query, SearchProgressBlock progressBlock)

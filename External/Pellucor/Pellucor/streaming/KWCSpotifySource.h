@@ -3,12 +3,15 @@
 
 #include <string_view>
 
-/// The type identifier of the service's playlist groups.
-inline constexpr std::string_view KWCSpotifyPlaylistGroupTypeIdentifier = "spotify.playlist";
+/// Type identifiers of the service's groups: the user's playlists, one playlist, the starred list.
+inline constexpr std::string_view KWCSpotifyPlaylistsGroupTypeIdentifier = "com.spotify.Playlists";
+inline constexpr std::string_view KWCSpotifyPlaylistGroupTypeIdentifier = "com.spotify.Playlist";
+inline constexpr std::string_view KWCSpotifyStarredPlaylistGroupTypeIdentifier = "com.spotify.StarredPlaylist";
 
-/// The streaming service's source, registered under "spotify". Until the service's client
-/// is built it offers no groups and finds nothing; a search reports its empty results group
-/// once, as not finished. Main thread.
+/// The streaming service's source, registered under "spotify". Of its root groups it offers
+/// the user's playlists (under `KWCSpotifyPlaylistsGroupTypeIdentifier`); it finds nothing by
+/// identifier yet, and a search reports its empty results group once, as not finished. Main
+/// thread.
 class KWCSpotifySource : public KWCMediaSource {
     QB_OBJECT(KWCSpotifySource)
 public:

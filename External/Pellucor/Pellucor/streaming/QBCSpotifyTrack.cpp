@@ -3,6 +3,8 @@
 #include "Platform/Foundation/ArchiveReader.h"
 #include "Platform/Foundation/ArchiveWriter.h"
 
+#include <algorithm>
+
 const platform::ClassInfo& QBCSpotifyTrack::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<QBCSpotifyTrack>("QBCSpotifyTrack", Object::staticClassInfo());
@@ -10,6 +12,24 @@ const platform::ClassInfo& QBCSpotifyTrack::staticClassInfo()
 }
 
 QB_REGISTER_CLASS(QBCSpotifyTrack);
+
+platform::Ref<QBCSpotifyTrack> QBCSpotifyTrack::trackWithDictionary(const platform::Value& json)
+{
+    if (!json["uri"].asString().starts_with("spotify:")) return nullptr;
+    auto track = platform::make<QBCSpotifyTrack>();
+    track->identifier = json["id"].asString();
+    track->uri = json["uri"].asString();
+    track->name = json["name"].asString();
+    for (const platform::Value& artist : json["artists"].asArray()) {
+        if (artist["name"].asString().empty()) continue;
+        if (!track->consolidatedArtists.empty()) track->consolidatedArtists += ", ";
+        track->consolidatedArtists += artist["name"].asString();
+    }
+    track->albumName = json["album"]["name"].asString();
+    track->durationMilliseconds = std::max<std::int64_t>(0, json["duration_ms"].toInt64());
+    track->playable = !json["is_playable"].isNumber() || json["is_playable"].toBool();
+    return track;
+}
 
 void QBCSpotifyTrack::encode(platform::ArchiveWriter& writer) const
 {

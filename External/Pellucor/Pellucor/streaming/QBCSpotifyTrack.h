@@ -1,6 +1,7 @@
 #pragma once
 #include "Platform/Foundation/Archivable.h"
 #include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/Value.h"
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,9 @@ class QBCSpotifyTrack : public platform::Object, public platform::Archivable {
     QB_OBJECT(QBCSpotifyTrack)
 public:
     QBCSpotifyTrack() = default;
+    /// From the web API's track object ("id", "uri", "name", "artists"[]."name", "album"."name",
+    /// "duration_ms", "is_playable"); null without a track URI.
+    static platform::Ref<QBCSpotifyTrack> trackWithDictionary(const platform::Value& json);
 
     std::string identifier;  ///< the service's "id"
     std::string uri;         ///< "spotify:track:<id>": the track's identity

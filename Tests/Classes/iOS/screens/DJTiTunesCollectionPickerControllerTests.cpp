@@ -6,6 +6,7 @@
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/View.h"
+#include "Support/CollectionPickRecorder.h"
 #include "Support/TaggedAudioFiles.h"
 #include "Support/TemporaryFolder.h"
 
@@ -16,22 +17,7 @@ namespace {
 using platform::Ref;
 using platform::Value;
 
-/// Keeps what the picker reports.
-class PickRecorder : public DJTMediaCollectionPickerControllerDelegate {
-public:
-    void mediaCollectionPickerDidPickMediaObjects(DJTMediaCollectionPickerController&, const std::optional<platform::ValueArray>& objects,
-                                                  const Value& identifier, const std::string& name, std::int32_t grouping) override
-    {
-        picks.push_back({objects, identifier, name, grouping});
-    }
-    struct Pick {
-        std::optional<platform::ValueArray> objects;
-        Value identifier;
-        std::string name;
-        std::int32_t grouping;
-    };
-    std::vector<Pick> picks;
-};
+using PickRecorder = qbtest::CollectionPickRecorder;
 
 /// A music library of its own as the process's library: three songs on two albums, a playlist
 /// of one song and one of two.

@@ -28,7 +28,9 @@ TEST(VQTPellucorTest, TheStreamingSourceReportsItsEmptyResultsOnceUnfinished)
     const auto library = make<VQTPellucor>();
     const auto spotify = library->mediaSourceForIdentifier(KWCMediaSourceSpotifyIdentifier);
     EXPECT_EQ(spotify->identifier(), "spotify");
-    EXPECT_TRUE(spotify->groups().empty());
+    const auto groups = spotify->groups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups.begin()->first, KWCSpotifyPlaylistsGroupTypeIdentifier);
     EXPECT_EQ(spotify->mediaGroupForIdentifier("playlists"), nullptr);
     int calls = 0;
     spotify->searchMediaObjects("blue monday", [&](const std::string& query, bool finished,
