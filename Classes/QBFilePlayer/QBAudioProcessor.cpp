@@ -1,6 +1,7 @@
 #include "Classes/QBFilePlayer/QBAudioProcessor.h"
 
 #include "Classes/QBFilePlayer/AVFileReader.h"
+#include "Classes/QBFilePlayer/QBAudioBlockRing.h"
 #include "Classes/QBFilePlayer/CAFileReader.h"
 #include "Classes/QBFilePlayer/DJAudioFileTraverser.h"
 #include "Classes/QBFilePlayer/OVFileReader.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
+#include <limits>
 
 const platform::ClassInfo& QBAudioProcessor::staticClassInfo()
 {
@@ -30,6 +33,15 @@ struct QBAudioProcessor::Reading {
 
 namespace {
 
+/// What a processor made of one block; written on its lane before it lets go of the block,
+/// read on the run's thread once every lane has.
+struct BlockOutcome {
+    bool processed = false;
+    bool becameDone = false;
+    double progress = -1.0;
+    platform::ValueDictionary temporary;
+};
+
 // How often a paused run looks whether it was cancelled.
 constexpr auto kPausePoll = std::chrono::milliseconds(20);
 
@@ -40,6 +52,29 @@ platform::ValueDictionary versioned(platform::ValueDictionary entry, const QBPro
 }
 
 }  // namespace
+
+/// The processors' threads and what they share with the run's thread.
+struct QBAudioProcessor::Lanes {
+    Lanes(std::size_t laneCount)
+        : ring(format().channelCount, kFramesPerBlock, kBlocksAhead, laneCount),
+          outcomes(kBlocksAhead, std::vector<BlockOutcome>(laneCount)),
+          blockFrames(kBlocksAhead, 0),
+          finishing(finishDecision.get_future().share())
+    {
+    }
+
+    QBAudioBlockRing ring;
+    std::vector<std::vector<BlockOutcome>> outcomes;  // by ring slot, then lane
+    std::vector<std::uint32_t> blockFrames;           // by ring slot; the run's thread only
+    std::promise<bool> finishDecision;                // whether the lanes finish their processors
+    std::shared_future<bool> finishing;
+    std::vector<QBRunningProcessor*> entries;         // by lane
+    std::vector<bool> reportedDone;                   // by lane; the run's thread only
+    std::vector<double> lastProgress;                 // by lane; the run's thread only
+    std::uint64_t reported = 0;                       // blocks reported so far
+    std::uint64_t firstFailedBlock = std::numeric_limits<std::uint64_t>::max();
+    std::vector<std::unique_ptr<platform::Thread>> threads;
+};
 
 QBAudioProcessor::QBAudioProcessor(platform::URL url, platform::Ref<QBTrack> track, bool enablePausing)
     : m_url(std::move(url)), m_track(std::move(track)), m_pausingEnabled(enablePausing)
@@ -165,55 +200,8 @@ void QBAudioProcessor::run()
             m_processingDidFail.store(true, std::memory_order_release);
     }
     postToMain([this](QBAudioProcessorDelegate& d) { d.processorDidStartProcessing(*this); });
-    if (opened) {
-        platform::AudioBufferStorage block(format().channelCount, kFramesPerBlock);
-        std::uint32_t lastReadCount = kFramesPerBlock;
-        DJAudioFileTraverser& traverser = *m_reading->traverser;
-        while (lastReadCount != 0 && !isCancelled() && traverser.framesRemaining() > 0) {
-            std::uint32_t count =
-                static_cast<std::uint32_t>(std::min<std::int64_t>(traverser.framesRemaining(), kFramesPerBlock));
-            platform::AudioBuffers buffers = block.sized(count);
-            bool read = traverser.readAudioIntoBuffer(buffers, count);
-            for (int retry = 0; !read && !traverser.isReaderValid() && retry < kMaxReadRetries; ++retry) {
-                count = static_cast<std::uint32_t>(std::min<std::int64_t>(traverser.framesRemaining(), kFramesPerBlock));
-                buffers = block.sized(count);
-                read = traverser.readAudioIntoBuffer(buffers, count);
-            }
-            lastReadCount = read ? count : 0;
-            platform::ValueDictionary temporary;
-            if (read && count > 0) {
-                temporary = processBuffer(buffers, count);
-                m_framesRead.fetch_add(count, std::memory_order_acq_rel);
-                const bool allDone = std::all_of(m_processors.begin(), m_processors.end(),
-                                                 [](const auto& entry) { return entry->processor->isDoneProcessing(); });
-                if (allDone)
-                    break;
-                finishProcessorsPrematurely();
-            }
-            if (!traverser.isReaderValid()) {
-                m_processingDidFail.store(true, std::memory_order_release);
-                break;
-            }
-            if (isCancelled())
-                break;
-            platform::ValueDictionary progress;
-            for (const auto& entry : m_processors)
-                progress[std::string(entry->processorClass->analyzeInfoKey)] = entry->processor->currentProgress();
-            postToMain([this, temporary = std::move(temporary), progress = std::move(progress)](QBAudioProcessorDelegate& d) {
-                d.processorDidUpdateCurrentProgress(*this, temporary, progress);
-            });
-            if (!read)
-                break;
-            waitWhilePaused();
-        }
-        if (!isCancelled() && !processingDidFail()) {
-            for (const auto& entry : m_processors)
-                entry->processor->finishProcessing();
-            std::lock_guard guard(m_delegateLock);
-            if (m_delegate)
-                m_delegate->processorAboutToExitThread(*this);
-        }
-    }
+    if (opened)
+        readAndProcess();
     // The end's report still reads the run's processors and track: they go after it, on the
     // main thread, or here when nobody listens.
     if (!postToMain([this](QBAudioProcessorDelegate& d) { d.processorDidFinishProcessing(*this); },
@@ -271,30 +259,172 @@ void QBAudioProcessor::createProcessors()
     }
 }
 
-platform::ValueDictionary QBAudioProcessor::processBuffer(const platform::AudioBuffers& buffer, std::uint32_t numFrames)
+void QBAudioProcessor::readAndProcess()
 {
-    platform::ValueDictionary temporary;
+    m_lanes = std::make_unique<Lanes>(m_processors.size());
+    Lanes& lanes = *m_lanes;
     for (const auto& entry : m_processors) {
-        platform::ValueDictionary partial = entry->processor->processBufferNumFrames(buffer, numFrames);
-        if (!partial.empty())
-            temporary[std::string(entry->processorClass->analyzeInfoKey)] =
-                versioned(std::move(partial), *entry->processorClass);
+        lanes.entries.push_back(entry.get());
+        lanes.reportedDone.push_back(false);
+        lanes.lastProgress.push_back(-1.0);
     }
-    return temporary;
+    for (std::size_t index = 0; index < lanes.entries.size(); ++index) {
+        QBRunningProcessor& entry = *lanes.entries[index];
+        lanes.threads.push_back(std::make_unique<platform::Thread>(entry.processorClass->name, [this, &lanes, &entry, index] {
+            platform::Thread::setCurrentBackgroundPriority();
+            bool done = false;
+            platform::AudioBuffers buffers;
+            std::uint32_t frames = 0;
+            for (std::uint64_t block = 0; lanes.ring.read(block, buffers, frames); ++block) {
+                BlockOutcome& outcome = lanes.outcomes[lanes.ring.slotOf(block)][index];
+                outcome = {};
+                // A processor done early takes no more audio and is never touched again here:
+                // the run may let it go once it has reported it.
+                if (!done && !isCancelled()) {
+                    platform::ValueDictionary partial = entry.processor->processBufferNumFrames(buffers, frames);
+                    if (!partial.empty())
+                        outcome.temporary = versioned(std::move(partial), *entry.processorClass);
+                    outcome.progress = entry.processor->currentProgress();
+                    outcome.processed = true;
+                    if (entry.processor->isDoneProcessing()) {
+                        done = outcome.becameDone = true;
+                        entry.processor->finishProcessing();
+                    }
+                }
+                lanes.ring.release(block);
+            }
+            if (!done && lanes.finishing.get())
+                entry.processor->finishProcessing();
+        }));
+    }
+
+    DJAudioFileTraverser& traverser = *m_reading->traverser;
+    std::uint64_t block = 0;
+    // A read that failed or delivered nothing while the reader stays valid ends the reading;
+    // the processors are finished with what they had, after one last report without results.
+    bool endedByEmptyRead = false;
+    bool allDone = false;
+    while (!isCancelled() && traverser.framesRemaining() > 0) {
+        // The block that was last in this block's storage is reported before it is overwritten.
+        if (!reportBlocksBefore(block, false) ||
+            (block >= kBlocksAhead && !reportBlocksBefore(block - kBlocksAhead + 1, true))) {
+            allDone = true;
+            break;
+        }
+        platform::AudioBufferStorage& storage = lanes.ring.storageFor(block);
+        std::uint32_t count =
+            static_cast<std::uint32_t>(std::min<std::int64_t>(traverser.framesRemaining(), kFramesPerBlock));
+        platform::AudioBuffers buffers = storage.sized(count);
+        bool read = traverser.readAudioIntoBuffer(buffers, count);
+        for (int retry = 0; !read && !traverser.isReaderValid() && retry < kMaxReadRetries; ++retry) {
+            count = static_cast<std::uint32_t>(std::min<std::int64_t>(traverser.framesRemaining(), kFramesPerBlock));
+            buffers = storage.sized(count);
+            read = traverser.readAudioIntoBuffer(buffers, count);
+        }
+        if (!read || count == 0) {
+            if (traverser.isReaderValid())
+                endedByEmptyRead = true;
+            else
+                m_processingDidFail.store(true, std::memory_order_release);
+            break;
+        }
+        lanes.blockFrames[lanes.ring.slotOf(block)] = count;
+        lanes.ring.publish(block, count);
+        ++block;
+        if (!traverser.isReaderValid()) {
+            // The block just read is taken by the processors, but nothing is reported after it.
+            lanes.firstFailedBlock = block - 1;
+            m_processingDidFail.store(true, std::memory_order_release);
+            break;
+        }
+        // A paused run holds between blocks once the processors have caught up.
+        if (isPaused()) {
+            if (!reportBlocksBefore(block, true)) {
+                allDone = true;
+                break;
+            }
+            waitWhilePaused();
+        }
+    }
+    lanes.ring.close();
+    if (!allDone && reportBlocksBefore(block, true) && endedByEmptyRead && !isCancelled()) {
+        platform::ValueDictionary progress;
+        for (std::size_t index = 0; index < lanes.entries.size(); ++index)
+            if (!lanes.reportedDone[index])
+                progress[std::string(lanes.entries[index]->processorClass->analyzeInfoKey)] = lanes.lastProgress[index];
+        postToMain([this, progress = std::move(progress)](QBAudioProcessorDelegate& d) {
+            d.processorDidUpdateCurrentProgress(*this, {}, progress);
+        });
+    }
+    const bool finish = !isCancelled() && !processingDidFail();
+    lanes.finishDecision.set_value(finish);
+    m_lanes.reset();  // joins the lanes
+    if (finish) {
+        std::lock_guard guard(m_delegateLock);
+        if (m_delegate)
+            m_delegate->processorAboutToExitThread(*this);
+    }
 }
 
-void QBAudioProcessor::finishProcessorsPrematurely()
+bool QBAudioProcessor::reportBlocksBefore(std::uint64_t end, bool wait)
 {
+    Lanes& lanes = *m_lanes;
+    while (lanes.reported < end) {
+        if (!wait && !lanes.ring.isReleased(lanes.reported))
+            return true;
+        lanes.ring.waitUntilReleased(lanes.reported);
+        if (!reportBlock(lanes.reported++))
+            return false;
+    }
+    return true;
+}
+
+bool QBAudioProcessor::reportBlock(std::uint64_t block)
+{
+    Lanes& lanes = *m_lanes;
+    const std::size_t slot = lanes.ring.slotOf(block);
+    m_framesRead.fetch_add(lanes.blockFrames[slot], std::memory_order_acq_rel);
+    platform::ValueDictionary temporary;
     std::vector<const QBRunningProcessor*> done;
-    for (const auto& entry : m_processors)
-        if (entry->processor->isDoneProcessing()) {
-            entry->processor->finishProcessing();
-            done.push_back(entry.get());
-        }
-    if (done.empty())
-        return;
-    // The main thread's report start may still be reading the run's processor list: it leaves
-    // the list only once the main thread has had these results.
+    bool allDone = true;
+    for (std::size_t index = 0; index < lanes.entries.size(); ++index) {
+        if (lanes.reportedDone[index])
+            continue;
+        BlockOutcome& outcome = lanes.outcomes[slot][index];
+        if (!outcome.temporary.empty())
+            temporary[std::string(lanes.entries[index]->processorClass->analyzeInfoKey)] = std::move(outcome.temporary);
+        if (outcome.processed)
+            lanes.lastProgress[index] = outcome.progress;
+        if (outcome.becameDone)
+            done.push_back(lanes.entries[index]);
+        else
+            allDone = false;
+    }
+    // When every processor is done the run ends, and the end reports them all.
+    if (allDone)
+        return false;
+    if (!done.empty()) {
+        for (std::size_t index = 0; index < lanes.entries.size(); ++index)
+            if (std::find(done.begin(), done.end(), lanes.entries[index]) != done.end())
+                lanes.reportedDone[index] = true;
+        finishProcessorsPrematurely(done);
+    }
+    if (isCancelled() || block >= lanes.firstFailedBlock)
+        return true;
+    platform::ValueDictionary progress;
+    for (std::size_t index = 0; index < lanes.entries.size(); ++index)
+        if (!lanes.reportedDone[index])
+            progress[std::string(lanes.entries[index]->processorClass->analyzeInfoKey)] = lanes.lastProgress[index];
+    postToMain([this, temporary = std::move(temporary), progress = std::move(progress)](QBAudioProcessorDelegate& d) {
+        d.processorDidUpdateCurrentProgress(*this, temporary, progress);
+    });
+    return true;
+}
+
+void QBAudioProcessor::finishProcessorsPrematurely(const std::vector<const QBRunningProcessor*>& done)
+{
+    // Their lanes finished them. The main thread's report start may still be reading the run's
+    // processor list: it leaves the list only once the main thread has had these results.
     if (delegate()) {
         platform::Ref<QBAudioProcessor> self(this);
         platform::DispatchQueue::main().sync([&] {
@@ -302,7 +432,17 @@ void QBAudioProcessor::finishProcessorsPrematurely()
                 d->processorDidFinishProcessingPrematurely(*this, done);
         });
     }
-    std::erase_if(m_processors, [](const auto& entry) { return entry->processor->isDoneProcessing(); });
+    std::erase_if(m_processors, [&](const auto& entry) {
+        return std::find(done.begin(), done.end(), entry.get()) != done.end();
+    });
+}
+
+bool QBAudioProcessor::isPaused()
+{
+    if (!m_pausingEnabled)
+        return false;
+    std::lock_guard lock(m_pauseLock);
+    return m_paused;
 }
 
 void QBAudioProcessor::waitWhilePaused()

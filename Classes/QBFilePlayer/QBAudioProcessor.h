@@ -27,12 +27,18 @@ struct QBRunningProcessor {
 /// One analysis run over one file: opens it in the analysis format, makes the processors
 /// named by class, feeds them the decoded audio in blocks of 16,384 frames and reports start,
 /// progress, early finishes and the end to its delegate on the main thread. Runs on a thread
-/// of its own at idle priority, named for the class, while the queue's worker waits for it.
-/// Configured on the main thread before it is queued; cancellable and pausable from any thread.
+/// of its own at idle priority, named for the class, while the queue's worker waits for it:
+/// that thread decodes a few blocks ahead, and each processor takes every block in order on
+/// an idle thread of its own named for the processor's class, so that the processors run side
+/// by side on the same shared blocks. A block is reported once every processor is done with
+/// it, in order. Configured on the main thread before it is queued; cancellable and pausable
+/// from any thread.
 class QBAudioProcessor final : public platform::Operation {
     QB_OBJECT(QBAudioProcessor)
 public:
     static constexpr std::uint32_t kFramesPerBlock = 16384;
+    /// Blocks decoded ahead of the slowest processor.
+    static constexpr std::size_t kBlocksAhead = 4;
     static constexpr double kAnalysisSampleRate = 22050.0;
     /// Reads after a failed read while the reader reports itself invalid.
     static constexpr int kMaxReadRetries = 100;
@@ -79,8 +85,14 @@ private:
     void run();
     bool initFileReaderOnThread();
     void createProcessors();
-    platform::ValueDictionary processBuffer(const platform::AudioBuffers& buffer, std::uint32_t numFrames);
-    void finishProcessorsPrematurely();
+    /// Decodes the file into the block ring and has every processor take each block.
+    void readAndProcess();
+    /// Reports, in order, the blocks before `end` that every processor has let go of, waiting
+    /// for them when `wait`; false once all processors are done and reading should stop.
+    bool reportBlocksBefore(std::uint64_t end, bool wait);
+    bool reportBlock(std::uint64_t block);
+    void finishProcessorsPrematurely(const std::vector<const QBRunningProcessor*>& done);
+    bool isPaused();
     void waitWhilePaused();
     /// Hands `call` to the main thread without waiting, `afterwards` to run there after it;
     /// false (and nothing handed over) without a delegate.
@@ -89,10 +101,12 @@ private:
     void releaseRunState();
 
     struct Reading;
+    struct Lanes;
 
     platform::URL m_url;
     platform::Ref<QBTrack> m_track;
     std::unique_ptr<Reading> m_reading;
+    std::unique_ptr<Lanes> m_lanes;
     mutable std::mutex m_delegateLock;
     QBAudioProcessorDelegate* m_delegate = nullptr;
     std::vector<std::unique_ptr<QBRunningProcessor>> m_processors;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -135,6 +136,36 @@ TEST_F(QBAudioProcessorTest, RunsTheNamedProcessorsOverTheDecodedFileOnAnIdleThr
     EXPECT_EQ(gain.at("version").toInt(), 1);
     EXPECT_NEAR(gain.at("AutoTitleGain").toFloat(), -23.0f, 0.3f);
     EXPECT_FALSE(platform::Thread::isCurrentBackgroundPriority());
+}
+
+// The processors take the same shared blocks side by side, each on its own thread: together
+// they find exactly what each finds alone, and the run still reports every block once, in order.
+TEST_F(QBAudioProcessorTest, ProcessorsRunningSideBySideFindWhatEachFindsAlone)
+{
+    const std::string path = writeStereo("drums.wav", qbtest::drumAudio(124.0, 20.0));
+    const std::vector<std::string> names = {"DJBPMDetector", "DJZGainDetector", "DJWaveformProcessor",
+                                            "DJWaveformColorsProcessor", "DJKeyDetector"};
+    auto together = processorFor(path, names);
+    runToEnd(together);
+    ASSERT_EQ(_delegate.exitResult.size(), names.size());
+    EXPECT_EQ(_delegate.progress.size(), static_cast<std::size_t>((20 * 22050 + 16383) / 16384));
+    EXPECT_TRUE(std::is_sorted(_delegate.progress.begin(), _delegate.progress.end()));
+    EXPECT_EQ(std::count(_delegate.calls.begin(), _delegate.calls.end(), "progress"),
+              static_cast<std::ptrdiff_t>(_delegate.progress.size()));
+    const ValueDictionary results = _delegate.exitResult;
+
+    for (const std::string& name : names) {
+        RecordingDelegate alone;
+        auto processor = platform::make<QBAudioProcessor>(platform::URL::fileURL(path), nullptr, false);
+        processor->setProcessorClassNames({name});
+        processor->setDelegate(&alone);
+        _queue->addOperation(processor);
+        ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return alone.finished.load(); }, std::chrono::seconds(60))) << name;
+        ASSERT_EQ(alone.exitResult.size(), 1u) << name;
+        const auto& [key, entry] = *alone.exitResult.begin();
+        ASSERT_EQ(results.count(key), 1u) << name;
+        EXPECT_TRUE(results.at(key) == entry) << name;
+    }
 }
 
 // The main thread may have stopped turning (a program quitting) or be waiting for the run:

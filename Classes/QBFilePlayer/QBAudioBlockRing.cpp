@@ -1,0 +1,78 @@
+#include "Classes/QBFilePlayer/QBAudioBlockRing.h"
+
+QBAudioBlockRing::QBAudioBlockRing(std::uint32_t channels, std::uint32_t framesPerBlock, std::size_t blockCount,
+                                   std::size_t readerCount)
+    : _readerCount(readerCount)
+{
+    _slots.reserve(blockCount);
+    for (std::size_t i = 0; i < blockCount; ++i)
+        _slots.push_back({platform::AudioBufferStorage(channels, framesPerBlock)});
+}
+
+bool QBAudioBlockRing::releasedLocked(std::uint64_t block) const
+{
+    // A block already filled again was released long ago.
+    return block >= _publishedCount || block + _slots.size() < _publishedCount || _slots[slotOf(block)].readersLeft == 0;
+}
+
+platform::AudioBufferStorage& QBAudioBlockRing::storageFor(std::uint64_t block)
+{
+    std::unique_lock lock(_lock);
+    Slot& slot = _slots[slotOf(block)];
+    _released.wait(lock, [&] { return slot.readersLeft == 0; });
+    return slot.storage;
+}
+
+void QBAudioBlockRing::publish(std::uint64_t block, std::uint32_t frames)
+{
+    {
+        std::lock_guard lock(_lock);
+        Slot& slot = _slots[slotOf(block)];
+        slot.frames = frames;
+        slot.readersLeft = _readerCount;
+        _publishedCount = block + 1;
+    }
+    _published.notify_all();
+}
+
+void QBAudioBlockRing::close()
+{
+    {
+        std::lock_guard lock(_lock);
+        _closed = true;
+    }
+    _published.notify_all();
+}
+
+bool QBAudioBlockRing::isReleased(std::uint64_t block) const
+{
+    std::lock_guard lock(_lock);
+    return releasedLocked(block);
+}
+
+void QBAudioBlockRing::waitUntilReleased(std::uint64_t block) const
+{
+    std::unique_lock lock(_lock);
+    _released.wait(lock, [&] { return releasedLocked(block); });
+}
+
+bool QBAudioBlockRing::read(std::uint64_t block, platform::AudioBuffers& buffers, std::uint32_t& frames) const
+{
+    std::unique_lock lock(_lock);
+    _published.wait(lock, [&] { return block < _publishedCount || _closed; });
+    if (block >= _publishedCount)
+        return false;
+    const Slot& slot = _slots[slotOf(block)];
+    frames = slot.frames;
+    buffers = slot.storage.sized(frames);
+    return true;
+}
+
+void QBAudioBlockRing::release(std::uint64_t block)
+{
+    {
+        std::lock_guard lock(_lock);
+        --_slots[slotOf(block)].readersLeft;
+    }
+    _released.notify_all();
+}

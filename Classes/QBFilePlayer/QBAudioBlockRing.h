@@ -1,0 +1,58 @@
+#pragma once
+#include "Platform/Audio/AudioBufferStorage.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+/// Blocks of decoded audio that one thread fills ahead of the threads that read them. Blocks
+/// are numbered from 0; every reader takes every block in order, and the storage of a block is
+/// filled again, `blockCount` blocks later, only once every reader has let go of it. The
+/// readers share each block: none may write to it. Any thread; one writer.
+class QBAudioBlockRing {
+public:
+    QBAudioBlockRing(std::uint32_t channels, std::uint32_t framesPerBlock, std::size_t blockCount,
+                     std::size_t readerCount);
+    QBAudioBlockRing(const QBAudioBlockRing&) = delete;
+    QBAudioBlockRing& operator=(const QBAudioBlockRing&) = delete;
+
+    std::size_t blockCount() const noexcept { return _slots.size(); }
+    /// Where block `block` lies among the `blockCount` storages.
+    std::size_t slotOf(std::uint64_t block) const noexcept { return static_cast<std::size_t>(block % _slots.size()); }
+
+    /// Writer: the storage for block `block`, once every reader has let go of the block it
+    /// held before. Blocks are filled in order.
+    platform::AudioBufferStorage& storageFor(std::uint64_t block);
+    /// Writer: hands block `block`, `frames` frames long, to the readers.
+    void publish(std::uint64_t block, std::uint32_t frames);
+    /// Writer: no block follows the published ones. Readers see the end once they have read them.
+    void close();
+    /// Writer: whether every reader has let go of published block `block`, without waiting.
+    bool isReleased(std::uint64_t block) const;
+    /// Writer: waits until every reader has let go of published block `block`.
+    void waitUntilReleased(std::uint64_t block) const;
+
+    /// Reader: waits for block `block` and gives its audio; false once the ring is closed and
+    /// `block` was never published.
+    bool read(std::uint64_t block, platform::AudioBuffers& buffers, std::uint32_t& frames) const;
+    /// Reader: done with block `block`. Whatever the reader wrote before is seen by the writer
+    /// once it finds the block released.
+    void release(std::uint64_t block);
+
+private:
+    struct Slot {
+        platform::AudioBufferStorage storage;
+        std::uint32_t frames = 0;
+        std::size_t readersLeft = 0;
+    };
+    bool releasedLocked(std::uint64_t block) const;
+
+    const std::size_t _readerCount;
+    mutable std::mutex _lock;
+    mutable std::condition_variable _published;
+    mutable std::condition_variable _released;
+    std::vector<Slot> _slots;
+    std::uint64_t _publishedCount = 0;
+    bool _closed = false;
+};
