@@ -79,7 +79,7 @@ struct QBAudioProcessor::Lanes {
 QBAudioProcessor::QBAudioProcessor(platform::URL url, platform::Ref<QBTrack> track, bool enablePausing)
     : m_url(std::move(url)), m_track(std::move(track)), m_pausingEnabled(enablePausing)
 {
-    m_processors.reserve(5);
+    m_allProcessors.reserve(5);
 }
 
 QBAudioProcessor::~QBAudioProcessor() = default;
@@ -134,10 +134,9 @@ float QBAudioProcessor::currentProgress() const noexcept
 
 platform::ValueDictionary QBAudioProcessor::processingResultInfo() const
 {
-    std::vector<const QBRunningProcessor*> running;
-    for (const auto& entry : m_processors)
-        running.push_back(entry.get());
-    return processingResultInfoForProcessors(running);
+    const bool onRunThread = m_runThread.load(std::memory_order_acquire) == std::this_thread::get_id();
+    const std::vector<QBRunningProcessor*>& list = onRunThread ? m_runningProcessors : m_processors;
+    return processingResultInfoForProcessors({list.begin(), list.end()});
 }
 
 platform::ValueDictionary QBAudioProcessor::processingResultInfoForProcessors(
@@ -156,6 +155,7 @@ void QBAudioProcessor::main()
     // never sticks to a shared worker.
     platform::Thread thread(staticClassInfo().name(), [this] {
         platform::Thread::setCurrentBackgroundPriority();
+        m_runThread.store(std::this_thread::get_id(), std::memory_order_release);
         run();
     });
 }
@@ -181,6 +181,8 @@ bool QBAudioProcessor::postToMain(std::function<void(QBAudioProcessorDelegate&)>
 void QBAudioProcessor::releaseRunState()
 {
     m_processors.clear();
+    m_runningProcessors.clear();
+    m_allProcessors.clear();
     m_reading.reset();
     m_track = nullptr;
     m_userInfo.clear();
@@ -255,16 +257,20 @@ void QBAudioProcessor::createProcessors()
             continue;
         }
         if (auto processor = processorClass->make(setup))
-            m_processors.push_back(std::make_unique<QBRunningProcessor>(QBRunningProcessor{processorClass, std::move(processor)}));
+            m_allProcessors.push_back(std::make_unique<QBRunningProcessor>(QBRunningProcessor{processorClass, std::move(processor)}));
+    }
+    for (const auto& entry : m_allProcessors) {
+        m_processors.push_back(entry.get());
+        m_runningProcessors.push_back(entry.get());
     }
 }
 
 void QBAudioProcessor::readAndProcess()
 {
-    m_lanes = std::make_unique<Lanes>(m_processors.size());
+    m_lanes = std::make_unique<Lanes>(m_runningProcessors.size());
     Lanes& lanes = *m_lanes;
-    for (const auto& entry : m_processors) {
-        lanes.entries.push_back(entry.get());
+    for (QBRunningProcessor* entry : m_runningProcessors) {
+        lanes.entries.push_back(entry);
         lanes.reportedDone.push_back(false);
         lanes.lastProgress.push_back(-1.0);
     }
@@ -423,18 +429,16 @@ bool QBAudioProcessor::reportBlock(std::uint64_t block)
 
 void QBAudioProcessor::finishProcessorsPrematurely(const std::vector<const QBRunningProcessor*>& done)
 {
-    // Their lanes finished them. The main thread's report start may still be reading the run's
-    // processor list: it leaves the list only once the main thread has had these results.
-    if (delegate()) {
-        platform::Ref<QBAudioProcessor> self(this);
-        platform::DispatchQueue::main().sync([&] {
-            if (QBAudioProcessorDelegate* d = self->delegate())
-                d->processorDidFinishProcessingPrematurely(*this, done);
-        });
-    }
-    std::erase_if(m_processors, [&](const auto& entry) {
-        return std::find(done.begin(), done.end(), entry.get()) != done.end();
-    });
+    // Their lanes finished them. Each thread drops them from its own list: this one at once,
+    // the main thread once it has had the report, without the run waiting for it. They live
+    // until the run's state goes, after the end's report.
+    const auto dropDone = [done](std::vector<QBRunningProcessor*>& list) {
+        std::erase_if(list, [&](QBRunningProcessor* entry) { return std::find(done.begin(), done.end(), entry) != done.end(); });
+    };
+    dropDone(m_runningProcessors);
+    if (!postToMain([this, done](QBAudioProcessorDelegate& d) { d.processorDidFinishProcessingPrematurely(*this, done); },
+                    [this, dropDone] { dropDone(m_processors); }))
+        dropDone(m_processors);  // nobody on the main thread listens
 }
 
 bool QBAudioProcessor::isPaused()

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QBAudioProcessorDelegate;
@@ -73,9 +74,12 @@ public:
     bool isProcessing() const noexcept { return isExecuting(); }
     /// Frames read divided by the file's frame count.
     float currentProgress() const noexcept;
-    /// The processors still in the run. Only from the delegate's calls, while the run waits.
-    const std::vector<std::unique_ptr<QBRunningProcessor>>& processors() const noexcept { return m_processors; }
+    /// The processors still in the run as the main thread knows them: processors that finished
+    /// early leave once the main thread has had their report. Main thread (the delegate's calls).
+    const std::vector<QBRunningProcessor*>& processors() const noexcept { return m_processors; }
     /// The results of the processors still in the run, by analysis key, each with "version".
+    /// On the run's thread (about to exit) of those the run still feeds; elsewhere of
+    /// `processors()`.
     platform::ValueDictionary processingResultInfo() const;
     static platform::ValueDictionary processingResultInfoForProcessors(const std::vector<const QBRunningProcessor*>& processors);
 
@@ -109,7 +113,10 @@ private:
     std::unique_ptr<Lanes> m_lanes;
     mutable std::mutex m_delegateLock;
     QBAudioProcessorDelegate* m_delegate = nullptr;
-    std::vector<std::unique_ptr<QBRunningProcessor>> m_processors;
+    std::vector<std::unique_ptr<QBRunningProcessor>> m_allProcessors;  // made on the run's thread before the start
+    std::vector<QBRunningProcessor*> m_processors;         // the main thread's list
+    std::vector<QBRunningProcessor*> m_runningProcessors;  // the run's thread's list
+    std::atomic<std::thread::id> m_runThread{};
     std::atomic<std::int64_t> m_framesRead{0};
     std::atomic<std::int64_t> m_fileFrameCount{0};
     const bool m_pausingEnabled;

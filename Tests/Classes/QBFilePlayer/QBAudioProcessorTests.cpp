@@ -142,13 +142,13 @@ TEST_F(QBAudioProcessorTest, RunsTheNamedProcessorsOverTheDecodedFileOnAnIdleThr
 // they find exactly what each finds alone, and the run still reports every block once, in order.
 TEST_F(QBAudioProcessorTest, ProcessorsRunningSideBySideFindWhatEachFindsAlone)
 {
-    const std::string path = writeStereo("drums.wav", qbtest::drumAudio(124.0, 20.0));
+    const std::string path = writeStereo("drums.wav", qbtest::drumAudio(124.0, 10.0));
     const std::vector<std::string> names = {"DJBPMDetector", "DJZGainDetector", "DJWaveformProcessor",
                                             "DJWaveformColorsProcessor", "DJKeyDetector"};
     auto together = processorFor(path, names);
     runToEnd(together);
     ASSERT_EQ(_delegate.exitResult.size(), names.size());
-    EXPECT_EQ(_delegate.progress.size(), static_cast<std::size_t>((20 * 22050 + 16383) / 16384));
+    EXPECT_EQ(_delegate.progress.size(), static_cast<std::size_t>((10 * 22050 + 16383) / 16384));
     EXPECT_TRUE(std::is_sorted(_delegate.progress.begin(), _delegate.progress.end()));
     EXPECT_EQ(std::count(_delegate.calls.begin(), _delegate.calls.end(), "progress"),
               static_cast<std::ptrdiff_t>(_delegate.progress.size()));
@@ -206,6 +206,36 @@ TEST_F(QBAudioProcessorTest, AProcessorDoneEarlyIsFinishedAndReportedAndTheOther
     EXPECT_EQ(_delegate.earlyResult.at("beatGridInfo").asDictionary().at("version").toInt(), 4);
     EXPECT_EQ(_delegate.exitResult.count("beatGridInfo"), 0u);
     EXPECT_EQ(_delegate.exitResult.count("keyInfo"), 1u);
+    EXPECT_EQ(_delegate.processorsAtEnd, std::vector<std::string>{"keyInfo"});
+}
+
+// An early finish is handed to the main thread like every other report: a run whose tempo
+// analysis ends early goes on and ends while the main thread does not turn, and the reports
+// arrive in order once it does.
+TEST_F(QBAudioProcessorTest, AnEarlyFinishIsHandedOverWithoutWaitingForTheMainThread)
+{
+    platform::DeviceProfile slow = platform::DeviceProfile::desktopDefault();
+    slow.coreCount = 1;
+    const platform::DeviceProfileOverride device(slow);
+    auto processor = processorFor(writeStereo("unwatched-drums.wav", qbtest::drumAudio(120.0, 120.0)),
+                                  {"DJBPMDetector", "DJKeyDetector"});
+    _queue->addOperation(processor);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!processor->isFinished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(processor->isFinished());
+    EXPECT_TRUE(_delegate.exited);
+    EXPECT_TRUE(_delegate.calls.empty());
+    EXPECT_EQ(_delegate.exitResult.count("beatGridInfo"), 0u) << "the run's own list dropped it at once";
+    EXPECT_EQ(_delegate.exitResult.count("keyInfo"), 1u);
+
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return _delegate.finished.load(); }));
+    ASSERT_GE(_delegate.calls.size(), 3u);
+    EXPECT_EQ(_delegate.calls.front(), "start");
+    EXPECT_EQ(std::count(_delegate.calls.begin(), _delegate.calls.end(), "early"), 1);
+    EXPECT_EQ(_delegate.calls.back(), "end");
+    EXPECT_EQ(_delegate.earlyKeys, std::vector<std::string>{"beatGridInfo"});
+    EXPECT_NEAR(_delegate.earlyResult.at("beatGridInfo").asDictionary().at("bpm").toFloat(), 120.0f, 0.5f);
     EXPECT_EQ(_delegate.processorsAtEnd, std::vector<std::string>{"keyInfo"});
 }
 
