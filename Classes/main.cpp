@@ -1,3 +1,4 @@
+#include "Classes/QBFilePlayer/QBAudioProcessor.h"
 #include "Classes/iOS/app/DJTAppDelegate.h"
 #include "Classes/model/QBCoreLaunch.h"
 #include "Platform/Foundation/ApplicationContainer.h"
@@ -84,11 +85,14 @@ int main(int argc, char** argv)
     });
 
     const int status = host.run();
+    // The analysis runs end first: a cancelled run saves nothing, and no analysis thread may be
+    // alive when the statics go.
+    QBAudioProcessor::stopAllRuns();
     platform::Defaults::standard().synchronize();
     platform::log("quib stopped");
-    // Everything that must survive is written by now. A worker may still be inside an
-    // analysis, and the static destructors would pull its world from under it (or wait for
-    // it to finish): the process ends here instead, at once.
+    // Everything that must survive is written by now. Other workers (the library's scan, the
+    // shared pool's) may still be busy, and the static destructors would pull their world from
+    // under them: the process ends here instead, at once.
     std::fflush(nullptr);
     std::_Exit(status);
 }

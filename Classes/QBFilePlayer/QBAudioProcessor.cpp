@@ -51,6 +51,59 @@ platform::ValueDictionary versioned(platform::ValueDictionary entry, const QBPro
     return entry;
 }
 
+/// The runs whose thread is alive, so that quitting can stop them. Never destroyed: runs may
+/// still leave it while the process's statics go.
+class LiveRuns {
+public:
+    static LiveRuns& shared()
+    {
+        static auto* runs = new LiveRuns;
+        return *runs;
+    }
+
+    /// False once the process stops its analysis: the run must not start.
+    bool enter(QBAudioProcessor* run)
+    {
+        const std::lock_guard guard(_lock);
+        if (_stopping)
+            return false;
+        _runs.push_back(run);
+        return true;
+    }
+
+    void leave(QBAudioProcessor* run)
+    {
+        {
+            const std::lock_guard guard(_lock);
+            std::erase(_runs, run);
+        }
+        _left.notify_all();
+    }
+
+    void stopAll(std::chrono::milliseconds bound)
+    {
+        std::vector<platform::Ref<QBAudioProcessor>> running;
+        {
+            const std::lock_guard guard(_lock);
+            _stopping = true;
+            for (QBAudioProcessor* run : _runs)
+                running.emplace_back(run);
+        }
+        // Outside the lock: a cancellation tells the run's observers.
+        for (const platform::Ref<QBAudioProcessor>& run : running)
+            run->cancel();
+        std::unique_lock guard(_lock);
+        if (!_left.wait_for(guard, bound, [&] { return _runs.empty(); }))
+            platform::log("Warning: %@ analysis runs did not stop in time", std::to_string(_runs.size()));
+    }
+
+private:
+    std::mutex _lock;
+    std::condition_variable _left;
+    std::vector<QBAudioProcessor*> _runs;
+    bool _stopping = false;
+};
+
 }  // namespace
 
 /// The processors' threads and what they share with the run's thread.
@@ -151,13 +204,25 @@ platform::ValueDictionary QBAudioProcessor::processingResultInfoForProcessors(
 
 void QBAudioProcessor::main()
 {
-    // The queue's worker waits while the run has a thread of its own, so that idle priority
-    // never sticks to a shared worker.
-    platform::Thread thread(staticClassInfo().name(), [this] {
-        platform::Thread::setCurrentBackgroundPriority();
-        m_runThread.store(std::this_thread::get_id(), std::memory_order_release);
-        run();
-    });
+    if (!LiveRuns::shared().enter(this)) {
+        cancel();
+        return;
+    }
+    {
+        // The queue's worker waits while the run has a thread of its own, so that idle
+        // priority never sticks to a shared worker.
+        platform::Thread thread(staticClassInfo().name(), [this] {
+            platform::Thread::setCurrentBackgroundPriority();
+            m_runThread.store(std::this_thread::get_id(), std::memory_order_release);
+            run();
+        });
+    }
+    LiveRuns::shared().leave(this);
+}
+
+void QBAudioProcessor::stopAllRuns(std::chrono::milliseconds bound)
+{
+    LiveRuns::shared().stopAll(bound);
 }
 
 bool QBAudioProcessor::postToMain(std::function<void(QBAudioProcessorDelegate&)> call,

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Value.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -84,6 +85,12 @@ public:
     static platform::ValueDictionary processingResultInfoForProcessors(const std::vector<const QBRunningProcessor*>& processors);
 
     void main() override;
+
+    /// Ends the process's analysis, for quitting before the process's statics go: cancels every
+    /// run whose thread is alive, makes runs that start later end at once, and returns once the
+    /// threads of every run and of its processors have been joined (or after `bound`, with one
+    /// line). Any thread but a run's.
+    static void stopAllRuns(std::chrono::milliseconds bound = std::chrono::seconds(10));
 
 private:
     void run();
