@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -104,7 +105,25 @@ protected:
     {
         return _files.writeWav(name, {audio.left, audio.right}, static_cast<int>(audio.sampleRate));
     }
+    // On a one-core device the tempo of a 2-minute track is taken from 50 s from 45 s on: the
+    // tempo analysis finishes early while the key analysis reads on.
+    platform::Ref<QBAudioProcessor> runWhoseTempoFinishesEarly(const std::string& name)
+    {
+        platform::DeviceProfile slow = platform::DeviceProfile::desktopDefault();
+        slow.coreCount = 1;
+        _device.emplace(slow);
+        return processorFor(writeStereo(name, qbtest::drumAudio(120.0, 120.0)), {"DJBPMDetector", "DJKeyDetector"});
+    }
+    // Queues the run and waits for it to finish while the main loop does not turn.
+    static void runToEndWithoutTheMainLoop(platform::OperationQueue& queue, const platform::Ref<QBAudioProcessor>& processor)
+    {
+        queue.addOperation(processor);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!processor->isFinished() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 
+    std::optional<platform::DeviceProfileOverride> _device;
     qbtest::AudioFixtureFiles _files;
     RecordingDelegate _delegate;
     platform::Ref<platform::OperationQueue> _queue = platform::make<platform::OperationQueue>();
@@ -174,10 +193,7 @@ TEST_F(QBAudioProcessorTest, ARunEndsWithoutWaitingForTheMainThread)
 {
     auto processor = processorFor(writeStereo("unwatched.wav", qbtest::sineAudio(440.0, 5.0, 0.5f, 22050.0)),
                                   {"DJZGainDetector"});
-    _queue->addOperation(processor);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!processor->isFinished() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    runToEndWithoutTheMainLoop(*_queue, processor);
     ASSERT_TRUE(processor->isFinished());
     EXPECT_TRUE(_delegate.exited);
     EXPECT_TRUE(_delegate.calls.empty());
@@ -190,12 +206,7 @@ TEST_F(QBAudioProcessorTest, ARunEndsWithoutWaitingForTheMainThread)
 
 TEST_F(QBAudioProcessorTest, AProcessorDoneEarlyIsFinishedAndReportedAndTheOthersGoOn)
 {
-    // On a one-core device the tempo of a 2-minute track is taken from 50 s from 45 s on.
-    platform::DeviceProfile slow = platform::DeviceProfile::desktopDefault();
-    slow.coreCount = 1;
-    const platform::DeviceProfileOverride device(slow);
-    auto processor = processorFor(writeStereo("drums.wav", qbtest::drumAudio(120.0, 120.0)),
-                                  {"DJBPMDetector", "DJKeyDetector"});
+    auto processor = runWhoseTempoFinishesEarly("drums.wav");
     runToEnd(processor);
 
     EXPECT_EQ(_delegate.earlyKeys, std::vector<std::string>{"beatGridInfo"});
@@ -214,15 +225,8 @@ TEST_F(QBAudioProcessorTest, AProcessorDoneEarlyIsFinishedAndReportedAndTheOther
 // arrive in order once it does.
 TEST_F(QBAudioProcessorTest, AnEarlyFinishIsHandedOverWithoutWaitingForTheMainThread)
 {
-    platform::DeviceProfile slow = platform::DeviceProfile::desktopDefault();
-    slow.coreCount = 1;
-    const platform::DeviceProfileOverride device(slow);
-    auto processor = processorFor(writeStereo("unwatched-drums.wav", qbtest::drumAudio(120.0, 120.0)),
-                                  {"DJBPMDetector", "DJKeyDetector"});
-    _queue->addOperation(processor);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!processor->isFinished() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto processor = runWhoseTempoFinishesEarly("unwatched-drums.wav");
+    runToEndWithoutTheMainLoop(*_queue, processor);
     ASSERT_TRUE(processor->isFinished());
     EXPECT_TRUE(_delegate.exited);
     EXPECT_TRUE(_delegate.calls.empty());
