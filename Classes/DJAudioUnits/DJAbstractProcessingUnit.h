@@ -23,6 +23,10 @@ public:
     virtual void setRenderFormat(const platform::StreamFormat& format) = 0;
     /// Clears the unit's state; the base has none. Main thread.
     virtual void reset() {}
+    /// The file player at the start of the chain is going: the unit drops what points at it,
+    /// and when this returns nothing of the unit (its own threads included) calls it any more.
+    /// The base points at nothing. Main thread.
+    virtual void playerWillGo() {}
     DJRealTimeProcessing* inputProcessor() const noexcept { return m_inputProcessor.get(); }
     /// Links the unit pulled before this one; nothing when it is already the input. Main thread.
     void setInputProcessor(platform::Ref<DJRealTimeProcessing> input);

@@ -32,13 +32,15 @@ namespace {
 class QBFilePlayerChainSource final : public DJRealTimeProcessing {
 public:
     explicit QBFilePlayerChainSource(QBAbstractFilePlayer& player) : m_player(&player) {}
-    void detach() noexcept { m_player.store(nullptr, std::memory_order_release); }
+    // Sequentially consistent on both sides: a worker pass that began after the detach cannot
+    // meet the player (see QBTimePitchDirect::playerWillGo).
+    void detach() noexcept { m_player.store(nullptr, std::memory_order_seq_cst); }
 
     QB_REALTIME std::int32_t processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
                                            std::uint32_t* actionFlags, const platform::RenderTime& timeStamp,
                                            std::uint32_t* renderProcessFlags) noexcept override
     {
-        if (QBAbstractFilePlayer* player = m_player.load(std::memory_order_acquire))
+        if (QBAbstractFilePlayer* player = m_player.load(std::memory_order_seq_cst))
             return player->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
         DJAudioBufferZero(buffer);
         return 0;
@@ -128,9 +130,18 @@ QBAbstractFilePlayer::QBAbstractFilePlayer(const QBAudioUnitInput& input, const 
 
 QBAbstractFilePlayer::~QBAbstractFilePlayer()
 {
-    // Only a fallback: the final class has stopped feeding before its own members went.
+    // Only a fallback: the final class has left its chain and stopped feeding before its own
+    // members went.
+    leaveChain();
     stopFeeding();
+}
+
+void QBAbstractFilePlayer::leaveChain()
+{
     static_cast<QBFilePlayerChainSource&>(*m_chainSource).detach();
+    for (DJRealTimeProcessing* link = m_headProcessor.get(); auto* unit = dynamic_cast<DJAbstractProcessingUnit*>(link);
+         link = unit->inputProcessor())
+        unit->playerWillGo();
 }
 
 void QBAbstractFilePlayer::startFeeding()

@@ -68,9 +68,9 @@ struct QBAudioUnitInput {
 /// Owned by the deck's audio side, the sampler or the audio controller; requests on the main
 /// thread. The owner removes the render callback from the graph before dropping the player.
 ///
-/// The feeder calls the player's virtual functions, so it may only meet a whole object: a
-/// final class calls startFeeding() as the last step of its constructor and stopFeeding() as
-/// the first step of its destructor.
+/// The feeder and the chain's workers (the key lock's) call the player's virtual functions, so
+/// they may only meet a whole object: a final class calls startFeeding() as the last step of
+/// its constructor, and leaveChain() and stopFeeding() as the first steps of its destructor.
 class QBAbstractFilePlayer : public DJRealTimeProcessing,
                              public DJPlayer,
                              public DJAudioUnitPlayer,
@@ -231,6 +231,9 @@ protected:
     /// Takes the player off its feeder; when this returns the feeder no longer calls it.
     /// Main thread; does nothing when the player does not feed.
     void stopFeeding();
+    /// Cuts the chain's link to the player and has each unit let go of it; when this returns
+    /// no unit (nor a thread of one) calls the player. Main thread; may be repeated.
+    void leaveChain();
     /// Drops the file (main thread, run for the feeder once it emptied the ring buffer) and
     /// starts opening the next one.
     virtual void resetAndUnloadSong();

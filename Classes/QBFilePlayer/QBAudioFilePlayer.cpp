@@ -42,7 +42,11 @@ QBAudioFilePlayer::QBAudioFilePlayer(const QBAudioUnitInput& input, const platfo
     startFeeding();
 }
 
-QBAudioFilePlayer::~QBAudioFilePlayer() { stopFeeding(); }
+QBAudioFilePlayer::~QBAudioFilePlayer()
+{
+    leaveChain();
+    stopFeeding();
+}
 
 // Render thread
 

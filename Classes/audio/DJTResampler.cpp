@@ -100,6 +100,12 @@ void DJTResampler::setRateDelegate(platform::Ref<platform::Object> delegate)
     m_rateResamplingDelegate = std::move(delegate);
 }
 
+void DJTResampler::playerWillGo()
+{
+    m_player.store(nullptr, std::memory_order_release);
+    if (m_timePitchUnit) m_timePitchUnit->playerWillGo();
+}
+
 void DJTResampler::reset()
 {
     m_resampleInstance0.reset();

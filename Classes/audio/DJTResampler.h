@@ -74,6 +74,8 @@ public:
     platform::Ref<platform::Object> rateDelegate() const { return m_rateResamplingDelegate; }
     /// Forgets what both resamplers hold. Main thread, while the chain does not render.
     void reset() override;
+    /// Lets go of the player, and so does the key lock's worker before this returns.
+    void playerWillGo() override;
     /// The key-lock unit, made on the first key-lock request; none before. Main thread.
     QBTimePitchDirect* timePitchUnit() const noexcept { return m_timePitchUnit.get(); }
 

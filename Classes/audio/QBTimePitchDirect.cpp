@@ -79,6 +79,16 @@ QBTimePitchDirect::~QBTimePitchDirect()
     delete m_pendingStretcher.exchange(nullptr, std::memory_order_acq_rel);
 }
 
+void QBTimePitchDirect::playerWillGo()
+{
+    m_player.store(nullptr, std::memory_order_seq_cst);
+    // A pass that began after the store cannot see the player; the one in progress ends soon
+    // (its waits for a silent player are short and bounded).
+    const std::uint64_t pass = m_passes.load(std::memory_order_seq_cst);
+    while (m_passes.load(std::memory_order_seq_cst) == pass)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 void QBTimePitchDirect::setRenderFormat(const platform::StreamFormat& format)
 {
     const bool newRate = sampleRateOf(format) != sampleRateOf(m_renderFormat);
@@ -198,7 +208,7 @@ void QBTimePitchDirect::doThreadProcessingWork()
             worked = process();
         }
         m_threadWorking.store(false, std::memory_order_seq_cst);
-        m_passes.fetch_add(1, std::memory_order_acq_rel);
+        m_passes.fetch_add(1, std::memory_order_seq_cst);
         if (!worked) {
             // Polled, not woken: the render thread rings nobody. A third of a render cycle.
             const double cycle = double(m_currentBufferSize.load(std::memory_order_relaxed)) /
@@ -298,7 +308,8 @@ bool QBTimePitchDirect::process()
 
 bool QBTimePitchDirect::gatherInput(std::uint32_t frames)
 {
-    QBAudioFilePlayer* player = m_player.load(std::memory_order_acquire);
+    // Sequentially consistent, like the pass count, so playerWillGo() knows which pass may hold it.
+    QBAudioFilePlayer* player = m_player.load(std::memory_order_seq_cst);
     DJRealTimeProcessing* input = inputProcessor();
     const double sampleRate = sampleRateOf(m_renderFormat);
     const platform::AudioBuffers gathered = m_pullAudioBufferList.buffers();

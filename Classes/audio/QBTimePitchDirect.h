@@ -56,7 +56,11 @@ public:
 
     /// The player whose position and jumps the worker follows (its input pulls the same
     /// player). Not owned. Main thread, before the first reset.
-    void setFilePlayer(QBAudioFilePlayer* player) noexcept { m_player.store(player, std::memory_order_release); }
+    void setFilePlayer(QBAudioFilePlayer* player) noexcept { m_player.store(player, std::memory_order_seq_cst); }
+    QBAudioFilePlayer* filePlayer() const noexcept { return m_player.load(std::memory_order_acquire); }
+    /// Lets go of the player: waits until the worker's pass in progress has ended, so the
+    /// worker calls the player no more (its input, the player's own link, is cut before).
+    void playerWillGo() override;
     /// A new stretcher for the new sample rate goes to the worker, which drops the old one once
     /// it has let go of it and starts a new run. Main thread.
     void setRenderFormat(const platform::StreamFormat& format) override;

@@ -10,6 +10,8 @@
 #include "Support/AudioFixtureFiles.h"
 #include "Support/SignalProbe.h"
 
+#include "Platform/Foundation/Weak.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -433,6 +435,25 @@ TEST_F(DJTResamplerKeyLockTest, TogglingKeyLockMovesWhatIsHeardByUnderTenMillise
     EXPECT_EQ(resampler->resamplerStatus(), DJTResampler::timeStretching);
     for (std::size_t k = 1; k < positions.size(); ++k)
         EXPECT_NEAR(positions[k] - positions[k - 1], 512 * rate / 44100.0, 0.010) << k;
+}
+
+TEST_F(DJTResamplerKeyLockTest, APlayerThatGoesWhileKeyLockedIsLetGoByTheUnitsThatOutliveIt)
+{
+    loadChain(clickTrain(8 * 44100));
+    startKeyLocked(1.2f, 512);
+    renderPaced(20, 512);
+    ASSERT_TRUE(unit().isThreadWorking() || unit().framesAhead() > 0);
+    const platform::Weak<QBAudioFilePlayer> gone(harness.player.get());
+    harness.player = nullptr;   // the test's resampler, and so its key lock, live on
+    ASSERT_FALSE(gone.lock());
+    EXPECT_EQ(resampler->filePlayer(), nullptr);
+    EXPECT_EQ(unit().filePlayer(), nullptr);
+    // The worker runs on without meeting the freed player (AddressSanitizer would tell).
+    const std::uint64_t passes = unit().workerPasses();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (unit().workerPasses() < passes + 50 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(unit().workerPasses(), passes + 50);
 }
 
 TEST_F(DJTResamplerKeyLockTest, AfterWarmUpTheRenderThreadAndTheWorkerAllocateNothing)
