@@ -32,6 +32,7 @@ constexpr int kSetupExit = 73;
 // before it runs, so it is known however the child ends.
 struct SharedState {
     std::atomic<bool> settingUp{true};
+    std::atomic<bool> sanitizerReport{false};
     std::atomic<std::uint64_t> runs{0};
     std::atomic<std::uint64_t> current{0};
     std::atomic<std::uint64_t> size{0};
@@ -186,6 +187,12 @@ std::string signalName(int signal)
 
 }  // namespace
 
+void FuzzDriver::sanitizerReportBegins() noexcept
+{
+    armTimer(std::chrono::milliseconds(0));
+    if (g_childState) g_childState->sanitizerReport.store(true, std::memory_order_release);
+}
+
 FuzzDriver::Report FuzzDriver::run(const FuzzTarget& target, const Options& options)
 {
     const qbtest::TemporaryFolder workFolder;
@@ -202,7 +209,10 @@ FuzzDriver::Report FuzzDriver::run(const FuzzTarget& target, const Options& opti
     Report report;
     report.runs = state.runs.load(std::memory_order_acquire);
     report.detail = state.message;
-    if (WIFEXITED(status)) {
+    if (state.sanitizerReport.load(std::memory_order_acquire)) {
+        report.outcome = Outcome::crashed;
+        report.detail = "a sanitizer reported a fault (its report is on standard error)";
+    } else if (WIFEXITED(status)) {
         switch (WEXITSTATUS(status)) {
         case 0: report.outcome = Outcome::passed; break;
         case kFaultExit: report.outcome = Outcome::fault; break;
@@ -249,3 +259,9 @@ const char* FuzzDriver::describe(Outcome outcome) noexcept
 }
 
 }  // namespace qbfuzz
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers call these as a report begins (AddressSanitizer's also for a deadly signal).
+extern "C" void __asan_on_error() { qbfuzz::FuzzDriver::sanitizerReportBegins(); }
+extern "C" void __ubsan_on_report() { qbfuzz::FuzzDriver::sanitizerReportBegins(); }
+#endif

@@ -43,6 +43,9 @@ public:
     /// Whether the child's address space is capped: not under the sanitizers.
     static bool boundsMemory() noexcept;
     static const char* describe(Outcome outcome) noexcept;
+    /// A sanitizer has begun reporting a fault in the child: the input crashed, however long
+    /// the report takes. Called by the sanitizers' report hooks.
+    static void sanitizerReportBegins() noexcept;
 };
 
 }  // namespace qbfuzz
