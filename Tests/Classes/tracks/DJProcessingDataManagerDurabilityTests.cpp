@@ -49,6 +49,7 @@ TEST(DJProcessingDataManagerDurabilityTest, AKilledSaveLeavesTheLastWholeResultO
     const std::string helperPath = qbtest::HelperProcess::pathNextToTest("quib-analysis-durability-helper");
 
     std::int64_t saved = 0;  // the last generation the helper said it saved
+    std::int64_t awaited = 0;  // saves waited for before the kills: however slow the helper, it made these
     for (int start = 0; start <= kKills; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         qbtest::HelperProcess helper(helperPath, home.path());
@@ -69,6 +70,13 @@ TEST(DJProcessingDataManagerDurabilityTest, AKilledSaveLeavesTheLastWholeResultO
         saved = numberAfter(first, "saved ");
         // Its first save has cleared what the killed writers before it left.
         EXPECT_EQ(leftoverTemporaryFiles(home.path(), helper.pid()), 0u);
+        // One or two more whole saves, counted rather than timed, then a kill at a random instant.
+        awaited += 1;
+        for (int more = std::uniform_int_distribution<int>(1, 2)(random); more > 0; --more, ++awaited) {
+            const std::string line = helper.nextLine();
+            ASSERT_TRUE(line.starts_with("saved ")) << line;
+            saved = numberAfter(line, "saved ");
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30'000)(random)));
         helper.kill();
         for (std::string line = helper.nextLine(); !line.empty(); line = helper.nextLine()) {
@@ -76,5 +84,5 @@ TEST(DJProcessingDataManagerDurabilityTest, AKilledSaveLeavesTheLastWholeResultO
             saved = numberAfter(line, "saved ");
         }
     }
-    EXPECT_GT(saved, static_cast<std::int64_t>(kKills));
+    EXPECT_GE(saved, awaited);   // two saves per start at least: more than kKills
 }
