@@ -100,10 +100,13 @@ struct WorkerPool::Impl {
     }
 };
 
+// Never destroyed, like the queues it serves: work still running as the process exits (a scan,
+// an analysis) would hold the exit up in the join, and threads outliving the exit handlers
+// may still submit.
 WorkerPool& WorkerPool::shared()
 {
-    static WorkerPool pool(std::max<std::size_t>(4, 2 * std::thread::hardware_concurrency()));
-    return pool;
+    static WorkerPool* const pool = new WorkerPool(std::max<std::size_t>(4, 2 * std::thread::hardware_concurrency()));
+    return *pool;
 }
 
 WorkerPool::WorkerPool(std::size_t maximumThreads)

@@ -15,7 +15,8 @@ namespace platform {
 /// Process-wide through shared(); submit from any thread.
 class PLATFORM_API WorkerPool {
 public:
-    /// The process's pool, as wide as twice the processor count (at least 4 threads).
+    /// The process's pool, as wide as twice the processor count (at least 4 threads); never
+    /// destroyed, so its threads are not joined at exit.
     static WorkerPool& shared();
 
     explicit WorkerPool(std::size_t maximumThreads);

@@ -7,9 +7,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -109,6 +113,29 @@ TEST(WorkerPoolTest, WorkersAreNamed)
     ASSERT_TRUE(done.waitFor(kSafetyLimit));
     EXPECT_EQ(name, "com.corvandine.WorkerPool");
     EXPECT_GE(WorkerPool::shared().maximumThreads(), 4u);
+}
+
+// Work still running as the process exits (a scan, an analysis) neither holds the exit up nor
+// meets a destroyed pool, and neither does a thread that goes on submitting. In a child
+// process, since neither ever ends.
+TEST(WorkerPoolTest, TheSharedPoolOutlivesTheExitHandlers)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(60);   // a pool that joined its workers at exit would wait for ever
+            std::atomic<bool> running{false};
+            WorkerPool::shared().submit(QueuePriority::standard, [&running] {
+                running.store(true, std::memory_order_release);
+                for (;;) std::this_thread::sleep_for(1s);
+            });
+            std::thread([] {
+                for (;;) WorkerPool::shared().submit(QueuePriority::low, [] {});
+            }).detach();
+            while (!running.load(std::memory_order_acquire)) std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
