@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/UI/detail/QtBridge.h"
 
@@ -20,9 +21,25 @@
 
 namespace platform {
 
+// A bundle image is decoded when its pixels are first needed, not when it is found: a skin
+// names hundreds of images and the program shows few of them at a time. Its header is read at
+// once, so that its size is known and a file that is no image is not taken.
 struct Image::Impl {
+    /// The pixels; for a bundle image not yet decoded, null until `pixels()`.
     QImage image;
     bool mask = false;
+    /// The undecoded bundle file, or empty; with its declared size in pixels and its scale.
+    std::string file;
+    QSize declaredSize;
+    double declaredScale = 1.0;
+    std::once_flag decoding;
+
+    const QImage& pixels()
+    {
+        if (!file.empty()) std::call_once(decoding, [this] { decodeFile(); });
+        return image;
+    }
+    void decodeFile();
 };
 
 namespace {
@@ -59,7 +76,7 @@ NamedCache& namedCache()
 
 const QImage& detail::ImageAccess::qImage(const Image& image)
 {
-    return image._impl->image;
+    return image._impl->pixels();
 }
 
 Ref<Image> detail::ImageAccess::make(QImage pixels, bool isMask)
@@ -93,7 +110,7 @@ Ref<Image> Image::named(std::string_view name)
         std::lock_guard guard(cache.lock);
         if (const auto found = cache.images.find(key); found != cache.images.end()) return found->second;
     }
-    Ref<Image> image = readNamed(name, Bundle::main(), DeviceProfile::current().screenScale);   // read outside the lock: files may be slow
+    Ref<Image> image = readNamed(name, Bundle::main(), DeviceProfile::current().screenScale);   // outside the lock: files may be slow
     if (!image) return nullptr;
     std::lock_guard guard(cache.lock);
     return cache.images.emplace(key, image).first->second;
@@ -106,13 +123,39 @@ Ref<Image> Image::readNamed(std::string_view name, const Bundle& bundle, double 
     else base = paths::deletingExtension(name);
     if (screenScale >= 2.0) {
         if (const auto path = bundle.pathForResource(base + "@2x", type)) {
-            if (auto image = readFile(*path, 2.0)) return *image;
+            if (auto image = readLazily(*path, 2.0)) return image;
         }
     }
     if (const auto path = bundle.pathForResource(base, type)) {
-        if (auto image = readFile(*path, 1.0)) return *image;
+        if (auto image = readLazily(*path, 1.0)) return image;
     }
     return nullptr;
+}
+
+Ref<Image> Image::readLazily(const std::string& path, double scale)
+{
+    QImageReader reader(QString::fromStdString(path));
+    const QSize declared = reader.size();
+    if (!reader.canRead() || !validSide(declared.width()) || !validSide(declared.height())) return nullptr;
+    Ref<Image> result = make<Image>();
+    result->_impl->file = path;
+    result->_impl->declaredSize = declared;
+    result->_impl->declaredScale = validScale(scale);
+    return result;
+}
+
+void Image::Impl::decodeFile()
+{
+    const Result<Ref<Image>> decoded = readFile(file, declaredScale);
+    if (decoded && (*decoded)->_impl->image.size() == declaredSize) {
+        image = (*decoded)->_impl->image;
+        return;
+    }
+    // Its header promised this size: a damaged resource draws as nothing, at its place.
+    log("Warning: %@", decoded ? file + ": the pixels do not match the image's header" : decoded.error().description());
+    image = QImage(declaredSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(declaredScale);
 }
 
 Result<Ref<Image>> Image::readFile(const std::string& path, double scale)
@@ -173,30 +216,32 @@ Ref<Image> Image::maskFromSamples(int pixelWidth, int pixelHeight, int bytesPerR
     return detail::ImageAccess::make(std::move(image), true);
 }
 
+// A bundle image answers its size and scale from its header, decoded or not.
 bool Image::isEmpty() const noexcept
 {
-    return _impl->image.isNull();
+    return _impl->file.empty() && _impl->image.isNull();
 }
 
 Size Image::size() const noexcept
 {
     const double s = scale();
-    return {_impl->image.width() / s, _impl->image.height() / s};
+    return {pixelWidth() / s, pixelHeight() / s};
 }
 
 double Image::scale() const noexcept
 {
+    if (!_impl->file.empty()) return _impl->declaredScale;
     return _impl->image.isNull() ? 1.0 : _impl->image.devicePixelRatio();
 }
 
 int Image::pixelWidth() const noexcept
 {
-    return _impl->image.width();
+    return _impl->file.empty() ? _impl->image.width() : _impl->declaredSize.width();
 }
 
 int Image::pixelHeight() const noexcept
 {
-    return _impl->image.height();
+    return _impl->file.empty() ? _impl->image.height() : _impl->declaredSize.height();
 }
 
 bool Image::isMask() const noexcept
@@ -206,12 +251,12 @@ bool Image::isMask() const noexcept
 
 bool Image::isAlphaOnly() const noexcept
 {
-    return _impl->image.format() == QImage::Format_Alpha8;
+    return _impl->file.empty() && _impl->image.format() == QImage::Format_Alpha8;   // files decode to colour
 }
 
 std::uint32_t Image::pixelAt(int x, int y) const noexcept
 {
-    const QImage& image = _impl->image;
+    const QImage& image = _impl->pixels();
     if (!image.valid(x, y)) return 0;
     if (image.format() == QImage::Format_Alpha8) return static_cast<std::uint32_t>(image.constScanLine(y)[x]) << 24;
     if (image.format() == QImage::Format_Grayscale8) {
@@ -225,7 +270,7 @@ std::uint32_t Image::pixelAt(int x, int y) const noexcept
 
 std::vector<std::uint8_t> Image::rowBytes(int y) const
 {
-    const QImage& image = _impl->image;
+    const QImage& image = _impl->pixels();
     if (image.isNull() || y < 0 || y >= image.height()) return {};
     const std::size_t length = static_cast<std::size_t>(image.width()) * (image.depth() / 8);
     const std::uint8_t* row = image.constScanLine(y);
@@ -241,6 +286,13 @@ Ref<Image> Image::resizableImageWithCapInsets(const EdgeInsets& insets) const
 
 Ref<Image> Image::withScale(double scale) const
 {
+    if (!_impl->file.empty()) {   // stays undecoded
+        Ref<Image> result = make<Image>();
+        result->_impl->file = _impl->file;
+        result->_impl->declaredSize = _impl->declaredSize;
+        result->_impl->declaredScale = validScale(scale);
+        return result;
+    }
     QImage image = _impl->image;   // shares the pixels
     if (!image.isNull()) image.setDevicePixelRatio(validScale(scale));
     return detail::ImageAccess::make(std::move(image), _impl->mask);
@@ -250,9 +302,10 @@ Ref<Image> Image::subImage(const Rect& pixelRect) const
 {
     const QRect wanted(static_cast<int>(std::floor(pixelRect.x)), static_cast<int>(std::floor(pixelRect.y)),
                        static_cast<int>(std::ceil(pixelRect.width)), static_cast<int>(std::ceil(pixelRect.height)));
-    const QRect cut = wanted.intersected(_impl->image.rect());
+    const QImage& pixels = _impl->pixels();
+    const QRect cut = wanted.intersected(pixels.rect());
     if (cut.isEmpty()) return make<Image>();
-    QImage image = _impl->image.copy(cut);
+    QImage image = pixels.copy(cut);
     image.setDevicePixelRatio(scale());
     return detail::ImageAccess::make(std::move(image), _impl->mask);
 }
@@ -260,8 +313,8 @@ Ref<Image> Image::subImage(const Rect& pixelRect) const
 Ref<Image> Image::maskedBy(const Image& mask) const
 {
     if (isEmpty() || mask.isEmpty()) return withScale(scale());
-    QImage result = _impl->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage& source = mask._impl->image;
+    QImage result = _impl->pixels().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage& source = mask._impl->pixels();
     QImage coverage = source.scaled(result.width(), result.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     for (int y = 0; y < result.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(result.scanLine(y));
@@ -285,7 +338,7 @@ Ref<Image> Image::scaledToSize(Size points) const
     const double width = std::round(points.width * s), height = std::round(points.height * s);
     if (isEmpty() || !(width >= 1.0) || !(height >= 1.0) || width > kLargestSide || height > kLargestSide)
         return make<Image>();
-    QImage image = _impl->image.scaled(static_cast<int>(width), static_cast<int>(height), Qt::IgnoreAspectRatio,
+    QImage image = _impl->pixels().scaled(static_cast<int>(width), static_cast<int>(height), Qt::IgnoreAspectRatio,
                                        Qt::SmoothTransformation);
     image.setDevicePixelRatio(s);
     return detail::ImageAccess::make(std::move(image), _impl->mask);
@@ -303,7 +356,7 @@ Ref<Image> Image::croppedToCenter(int pixelWidth, int pixelHeight) const
 {
     Ref<Image> result = make<Image>();
     if (isEmpty() || pixelWidth <= 0 || pixelHeight <= 0) return result;
-    const QImage& own = _impl->image;
+    const QImage& own = _impl->pixels();
     const auto origin = [](int ownSide, int side) {
         return static_cast<int>(std::floor((ownSide - side) / 2.0));
     };
@@ -320,7 +373,7 @@ Data Image::pngData() const
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!_impl->image.isNull()) _impl->image.save(&buffer, "PNG");
+    if (const QImage& pixels = _impl->pixels(); !pixels.isNull()) pixels.save(&buffer, "PNG");
     return Data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 

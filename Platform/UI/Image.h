@@ -40,7 +40,7 @@ public:
     /// an extension PNG is meant), looked up in the main bundle with the device variants of
     /// the name. On a screen of scale 2 or more the "@2x" file is taken first, at scale 2.
     /// Found images are cached for the process; null when there is no such file or it is no
-    /// image. Any thread but the render thread.
+    /// image. Its pixels are decoded when first drawn or read. Any thread but the render thread.
     static Ref<Image> named(std::string_view name);
     /// What `named` finds in `bundle` for a screen of `screenScale`, read anew (not cached).
     static Ref<Image> readNamed(std::string_view name, const Bundle& bundle, double screenScale);
@@ -117,6 +117,9 @@ public:
 private:
     friend struct detail::ImageAccess;
     static Result<Ref<Image>> decode(const Data& bytes, double scale, const std::string& name);
+    /// The image file at `path`, its header read now and its pixels when first needed; null
+    /// when it is no image.
+    static Ref<Image> readLazily(const std::string& path, double scale);
 
     struct Impl;
     std::unique_ptr<Impl> _impl;

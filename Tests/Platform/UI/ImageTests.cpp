@@ -4,10 +4,12 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -240,6 +242,61 @@ TEST(ImageTest, NamedImagesTakeTheDoubleScaleFileOnADoubleScaleScreen)
     EXPECT_FALSE(Image::readNamed("missing.png", bundle, 2.0));
     EXPECT_FALSE(Image::named(""));
     EXPECT_FALSE(Image::named("no-such-image-anywhere.png"));
+}
+
+// A bundle image is decoded when its pixels are first wanted; its header gives its size at once.
+TEST(ImageTest, NamedImagesAreDecodedWhenTheirPixelsAreFirstWanted)
+{
+    const qbtest::TemporaryFolder folder;
+    const auto write = [&](const platform::Data& bytes, const std::string& name) {
+        ASSERT_TRUE(platform::FileManager::writeAtomically(bytes, folder.pathOf(name)).ok());
+    };
+    write(Image::filled(6, 4, 0xFF336699)->pngData(), "knob.png");
+    const platform::Bundle bundle(folder.path());
+    const auto knob = Image::readNamed("knob.png", bundle, 2.0);
+    ASSERT_TRUE(knob);
+    // The file changes after it was found: what is drawn is what the file holds when first drawn.
+    write(Image::filled(6, 4, 0xFF112233)->pngData(), "knob.png");
+    EXPECT_EQ(knob->size(), (platform::Size{6, 4}));
+    EXPECT_FALSE(knob->isEmpty());
+    const auto stretchable = knob->resizableImageWithCapInsets({1, 1, 1, 1});
+    EXPECT_EQ(stretchable->scale(), 1.0);
+    EXPECT_EQ(stretchable->pixelAt(5, 3), 0xFF112233u);
+    EXPECT_EQ(knob->withScale(2.0)->size(), (platform::Size{3, 2}));
+
+    // Several threads wanting the pixels at once all see them decoded once.
+    write(Image::filled(6, 4, 0xFF445566)->pngData(), "shared.png");
+    const auto shared = Image::readNamed("shared.png", bundle, 1.0);
+    ASSERT_TRUE(shared);
+    std::vector<std::uint32_t> seen(4, 0);
+    std::vector<std::thread> readers;
+    for (std::size_t index = 0; index < seen.size(); ++index)
+        readers.emplace_back([&, index] { seen[index] = shared->pixelAt(static_cast<int>(index), 1); });
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(seen, std::vector<std::uint32_t>(4, 0xFF445566u));
+}
+
+// A resource whose header reads but whose pixels do not decode draws as nothing at its size,
+// with one line; a file that is no image is not found at all.
+TEST(ImageTest, ADamagedNamedImageDrawsAsNothingAtItsSize)
+{
+    const qbtest::TemporaryFolder folder;
+    std::vector<std::uint8_t> png = Image::filled(40, 30, 0xFF00FF00)->pngData().vector();
+    ASSERT_GT(png.size(), 60u);
+    png.resize(png.size() - 20);   // the image data and its end cut off
+    ASSERT_TRUE(platform::FileManager::writeAtomically(platform::Data(png), folder.pathOf("cut.png")).ok());
+    folder.writeFile("text.png", "not an image at all");
+    const platform::Bundle bundle(folder.path());
+
+    EXPECT_FALSE(Image::readNamed("text.png", bundle, 1.0));
+    const auto cut = Image::readNamed("cut.png", bundle, 1.0);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->size(), (platform::Size{40, 30}));
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+    EXPECT_EQ(cut->pixelAt(39, 29), 0u);
+    EXPECT_EQ(cut->pixelAt(0, 0), 0u);
+    EXPECT_EQ(log.count("cut.png"), 1u);
+    EXPECT_EQ(cut->pixelWidth(), 40);
 }
 
 }  // namespace
