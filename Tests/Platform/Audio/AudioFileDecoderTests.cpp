@@ -177,6 +177,22 @@ TEST(AudioFileDecoderTest, MonoFileFillsEveryClientChannelAlike)
     EXPECT_EQ(decoded[0][123], qbtest::AudioFixtureFiles::quantized(stereo[0][123]));
 }
 
+// Reads out of `bytes`, which must outlive the source.
+platform::ByteSource sourceOver(std::vector<std::uint8_t>& bytes)
+{
+    platform::ByteSource source;
+    source.context = &bytes;
+    source.read = [](void* context, std::int64_t position, void* buffer, std::int64_t count) -> std::int64_t {
+        auto& data = *static_cast<std::vector<std::uint8_t>*>(context);
+        if (position >= std::int64_t(data.size())) return 0;
+        count = std::min<std::int64_t>(count, std::int64_t(data.size()) - position);
+        std::memcpy(buffer, data.data() + position, std::size_t(count));
+        return count;
+    };
+    source.size = [](void* context) { return std::int64_t(static_cast<std::vector<std::uint8_t>*>(context)->size()); };
+    return source;
+}
+
 TEST(AudioFileDecoderTest, ReadsThroughAByteSource)
 {
     qbtest::AudioFixtureFiles files;
@@ -187,17 +203,7 @@ TEST(AudioFileDecoderTest, ReadsThroughAByteSource)
     std::vector<std::uint8_t> bytes(1 << 20);
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
     std::fclose(file);
-    platform::ByteSource bytesSource;
-    bytesSource.context = &bytes;
-    bytesSource.read = [](void* context, std::int64_t position, void* buffer, std::int64_t count) -> std::int64_t {
-        auto& data = *static_cast<std::vector<std::uint8_t>*>(context);
-        if (position >= std::int64_t(data.size())) return 0;
-        count = std::min<std::int64_t>(count, std::int64_t(data.size()) - position);
-        std::memcpy(buffer, data.data() + position, std::size_t(count));
-        return count;
-    };
-    bytesSource.size = [](void* context) { return std::int64_t(static_cast<std::vector<std::uint8_t>*>(context)->size()); };
-    auto opened = platform::AudioFileDecoder::open(bytesSource, "bytes");
+    auto opened = platform::AudioFileDecoder::open(sourceOver(bytes), "bytes");
     ASSERT_TRUE(opened) << opened.error().description();
     EXPECT_NEAR(double(DecodedAudio::loudest(DecodedAudio::readAll(*opened.value())[0])), 1234.0, 1.0);
 }
@@ -299,6 +305,30 @@ TEST(AudioFileDecoderTest, PcmFileThatStatesMoreFramesThanItHoldsKeepsTheFramesI
     EXPECT_GE(opened.value()->lengthFrames(), 4410);
     EXPECT_EQ(log.count("states 2147483647 frames"), 1u);
     EXPECT_EQ(DecodedAudio::readAll(*opened.value())[0].size(), 4410u);
+}
+
+// A fragment's run that states more samples than the file has bytes fails before FFmpeg's
+// reader makes an index entry for each (33 million once took 17 s and 1 GB to open).
+TEST(AudioFileDecoderTest, AFragmentStatingMoreSamplesThanTheFileHoldsFailsAtOnce)
+{
+    qbtest::AudioFixtureFiles files;
+    const std::string wav = files.writeWav("in.wav", qbtest::AudioFixtureFiles::toneWithClick(8820, 100));
+    const std::string fragmented = files.encode(
+        wav, "fragments.m4a", "-c:a aac -b:a 64k -movflags empty_moov+delay_moov+default_base_moof -frag_duration 20000");
+    ASSERT_TRUE(platform::AudioFileDecoder::open(fragmented)) << "the fixture itself must open";
+    auto bytes = qbtest::AudioFixtureFiles::readBytes(fragmented);
+    const auto run = std::search(bytes.begin(), bytes.end(), std::begin("trun"), std::end("trun") - 1);
+    ASSERT_NE(run, bytes.end());
+    const std::uint8_t stated[8] = {0, 0, 0, 0x01, 0x02, 0, 0, 0x01};   // data offset only; 2^25 + 1 samples
+    std::copy(std::begin(stated), std::end(stated), run + 4);
+    const std::string path = files.writeBytes("lying.m4a", bytes);
+    for (const bool throughSource : {false, true}) {
+        const auto opened = throughSource ? platform::AudioFileDecoder::open(sourceOver(bytes), path)
+                                          : platform::AudioFileDecoder::open(path);
+        ASSERT_FALSE(opened) << throughSource;
+        EXPECT_NE(opened.error().description().find(path + " states a fragment of 33554433 samples"), std::string::npos)
+            << opened.error().description();
+    }
 }
 
 // Sixteen channels, channel i a tone of its own: every plane is read, and channels without
