@@ -1,6 +1,10 @@
+#include "Platform/Foundation/Defaults.h"
+
 #include "Support/AudioFixtureFiles.h"
+#include "Support/DecodedAudio.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/HelperProcess.h"
+#include "Support/SignalProbe.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/TemporaryFolder.h"
 
@@ -13,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -93,6 +100,70 @@ TEST_F(MediaPlayerTest, PlayFromTheDesktopPlaysTheFileTheProgramWasStartedWith)
 
     quib.terminate();
     EXPECT_EQ(quib.waitForExit(kBound), 0);
+}
+
+// A stereo tone that starts at its peak (cosines of 440 and 660 Hz), so that its very first
+// sample shows in what is played.
+std::vector<std::vector<float>> toneStartingAtItsPeak(std::size_t frames)
+{
+    std::vector<std::vector<float>> channels(2, std::vector<float>(frames));
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = double(i) / 44100.0;
+        channels[0][i] = qbtest::AudioFixtureFiles::quantized(float(0.25 * std::cos(2 * std::numbers::pi * 440.0 * t)));
+        channels[1][i] = qbtest::AudioFixtureFiles::quantized(float(0.25 * std::cos(2 * std::numbers::pi * 660.0 * t)));
+    }
+    return channels;
+}
+
+TEST_F(MediaPlayerTest, PlayFromTheDesktopPutsTheToneIntoTheFileOutputFromItsFirstSample)
+{
+    ASSERT_TRUE(bus.started());
+    const auto tone = toneStartingAtItsPeak(10 * 44100);
+    const std::string tonePath = audio.writeWav("tone.wav", tone);
+    const std::string output = home.pathOf("out.wav");
+    {
+        // A loaded deck waits for Play rather than starting at once, and keeps the file's level
+        // when its analysis ends.
+        platform::Defaults settings(home.path() + "/Library/Preferences/com.corvandine.quib.plist");
+        settings.setBoolForKey(false, "DJAutoPlay");
+        settings.setBoolForKey(false, "DJAutoGainEnabled");
+        ASSERT_TRUE(settings.synchronize());
+    }
+    HelperProcess quib(HelperProcess::pathNextToTest("quib"), home.path(), {tonePath},
+                       HelperProcess::Options{{"QUIB_AUDIO_OUTPUT=file:" + output}, true});
+    ASSERT_TRUE(quib.readUntilLineContaining("Open 'tone.wav' from command line", kBound));
+    ASSERT_TRUE(eventually([&] { return player("PlaybackStatus").toString() == "Paused"; }));
+    EXPECT_EQ(call(kPlayer, "Play").type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(eventually([&] { return player("Position").toLongLong() > 1000000; }));   // a second heard
+    quib.terminate();
+    ASSERT_EQ(quib.waitForExit(kBound), 0);   // quitting finishes the file
+
+    const auto played = qbtest::DecodedAudio::readFile(output);
+    ASSERT_EQ(played.size(), 4u);
+    // Silence while the deck waited; then the tone's peak, its first sample, begins what is heard.
+    const auto heard = std::find_if(played[0].begin(), played[0].end(), [](float x) { return std::fabs(x) > 1e-3f; });
+    ASSERT_NE(heard, played[0].end());
+    const std::size_t start = std::size_t(heard - played[0].begin());
+    float before = 0.0f;
+    for (std::size_t c = 0; c < 4; ++c)
+        for (std::size_t i = 0; i < start; ++i) before = std::max(before, std::fabs(played[c][i]));
+    EXPECT_EQ(before, 0.0f);
+    EXPECT_GT(played[0][start], 0.5f * tone[0][0]);
+    EXPECT_GT(played[1][start], 0.5f * tone[1][0]);
+    // From half a second on, the main pair carries the tone at its level, each side its own
+    // frequency; the cue pair is silent.
+    constexpr std::size_t kHalfSecond = 22050;
+    ASSERT_GE(played[0].size(), start + 2 * kHalfSecond);
+    const double tolerance = std::pow(10.0, 0.5 / 20.0);   // ±0.5 dB
+    for (const auto& [channel, frequency, other] : {std::tuple{0, 440.0, 660.0}, std::tuple{1, 660.0, 440.0}}) {
+        const double level = qbtest::SignalProbe::toneAmplitude(played[channel], frequency, start + kHalfSecond, kHalfSecond);
+        EXPECT_TRUE(level < 0.25 * tolerance && level > 0.25 / tolerance) << "channel " << channel << ": " << level;
+        EXPECT_LT(qbtest::SignalProbe::toneAmplitude(played[channel], other, start + kHalfSecond, kHalfSecond), 1e-3);
+    }
+    float cue = 0.0f;
+    for (std::size_t c = 2; c < 4; ++c)
+        for (const float x : played[c]) cue = std::max(cue, std::fabs(x));
+    EXPECT_EQ(cue, 0.0f);
 }
 
 }  // namespace
