@@ -201,6 +201,7 @@ void BM_TwoKeyLockedDecksOnTheRealTimeNullDevice(benchmark::State& state)
         runMainLoopUntil([&] { return std::chrono::steady_clock::now() >= end; }, playing + std::chrono::seconds(1));
         engine.graph.stop();
         state.counters["late_buffers"] = double(nullDevice.lateBuffers() - lateBefore);
+        state.counters["first_late_buffer"] = double(nullDevice.firstLateBuffer());   // -1: none
         state.counters["underruns"] = double(decks[0].player->underrunCount() + decks[1].player->underrunCount());
         state.counters["seconds"] = double(playing.count());
     }

@@ -26,6 +26,7 @@ Status NullAudioDevice::start(RenderFunction render, void* context)
     _render = render;
     _context = context;
     _stopRequested.store(false, std::memory_order_release);
+    _firstLateBuffer.store(-1, std::memory_order_release);
     _running.store(true, std::memory_order_release);
     if (_pacing == NullDevicePacing::realTime) _thread = std::thread([this] { run(); });
     return Status();
@@ -53,9 +54,12 @@ void NullAudioDevice::run()
     const rt::AudioThreadScope audioThread;
     const rt::DenormalFlushScope flushDenormals;
     BufferPacer pacer(_sampleRate, _framesPerBuffer);
-    while (!_stopRequested.load(std::memory_order_acquire)) {
+    for (std::int64_t number = 0; !_stopRequested.load(std::memory_order_acquire); ++number) {
         pullOneBuffer(_framesPerBuffer);
-        if (!pacer.waitForNextBuffer()) _lateBuffers.fetch_add(1, std::memory_order_acq_rel);
+        if (pacer.waitForNextBuffer()) continue;
+        _lateBuffers.fetch_add(1, std::memory_order_acq_rel);
+        std::int64_t none = -1;
+        _firstLateBuffer.compare_exchange_strong(none, number, std::memory_order_acq_rel);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "Platform/Audio/AudioOutputDevice.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     /// Real-time pacing: buffers whose render ended after the moment the next buffer was due,
     /// where a sound card would have run dry. Any thread.
     std::uint64_t lateBuffers() const noexcept { return _lateBuffers.load(std::memory_order_acquire); }
+    /// Real-time pacing: the number, from 0 at the last start, of the first late buffer; -1
+    /// while none came late. Tells a late start from a late buffer mid-run. Any thread.
+    std::int64_t firstLateBuffer() const noexcept { return _firstLateBuffer.load(std::memory_order_acquire); }
 
 private:
     void run();
@@ -55,6 +59,7 @@ private:
     std::atomic<bool> _stopRequested{false};
     std::atomic<std::uint64_t> _framesRendered{0};
     std::atomic<std::uint64_t> _lateBuffers{0};
+    std::atomic<std::int64_t> _firstLateBuffer{-1};
     std::thread _thread;
 };
 

@@ -97,6 +97,7 @@ TEST(NullAudioDeviceTest, CountsTheBuffersRenderedTooLateForTheirTurn)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     device.stop();
     EXPECT_GE(device.lateBuffers(), 3u);
+    EXPECT_EQ(device.firstLateBuffer(), 0);   // the first pull already outlasted its buffer
     EXPECT_EQ(device.framesPerBuffer(), 128u);
 }
 
