@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/FolderTreeWatcher.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -15,6 +16,9 @@
 #include "Platform/Media/MusicLibraryScanner.h"
 
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <tuple>
 
 namespace platform {
 namespace {
@@ -121,6 +125,34 @@ Result<std::vector<MusicLibraryRecord>> MediaLibrary::search(std::string_view te
     Result<MusicLibraryIndexReader> reader = MusicLibraryIndexReader::open(_configuration.indexPath);
     if (!reader) return reader.error();
     return reader->search(text, roots, limit);
+}
+
+Result<std::vector<MusicLibraryRecord>> MediaLibrary::searchInFolders(std::string_view text, const std::vector<std::string>& folders,
+                                                                      std::size_t limit)
+{
+    const auto resolved = [](const std::string& path) {
+        Result<std::string> real = FileManager::resolvingSymbolicLinks(path);
+        return real ? *real : path;
+    };
+    const std::pair<MusicLibraryRoot, std::string> roots[] = {{MusicLibraryRoot::music, resolved(_configuration.musicFolder)},
+                                                              {MusicLibraryRoot::documents, resolved(_configuration.documentsFolder)}};
+    std::vector<MusicLibraryIndexReader::SearchScope> scopes;
+    for (const std::string& folder : folders) {
+        const std::string path = resolved(folder);
+        for (const auto& [root, rootPath] : roots) {
+            if (path == rootPath) scopes.push_back({root, {}});
+            else if (path.starts_with(rootPath + '/')) scopes.push_back({root, path.substr(rootPath.size() + 1)});
+        }
+    }
+    if (scopes.empty()) return std::vector<MusicLibraryRecord>();
+    Result<MusicLibraryIndexReader> reader = MusicLibraryIndexReader::open(_configuration.indexPath);
+    if (!reader) return reader.error();
+    Result<std::vector<MusicLibraryRecord>> records = reader->search(text, scopes, limit);
+    if (records)
+        std::sort(records->begin(), records->end(), [](const MusicLibraryRecord& a, const MusicLibraryRecord& b) {
+            return std::tie(a.root, a.relativePath) < std::tie(b.root, b.relativePath);
+        });
+    return records;
 }
 
 std::string MediaLibrary::absolutePath(const MusicLibraryRecord& record) const

@@ -83,6 +83,10 @@ public:
     std::shared_ptr<const MediaLibraryContents> contents();
     /// The records of `roots` whose text holds every word (see MusicLibraryIndexReader).
     Result<std::vector<MusicLibraryRecord>> search(std::string_view text, const std::vector<MusicLibraryRoot>& roots, std::size_t limit = 10000);
+    /// The records below `folders` (absolute paths, links resolved) whose text holds every
+    /// word, sorted by root and path. Folders outside both indexed folders hold none.
+    Result<std::vector<MusicLibraryRecord>> searchInFolders(std::string_view text, const std::vector<std::string>& folders,
+                                                            std::size_t limit = 10000);
     /// The absolute path of an indexed file.
     std::string absolutePath(const MusicLibraryRecord& record) const;
     const Configuration& configuration() const noexcept { return _configuration; }

@@ -177,8 +177,16 @@ std::vector<std::string> MusicLibraryIndexReader::searchWords(std::string_view t
 Result<std::vector<MusicLibraryRecord>> MusicLibraryIndexReader::search(std::string_view text, const std::vector<MusicLibraryRoot>& roots,
                                                                         std::size_t limit)
 {
+    std::vector<SearchScope> scopes;
+    for (const MusicLibraryRoot root : roots) scopes.push_back({root, {}});
+    return search(text, scopes, limit);
+}
+
+Result<std::vector<MusicLibraryRecord>> MusicLibraryIndexReader::search(std::string_view text, const std::vector<SearchScope>& scopes,
+                                                                        std::size_t limit)
+{
     const std::vector<std::string> words = searchWords(text);
-    if (words.empty() || roots.empty()) return std::vector<MusicLibraryRecord>();
+    if (words.empty() || scopes.empty()) return std::vector<MusicLibraryRecord>();
     std::string phrase;
     std::vector<std::string> patterns;
     for (const std::string& word : words) {
@@ -189,9 +197,13 @@ Result<std::vector<MusicLibraryRecord>> MusicLibraryIndexReader::search(std::str
             patterns.push_back(containsPattern(word));
         }
     }
-    // Only fixed fragments and placeholders go into the SQL text.
-    std::string sql = std::string("SELECT ") + kRecordColumns + " FROM items WHERE root IN (";
-    for (std::size_t i = 0; i < roots.size(); ++i) sql += i ? ",?" : "?";
+    // Only fixed fragments and placeholders go into the SQL text. A scope's folder is matched
+    // as a leading part of the path, so no character of its name is a pattern.
+    std::string sql = std::string("SELECT ") + kRecordColumns + " FROM items WHERE (";
+    for (std::size_t i = 0; i < scopes.size(); ++i) {
+        if (i) sql += " OR ";
+        sql += scopes[i].folder.empty() ? "root = ?" : "(root = ? AND substr(path, 1, length(?)) = ?)";
+    }
     sql += ")";
     if (!phrase.empty()) sql += " AND id IN (SELECT rowid FROM item_text WHERE item_text MATCH ?)";
     for (std::size_t i = 0; i < patterns.size(); ++i) sql += " AND folded LIKE ? ESCAPE '\\'";
@@ -199,7 +211,13 @@ Result<std::vector<MusicLibraryRecord>> MusicLibraryIndexReader::search(std::str
     Result<SqliteDatabase::Statement> statement = _database->prepare(sql);
     if (!statement) return statement.error();
     int parameter = 1;
-    for (const MusicLibraryRoot root : roots) statement->bind(parameter++, static_cast<std::int64_t>(root));
+    for (const SearchScope& scope : scopes) {
+        statement->bind(parameter++, static_cast<std::int64_t>(scope.root));
+        if (scope.folder.empty()) continue;
+        const std::string prefix = scope.folder + '/';
+        statement->bind(parameter++, std::string_view(prefix));
+        statement->bind(parameter++, std::string_view(prefix));
+    }
     if (!phrase.empty()) statement->bind(parameter++, std::string_view(phrase));
     for (const std::string& pattern : patterns) statement->bind(parameter++, std::string_view(pattern));
     statement->bind(parameter, static_cast<std::int64_t>(limit));

@@ -38,6 +38,13 @@ public:
         std::vector<std::uint64_t> items;
     };
 
+    /// A folder of a root whose files a search looks through.
+    struct SearchScope {
+        MusicLibraryRoot root = MusicLibraryRoot::music;
+        /// Inside the root, '/'-separated, no slash at either end; empty for the whole root.
+        std::string folder;
+    };
+
     static Result<MusicLibraryIndexReader> open(const std::string& path);
 
     /// Every record of `root`, in no particular order.
@@ -53,6 +60,9 @@ public:
     /// trigram index, a shorter one by a pattern with its `%`, `_` and `\` escaped; so every
     /// character of a word is taken literally. No words: no records. At most `limit` records.
     Result<std::vector<MusicLibraryRecord>> search(std::string_view text, const std::vector<MusicLibraryRoot>& roots,
+                                                   std::size_t limit = 10000);
+    /// The same over the files below the scopes' folders (their folder names bound too).
+    Result<std::vector<MusicLibraryRecord>> search(std::string_view text, const std::vector<SearchScope>& scopes,
                                                    std::size_t limit = 10000);
     /// The folded words of `text`, empty ones left out.
     static std::vector<std::string> searchWords(std::string_view text);

@@ -3,6 +3,8 @@
 #include "Pellucor/model/KWCMediaGroupChildMediaGroupsPresentation.h"
 #include "Pellucor/sources/KWCFileSystemFolderGroup.h"
 #include "Pellucor/sources/KWCFileSystemMediaObject.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Media/MediaLibrary.h"
 
 #include <algorithm>
 
@@ -30,7 +32,29 @@ KWCFileSystemSource::KWCFileSystemSource(std::set<std::string> allowedContentTyp
     setGroups({{std::string(KWCFileSystemGroupTypeIdentifier), _rootMediaGroup}});
 }
 
-KWCFileSystemSource::~KWCFileSystemSource() = default;
+KWCFileSystemSource::~KWCFileSystemSource()
+{
+    if (_searchOperation) _searchOperation->cancel();
+}
+
+void KWCFileSystemSource::setMediaLibrary(Ref<platform::MediaLibrary> library) { _mediaLibrary = std::move(library); }
+
+void KWCFileSystemSource::searchMediaObjects(const std::string& query, SearchProgressBlock progressBlock)
+{
+    if (_searchOperation) _searchOperation->cancel();
+    const auto search = platform::make<KWCFileSystemFileSearchOperation>(rootFolderURLs(), _allowedContentTypes, query, platform::retained(this));
+    search->setMediaLibrary(_mediaLibrary);
+    const platform::Weak<KWCFileSystemFileSearchOperation> weak(search);
+    search->setCompletionBlock([weak, query, progressBlock = std::move(progressBlock)] {
+        platform::mainQueue().async([weak, query, progressBlock] {
+            const Ref<KWCFileSystemFileSearchOperation> done = weak.lock();
+            if (!done || done->isCancelled() || !progressBlock) return;
+            progressBlock(query, true, done->error(), done->searchResults());
+        });
+    });
+    _searchOperation = search;
+    queue()->addOperation(search);
+}
 
 Ref<platform::OperationQueue> KWCFileSystemSource::queue()
 {

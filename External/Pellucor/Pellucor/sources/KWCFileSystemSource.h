@@ -1,8 +1,10 @@
 #pragma once
 #include "Pellucor/model/KWCMediaSource.h"
 #include "Pellucor/model/KWCMutableMediaGroup.h"
+#include "Pellucor/sources/KWCFileSystemFileSearchOperation.h"
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/URL.h"
+#include "Platform/Media/MediaLibrary.h"
 
 #include <map>
 #include <set>
@@ -20,8 +22,9 @@ inline constexpr std::string_view KWCFileSystemGroupTypeIdentifier = "com.corvan
 /// the child groups of its one root group; each folder group lists its sub-folders and the
 /// files whose type identifier is one of the allowed ones (exactly, not by conformance), and
 /// with roll-up every folder also answers the files of all folders below it. It keeps the
-/// file objects its groups hold by URL, so a stored file reference finds its object again.
-/// The source owns the tree: its groups refer back to it weakly. Main thread.
+/// file objects its groups hold by URL, so a stored file reference finds its object again,
+/// and searches below its root folders (KWCFileSystemFileSearchOperation). The source owns
+/// the tree: its groups and searches refer back to it weakly. Main thread.
 class KWCFileSystemSource : public KWCMediaSource {
     QB_OBJECT(KWCFileSystemSource)
 public:
@@ -29,6 +32,7 @@ public:
 
     KWCFileSystemSource();
     KWCFileSystemSource(std::set<std::string> allowedContentTypes, bool rollupMediaObjectsIntoParentGroups);
+    /// Cancels the search in flight.
     ~KWCFileSystemSource() override;
 
     const std::set<std::string>& allowedContentTypes() const noexcept { return _allowedContentTypes; }
@@ -55,6 +59,15 @@ public:
     void unregisterMediaObject(const KWCFileSystemMediaObject& object);
     const MediaObjectsByURL& mediaObjectsMappedByURL() const noexcept { return _mediaObjectsByURL; }
 
+    /// Cancels the search in flight and starts one below the root folders; unless it is
+    /// cancelled, `progressBlock` gets the term, yes, the index's error if it failed, and the
+    /// results group (none without root folders), on the main thread.
+    void searchMediaObjects(const std::string& query, SearchProgressBlock progressBlock) override;
+    /// The last search started.
+    const platform::Ref<KWCFileSystemFileSearchOperation>& searchOperation() const noexcept { return _searchOperation; }
+    /// The library whose index searches look in; the process's one when none is set.
+    void setMediaLibrary(platform::Ref<platform::MediaLibrary> library);
+
     /// The source's queue, "file", which runs the searches.
     static platform::Ref<platform::OperationQueue> queue();
 
@@ -63,4 +76,6 @@ private:
     bool _rollup = false;
     platform::Ref<KWCMutableMediaGroup> _rootMediaGroup;
     MediaObjectsByURL _mediaObjectsByURL;
+    platform::Ref<KWCFileSystemFileSearchOperation> _searchOperation;
+    platform::Ref<platform::MediaLibrary> _mediaLibrary;
 };

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/RunLoopDriver.h"
 #include "Platform/Foundation/UniformType.h"
 #include "Platform/Media/MediaLibrary.h"
+#include "Support/IndexedMediaLibrary.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/TaggedAudioFiles.h"
 #include "Support/TemporaryFolder.h"
@@ -20,30 +21,26 @@ using namespace platform;
 namespace {
 
 /// A music folder of three songs and a clip, indexed once for the binary.
-struct Library {
-    qbtest::TemporaryFolder folder;
-    Ref<MediaLibrary> library;
-    Library()
-    {
-        for (const auto& [path, title] : std::vector<std::pair<std::string, std::string>>{
-                 {"b.mp3", "Beta"}, {"a.flac", "Alpha"}, {"c.ogg", "Gamma"}, {"Clips/clip.mp4", "Clip"}})
-            qbtest::TaggedAudioFiles::write(folder.pathOf("Music/" + path), {title, "Ana", "Crates", "House", "", 2000, 1});
-        library = make<MediaLibrary>(MediaLibrary::Configuration{folder.pathOf("Music"), folder.makeFolder("Documents"), folder.pathOf("index.sqlite")});
-        library->start();
-        library->waitUntilIdle();
-    }
-};
-
-Library& sharedLibrary()
+const Ref<MediaLibrary>& sharedLibrary()
 {
-    static Library* library = new Library;  // the index stays for the binary's life
-    return *library;
+    static const qbtest::TaggedAudioFiles::Tags tags{"", "Ana", "Crates", "House", "", 2000, 1};
+    const auto titled = [](const char* title) {
+        qbtest::TaggedAudioFiles::Tags named = tags;
+        named.title = title;
+        return named;
+    };
+    // The index stays for the binary's life.
+    static const auto* indexed = new qbtest::IndexedMediaLibrary({{"Music/b.mp3", titled("Beta")},
+                                                                  {"Music/a.flac", titled("Alpha")},
+                                                                  {"Music/c.ogg", titled("Gamma")},
+                                                                  {"Music/Clips/clip.mp4", titled("Clip")}});
+    return indexed->library();
 }
 
 Ref<KWTiTunesQueryGroup> makeGroup(const Ref<KWCMediaSource>& source, KWTiTunesQueryGroup::Predicates predicates = std::nullopt)
 {
     auto group = make<KWTiTunesQueryGroup>(0, std::move(predicates), source);
-    group->setMediaLibrary(sharedLibrary().library);
+    group->setMediaLibrary(sharedLibrary());
     return group;
 }
 
