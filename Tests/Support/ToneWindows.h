@@ -19,13 +19,20 @@ public:
         double length() const noexcept { return end - start; }
     };
 
+    /// The amplitude of the tone at `hz` in samples[from, from + count), Hann-weighted.
+    static double amplitude(const std::vector<float>& samples, double hz, std::size_t from, std::size_t count,
+                            double sampleRateHz = kSampleRateHz);
     /// The RMS level in dBFS of each whole window of `windowFrames` frames (−inf when silent).
     static std::vector<double> levelsDb(const std::vector<float>& samples, std::size_t windowFrames);
-    /// For each whole window, the indexes of the `tones` (Hz) whose amplitude in it exceeds
-    /// `thresholdDb` dBFS. Windows should hold whole periods of every tone.
+    /// For each whole window, the indexes of the `tones` (Hz) that sound in it: whose amplitude
+    /// exceeds `thresholdDb` dBFS there and in a run of at least `minimumWindows` windows, so
+    /// that the spread of a sudden start, end or jump into the other tones' measures, which
+    /// stays inside the one or two windows around it, does not count. Windows should hold
+    /// whole periods of every tone.
     static std::vector<std::vector<std::size_t>> tonesPresent(const std::vector<float>& samples,
                                                               const std::vector<double>& tones,
                                                               std::size_t windowFrames, double thresholdDb,
+                                                              std::size_t minimumWindows = 3,
                                                               double sampleRateHz = kSampleRateHz);
     /// The runs of windows in which at least two tones sound.
     static std::vector<Stretch> overlaps(const std::vector<std::vector<std::size_t>>& present, std::size_t windowFrames,

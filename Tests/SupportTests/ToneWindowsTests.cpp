@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -50,15 +51,18 @@ TEST(ToneWindowsTest, SilenceHasNoLevel)
 
 TEST(ToneWindowsTest, FindsWhereEachToneSoundsAndWhereTwoOverlap)
 {
-    // Tone 0 from 0 to 1.2 s, tone 1 from 1.0 s to 2.5 s, tone 2 too quiet to count.
+    // Tone 0 from 0 to 1.2 s, tone 1 from 1.0 s to 2.5 s, tone 2 too quiet to count; a burst
+    // of tone 2 too short to count.
     std::vector<float> samples(44100 * 3, 0.0f);
     addTone(samples, 500.0, 0.3f, 0.0, 1.2);
     addTone(samples, 700.0, 0.3f, 1.0, 2.5);
     addTone(samples, 1100.0, 0.0005f, 0.0, 3.0);
+    addTone(samples, 1100.0, 0.3f, 2.7, 2.72);
     const auto present = ToneWindows::tonesPresent(samples, {500.0, 700.0, 1100.0}, kWindow, -60.0);
     ASSERT_EQ(present.size(), 300u);
     EXPECT_EQ(present[50], (std::vector<std::size_t>{0}));
     EXPECT_EQ(present[110], (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(present[270], (std::vector<std::size_t>{}));
     EXPECT_EQ(present[290], (std::vector<std::size_t>{}));
 
     const auto overlaps = ToneWindows::overlaps(present, kWindow);
@@ -72,5 +76,26 @@ TEST(ToneWindowsTest, FindsWhereEachToneSoundsAndWhereTwoOverlap)
     EXPECT_NEAR(second.end, 2.5, 1e-9);
     EXPECT_EQ(ToneWindows::span(present, 2, kWindow).start, -1.0);
 }
+
+struct RunCase {
+    double seconds;           // how long a tone sounds, from a window's start
+    std::size_t minimum;      // windows it must last
+    std::size_t windows;      // windows it counts in
+};
+
+class ToneWindowsRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(ToneWindowsRunTest, ATonesShortRunsDoNotCount)
+{
+    std::vector<float> samples(kWindow * 20, 0.0f);
+    addTone(samples, 500.0, 0.3f, 0.05, 0.05 + GetParam().seconds);
+    const auto present = ToneWindows::tonesPresent(samples, {500.0, 700.0}, kWindow, -60.0, GetParam().minimum);
+    const auto counted = std::count_if(present.begin(), present.end(), [](const auto& tones) { return !tones.empty(); });
+    EXPECT_EQ(std::size_t(counted), GetParam().windows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToneWindowsRunTest,
+                         ::testing::Values(RunCase{0.02, 3, 0}, RunCase{0.03, 3, 3}, RunCase{0.02, 2, 2},
+                                           RunCase{0.005, 1, 1}, RunCase{0.1, 3, 10}));
 
 }  // namespace
