@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kPrefilled = 2000;
+constexpr std::chrono::seconds kReadBound{300};
 
 std::string trackNames(int count)
 {
@@ -53,12 +54,19 @@ TEST(QBListsDurabilityTest, AKillWhileTheListsAreWrittenLeavesTheOldOrTheNewList
 
         qbtest::HelperProcess reader(helperPath, home.path(), {"read"});
         ASSERT_TRUE(reader.started());
-        const std::string queue = reader.nextLine();
-        const std::string history = reader.nextLine();
+        // Reading 2,000 tracks twice may take longer than a line's usual bound in a sanitizer
+        // build on a loaded machine; each line is taken by what it begins with.
+        ASSERT_TRUE(reader.readUntilLineContaining("history ", kReadBound)) << ::testing::PrintToString(reader.linesRead());
+        std::string queue;
+        std::string history;
+        for (const std::string& line : reader.linesRead()) {
+            if (line.starts_with("queue ")) queue = line;
+            if (line.starts_with("history ")) history = line;
+        }
         EXPECT_TRUE(queue == "queue " + trackNames(saved) || queue == "queue " + trackNames(saved + 1))
             << queue.substr(0, 80) << "…";
         EXPECT_TRUE(history == "history 1 " + trackNames(saved) || history == "history 1 " + trackNames(saved + 1))
             << history.substr(0, 80) << "…";
-        EXPECT_EQ(reader.waitForExit(), 0);
+        EXPECT_EQ(reader.waitForExit(kReadBound), 0);
     }
 }
