@@ -1,4 +1,5 @@
 #include "Classes/QBFilePlayer/QBAudioProcessor.h"
+#include "Classes/core/QBAppUtilities.h"
 #include "Classes/iOS/app/DJTAppDelegate.h"
 #include "Classes/model/QBCoreLaunch.h"
 #include "Platform/Foundation/ApplicationContainer.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -51,6 +53,11 @@ std::string applicationIdentifier()
 
 int main(int argc, char** argv)
 {
+    // "--version" answers from the bundle and touches nothing else: no folder, no bus, no window.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("quib %s\n", QBAppUtilities::version().c_str());
+        return 0;
+    }
     // Before any thread starts, so that every thread leaves these signals to the main loop.
     const auto signalSource = platform::stopMainRunLoopOnSignals({SIGINT, SIGTERM});
 
