@@ -24,6 +24,8 @@ public:
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
     virtual void applicationWillTerminate() {}
+    /// The system runs short of memory: let go of what can be made again.
+    virtual void applicationDidReceiveMemoryWarning() {}
     /// A file URL that another program (or the command line) hands over; true when taken.
     virtual bool applicationOpenURL(const URL& url, const std::string& sourceApplication, const Value& annotation)
     {

@@ -2,10 +2,13 @@
 
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/ApplicationDelegate.h"
+#include "Platform/UI/ApplicationNotifications.h"
 #include "Platform/UI/ApplicationStateMapper.h"
 #include "Platform/UI/GuiApplication.h"
+#include "Platform/UI/MemoryPressureMonitor.h"
 #include "Platform/UI/Window.h"
 #include "Platform/UI/WindowHost.h"
 
@@ -39,6 +42,7 @@ struct ApplicationHost::Impl {
     ApplicationStateMapper states;
     ApplicationDelegate* delegate = nullptr;
     std::unique_ptr<WindowHost> mainWindow;
+    std::unique_ptr<MemoryPressureMonitor> memoryPressure;
     bool launched = false;
 };
 
@@ -127,7 +131,16 @@ bool ApplicationHost::launch(const ValueDictionary& options)
 {
     if (!_impl->delegate) return false;
     _impl->launched = true;
-    return _impl->delegate->applicationDidFinishLaunchingWithOptions(options);
+    const bool result = _impl->delegate->applicationDidFinishLaunchingWithOptions(options);
+    _impl->memoryPressure = std::make_unique<MemoryPressureMonitor>([this] { receiveMemoryWarning(); });
+    return result;
+}
+
+void ApplicationHost::receiveMemoryWarning()
+{
+    QB_ASSERT_MAIN_THREAD();
+    if (_impl->delegate) _impl->delegate->applicationDidReceiveMemoryWarning();
+    NotificationCenter::defaultCenter().post(kApplicationDidReceiveMemoryWarningNotification);
 }
 
 void ApplicationHost::showMainWindow(Ref<Window> window, const std::string& title, std::function<void()> firstShown)

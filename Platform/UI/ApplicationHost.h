@@ -52,8 +52,11 @@ public:
     ApplicationStateMapper& states() noexcept;
     const std::vector<std::string>& arguments() const noexcept;
 
-    /// Runs the delegate's launch once with `options`; the delegate shows its window.
+    /// Runs the delegate's launch once with `options`; the delegate shows its window. From
+    /// then on the kernel's memory pressure reaches `receiveMemoryWarning`.
     bool launch(const ValueDictionary& options);
+    /// A memory warning: the delegate first, then the notification.
+    void receiveMemoryWarning();
     /// Shows `window` as the main window titled `title`; `firstShown` runs at its first show.
     void showMainWindow(Ref<Window> window, const std::string& title, std::function<void()> firstShown = {});
     /// The main window's host, or null before showMainWindow.

@@ -22,6 +22,10 @@ inline const std::string kApplicationDidEnterBackgroundNotification = "Applicati
 /// The minimised window is being shown again.
 inline const std::string kApplicationWillEnterForegroundNotification = "ApplicationWillEnterForeground";
 
+/// The system runs short of memory (after the delegate heard it): observers let go of what
+/// they can make again.
+inline const std::string kApplicationDidReceiveMemoryWarningNotification = "ApplicationDidReceiveMemoryWarning";
+
 /// The application quits: the last notification before the main loop ends.
 inline const std::string kApplicationWillTerminateNotification = "ApplicationWillTerminate";
 
