@@ -28,13 +28,13 @@ protected:
     {
         api.setList("/v1/users/dj/playlists", {FakeSpotifyWebAPI::playlist("starred", "Starred"), FakeSpotifyWebAPI::playlist("peak", "Peak")});
         api.setList(kPeakTracks, {FakeSpotifyWebAPI::trackEntry("t1", "One"), FakeSpotifyWebAPI::trackEntry("t2", "Two")});
-        KWCPellucor::setSharedPellucor(platform::make<VQTPellucor>());
+        KWCPellucor::setSharedPellucor(platform::make<VQTPellucor>());  // the process's own comes back after
         platform::AlertPresenter::installed() = alerts.get();
     }
     ~DJTSpotifyCollectionPickerControllerTest() override
     {
         platform::AlertPresenter::installed() = nullptr;
-        KWCPellucor::setSharedPellucor(nullptr);
+        KWCPellucor::setSharedPellucor(before);
     }
     Ref<DJTSpotifyCollectionPickerController> picker(Value identifier = Value())
     {
@@ -60,6 +60,7 @@ protected:
         shown.didSelectRowAtIndexPath(*shown.tableView(), {0, row});
     }
 
+    const Ref<KWCPellucor> before = KWCPellucor::sharedLibrary();
     FakeSpotifyWebAPI api;
     const Ref<qbtest::AlertViewRecorder> alerts = platform::make<qbtest::AlertViewRecorder>();
     qbtest::CollectionPickRecorder recorder;
