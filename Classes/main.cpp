@@ -1,5 +1,6 @@
 #include "Classes/QBFilePlayer/QBAudioProcessor.h"
 #include "Classes/core/QBAppUtilities.h"
+#include "Classes/decks/DJUserDataLibrary.h"
 #include "Classes/iOS/app/DJTAppDelegate.h"
 #include "Classes/model/QBCoreLaunch.h"
 #include "Platform/Foundation/ApplicationContainer.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
     }
 
     QBCoreLaunch::logStartup();
+    DJUserDataLibrary::logCloudMirror();
     QBTAppDelegate::initialize();
     const auto delegate = platform::make<DJTAppDelegate>(&host);
     host.setDelegate(delegate.get());

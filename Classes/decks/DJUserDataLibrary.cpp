@@ -5,6 +5,11 @@
 #include "Classes/decks/Turntable.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PropertyList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +74,24 @@ bool equalsAny(double value, std::initializer_list<platform::Value> candidates)
     return std::any_of(candidates.begin(), candidates.end(), [&](const platform::Value& candidate) {
         return candidate.isNumber() && static_cast<float>(candidate.toDouble()) == static_cast<float>(value);
     });
+}
+
+/// An entry's date on one side: its stamp, 0 for an entry stored before entries were dated,
+/// none when that side knows nothing of it.
+std::optional<double> entryDate(const platform::ValueDictionary& songs, const platform::ValueDictionary& dates,
+                                const std::string& songKey)
+{
+    if (const auto date = dates.find(songKey); date != dates.end() && date->second.isNumber() &&
+                                               std::isfinite(date->second.toDouble()))
+        return date->second.toDouble();
+    return songs.count(songKey) ? std::optional<double>(0.0) : std::nullopt;
+}
+
+const platform::ValueDictionary& dictionaryAt(const platform::ValueDictionary& list, std::string_view key)
+{
+    static const platform::ValueDictionary empty;
+    const auto found = list.find(std::string(key));
+    return found != list.end() && found->second.isDictionary() ? found->second.asDictionary() : empty;
 }
 
 }  // namespace
@@ -207,4 +230,135 @@ bool DJUserDataLibrary::isSavedValueIdenticalToValue(const platform::Value& valu
     const platform::Value entry = objectForSongKey(songKey);
     const platform::Value stored = entry[keyPath];
     return stored.isNone() ? isValueDefaultForKeyPathOfTurntable(value, keyPath, deck) : stored == value;
+}
+
+std::string DJUserDataLibrary::cloudFileLocation()
+{
+    const platform::Defaults& defaults = platform::Defaults::standard();
+    const platform::Value folder = defaults.objectForKey(kCloudFolderSetting);
+    const platform::Value enabled = defaults.objectForKey(kCloudEnabledSetting);
+    if (!folder.isString() || folder.toString().empty() || (!enabled.isNone() && !enabled.toBool()))
+        return {};
+    return folder.toString() + "/" + std::string(kCloudFileName);
+}
+
+void DJUserDataLibrary::logCloudMirror()
+{
+    if (const std::string cloud = cloudFileLocation(); !cloud.empty())
+        platform::log("The song settings are mirrored in %@", cloud);
+    else
+        platform::log("The song settings are not mirrored: no folder is set in %@", std::string(kCloudFolderSetting));
+}
+
+void DJUserDataLibrary::didLoadLibrary()
+{
+    if (const std::string cloud = cloudFileLocation(); !cloud.empty())
+        takeNewerFromCloud(cloud);
+}
+
+void DJUserDataLibrary::willSynchronize()
+{
+    const std::string cloud = cloudFileLocation();
+    if (cloud.empty())
+        return;
+    if (std::optional<platform::ValueDictionary> list = takeNewerFromCloud(cloud))
+        writeNewerToCloud(cloud, std::move(*list));
+}
+
+void DJUserDataLibrary::didChangeSongKey(const std::string& songKey)
+{
+    if (m_takingFromCloud)
+        return;
+    const platform::Value dates = rootValue(std::string(kEntryDatesKey));
+    platform::ValueDictionary stamped = dates.isDictionary() ? dates.asDictionary() : platform::ValueDictionary();
+    stamped[songKey] = platform::Date::now().timeIntervalSinceReferenceDate();
+    setRootValue(std::string(kEntryDatesKey), stamped);
+}
+
+std::optional<platform::ValueDictionary> DJUserDataLibrary::takeNewerFromCloud(const std::string& cloudPath)
+{
+    if (!platform::FileManager::exists(cloudPath))
+        return platform::ValueDictionary();  // written for the first time at the next save
+    auto read = platform::PropertyList::readFile(cloudPath);
+    if (!read || !read->isDictionary()) {
+        platform::log("Error parsing the cloud data as a mutable dictionary info:%@",
+                      read ? std::string("the cloud file is not a dictionary") : read.error().description());
+        return std::nullopt;
+    }
+    const platform::ValueDictionary& cloud = read->asDictionary();
+    const platform::ValueDictionary& cloudSongs = dictionaryAt(cloud, kSongEntriesKey);
+    const platform::ValueDictionary& cloudDates = dictionaryAt(cloud, kEntryDatesKey);
+    const platform::ValueDictionary localSongs = allSongsSettingsDictionary();
+    const platform::Value dates = rootValue(std::string(kEntryDatesKey));
+    platform::ValueDictionary localDates = dates.isDictionary() ? dates.asDictionary() : platform::ValueDictionary();
+    bool datesChanged = false;
+    m_takingFromCloud = true;
+    std::vector<std::string> keys;
+    for (const auto& [key, entry] : cloudSongs)
+        keys.push_back(key);
+    for (const auto& [key, date] : cloudDates)
+        keys.push_back(key);
+    for (const std::string& key : keys) {
+        // Another machine's file is outside input: only entries of the store's own shape count.
+        if (const auto entry = cloudSongs.find(key); entry != cloudSongs.end() && !entry->second.isDictionary())
+            continue;
+        const std::optional<double> cloudDate = entryDate(cloudSongs, cloudDates, key);
+        const std::optional<double> localDate = entryDate(localSongs, localDates, key);
+        const auto cloudEntry = cloudSongs.find(key);
+        const auto localEntry = localSongs.find(key);
+        const bool same = cloudEntry != cloudSongs.end() ? localEntry != localSongs.end() && localEntry->second == cloudEntry->second
+                                                         : localEntry == localSongs.end();
+        // On a tie the cloud's entry is taken, and the store's is written back on a tie too.
+        if (!cloudDate || (localDate && *cloudDate < *localDate) || same)
+            continue;
+        if (cloudEntry != cloudSongs.end())
+            setObjectForSongKey(cloudEntry->second, key);
+        else
+            removeObjectForSongKey(key);
+        localDates[key] = *cloudDate;
+        datesChanged = true;
+    }
+    m_takingFromCloud = false;
+    if (datesChanged)
+        setRootValue(std::string(kEntryDatesKey), localDates);
+    return cloud;
+}
+
+void DJUserDataLibrary::writeNewerToCloud(const std::string& cloudPath, platform::ValueDictionary cloud)
+{
+    platform::ValueDictionary cloudSongs = dictionaryAt(cloud, kSongEntriesKey);
+    platform::ValueDictionary cloudDates = dictionaryAt(cloud, kEntryDatesKey);
+    const platform::ValueDictionary& localSongs = allSongsSettingsDictionary();
+    const platform::Value dates = rootValue(std::string(kEntryDatesKey));
+    const platform::ValueDictionary localDates = dates.isDictionary() ? dates.asDictionary() : platform::ValueDictionary();
+    std::vector<std::string> keys;
+    for (const auto& [key, entry] : localSongs)
+        keys.push_back(key);
+    for (const auto& [key, date] : localDates)
+        keys.push_back(key);
+    for (const std::string& key : keys) {
+        const std::optional<double> localDate = entryDate(localSongs, localDates, key);
+        // Another machine's file is outside input: only entries of the store's own shape count.
+        if (const auto entry = cloudSongs.find(key); entry != cloudSongs.end() && !entry->second.isDictionary())
+            continue;
+        const std::optional<double> cloudDate = entryDate(cloudSongs, cloudDates, key);
+        if (!localDate || (cloudDate && *localDate < *cloudDate))
+            continue;
+        if (const auto entry = localSongs.find(key); entry != localSongs.end())
+            cloudSongs[key] = entry->second;
+        else
+            cloudSongs.erase(key);
+        cloudDates[key] = *localDate;
+    }
+    cloud[std::string(kSongEntriesKey)] = std::move(cloudSongs);
+    cloud[std::string(kEntryDatesKey)] = std::move(cloudDates);
+    auto bytes = platform::PropertyList::write(cloud, platform::PropertyList::Format::binary);
+    if (!bytes) {
+        platform::log("Error parsing the mutable dictionary as nsdata info:%@", bytes.error().description());
+        return;
+    }
+    if (auto written = platform::FileManager::writeAtomically(*bytes, cloudPath); !written) {
+        platform::log("Warning: data was not succesfully written to iCloud");
+        platform::log("Error: %@", written.error().description());
+    }
 }

@@ -73,8 +73,7 @@ void DJAbstractDataLibrary::loadIfNeeded()
         m_rest["versionInfo"] = *versions;
         m_isDirty = true;
     }
-    if (loaded)
-        didLoadLibrary();
+    didLoadLibrary();
 }
 
 bool DJAbstractDataLibrary::createDataBaseFile()
@@ -129,6 +128,7 @@ void DJAbstractDataLibrary::setObjectForSongKey(const platform::Value& entry, co
     loadIfNeeded();
     m_songs[songKey] = entry;
     m_isDirty = true;
+    didChangeSongKey(songKey);
 }
 
 void DJAbstractDataLibrary::removeObjectForSongKey(const std::string& songKey)
@@ -136,6 +136,7 @@ void DJAbstractDataLibrary::removeObjectForSongKey(const std::string& songKey)
     loadIfNeeded();
     m_songs.erase(songKey);
     m_isDirty = true;
+    didChangeSongKey(songKey);
 }
 
 void DJAbstractDataLibrary::removeKeyOfSongKey(const std::string& keyPath, const std::string& songKey)
@@ -148,6 +149,7 @@ void DJAbstractDataLibrary::removeKeyOfSongKey(const std::string& keyPath, const
     entry.erase(keyPath);
     found->second = std::move(entry);
     m_isDirty = true;
+    didChangeSongKey(songKey);
 }
 
 platform::Value DJAbstractDataLibrary::objectForTrack(QBTrack& track)
@@ -171,9 +173,11 @@ platform::Value DJAbstractDataLibrary::objectForAlternateSongKeys(const std::vec
         const platform::Value entry = found->second;
         if (index > 0 && !keys.front().empty()) {
             for (std::size_t other = 1; other < keys.size(); ++other)
-                m_songs.erase(keys[other]);
+                if (m_songs.erase(keys[other]) > 0)
+                    didChangeSongKey(keys[other]);
             m_songs[keys.front()] = entry;
             m_isDirty = true;
+            didChangeSongKey(keys.front());
         }
         return entry;
     }
@@ -189,14 +193,30 @@ platform::Value DJAbstractDataLibrary::createdIfNotExistingLibraryEntryForSongWi
     if (!entry.isDictionary()) {
         entry = platform::ValueDictionary();
         m_isDirty = true;
+        didChangeSongKey(songKey);
     }
-    return entry;
+    return m_songs[songKey];
+}
+
+platform::Value DJAbstractDataLibrary::rootValue(const std::string& key)
+{
+    loadIfNeeded();
+    const auto found = m_rest.find(key);
+    return found == m_rest.end() ? platform::Value() : found->second;
+}
+
+void DJAbstractDataLibrary::setRootValue(const std::string& key, const platform::Value& value)
+{
+    loadIfNeeded();
+    m_rest[key] = value;
+    m_isDirty = true;
 }
 
 bool DJAbstractDataLibrary::synchronize()
 {
     if (!m_isDirty)
         return true;
+    willSynchronize();
     if (!writeList(assembled()))
         return false;
     m_isDirty = false;

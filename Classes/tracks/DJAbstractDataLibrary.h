@@ -55,12 +55,20 @@ protected:
     virtual std::optional<std::string> topLevelSongsKey() const { return std::nullopt; }
     /// Stored under "versionInfo" when the list lacks one; none for no version.
     virtual std::optional<platform::ValueDictionary> versionDictionary() const { return std::nullopt; }
-    /// After a list was loaded from its file.
+    /// After the list was loaded from its file, or made for a new file.
     virtual void didLoadLibrary() {}
+    /// Before a changed list is written.
+    virtual void willSynchronize() {}
     /// After the list was written.
     virtual void didSynchronize() {}
+    /// After the entry of `songKey` was made, changed, moved or removed.
+    virtual void didChangeSongKey(const std::string& /*songKey*/) {}
 
     void markDirty() noexcept { m_isDirty = true; }
+    /// A value of the list's root beside the song entries (none when missing), and setting one
+    /// (the store becomes dirty). Only for a store whose entries sit under a key.
+    platform::Value rootValue(const std::string& key);
+    void setRootValue(const std::string& key, const platform::Value& value);
 
 private:
     void loadIfNeeded();

@@ -10,6 +10,7 @@
 #include "Fuzz/Targets/SettingsFileTargets.h"
 #include "Fuzz/Targets/StreamingTargets.h"
 #include "Fuzz/Targets/TrackArchiveTargets.h"
+#include "Fuzz/Targets/UserStoreTargets.h"
 
 namespace qbfuzz {
 
@@ -18,7 +19,7 @@ const std::vector<FuzzTarget>& allFuzzTargets()
     static const std::vector<FuzzTarget> targets = [] {
         std::vector<FuzzTarget> all;
         for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets, analysisFileTargets, trackArchiveTargets, streamingTargets,
-                           setListTargets, handOverTargets, musicLibraryTargets, bookmarkTargets})
+                           setListTargets, handOverTargets, musicLibraryTargets, bookmarkTargets, userStoreTargets})
             for (FuzzTarget& target : group()) all.push_back(std::move(target));
         return all;
     }();

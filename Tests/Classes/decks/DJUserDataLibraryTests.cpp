@@ -8,6 +8,8 @@
 #include "Support/TemporaryFolder.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/KeyPath.h"
 #include "Platform/Foundation/Log.h"
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -167,6 +170,146 @@ TEST_F(DJUserDataLibraryTest, ASongWithoutIdentitySavesNothing)
     _library.saveAllKeyPathsOfTurntable(_deck);
     EXPECT_TRUE(_library.allSongsSettingsDictionary().empty());
     EXPECT_FALSE(_library.isDirty());
+}
+
+// The mirror in a folder another sync client keeps in step: each side's newer entry wins.
+class DJUserDataLibraryCloudTest : public DJUserDataLibraryTest {
+protected:
+    DJUserDataLibraryCloudTest()
+    {
+        platform::Defaults::standard().setObjectForKey(Value(_cloud.path()), DJUserDataLibrary::kCloudFolderSetting);
+    }
+    ~DJUserDataLibraryCloudTest() override
+    {
+        platform::Defaults::standard().removeObjectForKey(DJUserDataLibrary::kCloudFolderSetting);
+    }
+
+    std::string cloudPath() const { return _cloud.pathOf(std::string(DJUserDataLibrary::kCloudFileName)); }
+    /// A list of the store's format: entries (none: a removed entry) with their dates.
+    static ValueDictionary listOf(const std::vector<std::tuple<std::string, Value, double>>& entries)
+    {
+        ValueDictionary songs;
+        ValueDictionary dates;
+        for (const auto& [key, entry, date] : entries) {
+            if (!entry.isNone())
+                songs[key] = entry;
+            if (date >= 0.0)
+                dates[key] = date;
+        }
+        return {{std::string(DJUserDataLibrary::kSongEntriesKey), songs}, {std::string(DJUserDataLibrary::kEntryDatesKey), dates}};
+    }
+    static void write(const ValueDictionary& list, const std::string& path)
+    {
+        platform::FileManager::createFolder(std::filesystem::path(path).parent_path().string());
+        ASSERT_TRUE(platform::PropertyList::writeFile(list, path, platform::PropertyList::Format::binary));
+    }
+    static Value songAt(const std::string& path, const std::string& key)
+    {
+        const auto file = platform::PropertyList::readFile(path);
+        if (!file || !file->isDictionary())
+            return Value("unreadable");
+        return file->asDictionary().at(std::string(DJUserDataLibrary::kSongEntriesKey))[key];
+    }
+
+    qbtest::TemporaryFolder _cloud;
+};
+
+TEST_F(DJUserDataLibraryCloudTest, TheNewerSideOfAnEntryWinsBothWays)
+{
+    const Value mine(ValueDictionary{{"song.manualBpm", Value(120.0)}});
+    const Value theirs(ValueDictionary{{"song.manualBpm", Value(128.0)}});
+    const Value none;
+    struct Case {
+        const char* name;
+        Value local;
+        double localDate;  // -1: undated
+        Value cloud;
+        double cloudDate;
+        Value expected;  // on both sides afterwards; none: removed on both
+    };
+    const std::vector<Case> cases = {
+        {"CloudNewer", mine, 100.0, theirs, 200.0, theirs},
+        {"LocalNewer", mine, 200.0, theirs, 100.0, mine},
+        {"OnlyInTheCloud", none, -1.0, theirs, 100.0, theirs},
+        {"OnlyHere", mine, 100.0, none, -1.0, mine},
+        {"RemovedHereLater", none, 300.0, theirs, 200.0, none},
+        {"RemovedInTheCloudLater", mine, 200.0, none, 300.0, none},
+        {"BothUndatedTheCloudsIsTaken", mine, -1.0, theirs, -1.0, theirs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(listOf({{"song A", c.local, c.localDate}}), libraryPath());
+        write(listOf({{"song A", c.cloud, c.cloudDate}}), cloudPath());
+        DJUserDataLibrary store;
+        EXPECT_EQ(store.objectForSongKey("song A"), c.expected) << "after loading";
+        // Any change makes the next save mirror the store.
+        store.setObjectForSongKey(Value(ValueDictionary{{"song.manualBpm", Value(90.0)}}), "song B");
+        ASSERT_TRUE(store.synchronize());
+        EXPECT_EQ(songAt(libraryPath(), "song A"), c.expected);
+        EXPECT_EQ(songAt(cloudPath(), "song A"), c.expected);
+        EXPECT_EQ(songAt(cloudPath(), "song B"), Value(ValueDictionary{{"song.manualBpm", Value(90.0)}}));
+    }
+}
+
+TEST_F(DJUserDataLibraryCloudTest, AnEditIsDatedAndReachesTheCloudFileAtTheNextSave)
+{
+    set("song.cuePoints", Value(ValueArray{3.0, 7.0}));
+    _library.saveAllKeyPathsOfTurntable(_deck);
+    ASSERT_TRUE(_library.synchronize());
+    EXPECT_EQ(songAt(cloudPath(), _track->titleID())["song.cuePoints"], deckValue("song.cuePoints"));
+    const auto local = platform::PropertyList::readFile(libraryPath());
+    ASSERT_TRUE(local && local->isDictionary());
+    const Value date = local->asDictionary().at(std::string(DJUserDataLibrary::kEntryDatesKey))[_track->titleID()];
+    EXPECT_NEAR(date.toDouble(), platform::Date::now().timeIntervalSinceReferenceDate(), 60.0);
+
+    // A second machine's later edit of the same song comes back with the next load.
+    write(listOf({{_track->titleID(), Value(ValueDictionary{{"song.cuePoints", Value(ValueArray{5.0})}}), date.toDouble() + 10.0}}),
+          cloudPath());
+    DJUserDataLibrary later;
+    later.applyAllSavedKeypathsToTurntable(_deck);
+    ASSERT_FALSE(deckValue("song.cuePoints").asArray().empty());
+    EXPECT_EQ(deckValue("song.cuePoints").asArray().front().toDouble(), 5.0);
+}
+
+TEST_F(DJUserDataLibraryCloudTest, AnUnreadableCloudFileIsLoggedAndLeftAsItIs)
+{
+    const std::string garbage = "bplist00 not a list";
+    ASSERT_TRUE(platform::FileManager::writeAtomically(platform::Data::fromString(garbage), cloudPath()));
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+    set("song.manualBpm", Value(90.0f));
+    _library.saveKeyPathsOfTurntable({"song.manualBpm"}, _deck);
+    ASSERT_TRUE(_library.synchronize());
+    EXPECT_EQ(log.count("Error parsing the cloud data as a mutable dictionary info:"), 2u) << "at the load and at the save";
+    EXPECT_EQ(log.lines().size(), 2u);
+    const auto kept = platform::FileManager::readFile(cloudPath());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept->bytes()), kept->length()), garbage);
+    EXPECT_EQ(songAt(libraryPath(), _track->titleID())["song.manualBpm"].toFloat(), 90.0f);
+}
+
+TEST_F(DJUserDataLibraryTest, WithoutAFolderNothingIsMirroredAndOneLineSaysSo)
+{
+    platform::Defaults::standard().removeObjectForKey(DJUserDataLibrary::kCloudFolderSetting);
+    EXPECT_TRUE(DJUserDataLibrary::cloudFileLocation().empty());
+    {
+        const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+        DJUserDataLibrary::logCloudMirror();
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.count("The song settings are not mirrored: no folder is set in DJCloudMirrorFolder"), 1u);
+    }
+    set("song.manualBpm", Value(90.0f));
+    _library.saveKeyPathsOfTurntable({"song.manualBpm"}, _deck);
+    ASSERT_TRUE(_library.synchronize());
+    EXPECT_FALSE(platform::FileManager::exists(platform::ApplicationContainer::dataFolder() + "/" +
+                                               std::string(DJUserDataLibrary::kCloudFileName)));
+
+    const qbtest::TemporaryFolder folder;
+    platform::Defaults::standard().setObjectForKey(Value(folder.path()), DJUserDataLibrary::kCloudFolderSetting);
+    platform::Defaults::standard().setBoolForKey(false, DJUserDataLibrary::kCloudEnabledSetting);
+    EXPECT_TRUE(DJUserDataLibrary::cloudFileLocation().empty()) << "switched off";
+    platform::Defaults::standard().removeObjectForKey(DJUserDataLibrary::kCloudEnabledSetting);
+    EXPECT_EQ(DJUserDataLibrary::cloudFileLocation(), folder.pathOf(std::string(DJUserDataLibrary::kCloudFileName)));
+    platform::Defaults::standard().removeObjectForKey(DJUserDataLibrary::kCloudFolderSetting);
 }
 
 }  // namespace
