@@ -1,8 +1,10 @@
 #include "Classes/QBFilePlayer/QBAudioBlockRing.h"
 
+#include <algorithm>
+
 QBAudioBlockRing::QBAudioBlockRing(std::uint32_t channels, std::uint32_t framesPerBlock, std::size_t blockCount,
-                                   std::size_t readerCount)
-    : _readerCount(readerCount)
+                                   std::size_t readerCount, std::size_t readBatch)
+    : _readerCount(readerCount), _readBatch(std::max<std::size_t>(1, readBatch))
 {
     _slots.reserve(blockCount);
     for (std::size_t i = 0; i < blockCount; ++i)
@@ -19,6 +21,7 @@ platform::AudioBufferStorage& QBAudioBlockRing::storageFor(std::uint64_t block)
 {
     std::unique_lock lock(_lock);
     Slot& slot = _slots[slotOf(block)];
+    _releaseWanted = block >= _slots.size() ? block - _slots.size() : 0;
     _released.wait(lock, [&] { return slot.readersLeft == 0; });
     return slot.storage;
 }
@@ -31,6 +34,7 @@ void QBAudioBlockRing::publish(std::uint64_t block, std::uint32_t frames)
         slot.frames = frames;
         slot.readersLeft = _readerCount;
         _publishedCount = block + 1;
+        _catchingUp = false;
     }
     _published.notify_all();
 }
@@ -44,6 +48,15 @@ void QBAudioBlockRing::close()
     _published.notify_all();
 }
 
+void QBAudioBlockRing::letReadersCatchUp()
+{
+    {
+        std::lock_guard lock(_lock);
+        _catchingUp = true;
+    }
+    _published.notify_all();
+}
+
 bool QBAudioBlockRing::isReleased(std::uint64_t block) const
 {
     std::lock_guard lock(_lock);
@@ -53,13 +66,14 @@ bool QBAudioBlockRing::isReleased(std::uint64_t block) const
 void QBAudioBlockRing::waitUntilReleased(std::uint64_t block) const
 {
     std::unique_lock lock(_lock);
+    _releaseWanted = block;
     _released.wait(lock, [&] { return releasedLocked(block); });
 }
 
 bool QBAudioBlockRing::read(std::uint64_t block, platform::AudioBuffers& buffers, std::uint32_t& frames) const
 {
     std::unique_lock lock(_lock);
-    _published.wait(lock, [&] { return block < _publishedCount || _closed; });
+    _published.wait(lock, [&] { return block + _readBatch <= _publishedCount || _closed || (_catchingUp && block < _publishedCount); });
     if (block >= _publishedCount)
         return false;
     const Slot& slot = _slots[slotOf(block)];
@@ -70,9 +84,11 @@ bool QBAudioBlockRing::read(std::uint64_t block, platform::AudioBuffers& buffers
 
 void QBAudioBlockRing::release(std::uint64_t block)
 {
+    bool wanted = false;
     {
         std::lock_guard lock(_lock);
-        --_slots[slotOf(block)].readersLeft;
+        wanted = --_slots[slotOf(block)].readersLeft == 0 && block >= _releaseWanted;
     }
-    _released.notify_all();
+    if (wanted)
+        _released.notify_all();
 }

@@ -10,10 +10,16 @@
 /// are numbered from 0; every reader takes every block in order, and the storage of a block is
 /// filled again, `blockCount` blocks later, only once every reader has let go of it. The
 /// readers share each block: none may write to it. Any thread; one writer.
+///
+/// A reader that has caught up waits until `readBatch` blocks are ready (or the writer asks the
+/// readers to catch up, or closes the ring), and the writer waits for a batch of blocks at once:
+/// threads of idle priority wait long for a processor under load, so they are woken once a batch,
+/// not once a block.
 class QBAudioBlockRing {
 public:
+    /// `blockCount` at least twice `readBatch`.
     QBAudioBlockRing(std::uint32_t channels, std::uint32_t framesPerBlock, std::size_t blockCount,
-                     std::size_t readerCount);
+                     std::size_t readerCount, std::size_t readBatch = 1);
     QBAudioBlockRing(const QBAudioBlockRing&) = delete;
     QBAudioBlockRing& operator=(const QBAudioBlockRing&) = delete;
 
@@ -28,6 +34,9 @@ public:
     void publish(std::uint64_t block, std::uint32_t frames);
     /// Writer: no block follows the published ones. Readers see the end once they have read them.
     void close();
+    /// Writer: until the next publish, readers take every published block without waiting for a
+    /// batch (the writer is about to wait for them to catch up).
+    void letReadersCatchUp();
     /// Writer: whether every reader has let go of published block `block`, without waiting.
     bool isReleased(std::uint64_t block) const;
     /// Writer: waits until every reader has let go of published block `block`.
@@ -49,10 +58,13 @@ private:
     bool releasedLocked(std::uint64_t block) const;
 
     const std::size_t _readerCount;
+    const std::size_t _readBatch;
     mutable std::mutex _lock;
     mutable std::condition_variable _published;
     mutable std::condition_variable _released;
     std::vector<Slot> _slots;
     std::uint64_t _publishedCount = 0;
     bool _closed = false;
+    bool _catchingUp = false;
+    mutable std::uint64_t _releaseWanted = 0;  // the block the writer waits for, woken only when it is released
 };

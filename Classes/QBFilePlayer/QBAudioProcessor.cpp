@@ -109,7 +109,7 @@ private:
 /// The processors' threads and what they share with the run's thread.
 struct QBAudioProcessor::Lanes {
     Lanes(std::size_t laneCount)
-        : ring(format().channelCount, kFramesPerBlock, kBlocksAhead, laneCount),
+        : ring(format().channelCount, kFramesPerBlock, kBlocksAhead, laneCount, kBlocksPerWait),
           outcomes(kBlocksAhead, std::vector<BlockOutcome>(laneCount)),
           blockFrames(kBlocksAhead, 0),
           finishing(finishDecision.get_future().share())
@@ -376,9 +376,11 @@ void QBAudioProcessor::readAndProcess()
     bool endedByEmptyRead = false;
     bool allDone = false;
     while (!isCancelled() && traverser.framesRemaining() > 0) {
-        // The block that was last in this block's storage is reported before it is overwritten.
+        // The block that was last in this block's storage is reported before it is overwritten;
+        // when the ring is full, the decoding waits for a batch of blocks to be let go.
+        const bool full = block >= kBlocksAhead && !lanes.ring.isReleased(block - kBlocksAhead);
         if (!reportBlocksBefore(block, false) ||
-            (block >= kBlocksAhead && !reportBlocksBefore(block - kBlocksAhead + 1, true))) {
+            (full && !reportBlocksBefore(block - kBlocksAhead + kBlocksPerWait, true))) {
             allDone = true;
             break;
         }
@@ -410,6 +412,7 @@ void QBAudioProcessor::readAndProcess()
         }
         // A paused run holds between blocks once the processors have caught up.
         if (isPaused()) {
+            lanes.ring.letReadersCatchUp();
             if (!reportBlocksBefore(block, true)) {
                 allDone = true;
                 break;
@@ -440,10 +443,12 @@ void QBAudioProcessor::readAndProcess()
 bool QBAudioProcessor::reportBlocksBefore(std::uint64_t end, bool wait)
 {
     Lanes& lanes = *m_lanes;
+    // Blocks are let go in order: one wait for the last covers them all.
+    if (wait && lanes.reported < end)
+        lanes.ring.waitUntilReleased(end - 1);
     while (lanes.reported < end) {
         if (!wait && !lanes.ring.isReleased(lanes.reported))
             return true;
-        lanes.ring.waitUntilReleased(lanes.reported);
         if (!reportBlock(lanes.reported++))
             return false;
     }

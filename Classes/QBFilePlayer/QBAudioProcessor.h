@@ -39,8 +39,10 @@ class QBAudioProcessor final : public platform::Operation {
     QB_OBJECT(QBAudioProcessor)
 public:
     static constexpr std::uint32_t kFramesPerBlock = 16384;
-    /// Blocks decoded ahead of the slowest processor.
-    static constexpr std::size_t kBlocksAhead = 4;
+    /// Blocks decoded ahead of the slowest processor, and how many blocks a processor or the
+    /// decoding waits for at once (idle threads wait long for a processor under load).
+    static constexpr std::size_t kBlocksAhead = 16;
+    static constexpr std::size_t kBlocksPerWait = 8;
     static constexpr double kAnalysisSampleRate = 22050.0;
     /// Reads after a failed read while the reader reports itself invalid.
     static constexpr int kMaxReadRetries = 100;

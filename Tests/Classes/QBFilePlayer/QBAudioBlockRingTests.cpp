@@ -128,4 +128,35 @@ TEST(QBAudioBlockRingTest, ClosingEndsTheReadersOnceTheyHaveReadEveryPublishedBl
     EXPECT_FALSE(ring.read(2, buffers, frames));
 }
 
+// Idle threads wait long for a processor under load: a reader that has caught up is woken for
+// a batch of blocks, or when the writer asks the readers to catch up, or closes the ring.
+TEST(QBAudioBlockRingTest, AReaderThatCaughtUpWaitsForABatchUnlessAskedToCatchUp)
+{
+    QBAudioBlockRing ring(1, kFrames, 4, 1, 2);
+    std::atomic<int> blocksRead{0};
+    std::thread reader([&] {
+        platform::AudioBuffers buffers;
+        std::uint32_t frames = 0;
+        for (std::uint64_t block = 0; ring.read(block, buffers, frames); ++block) {
+            ring.release(block);
+            ++blocksRead;
+        }
+    });
+    ring.storageFor(0);
+    ring.publish(0, kFrames);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(blocksRead.load(), 0) << "one block is not a batch";
+    ring.letReadersCatchUp();
+    ring.waitUntilReleased(0);
+    EXPECT_EQ(blocksRead.load(), 1);
+    for (std::uint64_t block = 1; block < 3; ++block) {
+        ring.storageFor(block);
+        ring.publish(block, kFrames);
+    }
+    ring.waitUntilReleased(1);  // blocks 1 and 2 make a batch
+    ring.close();
+    reader.join();
+    EXPECT_EQ(blocksRead.load(), 3);
+}
+
 }  // namespace
