@@ -94,6 +94,17 @@ const platform::ValueDictionary& dictionaryAt(const platform::ValueDictionary& l
     return found != list.end() && found->second.isDictionary() ? found->second.asDictionary() : empty;
 }
 
+/// Every song key either side of a merge knows: its entries' and its dates'.
+std::vector<std::string> songKeysOf(const platform::ValueDictionary& songs, const platform::ValueDictionary& dates)
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, entry] : songs)
+        keys.push_back(key);
+    for (const auto& [key, date] : dates)
+        keys.push_back(key);
+    return keys;
+}
+
 }  // namespace
 
 DJUserDataLibrary& DJUserDataLibrary::sharedUserDataLibrary()
@@ -269,10 +280,15 @@ void DJUserDataLibrary::didChangeSongKey(const std::string& songKey)
 {
     if (m_takingFromCloud)
         return;
-    const platform::Value dates = rootValue(std::string(kEntryDatesKey));
-    platform::ValueDictionary stamped = dates.isDictionary() ? dates.asDictionary() : platform::ValueDictionary();
+    platform::ValueDictionary stamped = entryDates();
     stamped[songKey] = platform::Date::now().timeIntervalSinceReferenceDate();
     setRootValue(std::string(kEntryDatesKey), stamped);
+}
+
+platform::ValueDictionary DJUserDataLibrary::entryDates()
+{
+    const platform::Value dates = rootValue(std::string(kEntryDatesKey));
+    return dates.isDictionary() ? dates.asDictionary() : platform::ValueDictionary();
 }
 
 std::optional<platform::ValueDictionary> DJUserDataLibrary::takeNewerFromCloud(const std::string& cloudPath)
@@ -289,16 +305,10 @@ std::optional<platform::ValueDictionary> DJUserDataLibrary::takeNewerFromCloud(c
     const platform::ValueDictionary& cloudSongs = dictionaryAt(cloud, kSongEntriesKey);
     const platform::ValueDictionary& cloudDates = dictionaryAt(cloud, kEntryDatesKey);
     const platform::ValueDictionary localSongs = allSongsSettingsDictionary();
-    const platform::Value dates = rootValue(std::string(kEntryDatesKey));
-    platform::ValueDictionary localDates = dates.isDictionary() ? dates.asDictionary() : platform::ValueDictionary();
+    platform::ValueDictionary localDates = entryDates();
     bool datesChanged = false;
     m_takingFromCloud = true;
-    std::vector<std::string> keys;
-    for (const auto& [key, entry] : cloudSongs)
-        keys.push_back(key);
-    for (const auto& [key, date] : cloudDates)
-        keys.push_back(key);
-    for (const std::string& key : keys) {
+    for (const std::string& key : songKeysOf(cloudSongs, cloudDates)) {
         // Another machine's file is outside input: only entries of the store's own shape count.
         if (const auto entry = cloudSongs.find(key); entry != cloudSongs.end() && !entry->second.isDictionary())
             continue;
@@ -329,14 +339,8 @@ void DJUserDataLibrary::writeNewerToCloud(const std::string& cloudPath, platform
     platform::ValueDictionary cloudSongs = dictionaryAt(cloud, kSongEntriesKey);
     platform::ValueDictionary cloudDates = dictionaryAt(cloud, kEntryDatesKey);
     const platform::ValueDictionary& localSongs = allSongsSettingsDictionary();
-    const platform::Value dates = rootValue(std::string(kEntryDatesKey));
-    const platform::ValueDictionary localDates = dates.isDictionary() ? dates.asDictionary() : platform::ValueDictionary();
-    std::vector<std::string> keys;
-    for (const auto& [key, entry] : localSongs)
-        keys.push_back(key);
-    for (const auto& [key, date] : localDates)
-        keys.push_back(key);
-    for (const std::string& key : keys) {
+    const platform::ValueDictionary localDates = entryDates();
+    for (const std::string& key : songKeysOf(localSongs, localDates)) {
         const std::optional<double> localDate = entryDate(localSongs, localDates, key);
         // Another machine's file is outside input: only entries of the store's own shape count.
         if (const auto entry = cloudSongs.find(key); entry != cloudSongs.end() && !entry->second.isDictionary())

@@ -75,6 +75,8 @@ protected:
     void didChangeSongKey(const std::string& songKey) override;
 
 private:
+    /// The date of each entry's last change, by song key.
+    platform::ValueDictionary entryDates();
     /// Takes the cloud file's entries that are newer than the store's; the cloud list, or none
     /// without a mirror or a readable cloud file (an unreadable one is logged).
     std::optional<platform::ValueDictionary> takeNewerFromCloud(const std::string& cloudPath);
