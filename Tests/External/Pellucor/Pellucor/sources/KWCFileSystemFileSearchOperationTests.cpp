@@ -21,7 +21,7 @@ namespace {
 
 /// The program's documents with an inbox, a crate and a folder whose name begins like the
 /// inbox's, and a music folder, indexed once for the binary.
-const qbtest::IndexedMediaLibrary& sharedLibrary()
+const qbtest::IndexedMediaLibrary& indexedSearchLibrary()
 {
     const auto titled = [](const char* title) { return qbtest::TaggedAudioFiles::Tags{title, "Ana", "", "", "", 0, 0}; };
     // The index stays for the binary's life.
@@ -50,8 +50,8 @@ protected:
                                         std::set<std::string> types = {std::string(UniformType::kMP3), std::string(UniformType::kM4AAudio)})
     {
         auto source = make<KWCFileSystemSource>(std::move(types), false);
-        source->setMediaLibrary(sharedLibrary().library());
-        for (const std::string& root : roots) source->addRootFolderURL(URL::fileURL(sharedLibrary().folder().pathOf(root)));
+        source->setMediaLibrary(indexedSearchLibrary().library());
+        for (const std::string& root : roots) source->addRootFolderURL(URL::fileURL(indexedSearchLibrary().folder().pathOf(root)));
         return source;
     }
     static KWCMediaSource::SearchProgressBlock recorder(Outcome& outcome)
@@ -184,9 +184,9 @@ TEST_F(KWCFileSystemFileSearchTest, ANewSearchCancelsTheOneBeforeAndOnlyItAnswer
 TEST_F(KWCFileSystemFileSearchTest, ACancelledSearchFinishesAtOnceAndGivesNoResults)
 {
     const auto source = makeSource({"Documents/Inbox"});
-    const auto operation = make<KWCFileSystemFileSearchOperation>(std::vector<URL>{URL::fileURL(sharedLibrary().folder().pathOf("Documents"))},
+    const auto operation = make<KWCFileSystemFileSearchOperation>(std::vector<URL>{URL::fileURL(indexedSearchLibrary().folder().pathOf("Documents"))},
                                                                   std::set<std::string>{}, "sun", source);
-    operation->setMediaLibrary(sharedLibrary().library());
+    operation->setMediaLibrary(indexedSearchLibrary().library());
     // The index has answered; its results wait for the main thread, which does not turn yet.
     std::thread searching([&] { operation->start(); });
     searching.join();
