@@ -138,8 +138,8 @@ TEST(QBAudioBlockRingTest, AReaderThatCaughtUpWaitsForABatchUnlessAskedToCatchUp
         platform::AudioBuffers buffers;
         std::uint32_t frames = 0;
         for (std::uint64_t block = 0; ring.read(block, buffers, frames); ++block) {
+            ++blocksRead;  // before the release the test waits for
             ring.release(block);
-            ++blocksRead;
         }
     });
     ring.storageFor(0);
