@@ -1,6 +1,7 @@
 #include "Pellucor/sources/KWTVideosSource.h"
 
 #include "Pellucor/model/KWCMediaGroup.h"
+#include "Pellucor/sources/KWTVideosPhotosVideosGroup.h"
 
 const platform::ClassInfo& KWTVideosSource::staticClassInfo()
 {
@@ -14,6 +15,7 @@ KWTVideosSource::KWTVideosSource()
 {
     setIdentifier(std::string(KWTMediaSourceVideosIdentifier));
     setName("Videos");
+    setGroups({{std::string(KWTVideosPhotosVideosGroupTypeIdentifier), platform::make<KWTVideosPhotosVideosGroup>(platform::retained<KWCMediaSource>(this))}});
 }
 
 std::string KWTVideosSource::strippedIdentifier(std::string identifier)

@@ -12,8 +12,8 @@ inline constexpr std::string_view KWTVideosPhotosVideosGroupTypeIdentifier = "co
 
 /// The source of the videos a DJ can mix, registered under "videos". It turns a stored video
 /// identifier back into its media object through the group its prefix names ("bundle",
-/// "itunes", "photos"). Its groups come with the local sources; until they are set it finds
-/// nothing. Main thread.
+/// "itunes", "photos"). It is made with the photo library's videos ("My Videos"); the featured
+/// and music-library groups are set by whoever has them. Main thread.
 class KWTVideosSource : public KWCMediaSource {
     QB_OBJECT(KWTVideosSource)
 public:
