@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Support/LaterFileCopy.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/MovieFixtureFiles.h"
 #include "Support/TemporaryFolder.h"
@@ -20,12 +21,11 @@ const std::string& clip()
     return made;
 }
 
-/// Copies the clip to `relative`, one after the other, so later copies are newer.
-std::string copyClip(const qbtest::TemporaryFolder& folder, const std::string& relative)
+/// Copies the clip to `relative`, made later than the file at `earlier` when one is given.
+std::string copyClip(const qbtest::TemporaryFolder& folder, const std::string& relative, const std::string& earlier = {})
 {
     const std::string path = folder.pathOf(relative);
-    FileManager::createFolder(path.substr(0, path.rfind('/')));
-    EXPECT_TRUE(FileManager::copy(clip(), path));
+    EXPECT_TRUE(qbtest::copyLaterThan(clip(), path, earlier));
     return path;
 }
 
@@ -42,9 +42,9 @@ TEST(PhotoLibraryTest, TheVideosAlbumHoldsTheVideosOfBothFoldersNewestFirstInThe
 {
     ASSERT_FALSE(clip().empty());
     const qbtest::TemporaryFolder folder;
-    copyClip(folder, "Pictures/Holiday/first.mp4");
-    copyClip(folder, "Videos/second.mov");
-    copyClip(folder, "Videos/Gigs/third.mp4");
+    const std::string first = copyClip(folder, "Pictures/Holiday/first.mp4");
+    const std::string second = copyClip(folder, "Videos/second.mov", first);
+    copyClip(folder, "Videos/Gigs/third.mp4", second);
     folder.writeFile("Pictures/photo.jpg", "not a video");
     folder.writeFile("Videos/song.mp3", "not a video");
     folder.writeFile("Videos/.hidden.mp4", "hidden");

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UniformType.h"
 #include "Platform/Media/PhotoLibrary.h"
+#include "Support/LaterFileCopy.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/MovieFixtureFiles.h"
 #include "Support/TemporaryFolder.h"
@@ -65,7 +66,11 @@ protected:
         KWTPhotosAssetCollectionGroup::queue()->waitUntilAllOperationsAreFinished();
         qbtest::MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(10));
     }
-    void addClip(const std::string& name) const { ASSERT_TRUE(FileManager::copy(clip(), folder.pathOf("Videos/" + name))); }
+    /// Copies the clip in as `name`, made later than the video `earlier` when one is named.
+    void addClip(const std::string& name, const std::string& earlier = {}) const
+    {
+        ASSERT_TRUE(qbtest::copyLaterThan(clip(), folder.pathOf("Videos/" + name), earlier.empty() ? earlier : folder.pathOf("Videos/" + earlier)));
+    }
     bool loads() const
     {
         return qbtest::MainLoopWaiter::runUntil([&] { return group->isLoaded() && !group->isLoading(); });
@@ -87,7 +92,7 @@ protected:
 TEST_F(KWTPhotosAssetCollectionGroupTest, TheVideosAlbumLoadsOnFirstAskingNewestFirst)
 {
     addClip("older.mp4");
-    addClip("newer.mp4");
+    addClip("newer.mp4", "older.mp4");
     EXPECT_EQ(group->type(), 2);
     EXPECT_EQ(group->subType(), 202);
     EXPECT_EQ(group->identifier(), KWTVideosPhotosVideosGroupTypeIdentifier);
@@ -120,7 +125,7 @@ TEST_F(KWTPhotosAssetCollectionGroupTest, AVideoCopiedInAndOneDeletedReachTheLis
     group->mediaObjects();
     ASSERT_TRUE(loads());
     const Ref<KWCMediaObject> first = group->mediaObjects()->front();
-    addClip("second.mp4");
+    addClip("second.mp4", "first.mp4");
     ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return group->mediaObjects()->size() == 2; }));
     EXPECT_EQ(group->mediaObjects()->back(), first);  // kept, not reloaded
     ASSERT_TRUE(FileManager::remove(folder.pathOf("Videos/first.mp4")));
