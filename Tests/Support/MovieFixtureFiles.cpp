@@ -38,4 +38,12 @@ std::string MovieFixtureFiles::truncatedCopy(const std::string& source, const st
     return _folder.writeFile(name, contents);
 }
 
+const std::string& oneSecondClip()
+{
+    // Kept: the process's scratch folder goes with the process.
+    static const MovieFixtureFiles* movies = new MovieFixtureFiles;
+    static const std::string made = movies->testPicture("clip.mp4", 64, 48, 1);
+    return made;
+}
+
 }  // namespace qbtest

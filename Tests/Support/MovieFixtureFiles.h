@@ -26,4 +26,8 @@ private:
     TemporaryFolder _folder;
 };
 
+/// A 1 s clip of the moving test picture, 64 × 48 pixels, made once for the process and kept
+/// for its life; empty when ffmpeg failed. Test thread.
+const std::string& oneSecondClip();
+
 }  // namespace qbtest

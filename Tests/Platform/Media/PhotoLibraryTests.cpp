@@ -13,13 +13,7 @@ using namespace platform;
 
 namespace {
 
-/// A short clip made once for the binary.
-const std::string& clip()
-{
-    static const qbtest::MovieFixtureFiles* movies = new qbtest::MovieFixtureFiles;
-    static const std::string made = movies->testPicture("clip.mp4", 64, 48, 1);
-    return made;
-}
+const std::string& clip() { return qbtest::oneSecondClip(); }
 
 /// Copies the clip to `relative`, made later than the file at `earlier` when one is given.
 std::string copyClip(const qbtest::TemporaryFolder& folder, const std::string& relative, const std::string& earlier = {})

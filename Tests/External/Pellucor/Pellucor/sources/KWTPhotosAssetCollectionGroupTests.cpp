@@ -19,12 +19,7 @@ using namespace platform;
 
 namespace {
 
-const std::string& clip()
-{
-    static const qbtest::MovieFixtureFiles* movies = new qbtest::MovieFixtureFiles;
-    static const std::string made = movies->testPicture("clip.mp4", 64, 48, 1);
-    return made;
-}
+const std::string& clip() { return qbtest::oneSecondClip(); }
 
 PhotoAsset asset(const std::string& letter)
 {
