@@ -198,11 +198,14 @@ Result<std::vector<MusicLibraryRecord>> MusicLibraryIndexReader::search(std::str
         }
     }
     // Only fixed fragments and placeholders go into the SQL text. A scope's folder is matched
-    // as a leading part of the path, so no character of its name is a pattern.
+    // as a leading part of the path, so no character of its name is a pattern. With a phrase
+    // the rows come from the search table by id: "+root" keeps SQLite from walking every row
+    // of the root's index instead (ten times slower at 100,000 rows).
+    const std::string root = phrase.empty() ? "root = ?" : "+root = ?";
     std::string sql = std::string("SELECT ") + kRecordColumns + " FROM items WHERE (";
     for (std::size_t i = 0; i < scopes.size(); ++i) {
         if (i) sql += " OR ";
-        sql += scopes[i].folder.empty() ? "root = ?" : "(root = ? AND substr(path, 1, length(?)) = ?)";
+        sql += scopes[i].folder.empty() ? root : "(" + root + " AND substr(path, 1, length(?)) = ?)";
     }
     sql += ")";
     if (!phrase.empty()) sql += " AND id IN (SELECT rowid FROM item_text WHERE item_text MATCH ?)";
