@@ -36,6 +36,32 @@ std::optional<FolderListing::Entry> FolderListing::entry(const std::string& path
     return entryInside(path, FileManager::resolvingSymbolicLinks(root), ancestors);
 }
 
+std::vector<FolderListing::Entry> FolderListing::filesBelow(const std::string& root)
+{
+    std::vector<Entry> files;
+    const Result<Identity> identity = identityOf(root);
+    if (!identity) return files;
+    std::vector<Identity> ancestors{*identity};
+    collectFiles(root, root, ancestors, files);
+    return files;
+}
+
+void FolderListing::collectFiles(const std::string& folder, const std::string& root, std::vector<Identity>& ancestors,
+                                 std::vector<Entry>& files)
+{
+    Result<std::vector<Entry>> entries = list(folder, root, ancestors);
+    if (!entries) return;
+    for (Entry& entry : *entries) {
+        if (!entry.isFolder) {
+            files.push_back(std::move(entry));
+            continue;
+        }
+        ancestors.push_back(entry.identity);
+        collectFiles(entry.path, root, ancestors, files);
+        ancestors.pop_back();
+    }
+}
+
 std::optional<FolderListing::Entry> FolderListing::entryInside(const std::string& path, const Result<std::string>& resolvedRoot,
                                                                const std::vector<Identity>& ancestors)
 {

@@ -44,8 +44,14 @@ public:
     /// `list` (hidden ones included: the caller names it); none when the rules leave it out or
     /// nothing is there.
     static std::optional<Entry> entry(const std::string& path, const std::string& root, const std::vector<Identity>& ancestors);
+    /// Every file below the folder `root` by the rules of `list`, depth first in name order: a
+    /// sub-folder's files come before its next sibling. Folders that cannot be read are
+    /// skipped.
+    static std::vector<Entry> filesBelow(const std::string& root);
 
 private:
+    static void collectFiles(const std::string& folder, const std::string& root, std::vector<Identity>& ancestors,
+                             std::vector<Entry>& files);
     static std::optional<Entry> entryInside(const std::string& path, const Result<std::string>& resolvedRoot,
                                             const std::vector<Identity>& ancestors);
 };

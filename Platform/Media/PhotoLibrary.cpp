@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/FolderListing.h"
 #include "Platform/Foundation/FolderTreeWatcher.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PathUtilities.h"
@@ -91,8 +92,7 @@ std::vector<PhotoAsset> PhotoLibrary::fetchAssets(std::int64_t type, std::int64_
 std::vector<PhotoAsset> PhotoLibrary::fetchVideos() const
 {
     std::vector<PhotoAsset> assets;
-    for (const std::string& folder : _folders)
-        if (const auto identity = FolderListing::identityOf(folder)) collect(folder, folder, {*identity}, assets);
+    for (const std::string& folder : _folders) collect(folder, assets);
     // Pictures and videos may be one folder or hold each other: every file once.
     std::sort(assets.begin(), assets.end(), [](const PhotoAsset& a, const PhotoAsset& b) { return a.path < b.path; });
     assets.erase(std::unique(assets.begin(), assets.end(), [](const PhotoAsset& a, const PhotoAsset& b) { return a.path == b.path; }),
@@ -104,18 +104,9 @@ std::vector<PhotoAsset> PhotoLibrary::fetchVideos() const
     return assets;
 }
 
-void PhotoLibrary::collect(const std::string& folder, const std::string& root, std::vector<FolderListing::Identity> ancestors,
-                           std::vector<PhotoAsset>& assets) const
+void PhotoLibrary::collect(const std::string& folder, std::vector<PhotoAsset>& assets) const
 {
-    const Result<std::vector<FolderListing::Entry>> entries = FolderListing::list(folder, root, ancestors);
-    if (!entries) return;
-    for (const FolderListing::Entry& entry : *entries) {
-        if (entry.isFolder) {
-            ancestors.push_back(entry.identity);
-            collect(entry.path, root, ancestors, assets);
-            ancestors.pop_back();
-            continue;
-        }
+    for (const FolderListing::Entry& entry : FolderListing::filesBelow(folder)) {
         if (!isVideoFile(entry.path)) continue;
         const Result<FileManager::Attributes> facts = FileManager::attributes(entry.path);
         if (!facts) continue;
@@ -123,7 +114,7 @@ void PhotoLibrary::collect(const std::string& folder, const std::string& root, s
         asset.path = entry.path;
         asset.localIdentifier = PhotoAsset::localIdentifierFor(entry.path);
         asset.creationDate = facts->creationDate.value_or(facts->modificationDate);
-        asset.momentTitle = paths::lastComponent(folder);
+        asset.momentTitle = paths::lastComponent(paths::deletingLastComponent(entry.path));
         const auto modified = static_cast<std::int64_t>(facts->modificationDate.timeIntervalSince1970() * 1e6);
         {
             const std::lock_guard held(_lock);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Platform/Foundation/Export.h"
-#include "Platform/Foundation/FolderListing.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Media/PhotoAsset.h"
 
@@ -60,8 +59,8 @@ public:
 
 private:
     std::vector<PhotoAsset> fetchVideos() const;
-    void collect(const std::string& folder, const std::string& root, std::vector<FolderListing::Identity> ancestors,
-                 std::vector<PhotoAsset>& assets) const;
+    /// Adds the videos below `folder`.
+    void collect(const std::string& folder, std::vector<PhotoAsset>& assets) const;
 
     std::vector<std::string> _folders;
     int _observers = 0;  // main thread

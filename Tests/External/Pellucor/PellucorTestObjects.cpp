@@ -1,5 +1,7 @@
 #include "External/Pellucor/PellucorTestObjects.h"
 
+#include <gtest/gtest.h>
+
 namespace qbtest {
 
 const platform::ClassInfo& TestMediaSource::staticClassInfo()
@@ -80,5 +82,17 @@ platform::Ref<KWCMutableMediaGroup> makeGroup(std::string identifier, std::strin
 }
 
 platform::Ref<TestMediaObject> makeObject(std::string identifier) { return platform::make<TestMediaObject>(std::move(identifier)); }
+
+platform::Ref<KWCMediaGroupPresentationSortOption> sortOptionFor(KWCSortableMediaGroupPresentation& presentation,
+                                                                 const std::string& attribute, bool ascending)
+{
+    for (const auto& candidate : presentation.availableSortOptions()) {
+        if (candidate->mediaObjectAttributeName() != attribute) continue;
+        candidate->setAscending(ascending);
+        return candidate;
+    }
+    ADD_FAILURE() << "no option " << attribute;
+    return nullptr;
+}
 
 }  // namespace qbtest

@@ -3,6 +3,7 @@
 #include "Pellucor/model/KWCMediaObject.h"
 #include "Pellucor/model/KWCMediaSource.h"
 #include "Pellucor/model/KWCMutableMediaGroup.h"
+#include "Pellucor/model/KWCSortableMediaGroupPresentation.h"
 #include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
 
 #include <atomic>
@@ -68,5 +69,9 @@ public:
 /// A group of `identifier` with a source-less mutable base.
 platform::Ref<KWCMutableMediaGroup> makeGroup(std::string identifier, std::string typeIdentifier = {});
 platform::Ref<TestMediaObject> makeObject(std::string identifier);
+/// The presentation's option that sorts by `attribute`, set to that direction; null, and a
+/// test failure, when it offers none.
+platform::Ref<KWCMediaGroupPresentationSortOption> sortOptionFor(KWCSortableMediaGroupPresentation& presentation,
+                                                                 const std::string& attribute, bool ascending);
 
 }  // namespace qbtest

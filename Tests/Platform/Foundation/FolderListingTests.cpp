@@ -67,4 +67,18 @@ TEST_F(FolderListingTest, NothingIsListedPastTheDepthCapAndAMissingFolderIsAnErr
     EXPECT_NE(missing.error().description().find("none"), std::string::npos);
 }
 
+TEST_F(FolderListingTest, FilesBelowTheRootComeDepthFirstByTheListingsRules)
+{
+    library.writeFile("root/Sub/Deeper/c.mp3", "c");
+    library.writeFile("root/Z/d.mp3", "d");
+    std::vector<std::string> relative;
+    for (const auto& file : FolderListing::filesBelow(root)) {
+        EXPECT_FALSE(file.isFolder);
+        relative.push_back(file.path.substr(root.size() + 1));
+    }
+    // The link back up to the root is a cycle, the one outside the root is left out.
+    EXPECT_EQ(relative, (std::vector<std::string>{"Sub/Deeper/c.mp3", "Sub/b.mp3", "Z/d.mp3", "a.mp3", "inside"}));
+    EXPECT_TRUE(FolderListing::filesBelow(library.pathOf("none")).empty());
+}
+
 }  // namespace

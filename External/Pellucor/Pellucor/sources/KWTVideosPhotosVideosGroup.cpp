@@ -1,6 +1,6 @@
 #include "Pellucor/sources/KWTVideosPhotosVideosGroup.h"
 
-#include "Pellucor/model/KWCMediaGroupMediaObjectsPresentation.h"
+#include "Pellucor/sources/KWTVideosPhotosVideosGroupPresentation.h"
 #include "Pellucor/sources/KWTVideosSource.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Media/PhotoLibrary.h"
@@ -21,5 +21,5 @@ KWTVideosPhotosVideosGroup::KWTVideosPhotosVideosGroup(const platform::Ref<KWCMe
     setIdentifier(std::string(KWTVideosPhotosVideosGroupTypeIdentifier));
     setTypeIdentifier(std::string(KWTVideosPhotosVideosGroupTypeIdentifier));
     setName(platform::LocalizedStrings::main().localizedString("My Videos"));
-    setPresentationClass(&KWCMediaGroupMediaObjectsPresentation::staticClassInfo());
+    setPresentationClass(&KWTVideosPhotosVideosGroupPresentation::staticClassInfo());
 }

@@ -1,7 +1,9 @@
 #include "Pellucor/sources/KWTVideosSource.h"
 
 #include "Pellucor/model/KWCMediaGroup.h"
+#include "Pellucor/sources/KWTVideosFeaturedVideosGroup.h"
 #include "Pellucor/sources/KWTVideosPhotosVideosGroup.h"
+#include "Pellucor/sources/KWTVideosiTunesVideosGroup.h"
 
 const platform::ClassInfo& KWTVideosSource::staticClassInfo()
 {
@@ -15,7 +17,10 @@ KWTVideosSource::KWTVideosSource()
 {
     setIdentifier(std::string(KWTMediaSourceVideosIdentifier));
     setName("Videos");
-    setGroups({{std::string(KWTVideosPhotosVideosGroupTypeIdentifier), platform::make<KWTVideosPhotosVideosGroup>(platform::retained<KWCMediaSource>(this))}});
+    const auto self = platform::retained<KWCMediaSource>(this);
+    setGroups({{std::string(KWTVideosFeaturedVideosGroupTypeIdentifier), platform::make<KWTVideosFeaturedVideosGroup>(self)},
+               {std::string(KWTVideosiTunesVideosGroupTypeIdentifier), platform::make<KWTVideosiTunesVideosGroup>(self)},
+               {std::string(KWTVideosPhotosVideosGroupTypeIdentifier), platform::make<KWTVideosPhotosVideosGroup>(self)}});
 }
 
 std::string KWTVideosSource::strippedIdentifier(std::string identifier)

@@ -12,8 +12,8 @@ inline constexpr std::string_view KWTVideosPhotosVideosGroupTypeIdentifier = "co
 
 /// The source of the videos a DJ can mix, registered under "videos". It turns a stored video
 /// identifier back into its media object through the group its prefix names ("bundle",
-/// "itunes", "photos"). It is made with the photo library's videos ("My Videos"); the featured
-/// and music-library groups are set by whoever has them. Main thread.
+/// "itunes", "photos"). It makes its three groups once: the featured videos, the music
+/// library's videos and the camera roll's ("My Videos"). Main thread.
 class KWTVideosSource : public KWCMediaSource {
     QB_OBJECT(KWTVideosSource)
 public:

@@ -42,13 +42,7 @@ protected:
 
     Ref<KWCMediaGroupPresentationSortOption> option(const std::string& attribute, bool ascending)
     {
-        for (const auto& candidate : presentation->availableSortOptions()) {
-            if (candidate->mediaObjectAttributeName() != attribute) continue;
-            candidate->setAscending(ascending);
-            return candidate;
-        }
-        ADD_FAILURE() << "no option " << attribute;
-        return nullptr;
+        return qbtest::sortOptionFor(*presentation, attribute, ascending);
     }
     bool settles() { return qbtest::MainLoopWaiter::runUntil([&] { return !presentation->isSorting(); }); }
     std::vector<std::string> rows() const
