@@ -3,11 +3,20 @@
 #include "Platform/Foundation/Utf8Text.h"
 #include "Platform/Media/MediaFileInfo.h"
 
+#include <taglib/attachedpictureframe.h>
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4coverart.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/tfile.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/xiphcomment.h>
 
 #include <algorithm>
 #include <array>
@@ -84,6 +93,38 @@ std::int64_t leadingNumber(const TagLib::PropertyMap& properties, const char* ke
     return parsed.ec == std::errc() && number > 0 && number < 100000 ? number : 0;
 }
 
+std::size_t largestPicture(TagLib::List<TagLib::FLAC::Picture*> pictures)
+{
+    std::size_t largest = 0;
+    for (const TagLib::FLAC::Picture* picture : pictures) largest = std::max<std::size_t>(largest, picture->data().size());
+    return largest;
+}
+
+std::size_t largestPicture(TagLib::ID3v2::Tag* tag)
+{
+    std::size_t largest = 0;
+    if (!tag) return largest;
+    for (const TagLib::ID3v2::Frame* frame : tag->frameListMap()["APIC"])
+        if (const auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame))
+            largest = std::max<std::size_t>(largest, picture->picture().size());
+    return largest;
+}
+
+/// The size of the largest picture in the file's tags, in the formats whose tags hold them.
+std::size_t largestPicture(TagLib::File& file)
+{
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(&file)) return mpeg->hasID3v2Tag() ? largestPicture(mpeg->ID3v2Tag()) : 0;
+    if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(&file)) return largestPicture(flac->pictureList());
+    if (auto* xiph = dynamic_cast<TagLib::Ogg::XiphComment*>(file.tag())) return largestPicture(xiph->pictureList());
+    if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(&file); mp4 && mp4->tag() && mp4->tag()->contains("covr")) {
+        std::size_t largest = 0;
+        for (const TagLib::MP4::CoverArt& cover : mp4->tag()->item("covr").toCoverArtList())
+            largest = std::max<std::size_t>(largest, cover.data().size());
+        return largest;
+    }
+    return 0;
+}
+
 bool knownToTagLib(const std::string& path)
 {
     const std::size_t slash = path.rfind('/'), dot = path.rfind('.');
@@ -145,6 +186,9 @@ Result<MusicFileTags> MusicFileTags::read(const std::string& path)
     tags.durationSeconds = std::max(0, sound->lengthInMilliseconds()) / 1000.0;
     tags.bitRate = std::max(0, sound->bitrate());
     tags.sampleRate = std::max(0, sound->sampleRate());
+    // Artwork is never kept in the index; a picture past the cap is not shown either.
+    if (const std::size_t picture = largestPicture(*file.file()); picture > MediaFileInfo::kLargestArtwork)
+        tags.warnings.push_back("the artwork of " + std::to_string(picture) + " bytes is over 16 MiB and is ignored");
     return tags;
 }
 

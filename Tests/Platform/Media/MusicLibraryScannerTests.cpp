@@ -3,10 +3,19 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Media/MusicLibraryIndexReader.h"
 #include "Platform/Media/MusicLibraryIndexWriter.h"
+#include "Platform/Media/MediaFileInfo.h"
 #include "Support/TaggedAudioFiles.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4coverart.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
+#include <taglib/mpegfile.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -118,6 +127,56 @@ TEST_F(MusicLibraryScannerTest, SkipsEachBadFileWithOneLogLineAndGoesOn)
     scan();
     EXPECT_TRUE(captured.lines().empty());
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+/// Puts a picture of `bytes` bytes into the tags of the FLAC, M4A or MP3 file at `path` (a
+/// FLAC picture block holds at most 16 MiB).
+bool addPicture(const std::string& path, std::size_t bytes)
+{
+    const TagLib::ByteVector data(static_cast<unsigned int>(bytes), '\xff');
+    if (path.ends_with(".flac")) {
+        TagLib::FLAC::File file(path.c_str());
+        auto* picture = new TagLib::FLAC::Picture;
+        picture->setMimeType("image/jpeg");
+        picture->setData(data);
+        file.addPicture(picture);
+        return file.save();
+    }
+    if (path.ends_with(".m4a")) {
+        TagLib::MP4::File file(path.c_str());
+        TagLib::MP4::CoverArtList covers;
+        covers.append(TagLib::MP4::CoverArt(TagLib::MP4::CoverArt::JPEG, data));
+        file.tag()->setItem("covr", covers);
+        return file.save();
+    }
+    TagLib::MPEG::File file(path.c_str());
+    auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+    frame->setMimeType("image/jpeg");
+    frame->setPicture(data);
+    file.ID3v2Tag(true)->addFrame(frame);
+    return file.save();
+}
+
+TEST_F(MusicLibraryScannerTest, ArtworkOverTheCapIsIgnoredWithOneLogLineAndTheFileIsIndexed)
+{
+    const std::size_t huge = MediaFileInfo::kLargestArtwork + 1024;
+    for (const char* name : {"cover.m4a", "cover.mp3"}) {
+        tagged(name, "Covered");
+        ASSERT_TRUE(addPicture(music + "/" + name, huge)) << name;
+    }
+    tagged("small.flac", "Small");
+    ASSERT_TRUE(addPicture(music + "/small.flac", 1024));
+
+    LogCapture captured(LogCapture::Threads::callingOnly);
+    const MusicLibraryScanner::Summary summary = scan();
+    EXPECT_EQ(summary.skipped, 0U);
+    EXPECT_EQ(indexedPaths(), (std::vector<std::string>{"cover.m4a", "cover.mp3", "small.flac"}));
+    for (const char* name : {"cover.m4a", "cover.mp3"}) {
+        EXPECT_EQ(captured.count(name), 1U) << name;
+        EXPECT_FALSE(MediaFileInfo::readArtwork(music + "/" + name)) << name;  // not shown either
+    }
+    EXPECT_EQ(captured.count("artwork"), 2U);
+    EXPECT_EQ(captured.lines().size(), 2U) << ::testing::PrintToString(captured.lines());
 }
 
 TEST_F(MusicLibraryScannerTest, KeepsPlaylistEntriesInsideTheMusicFolderOnly)
