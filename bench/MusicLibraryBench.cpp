@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 using namespace platform;
 
@@ -60,7 +61,9 @@ double residentMegabytes()
 void OpenSongsList100k(benchmark::State& state)
 {
     const std::string& index = largeIndex();
+    bool cold = true;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const auto library = make<MediaLibrary>(MediaLibrary::Configuration{"", "", index});
         library->start();
         const auto songs = make<VQMediaQueryDataSource>(nullptr, MediaQuery::title, std::nullopt);
@@ -68,6 +71,11 @@ void OpenSongsList100k(benchmark::State& state)
         songs->load();
         turnMainLoopUntil([&] { return songs->state() == 2; });
         if (!songs->sections() || songs->representativeItems().size() != static_cast<std::size_t>(kRows)) state.SkipWithError("wrong list");
+        // The first opening is the one a start makes; the later ones find the index in memory.
+        if (std::exchange(cold, false)) {
+            state.counters["first_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            state.counters["first_peak_resident_MB"] = residentMegabytes();
+        }
     }
     state.counters["peak_resident_MB"] = residentMegabytes();
 }

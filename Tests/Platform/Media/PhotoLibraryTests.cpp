@@ -95,4 +95,27 @@ TEST(PhotoLibraryTest, WhileObservedAVideoCopiedInIsAnnounced)
     library->unregisterChangeObserver();
 }
 
+/// The default folders with XDG_CONFIG_HOME pointed at a user-dirs.dirs of `entries`.
+std::vector<std::string> defaultFoldersWith(const qbtest::TemporaryFolder& folder, const std::string& entries)
+{
+    folder.writeFile("config/user-dirs.dirs", entries);
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string previous = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", folder.pathOf("config").c_str(), 1);
+    std::vector<std::string> folders = PhotoLibrary::defaultFolders();
+    if (saved) ::setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    return folders;
+}
+
+TEST(PhotoLibraryTest, TheDefaultFoldersAreTheUsersPicturesAndVideosFoldersEachOnce)
+{
+    const qbtest::TemporaryFolder folder;
+    const std::string pictures = folder.makeFolder("Shots"), videos = folder.makeFolder("Clips");
+    EXPECT_EQ(defaultFoldersWith(folder, "XDG_PICTURES_DIR=\"" + pictures + "\"\nXDG_VIDEOS_DIR=\"" + videos + "\"\n"),
+              (std::vector<std::string>{pictures, videos}));
+    EXPECT_EQ(defaultFoldersWith(folder, "XDG_PICTURES_DIR=\"" + pictures + "\"\nXDG_VIDEOS_DIR=\"" + pictures + "\"\n"),
+              std::vector<std::string>{pictures});
+}
+
 }  // namespace
