@@ -70,7 +70,10 @@ bool AsyncAudioFileWriter::drainOnce()
         const float* pointers[AudioFileWriter::kMaxChannels] = {};
         for (std::uint32_t c = 0; c < _channels; ++c) pointers[c] = _scratch[c].data();
         _status = _file->write(pointers, frames);
-        if (_status.ok()) return true;
+        if (_status.ok()) {
+            _fileFrames.store(_file->framesWritten(), std::memory_order_release);
+            return true;
+        }
     }
     _lost.fetch_add(frames, std::memory_order_acq_rel);   // a failed file takes nothing more
     return true;

@@ -64,6 +64,9 @@ public:
     /// take). Any thread.
     std::uint64_t framesQueued() const noexcept { return _written.load(std::memory_order_acquire); }
     std::uint64_t lostFrames() const noexcept { return _lost.load(std::memory_order_acquire); }
+    /// Frames the file took so far: the file's syncs (AudioFileWriter::kSyncSeconds) count
+    /// these, not the frames queued. Any thread.
+    std::uint64_t framesWritten() const noexcept { return _fileFrames.load(std::memory_order_acquire); }
     /// Frames the ring holds. Any thread.
     std::uint64_t capacityFrames() const noexcept { return _capacity; }
 
@@ -82,6 +85,7 @@ private:
     std::vector<std::vector<float>> _scratch;   // writer thread: one block per channel
     alignas(64) std::atomic<std::uint64_t> _written{0};
     std::atomic<std::uint64_t> _lost{0};
+    std::atomic<std::uint64_t> _fileFrames{0};
     alignas(64) std::atomic<std::uint64_t> _read{0};
     std::mutex _stopLock;
     std::condition_variable _stopSignal;

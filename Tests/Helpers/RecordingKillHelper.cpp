@@ -1,13 +1,16 @@
 // Records a tone in real time into one file of each recording type, so that a test can kill
 // it with SIGKILL mid-recording and check what the files keep. Argument: the folder. Reports
-// on stdout, one line each: "seconds <n>" after every second of audio handed to the writers.
+// on stdout, one line each: "seconds <n>" after every second of audio handed to the writers,
+// "written <n>" once every file has taken n seconds (the files sync by what they took).
 // Ends with status 1 when a file cannot be made; runs for at most a minute.
 #include "Platform/Audio/AsyncAudioFileWriter.h"
 #include "Platform/Foundation/Log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -50,6 +53,12 @@ int main(int argc, char** argv)
     }
     std::vector<float> block(kBlock);
     const float* channels[2] = {block.data(), block.data()};
+    std::uint64_t secondsWritten = 0;
+    const auto reportWritten = [&] {
+        std::uint64_t least = UINT64_MAX;
+        for (const auto& writer : writers) least = std::min(least, writer->framesWritten());
+        while (secondsWritten < least / std::uint64_t(kRate)) report("written " + std::to_string(++secondsWritten));
+    };
     const auto start = std::chrono::steady_clock::now();
     for (std::uint64_t frame = 0; frame < std::uint64_t(kMostSeconds * kRate); frame += kBlock) {
         for (std::uint32_t i = 0; i < kBlock; ++i)
@@ -57,7 +66,10 @@ int main(int argc, char** argv)
         for (const auto& writer : writers) writer->writeAsync(channels, kBlock);
         const std::uint64_t done = frame + kBlock;
         if (done / std::uint64_t(kRate) != frame / std::uint64_t(kRate)) report("seconds " + std::to_string(done / std::uint64_t(kRate)));
+        reportWritten();
         std::this_thread::sleep_until(start + std::chrono::duration<double>(double(done) / kRate));
     }
+    for (const auto& writer : writers) writer->finish();
+    reportWritten();
     return 0;
 }

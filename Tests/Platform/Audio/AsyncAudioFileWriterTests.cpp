@@ -64,6 +64,7 @@ TEST(AsyncAudioFileWriter, AStalledWriterLosesNothingTheRingCanHold)
     ASSERT_TRUE((*writer)->finish().ok());
     EXPECT_EQ((*writer)->lostFrames(), 0u);
     EXPECT_EQ((*writer)->framesQueued(), total);
+    EXPECT_EQ((*writer)->framesWritten(), total);
     const auto decoded = decode(folder.pathOf("stall.wav"));
     ASSERT_EQ(decoded.size(), 2u);
     ASSERT_EQ(decoded[0].size(), total);
@@ -88,8 +89,10 @@ TEST(AsyncAudioFileWriter, AFullRingCountsTheFramesItHadNoRoomFor)
     const std::size_t block = 512;
     const std::size_t blocks = std::size_t(capacity / block) * 3;
     for (std::size_t i = 0; i < blocks; ++i) queue(**writer, i * block, block);
+    EXPECT_EQ((*writer)->framesWritten(), 0u) << "the file has taken nothing while its first write is held";
     release = true;
     ASSERT_TRUE((*writer)->finish().ok());
+    EXPECT_EQ((*writer)->framesWritten(), (*writer)->framesQueued());
     const std::uint64_t lost = (*writer)->lostFrames();
     EXPECT_GT(lost, 0u);
     EXPECT_EQ((*writer)->framesQueued() + lost, blocks * block);

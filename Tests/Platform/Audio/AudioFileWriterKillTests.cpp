@@ -57,8 +57,9 @@ TEST(AudioFileWriterKill, AKilledRecorderLeavesEveryTypeReadableUpToItsLastSync)
     ASSERT_EQ(::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
-    // Six seconds handed over: the writers have synced at least once past three.
-    const bool reached = waitForLine(out[0], "seconds 6");
+    // Every file has taken six seconds, so each has synced past three (a loaded machine's
+    // writers may lag the audio handed over by seconds).
+    const bool reached = waitForLine(out[0], "written 6");
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     ::close(out[0]);
