@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -86,13 +87,31 @@ private:
 
 class QBAudioProcessorTest : public ::testing::Test {
 protected:
-    platform::Ref<QBAudioProcessor> processorFor(const std::string& path, std::vector<std::string> names)
+    // A run outlives a wait that ran out: it is cancelled and joined here, and drops its
+    // delegate before the reports it posted to the main thread can reach a dead one.
+    void TearDown() override
     {
-        auto processor = platform::make<QBAudioProcessor>(platform::URL::fileURL(path), nullptr, true);
+        _queue->cancelAllOperations();
+        _queue->waitUntilAllOperationsAreFinished();
+        for (const auto& processor : _processors)
+            processor->setDelegate(nullptr);
+    }
+
+    // A run of `url` reporting to `delegate`, which lives as long as the fixture.
+    platform::Ref<QBAudioProcessor> processorFor(const platform::URL& url, std::vector<std::string> names,
+                                                 RecordingDelegate& delegate, bool pausable)
+    {
+        auto processor = platform::make<QBAudioProcessor>(url, nullptr, pausable);
         processor->setProcessorClassNames(std::move(names));
-        processor->setDelegate(&_delegate);
+        processor->setDelegate(&delegate);
+        _processors.push_back(processor);
         return processor;
     }
+    platform::Ref<QBAudioProcessor> processorFor(const std::string& path, std::vector<std::string> names)
+    {
+        return processorFor(platform::URL::fileURL(path), std::move(names), _delegate, true);
+    }
+    RecordingDelegate& anotherDelegate() { return _otherDelegates.emplace_back(); }
     void runToEnd(const platform::Ref<QBAudioProcessor>& processor)
     {
         _queue->addOperation(processor);
@@ -126,6 +145,8 @@ protected:
     std::optional<platform::DeviceProfileOverride> _device;
     qbtest::AudioFixtureFiles _files;
     RecordingDelegate _delegate;
+    std::list<RecordingDelegate> _otherDelegates;
+    std::vector<platform::Ref<QBAudioProcessor>> _processors;
     platform::Ref<platform::OperationQueue> _queue = platform::make<platform::OperationQueue>();
 };
 
@@ -174,11 +195,8 @@ TEST_F(QBAudioProcessorTest, ProcessorsRunningSideBySideFindWhatEachFindsAlone)
     const ValueDictionary results = _delegate.exitResult;
 
     for (const std::string& name : names) {
-        RecordingDelegate alone;
-        auto processor = platform::make<QBAudioProcessor>(platform::URL::fileURL(path), nullptr, false);
-        processor->setProcessorClassNames({name});
-        processor->setDelegate(&alone);
-        _queue->addOperation(processor);
+        RecordingDelegate& alone = anotherDelegate();
+        _queue->addOperation(processorFor(platform::URL::fileURL(path), {name}, alone, false));
         ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return alone.finished.load(); }, std::chrono::seconds(60))) << name;
         ASSERT_EQ(alone.exitResult.size(), 1u) << name;
         const auto& [key, entry] = *alone.exitResult.begin();
@@ -265,10 +283,8 @@ TEST_F(QBAudioProcessorTest, ARunThatCannotOpenItsFileFailsWithOneLineAndStillRe
     };
     for (const Case& c : cases) {
         const platform::LogCapture log;
-        RecordingDelegate delegate;
-        auto processor = platform::make<QBAudioProcessor>(c.url, nullptr, false);
-        processor->setProcessorClassNames({"DJZGainDetector"});
-        processor->setDelegate(&delegate);
+        RecordingDelegate& delegate = anotherDelegate();
+        auto processor = processorFor(c.url, {"DJZGainDetector"}, delegate, false);
         _queue->addOperation(processor);
         ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return delegate.finished.load(); })) << c.name;
         EXPECT_EQ(delegate.calls, (std::vector<std::string>{"start", "end"})) << c.name;
