@@ -342,9 +342,8 @@ void DJUserDataLibrary::writeNewerToCloud(const std::string& cloudPath, platform
     const platform::ValueDictionary localDates = entryDates();
     for (const std::string& key : songKeysOf(localSongs, localDates)) {
         const std::optional<double> localDate = entryDate(localSongs, localDates, key);
-        // Another machine's file is outside input: only entries of the store's own shape count.
-        if (const auto entry = cloudSongs.find(key); entry != cloudSongs.end() && !entry->second.isDictionary())
-            continue;
+        // A cloud entry of another shape was never taken; its date alone decides whether the
+        // store's entry replaces it, as for any other.
         const std::optional<double> cloudDate = entryDate(cloudSongs, cloudDates, key);
         if (!localDate || (cloudDate && *localDate < *cloudDate))
             continue;

@@ -235,6 +235,9 @@ TEST_F(DJUserDataLibraryCloudTest, TheNewerSideOfAnEntryWinsBothWays)
         {"RemovedHereLater", none, 300.0, theirs, 200.0, none},
         {"RemovedInTheCloudLater", mine, 200.0, none, 300.0, none},
         {"BothUndatedTheCloudsIsTaken", mine, -1.0, theirs, -1.0, theirs},
+        // Another machine's entry of the wrong shape is never taken, and a newer one replaces it.
+        {"LocalNewerThanAMalformedCloudEntry", mine, 200.0, Value(ValueArray{1.5, 0.0, 8.25}), 100.0, mine},
+        {"LocalDatedTheMalformedCloudEntryUndated", mine, 100.0, Value("not a dictionary"), -1.0, mine},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
