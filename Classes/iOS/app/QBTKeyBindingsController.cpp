@@ -1,7 +1,9 @@
 #include "Classes/iOS/app/QBTKeyBindingsController.h"
 
 #include "Classes/midi/QBMidiModel.h"
+#include "Classes/midi/QBMidiModelKeyPathTransformer.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/UI/KeyEvent.h"
@@ -78,6 +80,10 @@ void QBTKeyBindingsController::configureKeyCommandsWithBindings(const platform::
         if (!parseKeyStringIntoInputKeyAndModifiers(binding["inputKey"].toString(), command.input, command.modifiers))
             continue;
         command.actionKeyPath = binding["keyPath"].toString();
+        command.title = QBMidiModelKeyPathTransformer::valueTransformer()
+                            .transformedValueAddingTurntableNumberWithPrefix(platform::Value(command.actionKeyPath), true,
+                                                                              platform::LocalizedStrings::main().localizedString("Deck"))
+                            .toString();
         commands.push_back(std::move(command));
     }
     m_keyCommands = std::move(commands);

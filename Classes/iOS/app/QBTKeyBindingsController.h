@@ -17,11 +17,13 @@ class Window;
 /// once; main thread.
 class QBTKeyBindingsController {
 public:
-    /// One keyboard command: the key's input and modifier flags, and the action's key path.
+    /// One keyboard command: the key's input and modifier flags, the action's key path, and
+    /// the title a list of the shortcuts shows ("Play/Pause (Deck 1)").
     struct KeyCommand {
         std::string input;
         std::uint32_t modifiers = 0;
         std::string actionKeyPath;
+        std::string title;
         friend bool operator==(const KeyCommand&, const KeyCommand&) = default;
     };
 

@@ -109,6 +109,14 @@ TEST_F(QBTKeyBindingsControllerTest, SkipsUnknownModifiersAndPressesWithOneDownA
                                                                          {"turntable1.gotoZero", 0.0}}));
 }
 
+// Each command is titled by its action and, for a deck's action, by its deck.
+TEST_F(QBTKeyBindingsControllerTest, CommandsAreTitledByTheirActionAndDeck)
+{
+    ASSERT_EQ(controller.keyCommands().size(), 2u);
+    EXPECT_EQ(controller.keyCommands()[0].title, "Play/Pause Active Deck");
+    EXPECT_EQ(controller.keyCommands()[1].title, "Go to Start (Deck 1)");
+}
+
 TEST_F(QBTKeyBindingsControllerTest, ARefusedActionDoesNothing)
 {
     midi->refused = "application.playPause";
@@ -140,8 +148,10 @@ TEST(QBTKeyBindingsResourceTest, EveryBundledBindingParsesAndNamesAnAction)
     QBTKeyBindingsController controller(*midi);
     controller.configureKeyCommandsWithBindings(bindings->asArray());
     EXPECT_EQ(controller.keyCommands().size(), bindings->asArray().size());
-    for (const auto& command : controller.keyCommands())
+    for (const auto& command : controller.keyCommands()) {
         EXPECT_TRUE(midi->validateValueForKeyPath(127.0, command.actionKeyPath)) << command.actionKeyPath;
+        EXPECT_NE(command.title, command.actionKeyPath) << "no title in the key path table";
+    }
 }
 
 }  // namespace
