@@ -62,9 +62,18 @@ bool URLOpener::canOpen(const URL& url)
 bool URLOpener::open(const URL& url, LinkKind kind)
 {
     const std::string scheme = loweredScheme(url);
-    const bool allowed = url.isValid() && (kind == LinkKind::web ? scheme == "http" || scheme == "https" : scheme == "mailto");
-    if (!allowed) {
-        log("Warning: not opening a \"%@\" URL: not a %@", scheme, kind == LinkKind::web ? "web link" : "mail address");
+    const bool web = scheme == "http" || scheme == "https";
+    bool allowed = false;
+    const char* wanted = "";
+    switch (kind) {
+    case LinkKind::web: allowed = web, wanted = "web link"; break;
+    case LinkKind::mail: allowed = scheme == "mailto", wanted = "mail address"; break;
+    case LinkKind::otherProgram:
+        allowed = !web && scheme != "mailto" && canOpen(url), wanted = "link into another program";
+        break;
+    }
+    if (!url.isValid() || !allowed) {
+        log("Warning: not opening a \"%@\" URL: not a %@", scheme, wanted);
         return false;
     }
     Launcher launcher;

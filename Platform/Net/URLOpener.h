@@ -20,8 +20,10 @@ public:
 
     /// What a feature opens, and so which schemes it may open.
     enum class LinkKind : std::uint8_t {
-        web,   ///< http and https
-        mail,  ///< mailto
+        web,           ///< http and https
+        mail,          ///< mailto
+        otherProgram,  ///< a scheme another program registers (not file, web or mail): for the
+                       ///< program's own fixed links into other programs, never outside data
     };
 
     URLOpener() = delete;

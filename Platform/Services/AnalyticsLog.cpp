@@ -4,41 +4,13 @@
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PathUtilities.h"
-
-#include <nlohmann/json.hpp>
+#include "Platform/Services/detail/JsonValue.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
-namespace {
-
-nlohmann::json toJson(const Value& value)
-{
-    switch (value.kind()) {
-    case ValueKind::boolean: return value.toBool();
-    case ValueKind::string: return value.asString();
-    case ValueKind::array: {
-        nlohmann::json list = nlohmann::json::array();
-        for (const Value& element : value.asArray()) list.push_back(toJson(element));
-        return list;
-    }
-    case ValueKind::dictionary: {
-        nlohmann::json object = nlohmann::json::object();
-        for (const auto& [key, element] : value.asDictionary()) object[key] = toJson(element);
-        return object;
-    }
-    default:
-        if (value.isFloatingPoint()) return value.toDouble();
-        if (value.isNumber()) return value.toInt64();
-        if (value.isNone() || value.isNull()) return nullptr;
-        return value.description();
-    }
-}
-
-}  // namespace
-
 AnalyticsLog& AnalyticsLog::shared()
 {
     static AnalyticsLog log(paths::join(paths::deletingLastComponent(ApplicationContainer::preferencesFolder()), kFileName));
@@ -65,7 +37,7 @@ bool AnalyticsLog::logEvent(const std::string& name, const ValueDictionary& para
     const std::lock_guard guard(_lock);
     if (!_started) return false;
     nlohmann::json line{{"time", Date::now().timeIntervalSince1970()}, {"event", name}};
-    line["parameters"] = toJson(Value(parameters));
+    line["parameters"] = detail::jsonFromValue(Value(parameters));
     // One write of a whole line on a file opened for appending: lines never interleave, and
     // a crash can cost at most the line being written, never an earlier one.
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";

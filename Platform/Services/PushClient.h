@@ -1,5 +1,6 @@
 #pragma once
 #include "Platform/Foundation/Export.h"
+#include "Platform/Foundation/Value.h"
 #include "Platform/Services/ServiceCallRecord.h"
 
 #include <string>
@@ -18,6 +19,11 @@ public:
     /// The topics the program would receive.
     void registerTopics(const std::vector<std::string>& topics);
     bool isAvailable() const noexcept { return false; }
+    /// Subscribes the device to `topic`.
+    void subscribeToTopic(const std::string& topic);
+    /// Gives `endpoint` the attribute "CustomUserData": `data` as compact JSON in UTF-8.
+    /// Recorded as "updateEndpointAttributes CustomUserData=<text>".
+    void updateEndpointCustomUserData(const std::string& endpoint, const ValueDictionary& data);
 
     ServiceCallRecord& record() noexcept { return _record; }
 

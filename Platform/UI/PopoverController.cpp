@@ -83,7 +83,7 @@ bool PopoverController::presentFromRect(const Rect& rect, View& view, std::uint6
     });
     _overlay->setFrame(window->bounds());
     _bubble = make<View>(frame);
-    _bubble->setBackgroundColor(Color::whiteColor());
+    _bubble->setBackgroundColor(_backgroundColor ? _backgroundColor : Color::whiteColor());
     _bubble->layer()->setCornerRadius(8.0);
     _bubble->layer()->setShadowOpacity(0.3f);
     _bubble->layer()->setShadowRadius(8.0);

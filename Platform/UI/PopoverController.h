@@ -1,6 +1,7 @@
 #pragma once
 #include "Platform/Foundation/Export.h"
 #include "Platform/Foundation/Object.h"
+#include "Platform/UI/Color.h"
 #include "Platform/UI/Rect.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
@@ -41,6 +42,8 @@ public:
     std::uint64_t arrowDirection() const noexcept { return _arrow; }
     /// The bubble's frame in the window while visible.
     Rect popoverFrame() const;
+    /// The bubble's colour behind the content; white unless set.
+    void setBackgroundColor(Ref<Color> color) { _backgroundColor = std::move(color); }
     /// Called after the user closed the popover by tapping outside it.
     void setDidDismiss(std::function<void()> action) { _didDismiss = std::move(action); }
 
@@ -49,6 +52,7 @@ private:
     Ref<View> _overlay;
     Ref<View> _bubble;
     std::uint64_t _arrow = 0;
+    Ref<Color> _backgroundColor;
     std::function<void()> _didDismiss;
 };
 

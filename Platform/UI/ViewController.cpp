@@ -1,5 +1,6 @@
 #include "Platform/UI/ViewController.h"
 
+#include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
@@ -19,6 +20,7 @@ QB_REGISTER_CLASS(ViewController);
 
 ViewController::~ViewController()
 {
+    if (_presentationCover) _presentationCover->removeFromSuperview();
     if (_view) _view->setViewController(nullptr);
 }
 
@@ -73,6 +75,56 @@ void ViewController::removeFromParentViewController()
     auto& siblings = parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
     _parent = Weak<ViewController>();
+}
+
+bool ViewController::presentViewController(const Ref<ViewController>& controller, bool animated,
+                                           std::function<void()> completion)
+{
+    if (!controller || controller.get() == this || _presented || controller->presentingViewController()) return false;
+    const Ref<Window> window = _view ? _view->window() : nullptr;
+    if (!window) return false;
+    // The cover takes every touch that misses the presented view, so the window beneath waits.
+    auto cover = make<View>(window->bounds());
+    const Ref<View> page = controller->view();
+    if (controller->modalPresentationStyle() == ModalPresentationStyle::fullScreen) {
+        page->setFrame(cover->bounds());
+    } else {
+        cover->setBackgroundColor(Color::white(0.0, 0.4));
+        Size size = controller->preferredContentSize();
+        if (!(size.width > 0.0) || !(size.height > 0.0)) size = kFormSheetSize;
+        const Rect area = cover->bounds();
+        size = {std::min(size.width, area.width), std::min(size.height, area.height)};
+        page->setFrame({area.midX() - size.width / 2, area.midY() - size.height / 2, size.width, size.height});
+    }
+    _presented = controller;
+    controller->_presenting = Weak<ViewController>(this);
+    _presentationCover = cover;
+    controller->viewWillAppear(animated);
+    cover->addSubview(page);
+    window->addSubview(cover);
+    controller->viewDidAppear(animated);
+    if (completion) completion();
+    return true;
+}
+
+void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion)
+{
+    if (!_presented) {
+        if (const Ref<ViewController> presenter = presentingViewController())
+            return presenter->dismissViewControllerAnimated(animated, std::move(completion));
+        if (completion) completion();
+        return;
+    }
+    const Ref<ViewController> keep = retained(this);
+    const Ref<ViewController> presented = std::move(_presented);
+    if (presented->_presented) presented->dismissViewControllerAnimated(false);
+    presented->viewWillDisappear(animated);
+    const Ref<View> cover = std::move(_presentationCover);
+    if (presented->isViewLoaded()) presented->view()->removeFromSuperview();
+    cover->removeFromSuperview();
+    presented->_presenting = Weak<ViewController>();
+    presented->viewDidDisappear(animated);
+    if (completion) completion();
 }
 
 Ref<Responder> ViewController::nextResponder() const

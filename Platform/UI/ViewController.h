@@ -3,6 +3,8 @@
 #include "Platform/UI/Responder.h"
 #include "Platform/UI/Size.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,14 +13,25 @@ namespace platform {
 class NavigationController;
 class View;
 
+/// How a controller shows when another presents it.
+enum class ModalPresentationStyle : std::int64_t {
+    none = -1,       ///< as it is: a popover stays a popover
+    fullScreen = 0,  ///< over the whole window
+    formSheet = 2,   ///< centred in the window at its preferred size, over a dimmed window
+    popover = 7,     ///< in a popover; presented modally it shows as a form sheet
+};
+
 /// Manages one screen's view: makes it on first use (`loadView`, then `viewDidLoad`), hears
 /// when it appears and disappears, carries a title and the size it would like in a popover,
-/// and holds child controllers (a navigation stack's). Its view's next responder; its own
-/// next responder is the view's superview. Main thread.
+/// holds child controllers (a navigation stack's) and presents one controller modally over its
+/// window. Its view's next responder; its own next responder is the view's superview. Main
+/// thread.
 class PLATFORM_API ViewController : public Responder {
     QB_OBJECT(ViewController)
 public:
     static inline const Key kTitle{"title"};
+    /// A form sheet's size when the content does not say.
+    static constexpr Size kFormSheetSize{540.0, 620.0};
 
     ViewController() = default;
     ~ViewController() override;
@@ -49,6 +62,22 @@ public:
     void addChildViewController(const Ref<ViewController>& child);
     void removeFromParentViewController();
 
+    ModalPresentationStyle modalPresentationStyle() const noexcept { return _presentationStyle; }
+    void setModalPresentationStyle(ModalPresentationStyle style) { _presentationStyle = style; }
+    /// Shows `controller` over this controller's window, in its presentation style, until it
+    /// is dismissed; while it shows, touches reach nothing beneath it. `completion` runs once
+    /// it shows. False, and nothing shown, when this controller presents one already, when
+    /// `controller` is presented already or is this one, or when this view is in no window.
+    bool presentViewController(const Ref<ViewController>& controller, bool animated, std::function<void()> completion = {});
+    /// Takes away what this controller presents (with whatever that presents in turn); a
+    /// controller that presents nothing but is presented asks its presenter. `completion`
+    /// runs afterwards, also when nothing was shown.
+    void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
+    /// The controller this one presents, or null.
+    const Ref<ViewController>& presentedViewController() const noexcept { return _presented; }
+    /// The controller that presents this one, or null.
+    Ref<ViewController> presentingViewController() const { return _presenting.lock(); }
+
     Ref<Responder> nextResponder() const override;
 
 protected:
@@ -60,6 +89,10 @@ private:
     Size _preferredContentSize;
     Weak<ViewController> _parent;
     std::vector<Ref<ViewController>> _children;
+    ModalPresentationStyle _presentationStyle = ModalPresentationStyle::fullScreen;
+    Ref<ViewController> _presented;
+    Weak<ViewController> _presenting;
+    Ref<View> _presentationCover;   // on the window while `_presented` shows
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/core/QBDeviceInfo.h"
 #include "Classes/core/QBTModelBinder.h"
+#include "Classes/core/QBViewControllerPresentation.h"
 #include "Classes/core/QBTWebNotificationChecker.h"
 #include "Classes/core/QBTWebPanelChecker.h"
 #include "Classes/audio/Mixer.h"
@@ -31,15 +32,21 @@
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/PathUtilities.h"
+#include "Platform/Foundation/SystemInfo.h"
 #include "Platform/Media/MprisService.h"
 #include "Platform/Media/NowPlayingInfoCenter.h"
 #include "Platform/Media/RemoteCommandCenter.h"
+#include "Platform/Net/URLOpener.h"
 #include "Platform/Services/CrashReportClient.h"
-#include "Platform/Services/Pomvelle.h"
+#include "Platform/UI/Pomvelle.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/Services/ShareSheet.h"
 #include "Platform/UI/DesktopShareSheet.h"
+#include "Platform/UI/PopoverController.h"
+#include "Platform/UI/Screen.h"
 #include "Platform/UI/ApplicationHost.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
@@ -62,6 +69,61 @@ std::string localizedWithAppName(std::string_view key)
     std::string text = localized(key);
     if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, QBAppUtilities::appName());
     return text;
+}
+
+// A service the program's maker can be followed on, through its own programs.
+struct FollowService {
+    const char* textPrefix;   // "facebook": the texts "facebookAlertTitle", …
+    const char* countKey;
+    const char* dateKey;
+    std::vector<std::string> (*appURLs)(bool webFallback);
+};
+
+constexpr FollowService kFollowServices[] = {
+    {"facebook", "FacebookAlertCount", "FacebookLastAlertDate", &QBAppUtilities::facebookAppURLsIncludingWebFallback},
+    {"twitter", "TwitterAlertCount", "TwitterLastAlertDate", &QBAppUtilities::twitterAppURLsIncludingWebFallback},
+};
+constexpr double kFollowMessagePause = 15552000.0;   // 180 days
+
+double secondsSince1970()
+{
+    return platform::Date::now().timeIntervalSince1970();
+}
+
+platform::Ref<platform::PomvelleMessage> followMessage(const FollowService& followed)
+{
+    const FollowService* service = &followed;   // static: the messages outlive this call
+    auto message = platform::PomvelleMessage::message();
+    message->setConditionsCheck([service] {
+        const platform::Defaults& defaults = platform::Defaults::standard();
+        const double last = defaults.doubleForKey(service->dateKey);
+        if (defaults.integerForKey(service->countKey) > 1) return false;
+        if (last != 0.0 && secondsSince1970() - last < kFollowMessagePause) return false;
+        const auto urls = service->appURLs(false);
+        return std::any_of(urls.begin(), urls.end(), [](const std::string& url) {
+            return platform::URLOpener::canOpen(platform::URL::fromString(url));
+        });
+    });
+    message->setAlert([service] {
+        const std::string prefix = service->textPrefix;
+        return platform::make<platform::AlertView>(
+            localizedWithAppName(prefix + "AlertTitle"), localizedWithAppName(prefix + "AlertMsg"), localized("No, Thanks"),
+            std::vector<std::string>{localizedWithAppName(prefix + "AlertOK"), localized("Remind me later")});
+    });
+    message->setAlertHandler([service](platform::AlertView&, std::int64_t index) {
+        platform::Defaults& defaults = platform::Defaults::standard();
+        if (index == 2) {   // "Remind me later"
+            defaults.setIntegerForKey(0, service->countKey);
+            return;
+        }
+        defaults.setIntegerForKey(defaults.integerForKey(service->countKey) + 1, service->countKey);
+        if (index != 0 && index != 1) return;
+        defaults.setObjectForKey(platform::Value(secondsSince1970()), service->dateKey);
+        if (index != 1) return;
+        for (const std::string& url : service->appURLs(false))
+            if (platform::URLOpener::open(platform::URL::fromString(url), platform::URLOpener::LinkKind::otherProgram)) break;
+    });
+    return message;
 }
 
 std::string resolved(const std::string& path)
@@ -135,6 +197,7 @@ bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::Va
     crashReports.authenticateInstallation();
 
     initializeApplicationView();
+    QBTPopoverPresenter::applicationPresenter() = platform::WeakInterface<QBTPopoverPresenter>(this);
     startDesktopServices();
 
     platform::PushClient::shared().start();
@@ -277,6 +340,101 @@ bool QBTAppDelegate::applicationPerformActionForShortcutItem(const std::string& 
     return DJTQuickActionsController::sharedInstance().handleShortcutItem(type);
 }
 
+void QBTAppDelegate::applicationDidReceiveMemoryWarning()
+{
+    if (m_currentPopoverController && !m_currentPopoverController->isPopoverVisible()) m_currentPopoverController = nullptr;
+}
+
+// MARK: popovers
+
+platform::Ref<platform::PopoverController> QBTAppDelegate::currentPopoverController() const
+{
+    return m_currentCustomPopoverController ? m_currentCustomPopoverController : m_currentPopoverController;
+}
+
+void QBTAppDelegate::presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopoverWillPresentPopover(
+    ContentFactory content, platform::Rect rect, platform::View& view, std::uint64_t permittedArrowDirections,
+    bool customPopover, const WillPresentPopover& willPresent)
+{
+    dismissPopoverAnimated(false);
+    const platform::Ref<platform::ViewController> controller = content ? content() : nullptr;
+    if (!controller) return;
+    // A navigation controller's bar is opaque in the panels' grey already.
+    const auto dismissedByTap = [self = platform::Weak<QBTAppDelegate>(this)](const platform::Ref<platform::PopoverController>& popover) {
+        return [self, popover = platform::Weak<platform::PopoverController>(popover.get())] {
+            const auto strong = self.lock();
+            const auto shown = popover.lock();
+            if (strong && shown) strong->popoverControllerDidDismissPopover(*shown);
+        };
+    };
+    if (customPopover) {
+        m_currentCustomPopoverController = platform::make<platform::PopoverController>(controller);
+        m_currentCustomPopoverController->setDidDismiss(dismissedByTap(m_currentCustomPopoverController));
+        m_currentCustomPopoverController->presentFromRect(rect, view, permittedArrowDirections, true);
+        return;
+    }
+    if (QBDeviceInfo::iPad()) {
+        controller->setModalPresentationStyle(platform::ModalPresentationStyle::popover);
+        m_currentPopoverController = platform::make<platform::PopoverController>(controller);
+        m_currentPopoverController->setDidDismiss(dismissedByTap(m_currentPopoverController));
+        m_currentPopoverController->setBackgroundColor(platform::Color::hsb(2.0 / 3.0, 0.02, 0.96, 1.0));
+        const platform::Ref<platform::PopoverController> popover = m_currentPopoverController;
+        if (willPresent) willPresent(*popover);
+        popover->presentFromRect(rect, view, permittedArrowDirections, true);
+        return;
+    }
+    if (controller->modalPresentationStyle() != platform::ModalPresentationStyle::popover)
+        controller->setModalPresentationStyle(platform::ModalPresentationStyle::fullScreen);
+    if (m_rootViewController) QBViewControllerPresentation::safelyPresentModalViewControllerAnimated(*m_rootViewController, controller, true);
+}
+
+void QBTAppDelegate::presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(ContentFactory content, platform::Rect rect,
+                                                                                       platform::View& view,
+                                                                                       std::uint64_t permittedArrowDirections,
+                                                                                       bool customPopover)
+{
+    presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopoverWillPresentPopover(std::move(content), rect, view,
+                                                                                      permittedArrowDirections, customPopover, {});
+}
+
+void QBTAppDelegate::presentPopoverFromRectInViewPermittedArrowDirections(ContentFactory content, platform::Rect rect,
+                                                                          platform::View& view,
+                                                                          std::uint64_t permittedArrowDirections)
+{
+    presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopoverWillPresentPopover(std::move(content), rect, view,
+                                                                                      permittedArrowDirections, false, {});
+}
+
+void QBTAppDelegate::dismissPopoverAnimated(bool animated)
+{
+    dismissPopoverAnimatedPresentingViewControllerCompletion(animated, nullptr, {});
+}
+
+void QBTAppDelegate::dismissPopoverAnimatedPresentingViewControllerCompletion(bool animated,
+                                                                              platform::ViewController* presentingViewController,
+                                                                              std::function<void()> completion)
+{
+    const platform::Ref<platform::PopoverController> current = currentPopoverController();
+    if (!current || !current->isPopoverVisible()) return;
+    // A popover here is no presentation of a view controller: it closes itself either way, and
+    // only the call through a presenter promises its completion.
+    current->dismiss(animated);
+    popoverControllerDidDismissPopover(*current);
+    if (presentingViewController && completion) completion();
+}
+
+void QBTAppDelegate::popoverControllerDidDismissPopover(const platform::PopoverController& popover)
+{
+    if (&popover != currentPopoverController().get()) return;
+    m_currentPopoverController = nullptr;
+    m_currentCustomPopoverController = nullptr;
+}
+
+void QBTAppDelegate::dismissPanelsAnimated(bool animated)
+{
+    if (m_rootViewController) m_rootViewController->dismissViewControllerAnimated(animated);
+}
+
 void QBTAppDelegate::moveDataFolder()
 {
     const std::string hidden = platform::paths::join(m_documentsFolder, kDataFolderName);
@@ -373,9 +531,17 @@ void QBTAppDelegate::showAlerts(bool launchedForNotification)
         mayPrompt && !launchedForNotification && QBTWebNotificationChecker::startCheckWithPushNotification(false);
     const bool versionCounted = platform::Defaults::standard().stringForKey(platform::Pomvelle::kCurrentVersionKey) ==
                                 platform::Pomvelle::bundleVersion();
+    setupSocialAlerts();
     platform::Pomvelle::appLaunched(!iPhoneOnIPad && mayPrompt && versionCounted && !launchedForNotification &&
                                     !messageCheckStarted);
     checkForWebPanel();
+}
+
+void QBTAppDelegate::setupSocialAlerts()
+{
+    if (m_socialAlertsAdded) return;
+    m_socialAlertsAdded = true;
+    for (const FollowService& service : kFollowServices) platform::Pomvelle::addMessage(followMessage(service));
 }
 
 void QBTAppDelegate::checkForWebPanel()
@@ -393,6 +559,36 @@ bool QBTAppDelegate::clearNotifications(const platform::ValueDictionary* notific
         }
     }
     return badge > 0;
+}
+
+platform::ValueDictionary QBTAppDelegate::remoteNotificationCustomUserData()
+{
+    platform::ValueDictionary data{
+        {"systemVersion", platform::SystemInfo::operatingSystemVersion()},
+        {"deviceModelID", QBDeviceInfo::modelID()},
+        {"deviceCores", static_cast<std::int64_t>(platform::DeviceProfile::current().coreCount)},
+        {"deviceScreenScale", static_cast<double>(static_cast<float>(platform::Screen::mainScale()))},
+        {"language", platform::SystemInfo::languageCode()},
+        // No streaming-service session exists on the desktop yet.
+        {"hasSpotify", false},
+    };
+    for (const auto& [scheme, installed] : QBAppUtilities::relatedAppsInstallStatus()) {
+        std::string key = "has_" + scheme;
+        std::replace(key.begin(), key.end(), '-', '_');
+        data[key] = installed.toBool();
+    }
+    platform::Defaults& defaults = platform::Defaults::standard();
+    const std::int64_t launches = defaults.integerForKey(kLaunchCountSetting) + 1;
+    data["launchCount"] = launches;
+    defaults.setIntegerForKey(launches, kLaunchCountSetting);
+    return data;
+}
+
+void QBTAppDelegate::pushManagerDidRegister(const std::string& endpoint, const std::vector<std::string>& topics)
+{
+    platform::PushClient& push = platform::PushClient::shared();
+    if (!topics.empty()) push.subscribeToTopic(topics.front());
+    push.updateEndpointCustomUserData(endpoint, remoteNotificationCustomUserData());
 }
 
 void QBTAppDelegate::handleRemoteNotification(const platform::ValueDictionary& notification)

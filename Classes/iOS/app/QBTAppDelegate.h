@@ -1,4 +1,5 @@
 #pragma once
+#include "Classes/core/QBTPopoverPresenter.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/ApplicationDelegate.h"
@@ -9,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class DJModel;
 class DJTStateRestorer;
@@ -18,6 +20,7 @@ class QBTWindow;
 namespace platform {
 class ApplicationHost;
 class MprisService;
+class PopoverController;
 }  // namespace platform
 
 /// The application delegate: runs the launch once (theme, data folder, recordings list,
@@ -27,15 +30,17 @@ class MprisService;
 /// files that no deck holds when the program goes to the background, and opens files handed
 /// over on the inactive deck. It also owns what the program shows by itself: the checks and
 /// prompts after each launch, the pre-cueing hint on becoming active and the crossfader
-/// assignment alert. Main thread.
+/// assignment alert, and the one popover shown at a time. Main thread.
 class QBTAppDelegate : public platform::Object,
                        public platform::ApplicationDelegate,
-                       public platform::AlertViewDelegate {
+                       public platform::AlertViewDelegate,
+                       public QBTPopoverPresenter {
     QB_OBJECT(QBTAppDelegate)
 public:
     static inline const std::string kDidBecomeActiveNotification = "QBTApplicationDidBecomeActive";
     static inline const std::string kWillResignActiveNotification = "QBTApplicationWillResignActive";
     static inline const std::string kCrashReportIdentifierSetting = "QBCrashReportAppIdentifier";
+    static inline const std::string kLaunchCountSetting = "DJLaunchCount";
     /// The alerts' tags.
     static constexpr std::int64_t kIPhoneOnIPadAlertTag = 1;
     static constexpr std::int64_t kPrecueingHintAlertTag = 2;
@@ -61,6 +66,8 @@ public:
     bool applicationOpenURL(const platform::URL& url, const std::string& sourceApplication,
                             const platform::Value& annotation) override;
     bool applicationPerformActionForShortcutItem(const std::string& type) override;
+    /// Lets go of a popover controller that is not on screen.
+    void applicationDidReceiveMemoryWarning() override;
 
     bool appDidFinishLaunching() const noexcept { return m_appDidFinishLaunching; }
     const platform::Ref<QBTWindow>& window() const noexcept { return m_window; }
@@ -81,6 +88,40 @@ public:
     virtual bool isDisplayLinkPaused() const { return false; }
     virtual void setDisplayLinkPaused(bool) {}
 
+    // MARK: popovers
+
+    /// Hears the platform popover controller before it is shown.
+    using WillPresentPopover = std::function<void(platform::PopoverController&)>;
+    /// The application's own popover when one is shown, else the platform one, else null.
+    platform::Ref<platform::PopoverController> currentPopoverController() const;
+    /// Closes the popover shown now, makes the content and, unless there is none, shows it from
+    /// `rect` in `view`: in the application's own popover (`customPopover`), in a platform popover
+    /// on a tablet (`willPresent` hears it first), else modally from the root view controller.
+    void presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopoverWillPresentPopover(
+        ContentFactory content, platform::Rect rect, platform::View& view, std::uint64_t permittedArrowDirections,
+        bool customPopover, const WillPresentPopover& willPresent);
+    void presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(ContentFactory content, platform::Rect rect,
+                                                                           platform::View& view,
+                                                                           std::uint64_t permittedArrowDirections,
+                                                                           bool customPopover) override;
+    void presentPopoverFromRectInViewPermittedArrowDirections(ContentFactory content, platform::Rect rect, platform::View& view,
+                                                              std::uint64_t permittedArrowDirections);
+    void dismissPopoverAnimated(bool animated);
+    /// Closes the popover while one is visible; `completion` follows only when a presenting
+    /// view controller is given.
+    void dismissPopoverAnimatedPresentingViewControllerCompletion(bool animated, platform::ViewController* presentingViewController,
+                                                                  std::function<void()> completion);
+    /// Lets go of both popover controllers when `popover` is the current one.
+    void popoverControllerDidDismissPopover(const platform::PopoverController& popover);
+    bool popoverControllerShouldDismissPopover() const { return true; }
+    /// Popovers stay popovers on small windows too.
+    platform::ModalPresentationStyle adaptivePresentationStyleForPresentationController() const
+    {
+        return platform::ModalPresentationStyle::none;
+    }
+    /// The root view controller takes away whatever it presents.
+    void dismissPanelsAnimated(bool animated);
+
     // MARK: alerts and checks
 
     /// The prompts after a launch (`launchedForNotification`: the launch came with a
@@ -88,11 +129,21 @@ public:
     void showAlerts(bool launchedForNotification);
     /// Split output off, neither deck playing, a version counted and no crash last time.
     bool canPromptForRating() const;
+    /// Queues the in-app messages that invite the user to follow the maker on Facebook and on
+    /// Twitter, once: each is offered while the service's own program is installed, at most
+    /// twice and 180 days apart.
+    void setupSocialAlerts();
     /// A web-panel check while neither deck plays.
     void checkForWebPanel();
     /// The badge count of `notification` ("aps" / "badge"; none counts 0) is above 0. The
     /// desktop keeps no badge and the program schedules no notifications to cancel.
     bool clearNotifications(const platform::ValueDictionary* notification);
+    /// The device's and the program's facts the push service keeps with this device; each call
+    /// counts one more launch ("launchCount", kept as "DJLaunchCount").
+    platform::ValueDictionary remoteNotificationCustomUserData();
+    /// The push service took the device: it subscribes to the first of `topics` and keeps the
+    /// facts above with `endpoint`.
+    void pushManagerDidRegister(const std::string& endpoint, const std::vector<std::string>& topics);
     /// A push notification: clears, then checks for a web message.
     void handleRemoteNotification(const platform::ValueDictionary& notification);
     /// Asks whether to keep a crossfader assignment other than the default.
@@ -127,9 +178,12 @@ private:
     QBObjectFactory& m_factory;
     bool m_didFinishLaunchingWasCalled = false;
     bool m_appDidFinishLaunching = false;
+    bool m_socialAlertsAdded = false;
     platform::Ref<QBTWindow> m_window;
     platform::Ref<platform::ViewController> m_rootViewController;
     platform::Ref<platform::ViewController> m_mainViewController;
+    platform::Ref<platform::PopoverController> m_currentPopoverController;
+    platform::Ref<platform::PopoverController> m_currentCustomPopoverController;
     platform::Ref<platform::AlertView> m_precueingHintAlert;
     std::string m_launchedShortcutItem;
     platform::Ref<DJTStateRestorer> m_stateRestorer;

@@ -19,7 +19,7 @@
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PathUtilities.h"
-#include "Platform/Services/Pomvelle.h"
+#include "Platform/UI/Pomvelle.h"
 #include "Platform/UI/Pasteboard.h"
 
 #include <algorithm>

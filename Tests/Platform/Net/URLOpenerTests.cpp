@@ -20,6 +20,7 @@ struct OpenCase {
     bool desktopHasProgram;
     bool opensAsWebLink;
     bool opensAsMail;
+    bool opensInOtherProgram;
 };
 
 void PrintTo(const OpenCase& c, std::ostream* out)
@@ -39,7 +40,8 @@ TEST_P(URLOpenerTest, AnswersWhetherTheDesktopHasAProgram)
 TEST_P(URLOpenerTest, OpensOnlyTheSchemesOfTheKindOfLink)
 {
     const platform::URL url = platform::URL::fromString(GetParam().url);
-    for (const auto& [kind, opens] : {std::pair{LinkKind::web, GetParam().opensAsWebLink}, std::pair{LinkKind::mail, GetParam().opensAsMail}}) {
+    for (const auto& [kind, opens] : {std::pair{LinkKind::web, GetParam().opensAsWebLink}, std::pair{LinkKind::mail, GetParam().opensAsMail},
+                                      std::pair{LinkKind::otherProgram, GetParam().opensInOtherProgram}}) {
         qbtest::FakeDesktop desktop;
         desktop.addSchemeHandler("spotify");
         const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
@@ -55,18 +57,18 @@ TEST_P(URLOpenerTest, OpensOnlyTheSchemesOfTheKindOfLink)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, URLOpenerTest,
-                         ::testing::Values(OpenCase{"https://corvandine.example/quib", true, true, false},
-                                           OpenCase{"http://corvandine.example/", true, true, false},
-                                           OpenCase{"HTTPS://corvandine.example/", true, true, false},
-                                           OpenCase{"mailto:support@corvandine.example", true, false, true},
-                                           OpenCase{"spotify://", true, false, false},
-                                           OpenCase{"spotify:track:4uLU6hMCjMI75M1A2tKUQC", true, false, false},
-                                           OpenCase{"file:///usr/bin/xterm", false, false, false},
-                                           OpenCase{"file:///home/user/evil.desktop", false, false, false},
-                                           OpenCase{"javascript:alert(1)", false, false, false},
-                                           OpenCase{"tweetbot:///user_profile/corvandine", false, false, false},
-                                           OpenCase{"not a url", false, false, false},
-                                           OpenCase{"", false, false, false}));
+                         ::testing::Values(OpenCase{"https://corvandine.example/quib", true, true, false, false},
+                                           OpenCase{"http://corvandine.example/", true, true, false, false},
+                                           OpenCase{"HTTPS://corvandine.example/", true, true, false, false},
+                                           OpenCase{"mailto:support@corvandine.example", true, false, true, false},
+                                           OpenCase{"spotify://", true, false, false, true},
+                                           OpenCase{"spotify:track:4uLU6hMCjMI75M1A2tKUQC", true, false, false, true},
+                                           OpenCase{"file:///usr/bin/xterm", false, false, false, false},
+                                           OpenCase{"file:///home/user/evil.desktop", false, false, false, false},
+                                           OpenCase{"javascript:alert(1)", false, false, false, false},
+                                           OpenCase{"tweetbot:///user_profile/corvandine", false, false, false, false},
+                                           OpenCase{"not a url", false, false, false, false},
+                                           OpenCase{"", false, false, false, false}));
 
 TEST(URLOpenerFailureTest, ADesktopThatRefusesIsReportedAndLogged)
 {

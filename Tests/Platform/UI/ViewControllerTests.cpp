@@ -126,4 +126,51 @@ TEST_F(ViewControllerTest, TheEditMenuOffersWhatTheResponderChainCanDo)
     menu.setMenuItems({});
 }
 
+TEST_F(ViewControllerTest, APresentedControllerCoversTheWindowUntilDismissed)
+{
+    auto root = make<Page>("Main");
+    root->view()->setFrame(window->bounds());
+    window->addSubview(root->view());
+    auto sheet = make<Page>("Panel");
+    sheet->setModalPresentationStyle(platform::ModalPresentationStyle::formSheet);
+    sheet->setPreferredContentSize({300, 200});
+    int completions = 0;
+    ASSERT_TRUE(root->presentViewController(sheet, true, [&] { ++completions; }));
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(root->presentedViewController(), sheet);
+    EXPECT_EQ(sheet->presentingViewController(), root);
+    EXPECT_EQ(sheet->view()->convertRectToView(sheet->view()->bounds(), window.get()), (Rect{150, 100, 300, 200}));
+    // A tap beside the sheet reaches the cover, never the screen beneath.
+    const auto hit = window->hitTest({20, 20}, nullptr);
+    ASSERT_TRUE(hit);
+    EXPECT_FALSE(hit->isDescendantOf(*root->view()));
+
+    auto other = make<Page>("Other");
+    EXPECT_FALSE(root->presentViewController(other, false));   // one at a time
+    EXPECT_FALSE(other->isViewLoaded());
+    EXPECT_FALSE(root->presentViewController(root, false));
+
+    // The sheet presents a full-screen page; dismissing from the sheet's own page asks its presenter.
+    ASSERT_TRUE(sheet->presentViewController(other, false));
+    EXPECT_EQ(other->view()->convertRectToView(other->view()->bounds(), window.get()), window->bounds());
+    EXPECT_FALSE(root->presentViewController(other, false));   // presented elsewhere already
+    root->dismissViewControllerAnimated(true, [&] { ++completions; });
+    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(sheet->presentedViewController(), nullptr);
+    EXPECT_FALSE(sheet->view()->window());
+    EXPECT_FALSE(other->view()->window());
+    EXPECT_EQ(sheet->log, (std::vector<std::string>{"loaded", "will appear", "did disappear"}));
+    EXPECT_EQ(window->hitTest({20, 20}, nullptr), root->view());
+
+    // Nothing presented: the completion still runs; a view in no window presents nothing.
+    root->dismissViewControllerAnimated(false, [&] { ++completions; });
+    EXPECT_EQ(completions, 3);
+    auto detached = make<Page>("Detached");
+    EXPECT_FALSE(detached->presentViewController(sheet, false));
+    ASSERT_TRUE(root->presentViewController(sheet, false));
+    sheet->dismissViewControllerAnimated(false);   // the presented one asks its presenter
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
 }  // namespace

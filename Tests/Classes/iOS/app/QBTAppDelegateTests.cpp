@@ -14,11 +14,17 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Services/CrashReportClient.h"
-#include "Platform/Services/Pomvelle.h"
+#include "Platform/UI/Pomvelle.h"
 #include "Platform/Services/PushClient.h"
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/UI/ApplicationStateMapper.h"
+#include "Platform/UI/PopoverController.h"
+#include "Platform/UI/Window.h"
 
 #include "Support/AlertViewRecorder.h"
+#include "Support/FakeDesktop.h"
+#include "Support/GuiApplicationSuite.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/TemporaryFolder.h"
 
@@ -352,6 +358,235 @@ TEST_F(QBTAppDelegateAlertTest, ANotificationsBadgeCountsOnlyAboveZero)
     const int messageChecks = QBTWebNotificationChecker::checksRequested();
     delegate->handleRemoteNotification(three);
     EXPECT_EQ(QBTWebNotificationChecker::checksRequested(), messageChecks + 1);
+}
+
+TEST_F(QBTAppDelegateAlertTest, ThePushServiceKeepsTheDevicesFactsAndEachBuildCountsALaunch)
+{
+    platform::Defaults& defaults = platform::Defaults::standard();
+    defaults.setIntegerForKey(41, QBTAppDelegate::kLaunchCountSetting);
+    const platform::ValueDictionary data = delegate->remoteNotificationCustomUserData();
+    for (const char* key : {"systemVersion", "deviceModelID", "deviceCores", "deviceScreenScale", "language", "hasSpotify"})
+        EXPECT_TRUE(data.contains(key)) << key;
+    EXPECT_EQ(data.at("launchCount").toInt64(), 42);
+    EXPECT_GE(data.at("deviceCores").toInt64(), 1);
+    EXPECT_EQ(data.at("hasSpotify").kind(), platform::ValueKind::boolean);
+    // Every related program's scheme, its "-" as "_"; the program's own scheme is not asked about.
+    EXPECT_TRUE(data.contains("has_quib_pro"));
+    EXPECT_TRUE(data.contains("has_corvandine_loops"));
+    EXPECT_TRUE(data.contains("has_spotify"));
+    EXPECT_FALSE(data.contains("has_quib-pro"));
+
+    platform::PushClient::shared().record().clear();
+    delegate->pushManagerDidRegister("endpoint-1", {"news", "offers"});
+    const auto calls = platform::PushClient::shared().record().calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "subscribeToTopic news");
+    EXPECT_TRUE(calls[1].starts_with("updateEndpointAttributes CustomUserData={")) << calls[1];
+    EXPECT_NE(calls[1].find("\"launchCount\":43"), std::string::npos) << calls[1];
+    EXPECT_EQ(calls[1].find(' ', std::string("updateEndpointAttributes CustomUserData=").size()), std::string::npos)
+        << "compact";
+    EXPECT_EQ(defaults.integerForKey(QBTAppDelegate::kLaunchCountSetting), 43);
+    defaults.removeObjectForKey(QBTAppDelegate::kLaunchCountSetting);
+}
+
+TEST_F(QBTAppDelegateAlertTest, TheFollowMessagesAskWhileTheServicesProgramIsThereAtMostTwice180DaysApart)
+{
+    platform::Defaults& defaults = platform::Defaults::standard();
+    const auto forget = [&] {
+        for (const char* key : {"FacebookAlertCount", "FacebookLastAlertDate", "TwitterAlertCount", "TwitterLastAlertDate"})
+            defaults.removeObjectForKey(key);
+    };
+    forget();
+    platform::Pomvelle::removeAllMessages();
+    delegate->setupSocialAlerts();
+    delegate->setupSocialAlerts();   // once
+    ASSERT_EQ(platform::Pomvelle::messages().size(), 2u);
+    const auto facebook = platform::Pomvelle::messages()[0];
+    const auto twitter = platform::Pomvelle::messages()[1];
+
+    qbtest::FakeDesktop desktop;
+    const auto offered = [](const platform::Ref<platform::PomvelleMessage>& message) {
+        platform::Defaults::standard().setIntegerForKey(5, platform::Pomvelle::kUseCountKey);
+        platform::Defaults::standard().setIntegerForKey(11, platform::Pomvelle::kSignificantEventCountKey);
+        return message->conditionsHaveBeenMet();
+    };
+    EXPECT_FALSE(offered(facebook));   // neither program is installed
+    EXPECT_FALSE(offered(twitter));
+    desktop.addSchemeHandler("fb");
+    EXPECT_TRUE(offered(facebook));
+    EXPECT_FALSE(offered(twitter));
+
+    facebook->showAlert();
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    const auto alert = alerts->shown[0];
+    EXPECT_EQ(alert->title(), "Follow quib on Facebook");
+    EXPECT_EQ(alert->cancelButtonTitle(), "No, Thanks");
+    EXPECT_EQ(alert->otherButtonTitles(), (std::vector<std::string>{"Follow quib", "Remind me later"}));
+    alert->clickButtonAtIndex(1);   // follow: counted, dated, and the page opens in the program
+    EXPECT_EQ(defaults.integerForKey("FacebookAlertCount"), 1);
+    EXPECT_EQ(desktop.opened(), std::vector<std::string>{"fb://profile/100083410000000"});
+    EXPECT_FALSE(offered(facebook));   // asked a moment ago
+
+    const double halfAYearAgo = platform::Date::now().timeIntervalSince1970() - 15552001.0;
+    defaults.setObjectForKey(platform::Value(halfAYearAgo), "FacebookLastAlertDate");
+    EXPECT_TRUE(offered(facebook));
+    facebook->showAlert();
+    alerts->shown.back()->clickButtonAtIndex(2);   // remind me later: the count starts again, the date stays
+    EXPECT_EQ(defaults.integerForKey("FacebookAlertCount"), 0);
+    EXPECT_DOUBLE_EQ(defaults.doubleForKey("FacebookLastAlertDate"), halfAYearAgo);
+    defaults.setIntegerForKey(1, "FacebookAlertCount");
+    facebook->showAlert();
+    alerts->shown.back()->clickButtonAtIndex(0);   // no, thanks: asked twice now, never again
+    EXPECT_EQ(defaults.integerForKey("FacebookAlertCount"), 2);
+    defaults.setObjectForKey(platform::Value(halfAYearAgo), "FacebookLastAlertDate");
+    EXPECT_FALSE(offered(facebook));
+    EXPECT_EQ(desktop.opened().size(), 1u);
+
+    platform::Pomvelle::removeAllMessages();
+    forget();
+}
+
+// The delegate's one popover at a time, over a window of its own.
+class QBTAppDelegatePopoverTest : public qbtest::GuiApplicationSuite {
+protected:
+    QBTAppDelegatePopoverTest()
+    {
+        model->init();
+        root->view()->setFrame(window->bounds());
+        window->addSubview(root->view());
+        window->addSubview(anchor);
+        delegate->setRootViewController(root);
+    }
+    QBTAppDelegate::ContentFactory page(std::string title = "Panel")
+    {
+        return [this, title] {
+            ++made;
+            auto controller = platform::make<platform::ViewController>();
+            controller->setTitle(title);
+            return controller;
+        };
+    }
+    void present(bool custom, const QBTAppDelegate::WillPresentPopover& willPresent = {})
+    {
+        delegate->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopoverWillPresentPopover(
+            page(), anchor->bounds(), *anchor, platform::PopoverArrow::up, custom, willPresent);
+    }
+
+    qbtest::TemporaryFolder folder;
+    platform::Ref<DJModel> model = platform::make<DJModel>();
+    QBObjectFactory factory{{}};
+    platform::Ref<QBTAppDelegate> delegate = platform::make<QBTAppDelegate>(nullptr, *model, folder.pathOf("Documents"), factory);
+    platform::Ref<platform::Window> window = platform::make<platform::Window>(platform::Rect{0, 0, 800, 600});
+    platform::Ref<platform::ViewController> root = platform::make<platform::ViewController>();
+    platform::Ref<platform::View> anchor = platform::make<platform::View>(platform::Rect{100, 100, 40, 30});
+    int made = 0;
+};
+
+TEST_F(QBTAppDelegatePopoverTest, OnePopoverAtATimeTheOwnOneFirst)
+{
+    int heard = 0;
+    present(false, [&](platform::PopoverController& popover) {
+        ++heard;
+        EXPECT_FALSE(popover.isPopoverVisible());   // heard before it shows
+        EXPECT_EQ(popover.contentViewController()->modalPresentationStyle(), platform::ModalPresentationStyle::popover);
+    });
+    EXPECT_EQ(heard, 1);
+    const auto platformPopover = delegate->currentPopoverController();
+    ASSERT_TRUE(platformPopover);
+    EXPECT_TRUE(platformPopover->isPopoverVisible());
+
+    present(true);   // closes the platform popover first
+    EXPECT_FALSE(platformPopover->isPopoverVisible());
+    const auto custom = delegate->currentPopoverController();
+    ASSERT_TRUE(custom);
+    EXPECT_NE(custom, platformPopover);
+    EXPECT_TRUE(custom->isPopoverVisible());
+
+    // A content that is not made shows nothing, but the popover before it has gone.
+    delegate->presentPopoverFromRectInViewPermittedArrowDirections([] { return platform::Ref<platform::ViewController>(); },
+                                                                   anchor->bounds(), *anchor, platform::PopoverArrow::any);
+    EXPECT_FALSE(custom->isPopoverVisible());
+    EXPECT_EQ(delegate->currentPopoverController(), nullptr);
+    EXPECT_EQ(made, 2);
+}
+
+TEST_F(QBTAppDelegatePopoverTest, DismissingCallsTheCompletionOnlyThroughAPresenterAndOnlyWhenVisible)
+{
+    int completions = 0;
+    delegate->dismissPopoverAnimatedPresentingViewControllerCompletion(true, root.get(), [&] { ++completions; });
+    EXPECT_EQ(completions, 0);   // nothing visible: nothing happens
+
+    present(false);
+    const auto first = delegate->currentPopoverController();
+    delegate->dismissPopoverAnimatedPresentingViewControllerCompletion(true, root.get(), [&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(first->isPopoverVisible());
+    EXPECT_EQ(delegate->currentPopoverController(), nullptr);
+
+    present(true);
+    const auto shown = delegate->currentPopoverController();
+    delegate->dismissPopoverAnimatedPresentingViewControllerCompletion(false, nullptr, [&] { ++completions; });
+    EXPECT_EQ(completions, 1);   // the direct path calls no completion
+    EXPECT_FALSE(shown->isPopoverVisible());
+    EXPECT_EQ(delegate->currentPopoverController(), nullptr);
+}
+
+TEST_F(QBTAppDelegatePopoverTest, ATapOutsideAndAMemoryWarningLetThePopoverGo)
+{
+    present(false);
+    const auto shown = delegate->currentPopoverController();
+    ASSERT_TRUE(shown);
+    delegate->applicationDidReceiveMemoryWarning();
+    EXPECT_EQ(delegate->currentPopoverController(), shown);   // kept while on screen
+
+    window->drawFrame();
+    window->injectTouch(0, platform::TouchPhase::began, {700, 550}, 1.0);
+    window->injectTouch(0, platform::TouchPhase::ended, {700, 550}, 1.05);
+    EXPECT_FALSE(shown->isPopoverVisible());
+    EXPECT_EQ(delegate->currentPopoverController(), nullptr);
+    // A popover of an earlier owner does not clear the current one.
+    present(true);
+    delegate->popoverControllerDidDismissPopover(*shown);
+    EXPECT_TRUE(delegate->currentPopoverController());
+    EXPECT_TRUE(delegate->popoverControllerShouldDismissPopover());
+    EXPECT_EQ(delegate->adaptivePresentationStyleForPresentationController(), platform::ModalPresentationStyle::none);
+}
+
+TEST_F(QBTAppDelegatePopoverTest, OnAPhoneAPopoverShowsModallyAndPanelsAreDismissed)
+{
+    const platform::DeviceProfileOverride phone{[] {
+        platform::DeviceProfile profile = platform::DeviceProfile::desktopDefault();
+        profile.idiom = platform::DeviceProfile::Idiom::phone;
+        return profile;
+    }()};
+    present(false);
+    const auto shown = root->presentedViewController();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->modalPresentationStyle(), platform::ModalPresentationStyle::fullScreen);
+    EXPECT_EQ(shown->view()->frame(), window->bounds());
+    EXPECT_EQ(delegate->currentPopoverController(), nullptr);
+
+    {
+        platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+        present(false);   // never a second presentation over the first
+        EXPECT_EQ(root->presentedViewController(), shown);
+        EXPECT_EQ(log.count("Warning: trying to present view controller"), 1u);
+    }
+
+    delegate->dismissPanelsAnimated(true);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_FALSE(shown->view()->window());
+
+    // A content that asks for a popover keeps its style.
+    delegate->presentPopoverFromRectInViewPermittedArrowDirections(
+        [] {
+            auto controller = platform::make<platform::ViewController>();
+            controller->setModalPresentationStyle(platform::ModalPresentationStyle::popover);
+            return controller;
+        },
+        anchor->bounds(), *anchor, platform::PopoverArrow::any);
+    ASSERT_TRUE(root->presentedViewController());
+    EXPECT_EQ(root->presentedViewController()->modalPresentationStyle(), platform::ModalPresentationStyle::popover);
 }
 
 }  // namespace

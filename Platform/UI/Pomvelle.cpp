@@ -1,4 +1,4 @@
-#include "Platform/Services/Pomvelle.h"
+#include "Platform/UI/Pomvelle.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Defaults.h"
@@ -32,22 +32,69 @@ void incrementUseCount()
     defaults.setIntegerForKey(0, Pomvelle::kSignificantEventCountKey);
 }
 
+std::vector<Ref<PomvelleMessage>>& queue()
+{
+    static std::vector<Ref<PomvelleMessage>> messages;
+    return messages;
+}
+
+Ref<PomvelleMessage>& currentMessage()
+{
+    static Ref<PomvelleMessage> current;
+    return current;
+}
+
 }  // namespace
 
-void Pomvelle::appLaunched(bool)
+void Pomvelle::appLaunched(bool canPromptForRating)
 {
     incrementUseCount();
+    if (canPromptForRating) showMessageIfAny();
 }
 
-void Pomvelle::appEnteredForeground(bool)
+void Pomvelle::appEnteredForeground(bool canPromptForRating)
 {
     incrementUseCount();
+    if (canPromptForRating) showMessageIfAny();
 }
 
-void Pomvelle::userDidSignificantEvent(bool)
+void Pomvelle::userDidSignificantEvent(bool canPromptForRating)
 {
     Defaults& defaults = Defaults::standard();
     defaults.setIntegerForKey(defaults.integerForKey(kSignificantEventCountKey) + 1, kSignificantEventCountKey);
+    if (canPromptForRating) showMessageIfAny();
+}
+
+void Pomvelle::addMessage(Ref<PomvelleMessage> message)
+{
+    if (message) queue().push_back(std::move(message));
+}
+
+const std::vector<Ref<PomvelleMessage>>& Pomvelle::messages()
+{
+    return queue();
+}
+
+void Pomvelle::removeAllMessages()
+{
+    queue().clear();
+    currentMessage() = nullptr;
+}
+
+void Pomvelle::showMessageIfAny()
+{
+    if (currentMessage() && currentMessage()->alertIsVisible()) return;
+    Defaults& defaults = Defaults::standard();
+    const double last = defaults.doubleForKey(kLastAlertDateKey);
+    if (last != 0.0 && secondsSince1970() - last < kSecondsBetweenMessages) return;
+    for (const Ref<PomvelleMessage>& message : queue()) {
+        if (!message->conditionsHaveBeenMet()) continue;
+        currentMessage() = message;
+        defaults.setObjectForKey(Value(secondsSince1970()), kLastAlertDateKey);
+        const Ref<PomvelleMessage> shown = message;   // the queue may change while it shows
+        shown->showAlert();
+        return;
+    }
 }
 
 std::int64_t Pomvelle::significantEventCount()
