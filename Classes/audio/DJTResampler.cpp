@@ -223,6 +223,12 @@ void DJTResampler::resampleCycle(platform::AudioBuffers& buffer, std::uint32_t n
                                  const platform::RenderTime& timeStamp, std::uint32_t* renderProcessFlags,
                                  bool starting, bool stopping, float speed) noexcept
 {
+    if (starting) {
+        // While standing still the resamplers took silence as their lookahead; playing from
+        // them would start the music that much late, behind the fade-in meant for it.
+        m_resampleInstance0.reset();
+        m_resampleInstance1.reset();
+    }
     processResamplerWithBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
     platform::AudioBuffers played = DJAudioBufferFrames(buffer, 0, numFrames);
     if (starting || m_didJustSwitchToResampler) {

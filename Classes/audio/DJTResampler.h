@@ -121,7 +121,7 @@ private:
     std::atomic<float> m_outputSampleRate;
     platform::AudioBufferStorage m_pullAudioBufferList;
     std::atomic<float> m_rate{1.0f};
-    float m_lastRate = 1.0f;                        // render thread
+    float m_lastRate = 0.0f;                        // render thread; 0 before the first cycle: nothing played yet
     bool m_lastReverse = false;                     // render thread
     std::atomic<float> m_currentExactRate{1.0f};
     platform::Ref<platform::Object> m_rateResamplingDelegate;          // main thread

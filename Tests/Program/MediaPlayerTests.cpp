@@ -4,7 +4,6 @@
 #include "Support/DecodedAudio.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/HelperProcess.h"
-#include "Support/SignalProbe.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/TemporaryFolder.h"
 
@@ -22,7 +21,6 @@
 #include <numbers>
 #include <functional>
 #include <thread>
-#include <tuple>
 
 namespace {
 
@@ -104,14 +102,14 @@ TEST_F(MediaPlayerTest, PlayFromTheDesktopPlaysTheFileTheProgramWasStartedWith)
 
 // A stereo tone that starts at its peak (cosines of 440 and 660 Hz), so that its very first
 // sample shows in what is played.
+constexpr double kToneHz[2] = {440.0, 660.0};
 std::vector<std::vector<float>> toneStartingAtItsPeak(std::size_t frames)
 {
     std::vector<std::vector<float>> channels(2, std::vector<float>(frames));
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double t = double(i) / 44100.0;
-        channels[0][i] = qbtest::AudioFixtureFiles::quantized(float(0.25 * std::cos(2 * std::numbers::pi * 440.0 * t)));
-        channels[1][i] = qbtest::AudioFixtureFiles::quantized(float(0.25 * std::cos(2 * std::numbers::pi * 660.0 * t)));
-    }
+    for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t i = 0; i < frames; ++i)
+            channels[c][i] = qbtest::AudioFixtureFiles::quantized(
+                float(0.25 * std::cos(2 * std::numbers::pi * kToneHz[c] * double(i) / 44100.0)));
     return channels;
 }
 
@@ -140,26 +138,41 @@ TEST_F(MediaPlayerTest, PlayFromTheDesktopPutsTheToneIntoTheFileOutputFromItsFir
 
     const auto played = qbtest::DecodedAudio::readFile(output);
     ASSERT_EQ(played.size(), 4u);
-    // Silence while the deck waited; then the tone's peak, its first sample, begins what is heard.
+    // Silence while the deck waited; then the tone from its first sample, after one fade-in.
     const auto heard = std::find_if(played[0].begin(), played[0].end(), [](float x) { return std::fabs(x) > 1e-3f; });
     ASSERT_NE(heard, played[0].end());
-    const std::size_t start = std::size_t(heard - played[0].begin());
+    const std::size_t first = std::size_t(heard - played[0].begin());
+    constexpr std::size_t kFade = 128;
+    constexpr std::size_t kCompared = 39690;   // 0.9 s: Play was heard for a second before quitting
+    ASSERT_GE(first, 3u);
+    ASSERT_GE(played[0].size(), first + kCompared);
+    // The tone as it sounds when its first sample is heard at `start` (in frames, with a
+    // fraction: the chain may delay it by part of a frame).
+    const auto expected = [&](std::size_t channel, std::size_t frame, double start) {
+        return 0.25 * std::cos(2 * std::numbers::pi * kToneHz[channel] * (double(frame) - start) / 44100.0);
+    };
+    // The largest difference between the main pair and the tone heard from `start`, past the fade.
+    const auto difference = [&](double start) {
+        double largest = 0.0;
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t i = first + kFade; i < first + kCompared; ++i)
+                largest = std::max(largest, std::fabs(double(played[c][i]) - expected(c, i, start)));
+        return largest;
+    };
+    double start = double(first);
+    for (double at = double(first) - 3.0; at <= double(first); at += 0.05)   // the fade passes 1e-3 within 2 frames
+        if (difference(at) < difference(start)) start = at;
+    const auto silentUpTo = std::size_t(std::ceil(start));
     float before = 0.0f;
     for (std::size_t c = 0; c < 4; ++c)
-        for (std::size_t i = 0; i < start; ++i) before = std::max(before, std::fabs(played[c][i]));
+        for (std::size_t i = 0; i < silentUpTo; ++i) before = std::max(before, std::fabs(played[c][i]));
     EXPECT_EQ(before, 0.0f);
-    EXPECT_GT(played[0][start], 0.5f * tone[0][0]);
-    EXPECT_GT(played[1][start], 0.5f * tone[1][0]);
-    // From half a second on, the main pair carries the tone at its level, each side its own
-    // frequency; the cue pair is silent.
-    constexpr std::size_t kHalfSecond = 22050;
-    ASSERT_GE(played[0].size(), start + 2 * kHalfSecond);
-    const double tolerance = std::pow(10.0, 0.5 / 20.0);   // ±0.5 dB
-    for (const auto& [channel, frequency, other] : {std::tuple{0, 440.0, 660.0}, std::tuple{1, 660.0, 440.0}}) {
-        const double level = qbtest::SignalProbe::toneAmplitude(played[channel], frequency, start + kHalfSecond, kHalfSecond);
-        EXPECT_TRUE(level < 0.25 * tolerance && level > 0.25 / tolerance) << "channel " << channel << ": " << level;
-        EXPECT_LT(qbtest::SignalProbe::toneAmplitude(played[channel], other, start + kHalfSecond, kHalfSecond), 1e-3);
-    }
+    // Each side its own frequency at the file's level, sample for sample, nothing lost.
+    EXPECT_LT(difference(start), 0.005) << "heard from frame " << start;
+    // The fade rises from the first heard sample on and never overshoots the tone.
+    for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t i = silentUpTo; i < first + kFade; ++i)
+            EXPECT_LE(std::fabs(played[c][i]), std::fabs(expected(c, i, start)) + 0.005) << "frame " << i;
     float cue = 0.0f;
     for (std::size_t c = 2; c < 4; ++c)
         for (const float x : played[c]) cue = std::max(cue, std::fabs(x));

@@ -82,7 +82,7 @@ TEST_P(DJTResamplerRateTest, PlaysAtTheRateWithTheLeastSpeedOfTheCycle)
     loadSine();
     harness.player->setStartFrame(44100);
     resampler->setSpeed(0.0f);
-    harness.render(c.frames);   // stopped: the player takes the jump over; the lookahead is held
+    harness.render(c.frames);   // stopped: the player takes the jump over
     ASSERT_TRUE(harness.waitForFeeder([&] { return harness.player->audioBuffer().numFramesAvailableToRead(true) > 8192; }));
     harness.player->setPlaying(true);
     const double start = harness.position();
@@ -95,8 +95,9 @@ TEST_P(DJTResamplerRateTest, PlaysAtTheRateWithTheLeastSpeedOfTheCycle)
         EXPECT_EQ(moved, 0.0);
         EXPECT_EQ(SignalProbe::peak(std::vector<float>(harness.left.end() - c.frames, harness.left.end())), 0.0);
     } else {
-        // Up to the last output frame's place: the stopped cycle already took the lookahead.
-        const double expected = (cycles * c.frames - 1) * c.played + std::copysign(1.0, c.played);
+        // Up to the last output frame's place, and the lookahead: a start from standstill
+        // takes it afresh from the file, not the silence the stopped cycle left.
+        const double expected = (cycles * c.frames - 1) * c.played + std::copysign(1.0 + kLookahead, c.played);
         EXPECT_NEAR(moved, expected, 1.0);
         EXPECT_NEAR(resampler->outputSampleRate(), 44100.0f / std::fabs(c.played), 0.5f);
     }
