@@ -2,7 +2,7 @@
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Platform/Audio/AudioGraph.h"
 #include "Platform/Audio/NullAudioDevice.h"
-#include "Platform/Audio/OutputProcessor.h"
+#include "bench/MixerIntoDevice.h"
 
 #include <memory>
 
@@ -14,18 +14,9 @@ struct OfflinePlayerGraph {
     OfflinePlayerGraph()
     {
         using namespace platform;
-        AudioNodeId output = 0;
-        graph.addNode({ComponentType::output, ComponentSubType::deviceOutput, ComponentMaker::builtIn}, output);
-        graph.addNode({ComponentType::mixer, ComponentSubType::multichannelMixer, ComponentMaker::builtIn}, mixer);
-        graph.open();
-        AudioProcessor* processor = nullptr;
-        graph.processorOf(output, processor);
-        auto& outputUnit = static_cast<OutputProcessor&>(*processor);
-        outputUnit.setStreamFormat(AudioScope::input, 0, StreamFormat::render(2));
         auto made = std::make_unique<NullAudioDevice>(NullDevicePacing::offline);
         device = made.get();
-        outputUnit.setDevice(std::move(made));
-        graph.connect(mixer, 0, output, 0);
+        mixer = openMixerIntoDevice(graph, std::move(made));
         player = make<QBAudioFilePlayer>(QBAudioUnitInput{&graph, mixer, 0}, QBAbstractFilePlayer::defaultRenderFormat());
     }
 

@@ -15,13 +15,14 @@
 #include "Classes/effects/QBFilter.h"
 #include "Platform/Audio/AudioGraph.h"
 #include "Platform/Audio/NullAudioDevice.h"
-#include "Platform/Audio/OutputProcessor.h"
 #include "bench/BenchMainLoop.h"
+#include "bench/MixerIntoDevice.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -91,25 +92,15 @@ struct Deck {
 // The output unit and a mixer of two decks into it, on `device`.
 struct TwoDeckGraph {
     platform::AudioGraph graph;
-    platform::AudioNodeId output = 0;
     platform::AudioNodeId mixer = 0;
 
     explicit TwoDeckGraph(std::unique_ptr<platform::AudioOutputDevice> device)
+        : mixer(bench::openMixerIntoDevice(graph, std::move(device)))
     {
-        using namespace platform;
-        graph.addNode({ComponentType::output, ComponentSubType::deviceOutput, ComponentMaker::builtIn}, output);
-        graph.addNode({ComponentType::mixer, ComponentSubType::multichannelMixer, ComponentMaker::builtIn}, mixer);
-        graph.open();
-        AudioProcessor* processor = nullptr;
-        graph.processorOf(output, processor);
-        auto& outputUnit = static_cast<OutputProcessor&>(*processor);
-        outputUnit.setStreamFormat(AudioScope::input, 0, StreamFormat::render(2));
-        AudioProcessor* mixerUnit = nullptr;
+        platform::AudioProcessor* mixerUnit = nullptr;
         graph.processorOf(mixer, mixerUnit);
-        mixerUnit->setElementCount(AudioScope::input, 2);
+        mixerUnit->setElementCount(platform::AudioScope::input, 2);
         mixerUnit->setMaximumFramesPerSlice(kMaxFrames);
-        outputUnit.setDevice(std::move(device));
-        graph.connect(mixer, 0, output, 0);
     }
     ~TwoDeckGraph()
     {
@@ -204,6 +195,13 @@ void BM_TwoKeyLockedDecksOnTheRealTimeNullDevice(benchmark::State& state)
         state.counters["first_late_buffer"] = double(nullDevice.firstLateBuffer());   // -1: none
         state.counters["underruns"] = double(decks[0].player->underrunCount() + decks[1].player->underrunCount());
         state.counters["seconds"] = double(playing.count());
+        state.counters["longest_render_ms"] = double(nullDevice.longestRender().count()) * 1e-6;
+        state.counters["longest_wake_delay_ms"] = double(nullDevice.longestWakeDelay().count()) * 1e-6;
+        // What made each late buffer late: its render, or the pacing thread waking late for it.
+        for (const NullAudioDevice::LateBuffer& late : nullDevice.lateBufferRecords())
+            std::fprintf(stderr, "late buffer %lld at %.2f s: render %.3f ms, woke %.3f ms after it was due\n",
+                         static_cast<long long>(late.number), double(late.number) * 128.0 / 44100.0,
+                         double(late.render.count()) * 1e-6, double(late.wakeDelay.count()) * 1e-6);
     }
 }
 BENCHMARK(BM_TwoKeyLockedDecksOnTheRealTimeNullDevice)->Unit(benchmark::kSecond)->Iterations(1);

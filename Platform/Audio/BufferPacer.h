@@ -16,9 +16,11 @@ public:
     /// done after that moment, where a card would have run dry; the pace then goes on from
     /// now rather than catching up in a burst.
     bool waitForNextBuffer();
+    using Clock = std::chrono::steady_clock;
+    /// The moment the current buffer was due: the last wait's end, or the pacer's start.
+    Clock::time_point deadline() const noexcept { return _deadline; }
 
 private:
-    using Clock = std::chrono::steady_clock;
     const Clock::duration _period;
     Clock::time_point _deadline;
 };

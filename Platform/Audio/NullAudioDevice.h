@@ -1,7 +1,10 @@
 #pragma once
 #include "Platform/Audio/AudioOutputDevice.h"
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -20,6 +23,16 @@ enum class NullDevicePacing : std::uint8_t {
 /// the buffers it could not render in time. Offline, the owner pulls it as fast as it likes. Owned by the output unit; main thread.
 class PLATFORM_API NullAudioDevice final : public AudioOutputDevice {
 public:
+    /// One late buffer: how long its render took, and how long after the moment it was due
+    /// the thread woke to render it. Together they outlasted one buffer's duration.
+    struct LateBuffer {
+        std::int64_t number = 0;   // from 0 at the last start
+        std::chrono::nanoseconds render{0};
+        std::chrono::nanoseconds wakeDelay{0};
+    };
+    /// Late buffers recorded after each start; later ones are only counted.
+    static constexpr std::size_t kRecordedLateBuffers = 64;
+
     explicit NullAudioDevice(NullDevicePacing pacing = NullDevicePacing::realTime, double sampleRate = 44100.0,
                              std::uint32_t channels = 4, std::uint32_t framesPerBuffer = 512);
     ~NullAudioDevice() override;
@@ -43,10 +56,25 @@ public:
     /// Real-time pacing: the number, from 0 at the last start, of the first late buffer; -1
     /// while none came late. Tells a late start from a late buffer mid-run. Any thread.
     std::int64_t firstLateBuffer() const noexcept { return _firstLateBuffer.load(std::memory_order_acquire); }
+    /// Real-time pacing: the first kRecordedLateBuffers late buffers since the last start, in
+    /// order. Any thread.
+    std::vector<LateBuffer> lateBufferRecords() const;
+    /// Real-time pacing: the longest render and the longest wake delay since the last start.
+    /// Any thread.
+    std::chrono::nanoseconds longestRender() const noexcept
+    {
+        return std::chrono::nanoseconds(_longestRenderNs.load(std::memory_order_acquire));
+    }
+    std::chrono::nanoseconds longestWakeDelay() const noexcept
+    {
+        return std::chrono::nanoseconds(_longestWakeDelayNs.load(std::memory_order_acquire));
+    }
 
 private:
     void run();
     void pullOneBuffer(std::uint32_t frames) noexcept;
+    /// The pacing thread's record of one buffer; allocates nothing.
+    void noteBuffer(std::int64_t number, std::int64_t renderNs, std::int64_t wakeDelayNs, bool late) noexcept;
 
     const NullDevicePacing _pacing;
     const double _sampleRate;
@@ -60,6 +88,12 @@ private:
     std::atomic<std::uint64_t> _framesRendered{0};
     std::atomic<std::uint64_t> _lateBuffers{0};
     std::atomic<std::int64_t> _firstLateBuffer{-1};
+    // Each record's fields: number, render, wake delay (ns); written once per start, then
+    // published by the count.
+    std::array<std::array<std::atomic<std::int64_t>, 3>, kRecordedLateBuffers> _lateRecords{};
+    std::atomic<std::size_t> _lateRecordCount{0};
+    std::atomic<std::int64_t> _longestRenderNs{0};
+    std::atomic<std::int64_t> _longestWakeDelayNs{0};
     std::thread _thread;
 };
 

@@ -6,10 +6,13 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -99,6 +102,15 @@ TEST(NullAudioDeviceTest, CountsTheBuffersRenderedTooLateForTheirTurn)
     EXPECT_GE(device.lateBuffers(), 3u);
     EXPECT_EQ(device.firstLateBuffer(), 0);   // the first pull already outlasted its buffer
     EXPECT_EQ(device.framesPerBuffer(), 128u);
+    // Each late buffer tells what made it late: here its render.
+    const std::vector<platform::NullAudioDevice::LateBuffer> late = device.lateBufferRecords();
+    ASSERT_EQ(late.size(), std::min<std::size_t>(device.lateBuffers(), platform::NullAudioDevice::kRecordedLateBuffers));
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(late[i].number, std::int64_t(i));
+        EXPECT_GE(late[i].render, std::chrono::milliseconds(10));
+        EXPECT_GE(late[i].wakeDelay.count(), 0);
+    }
+    EXPECT_GE(device.longestRender(), std::chrono::milliseconds(10));
 }
 
 }  // namespace
