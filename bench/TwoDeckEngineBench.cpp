@@ -6,7 +6,8 @@
 //   audio per second of rendering on the one render thread; "realtime_x_cpu" per second of
 //   that thread's processor time, which other programs on a busy machine do not inflate.
 // - On the real-time null device at 128 frames, both decks key-locked: 60 s of playing (600 s
-//   with QUIB_BENCH_LONG=1), reporting the device's late buffers and the players' underruns.
+//   with QUIB_BENCH_LONG=1), reporting the device's late buffers and the players' underruns,
+//   with each late buffer's render time and wake delay; then the device alone for as long.
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/audio/DJTResampler.h"
@@ -20,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -168,11 +170,31 @@ void BM_TwoDecksWithEffectsRenderOffline(benchmark::State& state)
 }
 BENCHMARK(BM_TwoDecksWithEffectsRenderOffline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// 60 s of real-time playing, or 600 s with QUIB_BENCH_LONG=1.
+std::chrono::seconds realTimePlaying()
+{
+    const char* longRun = std::getenv("QUIB_BENCH_LONG");
+    return std::chrono::seconds(longRun && std::strcmp(longRun, "1") == 0 ? 600 : 60);
+}
+
+// The device's pacing figures, and what made each late buffer late: its render, or the pacing
+// thread waking late for it.
+void reportPacing(benchmark::State& state, const platform::NullAudioDevice& device, std::uint64_t lateBefore)
+{
+    state.counters["late_buffers"] = double(device.lateBuffers() - lateBefore);
+    state.counters["first_late_buffer"] = double(device.firstLateBuffer());   // -1: none
+    state.counters["longest_render_ms"] = double(device.longestRender().count()) * 1e-6;
+    state.counters["longest_wake_delay_ms"] = double(device.longestWakeDelay().count()) * 1e-6;
+    for (const platform::NullAudioDevice::LateBuffer& late : device.lateBufferRecords())
+        std::fprintf(stderr, "late buffer %lld at %.2f s: render %.3f ms, woke %.3f ms after it was due\n",
+                     static_cast<long long>(late.number), double(late.number) * device.framesPerBuffer() / device.sampleRate(),
+                     double(late.render.count()) * 1e-6, double(late.wakeDelay.count()) * 1e-6);
+}
+
 void BM_TwoKeyLockedDecksOnTheRealTimeNullDevice(benchmark::State& state)
 {
     using namespace platform;
-    const char* longRun = std::getenv("QUIB_BENCH_LONG");
-    const auto playing = std::chrono::seconds(longRun && std::strcmp(longRun, "1") == 0 ? 600 : 60);
+    const std::chrono::seconds playing = realTimePlaying();
     auto device = std::make_unique<NullAudioDevice>(NullDevicePacing::realTime, 44100.0, 2, 128);
     NullAudioDevice& nullDevice = *device;
     TwoDeckGraph engine(std::move(device));
@@ -191,19 +213,31 @@ void BM_TwoKeyLockedDecksOnTheRealTimeNullDevice(benchmark::State& state)
         const auto end = std::chrono::steady_clock::now() + playing;
         runMainLoopUntil([&] { return std::chrono::steady_clock::now() >= end; }, playing + std::chrono::seconds(1));
         engine.graph.stop();
-        state.counters["late_buffers"] = double(nullDevice.lateBuffers() - lateBefore);
-        state.counters["first_late_buffer"] = double(nullDevice.firstLateBuffer());   // -1: none
+        reportPacing(state, nullDevice, lateBefore);
         state.counters["underruns"] = double(decks[0].player->underrunCount() + decks[1].player->underrunCount());
         state.counters["seconds"] = double(playing.count());
-        state.counters["longest_render_ms"] = double(nullDevice.longestRender().count()) * 1e-6;
-        state.counters["longest_wake_delay_ms"] = double(nullDevice.longestWakeDelay().count()) * 1e-6;
-        // What made each late buffer late: its render, or the pacing thread waking late for it.
-        for (const NullAudioDevice::LateBuffer& late : nullDevice.lateBufferRecords())
-            std::fprintf(stderr, "late buffer %lld at %.2f s: render %.3f ms, woke %.3f ms after it was due\n",
-                         static_cast<long long>(late.number), double(late.number) * 128.0 / 44100.0,
-                         double(late.render.count()) * 1e-6, double(late.wakeDelay.count()) * 1e-6);
     }
 }
 BENCHMARK(BM_TwoKeyLockedDecksOnTheRealTimeNullDevice)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same device pulling silence from an empty render function, for as long: the late
+// buffers that the machine's scheduling alone causes, to read the engine's figure against.
+void BM_NothingOnTheRealTimeNullDevice(benchmark::State& state)
+{
+    platform::NullAudioDevice device(platform::NullDevicePacing::realTime, 44100.0, 2, 128);
+    const auto silence = [](void*, float* interleaved, std::uint32_t frames, std::uint32_t channels) noexcept {
+        std::fill(interleaved, interleaved + std::size_t(frames) * channels, 0.0f);
+    };
+    for (auto _ : state) {
+        if (!device.start(silence, nullptr).ok()) {
+            state.SkipWithError("the null device did not start");
+            return;
+        }
+        std::this_thread::sleep_for(realTimePlaying());
+        device.stop();
+        reportPacing(state, device, 0);
+    }
+}
+BENCHMARK(BM_NothingOnTheRealTimeNullDevice)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
