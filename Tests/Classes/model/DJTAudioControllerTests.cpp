@@ -297,7 +297,7 @@ TEST_F(AudioEngineFixture, TheLimiterHoldsALoudMixBelowFullScale)
     EXPECT_GT(qbtest::SignalProbe::peak(channels[0]), 0.8);
 }
 
-TEST_F(AudioEngineFixture, TheRenderThreadMakesNoSystemCallWhileDecksPlayJumpAndChangeEffects)
+TEST_F(AudioEngineFixture, TheRenderThreadMakesNoSystemCallWhileDecksPlayJumpScratchToggleKeyLockAndChangeEffects)
 {
     ASSERT_TRUE(loadBothDecks());
     for (std::int32_t number = 1; number <= 2; ++number) model->turntableNumber(number)->setIsPlaying(true);
@@ -322,6 +322,12 @@ TEST_F(AudioEngineFixture, TheRenderThreadMakesNoSystemCallWhileDecksPlayJumpAnd
         model->setValueForKeyPath(Value(0.2f + 0.15f * float(round % 5)),
                                   platform::KeyPath("turntable2.effects.filter.currentValue"));
         model->setValueForKeyPath(Value(-6.0f * float(round % 3)), platform::KeyPath("turntable1.effects.lowEQ.currentValue"));
+        // Deck 1 faster, its key lock on every other round; a hand on deck 2's platter every third.
+        model->setValueForKeyPath(Value(1.04f), platform::KeyPath("turntable1.effects.tempo.currentValue"));
+        model->setValueForKeyPath(Value(round % 2 == 0), platform::KeyPath("turntable1.preservesPitch"));
+        QBScratchingController& hand = midiModel->midiTurntableNumber(2)->scratchingController();
+        if (round % 3 == 0) hand.startScratching();
+        else if (hand.isScratching()) hand.endScratching();
     };
     auto runCycles = [&](std::uint64_t cycles, auto count) {
         const std::uint64_t until = count() + cycles;
@@ -335,14 +341,17 @@ TEST_F(AudioEngineFixture, TheRenderThreadMakesNoSystemCallWhileDecksPlayJumpAnd
     watched.startWatching();
     ASSERT_TRUE(runCycles(1, [&] { return watched.renderCalls(); }));
     const qbtest::AllocationCounter allocations;
+    int stretchedRounds = 0;
     for (int round = 3; round < 15; ++round) {
         changeEverything(round);
         ASSERT_TRUE(runCycles(30, [&] { return watched.renderCalls(); }));
+        stretchedRounds += controller->turntable1()->varispeedControl().resamplerStatus() == DJTResampler::timeStretching;
     }
     const bool wasWatching = watched.watching();
     watched.stopWatching();
     const std::uint64_t allocated = allocations.count();
     controller->stopGraph();
+    EXPECT_GT(stretchedRounds, 0);   // the key lock took part
 
     EXPECT_EQ(allocated, 0u);
     if (!qbtest::SystemCallWatcher::available()) return;   // the allocations are all this build can watch
