@@ -1,14 +1,55 @@
 #pragma once
+#include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/URL.h"
+#include "Platform/UI/AlertView.h"
 
-/// Asks the maker's message endpoint whether there is a message for this version and device.
-/// No endpoint is configured for the desktop program yet, so no check starts: every request
-/// answers that none was started. Main thread.
-class QBTWebNotificationChecker {
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+class HTTPRequest;
+class Data;
+}  // namespace platform
+
+/// Asks the maker's message endpoint ("/ios/message.php" on the server the setting
+/// "QBTWebNotificationHost" names, over HTTPS unless the setting gives a scheme; empty, the
+/// default: no check, and one line says so) at most once a day, and whenever a push
+/// notification asks, whether there is a message for this program, version and device. A
+/// property-list message the endpoint redirects to shows once per installation as an alert,
+/// with a "Learn more" link when it has one; any other answer is a page, opened in the
+/// desktop's browser. One check at a time; main thread.
+class QBTWebNotificationChecker : public platform::Object, public platform::AlertViewDelegate {
+    QB_OBJECT(QBTWebNotificationChecker)
 public:
-    QBTWebNotificationChecker() = delete;
+    static inline const std::string kHostSetting = "QBTWebNotificationHost";
+    static inline const std::string kCheckDisabledKey = "QBTWebNotificationCheckDisabled";
+    static inline const std::string kLastCheckTimeKey = "QBTWebNotificationLastCheckTime";
+    static inline const std::string kMessagesShownKey = "QBTWebNotificationMessagesShown";
 
-    /// Starts a check (`pushNotification`: caused by a push notification); true when one started.
+    /// Starts a check (`pushNotification`: a push notification asks); true when one started.
     static bool startCheckWithPushNotification(bool pushNotification);
     /// The checks asked for so far in this process.
     static int checksRequested() noexcept;
+    /// Whether a check is under way.
+    static bool isChecking() noexcept;
+    /// The request for the endpoint on `server` (a host, or an address with its scheme), or
+    /// none when no valid address comes of it.
+    static std::optional<platform::URL> requestURLWithPushNotification(const std::string& server, bool pushNotification);
+
+    QBTWebNotificationChecker() = default;
+    ~QBTWebNotificationChecker() override;
+
+    void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
+
+private:
+    bool checkForMessageWithPushNotification(const std::string& server, bool pushNotification);
+    bool followRedirect(const platform::URL& target);
+    void showNotification(const platform::Data& body);
+    void finish();
+
+    std::unique_ptr<platform::HTTPRequest> m_request;
+    std::optional<std::string> m_messageName;
+    bool m_isPropertyList = false;
+    platform::URL m_answeredURL;
 };

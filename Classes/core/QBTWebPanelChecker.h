@@ -1,15 +1,72 @@
 #pragma once
+#include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/URL.h"
+
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-/// Looks up whether the maker announces a web panel that is due and shows it. No
-/// announcement name is configured for the desktop program yet, so a check ends at once
-/// without a panel. Main thread.
-class QBTWebPanelChecker {
+namespace platform {
+class Timer;
+}  // namespace platform
+
+/// Looks up whether the maker announces a web panel in the TXT records of a DNS name (the
+/// setting "QBTWebPanelDNSName"; empty, the default: no check, and one line says so), applies
+/// the settings the announcement carries, and, when the announced page is due by its showing
+/// periods and the local show history, counts the showing and opens the page in the desktop's
+/// browser, the desktop having no page view of the program's own. One check at a time; main
+/// thread.
+class QBTWebPanelChecker : public platform::Object {
+    QB_OBJECT(QBTWebPanelChecker)
 public:
-    QBTWebPanelChecker() = delete;
+    using Completion = std::function<void(bool dealtWith)>;
+    /// Hears the DNS name's TXT strings, or none after an error.
+    using Answer = std::function<void(std::optional<std::vector<std::string>> strings)>;
+    /// Looks `name` up and answers once on the main thread; the handle keeps the look-up going,
+    /// dropping it cancels.
+    using Lookup = std::function<std::shared_ptr<void>(const std::string& name, Answer answer)>;
 
-    /// Starts a check; `completion` (may be empty) hears whether a panel was dealt with.
-    static void startCheckWithCompletionHandler(const std::function<void(bool)>& completion);
-    /// The checks started so far in this process.
-    static int checksStarted() noexcept;
+    static inline const std::string kDNSNameSetting = "QBTWebPanelDNSName";
+    static inline const std::string kCurrentURLKey = "QBTWebPanelCurrentURL";
+    static inline const std::string kShowTimeKey = "QBTWebPanelShowTime";
+    static inline const std::string kShowCountKey = "QBTWebPanelShowCount";
+    /// How long the look-up may take.
+    static constexpr double kLookupTimeoutSeconds = 10.0;
+
+    /// Starts a check; `completion` (may be empty) hears once whether a panel was dealt with.
+    /// False when a check runs already, no DNS name is set or the look-up could not start.
+    static bool startCheckWithCompletionHandler(Completion completion);
+    /// The checks asked for so far in this process.
+    static int checksRequested() noexcept;
+    /// Replaces the DNS look-up (tests answer it themselves); empty: the system's resolver.
+    static void setLookup(Lookup lookup);
+
+    /// The announcement's pairs: strings without a value are dropped, the rest joined with a
+    /// space and split again at white space; each piece "key=value" with neither part empty
+    /// counts, a later one over an earlier.
+    static std::map<std::string, std::string> panelInfoFromStrings(const std::vector<std::string>& strings);
+    /// Whether the panel at `url` is due: the scheme, when given, can be opened (or, after
+    /// "!", cannot); a newly announced address starts its show count and time again; the
+    /// days since the last showing reach those of the periods ("count:days,…") for the times
+    /// it was shown.
+    static bool shouldShowPanelForURLPeriodsURLScheme(const std::string& url, std::string_view periods, std::string scheme);
+
+    explicit QBTWebPanelChecker(Completion completion);
+    ~QBTWebPanelChecker() override;
+
+private:
+    bool lookupDNSTextForDomain(const std::string& domain);
+    void didLookupDNSText(std::optional<std::vector<std::string>> strings);
+    void processPanelInfo(const std::map<std::string, std::string>& info);
+    void showPanelForURL(const platform::URL& url);
+    void finishCheck(bool dealtWith);
+
+    Completion m_completion;
+    std::shared_ptr<platform::Timer> m_dnsLookupTimeoutTimer;
+    std::shared_ptr<void> m_dnsLookup;
+    bool m_answered = false;
 };

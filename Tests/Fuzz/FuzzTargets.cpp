@@ -11,6 +11,7 @@
 #include "Fuzz/Targets/StreamingTargets.h"
 #include "Fuzz/Targets/TrackArchiveTargets.h"
 #include "Fuzz/Targets/UserStoreTargets.h"
+#include "Fuzz/Targets/WebPanelTargets.h"
 
 namespace qbfuzz {
 
@@ -19,7 +20,8 @@ const std::vector<FuzzTarget>& allFuzzTargets()
     static const std::vector<FuzzTarget> targets = [] {
         std::vector<FuzzTarget> all;
         for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets, analysisFileTargets, trackArchiveTargets, streamingTargets,
-                           setListTargets, handOverTargets, musicLibraryTargets, bookmarkTargets, userStoreTargets})
+                           setListTargets, handOverTargets, musicLibraryTargets, bookmarkTargets, userStoreTargets,
+                           webPanelTargets})
             for (FuzzTarget& target : group()) all.push_back(std::move(target));
         return all;
     }();

@@ -315,12 +315,12 @@ TEST_F(QBTAppDelegateAlertTest, TheCrossfaderAlertResetsTheAssignmentOnlyWhenAsk
 
 TEST_F(QBTAppDelegateAlertTest, TheLaunchsPromptsFollowOnALaterTurnAndWaitForSilentDecks)
 {
-    const int panelChecks = QBTWebPanelChecker::checksStarted();
+    const int panelChecks = QBTWebPanelChecker::checksRequested();
     const std::int64_t uses = platform::Pomvelle::useCount();
     delegate->applicationDidFinishLaunchingWithOptions({});
     EXPECT_EQ(platform::Pomvelle::useCount(), uses);   // not yet: on a later turn of the loop
     ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return platform::Pomvelle::useCount() == uses + 1; }));
-    EXPECT_EQ(QBTWebPanelChecker::checksStarted(), panelChecks + 1);
+    EXPECT_EQ(QBTWebPanelChecker::checksRequested(), panelChecks + 1);
     EXPECT_EQ(platform::Defaults::standard().stringForKey(platform::Pomvelle::kCurrentVersionKey),
               platform::Pomvelle::bundleVersion());
     EXPECT_TRUE(alerts->shown.empty());   // no tablet edition to point to
@@ -336,7 +336,7 @@ TEST_F(QBTAppDelegateAlertTest, TheLaunchsPromptsFollowOnALaterTurnAndWaitForSil
     play(2, true);
     EXPECT_FALSE(delegate->canPromptForRating());
     delegate->applicationWillEnterForeground();
-    EXPECT_EQ(QBTWebPanelChecker::checksStarted(), panelChecks + 3);   // the two showAlerts, not the foreground
+    EXPECT_EQ(QBTWebPanelChecker::checksRequested(), panelChecks + 3);   // the two showAlerts, not the foreground
     EXPECT_EQ(platform::Pomvelle::useCount(), uses + 4);
     play(2, false);
     setSplitOutput(true);
