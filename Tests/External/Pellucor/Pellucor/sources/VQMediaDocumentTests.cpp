@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 
 using namespace platform;
@@ -97,13 +98,21 @@ TEST_F(VQMediaDocumentTest, AFetchOfAFileThatArrivedMakesItReady)
     const std::string later = files.folder().pathOf("later.mp3");
     const auto document = make<VQMediaDocument>(URL::fileURL(later));
     ASSERT_EQ(document->status(), VQMediaDocumentStatusNotDownloaded);
+    // The status changes on the document's worker, which tells its observers there.
+    std::mutex seenLock;
     std::vector<std::int64_t> seen;
-    const Observation observation = document->observe(VQMediaDocument::kStatus.name(), Observe::none,
-                                                      [&](const Change&) { seen.push_back(document->status()); });
+    const Observation observation = document->observe(VQMediaDocument::kStatus.name(), Observe::none, [&](const Change&) {
+        const std::lock_guard guard(seenLock);
+        seen.push_back(document->status());
+    });
     ASSERT_TRUE(FileManager::copy(song, later));
     document->download();
     ASSERT_TRUE(waitForStatus(*document, VQMediaDocumentStatusReady));
-    EXPECT_EQ(seen.front(), VQMediaDocumentStatusDownloading);
+    {
+        const std::lock_guard guard(seenLock);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), VQMediaDocumentStatusDownloading);
+    }
     EXPECT_EQ(document->name(), "Sunrise");
 }
 
