@@ -74,6 +74,8 @@ public:
     /// platform::BackupExclusion); on failure logs "Error excluding <name> from backup: …".
     static void markFileAsExcludedFromBackup(const std::string& path);
 
+    /// The maker's web site, without a path.
+    static std::string makerWebSite() { return "https://www.corvandine.com"; }
     /// `address` with the campaign parameters of the program's outgoing links appended.
     static std::string taggedURLForURLCampaign(std::string_view address, std::string_view campaign);
     /// `text` with percent escapes (UTF-8) for everything but letters, digits and "-._~".

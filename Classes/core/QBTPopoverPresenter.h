@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/WeakInterface.h"
+#include "Platform/UI/PopoverController.h"
 #include "Platform/UI/Rect.h"
 
 #include <cstdint>
@@ -27,6 +28,10 @@ public:
     virtual void presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(
         ContentFactory content, platform::Rect rect, platform::View& view, std::uint64_t permittedArrowDirections,
         bool customPopover) = 0;
+    /// The popover shown now, or null.
+    virtual platform::Ref<platform::PopoverController> currentPopoverController() const { return nullptr; }
+    /// Closes the popover shown now, if any.
+    virtual void dismissPopover(bool animated) {}
 
     /// The application's presenter, which it installs here itself; held weakly, so it reads as
     /// null once that has gone. Lock it for the length of a call.

@@ -63,24 +63,39 @@ void DJTMediaItemTrack::loadMediaItemProperties(const platform::MediaItem& item)
 platform::Ref<platform::MediaItem> DJTMediaItemTrack::mediaItem() const
 {
     if (const auto* stored = attribute(kMediaObjectKey).as<platform::MediaItem>()) return platform::Ref<platform::MediaItem>(const_cast<platform::MediaItem*>(stored));
-    platform::Ref<platform::MediaItem> found;
-    if (const auto number = persistentIDNumberForString(attribute(kPersistentIDKey).toString())) found = mediaItemForPersistentID(*number);
-    const std::string name = attribute(kNameKey).toString();
-    if (!found && !name.empty()) {
-        std::vector<platform::MediaPropertyPredicate> filter{
-            platform::MediaPropertyPredicate::equal(platform::MediaItem::kPropertyTitle.name(), platform::Value(name))};
-        if (const platform::Value artist = attribute(kArtistKey); artist.isString())
-            filter.push_back(platform::MediaPropertyPredicate::equal(platform::MediaItem::kPropertyArtist.name(), artist));
-        const platform::Ref<platform::MediaQuery> query = platform::make<platform::MediaQuery>(std::move(filter));
-        const platform::MediaItemArray& items = query->items();
-        if (!items.empty()) found = items.back();
+    // Asked again and again while the library stays as it was, a missing item would cost a
+    // search of the whole library each time.
+    const platform::Ref<platform::MediaLibrary> library = platform::MediaLibrary::defaultMediaLibrary();
+    const std::shared_ptr<const platform::MediaLibraryContents> contents = library ? library->contents() : nullptr;
+    if (contents && _missingIn.lock() == contents) return nullptr;
+    const platform::Ref<platform::MediaItem> found = findMediaItem();
+    if (!found) {
+        _missingIn = contents;
+        platform::log("%@: the music library has no item for %@ (%@)", std::string("DJTMediaItemTrack"), attribute(kPersistentIDKey).toString(),
+                      attribute(kNameKey).toString());
+        return nullptr;
     }
-    if (!found) return nullptr;
+    _missingIn.reset();
     // What the library knows now replaces what was stored.
     auto& self = const_cast<DJTMediaItemTrack&>(*this);
     self.setAttribute(kMediaObjectKey, platform::Value(found));
     self.loadMediaItemProperties(*found);
     return found;
+}
+
+platform::Ref<platform::MediaItem> DJTMediaItemTrack::findMediaItem() const
+{
+    if (const auto number = persistentIDNumberForString(attribute(kPersistentIDKey).toString()))
+        if (platform::Ref<platform::MediaItem> found = mediaItemForPersistentID(*number)) return found;
+    const std::string name = attribute(kNameKey).toString();
+    if (name.empty()) return nullptr;
+    std::vector<platform::MediaPropertyPredicate> filter{
+        platform::MediaPropertyPredicate::equal(platform::MediaItem::kPropertyTitle.name(), platform::Value(name))};
+    if (const platform::Value artist = attribute(kArtistKey); artist.isString())
+        filter.push_back(platform::MediaPropertyPredicate::equal(platform::MediaItem::kPropertyArtist.name(), artist));
+    const platform::Ref<platform::MediaQuery> query = platform::make<platform::MediaQuery>(std::move(filter));
+    const platform::MediaItemArray& items = query->items();
+    return items.empty() ? nullptr : items.back();
 }
 
 platform::Ref<platform::Object> DJTMediaItemTrack::mediaObject() const

@@ -2,8 +2,10 @@
 #include "Classes/core/QBTrack.h"
 
 #include "Platform/Media/MediaItem.h"
+#include "Platform/Media/MediaLibrary.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 /// A track over an item of the music library, kept by the library's persistent ID. Restored
 /// from a stored archive it finds its item again when first asked, by the persistent ID, else
 /// by title and artist, and keeps the stored name, artist and duration when nothing matches.
+/// A track the library has no item for asks again only once the library's contents changed.
 /// On old systems (`platform::SystemVersion`) the item is first exported into a
 /// cache file. Main thread.
 class DJTMediaItemTrack : public QBTrack {
@@ -72,4 +75,8 @@ public:
 
 private:
     void loadMediaItemProperties(const platform::MediaItem& item);
+    platform::Ref<platform::MediaItem> findMediaItem() const;
+
+    /// The library's contents when they last held no item for this track.
+    mutable std::weak_ptr<const platform::MediaLibraryContents> _missingIn;
 };

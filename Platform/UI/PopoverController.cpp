@@ -122,4 +122,10 @@ Rect PopoverController::popoverFrame() const
     return _bubble ? _bubble->frame() : Rect{};
 }
 
+void PopoverController::setBackgroundColor(Ref<Color> color)
+{
+    _backgroundColor = std::move(color);
+    if (_bubble) _bubble->setBackgroundColor(_backgroundColor ? _backgroundColor : Color::whiteColor());
+}
+
 }  // namespace platform

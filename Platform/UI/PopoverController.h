@@ -42,8 +42,9 @@ public:
     std::uint64_t arrowDirection() const noexcept { return _arrow; }
     /// The bubble's frame in the window while visible.
     Rect popoverFrame() const;
-    /// The bubble's colour behind the content; white unless set.
-    void setBackgroundColor(Ref<Color> color) { _backgroundColor = std::move(color); }
+    /// The bubble's colour: white unless set; kept while the popover closes and opens again.
+    const Ref<Color>& backgroundColor() const noexcept { return _backgroundColor; }
+    void setBackgroundColor(Ref<Color> color);
     /// Called after the user closed the popover by tapping outside it.
     void setDidDismiss(std::function<void()> action) { _didDismiss = std::move(action); }
 

@@ -2,13 +2,17 @@
 
 #include "Classes/audio/Mixer.h"
 #include "Classes/core/DJTApplicationStateController.h"
+#include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/QBTAnalyticsController.h"
+#include "Classes/core/QBTModalPresenter.h"
 #include "Classes/core/QBTPopoverPresenter.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
+#include "Classes/iOS/screens/DJTProcessingLibraryPanelController.h"
 #include "Classes/iOS/screens/DJTSongLoader.h"
 #include "Classes/model/DJModel.h"
+#include "Classes/model/DJTAudioController.h"
 #include "Classes/model/QBAutomixController.h"
 #include "Classes/model/QBHistoryController.h"
 #include "Classes/model/QBMediaDocumentsMostRecentDataSource.h"
@@ -17,6 +21,7 @@
 #include "Classes/model/QBQueueController.h"
 
 #include "Pellucor/look/VQMediaDurationTransformer.h"
+#include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/model/KWCMediaGroup.h"
 #include "Pellucor/model/KWCMediaObject.h"
 #include "Pellucor/model/VQTPellucor.h"
@@ -27,10 +32,14 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaPlaylist.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/PopoverController.h"
 #include "Platform/UI/View.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <map>
 
 using platform::Ref;
 using platform::Value;
@@ -38,6 +47,9 @@ using platform::Value;
 namespace {
 
 constexpr std::int32_t kOpenLibraryEvent = 0;
+constexpr std::int32_t kSpotifyLoginStartEvent = 20;
+constexpr std::int32_t kSpotifyLoginFailedEvent = 21;
+constexpr std::int32_t kSpotifyLoginEvent = 22;
 constexpr std::uint64_t kNotFound = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
 std::string localized(std::string_view key)
@@ -88,6 +100,22 @@ std::string sourceName(std::int32_t source)
     }
 }
 
+// The analytics name of a source's tab; empty for a tag the source has not.
+std::string sectionName(std::int32_t source, std::int32_t tab)
+{
+    static const std::map<std::int32_t, const char*> kMusicLibrary{{0, "Playlist"}, {1, "Artists"}, {2, "Songs"},   {3, "Queue"},
+                                                                   {4, "Albums"},   {5, "Genres"},  {6, "History"}, {7, "iTunes Store"},
+                                                                   {8, "More"},     {9, "Documents"}};
+    static const std::map<std::int32_t, const char*> kStreaming{{20, "Playlist"}, {21, "Charts"}, {22, "Browse"}, {23, "Match"},
+                                                                {24, "Queue"},    {25, "History"}, {26, "More"},  {27, "Songs"}};
+    const auto* names = source == VQPellucorViewController::kSourceMusicLibrary ? &kMusicLibrary
+                        : source == VQPellucorViewController::kSourceStreaming  ? &kStreaming
+                                                                                : nullptr;
+    if (!names) return {};
+    const auto found = names->find(tab);
+    return found == names->end() ? std::string() : found->second;
+}
+
 }  // namespace
 
 const platform::ClassInfo& DJTPellucor::staticClassInfo()
@@ -112,6 +140,10 @@ DJTPellucor::DJTPellucor()
                                  [](const platform::Change& change) {
                                      platform::Defaults::standard().setBoolForKey(change.newValue.toBool(), kPreCueingEnabledSetting);
                                  });
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    _themeChanges = center.addObserver(VQPellucorThemeDidChangeNotification, nullptr, [this](const platform::Notification&) { themeDidChange(); });
+    _learnMore = center.addObserver(VQPellucorViewController::kSpotifyUserDidSelectLearnMoreNotification, nullptr,
+                                    [this](const platform::Notification&) { spotifyLearnMore(); });
     KWCPellucor::setSharedPellucor(platform::make<VQTPellucor>());
     _displayMode = static_cast<std::int32_t>(defaults.integerForKey(kDisplayModeSetting));
 }
@@ -139,6 +171,7 @@ void DJTPellucor::chooseTrack(platform::ViewController& source, platform::Rect r
     _mediaType = mediaType;
     _sourceRect = rect;
     _arrowDirections = permittedArrowDirections;
+    _sourceViewController = platform::retained(&source);
     if (!_libraryViewController) makeLibraryViewController();
     _libraryViewController->setActiveSources(activeSourcesForMediaType(mediaType));
     present(source);
@@ -174,6 +207,7 @@ void DJTPellucor::present(platform::ViewController& source)
             const Ref<VQPellucorViewController> library = _libraryViewController;
             presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(
                 [library] { return Ref<platform::ViewController>(library); }, _sourceRect, *source.view(), _arrowDirections, false);
+            themeDidChange();
         }
     }
     _libraryViewController->setPresented(true);
@@ -235,6 +269,53 @@ std::string DJTPellucor::remainingTimeText(double seconds)
 std::string DJTPellucor::remainingTimeToDisplay(VQPellucorViewController& /*controller*/)
 {
     return topTitleString().value_or("");
+}
+
+void DJTPellucor::libraryDidChangedDisplayMode(VQPellucorViewController& controller)
+{
+    _displayMode = controller.displayMode();
+    platform::Defaults::standard().setObjectForKey(Value(std::int64_t{_displayMode}), kDisplayModeSetting);
+    if (!isShowingLibrary()) return;
+    // The popover closes for full screen; back in a popover, it opens again where it was.
+    if (_displayMode == 1) {
+        if (const auto presenter = QBTPopoverPresenter::applicationPresenter().lock()) presenter->dismissPopover(false);
+    }
+    if (_sourceViewController) present(*_sourceViewController);
+}
+
+void DJTPellucor::themeDidChange()
+{
+    const auto presenter = QBTPopoverPresenter::applicationPresenter().lock();
+    const Ref<platform::PopoverController> popover = presenter ? presenter->currentPopoverController() : nullptr;
+    if (!popover || !popover->isPopoverVisible() || !_libraryViewController ||
+        popover->contentViewController().get() != _libraryViewController.get())
+        return;
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (const Ref<platform::Color> color = theme ? theme->popoverBackgroundColor() : nullptr) popover->setBackgroundColor(color);
+}
+
+void DJTPellucor::spotifyLearnMore()
+{
+    QBAppUtilities::openWebSite(QBAppUtilities::taggedURLForURLCampaign(QBAppUtilities::makerWebSite() + "/spotify", "spotify"));
+}
+
+void DJTPellucor::spotifySessionDidStartLogin(const platform::Notification& /*notification*/)
+{
+    QBTAnalyticsController::logEvent(kSpotifyLoginStartEvent);
+}
+
+void DJTPellucor::spotifySessionLoginFailed(const platform::Notification& notification)
+{
+    const auto found = notification.userInfo.find("error");
+    const Value error = found == notification.userInfo.end() ? Value() : found->second;
+    char text[64];
+    std::snprintf(text, sizeof text, " (%lld)", static_cast<long long>(error["code"].toInt64()));
+    QBTAnalyticsController::logEventWithParameters(kSpotifyLoginFailedEvent, {{"Error", Value(error["description"].toString() + text)}});
+}
+
+void DJTPellucor::spotifySessionDidLogin(const platform::Notification& /*notification*/)
+{
+    QBTAnalyticsController::logEvent(kSpotifyLoginEvent);
 }
 
 DJTPellucor::PlaylistContext DJTPellucor::playlistContext(std::int32_t groupingType, const Value& collection,
@@ -322,8 +403,11 @@ void DJTPellucor::setAutomixContext(std::uint64_t index, const platform::ValueAr
 void DJTPellucor::libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController& /*controller*/,
                                                                  const platform::ValueArray& objects)
 {
-    // The analysis panel comes with the window layer; until then the objects are only logged.
-    platform::log("Library analysis asked for %lu objects", objects.size());
+    const auto panel = platform::make<platform::NavigationController>(platform::make<DJTProcessingLibraryPanelController>(objects));
+    panel->setPreferredContentSize({480.0, 180.0});
+    // Over a full-screen library the panel stands above it; a library in a popover closes first.
+    if (_displayMode != 1) dismissLibrary();
+    if (const auto presenter = QBTModalPresenter::applicationPresenter().lock()) presenter->presentModalViewController(panel, true);
 }
 
 void DJTPellucor::assetsLibraryViewControllerDidPickAsset(const Value& asset)
@@ -344,6 +428,24 @@ void DJTPellucor::externalControlUp()
 {
     DJTSongLoader::sharedInstance().dismissCurrentAlertAnimated(true);
     if (_libraryViewController) _libraryViewController->externalControlUp();
+}
+
+void DJTPellucor::externalControlBack()
+{
+    if (DJTSongLoader::sharedInstance().dismissCurrentAlertAnimated(true)) return;
+    if (_libraryViewController) _libraryViewController->externalControlBack();
+}
+
+void DJTPellucor::externalControlNextSection()
+{
+    DJTSongLoader::sharedInstance().dismissCurrentAlertAnimated(true);
+    if (_libraryViewController) _libraryViewController->externalControlNextTab();
+}
+
+void DJTPellucor::externalControlPreviousSection()
+{
+    DJTSongLoader::sharedInstance().dismissCurrentAlertAnimated(true);
+    if (_libraryViewController) _libraryViewController->externalControlPreviousTab();
 }
 
 void DJTPellucor::externalControlSelectWithTurntable(Ref<Turntable> turntable)
@@ -388,11 +490,16 @@ void DJTPellucor::logOpenLibrary() const
         parameters["Library Display Mode"] = Value(std::string(_displayMode == 1 ? "Full-Screen" : "Normal"));
         const bool dark = platform::Defaults::standard().integerForKey(kThemeStyleSetting) == 1;
         parameters["Library Theme"] = Value(std::string(dark ? "Dark" : "Light"));
-        const std::string source = sourceName(_libraryViewController->currentSource());
+        const std::int32_t current = _libraryViewController->currentSource();
+        const std::string source = sourceName(current);
         if (!source.empty()) parameters["Library Source"] = Value(source);
+        const std::string section = sectionName(current, _libraryViewController->selectedTabTag());
+        if (!section.empty()) parameters["Library Section"] = Value(section);
     }
     const Ref<Mixer> mixer = model().mixer();
     parameters["Pre-cueing possible"] = Value(mixer && mixer->preCueingPossible());
     parameters["Pre-cueing split output"] = Value(platform::Defaults::standard().boolForKey("DJTSplitOutput"));
+    if (const auto* audio = dynamic_cast<DJTAudioController*>(DJTAudioController::sharedInstance().get()))
+        parameters["Pre-cueing multi channel"] = Value(audio->hasMultiChannelOutput());
     QBTAnalyticsController::logEventWithParameters(kOpenLibraryEvent, parameters);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "Pellucor/screens/VQPellucorViewController.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Value.h"
@@ -23,7 +24,7 @@ class DJTPellucor : public platform::Object, public VQPellucorViewControllerDele
     QB_OBJECT(DJTPellucor)
 public:
     static inline const std::string kDisplayModeSetting = "VQPellucorDisplayMode";
-    static inline const std::string kThemeStyleSetting = "VQPellucorThemeStyle";
+    static inline const std::string kThemeStyleSetting = VQPellucorViewController::kThemeStyleSetting;
     static inline const std::string kPreviewModeEnabledSetting = "VQMediaPreviewModeEnabled";
     static inline const std::string kPreCueingEnabledSetting = "VQMediaPreCueingEnabled";
     /// The application-state flag set each time the library is shown.
@@ -88,7 +89,12 @@ public:
     // A hardware controller's browse commands; each first closes a shown load alert.
     void externalControlDown();
     void externalControlUp();
+    /// Not forwarded when it closed an alert.
+    void externalControlBack();
     void externalControlSelectWithTurntable(platform::Ref<Turntable> turntable);
+    /// The library's next and previous tab.
+    void externalControlNextSection();
+    void externalControlPreviousSection();
     void externalControlNextSource();
     void externalControlPreviousSource();
     /// Leaves a shown alert alone.
@@ -98,6 +104,15 @@ public:
     const platform::Ref<VQPellucorViewController>& libraryViewController() const noexcept { return _libraryViewController; }
     /// Drops the closed library screen, so the next presentation makes a new one.
     void applicationDidEnterBackground();
+    /// A shown library popover takes the new theme's background colour.
+    void themeDidChange();
+    /// Opens the streaming service's page of the maker's web site.
+    void spotifyLearnMore();
+    // The streaming session's sign-in, reported to analytics; a failure's user info holds
+    // "error" (a dictionary of "domain", "code" and "description").
+    void spotifySessionDidStartLogin(const platform::Notification& notification);
+    void spotifySessionLoginFailed(const platform::Notification& notification);
+    void spotifySessionDidLogin(const platform::Notification& notification);
 
     // VQPellucorViewControllerDelegate
     void libraryViewControllerDidSelectMediaObject(VQPellucorViewController& controller, const platform::Value& mediaObject,
@@ -106,6 +121,8 @@ public:
     void libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController& controller,
                                                         const platform::ValueArray& objects) override;
     std::string remainingTimeToDisplay(VQPellucorViewController& controller) override;
+    /// Keeps the new mode for the next presentation and shows a shown library again in it.
+    void libraryDidChangedDisplayMode(VQPellucorViewController& controller) override;
     void libraryDidClose(VQPellucorViewController& controller) override;
     /// A picked picture-library asset loads like a chosen object.
     void assetsLibraryViewControllerDidPickAsset(const platform::Value& asset);
@@ -126,4 +143,7 @@ private:
     std::int32_t _displayMode = 0;
     platform::Ref<VQPellucorViewController> _libraryViewController;
     platform::Observation _preCueing;
+    platform::Ref<platform::ViewController> _sourceViewController;
+    platform::NotificationCenter::Token _themeChanges;
+    platform::NotificationCenter::Token _learnMore;
 };

@@ -2,6 +2,7 @@
 
 #include "Classes/tracks/QBTrackFactory.h"
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Media/MediaLibrary.h"
 #include "Platform/Media/MediaQuery.h"
 #include "Support/TaggedAudioFiles.h"
@@ -88,6 +89,28 @@ TEST_F(DJTMediaItemTrackLibraryTest, AnItemMakesATrackWithItsTagsAndItsArchiveHo
     ASSERT_TRUE(restored);
     EXPECT_TRUE(restored->isEqual(*track));
     EXPECT_EQ(restored->URL(), sunrise->assetURL());
+}
+
+TEST_F(DJTMediaItemTrackLibraryTest, AMissingItemIsLookedForAgainOnlyOnceTheLibraryChanged)
+{
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+    const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(
+        Value(platform::ValueDictionary{{"Persistent ID", Value("DEAD")}, {"Name", Value("Late")}, {"Artist", Value("Newcomer")}}));
+    ASSERT_TRUE(track);
+    for (int question = 0; question < 3; ++question) EXPECT_FALSE(track->mediaObject());
+    EXPECT_FALSE(track->isAvailable());
+    EXPECT_EQ(track->name(), "Late");
+    EXPECT_EQ(log.count("the music library has no item for DEAD (Late)"), 1u);  // one search, not one a question
+
+    // The song arrives: the library's new contents are searched.
+    ASSERT_TRUE(qbtest::TaggedAudioFiles::write(folder.pathOf("Music/Late.mp3"), {"Late", "Newcomer", "", "", "", 0, 0}));
+    library->rescan();
+    library->waitUntilIdle();
+    const auto* item = dynamic_cast<platform::MediaItem*>(track->mediaObject().get());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->path(), folder.pathOf("Music/Late.mp3"));
+    EXPECT_TRUE(track->isAvailable());
+    EXPECT_EQ(log.count("has no item"), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Pellucor/screens/VQPellucorViewController.h"
 
+#include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 
 #include "Platform/Foundation/Defaults.h"
@@ -48,6 +49,65 @@ void VQPellucorViewController::initiateRestoreState()
 {
     const platform::Value stored = platform::Defaults::standard().objectForKey(kCurrentSourceSetting);
     if (stored.isNumber()) setCurrentSource(stored.toInt(), false, false);
+    VQPellucorThemeManager::sharedManager().setTheme(VQPellucorThemeManager::themeForStyle(themeStyle()));
+}
+
+void VQPellucorViewController::toggleDisplayMode()
+{
+    _displayMode = _displayMode == 1 ? 0 : 1;
+    if (_delegate) _delegate->libraryDidChangedDisplayMode(*this);
+}
+
+std::int64_t VQPellucorViewController::themeStyle() const
+{
+    return platform::Defaults::standard().integerForKey(kThemeStyleSetting);
+}
+
+void VQPellucorViewController::setThemeStyle(std::int64_t style)
+{
+    platform::Defaults::standard().setObjectForKey(platform::Value(style), kThemeStyleSetting);
+    VQPellucorThemeManager::sharedManager().setTheme(VQPellucorThemeManager::themeForStyle(style));
+}
+
+std::vector<std::int32_t> VQPellucorViewController::tabTagsForSource(std::int32_t source)
+{
+    if (source == kSourceMusicLibrary) return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    if (source == kSourceStreaming) return {20, 21, 22, 23, 24, 25, 26, 27};
+    return {};
+}
+
+std::int32_t VQPellucorViewController::selectedTabTag() const
+{
+    const std::vector<std::int32_t> tabs = tabTagsForSource(_currentSource);
+    if (tabs.empty()) return -1;
+    const auto selected = _selectedTabs.find(_currentSource);
+    return selected == _selectedTabs.end() ? tabs.front() : selected->second;
+}
+
+void VQPellucorViewController::setSelectedTabTag(std::int32_t tag)
+{
+    const std::vector<std::int32_t> tabs = tabTagsForSource(_currentSource);
+    if (std::find(tabs.begin(), tabs.end(), tag) == tabs.end() || tag == selectedTabTag()) return;
+    _selectedTabs[_currentSource] = tag;
+    clearBrowsing();
+}
+
+void VQPellucorViewController::moveTab(int step)
+{
+    const std::vector<std::int32_t> tabs = tabTagsForSource(_currentSource);
+    if (tabs.empty()) return;
+    const long count = static_cast<long>(tabs.size());
+    const long position = std::find(tabs.begin(), tabs.end(), selectedTabTag()) - tabs.begin();
+    setSelectedTabTag(tabs[static_cast<std::size_t>(((position + step) % count + count) % count)]);
+}
+
+void VQPellucorViewController::clearBrowsing()
+{
+    _shownObjects.clear();
+    _shownCollection = {};
+    _shownGroupingType = 0;
+    _selectedRow.reset();
+    _previousLevels.clear();
 }
 
 void VQPellucorViewController::cancel()
@@ -59,6 +119,7 @@ void VQPellucorViewController::cancel()
 void VQPellucorViewController::showMediaObjects(platform::ValueArray objects, platform::Value collection,
                                                 std::int32_t groupingType)
 {
+    if (!_shownObjects.empty()) _previousLevels.push_back({std::move(_shownObjects), std::move(_shownCollection), _shownGroupingType, _selectedRow});
     _shownObjects = std::move(objects);
     _shownCollection = std::move(collection);
     _shownGroupingType = groupingType;
@@ -102,4 +163,25 @@ void VQPellucorViewController::externalControlTogglePreview()
     const platform::Value object = selectedMediaObject();
     if (object.isNoneOrNull()) return;
     player->playItem(platform::make<VQMediaAudioPlayerItem>(object, platform::URL(), 0.0, true));
+}
+
+void VQPellucorViewController::externalControlBack()
+{
+    if (_previousLevels.empty()) return;
+    Level level = std::move(_previousLevels.back());
+    _previousLevels.pop_back();
+    _shownObjects = std::move(level.objects);
+    _shownCollection = std::move(level.collection);
+    _shownGroupingType = level.groupingType;
+    _selectedRow = level.selectedRow;
+}
+
+void VQPellucorViewController::externalControlNextTab()
+{
+    moveTab(1);
+}
+
+void VQPellucorViewController::externalControlPreviousTab()
+{
+    moveTab(-1);
 }

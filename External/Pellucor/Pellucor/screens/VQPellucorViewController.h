@@ -5,7 +5,10 @@
 #include "Platform/UI/ViewController.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 /// The library screen: the sources by tag, the one shown now, and the list the user browses
@@ -22,6 +25,10 @@ public:
     static constexpr std::int32_t kSourceHistory = 4;
     /// The setting that keeps the shown source between runs.
     static inline const std::string kCurrentSourceSetting = "VQPellucorCurrentSource";
+    /// The setting of the library's theme: 0 light, 1 dark.
+    static inline const std::string kThemeStyleSetting = "VQPellucorThemeStyle";
+    /// Posted, with no object, when the user asks to learn more about the streaming service.
+    static constexpr std::string_view kSpotifyUserDidSelectLearnMoreNotification = "VQSpotifyUserDidSelectLearnMoreNotification";
     static inline const platform::Key kCurrentSource{"currentSource"};
 
     /// Over the sources of these tags, in this order; the first is shown.
@@ -53,12 +60,28 @@ public:
     /// 0 in a popover, 1 full screen.
     std::int32_t displayMode() const noexcept { return _displayMode; }
     void setDisplayMode(std::int32_t mode) { _displayMode = mode; }
+    /// The user's switch between popover and full screen: flips the mode, then tells the delegate.
+    void toggleDisplayMode();
+    /// 0 light, 1 dark; stored in "VQPellucorThemeStyle" and made the current theme.
+    std::int64_t themeStyle() const;
+    void setThemeStyle(std::int64_t style);
+
+    /// The tags of a source's tabs: ten for the music library (0 to 9), eight for the
+    /// streaming service (20 to 27), none for the others.
+    static std::vector<std::int32_t> tabTagsForSource(std::int32_t source);
+    /// The selected tab of the shown source, the first until another is chosen; -1 for a
+    /// source without tabs.
+    std::int32_t selectedTabTag() const;
+    /// Selects a tab of the shown source; a tag it has not changes nothing. A new tab starts
+    /// with nothing browsed.
+    void setSelectedTabTag(std::int32_t tag);
     bool isPresented() const noexcept { return _presented; }
     void setPresented(bool presented) { _presented = presented; }
     /// Closes the library and tells the delegate.
     void cancel();
 
-    /// The list the user browses now, as the delegate is told of it.
+    /// Opens the list the user browses now, as the delegate is told of it, one level below the
+    /// list shown before (which Back returns to).
     void showMediaObjects(platform::ValueArray objects, platform::Value collection, std::int32_t groupingType);
     const platform::ValueArray& shownObjects() const noexcept { return _shownObjects; }
     /// The highlighted row, none before the first move.
@@ -73,8 +96,24 @@ public:
     void externalControlSelect();
     /// Stops the preview that plays; otherwise previews the highlighted row.
     void externalControlTogglePreview();
+    /// Returns to the list shown before, with its highlight; nothing at the first level.
+    void externalControlBack();
+    /// Selects the next tab of the shown source, after the last the first; the previous one,
+    /// before the first the last.
+    void externalControlNextTab();
+    void externalControlPreviousTab();
 
 private:
+    /// A list opened before the shown one.
+    struct Level {
+        platform::ValueArray objects;
+        platform::Value collection;
+        std::int32_t groupingType = 0;
+        std::optional<std::size_t> selectedRow;
+    };
+    void moveTab(int step);
+    void clearBrowsing();
+
     std::vector<std::int32_t> _sources;
     std::vector<std::int32_t> _activeSources;
     std::int32_t _currentSource = 0;
@@ -88,4 +127,7 @@ private:
     platform::Value _shownCollection;
     std::int32_t _shownGroupingType = 0;
     std::optional<std::size_t> _selectedRow;
+    std::vector<Level> _previousLevels;
+    /// The selected tab of each source that has tabs.
+    std::map<std::int32_t, std::int32_t> _selectedTabs;
 };

@@ -1,10 +1,13 @@
 #include "Classes/iOS/screens/DJTPellucor.h"
 
 #include "Classes/core/DJTApplicationStateController.h"
+#include "Classes/core/QBTAnalyticsController.h"
+#include "Classes/core/QBTModalPresenter.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/QBRampController.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
+#include "Classes/iOS/screens/DJTProcessingLibraryPanelController.h"
 #include "Classes/iOS/screens/DJTSongLoader.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/QBAutomixController.h"
@@ -21,21 +24,29 @@
 #include "Pellucor/streaming/KWCSpotifySource.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaItemCollection.h"
 #include "Platform/Media/MediaPlaylist.h"
+#include "Platform/Net/URLOpener.h"
+#include "Platform/Services/AnalyticsLog.h"
 #include "Platform/UI/AlertView.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
 #include "Support/AlertViewRecorder.h"
 #include "Support/AudioFixtureFiles.h"
 #include "Support/MainLoopWaiter.h"
+#include "Support/ModalPresenterRecorder.h"
 #include "Support/SharedDecks.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
+#include <fstream>
 
 using platform::Ref;
 using platform::Value;
@@ -306,6 +317,109 @@ TEST_F(DJTPellucorTest, TheTitleShowsTheOtherDecksRemainingTimeAsNegative)
         bridge().setCurrentTurntableToLoad(deck);
         EXPECT_FALSE(bridge().topTitleString());
     }
+}
+
+TEST_F(DJTPellucorTest, BackReturnsToTheListBeforeAndSectionsMoveThroughTheSourcesTabs)
+{
+    const Ref<platform::ViewController> source = platform::make<platform::ViewController>();
+    bridge().chooseTrack(*source, {}, 0, *model().turntable2(), DJTPellucor::kMediaTypeAny);
+    VQPellucorViewController& library = *bridge().libraryViewController();
+    library.setCurrentSource(VQPellucorViewController::kSourceMusicLibrary, false, false);
+    const platform::ValueArray albums = songs(3);
+    const platform::ValueArray album = songs(2);
+    library.showMediaObjects(albums, {}, DJTPellucor::kGroupingSongs);
+    bridge().externalControlDown();
+    bridge().externalControlDown();
+    library.showMediaObjects(album, {}, DJTPellucor::kGroupingAlbum);
+
+    // With a load alert shown, Back only closes it.
+    DJTSongLoader::sharedInstance().showTrackNotAvailableAlertForTrack(nullptr);
+    bridge().externalControlBack();
+    EXPECT_FALSE(DJTSongLoader::sharedInstance().currentAlertView());
+    EXPECT_EQ(library.shownObjects().size(), 2u);
+    bridge().externalControlBack();
+    ASSERT_EQ(library.shownObjects().size(), 3u);
+    EXPECT_EQ(library.shownObjects()[0].asObject(), albums[0].asObject());
+    EXPECT_EQ(library.selectedRow(), std::optional<std::size_t>(1));
+    bridge().externalControlBack();  // the first level stays
+    EXPECT_EQ(library.shownObjects().size(), 3u);
+
+    struct Step {
+        bool next;
+        std::int32_t tab;
+    };
+    EXPECT_EQ(library.selectedTabTag(), 0);
+    for (const Step step : {Step{true, 1}, Step{false, 0}, Step{false, 9}, Step{true, 0}}) {
+        // A shown alert is closed and the command still goes through.
+        DJTSongLoader::sharedInstance().showTrackNotAvailableAlertForTrack(nullptr);
+        if (step.next) bridge().externalControlNextSection();
+        else bridge().externalControlPreviousSection();
+        EXPECT_FALSE(DJTSongLoader::sharedInstance().currentAlertView());
+        EXPECT_EQ(library.selectedTabTag(), step.tab);
+    }
+    EXPECT_TRUE(library.shownObjects().empty());  // another tab shows its own lists
+
+    library.setCurrentSource(VQPellucorViewController::kSourceStreaming, false, false);
+    EXPECT_EQ(library.selectedTabTag(), 20);
+    bridge().externalControlPreviousSection();
+    EXPECT_EQ(library.selectedTabTag(), 27);
+    library.setCurrentSource(VQPellucorViewController::kSourceHistory, false, false);
+    bridge().externalControlNextSection();
+    EXPECT_EQ(library.selectedTabTag(), -1);
+}
+
+TEST_F(DJTPellucorTest, TheStreamingSignInIsReportedAndLearnMoreOpensTheServicesPage)
+{
+    platform::AnalyticsLog log{folder.pathOf("Analytics.jsonl")};
+    log.startSession("key");
+    QBTAnalyticsController::setLog(&log);
+    std::vector<std::string> opened;
+    const platform::URLOpener::Launcher before = platform::URLOpener::setLauncher([&](const platform::URL& url) {
+        opened.push_back(url.absoluteString());
+        return true;
+    });
+
+    const platform::Notification none{"SPSessionNotification", nullptr, {}};
+    bridge().spotifySessionDidStartLogin(none);
+    bridge().spotifySessionLoginFailed(platform::Notification{
+        "SPSessionLoginDidFailNotification", nullptr,
+        {{"error", Value(platform::ValueDictionary{{"domain", Value("spotify")}, {"code", Value(7)}, {"description", Value("Bad password")}})}}});
+    bridge().spotifySessionDidLogin(none);
+    platform::NotificationCenter::defaultCenter().post(VQPellucorViewController::kSpotifyUserDidSelectLearnMoreNotification);
+
+    platform::URLOpener::setLauncher(before);
+    QBTAnalyticsController::setLog(nullptr);
+    std::ifstream file(log.path());
+    std::vector<nlohmann::json> events;
+    for (std::string line; std::getline(file, line);) events.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0]["event"], "Spotify login start");
+    EXPECT_EQ(events[1]["event"], "Spotify login failed");
+    EXPECT_EQ(events[1]["parameters"]["Error"], "Bad password (7)");
+    EXPECT_EQ(events[2]["event"], "Spotify login");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].starts_with("https://www.corvandine.com/spotify?")) << opened[0];
+    EXPECT_NE(opened[0].find("spotify", 35), std::string::npos);
+}
+
+TEST_F(DJTPellucorTest, AnAnalysisRequestShowsTheAnalysisPanelWithTheObjects)
+{
+    const auto modal = platform::make<qbtest::ModalPresenterRecorder>();
+    QBTModalPresenter::applicationPresenter() = modal.get();
+    const Ref<platform::ViewController> source = platform::make<platform::ViewController>();
+    bridge().chooseTrack(*source, {}, 0, *model().turntable2(), DJTPellucor::kMediaTypeAny);
+    const platform::ValueArray list = songs(2);
+    bridge().libraryViewControllerShouldAnalyseMediaObjects(*bridge().libraryViewController(), list);
+    QBTModalPresenter::applicationPresenter() = nullptr;
+
+    ASSERT_EQ(modal->presented.size(), 1u);
+    const auto* navigation = dynamic_cast<platform::NavigationController*>(modal->presented[0].get());
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_EQ(navigation->preferredContentSize(), (platform::Size{480.0, 180.0}));
+    const auto* panel = dynamic_cast<DJTProcessingLibraryPanelController*>(navigation->topViewController().get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->processingLibraryController()->trackCount(), 2u);
+    EXPECT_FALSE(bridge().isShowingLibrary());  // the library in its popover made room
 }
 
 }  // namespace
