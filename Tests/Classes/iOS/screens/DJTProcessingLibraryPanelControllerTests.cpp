@@ -5,9 +5,9 @@
 
 #include "Platform/Foundation/URL.h"
 #include "Platform/UI/ViewController.h"
+#include "Support/AudioFixtureFiles.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/ModalPresenterRecorder.h"
-#include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,8 @@ protected:
     {
         platform::ValueArray tracks;
         for (int index = 0; index < count; ++index) {
-            const auto track = DJTFileTrack::trackWithURL(platform::URL::fileURL(folder.pathOf("song" + std::to_string(index) + ".wav")));
+            const auto track = DJTFileTrack::trackWithURL(
+                platform::URL::fileURL(files.writeWav("song" + std::to_string(index) + ".wav", {std::vector<float>(441, 0.25f)})));
             track->setObjectForKey(Value(true), "Protected");
             tracks.emplace_back(track);
         }
@@ -43,7 +44,7 @@ protected:
         return {{"track", Value(track)}, {"displayTitle", Value(title)}, {"progress", Value(progress)}};
     }
 
-    qbtest::TemporaryFolder folder;
+    qbtest::AudioFixtureFiles files;
     Ref<qbtest::ModalPresenterRecorder> modal = platform::make<qbtest::ModalPresenterRecorder>();
 };
 
@@ -81,10 +82,9 @@ TEST_F(DJTProcessingLibraryPanelControllerTest, TheEndOfTheBatchClosesThePanelAn
     batch.setIsProcessing(true);
     EXPECT_EQ(DJTApplicationStateController::applicationUserInfo()->objectForKey(DJTProcessingLibraryPanelController::kAnalyzeLibraryActiveFlag),
               Value(true));
-    // Cancelled while it runs, the panel waits for the batch to end.
+    // Cancelled while it runs, the panel cancels the batch, whose end closes it.
     panel->cancelPressed();
-    EXPECT_TRUE(modal->dismissed.empty());
-    batch.setIsProcessing(false);
+    EXPECT_FALSE(batch.isProcessing());
     ASSERT_EQ(modal->dismissed.size(), 1u);
     EXPECT_EQ(modal->dismissed[0], panel.get());
     EXPECT_EQ(DJTApplicationStateController::applicationUserInfo()->objectForKey(DJTProcessingLibraryPanelController::kAnalyzeLibraryActiveFlag),
