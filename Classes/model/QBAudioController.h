@@ -51,6 +51,8 @@ public:
     /// The one audio controller; a first request made here instead of through the concrete
     /// class logs an error and gives nothing.
     static platform::Ref<QBAudioController> sharedInstance();
+    /// The one audio controller if it was made; asking makes none and logs nothing.
+    static platform::Ref<QBAudioController> existingInstance() { return sharedSlot(); }
 
     /// A controller of `model`'s decks; `init` starts it.
     explicit QBAudioController(DJModel& model);

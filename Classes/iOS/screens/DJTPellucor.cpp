@@ -499,7 +499,8 @@ void DJTPellucor::logOpenLibrary() const
     const Ref<Mixer> mixer = model().mixer();
     parameters["Pre-cueing possible"] = Value(mixer && mixer->preCueingPossible());
     parameters["Pre-cueing split output"] = Value(platform::Defaults::standard().boolForKey("DJTSplitOutput"));
-    if (const auto* audio = dynamic_cast<DJTAudioController*>(DJTAudioController::sharedInstance().get()))
+    // Only a running engine is asked: an event must not build one (with the shared graph) of its own.
+    if (const auto* audio = dynamic_cast<DJTAudioController*>(QBAudioController::existingInstance().get()))
         parameters["Pre-cueing multi channel"] = Value(audio->hasMultiChannelOutput());
     QBTAnalyticsController::logEventWithParameters(kOpenLibraryEvent, parameters);
 }

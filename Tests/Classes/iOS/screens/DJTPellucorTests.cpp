@@ -1,5 +1,6 @@
 #include "Classes/iOS/screens/DJTPellucor.h"
 
+#include "Classes/audio/Mixer.h"
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/core/QBTModalPresenter.h"
@@ -10,6 +11,7 @@
 #include "Classes/iOS/screens/DJTProcessingLibraryPanelController.h"
 #include "Classes/iOS/screens/DJTSongLoader.h"
 #include "Classes/model/DJModel.h"
+#include "Classes/model/QBAudioController.h"
 #include "Classes/model/QBAutomixController.h"
 #include "Classes/model/QBMediaDocumentsMostRecentDataSource.h"
 #include "Classes/model/QBMediaItemExtendedInfoDataSource.h"
@@ -366,6 +368,38 @@ TEST_F(DJTPellucorTest, BackReturnsToTheListBeforeAndSectionsMoveThroughTheSourc
     library.setCurrentSource(VQPellucorViewController::kSourceHistory, false, false);
     bridge().externalControlNextSection();
     EXPECT_EQ(library.selectedTabTag(), -1);
+}
+
+TEST_F(DJTPellucorTest, OpeningTheLibraryIsReportedWithItsSourceAndSectionAndStartsNoEngine)
+{
+    platform::AnalyticsLog log{folder.pathOf("Analytics.jsonl")};
+    log.startSession("key");
+    QBTAnalyticsController::setLog(&log);
+    const Ref<QBAudioController> engine = QBAudioController::existingInstance();
+    const Ref<platform::ViewController> source = platform::make<platform::ViewController>();
+    bridge().chooseTrack(*source, {}, 0, *model().turntable2(), DJTPellucor::kMediaTypeAny);
+    VQPellucorViewController& library = *bridge().libraryViewController();
+    library.setCurrentSource(VQPellucorViewController::kSourceMusicLibrary, false, false);
+    library.setSelectedTabTag(4);
+    bridge().dismissLibrary();
+    bridge().chooseTrack(*source, {}, 0, *model().turntable2(), DJTPellucor::kMediaTypeAny);
+    QBTAnalyticsController::setLog(nullptr);
+
+    // Asking the engine about its outputs must not build one beside the application's.
+    EXPECT_EQ(QBAudioController::existingInstance(), engine);
+    std::ifstream file(log.path());
+    std::vector<nlohmann::json> events;
+    for (std::string line; std::getline(file, line);) events.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(events.size(), 2u);
+    const nlohmann::json& opened = events[1];
+    EXPECT_EQ(opened["event"], "Open Library");
+    EXPECT_EQ(opened["parameters"]["Library Display Mode"], "Normal");
+    EXPECT_EQ(opened["parameters"]["Library Theme"], "Light");
+    EXPECT_EQ(opened["parameters"]["Library Source"], "iTunes");
+    EXPECT_EQ(opened["parameters"]["Library Section"], "Albums");
+    EXPECT_EQ(opened["parameters"]["Pre-cueing possible"], model().mixer()->preCueingPossible());
+    EXPECT_EQ(opened["parameters"]["Pre-cueing split output"], platform::Defaults::standard().boolForKey("DJTSplitOutput"));
+    EXPECT_EQ(opened["parameters"].contains("Pre-cueing multi channel"), engine != nullptr);
 }
 
 TEST_F(DJTPellucorTest, TheStreamingSignInIsReportedAndLearnMoreOpensTheServicesPage)
