@@ -5,6 +5,7 @@
 #include "Platform/UI/detail/TapCatcher.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -88,14 +89,14 @@ bool PopoverController::presentFromRect(const Rect& rect, View& view, std::uint6
     _bubble->layer()->setShadowOpacity(0.3f);
     _bubble->layer()->setShadowRadius(8.0);
     _bubble->layer()->setShadowOffset({0, 2});
-    auto clip = make<View>(Rect{0, 0, size.width, size.height});
-    clip->setClipsToBounds(true);
-    clip->layer()->setCornerRadius(8.0);
+    _clip = make<View>(Rect{0, 0, size.width, size.height});
+    _clip->setClipsToBounds(true);
+    _clip->layer()->setCornerRadius(8.0);
     const Ref<View> page = _content->view();
-    page->setFrame(clip->bounds());
+    page->setFrame(_clip->bounds());
     _content->viewWillAppear(animated);
-    clip->addSubview(page);
-    _bubble->addSubview(clip);
+    _clip->addSubview(page);
+    _bubble->addSubview(_clip);
     _overlay->addSubview(_bubble);
     window->addSubview(_overlay);
     if (animated) {
@@ -113,8 +114,24 @@ void PopoverController::dismiss(bool animated)
     _content->viewWillDisappear(animated);
     const Ref<View> overlay = std::move(_overlay);
     _bubble = nullptr;
+    _clip = nullptr;
     overlay->removeFromSuperview();
     _content->viewDidDisappear(animated);
+}
+
+void PopoverController::setContentViewController(Ref<ViewController> content)
+{
+    if (!content || content == _content) return;
+    const Ref<ViewController> previous = std::exchange(_content, std::move(content));
+    if (!_clip) return;
+    previous->viewWillDisappear(false);
+    previous->view()->removeFromSuperview();
+    previous->viewDidDisappear(false);
+    const Ref<View> page = _content->view();
+    page->setFrame(_clip->bounds());
+    _content->viewWillAppear(false);
+    _clip->addSubview(page);
+    _content->viewDidAppear(false);
 }
 
 Rect PopoverController::popoverFrame() const

@@ -34,6 +34,8 @@ public:
     ~PopoverController() override;
 
     const Ref<ViewController>& contentViewController() const noexcept { return _content; }
+    /// Shows another controller's view in the bubble, at once, keeping the bubble's frame.
+    void setContentViewController(Ref<ViewController> content);
     /// Shows the popover; false when `view` is in no window.
     bool presentFromRect(const Rect& rect, View& view, std::uint64_t arrowDirections, bool animated);
     void dismiss(bool animated);
@@ -52,6 +54,7 @@ private:
     Ref<ViewController> _content;
     Ref<View> _overlay;
     Ref<View> _bubble;
+    Ref<View> _clip;
     std::uint64_t _arrow = 0;
     Ref<Color> _backgroundColor;
     std::function<void()> _didDismiss;

@@ -3,6 +3,7 @@
 #include "Classes/audio/Mixer.h"
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/core/QBAppUtilities.h"
+#include "Classes/core/QBDeviceInfo.h"
 #include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/core/QBTModalPresenter.h"
 #include "Classes/core/QBTPopoverPresenter.h"
@@ -26,15 +27,21 @@
 #include "Pellucor/model/KWCMediaObject.h"
 #include "Pellucor/model/VQTPellucor.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
+#include "Pellucor/screens/VQMediaTransitionViewController.h"
 #include "Pellucor/streaming/KWCSpotifySource.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaPlaylist.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
+#include "Platform/UI/Screen.h"
+#include "Platform/UI/UserInterfaceSizeClass.h"
 #include "Platform/UI/View.h"
+#include "Platform/UI/Window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -169,9 +176,15 @@ void DJTPellucor::chooseTrack(platform::ViewController& source, platform::Rect r
     if (DJTSongLoader::sharedInstance().dismissCurrentAlertAnimated(true)) return;
     _turntableToLoad = Ref<Turntable>(&turntable);
     _mediaType = mediaType;
+    if (const auto presenter = QBTPopoverPresenter::applicationPresenter().lock()) presenter->dismissPopover(false);
     _sourceRect = rect;
     _arrowDirections = permittedArrowDirections;
     _sourceViewController = platform::retained(&source);
+    // A library made for a popover is made anew for a narrow window, which shows it full screen.
+    if (_libraryViewController && _libraryViewController->presentingPopoverController() && isCompactWidth(source)) {
+        _libraryViewController->setPresented(false);
+        _libraryViewController = nullptr;
+    }
     if (!_libraryViewController) makeLibraryViewController();
     _libraryViewController->setActiveSources(activeSourcesForMediaType(mediaType));
     present(source);
@@ -196,22 +209,70 @@ void DJTPellucor::makeLibraryViewController()
     _libraryViewController->initiateRestoreState();
 }
 
+bool DJTPellucor::isCompactWidth(platform::ViewController& source)
+{
+    return platform::DeviceProfile::current().isTablet() &&
+           platform::horizontalSizeClassOf(*source.view()) == platform::UserInterfaceSizeClass::compact;
+}
+
+platform::Size DJTPellucor::popoverContentSize() const
+{
+    // A large tablet that has the screen to itself gets the larger library.
+    const Ref<platform::Window> window = mainWindow();
+    const bool sharesScreen = !window || window->frame().size() != platform::Screen::mainSize();
+    return QBDeviceInfo::iPadPro() && !sharesScreen ? platform::Size{400.0, 680.0} : platform::Size{320.0, 568.0};
+}
+
+Ref<platform::Window> DJTPellucor::mainWindow() const
+{
+    return _sourceViewController ? _sourceViewController->view()->window() : nullptr;
+}
+
 void DJTPellucor::present(platform::ViewController& source)
 {
     willChangeValueForKey(kIsShowingLibrary);
     _displayMode = static_cast<std::int32_t>(platform::Defaults::standard().integerForKey(kDisplayModeSetting));
-    _libraryViewController->setDisplayMode(_displayMode);
-    if (_displayMode == 0) {
-        _libraryViewController->setPreferredContentSize({320.0, 568.0});
-        if (const auto presenter = QBTPopoverPresenter::applicationPresenter().lock()) {
-            const Ref<VQPellucorViewController> library = _libraryViewController;
-            presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(
-                [library] { return Ref<platform::ViewController>(library); }, _sourceRect, *source.view(), _arrowDirections, false);
-            themeDidChange();
-        }
+    // A narrow window shows the library full screen without changing the user's choice.
+    const bool compact = isCompactWidth(source);
+    _libraryViewController->setDisplayMode(compact ? 1 : _displayMode);
+    if (_libraryViewController->displayMode() == 0) {
+        _libraryViewController->setPreferredContentSize(popoverContentSize());
+        presentInPopover(_libraryViewController, source);
+    } else {
+        presentModally(true);
     }
     _libraryViewController->setPresented(true);
     didChangeValueForKey(kIsShowingLibrary);
+}
+
+void DJTPellucor::presentInPopover(const Ref<platform::ViewController>& content, platform::ViewController& source)
+{
+    const auto presenter = QBTPopoverPresenter::applicationPresenter().lock();
+    if (!presenter) return;
+    presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(
+        [content] { return content; }, _sourceRect, *source.view(), _arrowDirections, false);
+    const Ref<platform::PopoverController> popover = presenter->currentPopoverController();
+    if (popover) {
+        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        if (const Ref<platform::Color> color = theme ? theme->popoverBackgroundColor() : nullptr) popover->setBackgroundColor(color);
+    }
+    _libraryViewController->setPresentingPopoverController(popover.get());
+}
+
+void DJTPellucor::presentModally(bool animated)
+{
+    if (const auto presenter = QBTModalPresenter::applicationPresenter().lock()) {
+        presenter->presentModalViewController(_libraryViewController, animated);
+        _presentedModally = true;
+    }
+}
+
+void DJTPellucor::dismissModally(bool animated)
+{
+    if (!_presentedModally) return;
+    _presentedModally = false;
+    if (const auto presenter = QBTModalPresenter::applicationPresenter().lock())
+        presenter->dismissModalViewController(*_libraryViewController, animated);
 }
 
 void DJTPellucor::dismissLibrary()
@@ -226,6 +287,7 @@ bool DJTPellucor::isShowingLibrary() const
 
 void DJTPellucor::libraryDidClose(VQPellucorViewController& /*controller*/)
 {
+    dismissModally(true);
     willChangeValueForKey(kIsShowingLibrary);
     didChangeValueForKey(kIsShowingLibrary);
 }
@@ -273,14 +335,134 @@ std::string DJTPellucor::remainingTimeToDisplay(VQPellucorViewController& /*cont
 
 void DJTPellucor::libraryDidChangedDisplayMode(VQPellucorViewController& controller)
 {
+    if (_transition) {
+        // One switch at a time: the library is still on its way.
+        controller.setDisplayMode(_displayMode);
+        return;
+    }
     _displayMode = controller.displayMode();
     platform::Defaults::standard().setObjectForKey(Value(std::int64_t{_displayMode}), kDisplayModeSetting);
-    if (!isShowingLibrary()) return;
-    // The popover closes for full screen; back in a popover, it opens again where it was.
-    if (_displayMode == 1) {
+    if (!isShowingLibrary() || !_sourceViewController) return;
+    const Ref<platform::Window> window = mainWindow();
+    if (!window || !QBTPopoverPresenter::applicationPresenter().lock()) {
+        // Nowhere to animate: shown again at once in the new mode.
         if (const auto presenter = QBTPopoverPresenter::applicationPresenter().lock()) presenter->dismissPopover(false);
+        dismissModally(false);
+        present(*_sourceViewController);
+        return;
     }
-    if (_sourceViewController) present(*_sourceViewController);
+    if (_displayMode == 1) zoomToFullScreen(*window);
+    else zoomIntoPopover(*window);
+}
+
+void DJTPellucor::makeTransition(platform::Window& window)
+{
+    // Above everything in the main window while the library moves, as the popover is.
+    _transition = platform::make<VQMediaTransitionViewController>();
+    const Ref<platform::View> layer = _transition->view();
+    layer->setFrame(window.bounds());
+    layer->setClipsToBounds(true);
+    layer->layer()->setCornerRadius(kTransitionCornerRadius);
+    window.addSubview(layer);
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (const Ref<platform::Color> color = theme ? theme->barBackgroundColor() : nullptr)
+        _libraryViewController->view()->setBackgroundColor(color);
+}
+
+void DJTPellucor::zoomToFullScreen(platform::Window& window)
+{
+    const Ref<VQPellucorViewController> library = _libraryViewController;
+    const Ref<platform::View> libraryView = library->view();
+    platform::Rect start = libraryView->window() ? libraryView->convertRectToView(libraryView->bounds(), &window) : window.bounds();
+    start.height += kTransitionExtraHeight;
+    makeTransition(window);
+    if (const auto presenter = QBTPopoverPresenter::applicationPresenter().lock()) presenter->dismissPopover(false);
+    library->setPresentingPopoverController(nullptr);
+    library->willBeginDisplayModeTransition();
+    const Ref<platform::View> layer = _transition->view();
+    libraryView->setFrame(start);
+    layer->addSubview(libraryView);
+    // The bridge lives for the process: `this` outlasts every animation.
+    platform::View::animate(
+        kZoomDuration,
+        [&] {
+            libraryView->setFrame(layer->bounds());
+            library->willAnimateDisplayModeTransition();
+        },
+        [this, library, libraryView, layer](bool) {
+            if (const Ref<platform::View>& cover = library->animationView2()) {
+                cover->setFrame(libraryView->frame());
+                layer->insertSubviewAbove(cover, *libraryView);
+            }
+            presentModally(false);
+            if (const Ref<platform::Window> window = layer->window()) window->bringSubviewToFront(*layer);
+            library->didFinishDisplayModeTransition();
+            platform::mainQueue().async([this] { fadeOutTransition(); });
+        });
+}
+
+void DJTPellucor::zoomIntoPopover(platform::Window& window)
+{
+    const Ref<VQPellucorViewController> library = _libraryViewController;
+    dismissModally(false);
+    makeTransition(window);
+    const Ref<platform::View> layer = _transition->view();
+    const Ref<platform::View> libraryView = library->view();
+    libraryView->setFrame(layer->bounds());
+    layer->addSubview(libraryView);
+    if (const Ref<platform::View>& leaving = library->animationView1()) {
+        leaving->setFrame(libraryView->bounds());
+        libraryView->addSubview(leaving);
+    }
+    // An empty screen takes the popover's place until the library arrives there.
+    const Ref<VQMediaTransitionViewController> placeholder = platform::make<VQMediaTransitionViewController>();
+    placeholder->setPreferredContentSize(popoverContentSize());
+    placeholder->setViewDidAppearAction([this, library, libraryView, layer, weak = platform::Weak<VQMediaTransitionViewController>(placeholder.get())] {
+        const Ref<VQMediaTransitionViewController> placeholder = weak.lock();
+        if (!placeholder) return;
+        const auto presenter = QBTPopoverPresenter::applicationPresenter().lock();
+        const Ref<platform::PopoverController> popover = presenter ? presenter->currentPopoverController() : nullptr;
+        library->willBeginDisplayModeTransition();
+        const Ref<platform::View> slot = placeholder->view();
+        const platform::Rect target = slot->window() ? slot->convertRectToView(slot->bounds(), layer.get()) : layer->bounds();
+        // The popover stays under the moving library until the library takes its place.
+        if (const Ref<platform::Window> window = layer->window()) window->bringSubviewToFront(*layer);
+        platform::View::animate(
+            kZoomDuration,
+            [&] {
+                layer->setFrame(target);
+                libraryView->setFrame({0.0, 0.0, target.width, target.height});
+                library->willAnimateDisplayModeTransition();
+            },
+            [this, library, libraryView, popover](bool) {
+                if (const Ref<platform::View>& cover = library->animationView2()) {
+                    cover->setFrame(libraryView->bounds());
+                    libraryView->addSubview(cover);
+                }
+                if (popover) popover->setContentViewController(library);
+                library->didFinishDisplayModeTransition();
+                platform::mainQueue().async([this] { fadeOutTransition(); });
+            });
+    });
+    presentInPopover(placeholder, *_sourceViewController);
+}
+
+void DJTPellucor::fadeOutTransition()
+{
+    const Ref<VQPellucorViewController> library = _libraryViewController;
+    const Ref<platform::View> cover = library ? library->animationView2() : nullptr;
+    const auto finish = [this, library, cover](bool) {
+        if (cover) cover->removeFromSuperview();
+        if (library) library->setAnimationView2(nullptr);
+        if (_transition) {
+            const Ref<platform::Window> window = _transition->view()->window();
+            _transition->view()->removeFromSuperview();
+            _transition = nullptr;
+            if (window) window->makeKey();
+        }
+    };
+    if (!cover) return finish(true);
+    platform::View::animate(kFadeDuration, [cover] { cover->setAlpha(0.0); }, finish);
 }
 
 void DJTPellucor::themeDidChange()
@@ -406,7 +588,7 @@ void DJTPellucor::libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewC
     const auto panel = platform::make<platform::NavigationController>(platform::make<DJTProcessingLibraryPanelController>(objects));
     panel->setPreferredContentSize({480.0, 180.0});
     // Over a full-screen library the panel stands above it; a library in a popover closes first.
-    if (_displayMode != 1) dismissLibrary();
+    if (_libraryViewController->displayMode() != 1) dismissLibrary();
     if (const auto presenter = QBTModalPresenter::applicationPresenter().lock()) presenter->presentModalViewController(panel, true);
 }
 

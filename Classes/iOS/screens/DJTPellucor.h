@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/UI/Rect.h"
+#include "Platform/UI/Size.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,11 @@
 
 class QBTrack;
 class Turntable;
+class VQMediaTransitionViewController;
+
+namespace platform {
+class Window;
+}  // namespace platform
 
 /// The application's side of the media library: installs the framework's shared library when
 /// first used, and its preview player and tempo-and-key source when the library is first
@@ -34,6 +40,17 @@ public:
     static constexpr std::uint64_t kMediaTypeAudio = 0x00FF;
     static constexpr std::uint64_t kMediaTypeVideo = 0xFF00;
     static constexpr std::uint64_t kMediaTypeAny = ~0ULL;
+    /// Seconds the library view takes to move between a popover and the whole window.
+    static constexpr double kZoomDuration = 0.4;
+    /// Seconds the cover over the moved library takes to fade out.
+    static constexpr double kFadeDuration = 0.2;
+    static constexpr double kTransitionCornerRadius = 10.0;
+    /// How much taller than the popover the library starts its move to full screen.
+    static constexpr double kTransitionExtraHeight = 20.0;
+    /// Whether the library moves between display modes now.
+    bool isInDisplayModeTransition() const noexcept { return static_cast<bool>(_transition); }
+    /// A tablet whose window around `source` is compact across shows the library full screen.
+    static bool isCompactWidth(platform::ViewController& source);
     /// The identifier of the list of all songs.
     static constexpr std::int64_t kAllSongsIdentifier = 1111;
     /// The grouping types of a chosen list.
@@ -121,7 +138,9 @@ public:
     void libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController& controller,
                                                         const platform::ValueArray& objects) override;
     std::string remainingTimeToDisplay(VQPellucorViewController& controller) override;
-    /// Keeps the new mode for the next presentation and shows a shown library again in it.
+    /// Keeps the new mode for the next presentation and moves a shown library into it: from its
+    /// popover it grows to the whole window, then shows full screen; from full screen it shrinks
+    /// into a new popover. Each move takes `kZoomDuration`, then a cover fades in `kFadeDuration`.
     void libraryDidChangedDisplayMode(VQPellucorViewController& controller) override;
     void libraryDidClose(VQPellucorViewController& controller) override;
     /// A picked picture-library asset loads like a chosen object.
@@ -130,6 +149,16 @@ public:
 private:
     void makeLibraryViewController();
     void present(platform::ViewController& source);
+    void presentInPopover(const platform::Ref<platform::ViewController>& content, platform::ViewController& source);
+    void presentModally(bool animated);
+    void dismissModally(bool animated);
+    platform::Size popoverContentSize() const;
+    /// The window the library was last presented in, none when its screen is in none.
+    platform::Ref<platform::Window> mainWindow() const;
+    void makeTransition(platform::Window& window);
+    void zoomToFullScreen(platform::Window& window);
+    void zoomIntoPopover(platform::Window& window);
+    void fadeOutTransition();
     void logOpenLibrary() const;
     void setAutomixContext(std::uint64_t index, const platform::ValueArray& objects, std::int32_t groupingType,
                            const platform::Value& collection, const platform::Value& chosenObject);
@@ -146,4 +175,7 @@ private:
     platform::Ref<platform::ViewController> _sourceViewController;
     platform::NotificationCenter::Token _themeChanges;
     platform::NotificationCenter::Token _learnMore;
+    bool _presentedModally = false;
+    /// The layer over the main window that the library moves in, during a display-mode switch.
+    platform::Ref<VQMediaTransitionViewController> _transition;
 };

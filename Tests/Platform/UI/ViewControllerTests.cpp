@@ -1,6 +1,7 @@
 #include "Platform/UI/MenuController.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
+#include "Platform/UI/UserInterfaceSizeClass.h"
 
 #include "Support/GuiApplicationSuite.h"
 
@@ -91,6 +92,25 @@ TEST_F(ViewControllerTest, APopoverSitsBesideItsRectangleAndClosesOnATapOutside)
     EXPECT_EQ(popover->arrowDirection(), platform::PopoverArrow::right);
     popover->dismiss(false);
     EXPECT_FALSE(popover->presentFromRect({}, *make<platform::View>(), platform::PopoverArrow::any, false));   // no window
+}
+
+TEST_F(ViewControllerTest, AWindowNarrowerThanTwoPopoversIsCompactAcross)
+{
+    using platform::UserInterfaceSizeClass;
+    struct Case {
+        double width;
+        UserInterfaceSizeClass expected;
+    };
+    const auto page = make<Page>("Library");
+    EXPECT_EQ(platform::horizontalSizeClassOf(*page->view()), UserInterfaceSizeClass::regular);   // in no window
+    for (const Case c : {Case{320.0, UserInterfaceSizeClass::compact}, Case{639.0, UserInterfaceSizeClass::compact},
+                         Case{640.0, UserInterfaceSizeClass::regular}, Case{1024.0, UserInterfaceSizeClass::regular}}) {
+        const auto shared = make<platform::Window>(Rect{0, 0, c.width, 700});
+        const auto holder = make<platform::View>(Rect{0, 0, 100, 100});   // a small view in a wide window counts the window
+        shared->addSubview(holder);
+        holder->addSubview(page->view());
+        EXPECT_EQ(platform::horizontalSizeClassOf(*page->view()), c.expected) << c.width;
+    }
 }
 
 /// A responder that copies and loads.

@@ -54,6 +54,7 @@ void VQPellucorViewController::initiateRestoreState()
 
 void VQPellucorViewController::toggleDisplayMode()
 {
+    makeAnimationViews();
     _displayMode = _displayMode == 1 ? 0 : 1;
     if (_delegate) _delegate->libraryDidChangedDisplayMode(*this);
 }
@@ -110,8 +111,40 @@ void VQPellucorViewController::clearBrowsing()
     _previousLevels.clear();
 }
 
+void VQPellucorViewController::makeAnimationViews()
+{
+    // Stand-ins for the content in the old mode and the new: the cover fades once the library
+    // is shown in its new place.
+    const platform::Rect bounds = view()->bounds();
+    const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    const platform::Ref<platform::Color> cover = theme ? theme->barBackgroundColor() : nullptr;
+    for (platform::Ref<platform::View>* snapshot : {&_animationView1, &_animationView2}) {
+        *snapshot = platform::make<platform::View>(bounds);
+        if (cover) (*snapshot)->setBackgroundColor(cover);
+    }
+}
+
+void VQPellucorViewController::willBeginDisplayModeTransition()
+{
+    _inDisplayModeTransition = true;
+}
+
+void VQPellucorViewController::willAnimateDisplayModeTransition()
+{
+    if (_animationView2) _animationView2->setFrame(view()->bounds());
+}
+
+void VQPellucorViewController::didFinishDisplayModeTransition()
+{
+    _inDisplayModeTransition = false;
+    if (_animationView1) _animationView1->removeFromSuperview();
+    _animationView1 = nullptr;
+}
+
 void VQPellucorViewController::cancel()
 {
+    if (const platform::Ref<platform::PopoverController> popover = presentingPopoverController())
+        if (popover->isPopoverVisible() && popover->contentViewController().get() == this) popover->dismiss(true);
     _presented = false;
     if (_delegate) _delegate->libraryDidClose(*this);
 }

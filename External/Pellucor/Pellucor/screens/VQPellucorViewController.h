@@ -2,6 +2,9 @@
 #include "Pellucor/screens/VQPellucorViewControllerDelegate.h"
 
 #include "Platform/Foundation/Value.h"
+#include "Platform/Foundation/Weak.h"
+#include "Platform/UI/PopoverController.h"
+#include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
 
 #include <cstdint>
@@ -60,7 +63,8 @@ public:
     /// 0 in a popover, 1 full screen.
     std::int32_t displayMode() const noexcept { return _displayMode; }
     void setDisplayMode(std::int32_t mode) { _displayMode = mode; }
-    /// The user's switch between popover and full screen: flips the mode, then tells the delegate.
+    /// The user's switch between popover and full screen: makes the animation views, flips the
+    /// mode, then tells the delegate.
     void toggleDisplayMode();
     /// 0 light, 1 dark; stored in "VQPellucorThemeStyle" and made the current theme.
     std::int64_t themeStyle() const;
@@ -75,6 +79,26 @@ public:
     /// Selects a tab of the shown source; a tag it has not changes nothing. A new tab starts
     /// with nothing browsed.
     void setSelectedTabTag(std::int32_t tag);
+    /// The popover the library was last shown in, kept while it is closed; none once it is shown
+    /// otherwise. Not retained (the popover holds the library).
+    platform::Ref<platform::PopoverController> presentingPopoverController() const { return _presentingPopover.lock(); }
+    void setPresentingPopoverController(platform::PopoverController* popover) { _presentingPopover = platform::Weak<platform::PopoverController>(popover); }
+
+    // The steps of a display-mode switch, which the host animates: before the library view
+    // moves, while it moves, once it is shown in its new place.
+    /// The switch (`toggleDisplayMode`) first makes `animationView1`, which stands for the
+    /// content in the mode the library leaves, and `animationView2`, which covers its relayout
+    /// in the new one until the host fades it out and clears it.
+    void willBeginDisplayModeTransition();
+    void willAnimateDisplayModeTransition();
+    void didFinishDisplayModeTransition();
+    /// Whether a switch is between its first and last step.
+    bool isInDisplayModeTransition() const noexcept { return _inDisplayModeTransition; }
+    const platform::Ref<platform::View>& animationView1() const noexcept { return _animationView1; }
+    void setAnimationView1(platform::Ref<platform::View> view) { _animationView1 = std::move(view); }
+    const platform::Ref<platform::View>& animationView2() const noexcept { return _animationView2; }
+    void setAnimationView2(platform::Ref<platform::View> view) { _animationView2 = std::move(view); }
+
     bool isPresented() const noexcept { return _presented; }
     void setPresented(bool presented) { _presented = presented; }
     /// Closes the library and tells the delegate.
@@ -112,6 +136,7 @@ private:
         std::optional<std::size_t> selectedRow;
     };
     void moveTab(int step);
+    void makeAnimationViews();
     void clearBrowsing();
 
     std::vector<std::int32_t> _sources;
@@ -123,6 +148,10 @@ private:
     platform::Ref<platform::Object> _documentsDataSource;
     std::int32_t _displayMode = 0;
     bool _presented = false;
+    platform::Weak<platform::PopoverController> _presentingPopover;
+    bool _inDisplayModeTransition = false;
+    platform::Ref<platform::View> _animationView1;
+    platform::Ref<platform::View> _animationView2;
     platform::ValueArray _shownObjects;
     platform::Value _shownCollection;
     std::int32_t _shownGroupingType = 0;
