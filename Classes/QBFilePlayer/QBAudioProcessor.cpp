@@ -364,8 +364,12 @@ void QBAudioProcessor::readAndProcess()
                 }
                 lanes.ring.release(block);
             }
-            if (!done && lanes.finishing.get())
-                entry.processor->finishProcessing();
+            if (!done) {
+                if (lanes.finishing.get())
+                    entry.processor->finishProcessing();
+                else
+                    entry.processor->abandonProcessing();
+            }
         }));
     }
 

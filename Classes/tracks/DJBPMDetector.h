@@ -25,6 +25,7 @@ public:
     double currentProgress() const override;
     bool isDoneProcessing() const override;
     bool finishProcessing() override;
+    void abandonProcessing() override { destroyInstance(); }
     platform::ValueDictionary analyzeInfo() const override;
 
     float overalBPM() const noexcept { return m_overallTempo; }

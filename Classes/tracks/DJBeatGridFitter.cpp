@@ -1,5 +1,7 @@
 #include "Classes/tracks/DJBeatGridFitter.h"
 
+#include "Classes/tracks/DJAnalysisWorkers.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -83,8 +85,9 @@ DJBeatGridFitter::DJBeatGridFitter(const std::vector<float>& levels, std::uint32
 }
 
 DJBeatGridFitter::DJBeatGridFitter(const std::vector<float>& levels, const std::vector<float>& highLevels,
-                                   std::uint32_t hopFrames, double sampleRate)
-    : _hopFrames(hopFrames), _sampleRate(sampleRate), _attacks(attacksOf(levels)), _highAttacks(attacksOf(highLevels))
+                                   std::uint32_t hopFrames, double sampleRate, DJAnalysisWorkers* workers)
+    : _hopFrames(hopFrames), _sampleRate(sampleRate), _attacks(attacksOf(levels)), _highAttacks(attacksOf(highLevels)),
+      _workers(workers)
 {
     _highAttacks.perHop.resize(_attacks.perHop.size(), 0.0);
     std::erase_if(_highAttacks.rises, [&](const Rise& rise) {
@@ -156,7 +159,9 @@ double DJBeatGridFitter::meanAttack(const Attacks& attacks, double period, doubl
     const double inverse = 1.0 / period;
     for (const Rise& rise : attacks.rises) {
         const double offset = remainderOf(rise.position, period, inverse);
-        folded[static_cast<std::size_t>(offset / period * static_cast<double>(bins)) % bins] += rise.attack;
+        // Below `bins`, or equal where the quotient rounds up to 1: no division needed to wrap.
+        const auto bin = static_cast<std::size_t>(offset / period * static_cast<double>(bins));
+        folded[bin < bins ? bin : bin - bins] += rise.attack;
     }
     std::size_t best = 0;
     double bestSum = -1.0;
@@ -188,23 +193,37 @@ DJBeatGridFitter::Alignment DJBeatGridFitter::bestNear(const Attacks& attacks, d
     return best;
 }
 
-std::vector<DJBeatGridFitter::Alignment> DJBeatGridFitter::levelsOf(const Attacks& attacks,
-                                                                    double proposedPeriod) const
+void DJBeatGridFitter::measureLevels(double proposedPeriod, std::vector<Alignment>& levels,
+                                     std::vector<Alignment>& highLevels) const
 {
-    std::vector<Alignment> levels;
-    for (double ratio : kRelatives) {
-        const double period = proposedPeriod / ratio;
-        const double bpm = bpmOf(period, _sampleRate);
-        if (bpm < kMinBpm || bpm > kMaxBpm)
-            continue;
-        Alignment alignment = bestNear(attacks, period);
-        if (alignment.meanAttack <= 0.0)
-            continue;
-        measurePoints(attacks.perHop, alignment);
+    // One measure per band and relative, each written to its own place.
+    const std::array<const Attacks*, 2> bands{&_attacks, &_highAttacks};
+    std::array<std::array<Alignment, kRelatives.size()>, 2> measured{};
+    for (std::size_t band = 0; band < bands.size(); ++band) {
+        for (std::size_t relative = 0; relative < kRelatives.size(); ++relative) {
+            const double period = proposedPeriod / kRelatives[relative];
+            const double bpm = bpmOf(period, _sampleRate);
+            if (bpm < kMinBpm || bpm > kMaxBpm)
+                continue;
+            auto measure = [this, &attacks = *bands[band], &alignment = measured[band][relative], period] {
+                alignment = bestNear(attacks, period);
+                if (alignment.meanAttack > 0.0)
+                    measurePoints(attacks.perHop, alignment);
+            };
+            if (_workers)
+                _workers->run(measure);
+            else
+                measure();
+        }
+    }
+    if (_workers)
+        _workers->waitForAll();
+    for (const Alignment& alignment : measured[0])
         if (alignment.meanAttack > 0.0)
             levels.push_back(alignment);
-    }
-    return levels;
+    for (const Alignment& alignment : measured[1])
+        if (alignment.meanAttack > 0.0)
+            highLevels.push_back(alignment);
 }
 
 const DJBeatGridFitter::Alignment* DJBeatGridFitter::fastestComparable(const std::vector<Alignment>& levels,
@@ -228,12 +247,13 @@ DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const std::vector<DJ
 {
     if (proposed.period <= 0.0)
         return proposed;
-    const std::vector<Alignment> levels = levelsOf(_attacks, proposed.period);
+    std::vector<Alignment> levels;
+    std::vector<Alignment> highLevels;
+    measureLevels(proposed.period, levels, highLevels);
     const Alignment* chosen = fastestComparable(levels, kMeanShare, kLowerQuartileShare);
     if (!chosen)
         return sharpened(proposed, onsets);
     Grid grid = chosen->grid;
-    const std::vector<Alignment> highLevels = levelsOf(_highAttacks, proposed.period);
     if (const Alignment* high = fastestComparable(highLevels, kHighMeanShare, kHighLowerQuartileShare);
         high && high->grid.period < kFasterLevel * grid.period)
         grid = high->grid;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+class DJAnalysisWorkers;
+
 /// Chooses and straightens a track's beat grid from the one a tempo tracker proposes.
 /// Trackers lock onto the wrong metrical level — twice the tempo where hats run in eighths, two
 /// thirds of it where a two-step pattern puts its kicks off the beat — and their beats wander
@@ -11,7 +13,7 @@
 /// thirds, quarters), keeps the fastest whose grid points carry attacks nearly as strong as
 /// the best grid's do — in the whole signal, or in its top octaves where hats keep the beat of
 /// a half-time pattern — and fits that grid through the onsets on its points. One analysis
-/// thread.
+/// thread, which may hand the relatives' measures to its workers.
 class DJBeatGridFitter {
 public:
     /// A straight grid: beats at `phase + n · period` frames.
@@ -22,9 +24,11 @@ public:
 
     /// `levels`: the signal's RMS level over each hop of `hopFrames` frames, in order.
     DJBeatGridFitter(const std::vector<float>& levels, std::uint32_t hopFrames, double sampleRate);
-    /// `highLevels`: the level of the signal's top octaves over the same hops.
+    /// `highLevels`: the level of the signal's top octaves over the same hops. With
+    /// `workers`, the relatives are measured side by side on them (the fitter waits for all
+    /// their jobs).
     DJBeatGridFitter(const std::vector<float>& levels, const std::vector<float>& highLevels, std::uint32_t hopFrames,
-                     double sampleRate);
+                     double sampleRate, DJAnalysisWorkers* workers = nullptr);
 
     /// The grid for `proposed`; `onsets` (strengths 0 to 1) sharpen its period and phase.
     Grid fit(Grid proposed, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
@@ -55,8 +59,9 @@ private:
     Alignment bestNear(const Attacks& attacks, double period) const;
     /// The mean and lower quartile of the attacks at the grid's points where music plays.
     void measurePoints(const std::vector<double>& attacks, Alignment& alignment) const;
-    /// The best-placed grids of the proposed period's relatives.
-    std::vector<Alignment> levelsOf(const Attacks& attacks, double proposedPeriod) const;
+    /// The best-placed grids of the proposed period's relatives, in the whole signal and in
+    /// its top octaves.
+    void measureLevels(double proposedPeriod, std::vector<Alignment>& levels, std::vector<Alignment>& highLevels) const;
     /// The fastest of `levels` whose points carry the given shares of the strongest's attacks.
     static const Alignment* fastestComparable(const std::vector<Alignment>& levels, double meanShare,
                                               double lowerQuartileShare);
@@ -67,4 +72,5 @@ private:
     Attacks _attacks;
     Attacks _highAttacks;      // the same for the top octaves
     std::vector<bool> _active;  // per hop: whether attacks lie near
+    DJAnalysisWorkers* _workers;
 };

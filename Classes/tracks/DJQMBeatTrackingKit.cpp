@@ -1,11 +1,14 @@
 #include "Classes/tracks/DJQMBeatTrackingKit.h"
 
 #include "Classes/tracks/CWFFTManager.h"
+#include "Classes/tracks/DJAnalysisWorkers.h"
 #include "Classes/tracks/DJBeatGridFitter.h"
+#include "Classes/tracks/DJDetectionStretch.h"
 #include "Classes/tracks/DJHighPassDownmix.h"
 
+#include "Platform/Foundation/DeviceProfile.h"
+
 #include <aubio/aubio.h>
-#include <qm-dsp/dsp/onsets/DetectionFunction.h>
 #include <qm-dsp/dsp/tempotracking/DownBeat.h>
 #include <qm-dsp/dsp/tempotracking/TempoTrackV2.h>
 
@@ -13,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <optional>
 
@@ -37,12 +41,12 @@ constexpr std::size_t kSkippedDetectionValues = 2;
 // cost a fifth of the whole tempo analysis when they run through a track.
 constexpr double kEarlyEstimateSeconds = 6.0;
 constexpr double kEarlyEstimateUntilSeconds = 30.0;
+// The detection values and onsets, the largest part of the work, are computed a stretch of
+// hops (about 6 s) at a time on the kit's worker threads while the track is still being fed.
+constexpr std::size_t kStretchHops = 512;
 
 struct AubioTempoDeleter {
     void operator()(aubio_tempo_t* tempo) const { del_aubio_tempo(tempo); }
-};
-struct AubioOnsetDeleter {
-    void operator()(aubio_onset_t* onset) const { del_aubio_onset(onset); }
 };
 struct FvecDeleter {
     void operator()(fvec_t* vector) const { del_fvec(vector); }
@@ -82,15 +86,11 @@ struct DJQMBeatTrackingKit::Impl {
     std::int32_t channelCount = 0;
     std::uint32_t step = 0;
 
-    std::unique_ptr<DetectionFunction> detectionFunction;
     std::unique_ptr<DownBeat> downBeat;
     std::unique_ptr<aubio_tempo_t, AubioTempoDeleter> earlyTempo;
-    std::unique_ptr<aubio_onset_t, AubioOnsetDeleter> onsetDetector;
     std::unique_ptr<fvec_t, FvecDeleter> hopVector;
     std::unique_ptr<fvec_t, FvecDeleter> tempoOut;
-    std::unique_ptr<fvec_t, FvecDeleter> onsetOut;
 
-    std::vector<double> frame;   // the detection function's window: the last two hops
     std::vector<float> hop;      // the hop being filled
     std::uint32_t hopFill = 0;
     std::int64_t framesFed = 0;
@@ -101,42 +101,44 @@ struct DJQMBeatTrackingKit::Impl {
     std::vector<float> highHop;  // the hop being filled, above kHighBandFrom
     std::vector<OnsetRecord> rawOnsets;
     float earlyEstimate = 0.0f;
+    // The stretches handed to the workers, in order, and the one being filled; the detection
+    // values and onsets are gathered from them once the track has been fed.
+    std::vector<std::unique_ptr<DJDetectionStretch>> stretches;
+    std::unique_ptr<DJDetectionStretch> filling;
+    // The storage of analysed stretches' samples, for the next ones.
+    std::mutex spareLock;
+    std::vector<std::vector<float>> spareSamples;
 
     float tempoHint = 0.0f;
     float tempo = 0.0f;
     std::vector<std::int32_t> beats;
     std::int32_t firstDownbeat = 0;
+    // Last, so that it goes first: its jobs work on the stretches.
+    std::unique_ptr<DJAnalysisWorkers> workers;
 
     bool makeLibraries()
     {
-        DFConfig config{};
-        config.stepSize = step;
-        config.frameLength = step * 2;
-        config.DFType = DF_BROADBAND;
-        config.dbRise = 3.0;
-        config.adaptiveWhitening = false;
-        config.whiteningRelaxCoeff = -1.0;
-        config.whiteningFloor = -1.0;
-        detectionFunction = std::make_unique<DetectionFunction>(config);
         downBeat = std::make_unique<DownBeat>(static_cast<float>(sampleRate), kDownBeatDecimation, step);
         downBeat->setBeatsPerBar(kBeatsPerBar);
         auto rate = static_cast<uint_t>(sampleRate);
         CWFFTManager::makePlannerThreadSafe();   // aubio plans its transforms here, beside other analyses
         earlyTempo.reset(new_aubio_tempo("default", step * 4, step, rate));
-        onsetDetector.reset(new_aubio_onset("energy", step * 4, step, rate));
         hopVector.reset(new_fvec(step));
         tempoOut.reset(new_fvec(1));
-        onsetOut.reset(new_fvec(1));
         highPass.emplace(kHighBandFrom, sampleRate, channelCount);
         highHop.assign(step, 0.0f);
-        frame.assign(step * 2, 0.0);
         hop.assign(step, 0.0f);
-        return earlyTempo && onsetDetector && hopVector && tempoOut && onsetOut;
+        workers = std::make_unique<DJAnalysisWorkers>(
+            "DJQMBeatTrackingKit", DJAnalysisWorkers::threadCountFor(platform::DeviceProfile::current().coreCount));
+        filling = std::make_unique<DJDetectionStretch>(step, sampleRate, 0, sampleStorage());
+        return earlyTempo && hopVector && tempoOut;
     }
 
     void clear()
     {
-        std::fill(frame.begin(), frame.end(), 0.0);
+        workers->cancelAll();
+        stretches.clear();
+        filling = std::make_unique<DJDetectionStretch>(step, sampleRate, 0, sampleStorage());
         hopFill = 0;
         framesFed = 0;
         detectionValues.clear();
@@ -151,14 +153,62 @@ struct DJQMBeatTrackingKit::Impl {
         firstDownbeat = 0;
         downBeat->resetAudioBuffer();
         earlyTempo.reset(new_aubio_tempo("default", step * 4, step, static_cast<uint_t>(sampleRate)));
-        onsetDetector.reset(new_aubio_onset("energy", step * 4, step, static_cast<uint_t>(sampleRate)));
+    }
+
+    // Empty storage for a stretch's samples: an analysed stretch's, else new.
+    std::vector<float> sampleStorage()
+    {
+        std::vector<float> samples;
+        {
+            const std::lock_guard guard(spareLock);
+            if (!spareSamples.empty()) {
+                samples = std::move(spareSamples.back());
+                spareSamples.pop_back();
+            }
+        }
+        samples.clear();
+        samples.reserve((DJDetectionStretch::kContextHops + kStretchHops) * step);
+        return samples;
+    }
+
+    // Hands the stretch being filled to the workers and starts the next one after it.
+    void handOverStretch()
+    {
+        DJDetectionStretch* stretch = filling.get();
+        std::vector<float> samples = sampleStorage();
+        stretch->appendContextForNext(samples);
+        auto next = std::make_unique<DJDetectionStretch>(step, sampleRate, stretch->firstHop() + stretch->hopCount(),
+                                                         std::move(samples));
+        stretches.push_back(std::move(filling));
+        filling = std::move(next);
+        workers->run([this, stretch] {
+            stretch->analyse();
+            std::vector<float> storage = stretch->takeSamples();
+            const std::lock_guard guard(spareLock);
+            spareSamples.push_back(std::move(storage));
+        });
+    }
+
+    // The detection values and onsets of every hop fed, once the workers are done.
+    void gather()
+    {
+        if (filling->hopCount() > 0)
+            handOverStretch();
+        workers->waitForAll();
+        detectionValues.clear();
+        rawOnsets.clear();
+        for (const auto& stretch : stretches) {
+            detectionValues.insert(detectionValues.end(), stretch->detectionValues().begin(),
+                                   stretch->detectionValues().end());
+            stretch->appendOnsetsTo(rawOnsets);
+        }
     }
 
     void analyseHop()
     {
-        std::copy(frame.begin() + step, frame.end(), frame.begin());
-        std::copy(hop.begin(), hop.end(), frame.begin() + step);
-        detectionValues.push_back(detectionFunction->processTimeDomain(frame.data()));
+        filling->append(hop.data());
+        if (filling->hopCount() == kStretchHops)
+            handOverStretch();
         downBeat->pushAudioBlock(hop.data());
         double energy = 0.0;
         for (float sample : hop)
@@ -169,20 +219,14 @@ struct DJQMBeatTrackingKit::Impl {
             highEnergy += static_cast<double>(sample) * sample;
         highHopLevels.push_back(static_cast<float>(std::sqrt(highEnergy / static_cast<double>(hop.size()))));
 
-        std::copy(hop.begin(), hop.end(), hopVector->data);
         if (static_cast<double>(framesFed) <= kEarlyEstimateUntilSeconds * sampleRate) {
+            std::copy(hop.begin(), hop.end(), hopVector->data);
             aubio_tempo_do(earlyTempo.get(), hopVector.get(), tempoOut.get());
             if (static_cast<double>(framesFed) >= kEarlyEstimateSeconds * sampleRate) {
                 const float bpm = aubio_tempo_get_bpm(earlyTempo.get());
                 if (bpm > 0.0f)
                     earlyEstimate = bpm;
             }
-        }
-        aubio_onset_do(onsetDetector.get(), hopVector.get(), onsetOut.get());
-        if (onsetOut->data[0] != 0.0f) {
-            const auto last = static_cast<std::int64_t>(aubio_onset_get_last(onsetDetector.get()));
-            rawOnsets.push_back({static_cast<std::int32_t>(std::min<std::int64_t>(last, std::numeric_limits<std::int32_t>::max())),
-                                 aubio_onset_get_descriptor(onsetDetector.get())});
         }
         hopFill = 0;
     }
@@ -326,6 +370,7 @@ std::int32_t DJQMBeatTrackingKit::flush(std::int32_t /*flag*/)
         std::fill(d.highHop.begin() + d.hopFill, d.highHop.end(), 0.0f);
         d.analyseHop();
     }
+    d.gather();
     return 0;
 }
 
@@ -371,7 +416,7 @@ std::int32_t DJQMBeatTrackingKit::computeGrid(std::int32_t fixedStart, bool useF
     // beats wander, bends that by a few percent.
     if (!hinted) {
         period = medianBeatPeriod(beatPeriods, period / d.step) * d.step;
-        const DJBeatGridFitter fitter(d.hopLevels, d.highHopLevels, d.step, d.sampleRate);
+        const DJBeatGridFitter fitter(d.hopLevels, d.highHopLevels, d.step, d.sampleRate, d.workers.get());
         const DJBeatGridFitter::Grid grid = fitter.fit({period, phase}, normalizedOnsets(d.rawOnsets));
         period = grid.period;
         phase = grid.phase;

@@ -31,6 +31,10 @@ public:
     virtual bool isDoneProcessing() const { return false; }
     /// Ends the run and computes the result; true on success.
     virtual bool finishProcessing() = 0;
+    /// Called instead of finishProcessing when the run ends without a result (cancelled or
+    /// failed): lets go of what the processor holds, such as helper threads, on its own
+    /// analysis thread rather than where the processor is destroyed.
+    virtual void abandonProcessing() {}
     /// The result of the run.
     virtual platform::ValueDictionary analyzeInfo() const = 0;
 };

@@ -25,10 +25,12 @@ namespace {
 const std::vector<std::string> kProcessors = {"DJBPMDetector", "DJZGainDetector", "DJWaveformProcessor",
                                               "DJWaveformColorsProcessor", "DJKeyDetector"};
 
-/// The threads of this process whose kernel name is that of a run's or a processor's thread.
+/// The threads of this process whose kernel name is that of a run's or a processor's thread,
+/// or of the tempo analysis's helpers.
 int analysisThreadsAlive()
 {
-    std::vector<std::string> names = {platform::Thread::kernelNameFor(platform::Thread::nameForClass("QBAudioProcessor"))};
+    std::vector<std::string> names = {platform::Thread::kernelNameFor(platform::Thread::nameForClass("QBAudioProcessor")),
+                                      platform::Thread::kernelNameFor(platform::Thread::nameForClass("DJQMBeatTrackingKit"))};
     for (const std::string& processor : kProcessors)
         names.push_back(platform::Thread::kernelNameFor(platform::Thread::nameForClass(processor)));
     int alive = 0;

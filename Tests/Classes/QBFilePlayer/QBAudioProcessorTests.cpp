@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -318,6 +320,47 @@ TEST_F(QBAudioProcessorTest, ACancelledRunStopsAtTheNextBlockFinishesNoProcessor
     EXPECT_FALSE(_delegate.exited);
     EXPECT_LE(_delegate.progress.size(), 1u);
     EXPECT_LE(processor->currentProgress(), 16384.0f / (60 * 22050));
+}
+
+// The tempo analysis computes on worker threads of its own. A cancelled run lets them go on its
+// own threads before it ends, not where its processors are released later (the main thread,
+// which must not wait for analysis threads).
+TEST_F(QBAudioProcessorTest, ACancelledRunLetsItsProcessorsHelperThreadsGoBeforeItEnds)
+{
+    _device.emplace([] {
+        platform::DeviceProfile profile = platform::DeviceProfile::desktopDefault();
+        profile.coreCount = 4;
+        return profile;
+    }());
+    const std::string helperName = platform::Thread::kernelNameFor(platform::Thread::nameForClass("DJQMBeatTrackingKit"));
+    const auto helpersAlive = [&helperName] {
+        std::size_t alive = 0;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            alive += name == helperName;
+        }
+        return alive;
+    };
+    // Helpers of earlier tests' runs can only go while this test runs, never come.
+    const std::size_t before = helpersAlive();
+    // Held after its first block, which makes the tempo analysis and its helpers; the main
+    // loop does not turn until the run has ended, so its processors are still held then.
+    auto processor = processorFor(writeStereo("helpers.wav", qbtest::drumAudio(120.0, 60.0)), {"DJBPMDetector"});
+    processor->setIsProcessingPaused(true);
+    _queue->addOperation(processor);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (helpersAlive() <= before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GT(helpersAlive(), before);
+    processor->cancel();
+    while (!processor->isFinished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(processor->isFinished());
+    EXPECT_LE(helpersAlive(), before);
+    EXPECT_FALSE(processor->processors().empty());
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return _delegate.finished.load(); }));
 }
 
 TEST_F(QBAudioProcessorTest, APausedRunWaitsBetweenBlocksUntilItIsLetGo)

@@ -1,0 +1,112 @@
+#include "Classes/tracks/DJDetectionStretch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kStep = 256;
+constexpr std::int32_t kRate = 22050;
+
+// Clicks of random strength at random gaps of 20 to 140 ms, many closer than the onset
+// detector's minimum gap, with silent stretches and a quiet tone between them: onsets the
+// detector keeps and onsets it holds back fall on every side of any stretch border.
+std::vector<float> clicks(double seconds)
+{
+    const auto frames = static_cast<std::size_t>(seconds * kRate);
+    std::vector<float> samples(frames, 0.0f);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> gap(0.02, 0.14);
+    std::uniform_real_distribution<float> gain(0.1f, 0.9f);
+    std::uniform_real_distribution<float> white(-1.0f, 1.0f);
+    for (double time = 0.05; time < seconds; time += gap(random)) {
+        if (std::fmod(time, 7.0) > 6.0)
+            continue;  // a second of silence every seven
+        const auto start = static_cast<std::size_t>(time * kRate);
+        const float strength = gain(random);
+        for (std::size_t n = 0; n < 300 && start + n < frames; ++n)
+            samples[start + n] += strength * std::exp(-static_cast<float>(n) / 60.0f) * white(random);
+    }
+    for (std::size_t n = 0; n < frames; ++n)
+        samples[n] += 0.01f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 330.0 * static_cast<double>(n) / kRate));
+    return samples;
+}
+
+struct Analysis {
+    std::vector<double> values;
+    std::vector<DJBeatTrackingKit::OnsetRecord> onsets;
+};
+
+// The track cut into stretches of `stretchHops` hops, as the beat kit cuts it, analysed last
+// stretch first (the order must not matter) and joined.
+Analysis inStretches(const std::vector<float>& samples, std::size_t stretchHops)
+{
+    const std::size_t hops = samples.size() / kStep;
+    std::vector<std::unique_ptr<DJDetectionStretch>> stretches;
+    stretches.push_back(std::make_unique<DJDetectionStretch>(kStep, kRate, 0, std::vector<float>()));
+    for (std::size_t hop = 0; hop < hops; ++hop) {
+        if (stretches.back()->hopCount() == stretchHops) {
+            std::vector<float> context;
+            stretches.back()->appendContextForNext(context);
+            stretches.push_back(std::make_unique<DJDetectionStretch>(kStep, kRate, hop, std::move(context)));
+        }
+        stretches.back()->append(samples.data() + hop * kStep);
+    }
+    for (auto stretch = stretches.rbegin(); stretch != stretches.rend(); ++stretch)
+        (*stretch)->analyse();
+    Analysis analysis;
+    for (const auto& stretch : stretches) {
+        analysis.values.insert(analysis.values.end(), stretch->detectionValues().begin(), stretch->detectionValues().end());
+        stretch->appendOnsetsTo(analysis.onsets);
+    }
+    return analysis;
+}
+
+class DJDetectionStretchTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(DJDetectionStretchTest, StretchesGiveExactlyWhatOnePassOverTheTrackGives)
+{
+    const std::vector<float> samples = clicks(30.0);
+    const std::size_t hops = samples.size() / kStep;
+    const Analysis whole = inStretches(samples, hops);
+    ASSERT_EQ(whole.values.size(), hops);
+    ASSERT_GT(whole.onsets.size(), 100u);
+
+    const Analysis split = inStretches(samples, GetParam());
+    EXPECT_EQ(split.values, whole.values);
+    ASSERT_EQ(split.onsets.size(), whole.onsets.size());
+    for (std::size_t i = 0; i < whole.onsets.size(); ++i) {
+        EXPECT_EQ(split.onsets[i].position, whole.onsets[i].position) << i;
+        EXPECT_EQ(split.onsets[i].transitionEnergy, whole.onsets[i].transitionEnergy) << i;
+    }
+}
+
+// The shortest stretch that still has its full context after it, a length prime to the hop
+// pattern of the clicks, the beat kit's own, and one of a few stretches.
+INSTANTIATE_TEST_SUITE_P(Lengths, DJDetectionStretchTest, ::testing::Values(16u, 37u, 512u, 1000u));
+
+TEST(DJDetectionStretchTest, AStretchNearTheStartTakesEveryHopBeforeItAsContext)
+{
+    const std::vector<float> samples = clicks(2.0);
+    DJDetectionStretch first(kStep, kRate, 0, {});
+    for (std::size_t hop = 0; hop < 5; ++hop)
+        first.append(samples.data() + hop * kStep);
+    std::vector<float> context;
+    first.appendContextForNext(context);
+    EXPECT_EQ(context.size(), 5u * kStep);
+
+    DJDetectionStretch second(kStep, kRate, 5, std::move(context));
+    for (std::size_t hop = 5; hop < 40; ++hop)
+        second.append(samples.data() + hop * kStep);
+    std::vector<float> next;
+    second.appendContextForNext(next);
+    EXPECT_EQ(next.size(), DJDetectionStretch::kContextHops * kStep);
+    EXPECT_EQ(std::vector<float>(samples.begin() + 24 * kStep, samples.begin() + 40 * kStep), next);
+}
+
+}  // namespace
