@@ -20,7 +20,9 @@ set(QUIB_EXACT_FLOAT_OPTIONS -ffp-contract=off -fno-fast-math)
 # group count only splits groups, so no two sources meet that did not meet before.
 # Names at file scope (an anonymous namespace's too) must differ within a group. When a new
 # or changed source collides with another one ("redefinition of ..."), rename the name where
-# that is a one-line change, or leave the source out of its group:
+# that is a one-line change, or leave the source out of its group. Two helpers with one name
+# but other parameters collide silently (a call may pick the other file's helper): give each
+# file's helpers names of their own. To leave a source out:
 #   set_source_files_properties(path/FooTests.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # next to the target's other exclusions. Sources with compile options of their own always
 # build alone. -DQUIB_UNITY_BUILD=OFF builds every source alone.
@@ -46,7 +48,7 @@ function(quib_unity_build target groups)
     set_source_files_properties(${source} PROPERTIES UNITY_GROUP "group${group}")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-  # A test fixture names a type from its source's anonymous namespace, which GCC finds suspect
-  # once that source is included into another.
+  # A class (a test fixture, say) names a type from its source's anonymous namespace, which GCC
+  # finds suspect once that source is included into another.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()

@@ -17,7 +17,7 @@ std::string resolved(const std::string& path)
     return real ? *real : path;
 }
 
-platform::Value arrayValue(const std::vector<platform::Ref<QBSamplerPreset>>& presets)
+platform::Value presetArrayValue(const std::vector<platform::Ref<QBSamplerPreset>>& presets)
 {
     platform::ValueArray items;
     for (const auto& preset : presets) items.emplace_back(platform::Ref<platform::Object>(preset.get()));
@@ -32,9 +32,9 @@ const platform::ClassInfo& QBSamplerPresetCollection::staticClassInfo()
     static const auto info =
         platform::ClassInfo::describe<T>("QBSamplerPresetCollection", platform::Object::staticClassInfo())
             .property(kPresets, platform::ValueKind::array,
-                      [](platform::Object& o) { return arrayValue(static_cast<T&>(o).presets()); })
+                      [](platform::Object& o) { return presetArrayValue(static_cast<T&>(o).presets()); })
             .property(kEnabledPresets, platform::ValueKind::array,
-                      [](platform::Object& o) { return arrayValue(static_cast<T&>(o).enabledPresets()); })
+                      [](platform::Object& o) { return presetArrayValue(static_cast<T&>(o).enabledPresets()); })
             .dependsOn(kEnabledPresets, {"presets"});
     return info;
 }

@@ -26,7 +26,7 @@ constexpr std::array<const char*, 6> kRetiredKeys{"varispeed", "pitch", "timePit
 const std::string kLoadingStateKey = "_LoadingState_";
 const std::string kReplicateKey = "_Replicate_";
 
-Value entry(const platform::ValueDictionary& info, const char* key)
+Value infoEntry(const platform::ValueDictionary& info, const char* key)
 {
     const auto found = info.find(key);
     return found != info.end() ? found->second : Value();
@@ -177,8 +177,8 @@ void QBAudioTurntable::handleLoadingFinished(const platform::ValueDictionary& us
     const auto deck = turntable();
     if (!deck) return;
     const platform::Ref<Song> song = deck->song();
-    if (!entry(userInfo, "LoadingSuccess").toBool()) {
-        song->setLoadingErrorReason(entry(userInfo, "error"));
+    if (!infoEntry(userInfo, "LoadingSuccess").toBool()) {
+        song->setLoadingErrorReason(infoEntry(userInfo, "error"));
         song->setLoadingError(true);
         deck->setLoading(false);
         return;

@@ -25,7 +25,7 @@ const platform::KeyPath kBeatGridPartialPath{"processors.beatGridInfo.temporaryP
 
 const platform::ValueDictionary kNoResult;
 
-platform::Value entry(const platform::ValueDictionary& dictionary, std::string_view key)
+platform::Value entryOrNone(const platform::ValueDictionary& dictionary, std::string_view key)
 {
     const auto found = dictionary.find(key);
     return found == dictionary.end() ? platform::Value() : found->second;
@@ -468,7 +468,7 @@ void Song::onBeatGridResult()
 
 void Song::onBeatGridPartialResult(const platform::ValueDictionary& partial)
 {
-    const platform::Value estimate = entry(partial, "bpmEstimate");
+    const platform::Value estimate = entryOrNone(partial, "bpmEstimate");
     if (estimate.isNone()) return;
     setBpmEstimate(estimate.toFloat());
     if (m_bpmEstimate > 0.0f) {
@@ -562,7 +562,7 @@ const platform::ValueDictionary& Song::beatGridResult() const
 
 float Song::bpm() const
 {
-    const float estimate = entry(beatGridResult(), "manualBpmEstimate").toFloat();
+    const float estimate = entryOrNone(beatGridResult(), "manualBpmEstimate").toFloat();
     if (m_manualBpm > 0.0f && m_manualBpm != estimate) return m_manualBpm;
     if (const float automatic = autoBPMValue(); automatic > 0.0f) return automatic;
     if (const float trackBpm = trackAttribute("BPM").toFloat(); trackBpm > 0.0f) return trackBpm;
@@ -578,10 +578,10 @@ float Song::durationOfBeat() const
 
 float Song::autoBPMValue() const
 {
-    return entry(beatGridResult(), m_useStraightBeatInfo ? "alternateBpm" : "bpm").toFloat();
+    return entryOrNone(beatGridResult(), m_useStraightBeatInfo ? "alternateBpm" : "bpm").toFloat();
 }
 
-bool Song::beatAnalysisOptimized() const { return !entry(beatGridResult(), "isOptimized").isNone(); }
+bool Song::beatAnalysisOptimized() const { return !entryOrNone(beatGridResult(), "isOptimized").isNone(); }
 
 void Song::setBpmEstimate(float bpm)
 {
@@ -619,7 +619,7 @@ void Song::setBpmIsPrecise(bool precise)
 
 platform::ValueArray Song::beats() const
 {
-    return entry(beatGridResult(), m_useStraightBeatInfo ? "alternateBeats" : "beats").asArray();
+    return entryOrNone(beatGridResult(), m_useStraightBeatInfo ? "alternateBeats" : "beats").asArray();
 }
 
 platform::ValueArray Song::normalizedBeats() const
@@ -650,7 +650,7 @@ void Song::generateNormalizedBeats()
 
 void Song::setUseStraightBeatInfo(bool straight)
 {
-    if (entry(beatGridResult(), "alternateBeats").isNone()) {
+    if (entryOrNone(beatGridResult(), "alternateBeats").isNone()) {
         platform::log("warning: straight grid not available");
         return;
     }
@@ -669,7 +669,7 @@ std::int64_t Song::firstDownBeatIndex() const
 
 std::int64_t Song::autoFirstDownBeatIndex() const
 {
-    return entry(beatGridResult(), m_useStraightBeatInfo ? "alternateFirstDownBeatIndex" : "firstDownBeatIndex").toInt64();
+    return entryOrNone(beatGridResult(), m_useStraightBeatInfo ? "alternateFirstDownBeatIndex" : "firstDownBeatIndex").toInt64();
 }
 
 void Song::setManualFirstDownBeatIndex(std::int64_t index)
@@ -709,16 +709,16 @@ void Song::setManualGridStartPoint(float seconds)
     m_manualGridStartPoint = seconds;
 }
 
-std::int32_t Song::timeSignatureIndex() const { return entry(beatGridResult(), "timeSignatureIndex").toInt(); }
+std::int32_t Song::timeSignatureIndex() const { return entryOrNone(beatGridResult(), "timeSignatureIndex").toInt(); }
 
 std::int32_t Song::normalizedTimeSignatureIndex() const
 {
     return SongBeatGrid::normalizedTimeSignatureIndex(timeSignatureIndex());
 }
 
-platform::Value Song::onsets() const { return entry(beatGridResult(), "onsets"); }
+platform::Value Song::onsets() const { return entryOrNone(beatGridResult(), "onsets"); }
 
-platform::Value Song::onsetTransitionEnergies() const { return entry(beatGridResult(), "onsetTransitionEnergies"); }
+platform::Value Song::onsetTransitionEnergies() const { return entryOrNone(beatGridResult(), "onsetTransitionEnergies"); }
 
 // Key ----------------------------------------------------------------------------------------
 
@@ -750,8 +750,8 @@ platform::ValueDictionary Song::loopRegion() const
 void Song::setLoopRegion(const platform::ValueDictionary& region)
 {
     // The region is read into the song's own fields: the caller's dictionary stays untouched.
-    float start = entry(region, "loopStart").toFloat();
-    float end = entry(region, "loopEnd").toFloat();
+    float start = entryOrNone(region, "loopStart").toFloat();
+    float end = entryOrNone(region, "loopEnd").toFloat();
     if (start < 0.0f) {
         platform::log("invalid loop start beyond bounds, trimming.");
         start = 0.0f;
@@ -825,8 +825,8 @@ platform::ValueDictionary Song::songRegion() const
 void Song::setSongRegion(const platform::ValueDictionary& region)
 {
     const platform::ChangeNotice notice(*this, kSongRegion);
-    m_songStart.store(entry(region, "start").toFloat(), std::memory_order_release);
-    m_songEnd.store(entry(region, "end").toFloat(), std::memory_order_release);
+    m_songStart.store(entryOrNone(region, "start").toFloat(), std::memory_order_release);
+    m_songEnd.store(entryOrNone(region, "end").toFloat(), std::memory_order_release);
 }
 
 void Song::setSongStart(float seconds)
@@ -924,9 +924,9 @@ platform::ValueDictionary Song::waveInfo() const
     return wave ? wave->processedAnalyzeInfo() : platform::ValueDictionary();
 }
 
-platform::Value Song::waveSamples() const { return entry(waveInfo(), "waveSamples"); }
+platform::Value Song::waveSamples() const { return entryOrNone(waveInfo(), "waveSamples"); }
 
-platform::Value Song::waveSamplesPerSecond() const { return entry(waveInfo(), "waveSamplesPerSecond"); }
+platform::Value Song::waveSamplesPerSecond() const { return entryOrNone(waveInfo(), "waveSamplesPerSecond"); }
 
 platform::ValueDictionary Song::waveColorsInfo() const
 {

@@ -10,7 +10,7 @@
 namespace {
 
 using platform::RemoteCommand;
-using Status = platform::RemoteCommandStatus;
+using CommandStatus = platform::RemoteCommandStatus;
 
 constexpr RemoteCommand kHandled[] = {RemoteCommand::pause,     RemoteCommand::play,          RemoteCommand::togglePlayPause,
                                       RemoteCommand::nextTrack, RemoteCommand::previousTrack, RemoteCommand::changePlaybackPosition};
@@ -48,7 +48,7 @@ void QBRemoteCommandController::setup(platform::RemoteCommandCenter& center)
             command,
             [weak](const platform::RemoteCommandEvent& event) {
                 const auto self = weak.lock();
-                return self ? self->handle(event) : Status::noActionableNowPlayingItem;
+                return self ? self->handle(event) : CommandStatus::noActionableNowPlayingItem;
             },
             [weak, command] {
                 const auto self = weak.lock();
@@ -75,7 +75,7 @@ bool QBRemoteCommandController::isAvailable(RemoteCommand command) const
 
 platform::RemoteCommandStatus QBRemoteCommandController::handle(const platform::RemoteCommandEvent& event)
 {
-    if (!isAvailable(event.command)) return Status::noActionableNowPlayingItem;
+    if (!isAvailable(event.command)) return CommandStatus::noActionableNowPlayingItem;
     switch (event.command) {
     case RemoteCommand::pause:
         for (const platform::Value& entry : m_model.turntables())
@@ -90,12 +90,12 @@ platform::RemoteCommandStatus QBRemoteCommandController::handle(const platform::
     case RemoteCommand::previousTrack: m_midiModel.triggerAction("activeTurntable.gotoZero"); break;
     case RemoteCommand::changePlaybackPosition: {
         const auto deck = m_model.activeTurntable();
-        if (!(event.positionTime < deck->song()->duration())) return Status::noActionableNowPlayingItem;
+        if (!(event.positionTime < deck->song()->duration())) return CommandStatus::noActionableNowPlayingItem;
         deck->setStartPosition(static_cast<float>(std::max(event.positionTime, 0.0)));
         break;
     }
     case RemoteCommand::seekForward:
-    case RemoteCommand::seekBackward: return Status::noActionableNowPlayingItem;
+    case RemoteCommand::seekBackward: return CommandStatus::noActionableNowPlayingItem;
     }
-    return Status::success;
+    return CommandStatus::success;
 }

@@ -373,7 +373,7 @@ void QBHistoryController::deckChanged(Turntable& deck, const platform::Key& key,
 
 namespace {
 
-std::string localized(std::string_view key) { return platform::LocalizedStrings::main().localizedString(key); }
+std::string localizedHistoryText(std::string_view key) { return platform::LocalizedStrings::main().localizedString(key); }
 
 /// Keeps `text` to its first `count` characters, cutting only between UTF-8 sequences.
 std::string firstCharacters(const std::string& text, std::size_t count)
@@ -442,7 +442,7 @@ std::string QBHistoryController::playlistNameForSessionName(const std::string& n
 {
     constexpr std::string_view space = " \t\n\r\v\f";
     const std::size_t first = name.find_first_not_of(space);
-    if (first == std::string::npos) return localized("Unnamed Playlist");
+    if (first == std::string::npos) return localizedHistoryText("Unnamed Playlist");
     const std::string trimmed = name.substr(first, name.find_last_not_of(space) - first + 1);
     return firstCharacters(trimmed, kMaxPlaylistNameLength);
 }
@@ -453,7 +453,7 @@ void QBHistoryController::saveSessionAsSpotifyPlaylist(QBHistorySession& session
     const Ref<platform::Object> keep(dynamic_cast<platform::Object*>(&session));
     const auto service = QBPlaylistExportService::installed().lock();
     if (!service) {
-        if (callback) callback(std::nullopt, platform::Error(localized("spotifyNotAvailable")));
+        if (callback) callback(std::nullopt, platform::Error(localizedHistoryText("spotifyNotAvailable")));
         return;
     }
     QBPlaylistExportService::Request request;
@@ -507,17 +507,17 @@ void QBHistoryController::shareSpotifyURL(const platform::URL& url, const std::o
     const auto service = QBPlaylistExportService::installed().lock();
     const std::optional<platform::URL> publicURL = service ? service->publicURLForSpotifyURL(url) : std::nullopt;
     if (!publicURL) return;
-    const std::string title = name ? *name : localized("Unknown");
+    const std::string title = name ? *name : localizedHistoryText("Unknown");
     const std::string link = publicURL->absoluteString();
     platform::ShareRequest request;
-    request.subject = localized("spotifySharePlaylistSubject");
+    request.subject = localizedHistoryText("spotifySharePlaylistSubject");
     request.link = *publicURL;
     // The texts of the table are the formats; the name and the link are only ever arguments.
-    request.texts[platform::ShareChannel::twitter] = platform::format(localized("spotifySharePlaylistMsgTwitter"), title, kShareDevice);
-    request.texts[platform::ShareChannel::facebook] = platform::format(localized("spotifySharePlaylistMsgFacebook"), title, kShareDevice);
-    request.texts[platform::ShareChannel::message] = platform::format(localized("spotifySharePlaylistMsgMessage"), title, kShareDevice);
+    request.texts[platform::ShareChannel::twitter] = platform::format(localizedHistoryText("spotifySharePlaylistMsgTwitter"), title, kShareDevice);
+    request.texts[platform::ShareChannel::facebook] = platform::format(localizedHistoryText("spotifySharePlaylistMsgFacebook"), title, kShareDevice);
+    request.texts[platform::ShareChannel::message] = platform::format(localizedHistoryText("spotifySharePlaylistMsgMessage"), title, kShareDevice);
     request.texts[platform::ShareChannel::mail] =
-        "<html><body>" + platform::format(localized("spotifySharePlaylistMsgMail"), htmlEscaped(link), htmlEscaped(title), kShareDevice) +
+        "<html><body>" + platform::format(localizedHistoryText("spotifySharePlaylistMsgMail"), htmlEscaped(link), htmlEscaped(title), kShareDevice) +
         "</body></html>";
     request.analyticsParameters = {{"Kind", platform::Value("Playlist")}, {"Playlist Title", platform::Value(title)}};
     platform::ShareSheet::present(request);

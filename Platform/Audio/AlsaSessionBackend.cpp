@@ -17,14 +17,14 @@ namespace {
 struct ControlCloser {
     void operator()(snd_ctl_t* control) const { snd_ctl_close(control); }
 };
-using Control = std::unique_ptr<snd_ctl_t, ControlCloser>;
+using ControlHandle = std::unique_ptr<snd_ctl_t, ControlCloser>;
 
-Control openControl(int card)
+ControlHandle openControl(int card)
 {
     snd_ctl_t* control = nullptr;
     const std::string name = "hw:" + std::to_string(card);
     if (snd_ctl_open(&control, name.c_str(), SND_CTL_NONBLOCK) < 0) return nullptr;
-    return Control(control);
+    return ControlHandle(control);
 }
 
 bool contains(const std::string& text, std::string_view fragment)
@@ -96,7 +96,7 @@ AlsaSessionBackend::~AlsaSessionBackend() = default;
 AlsaSessionBackend::CardPorts AlsaSessionBackend::probeCard(int card, const std::vector<std::string>& openPortUIDs)
 {
     CardPorts result;
-    const Control control = openControl(card);
+    const ControlHandle control = openControl(card);
     if (!control) return result;
     snd_ctl_card_info_t* info = nullptr;
     snd_ctl_card_info_alloca(&info);
@@ -140,7 +140,7 @@ std::vector<AudioPortInfo> AlsaSessionBackend::scanOutputPorts(const std::vector
     std::map<int, CardPorts> cards;
     bool cardSetChanged = false;
     for (int card = -1; snd_card_next(&card) >= 0 && card >= 0;) {
-        const Control control = openControl(card);
+        const ControlHandle control = openControl(card);
         if (!control) continue;
         snd_ctl_card_info_t* info = nullptr;
         snd_ctl_card_info_alloca(&info);

@@ -26,7 +26,7 @@
 namespace platform {
 namespace {
 
-constexpr const char* kDomain = "MusicFileTags";
+constexpr const char* kTagErrorDomain = "MusicFileTags";
 
 constexpr std::array kAudioExtensions{"mp3", "m4a", "aac", "flac", "ogg", "oga", "opus", "wav", "aif", "aiff", "aifc", "caf", "wma", "ape", "wv", "mpc"};
 constexpr std::array kVideoExtensions{"mp4", "m4v", "mov", "mkv", "webm"};
@@ -137,7 +137,7 @@ Result<MusicFileTags> readWithFFmpeg(const std::string& path)
 {
     Result<MediaFileInfo> info = MediaFileInfo::read(path);
     if (!info) return info.error();
-    if (!(info->durationSeconds > 0.0)) return Error(kDomain, 3, path + ": holds no sound or picture");
+    if (!(info->durationSeconds > 0.0)) return Error(kTagErrorDomain, 3, path + ": holds no sound or picture");
     MusicFileTags tags;
     tags.title = info->title;
     tags.artist = info->artist;
@@ -164,11 +164,11 @@ Result<MusicFileTags> MusicFileTags::read(const std::string& path)
     silenceTagLib();
     if (!knownToTagLib(path)) return readWithFFmpeg(path);  // containers TagLib does not read
     const TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Fast);
-    if (file.isNull()) return Error(kDomain, 1, path + ": not a media file that can be read");
+    if (file.isNull()) return Error(kTagErrorDomain, 1, path + ": not a media file that can be read");
     const TagLib::AudioProperties* sound = file.audioProperties();
-    if (!file.file()->isValid() || !sound) return Error(kDomain, 2, path + ": not a media file that can be read");
+    if (!file.file()->isValid() || !sound) return Error(kTagErrorDomain, 2, path + ": not a media file that can be read");
     if (sound->lengthInMilliseconds() <= 0 && sound->sampleRate() <= 0)
-        return Error(kDomain, 3, path + ": holds no sound");
+        return Error(kTagErrorDomain, 3, path + ": holds no sound");
 
     MusicFileTags tags;
     const TagLib::PropertyMap properties = file.file()->properties();

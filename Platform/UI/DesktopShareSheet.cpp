@@ -10,7 +10,9 @@ namespace platform {
 
 namespace {
 
-enum Button : std::int64_t { cancel = 0, mail = 1, web = 2 };
+constexpr std::int64_t kCancelButton = 0;
+constexpr std::int64_t kMailButton = 1;
+constexpr std::int64_t kWebButton = 2;
 
 std::string localized(std::string_view key) { return LocalizedStrings::main().localizedString(key); }
 
@@ -57,7 +59,7 @@ URL DesktopShareSheet::mailURL(const ShareRequest& request)
 
 void DesktopShareSheet::share(const ShareRequest& request)
 {
-    if (_alert) _alert->dismissWithClickedButtonIndex(cancel, false);
+    if (_alert) _alert->dismissWithClickedButtonIndex(kCancelButton, false);
     _request = request;
     _alert = make<AlertView>(request.subject, request.link.absoluteString(), localized("Cancel"),
                              std::vector<std::string>{localized("shareByMail"), localized("shareOpenLink")});
@@ -71,12 +73,12 @@ void DesktopShareSheet::alertViewClickedButtonAtIndex(AlertView& alert, std::int
     const ShareRequest request = std::move(*_request);
     _request.reset();
     _alert = nullptr;
-    if (index != mail && index != web) return;
-    const bool opened = index == mail ? URLOpener::open(mailURL(request), URLOpener::LinkKind::mail)
+    if (index != kMailButton && index != kWebButton) return;
+    const bool opened = index == kMailButton ? URLOpener::open(mailURL(request), URLOpener::LinkKind::mail)
                                       : URLOpener::open(request.link, URLOpener::LinkKind::web);
     if (!opened) return;
     ValueDictionary parameters = request.analyticsParameters;
-    parameters["Channel"] = Value(index == mail ? "Mail" : "Web");
+    parameters["Channel"] = Value(index == kMailButton ? "Mail" : "Web");
     AnalyticsLog::shared().logEvent(kAnalyticsEvent, parameters);
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string localized(std::string_view key) { return platform::LocalizedStrings::main().localizedString(key); }
+std::string localizedAutomixText(std::string_view key) { return platform::LocalizedStrings::main().localizedString(key); }
 
 }  // namespace
 
@@ -60,7 +60,7 @@ void DJTAutomixControllerDelegate::automixSetDefaultTracks()
     for (const platform::Ref<platform::MediaItem>& item : songs.items())
         tracks.emplace_back(platform::make<KWTiTunesMediaObject>(item, nullptr));
     controller->setTracks(std::move(tracks));
-    controller->setPlaylistName(localized("Music"));
+    controller->setPlaylistName(localizedAutomixText("Music"));
     controller->setPlaylistID(platform::Value(QBAutomixController::kAllSongsPlaylistID));
     controller->setPlaylistGroupingType(0);
 }
@@ -92,5 +92,7 @@ void DJTAutomixControllerDelegate::automixMatchError(const platform::Error& erro
 
 void DJTAutomixControllerDelegate::showAlert(std::string_view titleKey, std::string_view messageKey)
 {
-    platform::make<platform::AlertView>(localized(titleKey), localized(messageKey), localized("OK"), std::vector<std::string>{})->show();
+    platform::make<platform::AlertView>(localizedAutomixText(titleKey), localizedAutomixText(messageKey),
+                                        localizedAutomixText("OK"), std::vector<std::string>{})
+        ->show();
 }
