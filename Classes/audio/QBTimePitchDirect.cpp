@@ -58,6 +58,7 @@ QBTimePitchDirect::QBTimePitchDirect(const platform::StreamFormat& format, std::
                                      platform::StretchEngine engine)
     : DJAbstractProcessingUnit(format, maxFramesToRender),
       m_renderFormat(format),
+      m_renderSampleRate(sampleRateOf(format)),
       m_engine(engine),
       m_stretcher(makeStretcher(sampleRateOf(format), engine)),
       m_pullAudioBufferList(2, kMaxGatherFrames),
@@ -94,6 +95,8 @@ void QBTimePitchDirect::setRenderFormat(const platform::StreamFormat& format)
     const bool newRate = sampleRateOf(format) != sampleRateOf(m_renderFormat);
     m_renderFormat = format;
     if (!newRate) return;
+    // Published before the stretcher made for it, so a worker that takes the stretcher sees its rate.
+    m_renderSampleRate.store(sampleRateOf(format), std::memory_order_release);
     // A stretcher the worker has not taken yet was never used: it can go here.
     delete m_pendingStretcher.exchange(makeStretcher(sampleRateOf(format), m_engine).release(),
                                        std::memory_order_acq_rel);
@@ -212,7 +215,7 @@ void QBTimePitchDirect::doThreadProcessingWork()
         if (!worked) {
             // Polled, not woken: the render thread rings nobody. A third of a render cycle.
             const double cycle = double(m_currentBufferSize.load(std::memory_order_relaxed)) /
-                                 sampleRateOf(m_renderFormat);
+                                 m_renderSampleRate.load(std::memory_order_acquire);
             std::this_thread::sleep_for(std::chrono::duration<double>(std::clamp(cycle / 3.0, 0.00025, 0.002)));
         }
     }
@@ -301,7 +304,7 @@ bool QBTimePitchDirect::process()
     // The ring must cover the longest a pass has taken, so the render thread never waits out
     // a slow stretcher call.
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    const auto passFrames = std::uint32_t(seconds * sampleRateOf(m_renderFormat)) + made;
+    const auto passFrames = std::uint32_t(seconds * m_renderSampleRate.load(std::memory_order_acquire)) + made;
     m_worstPassFrames = std::max(m_worstPassFrames, std::min(passFrames, kRingFrames));
     return true;
 }
@@ -311,7 +314,7 @@ bool QBTimePitchDirect::gatherInput(std::uint32_t frames)
     // Sequentially consistent, like the pass count, so playerWillGo() knows which pass may hold it.
     QBAudioFilePlayer* player = m_player.load(std::memory_order_seq_cst);
     DJRealTimeProcessing* input = inputProcessor();
-    const double sampleRate = sampleRateOf(m_renderFormat);
+    const double sampleRate = m_renderSampleRate.load(std::memory_order_acquire);
     const platform::AudioBuffers gathered = m_pullAudioBufferList.buffers();
     std::uint32_t done = 0;
     int waits = 0;

@@ -148,6 +148,8 @@ private:
                                   std::uint32_t frames) noexcept;
 
     platform::StreamFormat m_renderFormat;
+    // The worker's copy of the render rate: the format itself is changed on the main thread.
+    std::atomic<double> m_renderSampleRate;
     std::atomic<QBAudioFilePlayer*> m_player{nullptr};
     platform::StretchEngine m_engine;
 
