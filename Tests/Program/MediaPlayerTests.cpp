@@ -132,7 +132,9 @@ TEST_F(MediaPlayerTest, PlayFromTheDesktopPutsTheToneIntoTheFileOutputFromItsFir
     ASSERT_TRUE(quib.readUntilLineContaining("Open 'tone.wav' from command line", kBound));
     ASSERT_TRUE(eventually([&] { return player("PlaybackStatus").toString() == "Paused"; }));
     EXPECT_EQ(call(kPlayer, "Play").type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(eventually([&] { return player("Position").toLongLong() > 1000000; }));   // a second heard
+    // Three seconds by the deck's clock: a loaded machine's paced output lags it, and 0.9 s of the
+    // file are compared below.
+    ASSERT_TRUE(eventually([&] { return player("Position").toLongLong() > 3000000; }));
     quib.terminate();
     ASSERT_EQ(quib.waitForExit(kBound), 0);   // quitting finishes the file
 
@@ -143,7 +145,7 @@ TEST_F(MediaPlayerTest, PlayFromTheDesktopPutsTheToneIntoTheFileOutputFromItsFir
     ASSERT_NE(heard, played[0].end());
     const std::size_t first = std::size_t(heard - played[0].begin());
     constexpr std::size_t kFade = 128;
-    constexpr std::size_t kCompared = 39690;   // 0.9 s: Play was heard for a second before quitting
+    constexpr std::size_t kCompared = 39690;   // 0.9 s
     ASSERT_GE(first, 3u);
     ASSERT_GE(played[0].size(), first + kCompared);
     // The tone as it sounds when its first sample is heard at `start` (in frames, with a
