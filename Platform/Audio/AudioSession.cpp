@@ -65,6 +65,9 @@ struct AudioSession::Impl {
     std::uint32_t preferredChannels = 2;
     double grantedRate = 0.0;
     std::uint32_t grantedFrames = 0;
+    // The buffer the last open asked for: a card that gave another keeps giving it for the
+    // same ask, so only a different ask reopens.
+    std::uint32_t requestedFrames = 0;
     std::vector<Port> ports;
     std::uint64_t arrivals = 0;
     Ref<AudioSessionRouteDescription> route = make<AudioSessionRouteDescription>();
@@ -112,6 +115,14 @@ struct AudioSession::Impl {
         }
         removed = std::any_of(ports.begin(), ports.end(), [&](const Port& p) { return !hasUID(scanned, p.info.UID); });
         ports = std::move(merged);
+    }
+
+    // The preferred buffer in frames at the rate the device plays, as the rate the program
+    // reads (`sampleRate`) turns its frames into the duration it prefers.
+    std::uint32_t preferredFramesLocked() const
+    {
+        const double rate = grantedRate > 0 ? grantedRate : preferredRate;
+        return std::uint32_t(std::max(1L, std::lround(preferredIOBufferDuration * rate)));
     }
 
     std::uint32_t maximumOutputNumberOfChannelsLocked() const
@@ -319,6 +330,7 @@ void AudioSession::setBackend(std::unique_ptr<AudioSessionBackend> backend)
     impl.preferredChannels = 2;
     impl.grantedRate = 0.0;
     impl.grantedFrames = 0;
+    impl.requestedFrames = 0;
     impl.ports.clear();
     bool added = false;
     bool removed = false;
@@ -418,10 +430,10 @@ Status AudioSession::setPreferredIOBufferDuration(double seconds)
     {
         const std::lock_guard lock(_impl->stateLock);
         _impl->preferredIOBufferDuration = seconds;
-        const double rate = _impl->grantedRate > 0 ? _impl->grantedRate : _impl->preferredRate;
-        reopen = _impl->grantedFrames != 0 && std::lround(seconds * rate) != long(_impl->grantedFrames);
+        reopen = _impl->requestedFrames != 0 && _impl->preferredFramesLocked() != _impl->requestedFrames;
     }
-    // As on a route change, a running output reopens with the new buffer.
+    // As on a route change, a running output reopens with the new buffer; asking a card again
+    // for what it refused would only reopen it to the same answer.
     if (reopen) _impl->enqueue([impl = _impl.get()] { impl->followRoute(); });
     return Status();
 }
@@ -475,7 +487,7 @@ AudioSession::OpenedOutput AudioSession::openOutput()
         const std::lock_guard lock(_impl->stateLock);
         route = _impl->route;
         request.sampleRate = _impl->preferredRate;
-        request.framesPerBuffer = std::uint32_t(std::max(1L, std::lround(_impl->preferredIOBufferDuration * _impl->preferredRate)));
+        request.framesPerBuffer = _impl->preferredFramesLocked();
     }
     OpenedOutput opened;
     std::vector<std::unique_ptr<AudioOutputDevice>> devices;
@@ -507,6 +519,7 @@ AudioSession::OpenedOutput AudioSession::openOutput()
     const std::lock_guard lock(_impl->stateLock);
     _impl->grantedRate = opened.device->sampleRate();
     _impl->grantedFrames = opened.device->framesPerBuffer() ? opened.device->framesPerBuffer() : request.framesPerBuffer;
+    _impl->requestedFrames = request.framesPerBuffer;
     return opened;
 }
 

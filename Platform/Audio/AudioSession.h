@@ -98,7 +98,9 @@ public:
     double preferredSampleRate() const;
     /// The rate of the device playing now (the preferred rate before any has opened).
     double sampleRate() const;
-    /// A change reopens a running output on the session thread.
+    /// Devices are asked for this buffer in frames at `sampleRate`. A change that asks for
+    /// other frames than the last open did reopens a running output on the session thread; a
+    /// card that gave another buffer than asked is not asked again for the same one.
     Status setPreferredIOBufferDuration(double seconds);
     double preferredIOBufferDuration() const;
     /// The buffer of the device playing now, in seconds (the preferred one before any has opened).

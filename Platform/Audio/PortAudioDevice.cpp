@@ -96,26 +96,28 @@ struct PortAudioDevice::Impl {
         if (impl.running.load(std::memory_order_acquire)) impl.finishedByItself.store(true, std::memory_order_release);
     }
 
-    // Opens the stream at the requested rate and buffer, falling back to what the card takes.
+    // Opens the stream at the requested rate and buffer, falling back to what the card takes;
+    // what it refused costs one line.
     Status openStream(PaStreamParameters& parameters, double defaultRate, const AudioDeviceRequest& request,
                       std::string& why)
     {
+        std::string refused;
         sampleRate = request.sampleRate;
         if (Pa_IsFormatSupported(nullptr, &parameters, sampleRate) != paFormatIsSupported) {
-            const double fallback = defaultRate > 0 ? defaultRate : 48000.0;
-            log("Warning: %@ refuses %d Hz; playing at %d Hz", name, int(request.sampleRate), int(fallback));
-            sampleRate = fallback;
+            sampleRate = defaultRate > 0 ? defaultRate : 48000.0;
+            refused = format("%d Hz (playing at %d Hz)", int(request.sampleRate), int(sampleRate));
         }
         framesPerBuffer = request.framesPerBuffer;
         PaError error = Pa_OpenStream(&stream, nullptr, &parameters, sampleRate, framesPerBuffer, paNoFlag,
                                       &Impl::callback, this);
         if (error != paNoError && framesPerBuffer != 0) {
-            log("Warning: %@ refuses %u-frame buffers (%s); playing with its own", name, framesPerBuffer,
-                Pa_GetErrorText(error));
+            refused += format("%s%u-frame buffers (%s; playing with its own)", refused.empty() ? "" : " and ",
+                              framesPerBuffer, Pa_GetErrorText(error));
             framesPerBuffer = 0;
             error = Pa_OpenStream(&stream, nullptr, &parameters, sampleRate, paFramesPerBufferUnspecified, paNoFlag,
                                   &Impl::callback, this);
         }
+        if (!refused.empty()) log("Warning: %@ refuses %@", name, refused);
         if (error != paNoError) {
             stream = nullptr;
             why = name + " could not be opened: " + Pa_GetErrorText(error);

@@ -42,6 +42,13 @@ void FakeAudioHardware::setOpensNamedDevices(bool named)
     _named = named;
 }
 
+void FakeAudioHardware::takeOnly(double rate, std::uint32_t frames)
+{
+    const std::lock_guard lock(_lock);
+    _onlyRate = rate;
+    _onlyFrames = frames;
+}
+
 std::vector<ManualOutputDevice*> FakeAudioHardware::openedDevices() const
 {
     const std::lock_guard lock(_lock);
@@ -77,8 +84,12 @@ std::unique_ptr<platform::AudioOutputDevice> FakeAudioBackend::openOutput(const 
         return nullptr;
     }
     if (_hardware->_named) return openNamedDevice(port, request);
-    auto device = std::make_unique<ManualOutputDevice>(port.name, request.sampleRate, port.channelCount,
-                                                       request.framesPerBuffer);
+    const double rate = _hardware->_onlyRate > 0 ? _hardware->_onlyRate : request.sampleRate;
+    const std::uint32_t frames = _hardware->_onlyFrames > 0 ? _hardware->_onlyFrames : request.framesPerBuffer;
+    if (rate != request.sampleRate || frames != request.framesPerBuffer)
+        platform::log("Warning: %@ refuses %d Hz with %u-frame buffers; playing at %d Hz with %u", port.name,
+                      int(request.sampleRate), request.framesPerBuffer, int(rate), frames);
+    auto device = std::make_unique<ManualOutputDevice>(port.name, rate, port.channelCount, frames);
     _hardware->_opened.push_back(device.get());
     return device;
 }

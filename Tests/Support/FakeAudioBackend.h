@@ -54,6 +54,10 @@ public:
     void refuseToOpen(const std::string& uid);
     /// Devices are made as manual devices (default) or as the devices the ports name.
     void setOpensNamedDevices(bool named);
+    /// The cards play only at `rate` and with `frames`-frame buffers (0: whatever is asked):
+    /// an open that asks for anything else plays at what the card takes, after one log line
+    /// ("refuses"), as a real card's device does. Manual devices only.
+    void takeOnly(double rate, std::uint32_t frames);
 
     /// Every device opened, newest last; manual devices only.
     std::vector<ManualOutputDevice*> openedDevices() const;
@@ -67,6 +71,8 @@ private:
     std::vector<platform::AudioPortInfo> _ports;
     std::set<std::string> _refused;
     bool _named = false;
+    double _onlyRate = 0.0;
+    std::uint32_t _onlyFrames = 0;
     std::vector<ManualOutputDevice*> _opened;   // owned by whoever holds the device
     std::vector<platform::AudioDeviceRequest> _requests;
     std::atomic<std::size_t> _scans{0};

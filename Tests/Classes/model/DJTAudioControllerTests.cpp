@@ -99,12 +99,16 @@ protected:
                });
     }
     bool loadBothDecks() { return loadTone(1, kTone1) && loadTone(2, kTone2); }
+    void playBothDecks()
+    {
+        for (std::int32_t number = 1; number <= 2; ++number) model->turntableNumber(number)->setIsPlaying(true);
+    }
 
     /// Plays both decks into a file from their start; the four channels written.
     std::vector<std::vector<float>> renderToFile()
     {
         // Playing starts the graph: the decks start first, then the output moves to the file.
-        for (std::int32_t number = 1; number <= 2; ++number) model->turntableNumber(number)->setIsPlaying(true);
+        playBothDecks();
         controller->stopGraph();
         const std::string path = files.folder().pathOf("out.wav");
         auto device = std::make_unique<platform::FileAudioDevice>(path, platform::FileDevicePacing::stepped);
@@ -378,10 +382,6 @@ class AudioRouteTest : protected FakeSoundCards, public AudioEngineFixture {
 protected:
     std::vector<std::int32_t> outputMap() const { return controller->outputAudioUnit()->channelMap(); }
     bool decksPlaying() const { return model->turntable1()->isPlaying() && model->turntable2()->isPlaying(); }
-    void playBothDecks()
-    {
-        for (std::int32_t number = 1; number <= 2; ++number) model->turntableNumber(number)->setIsPlaying(true);
-    }
 };
 
 struct PlugCase {
@@ -548,6 +548,82 @@ TEST_F(AudioRouteTest, APortThatRefusesToOpenCostsOneLogLineAndTheEngineGoesOn)
     ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return log.count("could not be opened") >= 1; }));
     EXPECT_TRUE(controller->isGraphRunning());
 }
+
+// A card that takes only its own rate or buffer, from the engine's first open on.
+struct RefusalCase {
+    const char* name;
+    double rate;            // 0: takes the rate asked
+    std::uint32_t frames;   // 0: takes the buffer asked
+};
+
+struct RefusingSoundCards {
+    explicit RefusingSoundCards(const RefusalCase& refusal) { cards.hardware().takeOnly(refusal.rate, refusal.frames); }
+    platform::LogCapture log;   // every thread: the session thread reopens
+    qbtest::FakeAudioSessionScope cards{{kSpeaker, kPhones}};
+};
+
+class AudioRouteRefusalTest : protected RefusingSoundCards,
+                              public AudioEngineFixture,
+                              public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    AudioRouteRefusalTest() : RefusingSoundCards(GetParam()) {}
+
+    /// Runs what the set-up and the last change set going to its end: the session thread's
+    /// jobs, the handlers they post to the main thread and what those ask of the session.
+    void settle()
+    {
+        for (int round = 0; round < 6; ++round) {
+            // Two asked for: one periodic scan may come before the first.
+            const std::size_t scans = cards.hardware().scans() + 2;
+            platform::AudioSession::shared().rescan();
+            platform::AudioSession::shared().rescan();
+            ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return cards.hardware().scans() >= scans; }));
+        }
+    }
+    /// Whether the card the engine plays to now carries deck 1's tone at the rate it took.
+    bool cardPlaysTheDecks()
+    {
+        qbtest::ManualOutputDevice* card = cards.hardware().lastOpened();
+        if (!card) return false;
+        std::vector<float> pulled;
+        return MainLoopWaiter::runUntil([&] {
+            if (!card->pull(pulled, 4096)) return false;
+            std::vector<float> left(pulled.size() / card->channelCount());
+            for (std::size_t i = 0; i < left.size(); ++i) left[i] = pulled[i * card->channelCount()];
+            return qbtest::SignalProbe::peak(left) > 0.5 * kAmplitude;
+        });
+    }
+};
+
+TEST_P(AudioRouteRefusalTest, ACardRefusingTheRateOrBufferCostsOneLogLineAndTheEngineGoesOn)
+{
+    const RefusalCase& c = GetParam();
+    ASSERT_TRUE(loadBothDecks());
+    playBothDecks();
+    settle();
+    EXPECT_EQ(cards.hardware().openedDevices().size(), 1u);
+    EXPECT_EQ(log.count("refuses"), 1u) << ::testing::PrintToString(log.lines());
+    ASSERT_NE(cards.hardware().lastOpened(), nullptr);
+    EXPECT_EQ(cards.hardware().lastOpened()->sampleRate(), c.rate > 0 ? c.rate : 44100.0);
+    EXPECT_EQ(cards.hardware().lastOpened()->framesPerBuffer(), c.frames > 0 ? c.frames : 128u);
+    EXPECT_TRUE(controller->isGraphRunning());
+    EXPECT_TRUE(cardPlaysTheDecks());
+
+    // A new route is a real reopen: the card left is asked once, and refuses once.
+    cards.replug({kSpeaker});
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return controller->channelMapMasterPortUID() == "speaker"; }));
+    settle();
+    EXPECT_EQ(cards.hardware().openedDevices().size(), 2u);
+    EXPECT_EQ(log.count("refuses"), 2u) << ::testing::PrintToString(log.lines());
+    playBothDecks();   // pulling the headphones paused them
+    EXPECT_TRUE(cardPlaysTheDecks());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, AudioRouteRefusalTest,
+                         ::testing::Values(RefusalCase{"RateRefused", 48000.0, 0},
+                                           RefusalCase{"BufferRefused", 0.0, 1024},
+                                           RefusalCase{"BothRefused", 48000.0, 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioRouteTest, AnInterruptionStopsTheGraphAndItsEndWithResumeStartsItAgain)
 {
