@@ -53,7 +53,7 @@ DJTAutoSaveController::DJTAutoSaveController(const std::vector<platform::Ref<Tur
 {
     QB_ASSERT_MAIN_THREAD();
     for (std::size_t index = 0; index < decks.size() && index < kWatchedDecks; ++index)
-        m_decks.push_back(DeckWatch{decks[index]});
+        m_decks.push_back(DeckWatch{decks[index], nullptr, {}});
     for (DeckWatch& deck : m_decks)
         watch(deck);
     platform::NotificationCenter::defaultCenter().addObserver(

@@ -49,7 +49,9 @@ TEST_P(PhotoLibraryChangeTest, RemovalsThenInsertionsTurnTheOldListIntoTheNew)
     EXPECT_EQ(change.insertedIndexes, expected.inserted);
     EXPECT_EQ(change.hasIncrementalChanges, expected.incremental);
     EXPECT_EQ(change.hasChanges(), std::string(expected.before) != expected.after);
-    if (change.hasIncrementalChanges) EXPECT_EQ(applied(change), change.after);
+    if (change.hasIncrementalChanges) {
+        EXPECT_EQ(applied(change), change.after);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PhotoLibraryChangeTest,

@@ -121,7 +121,7 @@ TEST_F(QBTKeyBindingsControllerTest, ARefusedActionDoesNothing)
 {
     midi->refused = "application.playPause";
     controller.handleKeyCommand(controller.keyCommands()[0]);
-    controller.handleKeyCommand({"x", 0, ""});
+    controller.handleKeyCommand({"x", 0, "", ""});
     EXPECT_TRUE(midi->values.empty());
 }
 
