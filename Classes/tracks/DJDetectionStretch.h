@@ -27,12 +27,15 @@ public:
     void append(const float* hop);
     /// The own hops appended so far.
     std::size_t hopCount() const noexcept { return m_hopCount; }
+    /// Own hop `index`'s `step` samples, until the samples are taken.
+    const float* hop(std::size_t index) const noexcept { return m_samples.data() + (m_contextHops + index) * m_step; }
     std::size_t firstHop() const noexcept { return m_firstHop; }
     /// Appends the context the next stretch needs to `samples`: this one's last kContextHops
     /// hops. Before analyse.
     void appendContextForNext(std::vector<float>& samples) const;
 
-    /// Computes the own hops' detection values and onsets. Any one thread, once.
+    /// Computes the own hops' detection values and onsets. Any one thread, once; it only reads
+    /// the samples, so other threads may read them meanwhile.
     void analyse();
     /// The samples' storage, for another stretch, once analysed: fresh memory costs a page
     /// fault for every page the samples fill. Leaves none behind. The analysing thread.

@@ -14,11 +14,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <mutex>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -108,6 +111,17 @@ struct DJQMBeatTrackingKit::Impl {
     // The storage of analysed stretches' samples, for the next ones.
     std::mutex spareLock;
     std::vector<std::vector<float>> spareSamples;
+    // The downbeat finder takes every hop in order, on one worker at a time: the stretches
+    // handed over and not yet given to it, and whether a worker is giving them.
+    std::mutex downBeatLock;
+    struct DownBeatFeed {
+        DJDetectionStretch* stretch;
+        std::atomic<int>* readers;
+    };
+    std::deque<DownBeatFeed> downBeatQueue;
+    bool downBeatFeeding = false;
+    // Per stretch handed over, the jobs still reading its samples: the last one recycles them.
+    std::vector<std::unique_ptr<std::atomic<int>>> stretchReaders;
 
     float tempoHint = 0.0f;
     float tempo = 0.0f;
@@ -137,7 +151,10 @@ struct DJQMBeatTrackingKit::Impl {
     void clear()
     {
         workers->cancelAll();
+        downBeatQueue.clear();
+        downBeatFeeding = false;
         stretches.clear();
+        stretchReaders.clear();
         filling = std::make_unique<DJDetectionStretch>(step, sampleRate, 0, sampleStorage());
         hopFill = 0;
         framesFed = 0;
@@ -181,12 +198,51 @@ struct DJQMBeatTrackingKit::Impl {
                                                          std::move(samples));
         stretches.push_back(std::move(filling));
         filling = std::move(next);
-        workers->run([this, stretch] {
+        // Two jobs read the stretch's samples: its analysis and the downbeat finder's feed.
+        stretchReaders.push_back(std::make_unique<std::atomic<int>>(2));
+        std::atomic<int>* readers = stretchReaders.back().get();
+        workers->run([this, stretch, readers] {
             stretch->analyse();
-            std::vector<float> storage = stretch->takeSamples();
-            const std::lock_guard guard(spareLock);
-            spareSamples.push_back(std::move(storage));
+            doneReading(*stretch, *readers);
         });
+        bool startFeeding = false;
+        {
+            const std::lock_guard guard(downBeatLock);
+            downBeatQueue.push_back({stretch, readers});
+            startFeeding = !std::exchange(downBeatFeeding, true);
+        }
+        if (startFeeding)
+            workers->run([this] { feedDownBeat(); });
+    }
+
+    // Gives the queued stretches' hops to the downbeat finder, in order, until none is left.
+    void feedDownBeat()
+    {
+        for (;;) {
+            DownBeatFeed feed{};
+            {
+                const std::lock_guard guard(downBeatLock);
+                if (downBeatQueue.empty()) {
+                    downBeatFeeding = false;
+                    return;
+                }
+                feed = downBeatQueue.front();
+                downBeatQueue.pop_front();
+            }
+            for (std::size_t hop = 0; hop < feed.stretch->hopCount(); ++hop)
+                downBeat->pushAudioBlock(feed.stretch->hop(hop));
+            doneReading(*feed.stretch, *feed.readers);
+        }
+    }
+
+    // The last job reading a stretch's samples keeps their storage for a later stretch.
+    void doneReading(DJDetectionStretch& stretch, std::atomic<int>& readers)
+    {
+        if (readers.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        std::vector<float> storage = stretch.takeSamples();
+        const std::lock_guard guard(spareLock);
+        spareSamples.push_back(std::move(storage));
     }
 
     // The detection values and onsets of every hop fed, once the workers are done.
@@ -209,7 +265,6 @@ struct DJQMBeatTrackingKit::Impl {
         filling->append(hop.data());
         if (filling->hopCount() == kStretchHops)
             handOverStretch();
-        downBeat->pushAudioBlock(hop.data());
         double energy = 0.0;
         for (float sample : hop)
             energy += static_cast<double>(sample) * sample;
