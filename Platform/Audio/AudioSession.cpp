@@ -65,9 +65,6 @@ struct AudioSession::Impl {
     std::uint32_t preferredChannels = 2;
     double grantedRate = 0.0;
     std::uint32_t grantedFrames = 0;
-    // The buffer the last open asked for: a card that gave another keeps giving it for the
-    // same ask, so only a different ask reopens.
-    std::uint32_t requestedFrames = 0;
     std::vector<Port> ports;
     std::uint64_t arrivals = 0;
     Ref<AudioSessionRouteDescription> route = make<AudioSessionRouteDescription>();
@@ -123,6 +120,16 @@ struct AudioSession::Impl {
     {
         const double rate = grantedRate > 0 ? grantedRate : preferredRate;
         return std::uint32_t(std::max(1L, std::lround(preferredIOBufferDuration * rate)));
+    }
+
+    OutputRequest requestLocked() const
+    {
+        OutputRequest request;
+        request.route = route->outputInfos();
+        request.device.sampleRate = preferredRate;
+        request.device.framesPerBuffer = preferredFramesLocked();
+        request.bufferDuration = preferredIOBufferDuration;
+        return request;
     }
 
     std::uint32_t maximumOutputNumberOfChannelsLocked() const
@@ -330,7 +337,6 @@ void AudioSession::setBackend(std::unique_ptr<AudioSessionBackend> backend)
     impl.preferredChannels = 2;
     impl.grantedRate = 0.0;
     impl.grantedFrames = 0;
-    impl.requestedFrames = 0;
     impl.ports.clear();
     bool added = false;
     bool removed = false;
@@ -426,15 +432,14 @@ double AudioSession::sampleRate() const
 Status AudioSession::setPreferredIOBufferDuration(double seconds)
 {
     if (!(seconds > 0)) return audioStatus(AudioError::invalidProperty);
-    bool reopen = false;
+    bool opened = false;
     {
         const std::lock_guard lock(_impl->stateLock);
         _impl->preferredIOBufferDuration = seconds;
-        reopen = _impl->requestedFrames != 0 && _impl->preferredFramesLocked() != _impl->requestedFrames;
+        opened = _impl->grantedFrames != 0;
     }
-    // As on a route change, a running output reopens with the new buffer; asking a card again
-    // for what it refused would only reopen it to the same answer.
-    if (reopen) _impl->enqueue([impl = _impl.get()] { impl->followRoute(); });
+    // As on a route change, a running output reopens if the new buffer asks for more.
+    if (opened) _impl->enqueue([impl = _impl.get()] { impl->followRoute(); });
     return Status();
 }
 
@@ -482,14 +487,13 @@ Ref<AudioSessionRouteDescription> AudioSession::currentRoute() const
 AudioSession::OpenedOutput AudioSession::openOutput()
 {
     Ref<AudioSessionRouteDescription> route;
-    AudioDeviceRequest request;
+    OpenedOutput opened;
+    AudioDeviceRequest& request = opened.asked.device;
     {
         const std::lock_guard lock(_impl->stateLock);
         route = _impl->route;
-        request.sampleRate = _impl->preferredRate;
-        request.framesPerBuffer = _impl->preferredFramesLocked();
+        opened.asked = _impl->requestLocked();
     }
-    OpenedOutput opened;
     std::vector<std::unique_ptr<AudioOutputDevice>> devices;
     {
         const std::lock_guard lock(_impl->backendLock);
@@ -519,8 +523,16 @@ AudioSession::OpenedOutput AudioSession::openOutput()
     const std::lock_guard lock(_impl->stateLock);
     _impl->grantedRate = opened.device->sampleRate();
     _impl->grantedFrames = opened.device->framesPerBuffer() ? opened.device->framesPerBuffer() : request.framesPerBuffer;
-    _impl->requestedFrames = request.framesPerBuffer;
     return opened;
+}
+
+bool AudioSession::asksOtherThan(const OutputRequest& asked) const
+{
+    const std::lock_guard lock(_impl->stateLock);
+    const OutputRequest now = _impl->requestLocked();
+    if (now.route != asked.route || now.device.sampleRate != asked.device.sampleRate) return true;
+    // The duration set from the granted rate stands for the same frames as the one before it.
+    return now.bufferDuration != asked.bufferDuration && now.device.framesPerBuffer != asked.device.framesPerBuffer;
 }
 
 void AudioSession::addClient(AudioSessionClient& client)

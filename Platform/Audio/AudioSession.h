@@ -50,7 +50,8 @@ inline const std::string kAudioSessionMediaServicesWereResetNotification = "Audi
 class PLATFORM_API AudioSessionClient {
 public:
     virtual ~AudioSessionClient();
-    /// The route changed: a client playing where the session chose reopens on the new route.
+    /// The route or the buffer changed: a client playing where the session chose reopens,
+    /// unless its open already asked for what the session would ask now (`asksOtherThan`).
     virtual void sessionRouteDidChange() = 0;
     /// Whether the client's running stream has died.
     virtual bool sessionStreamHasFailed() const = 0;
@@ -98,9 +99,8 @@ public:
     double preferredSampleRate() const;
     /// The rate of the device playing now (the preferred rate before any has opened).
     double sampleRate() const;
-    /// Devices are asked for this buffer in frames at `sampleRate`. A change that asks for
-    /// other frames than the last open did reopens a running output on the session thread; a
-    /// card that gave another buffer than asked is not asked again for the same one.
+    /// Devices are asked for this buffer in frames at `sampleRate`. A change reopens a running
+    /// output on the session thread when it asks for other frames (`asksOtherThan`).
     Status setPreferredIOBufferDuration(double seconds);
     double preferredIOBufferDuration() const;
     /// The buffer of the device playing now, in seconds (the preferred one before any has opened).
@@ -118,11 +118,24 @@ public:
     /// A device playing the current route: one port's device, or one that spans every port of
     /// a multi-route. When no port can be opened, the null device after one log line. Any
     /// thread but the render thread.
+    /// What an open asked for: the route, and of each device a rate and a buffer (the
+    /// preferred duration it came from, and in frames).
+    struct OutputRequest {
+        std::vector<AudioPortInfo> route;
+        AudioDeviceRequest device;
+        double bufferDuration = 0.0;
+    };
     struct OpenedOutput {
         std::unique_ptr<AudioOutputDevice> device;
-        std::vector<std::string> portUIDs;
+        std::vector<std::string> portUIDs;   // the ports that opened
+        OutputRequest asked;
     };
     OpenedOutput openOutput();
+    /// Whether opening now would ask for more than reopening the same card to the same answer:
+    /// another route, rate or buffer. A buffer preference that comes to the frames asked
+    /// before at the rate the card plays is the same ask (a card that gave another rate or
+    /// buffer gives it again). Any thread but the render thread.
+    bool asksOtherThan(const OutputRequest& asked) const;
 
     /// Clients are watched and moved to new routes while registered. Any thread but the
     /// render thread; `removeClient` returns once the session thread no longer calls it.

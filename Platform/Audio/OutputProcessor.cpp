@@ -116,6 +116,7 @@ Status OutputProcessor::start()
             AudioSession::OpenedOutput opened = AudioSession::shared().openOutput();
             _device = std::move(opened.device);
             _portUIDs = std::move(opened.portUIDs);
+            _asked = std::move(opened.asked);
             _deviceFromSession = true;
         }
         if (const Status status = prepareForDevice(); !status.ok()) return status;
@@ -141,12 +142,15 @@ void OutputProcessor::stop()
 void OutputProcessor::sessionRouteDidChange()
 {
     const std::lock_guard lock(_deviceLock);
-    if (!isRunning() || !_deviceFromSession) return;
+    // A follow-up that comes after the open it asked for, or one that would only ask a card
+    // again for what it refused, leaves the device playing.
+    if (!isRunning() || !_deviceFromSession || !AudioSession::shared().asksOtherThan(_asked)) return;
     _device->stop();
     _device.reset();
     AudioSession::OpenedOutput opened = AudioSession::shared().openOutput();
     _device = std::move(opened.device);
     _portUIDs = std::move(opened.portUIDs);
+    _asked = std::move(opened.asked);
     Status status = prepareForDevice();
     if (status.ok()) status = _device->start(&OutputProcessor::deviceRender, this);
     if (!status.ok()) log("Warning: %@ could not start on the new route: %@", _device->name(), status.description());

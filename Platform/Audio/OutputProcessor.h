@@ -85,6 +85,7 @@ private:
     std::unique_ptr<AudioOutputDevice> _device;
     bool _deviceFromSession = false;
     std::vector<std::string> _portUIDs;
+    AudioSession::OutputRequest _asked;   // what the session's device was opened with
     std::unique_ptr<SampleRateConverter> _converter;
     AudioBufferStorage _slice;
     using ChannelMap = std::array<std::int32_t, kMaxDeviceChannels>;
