@@ -76,6 +76,8 @@ MediaLibrary::~MediaLibrary()
     }
     _cancelled.store(true, std::memory_order_release);
     _wake.notify_all();
+    // The thread may wait for the index's complete check, which takes seconds at a large index.
+    if (_writer) _writer->skipCheck();
     _thread.reset();
     _watchers.clear();
 }
@@ -274,18 +276,18 @@ void MediaLibrary::reloadContents()
 {
     auto contents = std::make_shared<MediaLibraryContents>();
     Result<MusicLibraryIndexReader> reader = MusicLibraryIndexReader::open(_configuration.indexPath);
-    Result<std::vector<MusicLibraryRecord>> records = reader ? reader->records(MusicLibraryRoot::music) : Result<std::vector<MusicLibraryRecord>>(reader.error());
-    if (!records) {
-        log("Error: the music library cannot be read: %s", records.error().description().c_str());
+    const auto keep = [&](MusicLibraryRecord&& record) {
+        std::string path = absolutePath(record);
+        contents->items.push_back(make<MediaItem>(std::move(record), std::move(path)));
+    };
+    VoidResult read = reader ? reader->eachRecord(MusicLibraryRoot::music, keep) : VoidResult(reader.error());
+    if (!read) {
+        log("Error: the music library cannot be read: %s", read.error().description().c_str());
+        contents = std::make_shared<MediaLibraryContents>();
     } else {
-        contents->items.reserve(records->size());
-        for (MusicLibraryRecord& record : *records) {
-            std::string path = absolutePath(record);
-            const std::uint64_t id = record.persistentID;
-            Ref<MediaItem> item = make<MediaItem>(std::move(record), std::move(path));
-            contents->itemsByID.emplace(id, item);
-            contents->items.push_back(std::move(item));
-        }
+        // Sized once: growing it row by row rehashes every item again at each step.
+        contents->itemsByID.reserve(contents->items.size());
+        for (const Ref<MediaItem>& item : contents->items) contents->itemsByID.emplace(item->persistentID(), item);
         if (Result<std::vector<MusicLibraryIndexReader::Playlist>> playlists = reader->playlists()) {
             for (const MusicLibraryIndexReader::Playlist& playlist : *playlists) {
                 MediaItemArray entries;

@@ -11,6 +11,10 @@ constexpr const char* kRecordColumns =
     "id, root, path, size, modified, media_type, title, artist, album, album_artist, genre, composer, grouping, comments, "
     "year, track, disc, duration, bit_rate, sample_rate, added";
 
+/// A whole root is read in row order: through the (root, path) index every row would be a
+/// look-up at a random place in the table (seconds at 100,000 rows, page cache or not).
+constexpr const char* kWholeRoot = "+root = ?";
+
 std::optional<std::string> optionalText(const SqliteDatabase::Statement& statement, int column)
 {
     if (statement.isNull(column)) return std::nullopt;
@@ -86,21 +90,39 @@ Result<MusicLibraryIndexReader> MusicLibraryIndexReader::open(const std::string&
 Result<std::vector<MusicLibraryRecord>> MusicLibraryIndexReader::collect(SqliteDatabase::Statement& statement)
 {
     std::vector<MusicLibraryRecord> records;
+    if (VoidResult done = visit(statement, [&](MusicLibraryRecord&& record) { records.push_back(std::move(record)); }); !done) return done.error();
+    return records;
+}
+
+VoidResult MusicLibraryIndexReader::visit(SqliteDatabase::Statement& statement, const RecordVisitor& each)
+{
     for (;;) {
         Result<bool> row = statement.step();
         if (!row) return row.error();
-        if (!*row) break;
-        records.push_back(recordAt(statement));
+        if (!*row) return {};
+        each(recordAt(statement));
     }
-    return records;
 }
 
 Result<std::vector<MusicLibraryRecord>> MusicLibraryIndexReader::records(MusicLibraryRoot root)
 {
-    Result<SqliteDatabase::Statement> statement = _database->prepare(std::string("SELECT ") + kRecordColumns + " FROM items WHERE root = ?");
+    Result<SqliteDatabase::Statement> statement = wholeRoot(root);
     if (!statement) return statement.error();
-    statement->bind(1, static_cast<std::int64_t>(root));
     return collect(*statement);
+}
+
+VoidResult MusicLibraryIndexReader::eachRecord(MusicLibraryRoot root, const RecordVisitor& each)
+{
+    Result<SqliteDatabase::Statement> statement = wholeRoot(root);
+    if (!statement) return statement.error();
+    return visit(*statement, each);
+}
+
+Result<SqliteDatabase::Statement> MusicLibraryIndexReader::wholeRoot(MusicLibraryRoot root)
+{
+    Result<SqliteDatabase::Statement> statement = _database->prepare(std::string("SELECT ") + kRecordColumns + " FROM items WHERE " + kWholeRoot);
+    if (statement) statement->bind(1, static_cast<std::int64_t>(root));
+    return statement;
 }
 
 Result<std::optional<MusicLibraryRecord>> MusicLibraryIndexReader::record(std::uint64_t persistentID)
@@ -116,7 +138,7 @@ Result<std::optional<MusicLibraryRecord>> MusicLibraryIndexReader::record(std::u
 
 Result<std::unordered_map<std::string, MusicLibraryIndexReader::FileState>> MusicLibraryIndexReader::fileStates(MusicLibraryRoot root)
 {
-    Result<SqliteDatabase::Statement> statement = _database->prepare("SELECT path, id, size, modified, added FROM items WHERE root = ?");
+    Result<SqliteDatabase::Statement> statement = _database->prepare(std::string("SELECT path, id, size, modified, added FROM items WHERE ") + kWholeRoot);
     if (!statement) return statement.error();
     statement->bind(1, static_cast<std::int64_t>(root));
     std::unordered_map<std::string, FileState> states;

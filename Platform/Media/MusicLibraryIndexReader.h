@@ -6,6 +6,7 @@
 #include "Platform/Media/SqliteDatabase.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,8 +48,13 @@ public:
 
     static Result<MusicLibraryIndexReader> open(const std::string& path);
 
+    using RecordVisitor = std::function<void(MusicLibraryRecord&&)>;
+
     /// Every record of `root`, in no particular order.
     Result<std::vector<MusicLibraryRecord>> records(MusicLibraryRoot root);
+    /// The same handed to `each` one by one as they are read, so a caller that keeps them in a
+    /// form of its own never holds the whole list twice.
+    VoidResult eachRecord(MusicLibraryRoot root, const RecordVisitor& each);
     /// The record with that identifier, or none.
     Result<std::optional<MusicLibraryRecord>> record(std::uint64_t persistentID);
     /// The facts of every file of `root`, by path inside it.
@@ -70,6 +76,8 @@ public:
 private:
     explicit MusicLibraryIndexReader(std::unique_ptr<SqliteDatabase> database) : _database(std::move(database)) {}
     Result<std::vector<MusicLibraryRecord>> collect(SqliteDatabase::Statement& statement);
+    static VoidResult visit(SqliteDatabase::Statement& statement, const RecordVisitor& each);
+    Result<SqliteDatabase::Statement> wholeRoot(MusicLibraryRoot root);
     std::unique_ptr<SqliteDatabase> _database;
 };
 

@@ -168,13 +168,36 @@ void MusicLibraryIndexWriter::waitUntilWritten()
 bool MusicLibraryIndexWriter::waitUntilChecked()
 {
     std::unique_lock<std::mutex> held(_lock);
+    _checkWanted = true;
+    _changed.notify_all();
     _changed.wait(held, [this] { return _checked; });
     return _replaced;
 }
 
+void MusicLibraryIndexWriter::skipCheck()
+{
+    {
+        const std::lock_guard<std::mutex> held(_lock);
+        _checkSkipped = true;
+        if (_checking) _database->interrupt();
+    }
+    _changed.notify_all();
+}
+
 bool MusicLibraryIndexWriter::checkIndex()
 {
+    {
+        const std::lock_guard<std::mutex> held(_lock);
+        if (_checkSkipped) return false;
+        _checking = true;
+    }
     VoidResult sound = MusicLibraryIndex::verify(*_database);
+    {
+        const std::lock_guard<std::mutex> held(_lock);
+        _checking = false;
+        // A check cut short says nothing about the index.
+        if (_checkSkipped) return false;
+    }
     if (sound) return false;
     _database.reset();
     Result<std::unique_ptr<SqliteDatabase>> fresh = MusicLibraryIndex::replace(_path, "is damaged (" + sound.error().description() + ")");
@@ -185,6 +208,11 @@ bool MusicLibraryIndexWriter::checkIndex()
 
 void MusicLibraryIndexWriter::run()
 {
+    {
+        std::unique_lock<std::mutex> held(_lock);
+        _changed.wait(held, [this] { return _stopping || _checkWanted || _checkSkipped || !_queue.empty(); });
+        if (_stopping && _queue.empty()) return;
+    }
     const bool replaced = checkIndex();
     {
         const std::lock_guard<std::mutex> held(_lock);

@@ -22,10 +22,11 @@ class Thread;
 /// The one writer of the music library index: changes handed over from any thread are written
 /// on its own thread, in transactions of up to `kBatchSize` changes, so a scan of a large
 /// library costs few commits. After each commit it tells the commit handler (on its thread)
-/// how many changes went in. Before its first write the thread runs the index's complete check
-/// (MusicLibraryIndex::verify) and replaces an index that fails it. Made and dropped on one
-/// thread; dropping it writes what is queued first. Changes are taken on any thread but the
-/// render thread.
+/// how many changes went in. Before its first write, or when waitUntilChecked() asks, the thread
+/// runs the index's complete check (MusicLibraryIndex::verify) and replaces an index that fails
+/// it; not sooner, as the check reads the whole file and must not slow a start that reads the
+/// index first. Made and dropped on one thread; dropping it writes what is queued first.
+/// Changes are taken on any thread but the render thread.
 class PLATFORM_API MusicLibraryIndexWriter {
 public:
     static constexpr std::size_t kBatchSize = 2000;
@@ -47,9 +48,13 @@ public:
     void removePlaylist(std::uint64_t persistentID);
     /// Blocks until every change handed over before the call is committed (or failed).
     void waitUntilWritten();
-    /// Blocks until the complete check is done; true when it found the index damaged and a new,
-    /// empty one took its place (what was read from the old one is stale then).
+    /// Starts the complete check if it has not run and blocks until it is done; true when it
+    /// found the index damaged and a new, empty one took its place (what was read from the old
+    /// one is stale then).
     bool waitUntilChecked();
+    /// Ends a complete check that runs or has yet to run, for an owner that stops: the index is
+    /// then taken as it is, so waitUntilChecked() returns false at once. Any thread.
+    void skipCheck();
 
 private:
     struct Removal {
@@ -75,6 +80,9 @@ private:
     std::uint64_t _submitted = 0;
     std::uint64_t _written = 0;
     bool _stopping = false;
+    bool _checkWanted = false;
+    bool _checkSkipped = false;
+    bool _checking = false;
     bool _checked = false;
     bool _replaced = false;
     std::unique_ptr<Thread> _thread;

@@ -144,6 +144,8 @@ Result<std::int64_t> SqliteDatabase::integerOf(std::string_view sql)
     return statement->integer(0);
 }
 
+void SqliteDatabase::interrupt() noexcept { sqlite3_interrupt(_handle); }
+
 Error SqliteDatabase::lastError(std::string_view doing) const
 {
     return Error(kDomain, sqlite3_extended_errcode(_handle), _path + ": " + std::string(doing) + " the database failed (" + sqlite3_errmsg(_handle) + ")");

@@ -68,6 +68,9 @@ public:
     Result<Statement> prepare(std::string_view sql);
     /// The single integer the SQL gives (a pragma, a count); an error for none.
     Result<std::int64_t> integerOf(std::string_view sql);
+    /// Makes the statement running on another thread stop soon with an error; a statement
+    /// started later runs normally. Any thread, while the connection is open.
+    void interrupt() noexcept;
     /// The error of the last failed call, naming the file.
     Error lastError(std::string_view doing) const;
     const std::string& path() const noexcept { return _path; }

@@ -213,6 +213,42 @@ TEST_F(MusicLibraryIndexTest, MovesADamagedOrForeignFileAsideOnceAndRebuilds)
     }
 }
 
+TEST_F(MusicLibraryIndexTest, RunsTheCompleteCheckOnlyWhenAskedOrBeforeAWrite)
+{
+    // Passes the quick check at opening; only the complete check finds it.
+    const auto outOfStep = [this] {
+        std::filesystem::remove(path());
+        std::filesystem::remove(MusicLibraryIndex::asidePath(path()));
+        writeAll({makeRecord("a.mp3", "A"), makeRecord("b.mp3", "B")});
+        Result<std::unique_ptr<SqliteDatabase>> database = SqliteDatabase::open(path(), SqliteDatabase::Access::readWrite);
+        ASSERT_TRUE(database && (*database)->execute("INSERT INTO item_text (rowid, folded) VALUES (999, 'ghost')"));
+    };
+    enum class Use { none, ask, skipThenAsk };
+    const struct {
+        const char* name;
+        Use use;
+        bool replaced;
+    } cases[] = {
+        {"started and dropped", Use::none, false},
+        {"asked for the verdict", Use::ask, true},
+        {"skipped by a stopping owner", Use::skipThenAsk, false},
+    };
+    for (const auto& entry : cases) {
+        outOfStep();
+        const LogCapture captured;
+        {
+            Result<std::unique_ptr<MusicLibraryIndexWriter>> writer = MusicLibraryIndexWriter::start(path());
+            ASSERT_TRUE(writer) << entry.name;
+            if (entry.use == Use::skipThenAsk) (*writer)->skipCheck();
+            if (entry.use != Use::none) EXPECT_EQ((*writer)->waitUntilChecked(), entry.replaced) << entry.name;
+        }
+        EXPECT_EQ(captured.count("music library index"), entry.replaced ? 1U : 0U) << entry.name;
+        EXPECT_EQ(std::filesystem::exists(MusicLibraryIndex::asidePath(path())), entry.replaced) << entry.name;
+        const std::vector<std::string> kept = entry.replaced ? std::vector<std::string>() : std::vector<std::string>{"A", "B"};
+        EXPECT_EQ(titles(*reader().records(MusicLibraryRoot::music)), kept) << entry.name;
+    }
+}
+
 TEST_F(MusicLibraryIndexTest, RebuildsAnIndexOfAnOlderLayout)
 {
     writeAll({makeRecord("a.mp3", "A")});
