@@ -6,11 +6,14 @@
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaLibrary.h"
 #include "Platform/Media/MediaPlaylist.h"
+#include "Platform/Media/MusicLibraryIndexWriter.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/TaggedAudioFiles.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace platform;
 
@@ -187,6 +190,46 @@ TEST_F(VQMediaQueryDataSourceTest, AnswersNothingBeforeItHasLoaded)
     EXPECT_FALSE(songs->indexPathOfItemWithValue(Value("x"), "title"));
     EXPECT_TRUE(songs->displaySections());
     EXPECT_TRUE(songs->displayIndexList());
+}
+
+TEST_F(VQMediaQueryDataSourceTest, AClosedListAndItsLibraryLeaveNothingOfThemAlive)
+{
+    // A library that only reads its index, as at a start before the scan; opened three times.
+    qbtest::TemporaryFolder folder;
+    const std::string index = folder.pathOf("index.sqlite");
+    {
+        Result<std::unique_ptr<MusicLibraryIndexWriter>> writer = MusicLibraryIndexWriter::start(index);
+        ASSERT_TRUE(writer) << writer.error().description();
+        for (int i = 0; i < 40; ++i) {
+            MusicLibraryRecord record;
+            record.relativePath = "Crate/" + std::to_string(i) + ".mp3";
+            record.persistentID = MusicLibraryRecord::persistentIDFor(record.root, record.relativePath);
+            record.tags.title = "Song " + std::to_string(i);
+            (*writer)->write(std::move(record));
+        }
+        (*writer)->waitUntilWritten();
+    }
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Weak<Object>> opened;
+        {
+            const auto library = platform::make<MediaLibrary>(MediaLibrary::Configuration{"", "", index});
+            ASSERT_TRUE(library->start());
+            const auto songs = platform::make<VQMediaQueryDataSource>(nullptr, MediaQuery::title, std::nullopt);
+            songs->setMediaLibrary(library);
+            songs->load();
+            ASSERT_TRUE(loads(*songs)) << round;
+            ASSERT_EQ(songs->representativeItems().size(), 40U) << round;
+            opened = {Weak<Object>(library), Weak<Object>(songs), Weak<Object>(songs->query())};
+            for (const Ref<Object>& item : songs->representativeItems()) opened.emplace_back(item);
+            for (std::int64_t section = 0; section < songs->numberOfSectionsInTableView(*table); ++section)
+                for (std::int64_t row = 0; row < songs->numberOfRowsInSection(*table, section); ++row)
+                    opened.emplace_back(songs->entityAtIndexPath({section, row}));
+        }
+        // Whatever another thread still hands over to the main queue is let through first.
+        EXPECT_TRUE(qbtest::MainLoopWaiter::runUntil([&] {
+            return std::all_of(opened.begin(), opened.end(), [](const Weak<Object>& object) { return !object.lock(); });
+        })) << "round " << round;
+    }
 }
 
 }  // namespace
