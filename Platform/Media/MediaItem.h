@@ -6,7 +6,9 @@
 #include "Platform/Foundation/Value.h"
 #include "Platform/Media/MusicLibraryRecord.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,31 +58,53 @@ public:
     /// The value of the named property; none for an unknown name or an absent tag.
     Value valueForProperty(std::string_view property) const;
 
-    std::uint64_t persistentID() const noexcept { return _record.persistentID; }
-    std::uint64_t mediaType() const noexcept { return _record.mediaType; }
+    std::uint64_t persistentID() const noexcept { return _persistentID; }
+    std::uint64_t mediaType() const noexcept { return _mediaType; }
     /// The tag, else the file's name without its extension.
-    std::string title() const;
-    std::string artist() const { return _record.tags.artist.value_or(""); }
-    std::string albumTitle() const { return _record.tags.albumTitle.value_or(""); }
+    std::string title() const { return text(Text::title); }
+    std::string artist() const { return text(Text::artist); }
+    std::string albumTitle() const { return text(Text::albumTitle); }
     /// The album's identifier: the same for every item the album grouping puts together (made
     /// of the album title), never 0.
     std::uint64_t albumPersistentID() const;
-    std::string albumArtist() const { return _record.tags.albumArtist.value_or(""); }
-    std::string genre() const { return _record.tags.genre.value_or(""); }
-    std::string composer() const { return _record.tags.composer.value_or(""); }
+    std::string albumArtist() const { return text(Text::albumArtist); }
+    std::string genre() const { return text(Text::genre); }
+    std::string composer() const { return text(Text::composer); }
     /// Seconds.
-    double playbackDuration() const noexcept { return _record.tags.durationSeconds; }
+    double playbackDuration() const noexcept { return _durationSeconds; }
+    /// 0 when the file does not say.
+    std::int64_t albumTrackNumber() const noexcept { return _trackNumber; }
+    std::int64_t discNumber() const noexcept { return _discNumber; }
     /// The file's URL.
     URL assetURL() const { return URL::fileURL(_path); }
     const std::string& path() const noexcept { return _path; }
     bool isCloudItem() const noexcept { return false; }
     /// The cover picture embedded in the file, read when an image is asked for.
     Ref<MediaItemArtwork> artwork() const;
-    const MusicLibraryRecord& record() const noexcept { return _record; }
 
 private:
-    MusicLibraryRecord _record;
+    /// The texts, one after another in `_texts`: a library of 100,000 items holds them in one
+    /// allocation each rather than one per tag.
+    enum class Text : std::uint8_t { title, artist, albumTitle, albumArtist, genre, composer, grouping, comments, count };
+    /// The text, empty when absent.
+    std::string text(Text which) const { return std::string(textView(which)); }
+    std::string_view textView(Text which) const noexcept;
+    /// None when the file has no such tag (the title is always there).
+    std::optional<std::string_view> tag(Text which) const noexcept;
+
     std::string _path;
+    std::string _texts;
+    std::array<std::uint32_t, static_cast<std::size_t>(Text::count)> _textEnds{};
+    std::uint16_t _presentTexts = 0;
+    std::uint64_t _persistentID;
+    std::uint64_t _mediaType;
+    double _durationSeconds;
+    double _addedDate;
+    std::int64_t _year;
+    std::int64_t _trackNumber;
+    std::int64_t _discNumber;
+    std::int64_t _bitRate;
+    std::int64_t _sampleRate;
 };
 
 }  // namespace platform

@@ -27,10 +27,21 @@ struct SortText {
     std::string key;
 };
 
+/// The first byte of the text folded for comparison. Folding works character by character, so
+/// a short start of the text gives the same first byte unless it folds away entirely.
+char firstFoldedByte(const std::string& text)
+{
+    constexpr std::size_t kStart = 16;
+    std::size_t length = std::min(text.size(), kStart);
+    while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) ++length;  // whole characters
+    std::string folded = Predicate::foldedForComparison(std::string_view(text).substr(0, length));
+    if (folded.empty() && length < text.size()) folded = Predicate::foldedForComparison(text);
+    return folded.empty() ? '\0' : folded.front();
+}
+
 SortText sortTextOf(const Collator& collator, const std::string& text)
 {
-    const std::string folded = Predicate::foldedForComparison(text);
-    const char first = folded.empty() ? '\0' : folded.front();
+    const char first = firstFoldedByte(text);
     const bool letter = first >= 'a' && first <= 'z';
     return {letter ? std::string(1, static_cast<char>(first - 'a' + 'A')) : std::string("#"),
             (letter ? "0" : "1") + collator.sortKey(text)};
@@ -56,20 +67,20 @@ std::string groupNameOf(const MediaItem& item, std::int64_t grouping)
     }
 }
 
+/// One matching item on its way into the answer; the item stays in the library's contents,
+/// which the answer holds for as long as it is made.
 struct Row {
     SortText group;
     std::string within;
-    Ref<MediaItem> item;
+    const Ref<MediaItem>* item;
 };
 
-std::vector<MediaQuerySection> sectionsOf(const std::vector<std::string>& letters)
+/// Counts one more entry under `title`: a new section when the title changes.
+void extend(std::vector<MediaQuerySection>& sections, const std::string& title)
 {
-    std::vector<MediaQuerySection> sections;
-    for (std::size_t i = 0; i < letters.size(); ++i) {
-        if (sections.empty() || sections.back().title != letters[i]) sections.push_back({letters[i], i, 0});
-        ++sections.back().length;
-    }
-    return sections;
+    const std::size_t location = sections.empty() ? 0 : sections.back().location + sections.back().length;
+    if (sections.empty() || sections.back().title != title) sections.push_back({title, location, 0});
+    ++sections.back().length;
 }
 
 }  // namespace
@@ -108,29 +119,27 @@ const MediaQuery::Answer& MediaQuery::answer()
     if (!contents) {
         // No library: an empty answer.
     } else if (_grouping == playlist) {
-        std::vector<std::string> collectionLetters, itemLetters;
         for (const Ref<MediaPlaylist>& list : contents->playlists) {
             MediaItemArray entries;
             for (const Ref<MediaItem>& item : list->items())
                 if (matches(*item)) entries.push_back(item);
             const std::string letter = sortTextOf(collator, list->name()).section;
-            collectionLetters.push_back(letter);
+            extend(answer->collectionSections, letter);
             for (const Ref<MediaItem>& item : entries) {
                 answer->items.push_back(item);
-                itemLetters.push_back(letter);
+                extend(answer->itemSections, letter);
             }
             answer->collections.push_back(make<MediaPlaylist>(list->persistentID(), list->name(), std::move(entries)));
         }
-        answer->itemSections = sectionsOf(itemLetters);
-        answer->collectionSections = sectionsOf(collectionLetters);
     } else {
         std::vector<Row> rows;
+        rows.reserve(contents->items.size());
         for (const Ref<MediaItem>& item : contents->items) {
             if (!matches(*item)) continue;
-            Row row{sortTextOf(collator, groupNameOf(*item, _grouping)), {}, item};
+            Row row{sortTextOf(collator, groupNameOf(*item, _grouping)), {}, &item};
             if (_grouping != title) {
                 const std::string albumKey = _grouping == MediaQuery::album ? std::string() : collator.sortKey(item->albumTitle());
-                row.within = albumKey + '\x01' + number(item->record().tags.discNumber) + number(item->record().tags.trackNumber) +
+                row.within = albumKey + '\x01' + number(item->discNumber()) + number(item->albumTrackNumber()) +
                              collator.sortKey(item->title());
             }
             rows.push_back(std::move(row));
@@ -138,26 +147,26 @@ const MediaQuery::Answer& MediaQuery::answer()
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
             if (a.group.key != b.group.key) return a.group.key < b.group.key;
             if (a.within != b.within) return a.within < b.within;
-            return a.item->persistentID() < b.item->persistentID();
+            return (*a.item)->persistentID() < (*b.item)->persistentID();
         });
-        std::vector<std::string> itemLetters, collectionLetters;
+        answer->items.reserve(rows.size());
+        answer->collections.reserve(_grouping == title ? rows.size() : 0);
         for (std::size_t i = 0; i < rows.size();) {
             std::size_t end = i + 1;
             // By title, every song is its own collection; otherwise equal names gather.
             if (_grouping != title)
                 while (end < rows.size() && rows[end].group.key == rows[i].group.key) ++end;
             MediaItemArray members;
+            members.reserve(end - i);
             for (std::size_t j = i; j < end; ++j) {
-                members.push_back(rows[j].item);
-                answer->items.push_back(rows[j].item);
-                itemLetters.push_back(rows[i].group.section);
+                members.push_back(*rows[j].item);
+                answer->items.push_back(*rows[j].item);
+                extend(answer->itemSections, rows[i].group.section);
             }
             answer->collections.push_back(make<MediaItemCollection>(std::move(members)));
-            collectionLetters.push_back(rows[i].group.section);
+            extend(answer->collectionSections, rows[i].group.section);
             i = end;
         }
-        answer->itemSections = sectionsOf(itemLetters);
-        answer->collectionSections = sectionsOf(collectionLetters);
     }
     _answer = std::move(answer);
     return *_answer;

@@ -76,6 +76,20 @@ TEST_F(MediaLibraryTest, GroupsItemsIntoCollectionsWithSections)
     EXPECT_EQ(titlesOf(searching->items()), std::vector<std::string>{"Éclair"});
 }
 
+TEST_F(MediaLibraryTest, ASectionIsTheFirstLetterOfTheFoldedTitle)
+{
+    // Twenty combining accents fold away entirely: the letter after them names the section.
+    std::string marked;
+    for (int i = 0; i < 20; ++i) marked += "\u0301";
+    tagged("a.mp3", {"Ärger", "Ana", "Crates", "House", "", 2020, 1});
+    tagged("b.mp3", {marked + "Bravo", "Ana", "Crates", "House", "", 2020, 2});
+    tagged("c.mp3", {"ñu", "Ana", "Crates", "House", "", 2020, 3});
+    tagged("d.mp3", {"¿Qué?", "Ana", "Crates", "House", "", 2020, 4});
+    const Ref<MediaLibrary> library = startLibrary();
+    const auto songs = make<MediaQuery>(std::vector<MediaPropertyPredicate>{}, library);
+    EXPECT_EQ(songs->itemSections(), (std::vector<MediaQuerySection>{{"A", 0, 1}, {"B", 1, 1}, {"N", 2, 1}, {"#", 3, 1}}));
+}
+
 TEST_F(MediaLibraryTest, ItemsAnswerTheirPropertiesAndMediaTypes)
 {
     tagged("Clips/clip.mp4", {"Clip", "Ana", "", "", "", 0, 0});
