@@ -58,6 +58,14 @@ platform::Ref<platform::Object> DJTBundledTrack::artworkImage() const
     return name.empty() ? nullptr : platform::Image::named(name);
 }
 
+platform::ValueDictionary DJTBundledTrack::resourceNames() const
+{
+    platform::ValueDictionary names;
+    for (const std::string* key : {&kFilenameKey, &kArtworkNameKey})
+        if (platform::Value value = attribute(*key); !value.isNoneOrNull()) names.emplace(*key, std::move(value));
+    return names;
+}
+
 bool DJTBundledTrack::isEqual(const platform::Object& other) const
 {
     if (&other == this) return true;

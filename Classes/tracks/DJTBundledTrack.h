@@ -3,8 +3,8 @@
 
 /// A track over a sound file among the application's resources (the scratch sample, the
 /// demo tracks), made from a dictionary naming the file under "filename" and, optionally,
-/// its picture under "artworkName". It is its own media object and is never archived.
-/// Main thread.
+/// its picture under "artworkName". It is its own media object; its archive names the
+/// resource again (`resourceNames`), so it comes back as the same bundled track. Main thread.
 class DJTBundledTrack : public QBTrack {
     QB_OBJECT(DJTBundledTrack)
 public:
@@ -27,6 +27,8 @@ public:
     platform::Value persistentID() const override;
     /// The image the "artworkName" attribute names.
     platform::Ref<platform::Object> artworkImage() const override;
+    /// "filename" and, when set, "artworkName": what the track's archive needs to make it again.
+    platform::ValueDictionary resourceNames() const;
 
     /// With another bundled track: equal URLs; never equal to another kind of track.
     bool isEqual(const platform::Object& other) const override;

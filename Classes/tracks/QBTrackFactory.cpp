@@ -60,6 +60,9 @@ platform::Ref<QBTrack> QBTrackFactory::trackForArchive(const platform::ValueDict
 {
     if (const auto archived = archive.find(kArchivedObjectKey); archived != archive.end())
         return trackForArchivedObject(archived->second);
+    // A bundled track's archive also holds its "Persistent ID", which alone would restore it
+    // as a music-library track that finds nothing.
+    if (archive.contains(DJTBundledTrack::kFilenameKey)) return DJTBundledTrack::trackWithTrackDictionary(archive);
     if (const auto stored = archive.find(QBTrack::kPersistentIDKey); stored != archive.end()) {
         const std::string identifier = stored->second.toString();
         if (identifier.starts_with("spotify:")) return DJSpotifyMediaObjectTrack::trackWithAttributes(archive);
@@ -67,7 +70,6 @@ platform::Ref<QBTrack> QBTrackFactory::trackForArchive(const platform::ValueDict
             return DJMediaObjectTrack::trackWithAttributes(archive);
         return DJTMediaItemTrack::trackWithAttributes(archive);
     }
-    if (archive.contains(DJTBundledTrack::kFilenameKey)) return DJTBundledTrack::trackWithTrackDictionary(archive);
     return invalid(platform::Value(archive));
 }
 
@@ -108,6 +110,7 @@ platform::ValueDictionary QBTrackFactory::archivedTrack(const QBTrack& track)
     put(QBTrack::kDurationKey, source.objectForKey(QBTrack::kDurationKey));
     if (platform::Data bookmark = track.urlBookmarkData(); !bookmark.empty())
         put(QBTrack::kURLBookmarkDataKey, platform::Value(std::move(bookmark)));
+    if (const auto* bundled = dynamic_cast<const DJTBundledTrack*>(&track)) archive.merge(bundled->resourceNames());
     if (dynamic_cast<const platform::Archivable*>(&track)) {
         if (platform::Result<platform::Data> data = platform::ArchiveWriter::archive(track); data)
             archive.emplace(kArchivedObjectKey, platform::Value(std::move(*data)));

@@ -24,7 +24,8 @@ public:
     /// with a log line, when nothing can be made of it.
     static platform::Ref<QBTrack> trackForMediaObject(const platform::Value& mediaObject);
     /// The track's archive: "Persistent ID", "Name", "Artist", "Duration" and "URL Bookmark
-    /// Data" where present, and "Archived Object" for the classes archived whole.
+    /// Data" where present, the resource names of a bundled track, and "Archived Object" for
+    /// the classes archived whole.
     static platform::ValueDictionary archivedTrack(const QBTrack& track);
 
 private:

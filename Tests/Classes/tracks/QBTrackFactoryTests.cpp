@@ -308,6 +308,7 @@ TEST_F(QBTrackFactoryTest, ArchivesReadBackInANewProcessGiveEqualTracks)
         DJSpotifyMediaObjectTrack::trackWithMediaObject(Value(platform::make<KWCSpotifyMediaObject>(spotifyTrack(), nullptr))),
         DJTMediaDocumentTrack::trackWithMediaDocument(platform::make<VQMediaDocument>(platform::URL::fileURL(document))),
         QBTrackFactory::trackForMediaObject(Value(platform::URL::fileURL(song))),
+        DJTBundledTrack::trackWithTrackDictionary({{"filename", Value("Samples/1 Essentials/Kick.wav")}}),
     };
     platform::ValueArray archives;
     for (const Ref<QBTrack>& track : originals) {

@@ -9,6 +9,7 @@
 #include "Classes/tracks/QBAVAssetExporter.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Foundation/SystemVersion.h"
@@ -172,6 +173,28 @@ TEST_F(DJTSongLoaderTest, WhatCannotBePlayedGivesTheNotAvailableNotice)
     EXPECT_TRUE(loader().dismissCurrentAlertAnimated(true));
     EXPECT_EQ(presenter->dismissed.size(), 1u);
     EXPECT_FALSE(loader().dismissCurrentAlertAnimated(true));
+}
+
+TEST_F(DJTSongLoaderTest, ABundledSoundLoadsFromTheBundleAndAMissingOneGivesTheNotice)
+{
+    const std::string kick = "Samples/1 Essentials/Kick.wav";
+    const Value present(platform::ValueDictionary{{"filename", Value(kick)}});
+    EXPECT_TRUE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(present, deck(), true));
+    ASSERT_TRUE(deckTrack());
+    EXPECT_EQ(deckTrack()->className(), "DJTBundledTrack");
+    EXPECT_EQ(deckTrack()->URL(), platform::URL::fileURL(platform::Bundle::main().resourcePath() + "/" + kick));
+    EXPECT_EQ(deck().song()->URL(), deckTrack()->URL());
+    EXPECT_TRUE(presenter->shown.empty());
+
+    resetDecks();
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+    const Value missing(platform::ValueDictionary{{"filename", Value("Samples/1 Essentials/Gone.wav")}});
+    EXPECT_FALSE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(missing, deck(), true));
+    EXPECT_EQ(log.count("Error: Samples/1 Essentials/Gone.wav missing in bundle"), 1u);
+    ASSERT_EQ(presenter->shown.size(), 1u);
+    EXPECT_EQ(presenter->shown.front()->tag(), DJTSongLoader::kNotAvailableAlertTag);
+    EXPECT_EQ(presenter->shown.front()->message(), "loadingTrackFailedNotAvailable");
+    EXPECT_FALSE(deckTrack());
 }
 
 TEST_F(DJTSongLoaderTest, AVideoOnlyTrackReplacesOnlyTheVideo)
