@@ -111,7 +111,8 @@ void QBFXContainer::setTypeForFX(std::optional<std::string_view> type, std::size
     QB_ASSERT_MAIN_THREAD();
     if (slot >= kSlotCount) return;
     platform::Ref<QBAbstractFX> effect;
-    if (type) {
+    // An empty name is how a slot model says "no effect".
+    if (type && !type->empty()) {
         const std::string_view className = classNameForType(*type);
         effect = buildEffect(className);  // may allocate and read files: before the lock
         if (!effect) platform::log("Failed to initialize FX: %@", className);

@@ -50,8 +50,8 @@ public:
     void setFilter(platform::Ref<QBFilter> filter);
 
     /// Main thread. Builds the wrapper a type names (see classNameForType()) for the stored
-    /// format, gives it the beat source and tempo, and swaps it into `slot`; no type empties
-    /// the slot. A name outside the wrapper classes, or a wrapper that cannot run, leaves the
+    /// format, gives it the beat source and tempo, and swaps it into `slot`; no type or an
+    /// empty one empties the slot without a word. A name outside the wrapper classes, or a wrapper that cannot run, leaves the
     /// slot empty and logs. May wait for the render thread to finish a block.
     void setTypeForFX(std::optional<std::string_view> type, std::size_t slot);
     void setFx1Type(std::optional<std::string_view> type) { setTypeForFX(type, kFx1); }

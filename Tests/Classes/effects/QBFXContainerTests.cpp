@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnknownTypeTest,
                          ::testing::Values(ContainerTypeCase{"NoSuchEffect", "NoSuchEffect"},
                                            ContainerTypeCase{"QBAbstractFX", "QBAbstractFX"},  // a class, but no wrapper
                                            ContainerTypeCase{"QBFilter", "QBFilter"}, ContainerTypeCase{"bcdelay", "bcdelay"},
-                                           ContainerTypeCase{"", ""}));
+                                           ContainerTypeCase{" ", " "}));
 
 class QBFXContainerUnbuiltEngineTypeTest : public QBFXContainerTest,
                                            public ::testing::WithParamInterface<ContainerTypeCase> {};
@@ -233,12 +234,24 @@ INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnbuiltEngineTypeTest,
                                            ContainerTypeCase{"SBBassGunRecapture", "SBBassGunRecapture"},
                                            ContainerTypeCase{"SBPanLooperNoPreset", "SBPanLooperNoPreset"}));
 
+// A slot model without an effect says so with no type or an empty one, directly or through
+// the key the audio bindings set; a full slot empties, an empty one stays so, and neither logs.
 TEST_F(QBFXContainerTest, NoTypeEmptiesTheSlotWithoutALogLine) {
-    container->setOptionalFxType("SVTempoGate");
-    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
-    container->setOptionalFxType(std::nullopt);
-    EXPECT_EQ(container->optionalFx(), nullptr);
-    EXPECT_TRUE(log.lines().empty());
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        {"no type", [&] { container->setOptionalFxType(std::nullopt); }},
+        {"an empty type", [&] { container->setOptionalFxType(""); }},
+        {"an empty type by key", [&] { container->setValueForKey(platform::Value(""), platform::Key("optionalFxType")); }},
+        {"null by key", [&] { container->setValueForKey(platform::Value::null(), platform::Key("optionalFxType")); }},
+    };
+    for (const auto& [what, sayNone] : ways) {
+        for (const bool full : {true, false}) {
+            container->setOptionalFxType(full ? std::optional<std::string_view>("SVTempoGate") : std::nullopt);
+            const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+            sayNone();
+            EXPECT_EQ(container->optionalFx(), nullptr) << what;
+            EXPECT_TRUE(log.lines().empty()) << what << ": " << (log.lines().empty() ? "" : log.lines()[0]);
+        }
+    }
 }
 
 TEST_F(QBFXContainerTest, EveryWrapperGetsTheBeatSourceAndTheTempoAndFollowsLaterTempi) {

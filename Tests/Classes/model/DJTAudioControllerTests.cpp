@@ -13,6 +13,7 @@
 #include "Classes/decks/QBAudioTurntable.h"
 #include "Classes/decks/QBScratchingController.h"
 #include "Classes/decks/Song.h"
+#include "Classes/effects/FX.h"
 #include "Classes/effects/QBFXContainer.h"
 #include "Classes/effects/QBFilter.h"
 #include "Classes/midi/QBMidiModel.h"
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -72,9 +74,15 @@ class AudioEngineFixture : public ::testing::Test {
 protected:
     AudioEngineFixture()
     {
-        model->init();
-        controller->init();
-        platform::NotificationCenter::defaultCenter().post(std::string(QBApplicationDidShowMainWindow), nullptr);
+        {
+            // Kept for the tests of what setting up says, and written out after as before.
+            const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+            model->init();
+            controller->init();
+            platform::NotificationCenter::defaultCenter().post(std::string(QBApplicationDidShowMainWindow), nullptr);
+            setUpLog = log.lines();
+        }
+        for (const std::string& line : setUpLog) platform::logLine(line);
     }
     ~AudioEngineFixture() override
     {
@@ -136,6 +144,7 @@ protected:
     platform::Ref<QBMidiModel> midiModel = platform::make<QBMidiModel>(*model);
     ScratchingSourceScope scratchingSource{*midiModel};
     platform::Ref<DJTAudioController> controller = platform::make<DJTAudioController>(*model);
+    std::vector<std::string> setUpLog;
 };
 
 TEST_F(AudioEngineFixture, TheMainWindowSetsUpTheEngine)
@@ -151,6 +160,33 @@ TEST_F(AudioEngineFixture, TheMainWindowSetsUpTheEngine)
     // The bindings pushed the model's mixer into the main mixer.
     EXPECT_FLOAT_EQ(controller->mixer()->masterCrossfade(), model->mixer()->masterCrossfade());
     EXPECT_EQ(controller->mixer()->masterCrossfadeStyle(), model->mixer()->masterCrossfadeStyle());
+}
+
+// A slot model without a type asks for no effect: set up silently, while a name that builds
+// nothing is still reported.
+TEST_F(AudioEngineFixture, ASlotWithoutATypeBuildsNoEffectAndAnUnknownTypeIsReported)
+{
+    const auto failures = [](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.starts_with("Failed to initialize FX"); });
+    };
+    EXPECT_EQ(failures(setUpLog), 0);
+    for (std::int32_t number = 1; number <= 2; ++number) {
+        const QBFXContainer& container = controller->turntableNumber(number)->fxContainer();
+        for (std::int32_t slot = 1; slot <= 4; ++slot) {
+            const platform::Ref<FX> slotModel = model->turntableNumber(number)->fxNumber(slot);
+            ASSERT_TRUE(slotModel);
+            EXPECT_EQ(container.fxAtIndex(std::size_t(slot - 1)) != nullptr, !slotModel->type().empty())
+                << "deck " << number << " slot " << slot << " type '" << slotModel->type() << "'";
+        }
+    }
+
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+    model->turntable1()->fx2()->setType("NoSuchEffect");
+    EXPECT_EQ(controller->turntable1()->fxContainer().fx2(), nullptr);
+    EXPECT_EQ(log.count("Failed to initialize FX: NoSuchEffect"), 1u);
+    model->turntable1()->fx2()->setType("");
+    EXPECT_EQ(failures(log.lines()), 1);
 }
 
 TEST_F(AudioEngineFixture, TheDecksEqualiserAndFilterFollowTheModel)
