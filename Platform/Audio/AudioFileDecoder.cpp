@@ -42,51 +42,6 @@ constexpr std::int64_t kMp3DecoderDelay = 529;
 // so that timestamp arithmetic never overflows.
 constexpr std::int64_t kMaxFrames = std::int64_t(1) << 50;
 
-// The largest sample count a run of an MPEG-4 fragment (moof > traf > trun) may state within
-// `from`..`to` of a file of `bytes` bytes, found first above the bytes (0: none such, or no
-// MPEG-4 boxes there). FFmpeg's reader makes an index entry for every sample a run states
-// before it reads any, and every sample takes a byte of the file at least: a 2 KB file that
-// stated 33 million took 17 s and 1 GB to open.
-std::int64_t overlongFragmentRun(AVIOContext* io, std::int64_t from, std::int64_t to, std::int64_t bytes, int depth)
-{
-    for (std::int64_t at = from; at + 8 <= to;) {
-        if (avio_seek(io, at, SEEK_SET) < 0) return 0;
-        std::int64_t size = avio_rb32(io);
-        const unsigned type = avio_rl32(io);
-        std::int64_t header = 8;
-        if (size == 1) {
-            size = std::int64_t(avio_rb64(io) & INT64_MAX);
-            header = 16;
-        } else if (size == 0) {
-            size = to - at;
-        }
-        if (io->eof_reached || size < header || size > to - at) return 0;   // not boxes: FFmpeg judges
-        if ((depth == 0 && type == MKTAG('m', 'o', 'o', 'f')) || (depth == 1 && type == MKTAG('t', 'r', 'a', 'f'))) {
-            if (const std::int64_t found = overlongFragmentRun(io, at + header, at + size, bytes, depth + 1)) return found;
-        } else if (depth == 2 && type == MKTAG('t', 'r', 'u', 'n') && size >= header + 8) {
-            avio_rb32(io);   // version and flags
-            const std::int64_t samples = avio_rb32(io);
-            if (samples > bytes) return samples;
-        }
-        at += size;
-    }
-    return 0;
-}
-
-// As above, for a whole file opened by FFmpeg's own reader (`url`) or through `io`, which is
-// left at its start.
-std::int64_t overlongFragmentRun(const char* url, AVIOContext* io)
-{
-    AVIOContext* own = nullptr;
-    if (!io && avio_open(&own, url, AVIO_FLAG_READ) < 0) return 0;
-    AVIOContext* const reader = io ? io : own;
-    const std::int64_t bytes = avio_size(reader);
-    const std::int64_t found = bytes > 0 ? overlongFragmentRun(reader, 0, bytes, bytes, 0) : 0;
-    if (own) avio_closep(&own);
-    else avio_seek(io, 0, SEEK_SET);
-    return found;
-}
-
 bool isBounded(int sampleRate, int channels)
 {
     return sampleRate >= AudioFileDecoder::kMinSampleRate && sampleRate <= AudioFileDecoder::kMaxSampleRate &&
@@ -506,10 +461,8 @@ auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url,
 {
     const std::string& name = impl->name;
     if (!container)
-        if (const std::int64_t samples = overlongFragmentRun(url, impl->io))
-            return Error("audio", AVERROR_INVALIDDATA,
-                         "Audio file " + name + " states a fragment of " + std::to_string(samples) +
-                             " samples, more than its bytes can hold");
+        if (const std::optional<std::string> lie = ffmpeg::overlongFragment(url, impl->io))
+            return Error("audio", AVERROR_INVALIDDATA, "Audio file " + name + " " + *lie);
     int result = avformat_open_input(&impl->format, url, container, nullptr);
     if (result < 0) return Error("audio", result, "Cannot open audio file " + name + ": " + ffmpeg::errorText(result));
     if (std::strcmp(impl->format->iformat->name, "ogg") == 0) impl->format->flags |= AVFMT_FLAG_NOFILLIN;

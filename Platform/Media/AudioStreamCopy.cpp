@@ -40,6 +40,8 @@ Error ffmpegError(const std::string& what, int code)
 Result<Input> openInput(const std::string& path)
 {
     ffmpeg::quietLog();
+    if (const std::optional<std::string> lie = ffmpeg::overlongFragment(path.c_str()))
+        return Error("AudioStreamCopy", AVERROR_INVALIDDATA, path + " " + *lie);
     AVFormatContext* raw = nullptr;
     if (const int opened = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); opened < 0)
         return ffmpegError("cannot open " + path, opened);

@@ -23,6 +23,8 @@ using FormatPointer = std::unique_ptr<AVFormatContext, FormatCloser>;
 Result<FormatPointer> openFile(const std::string& path, bool readStreams)
 {
     ffmpeg::quietLog();
+    if (const std::optional<std::string> lie = ffmpeg::overlongFragment(path.c_str()))
+        return Error(kDomain, 1, path + " " + *lie);
     AVFormatContext* format = nullptr;
     if (const int opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr); opened < 0)
         return Error(kDomain, 1, path + ": cannot open the file (" + ffmpeg::errorText(opened) + ")");

@@ -41,6 +41,8 @@ using FramePointer = std::unique_ptr<AVFrame, FrameCloser>;
 Result<FormatPointer> openFile(const std::string& path)
 {
     ffmpeg::quietLog();
+    if (const std::optional<std::string> lie = ffmpeg::overlongFragment(path.c_str()))
+        return Error(kDomain, 1, path + " " + *lie);
     AVFormatContext* format = nullptr;
     if (const int opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr); opened < 0)
         return Error(kDomain, 1, path + ": cannot open the movie (" + ffmpeg::errorText(opened) + ")");

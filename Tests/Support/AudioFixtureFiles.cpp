@@ -58,6 +58,20 @@ std::string AudioFixtureFiles::encode(const std::string& source, const std::stri
     return std::system(command.c_str()) == 0 ? target : std::string();
 }
 
+std::string AudioFixtureFiles::writeOverlongFragment(const std::string& name) const
+{
+    const std::string wav = writeWav("fragments-" + name + ".wav", toneWithClick(8820, 100));
+    const std::string fragmented = encode(
+        wav, "fragments-" + name, "-c:a aac -b:a 64k -movflags empty_moov+delay_moov+default_base_moof -frag_duration 20000");
+    std::vector<std::uint8_t> bytes = readBytes(fragmented);
+    const char run[] = "trun";
+    const auto found = std::search(bytes.begin(), bytes.end(), std::begin(run), std::end(run) - 1);
+    if (found == bytes.end() || bytes.end() - found < 12) return {};
+    const std::uint8_t stated[8] = {0, 0, 0, 0x01, 0x02, 0, 0, 0x01};   // data offset only; 2^25 + 1 samples
+    std::copy(std::begin(stated), std::end(stated), found + 4);
+    return writeBytes(name, bytes);
+}
+
 std::string AudioFixtureFiles::writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const
 {
     return _folder.writeFile(name, std::string(bytes.begin(), bytes.end()));

@@ -312,16 +312,11 @@ TEST(AudioFileDecoderTest, PcmFileThatStatesMoreFramesThanItHoldsKeepsTheFramesI
 TEST(AudioFileDecoderTest, AFragmentStatingMoreSamplesThanTheFileHoldsFailsAtOnce)
 {
     qbtest::AudioFixtureFiles files;
-    const std::string wav = files.writeWav("in.wav", qbtest::AudioFixtureFiles::toneWithClick(8820, 100));
-    const std::string fragmented = files.encode(
-        wav, "fragments.m4a", "-c:a aac -b:a 64k -movflags empty_moov+delay_moov+default_base_moof -frag_duration 20000");
-    ASSERT_TRUE(platform::AudioFileDecoder::open(fragmented)) << "the fixture itself must open";
-    auto bytes = qbtest::AudioFixtureFiles::readBytes(fragmented);
-    const auto run = std::search(bytes.begin(), bytes.end(), std::begin("trun"), std::end("trun") - 1);
-    ASSERT_NE(run, bytes.end());
-    const std::uint8_t stated[8] = {0, 0, 0, 0x01, 0x02, 0, 0, 0x01};   // data offset only; 2^25 + 1 samples
-    std::copy(std::begin(stated), std::end(stated), run + 4);
-    const std::string path = files.writeBytes("lying.m4a", bytes);
+    const std::string path = files.writeOverlongFragment("lying.m4a");
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(platform::AudioFileDecoder::open(files.folder().pathOf("fragments-lying.m4a")))
+        << "the fixture itself must open";
+    auto bytes = qbtest::AudioFixtureFiles::readBytes(path);
     for (const bool throughSource : {false, true}) {
         const auto opened = throughSource ? platform::AudioFileDecoder::open(sourceOver(bytes), path)
                                           : platform::AudioFileDecoder::open(path);
