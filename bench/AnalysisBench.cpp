@@ -1,11 +1,14 @@
 // Full analysis of a 5-minute 44.1 kHz MP3 and AAC (tempo and grid, key, loudness, waveform
 // with colours), as one deck or library run does it, and what decoding and each processor
-// take of it: CPU time of the process and wall time per run.
+// take of it: CPU time of the process and wall time per run; and the rate of a library run
+// on all cores.
 #include "Classes/QBFilePlayer/CAFileReader.h"
 #include "Classes/QBFilePlayer/DJAudioFileTraverser.h"
 #include "Classes/QBFilePlayer/QBAudioProcessor.h"
 
 #include "Platform/Audio/AudioBufferStorage.h"
+#include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/URL.h"
 
 #include <benchmark/benchmark.h>
@@ -106,6 +109,34 @@ void analyse(benchmark::State& state, const std::string& path, const std::vector
     state.counters["realtime_x"] = benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A library run: twice as many tracks as the library's queue is wide, all cores busy, as the
+// library analyses them (a queue of low priority as wide as the cores, a run per track).
+void analyseLibrary(benchmark::State& state, const std::string& path)
+{
+    if (path.empty()) {
+        state.SkipWithError("cannot make the music file");
+        return;
+    }
+    const int width = static_cast<int>(platform::DeviceProfile::current().coreCount);
+    const int tracks = 2 * width;
+    for (auto _ : state) {
+        platform::Ref<platform::OperationQueue> queue = platform::OperationQueue::named("bench.analysis.library", width);
+        queue->setPriority(platform::QueuePriority::low);
+        std::vector<platform::Ref<QBAudioProcessor>> runs;
+        for (int i = 0; i < tracks; ++i) {
+            runs.push_back(platform::make<QBAudioProcessor>(platform::URL::fileURL(path), nullptr, false));
+            runs.back()->setProcessorClassNames(kAllProcessors);
+            queue->addOperation(runs.back());
+        }
+        queue->waitUntilAllOperationsAreFinished();
+        for (const platform::Ref<QBAudioProcessor>& run : runs)
+            if (run->processingDidFail())
+                state.SkipWithError("a run failed");
+    }
+    state.counters["tracks"] = benchmark::Counter(tracks, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(std::to_string(tracks) + " tracks, queue width " + std::to_string(width));
+}
+
 DJFileReaderOptions analysisOptions()
 {
     DJFileReaderOptions options;
@@ -156,6 +187,7 @@ const std::string& aac()
 void BM_FullAnalysisMp3(benchmark::State& state) { analyse(state, mp3(), kAllProcessors); }
 void BM_FullAnalysisAac(benchmark::State& state) { analyse(state, aac(), kAllProcessors); }
 void BM_DecodeForAnalysisMp3(benchmark::State& state) { decode(state, mp3()); }
+void BM_LibraryAnalysisMp3(benchmark::State& state) { analyseLibrary(state, mp3()); }
 void BM_OneProcessorMp3(benchmark::State& state)
 {
     analyse(state, mp3(), {kAllProcessors[static_cast<std::size_t>(state.range(0))]});
@@ -166,5 +198,6 @@ void BM_OneProcessorMp3(benchmark::State& state)
 
 BENCHMARK(BM_FullAnalysisMp3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_FullAnalysisAac)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_LibraryAnalysisMp3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
 BENCHMARK(BM_DecodeForAnalysisMp3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_OneProcessorMp3)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
