@@ -148,10 +148,20 @@ struct DJQMBeatTrackingKit::Impl {
         return earlyTempo && hopVector && tempoOut;
     }
 
+    ~Impl() { dropDownBeatFeeds(); }
+
+    // The feeding job ends after the stretch it is giving: a reset or the end of a run does
+    // not wait for the downbeat finder to take hops nobody will use.
+    void dropDownBeatFeeds()
+    {
+        const std::lock_guard guard(downBeatLock);
+        downBeatQueue.clear();
+    }
+
     void clear()
     {
+        dropDownBeatFeeds();
         workers->cancelAll();
-        downBeatQueue.clear();
         downBeatFeeding = false;
         stretches.clear();
         stretchReaders.clear();
