@@ -4,13 +4,17 @@
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Audio/AudioThreadScope.h"
 #include "Support/AllocationCounter.h"
+#include "Support/SignalProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -53,7 +57,10 @@ TEST_P(QBLimiterRouteTest, LimitsThePairsTheRouteCarries)
     auto limiter = makeLimiter(c.enabled, c.multiChannel);
     limiter->setUseSplitOutput(c.split);
     const auto out = limit(*limiter, c.input);
-    for (std::size_t o = 0; o < 4; ++o) EXPECT_NEAR(out[o], c.expected[o], 1e-4f) << "channel " << o;
+    for (std::size_t o = 0; o < 4; ++o) {
+        if (c.enabled) EXPECT_NEAR(out[o], c.expected[o], 1e-4f) << "channel " << o;
+        else EXPECT_EQ(std::bit_cast<std::uint32_t>(out[o]), std::bit_cast<std::uint32_t>(c.expected[o])) << "channel " << o;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,6 +91,37 @@ TEST(QBLimiterTest, LimitsTheMatrixOutputAfterEachRender)
     ASSERT_TRUE(limiter->removeFromAudioUnit(&rig.mixer));
     EXPECT_EQ(rig.render(512)[1], -3.0f);
     EXPECT_FALSE(limiter->removeFromAudioUnit(&rig.mixer));
+}
+
+TEST(QBLimiterTest, SwitchedOffInTheMiddleOfAReductionItPassesEverySampleBitForBit)
+{
+    auto limiter = makeLimiter(true, true);
+    limiter->setUseSplitOutput(true);
+    // Noise far past full scale on all four channels, with a negative zero and subnormals among it.
+    std::vector<std::vector<float>> input;
+    for (std::uint32_t c = 0; c < 4; ++c) {
+        input.push_back(qbtest::SignalProbe::noise(kFrames, c + 1, 4.0f));
+        input.back()[7] = -0.0f;
+        input.back()[8] = 1e-40f;
+        input.back()[9] = -1e-42f;
+    }
+    platform::AudioBufferStorage storage(4, kFrames);
+    platform::AudioBuffers io = storage.sized(kFrames);
+    const auto process = [&] {
+        for (std::uint32_t c = 0; c < 4; ++c) std::copy(input[c].begin(), input[c].end(), io.channel(c));
+        const platform::rt::AudioThreadScope audioThread;
+        limiter->processBuffer(io, kFrames);
+    };
+    process();
+    // Held below full scale: the gain is down when it is switched off.
+    ASSERT_LE(qbtest::SignalProbe::peak(std::vector<float>(io.channel(2), io.channel(2) + kFrames)), 1.0);
+    limiter->setEnabled(false);
+    for (int block = 0; block < 3; ++block) {
+        process();
+        for (std::uint32_t c = 0; c < 4; ++c)
+            EXPECT_EQ(std::memcmp(io.channel(c), input[c].data(), kFrames * sizeof(float)), 0)
+                << "block " << block << " channel " << c;
+    }
 }
 
 TEST(QBLimiterTest, RefusesAFormatWithoutRate)

@@ -337,6 +337,25 @@ TEST_F(AudioEngineFixture, TheLimiterHoldsALoudMixBelowFullScale)
     EXPECT_GT(qbtest::SignalProbe::peak(channels[0]), 0.8);
 }
 
+TEST_F(AudioEngineFixture, TheLimiterSwitchedOffLeavesALoudMixAtTheMixersLevel)
+{
+    settings.set("QBLimiterEnabled", Value(false));
+    ASSERT_FALSE(controller->limiter()->enabled());
+    ASSERT_TRUE(loadBothDecks());
+    model->setValueForKeyPath(Value(12.0f), platform::KeyPath("turntable1.effects.gain.currentValue"));
+    model->setValueForKeyPath(Value(12.0f), platform::KeyPath("turntable2.effects.gain.currentValue"));
+    const auto channels = renderToFile();
+    ASSERT_EQ(channels.size(), 4u);
+    EXPECT_GT(qbtest::SignalProbe::peak(channels[0]), 1.5);   // nothing held it at full scale
+    const double expected = kAmplitude * std::pow(10.0, 12.0 / 20.0);
+    const double tolerance = std::pow(10.0, 0.1 / 20.0);   // ±0.1 dB
+    for (const double frequency : {kTone1, kTone2}) {
+        const double measured = level(channels[0], frequency);
+        EXPECT_TRUE(measured / expected < tolerance && expected / measured < tolerance)
+            << "tone " << frequency << ": " << measured << " for " << expected;
+    }
+}
+
 TEST_F(AudioEngineFixture, TheRenderThreadMakesNoSystemCallWhileDecksPlayJumpScratchToggleKeyLockAndChangeEffects)
 {
     ASSERT_TRUE(loadBothDecks());
