@@ -100,15 +100,19 @@ Verdict check(SqliteDatabase& database, std::string& why)
     }
     Result<std::int64_t> version = database.integerOf("PRAGMA user_version");
     if (!version || *version != MusicLibraryIndex::kSchemaVersion) return Verdict::rebuild;
-    Result<SqliteDatabase::Statement> quickCheck = database.prepare("PRAGMA quick_check");
-    if (!quickCheck) {
-        why = "is damaged (" + quickCheck.error().description() + ")";
-        return Verdict::aside;
-    }
-    Result<bool> row = quickCheck->step();
-    if (!row || !*row || quickCheck->text(0) != "ok") {
-        why = "is damaged (" + (row ? std::string("its check failed") : row.error().description()) + ")";
-        return Verdict::aside;
+    // Only the tables a start reads: the search tables, two thirds of a large file, wait for
+    // the writer's complete check (verify), which covers every page.
+    for (const char* pragma : {"PRAGMA quick_check(items)", "PRAGMA quick_check(playlists)", "PRAGMA quick_check(playlist_entries)"}) {
+        Result<SqliteDatabase::Statement> quickCheck = database.prepare(pragma);
+        if (!quickCheck) {
+            why = "is damaged (" + quickCheck.error().description() + ")";
+            return Verdict::aside;
+        }
+        Result<bool> row = quickCheck->step();
+        if (!row || !*row || quickCheck->text(0) != "ok") {
+            why = "is damaged (" + (row ? std::string("its check failed") : row.error().description()) + ")";
+            return Verdict::aside;
+        }
     }
     return Verdict::usable;
 }
@@ -172,8 +176,8 @@ Result<std::unique_ptr<SqliteDatabase>> MusicLibraryIndex::prepare(const std::st
 
 VoidResult MusicLibraryIndex::verify(SqliteDatabase& database)
 {
-    // quick_check (in prepare) reads every page but skips whether each index holds exactly its
-    // table's rows; a search or a sorted read through such an index fails later.
+    // quick_check (in prepare) reads only the tables a start reads and skips whether each index
+    // holds exactly its table's rows; a search or a sorted read through such an index fails later.
     Result<std::string> verdict = integrityVerdict(database);
     if (!verdict) return verdict.error();
     if (*verdict != "ok") return Error("MusicLibraryIndex", 2, "its check failed: " + *verdict);
