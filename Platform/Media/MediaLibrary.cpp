@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 namespace platform {
@@ -275,12 +276,30 @@ void MediaLibrary::scanAll(MusicLibraryScanner& scanner)
 void MediaLibrary::reloadContents()
 {
     auto contents = std::make_shared<MediaLibraryContents>();
-    Result<MusicLibraryIndexReader> reader = MusicLibraryIndexReader::open(_configuration.indexPath);
-    const auto keep = [&](MusicLibraryRecord&& record) {
-        std::string path = absolutePath(record);
-        contents->items.push_back(make<MediaItem>(std::move(record), std::move(path)));
+    // Making the items is most of a start at a large library: the table's two halves are read
+    // at once, each on a connection of its own, and put together in the table's order.
+    const auto readPart = [this](MusicLibraryIndexReader::Part part, MediaItemArray& items) -> VoidResult {
+        Result<MusicLibraryIndexReader> reader = MusicLibraryIndexReader::open(_configuration.indexPath);
+        if (!reader) return reader.error();
+        return reader->eachRecord(
+            MusicLibraryRoot::music,
+            [&](MusicLibraryRecord&& record) {
+                std::string path = absolutePath(record);
+                items.push_back(make<MediaItem>(std::move(record), std::move(path)));
+            },
+            part);
     };
-    VoidResult read = reader ? reader->eachRecord(MusicLibraryRoot::music, keep) : VoidResult(reader.error());
+    MediaItemArray upper;
+    VoidResult upperRead;
+    VoidResult read;
+    {
+        const Thread helper("MediaLibraryReader", [&] { upperRead = readPart(MusicLibraryIndexReader::Part::upper, upper); });
+        read = readPart(MusicLibraryIndexReader::Part::lower, contents->items);
+    }
+    if (read && !upperRead) read = upperRead;
+    Result<MusicLibraryIndexReader> reader = MusicLibraryIndexReader::open(_configuration.indexPath);
+    if (read && !reader) read = reader.error();
+    if (read) contents->items.insert(contents->items.end(), std::make_move_iterator(upper.begin()), std::make_move_iterator(upper.end()));
     if (!read) {
         log("Error: the music library cannot be read: %s", read.error().description().c_str());
         contents = std::make_shared<MediaLibraryContents>();

@@ -111,16 +111,19 @@ Result<std::vector<MusicLibraryRecord>> MusicLibraryIndexReader::records(MusicLi
     return collect(*statement);
 }
 
-VoidResult MusicLibraryIndexReader::eachRecord(MusicLibraryRoot root, const RecordVisitor& each)
+VoidResult MusicLibraryIndexReader::eachRecord(MusicLibraryRoot root, const RecordVisitor& each, Part part)
 {
-    Result<SqliteDatabase::Statement> statement = wholeRoot(root);
+    Result<SqliteDatabase::Statement> statement = wholeRoot(root, part);
     if (!statement) return statement.error();
     return visit(*statement, each);
 }
 
-Result<SqliteDatabase::Statement> MusicLibraryIndexReader::wholeRoot(MusicLibraryRoot root)
+Result<SqliteDatabase::Statement> MusicLibraryIndexReader::wholeRoot(MusicLibraryRoot root, Part part)
 {
-    Result<SqliteDatabase::Statement> statement = _database->prepare(std::string("SELECT ") + kRecordColumns + " FROM items WHERE " + kWholeRoot);
+    // Identifiers are stored as signed numbers: the lower half of their range is below 0.
+    const char* range = part == Part::lower ? " AND id < 0" : part == Part::upper ? " AND id >= 0" : "";
+    Result<SqliteDatabase::Statement> statement =
+        _database->prepare(std::string("SELECT ") + kRecordColumns + " FROM items WHERE " + kWholeRoot + range);
     if (statement) statement->bind(1, static_cast<std::int64_t>(root));
     return statement;
 }

@@ -49,12 +49,15 @@ public:
     static Result<MusicLibraryIndexReader> open(const std::string& path);
 
     using RecordVisitor = std::function<void(MusicLibraryRecord&&)>;
+    /// A part of the table: its rows by identifier, the lower half of the identifiers' range or
+    /// the upper; the lower's records then the upper's come in the order of the whole table.
+    enum class Part { whole, lower, upper };
 
     /// Every record of `root`, in no particular order.
     Result<std::vector<MusicLibraryRecord>> records(MusicLibraryRoot root);
     /// The same handed to `each` one by one as they are read, so a caller that keeps them in a
     /// form of its own never holds the whole list twice.
-    VoidResult eachRecord(MusicLibraryRoot root, const RecordVisitor& each);
+    VoidResult eachRecord(MusicLibraryRoot root, const RecordVisitor& each, Part part = Part::whole);
     /// The record with that identifier, or none.
     Result<std::optional<MusicLibraryRecord>> record(std::uint64_t persistentID);
     /// The facts of every file of `root`, by path inside it.
@@ -77,7 +80,7 @@ private:
     explicit MusicLibraryIndexReader(std::unique_ptr<SqliteDatabase> database) : _database(std::move(database)) {}
     Result<std::vector<MusicLibraryRecord>> collect(SqliteDatabase::Statement& statement);
     static VoidResult visit(SqliteDatabase::Statement& statement, const RecordVisitor& each);
-    Result<SqliteDatabase::Statement> wholeRoot(MusicLibraryRoot root);
+    Result<SqliteDatabase::Statement> wholeRoot(MusicLibraryRoot root, Part part = Part::whole);
     std::unique_ptr<SqliteDatabase> _database;
 };
 

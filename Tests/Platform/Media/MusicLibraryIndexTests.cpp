@@ -108,6 +108,34 @@ TEST_F(MusicLibraryIndexTest, PersistentIDsComeFromThePathAndAreNeverZero)
     EXPECT_EQ((*found)->persistentID, ~0ULL);
 }
 
+TEST_F(MusicLibraryIndexTest, TheTwoPartsOfTheTableHoldItsRecordsInItsOrder)
+{
+    std::vector<MusicLibraryRecord> records;
+    for (int i = 0; i < 20; ++i) records.push_back(makeRecord(std::to_string(i) + ".mp3", "T" + std::to_string(i)));
+    records[0].persistentID = ~0ULL;  // the top of the range is below 0 as stored
+    records[1].persistentID = 1ULL << 63;
+    records[2].persistentID = (1ULL << 63) - 1;
+    records[3].persistentID = 1;
+    records.push_back(makeRecord("doc.mp3", "Doc", "Ana", MusicLibraryRoot::documents));
+    writeAll(records);
+    MusicLibraryIndexReader index = reader();
+    const auto idsOf = [&](MusicLibraryIndexReader::Part part) {
+        std::vector<std::uint64_t> ids;
+        EXPECT_TRUE(index.eachRecord(MusicLibraryRoot::music, [&](MusicLibraryRecord&& record) { ids.push_back(record.persistentID); }, part));
+        return ids;
+    };
+    const std::vector<std::uint64_t> whole = idsOf(MusicLibraryIndexReader::Part::whole);
+    std::vector<std::uint64_t> joined = idsOf(MusicLibraryIndexReader::Part::lower);
+    const std::vector<std::uint64_t> upper = idsOf(MusicLibraryIndexReader::Part::upper);
+    EXPECT_FALSE(joined.empty());
+    EXPECT_FALSE(upper.empty());
+    joined.insert(joined.end(), upper.begin(), upper.end());
+    EXPECT_EQ(joined, whole);
+    EXPECT_EQ(whole.size(), 20U);
+    EXPECT_EQ(whole.front(), 1ULL << 63);
+    EXPECT_EQ(whole.back(), (1ULL << 63) - 1);
+}
+
 TEST_F(MusicLibraryIndexTest, RemovesItemsAndKeepsPlaylistsInOrder)
 {
     const MusicLibraryRecord a = makeRecord("a.mp3", "A"), b = makeRecord("b.mp3", "B"), c = makeRecord("c.mp3", "C");
