@@ -2,12 +2,15 @@
 
 #include "Platform/Foundation/Collator.h"
 #include "Platform/Foundation/Predicate.h"
+#include "Platform/Foundation/Thread.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaLibrary.h"
 #include "Platform/Media/MediaPlaylist.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 
 namespace platform {
 
@@ -69,6 +72,9 @@ std::string groupNameOf(const MediaItem& item, std::int64_t grouping)
 
 /// One matching item on its way into the answer; the item stays in the library's contents,
 /// which the answer holds for as long as it is made.
+/// Below this many items a query makes its sort keys alone.
+constexpr std::size_t kItemsForAHelper = 10000;
+
 struct Row {
     SortText group;
     std::string within;
@@ -115,7 +121,8 @@ const MediaQuery::Answer& MediaQuery::answer()
     const auto matches = [this](const MediaItem& item) {
         return std::all_of(_filter.begin(), _filter.end(), [&](const MediaPropertyPredicate& predicate) { return predicate.matches(item); });
     };
-    const Collator collator(Collator::currentLocale(), {.ignoreCase = true, .numeric = true});
+    const Collator::Options ordering{.ignoreCase = true, .numeric = true};
+    const Collator collator(Collator::currentLocale(), ordering);
     if (!contents) {
         // No library: an empty answer.
     } else if (_grouping == playlist) {
@@ -132,18 +139,33 @@ const MediaQuery::Answer& MediaQuery::answer()
             answer->collections.push_back(make<MediaPlaylist>(list->persistentID(), list->name(), std::move(entries)));
         }
     } else {
-        std::vector<Row> rows;
-        rows.reserve(contents->items.size());
-        for (const Ref<MediaItem>& item : contents->items) {
-            if (!matches(*item)) continue;
-            Row row{sortTextOf(collator, groupNameOf(*item, _grouping)), {}, &item};
-            if (_grouping != title) {
-                const std::string albumKey = _grouping == MediaQuery::album ? std::string() : collator.sortKey(item->albumTitle());
-                row.within = albumKey + '\x01' + number(item->discNumber()) + number(item->albumTrackNumber()) +
-                             collator.sortKey(item->title());
+        const MediaItemArray& items = contents->items;
+        const auto rowsOf = [&](const Collator& keys, std::size_t first, std::size_t end) {
+            std::vector<Row> made;
+            made.reserve(end - first);
+            for (std::size_t i = first; i < end; ++i) {
+                const Ref<MediaItem>& item = items[i];
+                if (!matches(*item)) continue;
+                Row row{sortTextOf(keys, groupNameOf(*item, _grouping)), {}, &item};
+                if (_grouping != title) {
+                    const std::string albumKey = _grouping == MediaQuery::album ? std::string() : keys.sortKey(item->albumTitle());
+                    row.within = albumKey + '\x01' + number(item->discNumber()) + number(item->albumTrackNumber()) + keys.sortKey(item->title());
+                }
+                made.push_back(std::move(row));
             }
-            rows.push_back(std::move(row));
+            return made;
+        };
+        // The sort keys are most of a large query: a helper with a collator of its own makes
+        // the second half's.
+        const std::size_t half = items.size() >= kItemsForAHelper ? items.size() / 2 : items.size();
+        std::vector<Row> rows, upper;
+        {
+            const std::optional<Thread> helper = half == items.size() ? std::nullopt : std::make_optional<Thread>("MediaQuery", [&] {
+                upper = rowsOf(Collator(Collator::currentLocale(), ordering), half, items.size());
+            });
+            rows = rowsOf(collator, 0, half);
         }
+        rows.insert(rows.end(), std::make_move_iterator(upper.begin()), std::make_move_iterator(upper.end()));
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
             if (a.group.key != b.group.key) return a.group.key < b.group.key;
             if (a.within != b.within) return a.within < b.within;

@@ -4,6 +4,7 @@
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaPlaylist.h"
 #include "Platform/Media/MediaQuery.h"
+#include "Platform/Media/MusicLibraryIndexWriter.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/TaggedAudioFiles.h"
 #include "Support/TemporaryFolder.h"
@@ -88,6 +89,44 @@ TEST_F(MediaLibraryTest, ASectionIsTheFirstLetterOfTheFoldedTitle)
     const Ref<MediaLibrary> library = startLibrary();
     const auto songs = make<MediaQuery>(std::vector<MediaPropertyPredicate>{}, library);
     EXPECT_EQ(songs->itemSections(), (std::vector<MediaQuerySection>{{"A", 0, 1}, {"B", 1, 1}, {"N", 2, 1}, {"#", 3, 1}}));
+}
+
+TEST_F(MediaLibraryTest, ALargeLibraryIsOrderedAsASmallOne)
+{
+    // Enough items for the query to share its sort keys with a helper thread.
+    constexpr int kCount = 12000;
+    const std::string index = folder.pathOf("large.sqlite");
+    {
+        Result<std::unique_ptr<MusicLibraryIndexWriter>> writer = MusicLibraryIndexWriter::start(index);
+        ASSERT_TRUE(writer);
+        for (int i = kCount; i >= 1; --i) {
+            MusicLibraryRecord record;
+            record.relativePath = std::to_string(i) + ".mp3";
+            record.persistentID = MusicLibraryRecord::persistentIDFor(record.root, record.relativePath);
+            record.tags.title = "Song " + std::to_string(i);
+            record.tags.albumTitle = "Album " + std::to_string(i % 7);
+            record.tags.trackNumber = i;
+            (*writer)->write(std::move(record));
+        }
+        (*writer)->waitUntilWritten();
+    }
+    const auto library = make<MediaLibrary>(MediaLibrary::Configuration{"", "", index});
+    ASSERT_TRUE(library->start());
+    const auto songs = make<MediaQuery>(std::vector<MediaPropertyPredicate>{}, library);
+    const MediaItemArray& items = songs->items();
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(kCount));
+    for (int i = 0; i < kCount; ++i) ASSERT_EQ(items[static_cast<std::size_t>(i)]->title(), "Song " + std::to_string(i + 1)) << i;
+    EXPECT_EQ(songs->itemSections(), (std::vector<MediaQuerySection>{{"S", 0, kCount}}));
+
+    const auto albums = make<MediaQuery>(std::vector<MediaPropertyPredicate>{}, library);
+    albums->setGroupingType(MediaQuery::album);
+    ASSERT_EQ(albums->collections().size(), 7U);
+    for (std::size_t album = 0; album < 7; ++album) {
+        const MediaItemArray& tracks = albums->collections()[album]->items();
+        EXPECT_EQ(tracks.front()->albumTitle(), "Album " + std::to_string(album)) << album;
+        for (std::size_t i = 1; i < tracks.size(); ++i)
+            ASSERT_LT(tracks[i - 1]->albumTrackNumber(), tracks[i]->albumTrackNumber()) << album << " " << i;
+    }
 }
 
 TEST_F(MediaLibraryTest, ItemsAnswerTheirPropertiesAndMediaTypes)
