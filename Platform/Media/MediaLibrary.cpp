@@ -24,11 +24,31 @@
 namespace platform {
 namespace {
 
-std::mutex defaultLock;
-Ref<MediaLibrary>& defaultLibrary()
+// The holder is never destroyed: pool threads still running as the process exits may ask
+// for the library after the exit handlers ran. From then on they get none.
+struct DefaultLibrary {
+    std::mutex lock;
+    Ref<MediaLibrary> library;
+    bool ended = false;
+};
+
+// Ends the process's library at exit, so that its index writer stores the changes still queued.
+struct EndAtExit {
+    DefaultLibrary& holder;
+    ~EndAtExit()
+    {
+        Ref<MediaLibrary> last;  // released outside the lock: its end joins a thread
+        const std::lock_guard<std::mutex> held(holder.lock);
+        holder.ended = true;
+        last = std::exchange(holder.library, nullptr);
+    }
+};
+
+DefaultLibrary& defaultLibrary()
 {
-    static Ref<MediaLibrary> library;
-    return library;
+    static DefaultLibrary* const holder = new DefaultLibrary;
+    static const EndAtExit endAtExit{*holder};
+    return *holder;
 }
 
 }  // namespace
@@ -50,21 +70,22 @@ MediaLibrary::Configuration MediaLibrary::defaultConfiguration()
 
 Ref<MediaLibrary> MediaLibrary::defaultMediaLibrary()
 {
-    const std::lock_guard<std::mutex> held(defaultLock);
-    Ref<MediaLibrary>& library = defaultLibrary();
-    if (!library) {
-        library = make<MediaLibrary>(defaultConfiguration());
-        if (VoidResult started = library->start(); !started)
+    DefaultLibrary& holder = defaultLibrary();
+    const std::lock_guard<std::mutex> held(holder.lock);
+    if (!holder.library && !holder.ended) {
+        holder.library = make<MediaLibrary>(defaultConfiguration());
+        if (VoidResult started = holder.library->start(); !started)
             log("Error: the music library cannot start: %s", started.error().description().c_str());
     }
-    return library;
+    return holder.library;
 }
 
 void MediaLibrary::setDefaultMediaLibrary(Ref<MediaLibrary> library)
 {
+    DefaultLibrary& holder = defaultLibrary();
     Ref<MediaLibrary> previous;  // released outside the lock: its end joins a thread
-    const std::lock_guard<std::mutex> held(defaultLock);
-    previous = std::exchange(defaultLibrary(), std::move(library));
+    const std::lock_guard<std::mutex> held(holder.lock);
+    previous = std::exchange(holder.library, std::move(library));
 }
 
 MediaLibrary::MediaLibrary(Configuration configuration) : _configuration(std::move(configuration)), _progress(make<Progress>(0)) {}

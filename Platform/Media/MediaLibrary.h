@@ -61,7 +61,8 @@ public:
     /// The XDG music folder, the container's documents folder and the default index path,
     /// read now.
     static Configuration defaultConfiguration();
-    /// The process's library, made and started on first use from the default configuration.
+    /// The process's library, made and started on first use from the default configuration; null
+    /// once the process has begun to exit.
     static Ref<MediaLibrary> defaultMediaLibrary();
     /// Replaces the process's library (tests); null makes the next use build a new default one.
     static void setDefaultMediaLibrary(Ref<MediaLibrary> library);

@@ -11,8 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace platform;
 using qbtest::TaggedAudioFiles;
@@ -205,6 +210,31 @@ TEST_F(MediaLibraryTest, IndexesTheDocumentsFolderForTheFileSearchOnly)
     ASSERT_TRUE(found);
     ASSERT_EQ(found->size(), 1U);
     EXPECT_EQ(library->absolutePath(found->front()), documents + "/Inbox/handed over.mp3");
+}
+
+std::atomic<bool> askedDuringTheExit{false};
+
+// Pool work may still ask for the process's library while the process exits: it meets neither
+// a destroyed library nor a new one, but none, once the library has ended. In a child process;
+// a handler registered before the library's own waits there for the answer.
+TEST_F(MediaLibraryTest, WorkAskingForTheDefaultLibraryDuringTheExitGetsNone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(60);
+            std::atexit([] {
+                while (!askedDuringTheExit.load(std::memory_order_acquire)) std::this_thread::yield();
+            });
+            MediaLibrary::setDefaultMediaLibrary(startLibrary());
+            std::thread([] {
+                while (MediaLibrary::defaultMediaLibrary()) std::this_thread::yield();
+                std::fputs("none during the exit\n", stderr);
+                askedDuringTheExit.store(true, std::memory_order_release);
+            }).detach();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "none during the exit");
 }
 
 TEST(MediaLibraryConfigurationTest, TakesTheMusicFolderFromTheUsersDirectories)

@@ -72,6 +72,10 @@ void KWCFileSystemFileSearchOperation::main()
     std::optional<platform::Error> error;
     if (!text.empty()) {
         const Ref<platform::MediaLibrary> library = _library ? _library : platform::MediaLibrary::defaultMediaLibrary();
+        if (!library) {  // the process is exiting
+            setExecuting(false);
+            return;
+        }
         std::vector<std::string> folders;
         for (const platform::URL& scope : _searchScopeURLs) folders.push_back(scope.path());
         if (auto records = library->searchInFolders(text, folders)) {
