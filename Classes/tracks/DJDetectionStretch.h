@@ -1,27 +1,24 @@
 #pragma once
-#include "Classes/tracks/DJBeatTrackingKit.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 /// One stretch of a track's mono analysis hops and what the beat kit derives from each of
-/// them: qm-dsp's broadband detection-function value and aubio's energy onsets. A hop's value
-/// depends on that hop and the one before it (and the spectrum of the one before that), an
-/// onset on the last dozen hops, so a stretch that also holds the hops just before its own
-/// gives exactly what one pass over the whole track gives for its hops — and stretches can be
-/// analysed on separate threads. Filled on the analysis thread, analysed once on any thread,
-/// then read on the analysis thread.
+/// them: qm-dsp's broadband detection-function value. A hop's value depends on that hop and
+/// the one before it (and the spectrum of the one before that), so a stretch that also holds
+/// the hops just before its own gives exactly what one pass over the whole track gives for its
+/// hops — and stretches can be analysed on separate threads. Filled on the analysis thread,
+/// analysed once on any thread, then read on the analysis thread.
 class DJDetectionStretch {
 public:
     /// Hops before a stretch's own that its analysis reads.
-    static constexpr std::size_t kContextHops = 16;
+    static constexpr std::size_t kContextHops = 2;
 
-    /// A stretch of hops of `step` samples at `sampleRate` Hz whose own hops begin with the
-    /// track's hop `firstHop`. `samples` holds its context: the samples of the kContextHops
-    /// hops before it, or of all hops before it nearer the start (appendContextForNext gives
-    /// what is needed); the own hops are appended after them, in its storage.
-    DJDetectionStretch(std::uint32_t step, std::int32_t sampleRate, std::size_t firstHop, std::vector<float> samples);
+    /// A stretch of hops of `step` samples whose own hops begin with the track's hop
+    /// `firstHop`. `samples` holds its context: the samples of the kContextHops hops before it,
+    /// or of all hops before it nearer the start (appendContextForNext gives what is needed);
+    /// the own hops are appended after them, in its storage.
+    DJDetectionStretch(std::uint32_t step, std::size_t firstHop, std::vector<float> samples);
 
     /// Appends one own hop of `step` samples.
     void append(const float* hop);
@@ -34,7 +31,7 @@ public:
     /// hops. Before analyse.
     void appendContextForNext(std::vector<float>& samples) const;
 
-    /// Computes the own hops' detection values and onsets. Any one thread, once; it only reads
+    /// Computes the own hops' detection values. Any one thread, once; it only reads
     /// the samples, so other threads may read them meanwhile.
     void analyse();
     /// The samples' storage, for another stretch, once analysed: fresh memory costs a page
@@ -43,22 +40,11 @@ public:
     /// One detection-function value per own hop.
     const std::vector<double>& detectionValues() const noexcept { return m_detectionValues; }
 
-    /// Appends the stretch's onsets (frames from the track's start) to `onsets`, the earlier
-    /// stretches' onsets in order: one the onset detector would have held back, as it follows
-    /// the last onset more closely than the detector's minimum gap, is left out.
-    void appendOnsetsTo(std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
-
 private:
     std::uint32_t m_step;
-    std::int32_t m_sampleRate;
     std::size_t m_firstHop;
     std::size_t m_contextHops;
     std::size_t m_hopCount = 0;
     std::vector<float> m_samples;  // the context, then the own hops
     std::vector<double> m_detectionValues;
-    // Onsets as the detector reports them at the own hops. A later stretch's detector keeps
-    // no minimum gap of its own (it cannot know the onsets before its context), so
-    // appendOnsetsTo applies the gap the detector would have kept.
-    std::vector<DJBeatTrackingKit::OnsetRecord> m_onsets;
-    std::int64_t m_minimumGap = 0;
 };

@@ -5,6 +5,7 @@
 #include "Classes/tracks/DJBeatGridFitter.h"
 #include "Classes/tracks/DJDetectionStretch.h"
 #include "Classes/tracks/DJHighPassDownmix.h"
+#include "Classes/tracks/DJOnsetPicker.h"
 
 #include "Platform/Foundation/DeviceProfile.h"
 
@@ -44,8 +45,8 @@ constexpr std::size_t kSkippedDetectionValues = 2;
 // cost a fifth of the whole tempo analysis when they run through a track.
 constexpr double kEarlyEstimateSeconds = 6.0;
 constexpr double kEarlyEstimateUntilSeconds = 30.0;
-// The detection values and onsets, the largest part of the work, are computed a stretch of
-// hops (about 6 s) at a time on the kit's worker threads while the track is still being fed.
+// The detection values, the largest part of the work, are computed a stretch of hops (about
+// 6 s) at a time on the kit's worker threads while the track is still being fed.
 constexpr std::size_t kStretchHops = 512;
 
 struct AubioTempoDeleter {
@@ -105,7 +106,7 @@ struct DJQMBeatTrackingKit::Impl {
     std::vector<OnsetRecord> rawOnsets;
     float earlyEstimate = 0.0f;
     // The stretches handed to the workers, in order, and the one being filled; the detection
-    // values and onsets are gathered from them once the track has been fed.
+    // values are gathered from them once the track has been fed.
     std::vector<std::unique_ptr<DJDetectionStretch>> stretches;
     std::unique_ptr<DJDetectionStretch> filling;
     // The storage of analysed stretches' samples, for the next ones.
@@ -144,7 +145,7 @@ struct DJQMBeatTrackingKit::Impl {
         hop.assign(step, 0.0f);
         workers = std::make_unique<DJAnalysisWorkers>(
             "DJQMBeatTrackingKit", DJAnalysisWorkers::threadCountFor(platform::DeviceProfile::current().coreCount));
-        filling = std::make_unique<DJDetectionStretch>(step, sampleRate, 0, sampleStorage());
+        filling = std::make_unique<DJDetectionStretch>(step, 0, sampleStorage());
         return earlyTempo && hopVector && tempoOut;
     }
 
@@ -165,7 +166,7 @@ struct DJQMBeatTrackingKit::Impl {
         downBeatFeeding = false;
         stretches.clear();
         stretchReaders.clear();
-        filling = std::make_unique<DJDetectionStretch>(step, sampleRate, 0, sampleStorage());
+        filling = std::make_unique<DJDetectionStretch>(step, 0, sampleStorage());
         hopFill = 0;
         framesFed = 0;
         detectionValues.clear();
@@ -204,8 +205,7 @@ struct DJQMBeatTrackingKit::Impl {
         DJDetectionStretch* stretch = filling.get();
         std::vector<float> samples = sampleStorage();
         stretch->appendContextForNext(samples);
-        auto next = std::make_unique<DJDetectionStretch>(step, sampleRate, stretch->firstHop() + stretch->hopCount(),
-                                                         std::move(samples));
+        auto next = std::make_unique<DJDetectionStretch>(step, stretch->firstHop() + stretch->hopCount(), std::move(samples));
         stretches.push_back(std::move(filling));
         filling = std::move(next);
         // Two jobs read the stretch's samples: its analysis and the downbeat finder's feed.
@@ -255,19 +255,18 @@ struct DJQMBeatTrackingKit::Impl {
         spareSamples.push_back(std::move(storage));
     }
 
-    // The detection values and onsets of every hop fed, once the workers are done.
+    // The detection values of every hop fed, once the workers are done, and the onsets
+    // picked from them.
     void gather()
     {
         if (filling->hopCount() > 0)
             handOverStretch();
         workers->waitForAll();
         detectionValues.clear();
-        rawOnsets.clear();
-        for (const auto& stretch : stretches) {
+        for (const auto& stretch : stretches)
             detectionValues.insert(detectionValues.end(), stretch->detectionValues().begin(),
                                    stretch->detectionValues().end());
-            stretch->appendOnsetsTo(rawOnsets);
-        }
+        rawOnsets = DJOnsetPicker(step, sampleRate).onsets(detectionValues, hopLevels);
     }
 
     void analyseHop()

@@ -4,11 +4,11 @@
 #include <memory>
 
 /// The beat-tracking kit over the installed signal-processing libraries: qm-dsp's detection
-/// function, tempo tracker and downbeat finder give the grid, aubio the early tempo estimate
-/// and the onsets. The grid is the straight line fitted through the tracked beats, so its
-/// tempo is exact to a few hundredths of a beat per minute on steady music. One analysis
-/// thread at a time; the detection values and onsets are computed on worker threads of the
-/// kit's own (DJAnalysisWorkers), which it joins when it is destroyed.
+/// function, tempo tracker and downbeat finder give the grid, its peak picker the onsets
+/// (DJOnsetPicker), aubio the early tempo estimate. The grid is the straight line fitted
+/// through the tracked beats, so its tempo is exact to a few hundredths of a beat per minute
+/// on steady music. One analysis thread at a time; the detection values are computed on
+/// worker threads of the kit's own (DJAnalysisWorkers), which it joins when it is destroyed.
 class DJQMBeatTrackingKit final : public DJBeatTrackingKit {
 public:
     /// The factory the tempo analysis uses by default.

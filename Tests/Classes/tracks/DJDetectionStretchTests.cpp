@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -13,9 +14,8 @@ namespace {
 constexpr std::uint32_t kStep = 256;
 constexpr std::int32_t kRate = 22050;
 
-// Clicks of random strength at random gaps of 20 to 140 ms, many closer than the onset
-// detector's minimum gap, with silent stretches and a quiet tone between them: onsets the
-// detector keeps and onsets it holds back fall on every side of any stretch border.
+// Clicks of random strength at random gaps of 20 to 140 ms, with silent stretches and a quiet
+// tone between them: attacks fall on every side of any stretch border.
 std::vector<float> clicks(double seconds)
 {
     const auto frames = static_cast<std::size_t>(seconds * kRate);
@@ -37,34 +37,27 @@ std::vector<float> clicks(double seconds)
     return samples;
 }
 
-struct Analysis {
-    std::vector<double> values;
-    std::vector<DJBeatTrackingKit::OnsetRecord> onsets;
-};
-
 // The track cut into stretches of `stretchHops` hops, as the beat kit cuts it, analysed last
 // stretch first (the order must not matter) and joined.
-Analysis inStretches(const std::vector<float>& samples, std::size_t stretchHops)
+std::vector<double> inStretches(const std::vector<float>& samples, std::size_t stretchHops)
 {
     const std::size_t hops = samples.size() / kStep;
     std::vector<std::unique_ptr<DJDetectionStretch>> stretches;
-    stretches.push_back(std::make_unique<DJDetectionStretch>(kStep, kRate, 0, std::vector<float>()));
+    stretches.push_back(std::make_unique<DJDetectionStretch>(kStep, 0, std::vector<float>()));
     for (std::size_t hop = 0; hop < hops; ++hop) {
         if (stretches.back()->hopCount() == stretchHops) {
             std::vector<float> context;
             stretches.back()->appendContextForNext(context);
-            stretches.push_back(std::make_unique<DJDetectionStretch>(kStep, kRate, hop, std::move(context)));
+            stretches.push_back(std::make_unique<DJDetectionStretch>(kStep, hop, std::move(context)));
         }
         stretches.back()->append(samples.data() + hop * kStep);
     }
     for (auto stretch = stretches.rbegin(); stretch != stretches.rend(); ++stretch)
         (*stretch)->analyse();
-    Analysis analysis;
-    for (const auto& stretch : stretches) {
-        analysis.values.insert(analysis.values.end(), stretch->detectionValues().begin(), stretch->detectionValues().end());
-        stretch->appendOnsetsTo(analysis.onsets);
-    }
-    return analysis;
+    std::vector<double> values;
+    for (const auto& stretch : stretches)
+        values.insert(values.end(), stretch->detectionValues().begin(), stretch->detectionValues().end());
+    return values;
 }
 
 class DJDetectionStretchTest : public ::testing::TestWithParam<std::size_t> {};
@@ -73,40 +66,38 @@ TEST_P(DJDetectionStretchTest, StretchesGiveExactlyWhatOnePassOverTheTrackGives)
 {
     const std::vector<float> samples = clicks(30.0);
     const std::size_t hops = samples.size() / kStep;
-    const Analysis whole = inStretches(samples, hops);
-    ASSERT_EQ(whole.values.size(), hops);
-    ASSERT_GT(whole.onsets.size(), 100u);
+    const std::vector<double> whole = inStretches(samples, hops);
+    ASSERT_EQ(whole.size(), hops);
+    // The clicks come and go: the values are not all alike.
+    ASSERT_LT(*std::min_element(whole.begin(), whole.end()), *std::max_element(whole.begin(), whole.end()));
 
-    const Analysis split = inStretches(samples, GetParam());
-    EXPECT_EQ(split.values, whole.values);
-    ASSERT_EQ(split.onsets.size(), whole.onsets.size());
-    for (std::size_t i = 0; i < whole.onsets.size(); ++i) {
-        EXPECT_EQ(split.onsets[i].position, whole.onsets[i].position) << i;
-        EXPECT_EQ(split.onsets[i].transitionEnergy, whole.onsets[i].transitionEnergy) << i;
-    }
+    EXPECT_EQ(inStretches(samples, GetParam()), whole);
 }
 
 // The shortest stretch that still has its full context after it, a length prime to the hop
 // pattern of the clicks, the beat kit's own, and one of a few stretches.
-INSTANTIATE_TEST_SUITE_P(Lengths, DJDetectionStretchTest, ::testing::Values(16u, 37u, 512u, 1000u));
+INSTANTIATE_TEST_SUITE_P(Lengths, DJDetectionStretchTest, ::testing::Values(DJDetectionStretch::kContextHops, 37u, 512u, 1000u));
 
 TEST(DJDetectionStretchTest, AStretchNearTheStartTakesEveryHopBeforeItAsContext)
 {
     const std::vector<float> samples = clicks(2.0);
-    DJDetectionStretch first(kStep, kRate, 0, {});
-    for (std::size_t hop = 0; hop < 5; ++hop)
+    const std::size_t firstHops = DJDetectionStretch::kContextHops - 1;
+    DJDetectionStretch first(kStep, 0, {});
+    for (std::size_t hop = 0; hop < firstHops; ++hop)
         first.append(samples.data() + hop * kStep);
     std::vector<float> context;
     first.appendContextForNext(context);
-    EXPECT_EQ(context.size(), 5u * kStep);
+    EXPECT_EQ(context.size(), firstHops * kStep);
 
-    DJDetectionStretch second(kStep, kRate, 5, std::move(context));
-    for (std::size_t hop = 5; hop < 40; ++hop)
+    DJDetectionStretch second(kStep, firstHops, std::move(context));
+    for (std::size_t hop = firstHops; hop < 40; ++hop)
         second.append(samples.data() + hop * kStep);
     std::vector<float> next;
     second.appendContextForNext(next);
     EXPECT_EQ(next.size(), DJDetectionStretch::kContextHops * kStep);
-    EXPECT_EQ(std::vector<float>(samples.begin() + 24 * kStep, samples.begin() + 40 * kStep), next);
+    EXPECT_EQ(std::vector<float>(samples.begin() + (40 - DJDetectionStretch::kContextHops) * kStep,
+                                 samples.begin() + 40 * kStep),
+              next);
 }
 
 }  // namespace
