@@ -1,6 +1,11 @@
 // Cost of a key-locked deck's chain (render side plus its worker) against the stretcher alone
-// on the same audio, ratio and output amount. Both report the process's CPU time, so the
-// worker's share counts; neither waits by spinning.
+// on the same audio, ratio and blocks. Both play as a sound card drives a render thread: one
+// 512-frame block at each block's time in real time, the stretcher alone called from the
+// render thread itself, the chain's render side only copying out what its worker made (it never
+// waits for the worker: frames missing are counted as underrun_frames). Both report the
+// process's CPU time, so the worker's share, its sleeps and its wake-ups count, and so does the
+// device's waking, the same for both. BM_StretcherFlatOut is the stretcher's throughput without
+// pauses, for reference: run in short bursts, as in a set, the same work costs more.
 #include "Classes/DJAudioUnits/DJRealTimeProcessing.h"
 #include "Classes/audio/QBTimePitchDirect.h"
 #include "Platform/Audio/AudioBufferStorage.h"
@@ -49,38 +54,94 @@ const platform::ClassInfo& Tones::staticClassInfo()
     return info;
 }
 
-void BM_StretcherAlone(benchmark::State& state)
+// Calls `render` once per block at the block's time in real time, for kOutputFrames of output.
+template <class Render>
+void playInRealTime(Render&& render)
 {
-    auto made = platform::TimeStretcher::make(kRate, 2, platform::StretchEngine::faster, 4096);
-    if (!made) {
+    using Clock = std::chrono::steady_clock;
+    const auto cycle = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kCycleFrames / kRate));
+    Clock::time_point due = Clock::now();
+    for (std::uint64_t played = 0; played < kOutputFrames; played += kCycleFrames) {
+        std::this_thread::sleep_until(due);   // the card's interrupt
+        due += cycle;
+        render();
+    }
+}
+
+// The stretcher with the tones as its input, fed as much as it asks for.
+class StretchedTones {
+public:
+    StretchedTones()
+    {
+        auto made = platform::TimeStretcher::make(kRate, 2, platform::StretchEngine::faster, 4096);
+        if (!made) return;
+        m_stretcher = std::move(*made);
+        m_stretcher->setTimeRatio(1.0 / kSpeed);
+    }
+    bool made() const noexcept { return m_stretcher != nullptr; }
+    /// Feeds the stretcher until it has at least `frames` to give (at least some for 0).
+    void feedFor(std::uint32_t frames)
+    {
+        do {
+            std::uint32_t needed = m_stretcher->samplesRequired();
+            needed = std::min(needed == 0 ? 128u : needed, 4096u);
+            platform::AudioBuffers in = m_input.sized(needed);
+            m_tones->fill(in.channel(0), in.channel(1), needed);
+            const float* channels[2] = {in.channel(0), in.channel(1)};
+            m_stretcher->process(channels, needed);
+        } while (m_stretcher->available() < std::max(frames, 1u));
+    }
+    std::uint32_t retrieve(std::uint32_t frames)
+    {
+        platform::AudioBuffers out = m_output.sized(frames);
+        float* channels[2] = {out.channel(0), out.channel(1)};
+        const std::uint32_t got = m_stretcher->retrieve(channels, frames);
+        benchmark::DoNotOptimize(out.channel(0)[0]);
+        return got;
+    }
+    std::uint32_t available() const noexcept { return m_stretcher->available(); }
+
+private:
+    std::unique_ptr<platform::TimeStretcher> m_stretcher;
+    platform::Ref<Tones> m_tones = platform::make<Tones>();
+    platform::AudioBufferStorage m_input{2, 4096};
+    platform::AudioBufferStorage m_output{2, 4096};
+};
+
+void BM_StretcherFlatOut(benchmark::State& state)
+{
+    StretchedTones stretched;
+    if (!stretched.made()) {
         state.SkipWithError("no stretcher");
         return;
     }
-    platform::TimeStretcher& stretcher = **made;
-    stretcher.setTimeRatio(1.0 / kSpeed);
-    auto tones = platform::make<Tones>();
-    platform::AudioBufferStorage input(2, 4096);
-    platform::AudioBufferStorage output(2, 4096);
     for (auto _ : state) {
-        std::uint64_t made = 0;
-        while (made < kOutputFrames) {
-            if (stretcher.available() == 0) {
-                std::uint32_t needed = stretcher.samplesRequired();
-                needed = std::min(needed == 0 ? 128u : needed, 4096u);
-                platform::AudioBuffers in = input.sized(needed);
-                tones->fill(in.channel(0), in.channel(1), needed);
-                const float* channels[2] = {in.channel(0), in.channel(1)};
-                stretcher.process(channels, needed);
-            }
-            platform::AudioBuffers out = output.sized(kCycleFrames);
-            float* channels[2] = {out.channel(0), out.channel(1)};
-            made += stretcher.retrieve(channels, kCycleFrames);
+        for (std::uint64_t made = 0; made < kOutputFrames;) {
+            if (stretched.available() == 0) stretched.feedFor(0);
+            made += stretched.retrieve(kCycleFrames);
         }
-        benchmark::DoNotOptimize(output.buffers().channel(0)[0]);
     }
     state.counters["output_s"] = double(kOutputFrames) / kRate;
 }
-BENCHMARK(BM_StretcherAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_StretcherFlatOut)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+
+void BM_StretcherAlone(benchmark::State& state)
+{
+    StretchedTones stretched;
+    if (!stretched.made()) {
+        state.SkipWithError("no stretcher");
+        return;
+    }
+    for (auto _ : state) {
+        playInRealTime([&] {
+            if (stretched.available() < kCycleFrames) stretched.feedFor(kCycleFrames);
+            stretched.retrieve(kCycleFrames);
+        });
+    }
+    state.counters["output_s"] = double(kOutputFrames) / kRate;
+}
+// Real time: ten seconds a run.
+BENCHMARK(BM_StretcherAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
 
 void BM_KeyLockedChain(benchmark::State& state)
 {
@@ -89,21 +150,26 @@ void BM_KeyLockedChain(benchmark::State& state)
     platform::AudioBufferStorage storage(2, kCycleFrames);
     unit->setRate(kSpeed);
     unit->resetToFilePositionInvalidatingRenderBufferInmediatly(0.0f, true);
+    // Started as the resampler starts it, before the first cycle that plays it.
+    while (unit->framesReadyToPlay() < kCycleFrames)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::uint64_t underruns = 0;
+    std::uint64_t passes = 0;
     for (auto _ : state) {
-        const std::uint64_t before = unit->underrunFrames();
-        for (std::uint64_t played = 0; played < kOutputFrames; played += kCycleFrames) {
-            while (unit->framesReadyToPlay() < kCycleFrames)
-                std::this_thread::sleep_for(std::chrono::microseconds(50));   // as a sound card waits
+        const std::uint64_t underrunsBefore = unit->underrunFrames();
+        const std::uint64_t passesBefore = unit->workerPasses();
+        playInRealTime([&] {
             platform::AudioBuffers io = storage.sized(kCycleFrames);
             std::uint32_t flags = 0;
             unit->processBuffer(io, kCycleFrames, &flags, {}, nullptr);
-        }
-        underruns += unit->underrunFrames() - before;
+        });
+        underruns += unit->underrunFrames() - underrunsBefore;
+        passes += unit->workerPasses() - passesBefore;
     }
     state.counters["output_s"] = double(kOutputFrames) / kRate;
     state.counters["underrun_frames"] = double(underruns);
+    state.counters["worker_passes"] = double(passes) / double(state.iterations());
 }
-BENCHMARK(BM_KeyLockedChain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_KeyLockedChain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -514,6 +514,18 @@ void QBAbstractFilePlayer::setStartFrame(std::int64_t frame)
     runThread();
 }
 
+void QBAbstractFilePlayer::setRequestListener(platform::Semaphore* listener)
+{
+    const std::lock_guard lock(m_requestListenerLock);
+    m_requestListener = listener;
+}
+
+void QBAbstractFilePlayer::signalRequestListener() noexcept
+{
+    const std::lock_guard lock(m_requestListenerLock);
+    if (m_requestListener) m_requestListener->signal();
+}
+
 void QBAbstractFilePlayer::setStartFrameInSeconds(float seconds)
 {
     setStartFrame(std::int64_t(double(seconds) * sampleRate()));

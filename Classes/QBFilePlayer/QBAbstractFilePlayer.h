@@ -13,6 +13,7 @@
 #include "Platform/Audio/YieldingLock.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Ref.h"
+#include "Platform/Foundation/Semaphore.h"
 #include "Platform/Foundation/Status.h"
 #include "Platform/Foundation/Value.h"
 
@@ -209,6 +210,13 @@ public:
                                            std::uint32_t* actionFlags, const platform::RenderTime& timeStamp,
                                            std::uint32_t* renderProcessFlags) noexcept override;
 
+    /// Signalled after each request the main thread makes (play, stop, direction, a jump) and
+    /// each jump the feeder announces, for a key lock's worker: it pulls the player ahead of
+    /// time and rests while it is ahead, yet a request reaches the feeder only through a pull.
+    /// Not owned; nullptr: none. Main thread; once it returns, the listener it replaced is
+    /// signalled no more.
+    void setRequestListener(platform::Semaphore* listener);
+
     // QBThreadClient: the base has nothing to do (feeder thread).
     void threadWillStart() override {}
     void handlePrepareNextAudioBuffer() override {}
@@ -245,7 +253,13 @@ protected:
 
     double sampleRate() const noexcept { return m_sampleRate.load(std::memory_order_acquire); }
     /// Publishes the main thread's copy. Main thread.
-    void publishMainStatus() noexcept { m_playbackStatusMainRecord.store(m_playbackStatusMainThread); }
+    void publishMainStatus() noexcept
+    {
+        m_playbackStatusMainRecord.store(m_playbackStatusMainThread);
+        signalRequestListener();
+    }
+    /// Main or feeder thread; never the render thread (it takes a lock).
+    void signalRequestListener() noexcept;
     /// The length and loop region as the render thread and feeder see them.
     void storeLoopRange(LoopRange range);
     /// Whether `range` lies in the ring buffer. Any thread.
@@ -332,6 +346,10 @@ protected:
     std::atomic<bool> m_realTimeFFTEnabled{false};
 
 private:
+    // Set on the main thread, signalled there and on the feeder; never by the render thread.
+    std::mutex m_requestListenerLock;
+    platform::Semaphore* m_requestListener = nullptr;
+
     void setupRenderFormat(const platform::StreamFormat& format);
     void dispatchLoad(const platform::URL& url, std::uint64_t generation);
 };

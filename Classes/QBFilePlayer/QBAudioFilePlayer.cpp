@@ -423,6 +423,7 @@ void QBAudioFilePlayer::handlePrepareNextAudioBuffer()
             next = m_audioBuffer->nextFileReadPosition(reverse);
             if (!seamless) m_nextTimeResetFrame.store(target, std::memory_order_release);
         }
+        if (!seamless) signalRequestListener();
         for (std::int32_t tag = 0; tag < kCacheTagCount; ++tag) {
             if (m_lazyCacheFrames[std::size_t(tag)].load(std::memory_order_acquire) == target) {
                 traverser.cacheAudioAtPositionTag(target, tag);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -75,14 +76,24 @@ QBTimePitchDirect::QBTimePitchDirect(const platform::StreamFormat& format, std::
 
 QBTimePitchDirect::~QBTimePitchDirect()
 {
+    if (QBAudioFilePlayer* player = m_player.exchange(nullptr, std::memory_order_seq_cst)) player->setRequestListener(nullptr);
     m_exit.store(true, std::memory_order_release);
+    wakeWorker();
     m_worker.reset();
     delete m_pendingStretcher.exchange(nullptr, std::memory_order_acq_rel);
 }
 
+void QBTimePitchDirect::setFilePlayer(QBAudioFilePlayer* player)
+{
+    if (QBAudioFilePlayer* old = m_player.exchange(player, std::memory_order_seq_cst); old && old != player)
+        old->setRequestListener(nullptr);
+    if (player) player->setRequestListener(&m_wake);
+}
+
 void QBTimePitchDirect::playerWillGo()
 {
-    m_player.store(nullptr, std::memory_order_seq_cst);
+    if (QBAudioFilePlayer* player = m_player.exchange(nullptr, std::memory_order_seq_cst)) player->setRequestListener(nullptr);
+    wakeWorker();   // a resting worker would end no pass until its rest is over
     // A pass that began after the store cannot see the player; the one in progress ends soon
     // (its waits for a silent player are short and bounded).
     const std::uint64_t pass = m_passes.load(std::memory_order_seq_cst);
@@ -100,6 +111,7 @@ void QBTimePitchDirect::setRenderFormat(const platform::StreamFormat& format)
     // A stretcher the worker has not taken yet was never used: it can go here.
     delete m_pendingStretcher.exchange(makeStretcher(sampleRateOf(format), m_engine).release(),
                                        std::memory_order_acq_rel);
+    wakeWorker();
 }
 
 // Requests ---------------------------------------------------------------------------------------
@@ -112,8 +124,12 @@ void QBTimePitchDirect::setRate(float rate) noexcept
 void QBTimePitchDirect::setPitchSemitones(float semitones)
 {
     const float factor = std::exp2(semitones / 12.0f);
-    if (pitchEnabled()) m_newPitch.store(factor, std::memory_order_release);
-    else m_cachedPitch = factor;
+    if (pitchEnabled()) {
+        m_newPitch.store(factor, std::memory_order_release);
+        wakeWorker();
+    } else {
+        m_cachedPitch = factor;
+    }
 }
 
 void QBTimePitchDirect::setEnablePitch(bool enabled)
@@ -126,6 +142,7 @@ void QBTimePitchDirect::setEnablePitch(bool enabled)
         m_newPitch.store(1.0f, std::memory_order_release);
     }
     m_pitchEnabled.store(enabled, std::memory_order_release);
+    wakeWorker();
 }
 
 void QBTimePitchDirect::updateRateForcingSettingOfRate(bool forced) noexcept
@@ -212,13 +229,29 @@ void QBTimePitchDirect::doThreadProcessingWork()
         }
         m_threadWorking.store(false, std::memory_order_seq_cst);
         m_passes.fetch_add(1, std::memory_order_seq_cst);
-        if (!worked) {
-            // Polled, not woken: the render thread rings nobody. A third of a render cycle.
-            const double cycle = double(m_currentBufferSize.load(std::memory_order_relaxed)) /
-                                 m_renderSampleRate.load(std::memory_order_acquire);
-            std::this_thread::sleep_for(std::chrono::duration<double>(std::clamp(cycle / 3.0, 0.00025, 0.002)));
-        }
+        // Woken by a request, the next pass pulls even with the ring full: a request to the
+        // player reaches its feeder only through a pull.
+        if (!worked) m_pullNow = m_wake.waitFor(restAfterIdlePass());
     }
+}
+
+platform::Duration QBTimePitchDirect::restAfterIdlePass() const noexcept
+{
+    const double sampleRate = m_renderSampleRate.load(std::memory_order_acquire);
+    const bool playing = m_stretcher && !m_shouldStopWorking.load(std::memory_order_seq_cst) &&
+                         m_resetRequest.load(std::memory_order_acquire) == m_handledRequest;
+    if (!playing) {
+        // Idle, the worker polls: the render thread's switch to key lock rings nobody, and it
+        // plays silence until the run begins. A third of a render cycle.
+        const double cycle = double(m_currentBufferSize.load(std::memory_order_relaxed)) / sampleRate;
+        return platform::secondsToDuration(std::clamp(cycle / 3.0, 0.00025, 0.002));
+    }
+    // The render thread takes the ring at the render rate: the worker sleeps until what the
+    // ring holds is due to fall to the low-water mark.
+    const std::uint32_t ahead = runFramesAhead();
+    const std::uint32_t low = lowWater();
+    const double untilLow = ahead > low ? double(ahead - low) / sampleRate : 0.0;
+    return platform::secondsToDuration(std::clamp(untilLow, kShortestRestSeconds, kLongestRestSeconds));
 }
 
 void QBTimePitchDirect::adoptPendingStretcher()
@@ -261,21 +294,37 @@ void QBTimePitchDirect::startRun(float seconds, std::uint16_t handledRequest)
     m_runMark.store(pack({m_writeIndexWorker, m_epoch, handledRequest}), std::memory_order_release);
 }
 
-std::uint32_t QBTimePitchDirect::leadTarget() const noexcept
+std::uint32_t QBTimePitchDirect::runFramesAhead() const noexcept
 {
+    // Counted from the run's start while the render thread still plays out an older run, so
+    // the new run is ready when it takes over.
+    const std::uint32_t read = m_readIndex.load(std::memory_order_acquire);
+    const bool olderRunPlays = std::int32_t(m_runStartWorker - read) > 0;
+    return m_writeIndexWorker - (olderRunPlays ? m_runStartWorker : read);
+}
+
+std::uint32_t QBTimePitchDirect::lowWater() const noexcept
+{
+    // Two cycles: the worker may wake late by one, on a busy machine.
     const std::uint32_t cycle = m_currentBufferSize.load(std::memory_order_relaxed);
     return std::min(2 * cycle + m_worstPassFrames, kRingFrames / 2);
+}
+
+std::uint32_t QBTimePitchDirect::leadTarget() const noexcept
+{
+    // At least a cycle above the low-water mark, more for short cycles: each fill then lasts a
+    // rest, and a tempo change is heard after at most this lead.
+    const std::uint32_t cycle = m_currentBufferSize.load(std::memory_order_relaxed);
+    const auto rest = std::uint32_t(kLongestRestSeconds * m_renderSampleRate.load(std::memory_order_acquire));
+    return std::min(lowWater() + std::max(cycle, rest), kRingFrames / 2);
 }
 
 bool QBTimePitchDirect::process()
 {
     if (!m_stretcher) return false;
-    // Counted from the run's start while the render thread still plays out an older run, so
-    // the new run is ready when it takes over.
-    const std::uint32_t read = m_readIndex.load(std::memory_order_acquire);
-    const bool olderRunPlays = std::int32_t(m_runStartWorker - read) > 0;
-    const std::uint32_t ahead = m_writeIndexWorker - (olderRunPlays ? m_runStartWorker : read);
-    if (ahead >= leadTarget()) return false;
+    // A jump is followed at once, however full the ring: the old run's frames are stale.
+    if (followAnnouncedJump(m_player.load(std::memory_order_seq_cst))) return true;
+    if (runFramesAhead() >= leadTarget() && !std::exchange(m_pullNow, false)) return false;
     const auto began = std::chrono::steady_clock::now();
     updateRateForcingSettingOfRate(false);
     const std::uint16_t epoch = m_epoch;
@@ -325,16 +374,7 @@ bool QBTimePitchDirect::gatherInput(std::uint32_t frames)
     };
     while (done < frames) {
         if (interrupted()) return false;
-        // The announcement stands until a pull of the player takes it down: each is acted on once.
-        const std::int64_t jump = player ? player->nextTimeResetFrame() : -1;
-        if (jump != m_announcedJump) {
-            m_announcedJump = jump;
-            if (jump != -1) {
-                // The player jumped: a new run from there; the ring plays out what it holds.
-                startRun(float(double(jump) / sampleRate), m_handledRequest);
-                return false;
-            }
-        }
+        if (followAnnouncedJump(player)) return false;
         const std::uint32_t n = std::min(kPullFrames, frames - done);
         platform::AudioBuffers piece = DJAudioBufferFrames(gathered, done, n);
         const float before = player ? player->currentTimeInSeconds() : m_lastStamp;
@@ -356,6 +396,18 @@ bool QBTimePitchDirect::gatherInput(std::uint32_t frames)
         if (stored < n) m_refusedStamps.fetch_add(n - stored, std::memory_order_relaxed);
         done += n;
     }
+    return true;
+}
+
+bool QBTimePitchDirect::followAnnouncedJump(const QBAudioFilePlayer* player)
+{
+    // The announcement stands until a pull of the player takes it down: each is acted on once.
+    const std::int64_t jump = player ? player->nextTimeResetFrame() : -1;
+    if (jump == m_announcedJump) return false;
+    m_announcedJump = jump;
+    if (jump == -1) return false;
+    // The player jumped: a new run from there; the ring plays out what it holds.
+    startRun(float(double(jump) / m_renderSampleRate.load(std::memory_order_acquire)), m_handledRequest);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Audio/StreamFormat.h"
 #include "Platform/Audio/TimeStretcher.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Semaphore.h"
 
 #include <array>
 #include <atomic>
@@ -24,9 +26,11 @@ class QBAudioFilePlayer;
 /// own pulls the player (render-process flag 8), stretches and writes finished frames, each
 /// with the track position it stands for, into an output ring; the render thread only copies
 /// out of the ring. The worker keeps the ring as far ahead of the render thread as its worst
-/// pass needs and polls rather than being woken, so the render side takes no lock, makes no
-/// system call and allocates nothing. Resets cross as counters: the worker starts each run
-/// (an epoch) at a ring index it publishes, and the render thread drops what came before.
+/// pass needs, then sleeps until the ring is due to fall to that margin; the render thread
+/// wakes nobody (it takes no lock, makes no system call and allocates nothing), so what it asks
+/// is seen at the worker's next wake, while the main thread's requests (to the unit or to the
+/// player) and the player's jumps wake the worker at once. Resets cross as counters: the worker starts each run (an epoch) at a ring
+/// index it publishes, and the render thread drops what came before.
 ///
 /// Made on the main thread by the resampler on the first key-lock request; it and its worker
 /// then live as long as the resampler.
@@ -46,6 +50,9 @@ public:
     static constexpr std::uint32_t kMaxGatherFrames = 4096;
     /// Waits for a player that gives silence, per gathered block.
     static constexpr int kSilenceWaits = 4;
+    /// The worker's sleeps while it plays: it tops the ring up about this often.
+    static constexpr double kShortestRestSeconds = 0.0005;
+    static constexpr double kLongestRestSeconds = 0.010;
 
     /// A unit for `format`, stretching with `engine`; starts the worker, which idles until
     /// the first reset.
@@ -55,8 +62,9 @@ public:
     ~QBTimePitchDirect() override;
 
     /// The player whose position and jumps the worker follows (its input pulls the same
-    /// player). Not owned. Main thread, before the first reset.
-    void setFilePlayer(QBAudioFilePlayer* player) noexcept { m_player.store(player, std::memory_order_seq_cst); }
+    /// player) and whose requests and jumps wake the worker. Not owned. Main thread, before the
+    /// first reset.
+    void setFilePlayer(QBAudioFilePlayer* player);
     QBAudioFilePlayer* filePlayer() const noexcept { return m_player.load(std::memory_order_acquire); }
     /// Lets go of the player: waits until the worker's pass in progress has ended, so the
     /// worker calls the player no more (its input, the player's own link, is cut before).
@@ -94,6 +102,8 @@ public:
     /// The track position of the frame heard next: the reset position until a run's first
     /// frame plays. Seconds; any thread.
     float currentAudioTime2() const noexcept { return m_heardTime.load(std::memory_order_acquire); }
+    /// The track position the current run began at, in seconds. Any thread.
+    float runPosition() const noexcept { return m_runPosition.load(std::memory_order_acquire); }
     /// Asks the worker to stop pulling the player; isThreadWorking() turns false once it has.
     /// Render thread.
     QB_REALTIME void stopWorking() noexcept { m_shouldStopWorking.store(true, std::memory_order_seq_cst); }
@@ -129,6 +139,10 @@ private:
     static RunMark unpack(std::uint64_t word) noexcept;
 
     void doThreadProcessingWork();
+    /// How long the worker sleeps after a pass that had nothing to do.
+    platform::Duration restAfterIdlePass() const noexcept;
+    /// Main thread, for its own requests: the worker sees them at once.
+    void wakeWorker() { m_wake.signal(); }
     void adoptPendingStretcher();
     /// Starts a run at `seconds`: the stretcher is reset and padded, and the run begins at the
     /// ring's write index.
@@ -138,10 +152,18 @@ private:
     /// Gathers `frames` frames from the player with their stamps; false when the player
     /// announced a jump (the new run has begun).
     bool gatherInput(std::uint32_t frames);
+    /// Starts a run where the player jumped when it announced a jump since the last look;
+    /// answers whether it did.
+    bool followAnnouncedJump(const QBAudioFilePlayer* player);
     /// Appends `frames` retrieved frames from `offset` on to the ring, with their stamps.
     void writeOutput(std::uint32_t offset, std::uint32_t frames);
     void noteStampRate(float rate) noexcept;
     float stampRateAt(std::uint64_t outputFrame) noexcept;
+    /// Frames the current run has in the ring ahead of the render thread.
+    std::uint32_t runFramesAhead() const noexcept;
+    /// The least the ring may hold when the worker starts a pass: two cycles and the worst pass.
+    std::uint32_t lowWater() const noexcept;
+    /// What a pass fills the ring to: the low-water mark and a rest's worth of frames.
     std::uint32_t leadTarget() const noexcept;
 
     QB_REALTIME void copyFromRing(platform::AudioBuffers& buffer, std::uint32_t offset, std::uint32_t from,
@@ -180,6 +202,7 @@ private:
     std::uint32_t m_writeIndexWorker = 0;
     std::uint32_t m_runStartWorker = 0;                      // ring index where the current run began
     std::int64_t m_announcedJump = -1;                       // the player's jump announcement last seen
+    bool m_pullNow = false;                                  // woken by a request: pull whatever the ring holds
 
     // Main thread to worker.
     std::atomic<platform::TimeStretcher*> m_pendingStretcher{nullptr};
@@ -217,5 +240,6 @@ private:
     std::atomic<std::uint64_t> m_underrunFrames{0};
     std::atomic<std::uint64_t> m_refusedStamps{0};
     std::atomic<std::uint64_t> m_passes{0};
+    platform::Semaphore m_wake;   // ends the worker's rest early; never signalled by the render thread
     std::unique_ptr<platform::Thread> m_worker;
 };

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -418,6 +419,38 @@ TEST_F(DJTResamplerKeyLockTest, AJumpWhileKeyLockedIsHeardFromTheNewPosition)
     renderPaced(100, 512);
     EXPECT_NEAR(positions.front(), 5.0 + 8 * 512 * 1.2 / 44100.0, 0.05);
     expectClicksWhereThePositionSaysTheyAre(1.2f, 512);
+}
+
+TEST_F(DJTResamplerKeyLockTest, AJumpIsFollowedWhileTheRingIsFullAndHeardInTheNextCycle)
+{
+    loadChain(clickTrain(8 * 44100));
+    startKeyLocked(1.2f, 512);
+    renderPaced(30, 512);
+    // No cycle renders from here: the ring stays full and the worker rests, until the jump.
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+            if (done()) return true;
+        return false;
+    };
+    // Full once a whole pass of the worker leaves the ring as it found it.
+    std::uint32_t ahead = unit().framesAhead();
+    std::uint64_t passes = unit().workerPasses();
+    ASSERT_TRUE(waitFor([&] {
+        if (unit().workerPasses() < passes + 2) return false;
+        const bool unchanged = unit().framesAhead() == ahead;
+        ahead = unit().framesAhead();
+        passes = unit().workerPasses();
+        return unchanged;
+    }));
+    harness.player->setStartFrame(5 * 44100);
+    ASSERT_TRUE(waitFor([&] { return unit().runPosition() == 5.0f; }));
+    ASSERT_TRUE(waitFor([&] { return unit().framesReadyToPlay() >= 512; }));
+    harness.clear();
+    positions.clear();
+    renderPaced(1, 512);
+    EXPECT_NEAR(unit().currentAudioTime2(), 5.0, 512 * 1.2 / 44100.0 + 1e-3);
+    EXPECT_EQ(unit().underrunFrames(), 0u);
 }
 
 TEST_F(DJTResamplerKeyLockTest, TogglingKeyLockMovesWhatIsHeardByUnderTenMilliseconds)
