@@ -28,6 +28,7 @@ platform::AudioBufferStorage& QBAudioBlockRing::storageFor(std::uint64_t block)
 
 void QBAudioBlockRing::publish(std::uint64_t block, std::uint32_t frames)
 {
+    bool wake = false;
     {
         std::lock_guard lock(_lock);
         Slot& slot = _slots[slotOf(block)];
@@ -35,8 +36,14 @@ void QBAudioBlockRing::publish(std::uint64_t block, std::uint32_t frames)
         slot.readersLeft = _readerCount;
         _publishedCount = block + 1;
         _catchingUp = false;
+        wake = _publishedCount >= _readersWakeAt;
+        if (wake)
+            _readersWakeAt = kNoReaderWaits;
     }
-    _published.notify_all();
+    // A reader woken for nothing would take the writer's core from it: readers are woken
+    // only once the batch they wait for is there.
+    if (wake)
+        _published.notify_all();
 }
 
 void QBAudioBlockRing::close()
@@ -72,8 +79,14 @@ void QBAudioBlockRing::waitUntilReleased(std::uint64_t block) const
 
 bool QBAudioBlockRing::read(std::uint64_t block, platform::AudioBuffers& buffers, std::uint32_t& frames) const
 {
+    // Blocks are batched by their numbers, so that every waiting reader is woken by the same
+    // block: the one that ends the batch.
+    const std::uint64_t batchEnd = (block / _readBatch + 1) * _readBatch;
     std::unique_lock lock(_lock);
-    _published.wait(lock, [&] { return block + _readBatch <= _publishedCount || _closed || (_catchingUp && block < _publishedCount); });
+    while (batchEnd > _publishedCount && !_closed && !(_catchingUp && block < _publishedCount)) {
+        _readersWakeAt = std::min(_readersWakeAt, batchEnd);
+        _published.wait(lock);
+    }
     if (block >= _publishedCount)
         return false;
     const Slot& slot = _slots[slotOf(block)];

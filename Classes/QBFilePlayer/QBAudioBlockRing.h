@@ -11,10 +11,11 @@
 /// filled again, `blockCount` blocks later, only once every reader has let go of it. The
 /// readers share each block: none may write to it. Any thread; one writer.
 ///
-/// A reader that has caught up waits until `readBatch` blocks are ready (or the writer asks the
-/// readers to catch up, or closes the ring), and the writer waits for a batch of blocks at once:
-/// threads of idle priority wait long for a processor under load, so they are woken once a batch,
-/// not once a block.
+/// Blocks are batched by their numbers, `readBatch` to a batch: a reader that has caught up
+/// waits until the batch of its block is ready (or the writer asks the readers to catch up, or
+/// closes the ring), and the writer waits for a batch of blocks at once: threads of idle
+/// priority wait long for a processor under load, and a woken reader takes the writer's core,
+/// so they are woken once a batch, not once a block, all by the same block.
 class QBAudioBlockRing {
 public:
     /// `blockCount` at least twice `readBatch`.
@@ -67,4 +68,7 @@ private:
     bool _closed = false;
     bool _catchingUp = false;
     mutable std::uint64_t _releaseWanted = 0;  // the block the writer waits for, woken only when it is released
+    // The published count at which a waiting reader has its batch.
+    static constexpr std::uint64_t kNoReaderWaits = UINT64_MAX;
+    mutable std::uint64_t _readersWakeAt = kNoReaderWaits;
 };

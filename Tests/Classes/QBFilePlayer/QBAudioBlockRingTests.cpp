@@ -159,4 +159,45 @@ TEST(QBAudioBlockRingTest, AReaderThatCaughtUpWaitsForABatchUnlessAskedToCatchUp
     EXPECT_EQ(blocksRead.load(), 3);
 }
 
+// Readers at their own paces, woken only when a batch is complete, each at another block of
+// it, still take every block in order: none waits for a wake that never comes, also when the
+// writer makes them catch up now and then, as a pause does.
+TEST(QBAudioBlockRingTest, ReadersWokenByBatchesTakeEveryBlockWhereverEachOneStands)
+{
+    constexpr std::size_t kReaders = 3;
+    constexpr std::size_t kBatch = 4;
+    constexpr std::uint64_t kTotal = 403;  // the last batch is not whole
+    QBAudioBlockRing ring(1, kFrames, 2 * kBatch, kReaders, kBatch);
+    std::vector<std::vector<float>> seen(kReaders);
+    std::vector<std::thread> readers;
+    for (std::size_t reader = 0; reader < kReaders; ++reader)
+        readers.emplace_back([&, reader] {
+            platform::AudioBuffers buffers;
+            std::uint32_t frames = 0;
+            for (std::uint64_t block = 0; ring.read(block, buffers, frames); ++block) {
+                for (std::size_t spin = 0; spin < reader * (block % 3); ++spin)
+                    std::this_thread::yield();
+                seen[reader].push_back(buffers.channel(0)[0]);
+                ring.release(block);
+            }
+        });
+    for (std::uint64_t block = 0; block < kTotal; ++block) {
+        ring.storageFor(block).sized(kFrames).channel(0)[0] = static_cast<float>(block);
+        ring.publish(block, kFrames);
+        if (block % 37 == 36) {
+            ring.letReadersCatchUp();
+            ring.waitUntilReleased(block);
+        }
+    }
+    ring.close();
+    for (std::thread& reader : readers)
+        reader.join();
+
+    std::vector<float> expected;
+    for (std::uint64_t block = 0; block < kTotal; ++block)
+        expected.push_back(static_cast<float>(block));
+    for (const std::vector<float>& blocks : seen)
+        EXPECT_EQ(blocks, expected);
+}
+
 }  // namespace
