@@ -193,8 +193,7 @@ DJBeatGridFitter::Alignment DJBeatGridFitter::bestNear(const Attacks& attacks, d
     return best;
 }
 
-void DJBeatGridFitter::measureLevels(double proposedPeriod, std::vector<Alignment>& levels,
-                                     std::vector<Alignment>& highLevels) const
+DJBeatGridFitter::Levels DJBeatGridFitter::measure(double proposedPeriod) const
 {
     // One measure per band and relative, each written to its own place.
     const std::array<const Attacks*, 2> bands{&_attacks, &_highAttacks};
@@ -218,12 +217,14 @@ void DJBeatGridFitter::measureLevels(double proposedPeriod, std::vector<Alignmen
     }
     if (_workers)
         _workers->waitForAll();
+    Levels levels;
     for (const Alignment& alignment : measured[0])
         if (alignment.meanAttack > 0.0)
-            levels.push_back(alignment);
+            levels.whole.push_back(alignment);
     for (const Alignment& alignment : measured[1])
         if (alignment.meanAttack > 0.0)
-            highLevels.push_back(alignment);
+            levels.high.push_back(alignment);
+    return levels;
 }
 
 const DJBeatGridFitter::Alignment* DJBeatGridFitter::fastestComparable(const std::vector<Alignment>& levels,
@@ -247,14 +248,19 @@ DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const std::vector<DJ
 {
     if (proposed.period <= 0.0)
         return proposed;
-    std::vector<Alignment> levels;
-    std::vector<Alignment> highLevels;
-    measureLevels(proposed.period, levels, highLevels);
-    const Alignment* chosen = fastestComparable(levels, kMeanShare, kLowerQuartileShare);
+    return fit(proposed, measure(proposed.period), onsets);
+}
+
+DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const Levels& levels,
+                                             const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const
+{
+    if (proposed.period <= 0.0)
+        return proposed;
+    const Alignment* chosen = fastestComparable(levels.whole, kMeanShare, kLowerQuartileShare);
     if (!chosen)
         return sharpened(proposed, onsets);
     Grid grid = chosen->grid;
-    if (const Alignment* high = fastestComparable(highLevels, kHighMeanShare, kHighLowerQuartileShare);
+    if (const Alignment* high = fastestComparable(levels.high, kHighMeanShare, kHighLowerQuartileShare);
         high && high->grid.period < kFasterLevel * grid.period)
         grid = high->grid;
     return sharpened(grid, onsets);

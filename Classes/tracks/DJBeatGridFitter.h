@@ -30,8 +30,26 @@ public:
     DJBeatGridFitter(const std::vector<float>& levels, const std::vector<float>& highLevels, std::uint32_t hopFrames,
                      double sampleRate, DJAnalysisWorkers* workers = nullptr);
 
+    /// A best-placed grid of one period and how strongly the level rises at its points.
+    struct Alignment {
+        Grid grid;
+        double meanAttack = 0.0;
+        double lowerQuartileAttack = 0.0;
+    };
+    /// The best-placed grids of a proposed period's relatives, in the whole signal and in its
+    /// top octaves: what the choice of a grid rests on, and most of the fitter's work.
+    struct Levels {
+        std::vector<Alignment> whole;
+        std::vector<Alignment> high;
+    };
+
     /// The grid for `proposed`; `onsets` (strengths 0 to 1) sharpen its period and phase.
     Grid fit(Grid proposed, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
+    /// The levels of the relatives of `proposedPeriod`. With workers it waits for all their
+    /// jobs, so that a job the caller queued before runs meanwhile.
+    Levels measure(double proposedPeriod) const;
+    /// The same as `fit(proposed, onsets)`, from `levels` measured for `proposed.period`.
+    Grid fit(Grid proposed, const Levels& levels, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
 
 private:
     /// How much the level rose at one hop, and where that hop's middle lies, in frames.
@@ -49,19 +67,11 @@ private:
     /// How strongly the level rises, on average, at the points of the best-placed grid of
     /// `period` frames; `phase` receives where that grid lies.
     double meanAttack(const Attacks& attacks, double period, double& phase) const;
-    struct Alignment {
-        Grid grid;
-        double meanAttack = 0.0;
-        double lowerQuartileAttack = 0.0;
-    };
     void markActiveHops();
     double attackAt(const std::vector<double>& attacks, double frame) const;
     Alignment bestNear(const Attacks& attacks, double period) const;
     /// The mean and lower quartile of the attacks at the grid's points where music plays.
     void measurePoints(const std::vector<double>& attacks, Alignment& alignment) const;
-    /// The best-placed grids of the proposed period's relatives, in the whole signal and in
-    /// its top octaves.
-    void measureLevels(double proposedPeriod, std::vector<Alignment>& levels, std::vector<Alignment>& highLevels) const;
     /// The fastest of `levels` whose points carry the given shares of the strongest's attacks.
     static const Alignment* fastestComparable(const std::vector<Alignment>& levels, double meanShare,
                                               double lowerQuartileShare);

@@ -40,6 +40,8 @@ constexpr int kBeatsPerBar = 4;
 constexpr int kTimeSignature = 8;
 constexpr double kDefaultTempoHint = 120.0;
 constexpr std::size_t kSkippedDetectionValues = 2;
+// Fewer values give no grid.
+constexpr std::size_t kLeastDetectionValues = 16;
 // The early estimate is offered once this much audio has been heard, and refined until the
 // second mark: it only shows a tempo while the run goes on, and the estimator's transforms
 // cost a fifth of the whole tempo analysis when they run through a track.
@@ -124,6 +126,12 @@ struct DJQMBeatTrackingKit::Impl {
     // Per stretch handed over, the jobs still reading its samples: the last one recycles them.
     std::vector<std::unique_ptr<std::atomic<int>>> stretchReaders;
 
+    // What the tempo tracker reads, and the beat period it found at each value; the period
+    // without a hint is found on a worker while the onsets are picked.
+    std::vector<double> trackerValues;
+    std::vector<double> beatPeriods;
+    bool periodsWithoutHint = false;
+
     float tempoHint = 0.0f;
     float tempo = 0.0f;
     std::vector<std::int32_t> beats;
@@ -174,6 +182,9 @@ struct DJQMBeatTrackingKit::Impl {
         highHopLevels.clear();
         highPass->reset();
         rawOnsets.clear();
+        trackerValues.clear();
+        beatPeriods.clear();
+        periodsWithoutHint = false;
         earlyEstimate = 0.0f;
         tempoHint = 0.0f;
         tempo = 0.0f;
@@ -256,7 +267,8 @@ struct DJQMBeatTrackingKit::Impl {
     }
 
     // The detection values of every hop fed, once the workers are done, and the onsets
-    // picked from them.
+    // picked from them while a worker finds the tracker's beat periods without a hint (a
+    // hint, which comes later, is rare).
     void gather()
     {
         if (filling->hopCount() > 0)
@@ -266,7 +278,39 @@ struct DJQMBeatTrackingKit::Impl {
         for (const auto& stretch : stretches)
             detectionValues.insert(detectionValues.end(), stretch->detectionValues().begin(),
                                    stretch->detectionValues().end());
+        trackerValues.clear();
+        beatPeriods.clear();
+        periodsWithoutHint = false;
+        if (detectionValues.size() >= kLeastDetectionValues) {
+            // The first values see the window fill up from silence: the tracker starts after them.
+            trackerValues.assign(detectionValues.begin() + kSkippedDetectionValues, detectionValues.end());
+            workers->run([this] {
+                trackPeriods(kDefaultTempoHint, false);
+                periodsWithoutHint = true;
+            });
+        }
         rawOnsets = DJOnsetPicker(step, sampleRate).onsets(detectionValues, hopLevels);
+    }
+
+    // The tracker's beat period (detection steps) at each of its values, favouring `hint`
+    // (beats per minute), which `hinted` makes a constraint.
+    void trackPeriods(double hint, bool hinted)
+    {
+        TempoTrackV2 tracker(static_cast<float>(sampleRate), step);
+        beatPeriods.assign(trackerValues.size(), 0.0);  // the tracker fills it in place
+        std::vector<double> tempi;
+        tracker.calculateBeatPeriod(trackerValues, beatPeriods, tempi, hint, hinted);
+    }
+
+    // The beats the tracker follows along its periods, in frames.
+    std::vector<double> trackedBeats() const
+    {
+        TempoTrackV2 tracker(static_cast<float>(sampleRate), step);
+        std::vector<double> beats;
+        tracker.calculateBeats(trackerValues, beatPeriods, beats);
+        for (double& beat : beats)
+            beat = (beat + kSkippedDetectionValues) * step;
+        return beats;
     }
 
     void analyseHop()
@@ -455,33 +499,41 @@ std::int32_t DJQMBeatTrackingKit::computeGrid(std::int32_t fixedStart, bool useF
     d.beats.clear();
     d.tempo = 0.0f;
     d.firstDownbeat = 0;
-    if (d.detectionValues.size() < 16)
+    if (d.detectionValues.size() < kLeastDetectionValues)
         return 0;
 
-    // The first values see the window fill up from silence: the tracker starts after them.
-    const std::vector<double> values(d.detectionValues.begin() + kSkippedDetectionValues, d.detectionValues.end());
-    TempoTrackV2 tracker(static_cast<float>(d.sampleRate), d.step);
-    std::vector<double> beatPeriods(values.size(), 0.0);  // the tracker fills it in place
-    std::vector<double> tempi;
+    d.workers->waitForAll();  // the periods without a hint
     const bool hinted = d.tempoHint > 0.0f;
-    tracker.calculateBeatPeriod(values, beatPeriods, tempi,
-                                hinted ? static_cast<double>(d.tempoHint) : kDefaultTempoHint, hinted);
+    if (hinted || !d.periodsWithoutHint) {
+        d.trackPeriods(hinted ? static_cast<double>(d.tempoHint) : kDefaultTempoHint, hinted);
+        d.periodsWithoutHint = !hinted;
+    }
+    // A tempo the user gave stands; otherwise the tracker's metrical level is checked, from
+    // its own period, which is steadier than a line through its beats: a breakdown, where the
+    // beats wander, bends that by a few percent. The relatives of that period are measured
+    // while a worker follows the beats.
     std::vector<double> trackedBeats;
-    tracker.calculateBeats(values, beatPeriods, trackedBeats);
-    for (double& beat : trackedBeats)
-        beat = (beat + kSkippedDetectionValues) * d.step;
+    std::optional<DJBeatGridFitter> fitter;
+    std::optional<DJBeatGridFitter::Levels> levels;
+    const double trackedPeriod = medianBeatPeriod(d.beatPeriods, 0.0);
+    if (!hinted) {
+        fitter.emplace(d.hopLevels, d.highHopLevels, d.step, d.sampleRate, d.workers.get());
+        if (trackedPeriod > 0.0) {
+            d.workers->run([&d, &trackedBeats] { trackedBeats = d.trackedBeats(); });
+            levels = fitter->measure(trackedPeriod * d.step);  // waits for the beats too
+        }
+    }
+    if (!levels)
+        trackedBeats = d.trackedBeats();
 
     double phase = 0.0;
     double period = 0.0;
     if (!d.fitGrid(trackedBeats, phase, period))
         return 0;
-    // A tempo the user gave stands; otherwise the tracker's metrical level is checked, from
-    // its own period, which is steadier than a line through its beats: a breakdown, where the
-    // beats wander, bends that by a few percent.
-    if (!hinted) {
-        period = medianBeatPeriod(beatPeriods, period / d.step) * d.step;
-        const DJBeatGridFitter fitter(d.hopLevels, d.highHopLevels, d.step, d.sampleRate, d.workers.get());
-        const DJBeatGridFitter::Grid grid = fitter.fit({period, phase}, normalizedOnsets(d.rawOnsets));
+    if (fitter) {
+        period = (trackedPeriod > 0.0 ? trackedPeriod : period / d.step) * d.step;
+        const std::vector<OnsetRecord> onsets = normalizedOnsets(d.rawOnsets);
+        const DJBeatGridFitter::Grid grid = levels ? fitter->fit({period, phase}, *levels, onsets) : fitter->fit({period, phase}, onsets);
         period = grid.period;
         phase = grid.phase;
     }

@@ -120,4 +120,32 @@ TEST(DJQMBeatTrackingKitTest, AKitResetHalfwayThroughATrackAnalysesTheNextAsANew
     expectSame(resultOf(*kit), expected);
 }
 
+// The tracker's periods without a hint are found while the onsets are picked; a hint given
+// after that, or a second grid with another hint, must give what a kit hinted from the start gives.
+TEST(DJQMBeatTrackingKitTest, AHintedGridIsTheSameWhetherOrNotAGridWithoutTheHintCameFirst)
+{
+    const platform::DeviceProfileOverride device(deviceWithCores(4));
+    constexpr float kHint = 61.5f;
+    auto hintedFirst = makeKit();
+    feed(*hintedFirst, drums());
+    hintedFirst->setTempoHint(kHint);
+    const KitResult expected = resultOf(*hintedFirst);
+    EXPECT_NEAR(expected.tempo, kHint, 0.5f);
+
+    auto unhintedFirst = makeKit();
+    feed(*unhintedFirst, drums());
+    const KitResult unhinted = resultOf(*unhintedFirst);
+    EXPECT_NEAR(unhinted.tempo, 123.0f, 0.05f);
+    unhintedFirst->setTempoHint(kHint);
+    ASSERT_EQ(unhintedFirst->computeGrid(0, false), 0);
+    EXPECT_EQ(unhintedFirst->overallTempo(0), expected.tempo);
+    ASSERT_EQ(unhintedFirst->beatCount(0), static_cast<std::int32_t>(expected.beats.size()));
+    for (std::int32_t i = 0; i < unhintedFirst->beatCount(0); ++i) {
+        DJBeatTrackingKit::BeatRecord record;
+        ASSERT_EQ(unhintedFirst->beatAtIndex(record, i, 0), 0);
+        EXPECT_EQ(record.position, expected.beats[static_cast<std::size_t>(i)]) << i;
+    }
+    EXPECT_EQ(unhintedFirst->firstDownbeat(8, 0), expected.firstDownbeat);
+}
+
 }  // namespace
