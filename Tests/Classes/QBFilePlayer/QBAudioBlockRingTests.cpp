@@ -13,6 +13,24 @@ namespace {
 constexpr std::uint32_t kFrames = 64;
 constexpr std::size_t kBlocks = 3;
 
+// `readerCount` reader threads, each taking every block of `ring` in order: reader `reader`
+// calls `take(reader, block, buffers, frames)` before it lets the block go.
+template <typename Take>
+std::vector<std::thread> startReaders(QBAudioBlockRing& ring, std::size_t readerCount, Take take)
+{
+    std::vector<std::thread> readers;
+    for (std::size_t reader = 0; reader < readerCount; ++reader)
+        readers.emplace_back([&ring, take, reader] {
+            platform::AudioBuffers buffers;
+            std::uint32_t frames = 0;
+            for (std::uint64_t block = 0; ring.read(block, buffers, frames); ++block) {
+                take(reader, block, buffers, frames);
+                ring.release(block);
+            }
+        });
+    return readers;
+}
+
 // Every reader sees every block, in order and as written, while the writer never gets more
 // than the ring ahead of the slowest reader.
 TEST(QBAudioBlockRingTest, EveryReaderTakesEveryBlockInOrderAndTheWriterStaysAtMostTheRingAhead)
@@ -22,19 +40,13 @@ TEST(QBAudioBlockRingTest, EveryReaderTakesEveryBlockInOrderAndTheWriterStaysAtM
     QBAudioBlockRing ring(2, kFrames, kBlocks, kReaders);
     std::vector<std::atomic<std::uint64_t>> releasedCounts(kReaders);
     std::vector<std::vector<float>> seen(kReaders);
-    std::vector<std::thread> readers;
-    for (std::size_t reader = 0; reader < kReaders; ++reader)
-        readers.emplace_back([&, reader] {
-            platform::AudioBuffers buffers;
-            std::uint32_t frames = 0;
-            for (std::uint64_t block = 0; ring.read(block, buffers, frames); ++block) {
-                // Each reader its own pace, the last one slowest.
-                for (std::size_t spin = 0; spin < reader; ++spin)
-                    std::this_thread::yield();
-                seen[reader].push_back(buffers.channel(1)[frames - 1] + static_cast<float>(frames) * 1000.0f);
-                releasedCounts[reader].store(block + 1, std::memory_order_release);
-                ring.release(block);
-            }
+    std::vector<std::thread> readers = startReaders(
+        ring, kReaders, [&](std::size_t reader, std::uint64_t block, platform::AudioBuffers& buffers, std::uint32_t frames) {
+            // Each reader its own pace, the last one slowest.
+            for (std::size_t spin = 0; spin < reader; ++spin)
+                std::this_thread::yield();
+            seen[reader].push_back(buffers.channel(1)[frames - 1] + static_cast<float>(frames) * 1000.0f);
+            releasedCounts[reader].store(block + 1, std::memory_order_release);
         });
     bool neverAhead = true;
     for (std::uint64_t block = 0; block < kTotal; ++block) {
@@ -169,17 +181,11 @@ TEST(QBAudioBlockRingTest, ReadersWokenByBatchesTakeEveryBlockWhereverEachOneSta
     constexpr std::uint64_t kTotal = 403;  // the last batch is not whole
     QBAudioBlockRing ring(1, kFrames, 2 * kBatch, kReaders, kBatch);
     std::vector<std::vector<float>> seen(kReaders);
-    std::vector<std::thread> readers;
-    for (std::size_t reader = 0; reader < kReaders; ++reader)
-        readers.emplace_back([&, reader] {
-            platform::AudioBuffers buffers;
-            std::uint32_t frames = 0;
-            for (std::uint64_t block = 0; ring.read(block, buffers, frames); ++block) {
-                for (std::size_t spin = 0; spin < reader * (block % 3); ++spin)
-                    std::this_thread::yield();
-                seen[reader].push_back(buffers.channel(0)[0]);
-                ring.release(block);
-            }
+    std::vector<std::thread> readers = startReaders(
+        ring, kReaders, [&](std::size_t reader, std::uint64_t block, platform::AudioBuffers& buffers, std::uint32_t) {
+            for (std::size_t spin = 0; spin < reader * (block % 3); ++spin)
+                std::this_thread::yield();
+            seen[reader].push_back(buffers.channel(0)[0]);
         });
     for (std::uint64_t block = 0; block < kTotal; ++block) {
         ring.storageFor(block).sized(kFrames).channel(0)[0] = static_cast<float>(block);
