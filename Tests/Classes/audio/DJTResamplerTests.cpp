@@ -262,10 +262,13 @@ protected:
 
     // Renders `cycles` cycles as a sound card would, giving the key-lock worker the time real
     // time would (to keep ahead, or to let go of the player); notes the position at each
-    // cycle's start.
-    void renderPaced(int cycles, std::uint32_t frames)
+    // cycle's start. `inRealTime`: also no cycle before its time, for what the worker and the
+    // feeder do in the meantime, such as following a jump.
+    void renderPaced(int cycles, std::uint32_t frames, bool inRealTime = false)
     {
+        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < cycles; ++i) {
+            if (inRealTime) std::this_thread::sleep_until(start + std::chrono::duration<double>(i * frames / 44100.0));
             const DJTResampler::Status status = resampler->resamplerStatus();
             if (status == DJTResampler::timeStretching || status == DJTResampler::switchingBack) {
                 // Ahead while it plays; let go of the player once asked to stop.
@@ -413,7 +416,7 @@ TEST_F(DJTResamplerKeyLockTest, AJumpWhileKeyLockedIsHeardFromTheNewPosition)
     startKeyLocked(1.2f, 512);
     renderPaced(30, 512);
     harness.player->setStartFrame(5 * 44100);
-    renderPaced(8, 512);
+    renderPaced(8, 512, true);
     harness.clear();
     positions.clear();
     renderPaced(100, 512);
