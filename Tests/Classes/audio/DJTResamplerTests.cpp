@@ -8,6 +8,7 @@
 
 #include "Support/AllocationCounter.h"
 #include "Support/AudioFixtureFiles.h"
+#include "Support/MainLoopWaiter.h"
 #include "Support/SignalProbe.h"
 
 #include "Platform/Foundation/Weak.h"
@@ -480,6 +481,9 @@ TEST_F(DJTResamplerKeyLockTest, APlayerThatGoesWhileKeyLockedIsLetGoByTheUnitsTh
     startKeyLocked(1.2f, 512);
     renderPaced(20, 512);
     ASSERT_TRUE(unit().isThreadWorking() || unit().framesAhead() > 0);
+    // The load hands its last reference to the main queue: until that has run, the harness's
+    // is not the only one.
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return harness.player->retainCount() == 1; }));
     const platform::Weak<QBAudioFilePlayer> gone(harness.player.get());
     harness.player = nullptr;   // the test's resampler, and so its key lock, live on
     ASSERT_FALSE(gone.lock());
