@@ -10,6 +10,7 @@
 #include "Classes/audio/QBTimePitchDirect.h"
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Audio/TimeStretcher.h"
+#include "Platform/Foundation/Thread.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,18 +55,24 @@ const platform::ClassInfo& Tones::staticClassInfo()
     return info;
 }
 
-// Calls `render` once per block at the block's time in real time, for kOutputFrames of output.
+// Calls `render` once per block at the block's time in real time, for kOutputFrames of output,
+// on a thread of real-time priority as the device's (a late wake on a busy machine would render
+// several blocks at once, faster than any card takes them).
 template <class Render>
 void playInRealTime(Render&& render)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto cycle = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kCycleFrames / kRate));
-    Clock::time_point due = Clock::now();
-    for (std::uint64_t played = 0; played < kOutputFrames; played += kCycleFrames) {
-        std::this_thread::sleep_until(due);   // the card's interrupt
-        due += cycle;
-        render();
-    }
+    std::thread device([&render] {
+        platform::Thread::requestRealtimePriority(1.0);
+        using Clock = std::chrono::steady_clock;
+        const auto cycle = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kCycleFrames / kRate));
+        Clock::time_point due = Clock::now();
+        for (std::uint64_t played = 0; played < kOutputFrames; played += kCycleFrames) {
+            std::this_thread::sleep_until(due);   // the card's interrupt
+            due += cycle;
+            render();
+        }
+    });
+    device.join();
 }
 
 // The stretcher with the tones as its input, fed as much as it asks for.
