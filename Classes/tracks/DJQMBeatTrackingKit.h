@@ -7,7 +7,8 @@
 /// function, tempo tracker and downbeat finder give the grid, its peak picker the onsets
 /// (DJOnsetPicker), aubio the early tempo estimate. The grid is the straight line fitted
 /// through the tracked beats, so its tempo is exact to a few hundredths of a beat per minute
-/// on steady music. One analysis thread at a time; the detection values are computed on
+/// on steady music. One analysis thread at a time; the detection values, the downbeat
+/// finder's feed, the tracker's periods and beats and the fitter's measures are computed on
 /// worker threads of the kit's own (DJAnalysisWorkers), which it joins when it is destroyed.
 class DJQMBeatTrackingKit final : public DJBeatTrackingKit {
 public:
