@@ -6,6 +6,12 @@
 // process's CPU time, so the worker's share, its sleeps and its wake-ups count, and so does the
 // device's waking, the same for both. BM_StretcherFlatOut is the stretcher's throughput without
 // pauses, for reference: run in short bursts, as in a set, the same work costs more.
+//
+// BM_KeyLockedChainAgainstStretcherAloneOnOneCore plays the two in turn, five times each, with
+// every thread on one core, and reports the ratio. On a virtual machine each wake of a second,
+// idle virtual CPU costs the guest far more than on real hardware, and the run-to-run scatter
+// of the two separate benchmarks is larger than the difference they are meant to show; on one
+// core, taken in turns, the pair compares the chain's own work.
 #include "Classes/DJAudioUnits/DJRealTimeProcessing.h"
 #include "Classes/audio/QBTimePitchDirect.h"
 #include "Platform/Audio/AudioBufferStorage.h"
@@ -13,11 +19,15 @@
 #include "Platform/Foundation/Thread.h"
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <numbers>
 #include <thread>
+#include <time.h>
 
 namespace {
 
@@ -115,6 +125,37 @@ private:
     platform::AudioBufferStorage m_output{2, 4096};
 };
 
+// A key-locked chain over the tones, its worker started as the resampler starts it, before the
+// first cycle that plays it.
+platform::Ref<QBTimePitchDirect> startedChain()
+{
+    auto unit = platform::make<QBTimePitchDirect>(platform::StreamFormat::render(2), 4096);
+    unit->setInputProcessor(platform::make<Tones>());
+    unit->setRate(kSpeed);
+    unit->resetToFilePositionInvalidatingRenderBufferInmediatly(0.0f, true);
+    while (unit->framesReadyToPlay() < kCycleFrames)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return unit;
+}
+
+void playChain(QBTimePitchDirect& unit)
+{
+    platform::AudioBufferStorage storage(2, kCycleFrames);
+    playInRealTime([&] {
+        platform::AudioBuffers io = storage.sized(kCycleFrames);
+        std::uint32_t flags = 0;
+        unit.processBuffer(io, kCycleFrames, &flags, {}, nullptr);
+    });
+}
+
+void playStretcherAlone(StretchedTones& stretched)
+{
+    playInRealTime([&] {
+        if (stretched.available() < kCycleFrames) stretched.feedFor(kCycleFrames);
+        stretched.retrieve(kCycleFrames);
+    });
+}
+
 void BM_StretcherFlatOut(benchmark::State& state)
 {
     StretchedTones stretched;
@@ -139,12 +180,7 @@ void BM_StretcherAlone(benchmark::State& state)
         state.SkipWithError("no stretcher");
         return;
     }
-    for (auto _ : state) {
-        playInRealTime([&] {
-            if (stretched.available() < kCycleFrames) stretched.feedFor(kCycleFrames);
-            stretched.retrieve(kCycleFrames);
-        });
-    }
+    for (auto _ : state) playStretcherAlone(stretched);
     state.counters["output_s"] = double(kOutputFrames) / kRate;
 }
 // Real time: ten seconds a run.
@@ -152,24 +188,13 @@ BENCHMARK(BM_StretcherAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTi
 
 void BM_KeyLockedChain(benchmark::State& state)
 {
-    auto unit = platform::make<QBTimePitchDirect>(platform::StreamFormat::render(2), 4096);
-    unit->setInputProcessor(platform::make<Tones>());
-    platform::AudioBufferStorage storage(2, kCycleFrames);
-    unit->setRate(kSpeed);
-    unit->resetToFilePositionInvalidatingRenderBufferInmediatly(0.0f, true);
-    // Started as the resampler starts it, before the first cycle that plays it.
-    while (unit->framesReadyToPlay() < kCycleFrames)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto unit = startedChain();
     std::uint64_t underruns = 0;
     std::uint64_t passes = 0;
     for (auto _ : state) {
         const std::uint64_t underrunsBefore = unit->underrunFrames();
         const std::uint64_t passesBefore = unit->workerPasses();
-        playInRealTime([&] {
-            platform::AudioBuffers io = storage.sized(kCycleFrames);
-            std::uint32_t flags = 0;
-            unit->processBuffer(io, kCycleFrames, &flags, {}, nullptr);
-        });
+        playChain(*unit);
         underruns += unit->underrunFrames() - underrunsBefore;
         passes += unit->workerPasses() - passesBefore;
     }
@@ -178,5 +203,81 @@ void BM_KeyLockedChain(benchmark::State& state)
     state.counters["worker_passes"] = double(passes) / double(state.iterations());
 }
 BENCHMARK(BM_KeyLockedChain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(1);
+
+// Pins the calling thread, and the threads it starts from now on, to the core it runs on.
+class OnOneCore {
+public:
+    OnOneCore()
+    {
+        CPU_ZERO(&m_before);
+        if (sched_getaffinity(0, sizeof m_before, &m_before) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        m_pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OnOneCore()
+    {
+        if (m_pinned) sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    bool pinned() const noexcept { return m_pinned; }
+
+private:
+    cpu_set_t m_before;
+    bool m_pinned = false;
+};
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+template <class Play>
+double cpuSecondsOf(Play&& play)
+{
+    const double before = processCpuSeconds();
+    play();
+    return processCpuSeconds() - before;
+}
+
+double median(std::array<double, 5> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void BM_KeyLockedChainAgainstStretcherAloneOnOneCore(benchmark::State& state)
+{
+    const OnOneCore oneCore;   // before the chains' workers start, so they inherit it
+    if (!oneCore.pinned()) {
+        state.SkipWithError("cannot pin the bench to one core");
+        return;
+    }
+    std::array<double, 5> alone{};
+    std::array<double, 5> chain{};
+    std::array<double, 5> ratios{};
+    for (auto _ : state) {
+        for (std::size_t turn = 0; turn < alone.size(); ++turn) {
+            StretchedTones stretched;
+            if (!stretched.made()) {
+                state.SkipWithError("no stretcher");
+                return;
+            }
+            alone[turn] = cpuSecondsOf([&] { playStretcherAlone(stretched); });
+            // Made and let go in its own turn: no worker of it wakes during the stretcher's.
+            auto unit = startedChain();
+            chain[turn] = cpuSecondsOf([&] { playChain(*unit); });
+            ratios[turn] = chain[turn] / alone[turn];
+        }
+    }
+    state.counters["alone_cpu_ms"] = 1000.0 * median(alone);
+    state.counters["chain_cpu_ms"] = 1000.0 * median(chain);
+    state.counters["ratio"] = median(ratios);
+    state.counters["worst_ratio"] = *std::max_element(ratios.begin(), ratios.end());
+}
+// Real time: five turns of ten seconds each for both.
+BENCHMARK(BM_KeyLockedChainAgainstStretcherAloneOnOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
