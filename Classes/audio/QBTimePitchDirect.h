@@ -29,8 +29,9 @@ class QBAudioFilePlayer;
 /// pass needs, then sleeps until the ring is due to fall to that margin; the render thread
 /// wakes nobody (it takes no lock, makes no system call and allocates nothing), so what it asks
 /// is seen at the worker's next wake, while the main thread's requests (to the unit or to the
-/// player) and the player's jumps wake the worker at once. Resets cross as counters: the worker starts each run (an epoch) at a ring
-/// index it publishes, and the render thread drops what came before.
+/// player) and the player's jumps wake the worker at once. Resets cross as counters: the
+/// worker starts each run (an epoch) at a ring index it publishes, and the render thread drops
+/// what came before.
 ///
 /// Made on the main thread by the resampler on the first key-lock request; it and its worker
 /// then live as long as the resampler.
