@@ -1,4 +1,4 @@
-#include "Classes/QBFilePlayer/QBAudioProcessor.h"
+#include "Classes/tracks/QBAudioProcessor.h"
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/decks/DJUserDataLibrary.h"
 #include "Classes/iOS/app/DJTAppDelegate.h"

@@ -4,7 +4,7 @@
 // on all cores.
 #include "Classes/QBFilePlayer/CAFileReader.h"
 #include "Classes/QBFilePlayer/DJAudioFileTraverser.h"
-#include "Classes/QBFilePlayer/QBAudioProcessor.h"
+#include "Classes/tracks/QBAudioProcessor.h"
 
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Foundation/DeviceProfile.h"

@@ -15,9 +15,12 @@
 #   12  External/Pellucor, the framework: it stands on the platform layer alone, and nothing
 #       of the platform layer includes it
 #   20  Classes/dsp: the program's own signal-processing kernels
-#   30  Classes/core: the model's base
-#   40  Classes/DJAudioUnits, QBFilePlayer, audio, effects, tracks: the engine and its parts
-#   50  Classes/decks: the deck and song model
+#   30  Classes/core: the model's base and the shared model's parts (mixer, microphone,
+#       recorder, sampler, video mixer)
+#   40  Classes/DJAudioUnits, QBFilePlayer, audio, effects: the engine and its parts
+#   45  Classes/tracks: track loading and analysis, which reads files through the file
+#       player's readers; Classes/libraries: the user's recordings, samples and sampler presets
+#   50  Classes/decks: the deck and song model, with automix/, sync/ and history/
 #   55  Classes/model: the model's root
 #   60  Classes/midi, Classes/controllers
 #   70  Classes/iOS: the interface
@@ -180,7 +183,8 @@ BEGIN {
     layer("Classes/core", 30, "model base")
     layer("Classes/DJAudioUnits", 40, "engine"); layer("Classes/QBFilePlayer", 40, "engine")
     layer("Classes/audio", 40, "engine"); layer("Classes/effects", 40, "engine")
-    layer("Classes/tracks", 40, "engine")
+    layer("Classes/tracks", 45, "track loading and analysis")
+    layer("Classes/libraries", 45, "user libraries")
     layer("Classes/decks", 50, "deck and song model")
     layer("Classes/model", 55, "model root")
     layer("Classes/midi", 60, "control"); layer("Classes/controllers", 60, "control")

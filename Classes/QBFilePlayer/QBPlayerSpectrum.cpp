@@ -1,8 +1,8 @@
 #include "Classes/QBFilePlayer/QBPlayerSpectrum.h"
 
-#include "Classes/tracks/CWFFTManager.h"
-#include "Classes/tracks/CWOverlapBufferProcessor.h"
-#include "Classes/tracks/CWOverlapBufferProcessorDelegate.h"
+#include "Classes/dsp/CWFFTManager.h"
+#include "Classes/dsp/CWOverlapBufferProcessor.h"
+#include "Classes/dsp/CWOverlapBufferProcessorDelegate.h"
 #include "Platform/Audio/SequenceLockedRecord.h"
 #include "Platform/Foundation/Log.h"
 

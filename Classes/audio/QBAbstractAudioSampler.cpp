@@ -1,9 +1,9 @@
 #include "Classes/audio/QBAbstractAudioSampler.h"
 
 #include "Classes/QBFilePlayer/QBAudioThreadManager.h"
-#include "Classes/audio/SamplePlayer.h"
-#include "Classes/audio/Sampler.h"
-#include "Classes/audio/SamplerDeck.h"
+#include "Classes/core/SamplePlayer.h"
+#include "Classes/core/Sampler.h"
+#include "Classes/core/SamplerDeck.h"
 
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Log.h"

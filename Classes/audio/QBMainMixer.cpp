@@ -1,6 +1,6 @@
 #include "Classes/audio/QBMainMixer.h"
 
-#include "Classes/audio/DJAudioUtils.h"
+#include "Classes/dsp/DJAudioUtils.h"
 #include "Platform/Foundation/Assert.h"
 
 #include <algorithm>

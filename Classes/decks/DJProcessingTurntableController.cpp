@@ -6,7 +6,7 @@
 #include "Classes/decks/Turntable.h"
 #include "Classes/tracks/DJProcessingDataManager.h"
 #include "Classes/tracks/DJProcessingUtils.h"
-#include "Classes/QBFilePlayer/QBAudioProcessor.h"
+#include "Classes/tracks/QBAudioProcessor.h"
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"

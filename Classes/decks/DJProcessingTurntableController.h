@@ -1,5 +1,5 @@
 #pragma once
-#include "Classes/QBFilePlayer/QBAudioProcessorDelegate.h"
+#include "Classes/tracks/QBAudioProcessorDelegate.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Object.h"

@@ -1,6 +1,6 @@
 #include "Classes/effects/SBAbstractFX.h"
 
-#include "Classes/audio/DJAudioUtils.h"
+#include "Classes/dsp/DJAudioUtils.h"
 #include "Classes/effects/engine/SBQuibLib.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Log.h"

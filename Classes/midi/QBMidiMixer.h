@@ -1,5 +1,5 @@
 #pragma once
-#include "Classes/model/CrossfaderCutting.h"
+#include "Classes/decks/automix/CrossfaderCutting.h"
 
 #include "Platform/Foundation/Object.h"
 

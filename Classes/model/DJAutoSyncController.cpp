@@ -1,6 +1,6 @@
 #include "Classes/model/DJAutoSyncController.h"
 
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/model/AnalysisSuccessObservation.h"
 #include "Classes/model/DJModel.h"

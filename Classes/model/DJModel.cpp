@@ -1,9 +1,9 @@
 #include "Classes/model/DJModel.h"
 
-#include "Classes/audio/Microphone.h"
-#include "Classes/audio/Mixer.h"
-#include "Classes/audio/Recorder.h"
-#include "Classes/audio/Sampler.h"
+#include "Classes/core/Microphone.h"
+#include "Classes/core/Mixer.h"
+#include "Classes/core/Recorder.h"
+#include "Classes/core/Sampler.h"
 #include "Classes/core/Effect.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include "Classes/audio/Microphone.h"
-#include "Classes/audio/Mixer.h"
-#include "Classes/audio/Recorder.h"
-#include "Classes/audio/Sampler.h"
+#include "Classes/core/Microphone.h"
+#include "Classes/core/Mixer.h"
+#include "Classes/core/Recorder.h"
+#include "Classes/core/Sampler.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/decks/TurntableOwner.h"
 #include "Platform/Foundation/Defaults.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Classes/decks/DeckSyncing.h"
+#include "Classes/decks/sync/DeckSyncing.h"
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Observation.h"

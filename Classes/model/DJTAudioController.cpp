@@ -8,7 +8,7 @@
 #include "Classes/audio/QBCAAudioSampler.h"
 #include "Classes/audio/QBLimiter.h"
 #include "Classes/audio/QBMainMixer.h"
-#include "Classes/audio/Recorder.h"
+#include "Classes/core/Recorder.h"
 #include "Classes/core/DJModelChangeDispatcher.h"
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/decks/QBAudioTurntable.h"

@@ -1,6 +1,6 @@
 #include "Classes/model/DJTDefaults.h"
 
-#include "Classes/audio/QBSamplerPreset.h"
+#include "Classes/libraries/QBSamplerPreset.h"
 #include "Classes/core/QBDeviceInfo.h"
 
 #include "Platform/Foundation/Bundle.h"

@@ -1,6 +1,6 @@
 #include "Classes/model/QBBeatSynchronizer.h"
 
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/SongBeatGrid.h"
 #include "Classes/decks/Turntable.h"

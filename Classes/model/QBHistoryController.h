@@ -1,8 +1,8 @@
 #pragma once
-#include "Classes/decks/QBHistoryCurrentSession.h"
-#include "Classes/decks/QBHistorySession.h"
+#include "Classes/decks/history/QBHistoryCurrentSession.h"
+#include "Classes/decks/history/QBHistorySession.h"
 
-#include "Classes/model/QBPlaylistExportService.h"
+#include "Classes/decks/history/QBPlaylistExportService.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Object.h"

@@ -1,6 +1,6 @@
 #include "Classes/model/QBNowPlayingController.h"
 
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/Song.h"

@@ -1,6 +1,6 @@
 #include "Classes/tracks/DJQMBeatTrackingKit.h"
 
-#include "Classes/tracks/CWFFTManager.h"
+#include "Classes/dsp/CWFFTManager.h"
 #include "Classes/tracks/DJAnalysisWorkers.h"
 #include "Classes/tracks/DJBeatGridFitter.h"
 #include "Classes/tracks/DJDetectionStretch.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include "Classes/core/RgbF.h"
-#include "Classes/tracks/CWFFTManager.h"
-#include "Classes/tracks/CWOverlapBufferProcessor.h"
-#include "Classes/tracks/CWOverlapBufferProcessorDelegate.h"
+#include "Classes/dsp/CWFFTManager.h"
+#include "Classes/dsp/CWOverlapBufferProcessor.h"
+#include "Classes/dsp/CWOverlapBufferProcessorDelegate.h"
 #include "Classes/tracks/QBProcessing.h"
 #include "Classes/tracks/QBProcessingClass.h"
 

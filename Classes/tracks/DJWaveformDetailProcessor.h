@@ -1,6 +1,6 @@
 #pragma once
-#include "Classes/tracks/CWBufferProcessor.h"
-#include "Classes/tracks/CWBufferProcessorDelegate.h"
+#include "Classes/dsp/CWBufferProcessor.h"
+#include "Classes/dsp/CWBufferProcessorDelegate.h"
 
 #include "Platform/Foundation/Value.h"
 

@@ -1,5 +1,5 @@
-#include "Classes/QBFilePlayer/QBAudioProcessor.h"
-#include "Classes/QBFilePlayer/QBAudioProcessorDelegate.h"
+#include "Classes/tracks/QBAudioProcessor.h"
+#include "Classes/tracks/QBAudioProcessorDelegate.h"
 
 #include "AnalysisTrackGenerator.h"
 

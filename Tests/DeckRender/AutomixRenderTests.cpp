@@ -1,8 +1,8 @@
 // Automix through the whole engine, rendered offline: three tone tracks from the play queue,
 // two files among them that cannot be played, each transition in turn.
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/core/QBTrack.h"
-#include "Classes/decks/QBRampController.h"
+#include "Classes/decks/automix/QBRampController.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/model/QBAutomixController.h"
 #include "Classes/model/QBQueueController.h"

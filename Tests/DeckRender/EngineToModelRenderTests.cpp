@@ -1,6 +1,6 @@
 // What the engine writes back into the model while a deck plays, rendered offline: the play
 // position in whole-second steps, the meters when they move, the slicer positions from the beats.
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/decks/DeckTestBeats.h"

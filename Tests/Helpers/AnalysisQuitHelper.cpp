@@ -3,7 +3,7 @@
 // threads are still alive, shows that a run queued afterwards ends at once, and returns from
 // main so that the statics go. Output: "running", "stopped <threads alive>", "late run ended
 // <progress>"; exit status 0 when all went so.
-#include "Classes/QBFilePlayer/QBAudioProcessor.h"
+#include "Classes/tracks/QBAudioProcessor.h"
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/OperationQueue.h"

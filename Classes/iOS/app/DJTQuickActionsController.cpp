@@ -1,7 +1,7 @@
 #include "Classes/iOS/app/DJTQuickActionsController.h"
 
 #include "Classes/core/QBSingletonController.h"
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/model/DJModel.h"

@@ -1,6 +1,6 @@
 #include "Classes/iOS/app/QBTAppDelegate.h"
 
-#include "Classes/audio/QBRecordingLibrary.h"
+#include "Classes/libraries/QBRecordingLibrary.h"
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/QBObjectFactory.h"
 #include "Classes/core/QBSingletonController.h"
@@ -10,7 +10,7 @@
 #include "Classes/core/QBViewControllerPresentation.h"
 #include "Classes/core/QBTWebNotificationChecker.h"
 #include "Classes/core/QBTWebPanelChecker.h"
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/iOS/app/DJTQuickActionsController.h"

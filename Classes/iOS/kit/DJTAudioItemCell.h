@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/audio/QBLibraryItem.h"
+#include "Classes/libraries/QBLibraryItem.h"
 #include "Platform/UI/TableViewCell.h"
 
 /// The table cell of a recording or a sample. It can become first responder, so its owner

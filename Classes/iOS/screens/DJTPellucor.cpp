@@ -1,6 +1,6 @@
 #include "Classes/iOS/screens/DJTPellucor.h"
 
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/QBDeviceInfo.h"

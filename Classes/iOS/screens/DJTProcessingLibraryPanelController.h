@@ -1,6 +1,6 @@
 #pragma once
-#include "Classes/QBFilePlayer/QBProcessingLibraryController.h"
-#include "Classes/QBFilePlayer/QBProcessingLibraryControllerDelegate.h"
+#include "Classes/tracks/QBProcessingLibraryController.h"
+#include "Classes/tracks/QBProcessingLibraryControllerDelegate.h"
 
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Value.h"

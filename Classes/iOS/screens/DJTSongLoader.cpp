@@ -6,7 +6,7 @@
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/model/DJModel.h"
-#include "Classes/audio/Recorder.h"
+#include "Classes/core/Recorder.h"
 #include "Classes/tracks/DJTFileTrack.h"
 #include "Classes/tracks/QBAVAssetExporter.h"
 #include "Classes/tracks/QBTrackFactory.h"

@@ -1,6 +1,6 @@
 #include "Classes/audio/QBAudioSampleRecorder.h"
 #include "Classes/audio/QBAudioSampleRecorderController.h"
-#include "Classes/audio/Recorder.h"
+#include "Classes/core/Recorder.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ManualClock.h"

@@ -1,7 +1,7 @@
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/audio/QBAudioSampler.h"
-#include "Classes/audio/SamplePlayer.h"
-#include "Classes/audio/Sampler.h"
+#include "Classes/core/SamplePlayer.h"
+#include "Classes/core/Sampler.h"
 #include "Platform/Audio/AudioThreadScope.h"
 
 #include "Support/AudioFixtureFiles.h"

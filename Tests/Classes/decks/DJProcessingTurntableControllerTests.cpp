@@ -5,7 +5,7 @@
 #include "Classes/decks/Turntable.h"
 #include "Classes/tracks/DJCachedDataLibrary.h"
 #include "Classes/tracks/DJProcessingDataManager.h"
-#include "Classes/QBFilePlayer/QBAudioProcessor.h"
+#include "Classes/tracks/QBAudioProcessor.h"
 
 #include "DeckTestModel.h"
 #include "DeckTestSettings.h"

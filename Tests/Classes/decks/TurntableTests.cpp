@@ -1,6 +1,6 @@
 #include "Classes/decks/Turntable.h"
 
-#include "Classes/audio/Recorder.h"
+#include "Classes/core/Recorder.h"
 #include "Classes/core/DJAnimation.h"
 #include "Classes/core/Effect.h"
 #include "Classes/decks/Song.h"

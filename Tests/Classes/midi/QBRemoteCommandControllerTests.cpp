@@ -1,6 +1,6 @@
 #include "Classes/midi/QBRemoteCommandController.h"
 
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/midi/QBMidiModel.h"

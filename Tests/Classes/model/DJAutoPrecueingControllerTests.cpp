@@ -1,6 +1,6 @@
 #include "Classes/model/DJAutoPrecueingController.h"
 
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Foundation/Defaults.h"
 

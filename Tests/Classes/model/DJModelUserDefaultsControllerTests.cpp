@@ -1,8 +1,8 @@
 #include "Classes/model/DJModelUserDefaultsController.h"
 
-#include "Classes/audio/MixerVideo.h"
-#include "Classes/audio/SamplePlayer.h"
-#include "Classes/audio/VideoTransition.h"
+#include "Classes/core/MixerVideo.h"
+#include "Classes/core/SamplePlayer.h"
+#include "Classes/core/VideoTransition.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/decks/TurntableVideo.h"
 #include "Classes/model/DJModel.h"

@@ -1,5 +1,5 @@
 #include "Classes/audio/DJCustomizedRecorder.h"
-#include "Classes/audio/QBRecordingLibrary.h"
+#include "Classes/libraries/QBRecordingLibrary.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
 

@@ -1,7 +1,7 @@
 #include "Classes/audio/QBAudioSamplerContainer.h"
 #include "Classes/audio/QBCAAudioSampler.h"
-#include "Classes/audio/SamplePlayer.h"
-#include "Classes/audio/Sampler.h"
+#include "Classes/core/SamplePlayer.h"
+#include "Classes/core/Sampler.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/Foundation/Log.h"
 

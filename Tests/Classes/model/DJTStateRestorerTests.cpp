@@ -1,6 +1,6 @@
 #include "Classes/model/DJTStateRestorer.h"
 
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/Song.h"

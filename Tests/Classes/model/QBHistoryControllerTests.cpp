@@ -1,8 +1,8 @@
 #include "Classes/model/QBHistoryController.h"
 
-#include "Classes/audio/Mixer.h"
-#include "Classes/decks/QBHistoryCurrentSession.h"
-#include "Classes/decks/QBHistorySavedSession.h"
+#include "Classes/core/Mixer.h"
+#include "Classes/decks/history/QBHistoryCurrentSession.h"
+#include "Classes/decks/history/QBHistorySavedSession.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/model/DJModel.h"

@@ -2,7 +2,7 @@
 // fake service whose exports end when the test says and a share sheet that records.
 #include "Classes/model/QBHistoryController.h"
 
-#include "Classes/decks/QBHistoryCurrentSession.h"
+#include "Classes/decks/history/QBHistoryCurrentSession.h"
 #include "Classes/model/DJModel.h"
 #include "Support/AlertViewRecorder.h"
 #include "Support/ListTestTracks.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/decks/TurntableAudioTimeDelegate.h"

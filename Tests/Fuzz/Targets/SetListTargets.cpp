@@ -1,6 +1,6 @@
 #include "Fuzz/Targets/SetListTargets.h"
 
-#include "Classes/decks/QBHistorySession.h"
+#include "Classes/decks/history/QBHistorySession.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/QBHistoryController.h"
 #include "Classes/model/QBQueueController.h"

@@ -1,8 +1,8 @@
 #include "Fuzz/Targets/SettingsFileTargets.h"
 
-#include "Classes/audio/QBSamplerPreset.h"
-#include "Classes/audio/SamplePlayer.h"
-#include "Classes/audio/Sampler.h"
+#include "Classes/libraries/QBSamplerPreset.h"
+#include "Classes/core/SamplePlayer.h"
+#include "Classes/core/Sampler.h"
 #include "Classes/effects/FXPack.h"
 #include "Classes/effects/FXPackManager.h"
 #include "Fuzz/Targets/PropertyListTargets.h"

@@ -1,8 +1,8 @@
 #include "Classes/iOS/app/QBTAppDelegate.h"
 
-#include "Classes/audio/QBRecordingLibrary.h"
+#include "Classes/libraries/QBRecordingLibrary.h"
 #include "Classes/core/QBObjectFactory.h"
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/core/QBTWebNotificationChecker.h"
 #include "Classes/core/QBTWebPanelChecker.h"
 #include "Classes/decks/Song.h"

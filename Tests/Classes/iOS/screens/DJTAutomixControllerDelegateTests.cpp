@@ -2,7 +2,7 @@
 // alert with an "OK" button, and automix started without a list plays the music library.
 #include "Classes/iOS/screens/DJTAutomixControllerDelegate.h"
 
-#include "Classes/decks/QBRampController.h"
+#include "Classes/decks/automix/QBRampController.h"
 #include "Classes/model/DJModel.h"
 #include "Support/AlertViewRecorder.h"
 #include "Support/TaggedAudioFiles.h"

@@ -1,11 +1,11 @@
 #include "Classes/iOS/screens/DJTPellucor.h"
 
-#include "Classes/audio/Mixer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/core/QBTModalPresenter.h"
 #include "Classes/core/QBTrack.h"
-#include "Classes/decks/QBRampController.h"
+#include "Classes/decks/automix/QBRampController.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/iOS/screens/DJTProcessingLibraryPanelController.h"

@@ -1,6 +1,6 @@
 #include "Classes/iOS/screens/DJTSongLoader.h"
 
-#include "Classes/audio/QBRecording.h"
+#include "Classes/libraries/QBRecording.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"

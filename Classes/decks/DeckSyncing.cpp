@@ -1,7 +1,0 @@
-#include "Classes/decks/DeckSyncing.h"
-
-platform::WeakInterface<DeckSyncing>& DeckSyncing::installed()
-{
-    static platform::WeakInterface<DeckSyncing> engine;
-    return engine;
-}

@@ -1,0 +1,108 @@
+#include "Classes/libraries/QBSampleCollection.h"
+
+#include "Classes/core/QBAppUtilities.h"
+#include "Classes/core/QBFinderLikeSorting.h"
+
+#include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PathUtilities.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+namespace {
+
+std::string resolved(const std::string& path)
+{
+    const auto real = platform::FileManager::resolvingSymbolicLinks(path);
+    return real ? *real : path;
+}
+
+std::string trimmedName(std::string text)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (const auto& trims : {std::function<bool(char)>(digit), std::function<bool(char)>(blank)}) {
+        std::size_t first = 0, last = text.size();
+        while (first < last && trims(text[first])) ++first;
+        while (last > first && trims(text[last - 1])) --last;
+        text = text.substr(first, last - first);
+    }
+    return text;
+}
+
+}  // namespace
+
+const platform::ClassInfo& QBSampleCollection::staticClassInfo()
+{
+    using T = QBSampleCollection;
+    static const auto info =
+        platform::ClassInfo::describe<T>("QBSampleCollection", platform::Object::staticClassInfo())
+            .readOnly("name", &T::name)
+            .property(platform::Key("enabled"), &T::isEnabled, &T::setEnabled)
+            .property(kSamples, platform::ValueKind::array, [](platform::Object& o) {
+                platform::ValueArray items;
+                for (const auto& sample : static_cast<T&>(o).samples())
+                    items.emplace_back(platform::Ref<platform::Object>(sample.get()));
+                return platform::Value(std::move(items));
+            });
+    return info;
+}
+
+bool QBSampleCollection::hasAudioExtension(const std::string& name)
+{
+    static const std::vector<std::string> extensions = {"aif", "aiff", "aifc", "wav", "caf", "m4a", "mp3", "mov"};
+    std::string extension = platform::paths::extension(name);
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+QBSampleCollection::QBSampleCollection(const std::string& path, bool isBuiltIn)
+    : m_path(path.empty() ? path : resolved(path)), m_isBuiltIn(isBuiltIn)
+{
+}
+
+std::string QBSampleCollection::name() const
+{
+    if (m_path == resolved(platform::ApplicationContainer::documentsFolder()))
+        return QBAppUtilities::localizedStringForKey("My Samples");
+    const std::string folder = platform::paths::lastComponent(m_path);
+    return m_isBuiltIn ? trimmedName(folder) : folder;
+}
+
+const std::vector<platform::Ref<QBSample>>& QBSampleCollection::samples()
+{
+    if (m_samples) return *m_samples;
+    m_samples.emplace();
+    auto names = platform::FileManager::contentsOfFolder(m_path);
+    if (!names) {
+        platform::log("Error: %@", names.error().description());
+        return *m_samples;
+    }
+    std::sort(names->begin(), names->end(),
+              [](const std::string& a, const std::string& b) { return QBFinderLikeSorting::finderLikeCompare(a, b) < 0; });
+    for (const std::string& name : *names) {
+        if (!hasAudioExtension(name) || platform::FileManager::isFolder(platform::paths::join(m_path, name))) continue;
+        if (std::find(m_excludedNames.begin(), m_excludedNames.end(), name) != m_excludedNames.end()) continue;
+        m_samples->push_back(platform::make<QBSample>(name, this));
+    }
+    return *m_samples;
+}
+
+void QBSampleCollection::refresh()
+{
+    if (m_isBuiltIn || !m_samples) return;
+    const platform::ChangeNotice notice(*this, kSamples);
+    m_samples.reset();
+}
+
+bool QBSampleCollection::isEqual(const platform::Object& other) const
+{
+    if (this == &other) return true;
+    const auto* collection = dynamic_cast<const QBSampleCollection*>(&other);
+    return collection && collection->m_path == m_path;
+}
+
+std::size_t QBSampleCollection::hash() const { return std::hash<std::string>{}(m_path) + 31; }
