@@ -3,14 +3,8 @@
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/audio/DJTResampler.h"
 #include "Classes/audio/QB3BandEQBinding.h"
-#include "Classes/core/QBTrack.h"
-#include "Classes/decks/Song.h"
-#include "Classes/decks/Turntable.h"
 #include "Classes/effects/QBFXContainer.h"
 #include "Classes/effects/QBFilter.h"
-#include "Platform/Foundation/Defaults.h"
-#include "Platform/Foundation/LocalizedStrings.h"
-#include "Platform/Foundation/Log.h"
 
 #include <array>
 #include <string>
@@ -21,10 +15,6 @@ using platform::Value;
 
 // The keys of the deck's old audio parts that no longer exist; they answer none.
 constexpr std::array<const char*, 6> kRetiredKeys{"varispeed", "pitch", "timePitch", "genericEffect", "delay", "reverb"};
-
-// The track's marks that other parts of the program leave for a load.
-const std::string kLoadingStateKey = "_LoadingState_";
-const std::string kReplicateKey = "_Replicate_";
 
 Value infoEntry(const platform::ValueDictionary& info, const char* key)
 {
@@ -45,7 +35,10 @@ const platform::ClassInfo& QBAudioTurntable::staticClassInfo()
         auto d =
             platform::ClassInfo::describe<T>("QBAudioTurntable", platform::Object::staticClassInfo())
                 .property(kTurntable, ValueKind::object,
-                          [self](platform::Object& o) { return Value(platform::Ref<platform::Object>(self(o).turntable())); })
+                          [self](platform::Object& o) {
+                              const auto deck = self(o).turntable();
+                              return Value(deck ? deck.object() : platform::Ref<platform::Object>());
+                          })
                 .property(kPlayer, ValueKind::object, [self](platform::Object& o) { return Value(objectOf(&self(o).player())); })
                 .property(kVarispeedControl, ValueKind::object,
                           [self](platform::Object& o) { return Value(objectOf(&self(o).varispeedControl())); })
@@ -74,7 +67,8 @@ const platform::ClassInfo& QBAudioTurntable::staticClassInfo()
     return info;
 }
 
-platform::Ref<QBAudioTurntable> QBAudioTurntable::makeForTurntable(Turntable& turntable, const QBAudioUnitInput& input,
+platform::Ref<QBAudioTurntable> QBAudioTurntable::makeForTurntable(platform::WeakInterface<AudioTurntableDeck> turntable,
+                                                                   const QBAudioUnitInput& input,
                                                                    const platform::StreamFormat& format,
                                                                    std::uint32_t maxFramesToRender)
 {
@@ -82,14 +76,14 @@ platform::Ref<QBAudioTurntable> QBAudioTurntable::makeForTurntable(Turntable& tu
     auto resampler = platform::make<DJTResampler>(format, maxFramesToRender);
     auto filter = QBFilter::filterWithFormat(format, maxFramesToRender);   // with its two halves built
     auto container = platform::make<QBFXContainer>(format, maxFramesToRender);
-    return platform::make<QBAudioTurntable>(turntable, std::move(player), std::move(resampler), std::move(filter),
+    return platform::make<QBAudioTurntable>(std::move(turntable), std::move(player), std::move(resampler), std::move(filter),
                                             std::move(container));
 }
 
-QBAudioTurntable::QBAudioTurntable(Turntable& turntable, platform::Ref<QBAudioFilePlayer> player,
-                                   platform::Ref<DJTResampler> varispeedControl, platform::Ref<QBFilter> filter,
-                                   platform::Ref<QBFXContainer> fxContainer)
-    : m_turntable(&turntable),
+QBAudioTurntable::QBAudioTurntable(platform::WeakInterface<AudioTurntableDeck> turntable,
+                                   platform::Ref<QBAudioFilePlayer> player, platform::Ref<DJTResampler> varispeedControl,
+                                   platform::Ref<QBFilter> filter, platform::Ref<QBFXContainer> fxContainer)
+    : m_turntable(std::move(turntable)),
       m_player(std::move(player)),
       m_variSpeedControl(std::move(varispeedControl)),
       m_filterControl(std::move(filter)),
@@ -101,7 +95,7 @@ QBAudioTurntable::QBAudioTurntable(Turntable& turntable, platform::Ref<QBAudioFi
     m_fxContainer->setFilter(m_filterControl);
     m_variSpeedControl->setFilePlayer(m_player.get());
     // The rate steers the player: it starts from the deck's own speed, not the unit's 1.0.
-    m_variSpeedControl->setSpeed(turntable.temporarySpeed());
+    if (const auto deck = m_turntable.lock()) m_variSpeedControl->setSpeed(deck->temporarySpeed());
     m_player->setProcessingChain({m_variSpeedControl, m_fxContainer});
 }
 
@@ -141,8 +135,7 @@ float QBAudioTurntable::validatedFileDuration()
 {
     float duration = m_player->durationInSeconds();
     const auto deck = turntable();
-    const auto track = deck ? deck->songTrack() : nullptr;
-    const float trackDuration = track ? track->duration() : 0.0f;
+    const float trackDuration = deck ? float(deck->trackDuration().count()) : 0.0f;
     if (trackDuration > 0.0f && duration - trackDuration > kDurationTolerance) {
         m_player->setDurationInFrames(std::int64_t(double(trackDuration) * m_player->renderFormat().sampleRate));
         duration = trackDuration;
@@ -157,16 +150,13 @@ void QBAudioTurntable::setSongURL(const platform::URL& url)
     QB_ASSERT_MAIN_THREAD();
     const auto deck = turntable();
     if (!deck) return;
-    const auto owner = deck->owner();
-    if (!owner || !owner->audioSetupInitialized()) return;
-    const platform::Ref<Song> song = deck->song();
-    if (!url.isValid() || song->isProtected()) {
-        m_player->setURL(platform::URL());
+    switch (deck->startLoading(url)) {
+    case AudioTurntableDeck::LoadStart::ignored: return;
+    case AudioTurntableDeck::LoadStart::unloaded: m_player->setURL(platform::URL()); return;
+    case AudioTurntableDeck::LoadStart::opening:
+        m_player->setURLWithCachedDurationInSeconds(url, float(deck->trackDuration().count()));
         return;
     }
-    deck->setLoading(true);
-    const auto track = song->track();
-    m_player->setURLWithCachedDurationInSeconds(url, track ? track->duration() : 0.0f);
 }
 
 const platform::URL& QBAudioTurntable::songURL() const { return m_player->URL(); }
@@ -176,69 +166,17 @@ void QBAudioTurntable::handleLoadingFinished(const platform::ValueDictionary& us
     QB_ASSERT_MAIN_THREAD();
     const auto deck = turntable();
     if (!deck) return;
-    const platform::Ref<Song> song = deck->song();
     if (!infoEntry(userInfo, "LoadingSuccess").toBool()) {
-        song->setLoadingErrorReason(infoEntry(userInfo, "error"));
-        song->setLoadingError(true);
-        deck->setLoading(false);
+        deck->songDidFailToLoad(infoEntry(userInfo, "error"));
         return;
     }
-    const auto owner = deck->owner();
-    const bool automix = owner && owner->automix();
-    const float duration = validatedFileDuration();
-    if (!(duration > 0.0f)) {
-        song->setLoadingError(true);
-        deck->setLoading(false);
-        if (!automix) {
-            // The interface has no alerts yet: the user reads the alert's texts in the log.
-            const auto& strings = platform::LocalizedStrings::main();
-            platform::log("Warning: %@: %@ (%@)", strings.localizedString("loadingErrorDueToZeroDurationTitle"),
-                          strings.localizedString("loadingErrorDueToZeroDurationMessage"),
-                          strings.localizedString("OK"));
-        }
-        return;
-    }
-    song->setDuration(duration);
-    song->setLoadingSuccess(true);
-
-    const auto& defaults = platform::Defaults::standard();
-    const bool autoPlay = defaults.boolForKey("DJAutoPlay");
-    const bool autoJump = defaults.boolForKey("DJAutoJumpToStart");
-    const bool useStartEnd = automix && defaults.boolForKey("DJAutomixUseSongStartEndPoints");
-    bool jump = autoJump || useStartEnd;
-    bool play = autoPlay;
-    const auto track = song->track();
-    if (track) {
-        const Value state = track->objectForKey(kLoadingStateKey);
-        if (state.isDictionary()) {
-            // A deck state the state restorer left: it wins over the load's own settings.
-            for (const auto& [key, value] : state.asDictionary()) deck->setValueForKey(value, platform::Key(key));
-            track->removeObjectForKey(kLoadingStateKey);
-            jump = false;
-            play = false;
-        }
-        if (track->objectForKey(kReplicateKey).toBool()) {
-            platform::NotificationCenter::defaultCenter().post(ZADevoridizCopyLoadingSuccess, deck.get());
-            track->removeObjectForKey(kReplicateKey);
-            jump = false;
-            play = false;
-        }
-    }
-    if (jump) deck->setStartPosition(song->songStart());
-    if (play && !automix) deck->setIsPlaying(true);
-    deck->setLoading(false);
+    deck->songDidLoad(platform::Seconds(validatedFileDuration()));
 }
 
 void QBAudioTurntable::handlePlayerDidFinishPlayback()
 {
     QB_ASSERT_MAIN_THREAD();
-    const auto deck = turntable();
-    if (!deck) return;
-    if (deck->isHandOnTurntable()) return;   // also while its scratching controller scratches
-    deck->setIsPlaying(false);
-    if (deck->reverse()) deck->setReverse(false);
-    deck->setStartPosition(0.0f);
-    platform::NotificationCenter::defaultCenter().post(ZADevoridizPlaybackFinished, deck.get());
+    if (const auto deck = turntable()) deck->songDidReachEnd();
 }
 
 // Positions and speed ------------------------------------------------------------------------------
@@ -250,7 +188,7 @@ float QBAudioTurntable::temporarySpeed() const { return m_variSpeedControl->spee
 void QBAudioTurntable::setSongStart(float seconds)
 {
     const auto deck = turntable();
-    const bool streaming = deck && deck->song()->isSpotifyTrack();
+    const bool streaming = deck && deck->songStreams();
     if (streaming) m_player->setLazyCachedPositionInSecondsWithTag(seconds, kSongStartCacheTag);
     else m_player->setCachedPositionInSecondsWithTag(seconds, kSongStartCacheTag);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "Classes/QBFilePlayer/QBAbstractFilePlayer.h"
+#include "Classes/audio/AudioTurntableDeck.h"
 #include "Platform/Audio/StreamFormat.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Object.h"
@@ -7,6 +8,7 @@
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/Foundation/Weak.h"
+#include "Platform/Foundation/WeakInterface.h"
 
 #include <cstdint>
 
@@ -16,19 +18,12 @@ class QB3BandEQBinding;
 class QBAudioFilePlayer;
 class QBFXContainer;
 class QBFilter;
-class Turntable;
-
-/// Posted on the main thread when a deck reached the end of its file and stopped; object the
-/// deck. Automix observes it.
-inline constexpr const char* ZADevoridizPlaybackFinished = "ZADevoridizPlaybackFinished";
-/// Posted on the main thread when a load that copies the other deck has finished; object the
-/// deck.
-inline constexpr const char* ZADevoridizCopyLoadingSuccess = "ZADevoridizCopyLoadingSuccess";
 
 /// The audio side of one model deck: it owns the deck's file player, its resampler (the
 /// speed and key-lock unit), its filter and its effect container (which runs the equaliser
 /// and the filter inside itself), links them into the render chain, hands the deck's song to
-/// the player and answers when the player has loaded a file or reached its end.
+/// the player and tells the deck when the player has loaded a file or reached its end. It
+/// sees the deck only through `AudioTurntableDeck`.
 ///
 /// Render chain: the player's render callback pulls the effect container, which pulls the
 /// resampler, which pulls the player. The audio controller makes one per deck when it first
@@ -63,19 +58,20 @@ public:
     /// frames per cycle: a player feeding `input` with a feeder thread of its own, a
     /// resampler, a filter and an effect container, each made for that format and frame
     /// count. The one call the graph assembly makes per deck.
-    static platform::Ref<QBAudioTurntable> makeForTurntable(Turntable& turntable, const QBAudioUnitInput& input,
+    static platform::Ref<QBAudioTurntable> makeForTurntable(platform::WeakInterface<AudioTurntableDeck> turntable,
+                                                            const QBAudioUnitInput& input,
                                                             const platform::StreamFormat& format,
                                                             std::uint32_t maxFramesToRender);
     /// The audio side of `turntable` (not retained) over parts made by the caller: the chain is
     /// the resampler, then the container, which gets the filter; the player gets the chain.
     /// Observes the player's loading and end notifications.
-    QBAudioTurntable(Turntable& turntable, platform::Ref<QBAudioFilePlayer> player,
+    QBAudioTurntable(platform::WeakInterface<AudioTurntableDeck> turntable, platform::Ref<QBAudioFilePlayer> player,
                      platform::Ref<DJTResampler> varispeedControl, platform::Ref<QBFilter> filter,
                      platform::Ref<QBFXContainer> fxContainer);
     ~QBAudioTurntable() override;
 
-    /// The model deck, or null once it is gone.
-    platform::Ref<Turntable> turntable() const { return m_turntable.lock(); }
+    /// The model deck pinned for the caller's scope, or null once it is gone.
+    platform::WeakInterface<AudioTurntableDeck>::Pinned turntable() const { return m_turntable.lock(); }
     QBAudioFilePlayer& player() const noexcept { return *m_player; }
     DJTResampler& varispeedControl() const noexcept { return *m_variSpeedControl; }
     /// The deck's equaliser, owned by the effect container.
@@ -115,7 +111,7 @@ public:
     void registerForPlayerNotifcations();
 
 private:
-    platform::Weak<Turntable> m_turntable;
+    platform::WeakInterface<AudioTurntableDeck> m_turntable;
     platform::Ref<QBAudioFilePlayer> m_player;
     platform::Ref<DJTResampler> m_variSpeedControl;
     platform::Ref<QBFilter> m_filterControl;

@@ -14,7 +14,11 @@
 
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/URL.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +45,10 @@ float floatSetting(std::string_view key, float fallback)
     const Value value = platform::Defaults::standard().objectForKey(key);
     return value.isNoneOrNull() ? fallback : value.toFloat();
 }
+
+// The track's marks that other parts of the program leave for a load.
+const std::string kLoadingStateKey = "_LoadingState_";
+const std::string kReplicateKey = "_Replicate_";
 
 // Readers off the main thread (the scratching adapter, the waveform) take the copy whole.
 static_assert(std::atomic<Turntable::SongState>::is_always_lock_free, "the song state is read without a lock");
@@ -252,6 +260,91 @@ bool Turntable::isSlipping()
 {
     const auto delegate = audioTimeDelegate();
     return delegate && delegate->isSlippingOnTurntable(*this);
+}
+
+platform::Seconds Turntable::trackDuration() const
+{
+    const auto track = songTrack();
+    return platform::Seconds(track ? track->duration() : 0.0f);
+}
+
+bool Turntable::songStreams() const { return m_song->isSpotifyTrack(); }
+
+AudioTurntableDeck::LoadStart Turntable::startLoading(const platform::URL& url)
+{
+    QB_ASSERT_MAIN_THREAD();
+    const auto deckOwner = owner();
+    if (!deckOwner || !deckOwner->audioSetupInitialized()) return LoadStart::ignored;
+    if (!url.isValid() || m_song->isProtected()) return LoadStart::unloaded;
+    setLoading(true);
+    return LoadStart::opening;
+}
+
+void Turntable::songDidFailToLoad(const Value& reason)
+{
+    QB_ASSERT_MAIN_THREAD();
+    const platform::Ref<Song> loaded = m_song;
+    loaded->setLoadingErrorReason(reason);
+    loaded->setLoadingError(true);
+    setLoading(false);
+}
+
+void Turntable::songDidLoad(platform::Seconds duration)
+{
+    QB_ASSERT_MAIN_THREAD();
+    const platform::Ref<Song> loaded = m_song;
+    const auto deckOwner = owner();
+    const bool automix = deckOwner && deckOwner->automix();
+    if (!(duration.count() > 0.0)) {
+        loaded->setLoadingError(true);
+        setLoading(false);
+        if (!automix) {
+            // The interface has no alerts yet: the user reads the alert's texts in the log.
+            const auto& strings = platform::LocalizedStrings::main();
+            platform::log("Warning: %@: %@ (%@)", strings.localizedString("loadingErrorDueToZeroDurationTitle"),
+                          strings.localizedString("loadingErrorDueToZeroDurationMessage"),
+                          strings.localizedString("OK"));
+        }
+        return;
+    }
+    loaded->setDuration(float(duration.count()));
+    loaded->setLoadingSuccess(true);
+
+    const auto& defaults = platform::Defaults::standard();
+    const bool autoPlay = defaults.boolForKey("DJAutoPlay");
+    const bool autoJump = defaults.boolForKey("DJAutoJumpToStart");
+    const bool useStartEnd = automix && defaults.boolForKey("DJAutomixUseSongStartEndPoints");
+    bool jump = autoJump || useStartEnd;
+    bool play = autoPlay;
+    if (const auto track = loaded->track()) {
+        const Value state = track->objectForKey(kLoadingStateKey);
+        if (state.isDictionary()) {
+            // A deck state the state restorer left: it wins over the load's own settings.
+            for (const auto& [key, value] : state.asDictionary()) setValueForKey(value, Key(key));
+            track->removeObjectForKey(kLoadingStateKey);
+            jump = false;
+            play = false;
+        }
+        if (track->objectForKey(kReplicateKey).toBool()) {
+            platform::NotificationCenter::defaultCenter().post(ZADevoridizCopyLoadingSuccess, this);
+            track->removeObjectForKey(kReplicateKey);
+            jump = false;
+            play = false;
+        }
+    }
+    if (jump) setStartPosition(loaded->songStart());
+    if (play && !automix) setIsPlaying(true);
+    setLoading(false);
+}
+
+void Turntable::songDidReachEnd()
+{
+    QB_ASSERT_MAIN_THREAD();
+    if (isHandOnTurntable()) return;   // also while its scratching controller scratches
+    setIsPlaying(false);
+    if (reverse()) setReverse(false);
+    setStartPosition(0.0f);
+    platform::NotificationCenter::defaultCenter().post(ZADevoridizPlaybackFinished, this);
 }
 
 void Turntable::fillArrayWithCurrentAudioFFT(float* spectrum, std::uint32_t bins, bool logarithmic, bool smoothed)

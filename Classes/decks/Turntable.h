@@ -1,4 +1,5 @@
 #pragma once
+#include "Classes/audio/AudioTurntableDeck.h"
 #include "Classes/core/ModelComponent.h"
 #include "Classes/core/QBAnimationDelegate.h"
 #include "Classes/decks/TurntableAudioTimeDelegate.h"
@@ -40,7 +41,7 @@ class TurntableView;
 /// `song()` (under the song lock) and read the atomically mirrored getters marked "any thread".
 /// Its transport and ramps, its effects table and its watch on the other decks are parts of
 /// their own that it owns; its description is in TurntableClassInfo.cpp.
-class Turntable : public ModelComponent, public QBAnimationDelegate {
+class Turntable : public ModelComponent, public QBAnimationDelegate, public AudioTurntableDeck {
     QB_OBJECT(Turntable)
 public:
     /// A copy of the song's state for readers that must not touch the song.
@@ -152,7 +153,7 @@ public:
     /// The owner pinned for the caller's scope, or null once it is gone.
     platform::WeakInterface<TurntableOwner>::Pinned owner() const { return m_owner.lock(); }
 
-    std::int32_t turntableNumber() const noexcept { return m_turntableNumber; }
+    std::int32_t turntableNumber() const noexcept override { return m_turntableNumber; }
 
     // Song ----------------------------------------------------------------------------------
     /// The song on the deck, never null. Main thread: read directly. Any other thread (never
@@ -201,7 +202,7 @@ public:
     /// Flips the direction of `temporarySpeed`; nothing when unchanged.
     void setReverse(bool reverse) { m_transport.setReverse(reverse); }
     /// The rate factor the player uses; any thread.
-    float temporarySpeed() const noexcept { return m_transport.temporarySpeed(); }
+    float temporarySpeed() const noexcept override { return m_transport.temporarySpeed(); }
     void setTemporarySpeed(float speed) { m_transport.setTemporarySpeed(speed); }
     /// 0 when stopped, else the tempo, negated when reversed.
     float turntableSpeed() const { return m_transport.speedForPlayState(); }
@@ -256,6 +257,20 @@ public:
     }
 
     // Audio side ----------------------------------------------------------------------------
+    // AudioTurntableDeck: what the deck's audio side reads and reports.
+    platform::Seconds trackDuration() const override;
+    bool songStreams() const override;
+    /// Nothing before audio is set up; an invalid URL or a protected song unloads the player;
+    /// otherwise the deck is loading.
+    LoadStart startLoading(const platform::URL& url) override;
+    /// Records the error and ends the loading.
+    void songDidFailToLoad(const platform::Value& reason) override;
+    /// Takes the duration and applies the load's settings: a deck state the state restorer
+    /// left, a copy of the other deck, the jump to the song start, auto-play (never under
+    /// automix). A duration of zero or less fails the load.
+    void songDidLoad(platform::Seconds duration) override;
+    /// Stops the deck at the start of the song and announces it, unless a hand holds the record.
+    void songDidReachEnd() override;
     /// Sets the audio side that answers the position questions (held weakly).
     void setAudioTimeDelegate(platform::WeakInterface<TurntableAudioTimeDelegate> delegate)
     {

@@ -25,6 +25,8 @@ public:
         I* get() const noexcept { return _interface; }
         I* operator->() const noexcept { return _interface; }
         I& operator*() const noexcept { return *_interface; }
+        /// The counted object behind the interface.
+        const Ref<Object>& object() const noexcept { return _object; }
         explicit operator bool() const noexcept { return _interface != nullptr; }
         friend bool operator==(const Pinned& pinned, std::nullptr_t) noexcept { return !pinned._interface; }
 

@@ -32,7 +32,7 @@ protected:
     QBAudioTurntableTest()
     {
         model->audioSetup = true;
-        audio = QBAudioTurntable::makeForTurntable(*model->deck1, {}, platform::StreamFormat::render(2), 4096);
+        audio = QBAudioTurntable::makeForTurntable(model->deck1.get(), {}, platform::StreamFormat::render(2), 4096);
     }
 
     // Puts a track of a WAV file of `seconds` on the deck (its duration attribute `trackSeconds`)
