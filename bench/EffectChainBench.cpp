@@ -1,6 +1,6 @@
 // One deck's effect chain as the container runs it: the three-band equaliser, then one effect,
 // over 512-frame stereo blocks at 44,100 Hz. "xRealTime" is seconds of audio per second of CPU.
-#include "Classes/audio/QB3BandEQ.h"
+#include "Classes/effects/QB3BandEQ.h"
 #include "Classes/dsp/AllPassPhaser.h"
 #include "Classes/dsp/FeedbackEcho.h"
 #include "Classes/dsp/ModulatedDelayFlanger.h"

@@ -1,7 +1,7 @@
 // One deck's wrapped stages as the container will run them: the equaliser, the deck filter knob
 // and one switched-on slot effect, over 512-frame stereo blocks at 44,100 Hz. "xRealTime" is
 // seconds of audio per second of CPU.
-#include "Classes/audio/QB3BandEQ.h"
+#include "Classes/effects/QB3BandEQ.h"
 #include "Classes/effects/QBAbstractFX.h"
 #include "Classes/effects/QBFilter.h"
 #include "bench/StereoSineBlocks.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Classes/audio/QB3BandEQ.h"
+#include "Classes/effects/QB3BandEQ.h"
 #include "Platform/Foundation/Object.h"
 
 /// The keys a deck's equaliser is bound by ("lowGain", "centerGain", "highGain", in dB): the

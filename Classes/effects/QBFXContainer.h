@@ -1,6 +1,6 @@
 #pragma once
 #include "Classes/DJAudioUnits/DJAbstractProcessingUnit.h"
-#include "Classes/audio/QB3BandEQ.h"
+#include "Classes/effects/QB3BandEQ.h"
 #include "Classes/effects/QBAbstractFX.h"
 #include "Classes/effects/QBFilter.h"
 #include "Platform/Audio/RenderSnapshot.h"

@@ -11,7 +11,7 @@
 #include "Classes/core/Recorder.h"
 #include "Classes/core/DJModelChangeDispatcher.h"
 #include "Classes/core/DJTApplicationStateController.h"
-#include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/audio/QBAudioTurntable.h"
 #include "Classes/decks/ScratchingControllerSource.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/effects/QBFXContainer.h"

@@ -10,7 +10,7 @@
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/DJModelChangeDispatcher.h"
 #include "Classes/core/QBTimerExtensions.h"
-#include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/audio/QBAudioTurntable.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/SongBeatGrid.h"
 #include "Classes/decks/Turntable.h"

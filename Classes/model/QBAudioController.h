@@ -6,7 +6,7 @@
 #include "Classes/audio/QBAudioSamplerContainer.h"
 #include "Classes/audio/QBLimiter.h"
 #include "Classes/core/DJModelChangeDispatcher.h"
-#include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/audio/QBAudioTurntable.h"
 #include "Classes/decks/TurntableAudioTimeDelegate.h"
 #include "Platform/Audio/AudioProcessor.h"
 #include "Platform/Audio/StreamFormat.h"

@@ -7,7 +7,7 @@
 #include "Classes/tracks/QBTrackArchiver.h"
 #include "Classes/decks/DJBpmSavingUtils.h"
 #include "Classes/decks/DJUserDataLibrary.h"
-#include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/audio/QBAudioTurntable.h"
 #include "Classes/decks/automix/QBRampController.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"

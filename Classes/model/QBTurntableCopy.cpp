@@ -1,7 +1,7 @@
 #include "Classes/model/QBTurntableCopy.h"
 
 #include "Classes/core/QBTrack.h"
-#include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/audio/QBAudioTurntable.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/model/DJModel.h"

@@ -4,7 +4,7 @@
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/QBFilePlayer/QBAudioThreadManager.h"
-#include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/audio/QBAudioTurntable.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/tracks/DJTFileTrack.h"

@@ -10,7 +10,7 @@
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/decks/DeckTestSettings.h"
 #include "Classes/decks/DeckTestTrack.h"
-#include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/audio/QBAudioTurntable.h"
 #include "Classes/decks/QBScratchingController.h"
 #include "Classes/decks/Song.h"
 #include "Classes/effects/FX.h"

@@ -5,7 +5,7 @@
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/decks/DeckTestSettings.h"
 #include "Classes/decks/DeckTestTrack.h"
-#include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/audio/QBAudioTurntable.h"
 #include "Classes/decks/Song.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/DJTAudioController.h"

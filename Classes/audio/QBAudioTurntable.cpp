@@ -1,4 +1,4 @@
-#include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/audio/QBAudioTurntable.h"
 
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/audio/DJTResampler.h"

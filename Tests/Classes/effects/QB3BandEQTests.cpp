@@ -1,4 +1,4 @@
-#include "Classes/audio/QB3BandEQ.h"
+#include "Classes/effects/QB3BandEQ.h"
 
 #include "Support/SignalProbe.h"
 

@@ -1,4 +1,4 @@
-#include "Classes/decks/QBAudioTurntable.h"
+#include "Classes/audio/QBAudioTurntable.h"
 
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
@@ -7,9 +7,9 @@
 #include "Classes/decks/Turntable.h"
 #include "Classes/effects/QBFXContainer.h"
 #include "Classes/effects/QBFilter.h"
-#include "DeckTestModel.h"
-#include "DeckTestSettings.h"
-#include "DeckTestTrack.h"
+#include "Classes/decks/DeckTestModel.h"
+#include "Classes/decks/DeckTestSettings.h"
+#include "Classes/decks/DeckTestTrack.h"
 
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Audio/AudioThreadScope.h"
