@@ -1,5 +1,7 @@
 #include "Classes/effects/BCDelay.h"
 
+#include "Classes/effects/FXRegistry.h"
+
 #include <algorithm>
 
 const platform::ClassInfo& BCDelay::staticClassInfo()
@@ -8,7 +10,7 @@ const platform::ClassInfo& BCDelay::staticClassInfo()
     return info;
 }
 
-QB_REGISTER_CLASS(BCDelay);
+QB_REGISTER_FX(BCDelay, .shownName = "Echo", .pack = FXPackID::essentials, .positionInPack = 0);
 
 BCDelay::BCDelay() : BCKitFX(kMaxDelayMs)
 {

@@ -1,12 +1,14 @@
 #include "Classes/effects/BCFlanger.h"
 
+#include "Classes/effects/FXRegistry.h"
+
 const platform::ClassInfo& BCFlanger::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<BCFlanger>("BCFlanger", BCAbstractFX::staticClassInfo());
     return info;
 }
 
-QB_REGISTER_CLASS(BCFlanger);
+QB_REGISTER_FX(BCFlanger, .shownName = "Flanger", .pack = FXPackID::essentials, .positionInPack = 1);
 
 BCFlanger::BCFlanger()
 {

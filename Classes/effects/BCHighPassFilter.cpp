@@ -1,12 +1,14 @@
 #include "Classes/effects/BCHighPassFilter.h"
 
+#include "Classes/effects/FXRegistry.h"
+
 const platform::ClassInfo& BCHighPassFilter::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<BCHighPassFilter>("BCHighPassFilter", BCResonantFilterFX::staticClassInfo());
     return info;
 }
 
-QB_REGISTER_CLASS(BCHighPassFilter);
+QB_REGISTER_FX(BCHighPassFilter, .shownName = "Highpass Filter");
 
 float BCHighPassFilter::frequencyHzFor(float knob) noexcept
 {

@@ -1,12 +1,14 @@
 #include "Classes/effects/BCLowPassFilter.h"
 
+#include "Classes/effects/FXRegistry.h"
+
 const platform::ClassInfo& BCLowPassFilter::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<BCLowPassFilter>("BCLowPassFilter", BCResonantFilterFX::staticClassInfo());
     return info;
 }
 
-QB_REGISTER_CLASS(BCLowPassFilter);
+QB_REGISTER_FX(BCLowPassFilter, .shownName = "Lowpass Filter");
 
 float BCLowPassFilter::frequencyHzFor(float knob) noexcept
 {

@@ -1,12 +1,14 @@
 #include "Classes/effects/BCPhaser.h"
 
+#include "Classes/effects/FXRegistry.h"
+
 const platform::ClassInfo& BCPhaser::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<BCPhaser>("BCPhaser", BCAbstractFX::staticClassInfo());
     return info;
 }
 
-QB_REGISTER_CLASS(BCPhaser);
+QB_REGISTER_FX(BCPhaser, .shownName = "Phaser", .pack = FXPackID::essentials, .positionInPack = 2);
 
 BCPhaser::BCPhaser()
 {

@@ -1,50 +1,15 @@
 #include "Classes/effects/FX.h"
 
-#include "Classes/effects/BCDelay.h"
-#include "Classes/effects/BCFlanger.h"
-#include "Classes/effects/BCHighPassFilter.h"
-#include "Classes/effects/BCLowPassFilter.h"
-#include "Classes/effects/BCPhaser.h"
 #include "Classes/effects/FXPack.h"
 #include "Classes/effects/FXPackManager.h"
-#include "Classes/effects/SBPresetFX.h"
-#include "Classes/effects/SVSampleRateReducer.h"
-#include "Classes/effects/SVTempoGate.h"
+#include "Classes/effects/FXRegistry.h"
+#include "Classes/effects/SBAbstractFX.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <algorithm>
 #include <string_view>
 
 namespace {
-
-// The class defaults of the effect wrappers a slot can name.
-struct ClassDefaults {
-    std::string_view type;
-    float parameterValue;
-    float wetDryValue;
-};
-
-template <class Wrapper>
-ClassDefaults defaultsOf(std::string_view type)
-{
-    return {type, Wrapper::defaultParameterValue(), Wrapper::defaultWetDryValue()};
-}
-
-const ClassDefaults* classDefaultsFor(std::string_view type)
-{
-    static const ClassDefaults table[] = {
-        defaultsOf<BCDelay>("BCDelay"),
-        defaultsOf<BCFlanger>("BCFlanger"),
-        defaultsOf<BCPhaser>("BCPhaser"),
-        defaultsOf<BCLowPassFilter>("BCLowPassFilter"),
-        defaultsOf<BCHighPassFilter>("BCHighPassFilter"),
-        defaultsOf<SVTempoGate>("SVTempoGate"),
-        defaultsOf<SVSampleRateReducer>("SVSampleRateReducer"),
-    };
-    const auto found = std::find_if(std::begin(table), std::end(table),
-                                    [type](const ClassDefaults& entry) { return entry.type == type; });
-    return found == std::end(table) ? nullptr : found;
-}
 
 std::uint64_t indexOf(const std::vector<std::string>& list, const std::string& entry)
 {
@@ -182,18 +147,17 @@ void FX::prevType()
     setTypeIndex(typeIndex() - 1);
 }
 
+// A type that builds nothing starts from the engine's own defaults.
 float FX::defaultParameterValue() const
 {
-    if (const ClassDefaults* defaults = classDefaultsFor(m_type)) return defaults->parameterValue;
-    if (const SBPresetClass* preset = SBPresetFX::presetClassNamed(m_type)) return preset->parameterDefault;
-    return SBAbstractFX::defaultParameterValue();
+    const FXDescriptor* descriptor = FXRegistry::shared().descriptorFor(m_type);
+    return descriptor && descriptor->isBuildable() ? descriptor->parameterDefault : SBAbstractFX::defaultParameterValue();
 }
 
 float FX::defaultWetDryValue() const
 {
-    if (const ClassDefaults* defaults = classDefaultsFor(m_type)) return defaults->wetDryValue;
-    if (const SBPresetClass* preset = SBPresetFX::presetClassNamed(m_type)) return preset->wetDryDefault;
-    return SBAbstractFX::defaultWetDryValue();
+    const FXDescriptor* descriptor = FXRegistry::shared().descriptorFor(m_type);
+    return descriptor && descriptor->isBuildable() ? descriptor->wetDryDefault : SBAbstractFX::defaultWetDryValue();
 }
 
 void FX::updateState()

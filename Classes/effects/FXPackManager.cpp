@@ -1,6 +1,7 @@
 #include "Classes/effects/FXPackManager.h"
 
 #include "Classes/effects/FXPack.h"
+#include "Classes/effects/FXRegistry.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/LocalizedStrings.h"
@@ -35,9 +36,9 @@ FXPackManager::FXPackManager() : FXPackManager(platform::Defaults::standard(), p
 FXPackManager::FXPackManager(platform::Defaults& defaults, const platform::LocalizedStrings& strings)
     : m_defaults(defaults)
 {
-    m_availablePacks.push_back(FXPack::packWithName(
-        strings.localizedString("Essentials"), "pack-builtin", 0,
-        {"BCDelay", "BCFlanger", "BCPhaser", "SVSampleRateReducer", "SVTempoGate"}));
+    // The effects list their own packs; the packs themselves are these.
+    m_availablePacks.push_back(FXPack::packWithName(strings.localizedString("Essentials"), "pack-builtin", 0,
+                                                    FXRegistry::shared().typesInPack(FXPackID::essentials)));
 }
 
 FXPackManager& FXPackManager::sharedInstance()

@@ -1,28 +1,9 @@
 #include "Classes/effects/QBAbstractFX.h"
 
-#include "Classes/effects/SBPresetFX.h"
+#include "Classes/effects/FXRegistry.h"
 #include "Platform/Foundation/ClassRegistry.h"
 
 #include <cmath>
-#include <string>
-#include <vector>
-
-namespace {
-
-// The only classes an effect type from settings or the cloud store may name: the wrappers of
-// the effect kits and of the engine, and the engine's preset classes.
-const std::vector<std::string>& effectClassAllowList()
-{
-    static const std::vector<std::string> allowed = [] {
-        std::vector<std::string> names = {"BCDelay",     "BCFlanger",           "BCPhaser",    "BCLowPassFilter",
-                                          "BCHighPassFilter", "SVTempoGate", "SVSampleRateReducer", "SBAbstractFX"};
-        for (const SBPresetClass& presetClass : SBPresetFX::presetClasses()) names.emplace_back(presetClass.className);
-        return names;
-    }();
-    return allowed;
-}
-
-}  // namespace
 
 const platform::ClassInfo& QBAbstractFX::staticClassInfo()
 {
@@ -50,7 +31,8 @@ bool QBAbstractFX::initWithFormat(const platform::StreamFormat&, std::uint32_t)
 platform::Ref<QBAbstractFX> QBAbstractFX::effectWithType(std::string_view type, const platform::StreamFormat& format,
                                                          std::uint32_t maxFramesToRender)
 {
-    const platform::ClassInfo* info = platform::ClassRegistry::shared().lookup(type, effectClassAllowList());
+    // Settings and the cloud store name the type: only the registered effects may be made.
+    const platform::ClassInfo* info = platform::ClassRegistry::shared().lookup(type, FXRegistry::shared().classAllowList());
     if (info == nullptr) return {};
     auto effect = platform::dynamicRefCast<QBAbstractFX>(info->create());
     if (!effect || !effect->initWithFormat(format, maxFramesToRender)) return {};

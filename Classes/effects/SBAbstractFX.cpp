@@ -1,6 +1,7 @@
 #include "Classes/effects/SBAbstractFX.h"
 
 #include "Classes/dsp/DJAudioUtils.h"
+#include "Classes/effects/FXRegistry.h"
 #include "Classes/effects/engine/SBQuibLib.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Log.h"
@@ -34,6 +35,8 @@ const platform::ClassInfo& SBAbstractFX::staticClassInfo()
 }
 
 QB_REGISTER_CLASS(SBAbstractFX);
+[[maybe_unused]] static const bool qbRegisteredFXSBAbstractFX = FXRegistry::shared().add(
+    {"SBAbstractFX", FXFamily::engine, {}, SBAbstractFX::defaultParameterValue(), SBAbstractFX::defaultWetDryValue()});
 
 SBAbstractFX::SBAbstractFX() = default;
 

@@ -9,6 +9,7 @@
 /// a preset file of the bundle and its own defaults.
 struct SBPresetClass {
     const char* className;
+    const char* shownName;   ///< the English name the interface translates; null: "Unknown"
     std::int32_t fxIndex;
     const char* presetName;  ///< null: the host's own settings
     float parameterDefault;

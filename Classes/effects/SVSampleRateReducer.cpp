@@ -1,5 +1,7 @@
 #include "Classes/effects/SVSampleRateReducer.h"
 
+#include "Classes/effects/FXRegistry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +16,7 @@ const platform::ClassInfo& SVSampleRateReducer::staticClassInfo()
     return info;
 }
 
-QB_REGISTER_CLASS(SVSampleRateReducer);
+QB_REGISTER_FX(SVSampleRateReducer, .shownName = "Bit Crusher", .pack = FXPackID::essentials, .positionInPack = 3);
 
 SVSampleRateReducer::SVSampleRateReducer()
 {

@@ -1,5 +1,7 @@
 #include "Classes/effects/SVTempoGate.h"
 
+#include "Classes/effects/FXRegistry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +16,7 @@ const platform::ClassInfo& SVTempoGate::staticClassInfo()
     return info;
 }
 
-QB_REGISTER_CLASS(SVTempoGate);
+QB_REGISTER_FX(SVTempoGate, .shownName = "Gate", .pack = FXPackID::essentials, .positionInPack = 4);
 
 SVTempoGate::SVTempoGate()
 {

@@ -14,6 +14,16 @@
 class SBChunk;
 struct SBPreset;
 
+// The engine keeps kernels of its own (SBSmoothedValue, SBSmoothedBiquad, SBSampleBuffer)
+// beside Classes/dsp/ on purpose, not by accident. Its presets are tuned against its exact
+// output, which its tests check to the bit: its sources build with -ffp-contract=off and
+// -fno-fast-math (cmake/QuibSources.cmake), which Classes/dsp/ does not, and its kernels round
+// where the engine fixes it (values glide in double per control period of the engine's own
+// timing, biquad coefficients glide linearly over each control period and flush below 2^-24, sample
+// buffers grow on the render thread inside a capacity set up front). The kernels of
+// Classes/dsp/ glide in float from an atomic target and suit the wrappers; folding either set
+// into the other would change one side's sound.
+
 /// Turns one knob (0..1) into the parameters of one engine effect. Once per control period it
 /// computes each of five parameters as a base value, plus a curve of the knob scaled by a curve
 /// amount, plus two LFOs and an envelope follower scaled by their depths, clamped to 0..1;

@@ -1,5 +1,6 @@
 #include "Classes/effects/QBAbstractFX.h"
 
+#include "Classes/effects/FXRegistry.h"
 #include "Support/EffectRenderer.h"
 #include "Support/SignalProbe.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using qbtest::EffectRenderer;
 using qbtest::SignalProbe;
@@ -162,6 +164,17 @@ TEST_P(QBAbstractFXRealtimeTest, RendersWithoutAllocatingAfterWarmUp) {
     EXPECT_TRUE(finite);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wrappers, QBAbstractFXRealtimeTest,
-                         ::testing::Values("BCDelay", "BCFlanger", "BCPhaser", "BCLowPassFilter", "BCHighPassFilter",
-                                           "SVTempoGate", "SVSampleRateReducer"));
+namespace {
+
+// Every effect wrapper of the registry, each as it registered itself.
+std::vector<std::string> registeredWrappers()
+{
+    std::vector<std::string> types;
+    for (const FXDescriptor& descriptor : FXRegistry::shared().descriptors())
+        if (descriptor.family == FXFamily::wrapper) types.emplace_back(descriptor.type);
+    return types;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Wrappers, QBAbstractFXRealtimeTest, ::testing::ValuesIn(registeredWrappers()));
