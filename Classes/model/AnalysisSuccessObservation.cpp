@@ -1,11 +1,11 @@
 #include "Classes/model/AnalysisSuccessObservation.h"
 
+#include "Classes/decks/MixingModel.h"
 #include "Classes/decks/Turntable.h"
-#include "Classes/model/DJModel.h"
 
 #include "Platform/Foundation/Defaults.h"
 
-std::vector<platform::Observation> observeAnalysisSuccess(DJModel& model, const std::string& keyPath,
+std::vector<platform::Observation> observeAnalysisSuccess(MixingModel& model, const std::string& keyPath,
                                                           platform::Defaults& defaults, std::string setting,
                                                           std::function<void(Turntable&)> handler)
 {

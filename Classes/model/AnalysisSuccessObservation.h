@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-class DJModel;
+class MixingModel;
 class Turntable;
 namespace platform {
 class Defaults;
@@ -14,6 +14,6 @@ class Defaults;
 /// The watch of the post-analysis controllers: `handler` gets deck 1 or 2 each time the deck's
 /// flag at `keyPath` turns true while the setting `setting` is on. The decks are held weakly.
 /// Main thread.
-std::vector<platform::Observation> observeAnalysisSuccess(DJModel& model, const std::string& keyPath,
+std::vector<platform::Observation> observeAnalysisSuccess(MixingModel& model, const std::string& keyPath,
                                                           platform::Defaults& defaults, std::string setting,
                                                           std::function<void(Turntable&)> handler);

@@ -1,9 +1,9 @@
 #include "Classes/model/DJAutoSyncController.h"
 
 #include "Classes/core/Mixer.h"
+#include "Classes/decks/MixingModel.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/model/AnalysisSuccessObservation.h"
-#include "Classes/model/DJModel.h"
 #include "Classes/model/DJSyncController.h"
 
 #include "Platform/Foundation/Assert.h"
@@ -27,20 +27,23 @@ const platform::ClassInfo& DJAutoSyncController::staticClassInfo()
 
 QB_REGISTER_CLASS(DJAutoSyncController);
 
-DJAutoSyncController::DJAutoSyncController() : DJAutoSyncController(DJModel::sharedDJModel(), platform::Defaults::standard()) {}
+DJAutoSyncController::DJAutoSyncController() : DJAutoSyncController(MixingModel::shared(), platform::Defaults::standard()) {}
 
-DJAutoSyncController::DJAutoSyncController(DJModel& model, platform::Defaults& defaults) : m_model(&model), m_defaults(defaults)
+DJAutoSyncController::DJAutoSyncController(platform::WeakInterface<MixingModel> model, platform::Defaults& defaults)
+    : m_model(model), m_defaults(defaults)
 {
     QB_ASSERT_MAIN_THREAD();
-    m_observations = observeAnalysisSuccess(model, "song.processors.beatGridInfo.processingSuccess", defaults,
-                                            "DJAutoSyncEnabled", [this](Turntable& deck) { beatGridAnalysed(deck); });
+    if (const auto root = m_model.lock())
+        m_observations =
+            observeAnalysisSuccess(*root, "song.processors.beatGridInfo.processingSuccess", defaults,
+                                   "DJAutoSyncEnabled", [this](Turntable& deck) { beatGridAnalysed(deck); });
 }
 
 DJAutoSyncController::~DJAutoSyncController() = default;
 
 Ref<Turntable> DJAutoSyncController::turntableToSyncAfterAnalysisOf(Turntable& analysed)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     Ref<Turntable> follower(&analysed);
     if (!model || model->mixer()->mode() == kExternalMixerMode) return follower;
     const bool onAir = model->mixer()->audibleVolumeForChannel(analysed.turntableNumber()) > 0.0f;

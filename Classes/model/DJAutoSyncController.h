@@ -1,11 +1,11 @@
 #pragma once
+#include "Classes/decks/MixingModel.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Weak.h"
 
 #include <vector>
 
-class DJModel;
 class Turntable;
 namespace platform {
 class Defaults;
@@ -19,7 +19,7 @@ class DJAutoSyncController : public platform::Object {
 public:
     DJAutoSyncController();
     /// Over `model` and `defaults`, which outlive it.
-    DJAutoSyncController(DJModel& model, platform::Defaults& defaults);
+    DJAutoSyncController(platform::WeakInterface<MixingModel> model, platform::Defaults& defaults);
     ~DJAutoSyncController() override;
 
     /// The deck that is to follow once `analysed` has its grid.
@@ -28,7 +28,7 @@ public:
 private:
     void beatGridAnalysed(Turntable& deck);
 
-    platform::Weak<DJModel> m_model;
+    platform::WeakInterface<MixingModel> m_model;
     platform::Defaults& m_defaults;
     std::vector<platform::Observation> m_observations;
 };

@@ -93,6 +93,10 @@ const platform::ClassInfo& DJModel::staticClassInfo()
     return info;
 }
 
+// The controllers of the decks find the one model through their interface of it.
+[[maybe_unused]] static const bool qbSharedMixingModel =
+    MixingModel::provideShared([]() -> platform::WeakInterface<MixingModel> { return DJModel::sharedDJModel(); });
+
 DJModel& DJModel::sharedDJModel()
 {
     // The guard covers the allocation alone, so that code run by the initialisation may ask

@@ -3,8 +3,8 @@
 #include "Classes/core/Mixer.h"
 #include "Classes/core/Recorder.h"
 #include "Classes/core/Sampler.h"
+#include "Classes/decks/MixingModel.h"
 #include "Classes/decks/Turntable.h"
-#include "Classes/decks/TurntableOwner.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/MutableDictionary.h"
 #include "Platform/Foundation/Object.h"
@@ -22,7 +22,7 @@ class ModelView;
 /// and the controllers ask (any deck loaded, playing or audible; sync; the active and master
 /// decks). Every model key path is resolved from here. One object for the life of the process
 /// (`sharedDJModel`); tests make their own. Main thread.
-class DJModel : public platform::Object, public TurntableOwner, public RecorderOwner {
+class DJModel : public platform::Object, public MixingModel, public RecorderOwner {
     QB_OBJECT(DJModel)
 public:
     static inline const platform::Key kTurntables{"turntables"};
@@ -69,12 +69,12 @@ public:
     platform::ValueArray turntables() const;
     platform::ValueArray arrangedTurntables() const { return turntables(); }
     /// The first `view.visibleTurntableCount` decks, never more than exist.
-    platform::ValueArray visibleTurntables() const;
-    platform::Ref<Turntable> turntable1() const { return m_turntable[0]; }
-    platform::Ref<Turntable> turntable2() const { return m_turntable[1]; }
+    platform::ValueArray visibleTurntables() const override;
+    platform::Ref<Turntable> turntable1() const override { return m_turntable[0]; }
+    platform::Ref<Turntable> turntable2() const override { return m_turntable[1]; }
     /// Deck 1 or 2; null for any other number.
-    platform::Ref<Turntable> turntableNumber(std::int32_t number) const;
-    platform::Ref<Mixer> mixer() const { return m_mixer; }
+    platform::Ref<Turntable> turntableNumber(std::int32_t number) const override;
+    platform::Ref<Mixer> mixer() const override { return m_mixer; }
     platform::Ref<Microphone> microphone() const { return m_microphone; }
     platform::Ref<Recorder> recorder() const { return m_recorder; }
     platform::Ref<Sampler> sampler() const { return m_sampler; }
@@ -88,23 +88,23 @@ public:
     bool audioSetupInitialized() const override { return m_audioSetupInitialized; }
     void setAudioSetupInitialized(bool initialized);
     bool automix() const override { return m_automix; }
-    void setAutomix(bool automix);
-    platform::Ref<Turntable> masterSyncTurntable() const { return m_masterSyncTurntable.lock(); }
+    void setAutomix(bool automix) override;
+    platform::Ref<Turntable> masterSyncTurntable() const override { return m_masterSyncTurntable.lock(); }
     /// Stores the deck (not retained) and tells every deck whether it is the sync master.
     void setMasterSyncTurntable(platform::Ref<Turntable> deck);
     platform::Ref<Turntable> activeTurntableExternalMixerMode() const { return m_activeTurntableExternalMixerMode; }
-    void setActiveTurntableExternalMixerMode(platform::Ref<Turntable> deck);
+    void setActiveTurntableExternalMixerMode(platform::Ref<Turntable> deck) override;
 
     /// The mixer's audible volume for the deck's channel; 0 for a null deck.
-    float mixerValueForTurntable(const Turntable* deck) const;
+    float mixerValueForTurntable(const Turntable* deck) const override;
     /// The deck plays and is heard.
-    bool isTurntableAudible(const Turntable* deck) const;
+    bool isTurntableAudible(const Turntable* deck) const override;
     /// Deck 2 for deck 1, deck 1 for anything else.
-    platform::Ref<Turntable> otherTurntableTo(const Turntable* deck) const;
+    platform::Ref<Turntable> otherTurntableTo(const Turntable* deck) const override;
     std::vector<platform::Ref<Turntable>> otherTurntablesTo(const Turntable& deck) const override;
     /// The master deck: synced, playing, untouched decks first, then playing ones, then
     /// loaded ones, by audible volume; `excluded` is never chosen. Null when none qualifies.
-    platform::Ref<Turntable> masterTurntableExcluding(const Turntable* excluded) const;
+    platform::Ref<Turntable> masterTurntableExcluding(const Turntable* excluded) const override;
     platform::Ref<Turntable> masterTurntable() const { return masterTurntableExcluding(nullptr); }
     platform::Ref<Turntable> masterTurntable(const Turntable& deck) const override { return masterTurntableExcluding(&deck); }
     /// The mode of `view`.
@@ -112,13 +112,13 @@ public:
     bool userInfoFlag(const std::string& key) const override;
 
     /// The deck that the lock screen, remote commands and quick actions act on.
-    platform::Ref<Turntable> activeTurntable() const;
+    platform::Ref<Turntable> activeTurntable() const override;
     platform::Ref<Turntable> inactiveTurntable() const { return otherTurntableTo(activeTurntable().get()); }
     bool isAnyTurntableLoaded() const;
     bool isAnyTurntablePlaying() const;
     bool isAnyTurntableAudible() const;
     /// Some deck is loaded and every loaded deck is in sync mode.
-    bool isInSyncMode() const;
+    bool isInSyncMode() const override;
     bool isSpotifyLibrarySource() const;
     bool isSpotifyTrackLoaded() const;
 

@@ -1,9 +1,10 @@
 #include "Classes/model/DJSyncController.h"
 
+#include "Classes/core/Mixer.h"
+#include "Classes/decks/MixingModel.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/decks/TurntableBeatNavigation.h"
-#include "Classes/model/DJModel.h"
 #include "Classes/model/QBBeatSynchronizer.h"
 
 #include "Platform/Foundation/Assert.h"
@@ -51,14 +52,16 @@ QB_REGISTER_CLASS(DJSyncController);
 
 Ref<DJSyncController> DJSyncController::sharedSyncController() { return Ref<DJSyncController>(sharedInstance()); }
 
-DJSyncController::DJSyncController() : DJSyncController(DJModel::sharedDJModel()) {}
+DJSyncController::DJSyncController() : DJSyncController(MixingModel::shared()) {}
 
-DJSyncController::DJSyncController(DJModel& model) : m_model(&model)
+DJSyncController::DJSyncController(platform::WeakInterface<MixingModel> model) : m_model(model)
 {
     QB_ASSERT_MAIN_THREAD();
     sharedInstance() = this;
     DeckSyncing::installed() = this;
-    for (const Ref<Turntable>& deck : {model.turntable1(), model.turntable2()}) {
+    const auto root = m_model.lock();
+    if (!root) return;
+    for (const Ref<Turntable>& deck : {root->turntable1(), root->turntable2()}) {
         for (const char* path : {"song.loadingSuccess", "song.bpm", "effects.tempo.currentValue"})
             m_observations.push_back(
                 deck->observe(path, platform::Observe::newValue, [this](const platform::Change&) { updateCanSync(); }));
@@ -77,9 +80,8 @@ DJSyncController::~DJSyncController()
 QBBeatSynchronizer& DJSyncController::beatSynchronizer()
 {
     if (!m_beatSynchronizer) {
-        const Ref<DJModel> model = m_model.lock();
-        QB_ASSERT(model);
-        m_beatSynchronizer = platform::make<QBBeatSynchronizer>(*model);
+        QB_ASSERT(!m_model.expired());
+        m_beatSynchronizer = platform::make<QBBeatSynchronizer>(m_model);
     }
     return *m_beatSynchronizer;
 }
@@ -98,7 +100,7 @@ void DJSyncController::dropTimer()
 
 Ref<Turntable> DJSyncController::masterTurntableForSlaveTurntable(const Turntable* slave)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return nullptr;
     if (Ref<Turntable> chosen = model->masterSyncTurntable()) return chosen;
     if (Ref<Turntable> current = beatSynchronizer().masterTurntable(); current && current.get() != slave) return current;
@@ -135,7 +137,7 @@ bool DJSyncController::canSyncTurntable(Turntable& deck, float minTempo, float m
 
 void DJSyncController::updateCanSync()
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return;
     for (const Ref<Turntable>& deck : {model->turntable1(), model->turntable2()}) {
         const bool can = canSyncSlaveToItsMaster(*deck, kSyncMinValue, kSyncMaxValue);
@@ -244,7 +246,7 @@ void DJSyncController::cancelSync(Turntable& deck) { beatSynchronizer().stopSync
 
 void DJSyncController::syncToggle(Turntable& deck)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return;
     if (!deck.isSyncMaster()) {
         if (!deck.syncMode()) {
@@ -269,7 +271,7 @@ void DJSyncController::syncToggle(Turntable& deck)
 
 void DJSyncController::syncToggleAll()
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return;
     if (model->isInSyncMode()) {
         dropTimer();
@@ -305,7 +307,7 @@ void DJSyncController::sendStaggered(std::vector<SyncRequest> requests)
 
 void DJSyncController::syncTempoOfSlavesToMasterTurntable(Turntable& master)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return;
     for (const Ref<Turntable>& deck : {model->turntable1(), model->turntable2()})
         if (deck.get() != &master && deck->syncMode() && canSyncSlave(*deck, &master)) syncTempoOfTable(*deck, master);

@@ -1,4 +1,5 @@
 #pragma once
+#include "Classes/decks/MixingModel.h"
 #include "Classes/decks/sync/DeckSyncing.h"
 
 #include "Platform/Foundation/Object.h"
@@ -8,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-class DJModel;
 class QBBeatSynchronizer;
 class Turntable;
 namespace platform {
@@ -43,7 +43,7 @@ public:
     /// Over the shared model.
     DJSyncController();
     /// Over `model`, which outlives the controller.
-    explicit DJSyncController(DJModel& model);
+    explicit DJSyncController(platform::WeakInterface<MixingModel> model);
     ~DJSyncController() override;
 
     platform::Ref<Turntable> masterTurntableForSlaveTurntable(const Turntable* slave);
@@ -79,7 +79,7 @@ private:
     void sendStaggered(std::vector<SyncRequest> requests);
     static bool isSongLoadedOnSlaveTableEqualToMaster(const Turntable& slave, const Turntable& master);
 
-    platform::Weak<DJModel> m_model;
+    platform::WeakInterface<MixingModel> m_model;
     std::shared_ptr<platform::Timer> m_timer;
     platform::Ref<QBBeatSynchronizer> m_beatSynchronizer;
     std::vector<platform::Observation> m_observations;

@@ -1,23 +1,23 @@
 #include "Classes/model/QBAutomixController.h"
 
+#include "Classes/audio/QBAudioTurntable.h"
 #include "Classes/core/Mixer.h"
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/core/QBTrack.h"
-#include "Classes/tracks/QBTrackArchiver.h"
+#include "Classes/decks/automix/CrossfaderCutting.h"
+#include "Classes/decks/automix/QBMatchLookupService.h"
+#include "Classes/decks/automix/QBRampController.h"
 #include "Classes/decks/DJBpmSavingUtils.h"
 #include "Classes/decks/DJUserDataLibrary.h"
-#include "Classes/audio/QBAudioTurntable.h"
-#include "Classes/decks/automix/QBRampController.h"
+#include "Classes/decks/MixingModel.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
-#include "Classes/decks/automix/CrossfaderCutting.h"
-#include "Classes/model/DJModel.h"
 #include "Classes/model/QBHistoryController.h"
-#include "Classes/decks/automix/QBMatchLookupService.h"
 #include "Classes/model/QBQueueController.h"
 #include "Classes/tracks/DJSpotifyMediaObjectTrack.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
+#include "Classes/tracks/QBTrackArchiver.h"
 
 #include "Pellucor/streaming/KWCSpotifyMediaObject.h"
 #include "Pellucor/streaming/QBCSpotifyTrack.h"
@@ -68,19 +68,20 @@ QB_REGISTER_CLASS(QBAutomixController);
 Ref<QBAutomixController> QBAutomixController::sharedInstance() { return Ref<QBAutomixController>(sharedAutomix()); }
 
 QBAutomixController::QBAutomixController()
-    : QBAutomixController(DJModel::sharedDJModel(), QBQueueController::sharedInstance().get(),
+    : QBAutomixController(MixingModel::shared(), QBQueueController::sharedInstance().get(),
                           *QBRampController::sharedRampController(), platform::Defaults::standard())
 {
 }
 
-QBAutomixController::QBAutomixController(DJModel& model, QBQueueController* queue, QBRampController& ramp,
-                                         platform::Defaults& defaults)
-    : m_model(&model), m_queue(queue), m_ramp(ramp), m_defaults(defaults)
+QBAutomixController::QBAutomixController(platform::WeakInterface<MixingModel> model, QBQueueController* queue,
+                                         QBRampController& ramp, platform::Defaults& defaults)
+    : m_model(model), m_queue(queue), m_ramp(ramp), m_defaults(defaults)
 {
     QB_ASSERT_MAIN_THREAD();
     sharedAutomix() = this;
-    m_automixObservation =
-        model.observe("automix", platform::Observe::newValue, [this](const platform::Change&) { automixChanged(); });
+    if (const auto root = m_model.lock())
+        m_automixObservation = root.object()->observe("automix", platform::Observe::newValue,
+                                                      [this](const platform::Change&) { automixChanged(); });
 }
 
 QBAutomixController::~QBAutomixController()
@@ -124,7 +125,7 @@ bool QBAutomixController::isSongLoaded(const Turntable& deck) const { return dec
 
 bool QBAutomixController::toggleAutomix()
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return false;
     if (!model->automix()) {
         const auto delegate = m_delegate.lock();
@@ -165,7 +166,7 @@ void QBAutomixController::loadDefaultTracksIfNeeded()
 
 void QBAutomixController::automixChanged()
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model || model->automix() == m_automix) return;
     m_automix = model->automix();
     if (const Ref<QBQueueController> queue = m_queue.lock()) queue->resetAutomix();
@@ -175,12 +176,13 @@ void QBAutomixController::automixChanged()
 
 void QBAutomixController::start()
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     m_loadErrorsInARow = 0;
     const auto both = platform::Observe::newValue | platform::Observe::oldValue;
-    m_runningObservations.push_back(model->observe("mixer.masterCrossfade", both, [this](const platform::Change& change) {
+    const auto crossfadeMoved = [this](const platform::Change& change) {
         if (change.newValue.toFloat() != change.oldValue.toFloat()) crossfaderLanded(change.newValue.toFloat());
-    }));
+    };
+    m_runningObservations.push_back(model.object()->observe("mixer.masterCrossfade", both, crossfadeMoved));
     for (const Ref<Turntable>& deck : {model->turntable1(), model->turntable2()}) {
         const platform::Weak<Turntable> weak(deck.get());
         m_runningObservations.push_back(deck->observe("song.currentTime", platform::Observe::newValue, [this, weak](const auto&) {
@@ -227,7 +229,7 @@ void QBAutomixController::stop()
 {
     m_runningObservations.clear();
     m_playbackFinishedToken = {};
-    if (const Ref<DJModel> model = m_model.lock()) {
+    if (const auto model = m_model.lock()) {
         model->turntable1()->setAutoRepeat(m_wasInRepeatModeTurntable1);
         model->turntable2()->setAutoRepeat(m_wasInRepeatModeTurntable2);
     }
@@ -271,7 +273,7 @@ void QBAutomixController::prepareShuffleMap()
 
 void QBAutomixController::loadNextTrackOnTurntable(Turntable& deck, bool showingErrors)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return;
     if (availableTracksCount() == 0) {
         model->setAutomix(false);
@@ -377,7 +379,7 @@ std::uint64_t QBAutomixController::loadingSourcePreviousTracksCount() const
 
 bool QBAutomixController::isTurntableReadyForTransition(Turntable& onAir)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model || !isSongLoaded(*model->turntable1()) || !isSongLoaded(*model->turntable2())) return false;
     const Ref<Song> song = onAir.song();
     const double time = song->currentTime();
@@ -401,7 +403,7 @@ void QBAutomixController::rampToTurntable(Turntable& deck)
 
 void QBAutomixController::loadSongIfNeededOnOtherTurntableTo(Turntable& deck)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return;
     const float crossfade = model->mixer()->masterCrossfade();
     if (crossfade != 0.0f && crossfade != 1.0f) return;
@@ -421,14 +423,14 @@ void QBAutomixController::makeActive(Ref<Turntable> deck)
 
 void QBAutomixController::currentTimeChanged(Turntable& deck)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model || &deck != m_activeTurntable.get() || !isTurntableReadyForTransition(deck)) return;
     rampToTurntable(*model->otherTurntableTo(&deck));
 }
 
 void QBAutomixController::playbackFinished(Turntable& deck)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model || (deck.turntableNumber() != 1 && deck.turntableNumber() != 2)) return;
     const Ref<Turntable> keep(&deck);
     if (&deck == m_activeTurntable.get()) {
@@ -444,7 +446,7 @@ void QBAutomixController::playbackFinished(Turntable& deck)
 
 void QBAutomixController::loadingSucceeded(Turntable& deck)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return;
     m_loadErrorsInARow = 0;
     if (&deck == m_activeTurntable.get()) deck.setIsPlaying(true);
@@ -456,7 +458,7 @@ void QBAutomixController::loadingSucceeded(Turntable& deck)
 
 void QBAutomixController::loadingFailed(Turntable& deck)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return;
     // Every entry failing in a row would load forever: automix ends instead.
     if (m_loadErrorsInARow++ == 0) m_loadErrorBudget = availableTracksCount();
@@ -474,7 +476,7 @@ void QBAutomixController::loadingFailed(Turntable& deck)
 
 void QBAutomixController::crossfaderLanded(float crossfade)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model || (crossfade != 0.0f && crossfade != 1.0f)) return;
     if (CrossfaderCutting::applicationIsCutting()) return;   // a cut passes through the ends; it lands nowhere
     const Ref<Turntable> onAir = crossfade == 0.0f ? model->turntable1() : model->turntable2();
@@ -493,7 +495,7 @@ bool QBAutomixController::matchIsAvailable() const
 
 Ref<QBTrack> QBAutomixController::activeTrack() const
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     const Ref<Turntable> deck = model ? model->activeTurntable() : nullptr;
     return deck ? deck->songTrack() : nullptr;
 }
@@ -557,7 +559,7 @@ void QBAutomixController::startMatch()
 void QBAutomixController::matchResultArrived(const Ref<QBCSpotifyTrack>& track)
 {
     _matchTracks.emplace_back(platform::make<KWCSpotifyMediaObject>(track, nullptr));
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model || !_matchIsLoading || m_automix || _matchTracks.size() <= 1) return;
     model->setAutomix(true);
     setMatchIsLoading(false);

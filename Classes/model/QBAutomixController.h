@@ -1,4 +1,5 @@
 #pragma once
+#include "Classes/decks/MixingModel.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Object.h"
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class DJModel;
 class QBCSpotifyTrack;
 class QBQueueController;
 class QBRampController;
@@ -63,7 +63,8 @@ public:
     /// Over the shared model, queue, ramp controller and settings.
     QBAutomixController();
     /// Over these (which outlive it); the queue may be null.
-    QBAutomixController(DJModel& model, QBQueueController* queue, QBRampController& ramp, platform::Defaults& defaults);
+    QBAutomixController(platform::WeakInterface<MixingModel> model, QBQueueController* queue, QBRampController& ramp,
+                        platform::Defaults& defaults);
     ~QBAutomixController() override;
 
     void setDelegate(platform::WeakInterface<QBAutomixControllerDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -143,7 +144,7 @@ private:
     /// The active deck's track of the model.
     platform::Ref<QBTrack> activeTrack() const;
 
-    platform::Weak<DJModel> m_model;
+    platform::WeakInterface<MixingModel> m_model;
     platform::Weak<QBQueueController> m_queue;
     QBRampController& m_ramp;
     platform::Defaults& m_defaults;

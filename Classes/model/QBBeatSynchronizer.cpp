@@ -1,11 +1,11 @@
 #include "Classes/model/QBBeatSynchronizer.h"
 
 #include "Classes/core/Mixer.h"
+#include "Classes/decks/MixingModel.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/SongBeatGrid.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/decks/TurntableBeatNavigation.h"
-#include "Classes/model/DJModel.h"
 
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Log.h"
@@ -72,7 +72,7 @@ const platform::ClassInfo& QBBeatSynchronizer::staticClassInfo()
     return info;
 }
 
-QBBeatSynchronizer::QBBeatSynchronizer(DJModel& model) : m_model(&model)
+QBBeatSynchronizer::QBBeatSynchronizer(platform::WeakInterface<MixingModel> model) : m_model(model)
 {
     QB_ASSERT_MAIN_THREAD();
     startObserving();
@@ -82,7 +82,7 @@ QBBeatSynchronizer::~QBBeatSynchronizer() { dropTimer(); }
 
 void QBBeatSynchronizer::startObserving()
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return;
     static const std::vector<platform::Key> kDeckKeys{
         Turntable::kIsPlaying,        Turntable::kReverse,       Turntable::kScratchingMode,
@@ -100,8 +100,9 @@ void QBBeatSynchronizer::startObserving()
     }
     for (const char* path : {"mixer.audibleVolume1", "mixer.audibleVolume2"})
         m_observations.push_back(
-            model->observe(path, platform::Observe::newValue, [this](const platform::Change&) { audibleVolumeChanged(); }));
-    m_observations.push_back(model->observe("masterSyncTurntable", platform::Observe::newValue,
+            model.object()->observe(path, platform::Observe::newValue,
+                                    [this](const platform::Change&) { audibleVolumeChanged(); }));
+    m_observations.push_back(model.object()->observe("masterSyncTurntable", platform::Observe::newValue,
                                             [this](const platform::Change&) { masterSyncTurntableChanged(); }));
 }
 
@@ -109,7 +110,7 @@ void QBBeatSynchronizer::startObserving()
 
 void QBBeatSynchronizer::audibleVolumeChanged()
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     const Ref<Turntable> master = masterTurntable();
     if (!model || !isInSyncMode() || !isActive() || !master || isMasterSyncTurntableSet()) return;
     if (model->mixerValueForTurntable(master.get()) > 0.0f) return;
@@ -118,7 +119,7 @@ void QBBeatSynchronizer::audibleVolumeChanged()
 
 void QBBeatSynchronizer::masterSyncTurntableChanged()
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model || !isInSyncMode()) return;
     if (const Ref<Turntable> chosen = model->masterSyncTurntable()) updateMasterWithTurntable(*chosen);
 }
@@ -156,7 +157,7 @@ void QBBeatSynchronizer::deckKeyChanged(Turntable& deck, const platform::Key& ke
 
 bool QBBeatSynchronizer::isInSyncMode() const
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     return model && (model->turntable1()->syncMode() || model->turntable2()->syncMode());
 }
 
@@ -164,7 +165,7 @@ bool QBBeatSynchronizer::isActive() const { return m_timer && m_timer->isValid()
 
 bool QBBeatSynchronizer::isMasterSyncTurntableSet() const
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     return model && model->masterSyncTurntable();
 }
 
@@ -278,7 +279,7 @@ void QBBeatSynchronizer::updateMasterWithTurntable(Turntable& deck)
 
 void QBBeatSynchronizer::updateMasterAvoidingTurntable(const Turntable* avoided)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return;
     if (const Ref<Turntable> choice = model->masterTurntableExcluding(avoided)) updateMasterWithTurntable(*choice);
 }
@@ -286,7 +287,7 @@ void QBBeatSynchronizer::updateMasterAvoidingTurntable(const Turntable* avoided)
 void QBBeatSynchronizer::cancelSyncMode()
 {
     dropTimer();
-    if (const Ref<DJModel> model = m_model.lock()) {
+    if (const auto model = m_model.lock()) {
         for (const Ref<Turntable>& deck : {model->turntable1(), model->turntable2()}) {
             deck->setTemporaryMasterSpeedMode(false);
             deck->setSyncMode(false);

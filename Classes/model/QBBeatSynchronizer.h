@@ -1,4 +1,5 @@
 #pragma once
+#include "Classes/decks/MixingModel.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Weak.h"
@@ -8,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-class DJModel;
 class Turntable;
 namespace platform {
 class Timer;
@@ -27,7 +27,7 @@ public:
     enum class BeatSyncMode : std::int32_t { equal = 0, masterHalfAsFast = 1, masterTwiceAsFast = 2 };
 
     /// Over `model` (which outlives it); observes decks 1 and 2 and the model.
-    explicit QBBeatSynchronizer(DJModel& model);
+    explicit QBBeatSynchronizer(platform::WeakInterface<MixingModel> model);
     ~QBBeatSynchronizer() override;
 
     /// Joins `slave` (and `master`, when there is no master yet) and restarts the timer.
@@ -99,7 +99,7 @@ private:
     void resetIntervals();
     bool anyTableLooping() const noexcept { return m_nrOfTablesLooping > 0; }
 
-    platform::Weak<DJModel> m_model;
+    platform::WeakInterface<MixingModel> m_model;
     std::shared_ptr<platform::Timer> m_timer;
     platform::Weak<Turntable> m_masterTable;
     std::vector<platform::Ref<Turntable>> m_slaveTables;

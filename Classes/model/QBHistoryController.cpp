@@ -6,9 +6,9 @@
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/history/QBHistoryCurrentSession.h"
 #include "Classes/decks/history/QBHistorySavedSession.h"
+#include "Classes/decks/MixingModel.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
-#include "Classes/model/DJModel.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Assert.h"
@@ -60,13 +60,14 @@ QB_REGISTER_CLASS(QBHistoryController);
 Ref<QBHistoryController> QBHistoryController::sharedInstance() { return Ref<QBHistoryController>(sharedHistory()); }
 
 QBHistoryController::QBHistoryController()
-    : QBHistoryController(DJModel::sharedDJModel(), platform::paths::join(platform::ApplicationContainer::dataFolder(), "Sets"),
+    : QBHistoryController(MixingModel::shared(), platform::paths::join(platform::ApplicationContainer::dataFolder(), "Sets"),
                           [] { return platform::Date::now(); })
 {
 }
 
-QBHistoryController::QBHistoryController(DJModel& model, std::string folder, QBHistorySession::Clock clock)
-    : m_model(&model), m_folder(std::move(folder)), m_clock(std::move(clock))
+QBHistoryController::QBHistoryController(platform::WeakInterface<MixingModel> model, std::string folder,
+                                         QBHistorySession::Clock clock)
+    : m_model(model), m_folder(std::move(folder)), m_clock(std::move(clock))
 {
     QB_ASSERT_MAIN_THREAD();
     sharedHistory() = this;
@@ -257,7 +258,7 @@ void QBHistoryController::addTrack(const QBTrack& track)
     createNewCurrentSessionIfNeeded();
     createCurrentSessionIfNeeded();
     std::int32_t deckNumber = 0;
-    if (const Ref<DJModel> model = m_model.lock()) {
+    if (const auto model = m_model.lock()) {
         for (const Ref<Turntable>& deck : {model->turntable1(), model->turntable2()})
             if (deck->songTrack().get() == &track) deckNumber = deck->turntableNumber();
     }
@@ -274,7 +275,7 @@ bool QBHistoryController::wasTrackJustAdded(const QBTrack& track) const
 {
     if (!m_currentSession) return false;
     const auto& tracks = m_currentSession->trackObjects();
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     const std::size_t memory = model && model->mixer()->mode() == kExternalMixerModeWithLongerMemory ? 4 : 2;
     for (std::size_t back = 1; back <= memory && back <= tracks.size(); ++back)
         if (tracks[tracks.size() - back]->isEqual(track)) return true;
@@ -285,11 +286,12 @@ bool QBHistoryController::wasTrackJustAdded(const QBTrack& track) const
 
 void QBHistoryController::startObserving()
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return;
     const auto both = platform::Observe::newValue | platform::Observe::oldValue;
     m_observations.push_back(
-        model->observe("mixer.masterCrossfade", both, [this](const platform::Change& change) { crossfadeChanged(change); }));
+        model.object()->observe("mixer.masterCrossfade", both,
+                                [this](const platform::Change& change) { crossfadeChanged(change); }));
     for (const Ref<Turntable>& deck : {model->turntable1(), model->turntable2()}) {
         for (const platform::Key& key : {Song::kLoadingSuccess, Turntable::kAboutToLoadNewSong, Turntable::kIsPlaying}) {
             const std::string path = key == Song::kLoadingSuccess ? "song.loadingSuccess" : key.name();
@@ -303,7 +305,7 @@ void QBHistoryController::startObserving()
                                        platform::format("volumeEffectChannel%d", deck->turntableNumber())}) {
             const std::string path = key.starts_with("volume") ? "mixer." + key + ".currentValue" : "mixer." + key;
             m_observations.push_back(
-                model->observe(path, both, [this, key](const platform::Change& change) { volumeChanged(key, change); }));
+                model.object()->observe(path, both, [this, key](const platform::Change& change) { volumeChanged(key, change); }));
         }
     }
     m_deactivateToken = platform::NotificationCenter::defaultCenter().addObserver(
@@ -317,7 +319,7 @@ void QBHistoryController::record(Turntable& deck)
 
 void QBHistoryController::recordIfHeard(Turntable& deck, bool requirePlaying, bool checkJustAdded)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     const Ref<QBTrack> track = deck.songTrack();
     if (!model || !track || !deck.song()->loadingSuccess()) return;
     if (requirePlaying && !deck.isPlaying()) return;
@@ -327,7 +329,7 @@ void QBHistoryController::recordIfHeard(Turntable& deck, bool requirePlaying, bo
 
 void QBHistoryController::volumeChanged(const std::string& key, const platform::Change& change)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model || !model->mixer()->isModeInternal()) return;
     const Mixer& mixer = *model->mixer();
     const std::int32_t channel = key.back() - '0';
@@ -340,7 +342,7 @@ void QBHistoryController::volumeChanged(const std::string& key, const platform::
 
 void QBHistoryController::crossfadeChanged(const platform::Change& change)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model || !model->mixer()->isModeInternal()) return;
     const float value = change.newValue.toFloat();
     if (value == change.oldValue.toFloat() || (value != 0.0f && value != 1.0f)) return;
@@ -352,7 +354,7 @@ void QBHistoryController::crossfadeChanged(const platform::Change& change)
 
 void QBHistoryController::deckChanged(Turntable& deck, const platform::Key& key, const platform::Change& change)
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     if (!model) return;
     if (!model->mixer()->isModeInternal()) {
         if (key != Turntable::kAboutToLoadNewSong) return;

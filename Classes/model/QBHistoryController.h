@@ -1,6 +1,7 @@
 #pragma once
 #include "Classes/decks/history/QBHistoryCurrentSession.h"
 #include "Classes/decks/history/QBHistorySession.h"
+#include "Classes/decks/MixingModel.h"
 
 #include "Classes/decks/history/QBPlaylistExportService.h"
 
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class DJModel;
 class QBTrack;
 class Turntable;
 namespace platform {
@@ -43,7 +43,7 @@ public:
     /// Over the shared model, with "Sets" in the data folder and the wall clock.
     QBHistoryController();
     /// Over `model` (which outlives it), storing in `folder`, telling time by `clock`.
-    QBHistoryController(DJModel& model, std::string folder, QBHistorySession::Clock clock);
+    QBHistoryController(platform::WeakInterface<MixingModel> model, std::string folder, QBHistorySession::Clock clock);
     ~QBHistoryController() override;
 
     /// The current set, if any, then the stored ones; read on first request.
@@ -118,7 +118,7 @@ private:
     void crossfadeChanged(const platform::Change& change);
     void deckChanged(Turntable& deck, const platform::Key& key, const platform::Change& change);
 
-    platform::Weak<DJModel> m_model;
+    platform::WeakInterface<MixingModel> m_model;
     std::string m_folder;
     QBHistorySession::Clock m_clock;
     std::optional<std::vector<platform::Ref<platform::Object>>> m_sessions;

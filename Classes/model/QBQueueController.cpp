@@ -1,10 +1,12 @@
 #include "Classes/model/QBQueueController.h"
 
+#include "Classes/core/Mixer.h"
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/QBListFile.h"
 #include "Classes/core/QBTrack.h"
+#include "Classes/decks/MixingModel.h"
+#include "Classes/decks/Turntable.h"
 #include "Classes/tracks/QBTrackArchiver.h"
-#include "Classes/model/DJModel.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Assert.h"
@@ -54,13 +56,13 @@ QB_REGISTER_CLASS(QBQueueController);
 Ref<QBQueueController> QBQueueController::sharedInstance() { return Ref<QBQueueController>(sharedQueue()); }
 
 QBQueueController::QBQueueController()
-    : QBQueueController(DJModel::sharedDJModel(), platform::Defaults::standard(),
+    : QBQueueController(MixingModel::shared(), platform::Defaults::standard(),
                         platform::paths::join(platform::ApplicationContainer::dataFolder(), kFileName))
 {
 }
 
-QBQueueController::QBQueueController(DJModel& model, platform::Defaults& defaults, std::string path)
-    : m_model(&model), m_defaults(defaults), m_path(std::move(path))
+QBQueueController::QBQueueController(platform::WeakInterface<MixingModel> model, platform::Defaults& defaults, std::string path)
+    : m_model(model), m_defaults(defaults), m_path(std::move(path))
 {
     QB_ASSERT_MAIN_THREAD();
     sharedQueue() = this;
@@ -79,7 +81,7 @@ QBQueueController::~QBQueueController()
 
 bool QBQueueController::shuffle() const
 {
-    const Ref<DJModel> model = m_model.lock();
+    const auto model = m_model.lock();
     return m_defaults.boolForKey("DJAutomixShuffleSongs") && model && model->automix();
 }
 

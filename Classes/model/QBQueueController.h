@@ -1,4 +1,5 @@
 #pragma once
+#include "Classes/decks/MixingModel.h"
 #include "Classes/decks/QBAbstractTrackList.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-class DJModel;
 class QBTrack;
 namespace platform {
 class Defaults;
@@ -32,7 +32,7 @@ public:
     /// Over the shared model, the standard settings and the data folder's "Queue.plist".
     QBQueueController();
     /// Over `model` and `defaults` (which outlive it), stored at `path`.
-    QBQueueController(DJModel& model, platform::Defaults& defaults, std::string path);
+    QBQueueController(platform::WeakInterface<MixingModel> model, platform::Defaults& defaults, std::string path);
     ~QBQueueController() override;
 
     std::uint64_t nextTrackIndex() const noexcept { return m_nextTrackIndex; }
@@ -80,7 +80,7 @@ private:
     /// Makes the shuffle map when shuffling starts, or continues in list order when it ended.
     void prepareShuffleMap();
 
-    platform::Weak<DJModel> m_model;
+    platform::WeakInterface<MixingModel> m_model;
     platform::Defaults& m_defaults;
     std::string m_path;
     std::uint64_t m_nextTrackIndex = 0;

@@ -47,6 +47,12 @@ public:
         static_assert(std::is_base_of_v<Object, T> && std::is_base_of_v<I, T>,
                       "the interface belongs to a counted object");
     }
+    /// The same for an object at hand.
+    template <class T>
+        requires(std::is_base_of_v<Object, T> && std::is_base_of_v<I, T>)
+    WeakInterface(T& object) noexcept : WeakInterface(&object)
+    {
+    }
 
     /// The interface pinned, or null once the object has begun to die.
     Pinned lock() const noexcept
