@@ -1,7 +1,7 @@
 // The play queue at 10,000 tracks: the library's cells ask it on every redraw whether an item
 // is queued, and the program writes and reads "Queue.plist" whole.
 #include "Classes/model/DJModel.h"
-#include "Classes/model/QBQueueController.h"
+#include "Classes/decks/queue/QBQueueController.h"
 
 #include "Support/ListTestTracks.h"
 #include "Support/TemporaryFolder.h"

@@ -20,7 +20,7 @@
 #   40  Classes/DJAudioUnits, QBFilePlayer, audio, effects: the engine and its parts
 #   45  Classes/tracks: track loading and analysis, which reads files through the file
 #       player's readers; Classes/libraries: the user's recordings, samples and sampler presets
-#   50  Classes/decks: the deck and song model, with automix/, sync/ and history/
+#   50  Classes/decks: the deck and song model, with automix/, sync/, queue/ and history/
 #   55  Classes/model: the model's root
 #   60  Classes/midi, Classes/controllers
 #   70  Classes/iOS: the interface

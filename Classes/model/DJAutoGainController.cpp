@@ -3,7 +3,7 @@
 #include "Classes/core/DJAnimation.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
-#include "Classes/model/AnalysisSuccessObservation.h"
+#include "Classes/decks/AnalysisSuccessObservation.h"
 #include "Classes/model/DJModel.h"
 
 #include "Platform/Foundation/Assert.h"

@@ -2,8 +2,8 @@
 
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/core/QBTrack.h"
-#include "Classes/model/QBHistoryController.h"
-#include "Classes/model/QBQueueController.h"
+#include "Classes/decks/history/QBHistoryController.h"
+#include "Classes/decks/queue/QBQueueController.h"
 
 #include "External/Pellucor/Pellucor/model/VQMediaListNotifications.h"
 

@@ -5,7 +5,7 @@
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/model/DJModel.h"
-#include "Classes/model/DJSyncController.h"
+#include "Classes/decks/sync/DJSyncController.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
 
 #include "Platform/Foundation/NotificationCenter.h"

@@ -4,8 +4,8 @@
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/automix/QBRampController.h"
 #include "Classes/decks/Turntable.h"
-#include "Classes/model/QBAutomixController.h"
-#include "Classes/model/QBQueueController.h"
+#include "Classes/decks/automix/QBAutomixController.h"
+#include "Classes/decks/queue/QBQueueController.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
 #include "OfflineDeckChain.h"
 

@@ -2,8 +2,8 @@
 // its own channel pair and the slave's must land within a millisecond of the master's.
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
-#include "Classes/model/DJSyncController.h"
-#include "Classes/model/QBBeatSynchronizer.h"
+#include "Classes/decks/sync/DJSyncController.h"
+#include "Classes/decks/sync/QBBeatSynchronizer.h"
 #include "OfflineDeckChain.h"
 #include "Classes/decks/DeckTestBeats.h"
 

@@ -6,8 +6,8 @@
 // "queue <names joined by ','>" and "history <set count> <names of the first stored set>".
 // Ends with status 1 when the container cannot be made.
 #include "Classes/model/DJModel.h"
-#include "Classes/model/QBHistoryController.h"
-#include "Classes/model/QBQueueController.h"
+#include "Classes/decks/history/QBHistoryController.h"
+#include "Classes/decks/queue/QBQueueController.h"
 
 #include "Helpers/KilledHelperProcess.h"
 #include "Support/ListTestTracks.h"

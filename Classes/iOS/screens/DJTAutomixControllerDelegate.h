@@ -1,5 +1,5 @@
 #pragma once
-#include "Classes/model/QBAutomixController.h"
+#include "Classes/decks/automix/QBAutomixController.h"
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Media/MediaLibrary.h"

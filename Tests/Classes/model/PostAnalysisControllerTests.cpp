@@ -1,8 +1,8 @@
 #include "Classes/model/DJAutoGainController.h"
 #include "Classes/model/DJAutoStartEndPointController.h"
-#include "Classes/model/DJAutoSyncController.h"
-#include "Classes/model/DJSyncController.h"
-#include "Classes/model/QBBeatSynchronizer.h"
+#include "Classes/decks/sync/DJAutoSyncController.h"
+#include "Classes/decks/sync/DJSyncController.h"
+#include "Classes/decks/sync/QBBeatSynchronizer.h"
 #include "Classes/model/QBTurntableCopy.h"
 #include "SyncTestDecks.h"
 

@@ -3,8 +3,8 @@
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/model/DJModel.h"
-#include "Classes/model/QBHistoryController.h"
-#include "Classes/model/QBQueueController.h"
+#include "Classes/decks/history/QBHistoryController.h"
+#include "Classes/decks/queue/QBQueueController.h"
 #include "External/Pellucor/Pellucor/model/VQMediaListNotifications.h"
 #include "Support/ListTestTracks.h"
 

@@ -2,8 +2,8 @@
 
 #include "Classes/decks/history/QBHistorySession.h"
 #include "Classes/model/DJModel.h"
-#include "Classes/model/QBHistoryController.h"
-#include "Classes/model/QBQueueController.h"
+#include "Classes/decks/history/QBHistoryController.h"
+#include "Classes/decks/queue/QBQueueController.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"

@@ -12,11 +12,11 @@
 #include "Classes/iOS/screens/DJTSongLoader.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/QBAudioController.h"
-#include "Classes/model/QBAutomixController.h"
+#include "Classes/decks/automix/QBAutomixController.h"
 #include "Classes/model/QBMediaDocumentsMostRecentDataSource.h"
 #include "Classes/model/QBMediaItemExtendedInfoDataSource.h"
 #include "Classes/model/QBMediaPreviewPlayer.h"
-#include "Classes/model/QBQueueController.h"
+#include "Classes/decks/queue/QBQueueController.h"
 #include "Classes/tracks/QBTrackFactory.h"
 
 #include "Pellucor/model/KWCMediaGroup.h"

@@ -1,6 +1,6 @@
 // Saving history sets as playlists of the streaming service and sharing their links, over a
 // fake service whose exports end when the test says and a share sheet that records.
-#include "Classes/model/QBHistoryController.h"
+#include "Classes/decks/history/QBHistoryController.h"
 
 #include "Classes/decks/history/QBHistoryCurrentSession.h"
 #include "Classes/model/DJModel.h"

@@ -1,7 +1,7 @@
-#include "Classes/model/DJSyncController.h"
+#include "Classes/decks/sync/DJSyncController.h"
 
-#include "Classes/model/QBBeatSynchronizer.h"
-#include "SyncTestDecks.h"
+#include "Classes/decks/sync/QBBeatSynchronizer.h"
+#include "Classes/model/SyncTestDecks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/model/QBQueueController.h"
+#include "Classes/decks/queue/QBQueueController.h"
 
 #include "Classes/core/Mixer.h"
 #include "Classes/core/QBAppUtilities.h"

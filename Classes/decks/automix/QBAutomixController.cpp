@@ -1,4 +1,4 @@
-#include "Classes/model/QBAutomixController.h"
+#include "Classes/decks/automix/QBAutomixController.h"
 
 #include "Classes/audio/QBAudioTurntable.h"
 #include "Classes/core/Mixer.h"
@@ -13,8 +13,8 @@
 #include "Classes/decks/MixingModel.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
-#include "Classes/model/QBHistoryController.h"
-#include "Classes/model/QBQueueController.h"
+#include "Classes/decks/history/QBHistoryController.h"
+#include "Classes/decks/queue/QBQueueController.h"
 #include "Classes/tracks/DJSpotifyMediaObjectTrack.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
 #include "Classes/tracks/QBTrackArchiver.h"

@@ -1,4 +1,4 @@
-#include "Classes/model/QBAutomixController.h"
+#include "Classes/decks/automix/QBAutomixController.h"
 
 #include "Classes/core/Mixer.h"
 #include "Classes/decks/automix/QBRampController.h"
@@ -7,7 +7,7 @@
 #include "Classes/decks/automix/CrossfaderCutting.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/decks/automix/QBMatchLookupService.h"
-#include "Classes/model/QBQueueController.h"
+#include "Classes/decks/queue/QBQueueController.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
 #include "Support/ListTestTracks.h"
 #include "Support/MainLoopWaiter.h"

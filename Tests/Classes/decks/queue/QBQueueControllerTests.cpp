@@ -1,4 +1,4 @@
-#include "Classes/model/QBQueueController.h"
+#include "Classes/decks/queue/QBQueueController.h"
 
 #include "Classes/model/DJModel.h"
 #include "Support/ListTestTracks.h"

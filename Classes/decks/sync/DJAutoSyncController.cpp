@@ -1,10 +1,10 @@
-#include "Classes/model/DJAutoSyncController.h"
+#include "Classes/decks/sync/DJAutoSyncController.h"
 
 #include "Classes/core/Mixer.h"
 #include "Classes/decks/MixingModel.h"
 #include "Classes/decks/Turntable.h"
-#include "Classes/model/AnalysisSuccessObservation.h"
-#include "Classes/model/DJSyncController.h"
+#include "Classes/decks/AnalysisSuccessObservation.h"
+#include "Classes/decks/sync/DJSyncController.h"
 
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Defaults.h"

@@ -1,6 +1,6 @@
-#include "Classes/model/QBBeatSynchronizer.h"
+#include "Classes/decks/sync/QBBeatSynchronizer.h"
 
-#include "SyncTestDecks.h"
+#include "Classes/model/SyncTestDecks.h"
 
 #include <gtest/gtest.h>
 

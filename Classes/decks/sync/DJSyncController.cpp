@@ -1,11 +1,11 @@
-#include "Classes/model/DJSyncController.h"
+#include "Classes/decks/sync/DJSyncController.h"
 
 #include "Classes/core/Mixer.h"
 #include "Classes/decks/MixingModel.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/decks/TurntableBeatNavigation.h"
-#include "Classes/model/QBBeatSynchronizer.h"
+#include "Classes/decks/sync/QBBeatSynchronizer.h"
 
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Log.h"

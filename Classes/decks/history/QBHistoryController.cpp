@@ -1,4 +1,4 @@
-#include "Classes/model/QBHistoryController.h"
+#include "Classes/decks/history/QBHistoryController.h"
 
 #include "Classes/core/Mixer.h"
 #include "Classes/core/QBErrorAlert.h"

@@ -1,4 +1,4 @@
-#include "Classes/model/QBBeatSynchronizer.h"
+#include "Classes/decks/sync/QBBeatSynchronizer.h"
 
 #include "Classes/core/Mixer.h"
 #include "Classes/decks/MixingModel.h"

@@ -1,4 +1,4 @@
-#include "Classes/model/AnalysisSuccessObservation.h"
+#include "Classes/decks/AnalysisSuccessObservation.h"
 
 #include "Classes/decks/MixingModel.h"
 #include "Classes/decks/Turntable.h"
