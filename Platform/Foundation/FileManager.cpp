@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <signal.h>
 #include <string_view>
@@ -233,6 +235,61 @@ Result<std::vector<std::string>> FileManager::walk(const std::string& path)
     if (error) return fault(what, error);
     std::sort(found.begin(), found.end());
     return found;
+}
+
+namespace {
+
+/// Folders nested deeper than this below the one being cleaned are left alone: each level
+/// holds a descriptor open.
+constexpr int kMaximumCleaningDepth = 64;
+
+/// Removes what `keep` does not keep in the open folder `descriptor` (at `path`), entering its
+/// folders through descriptors and never a link; gives how many files went. Closes `descriptor`.
+std::size_t removeFilesInOpenFolder(int descriptor, const std::string& path,
+                                    const std::function<bool(const std::string& path)>& keep, int depth)
+{
+    DIR* folder = ::fdopendir(descriptor);
+    if (folder == nullptr) {
+        ::close(descriptor);
+        return 0;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    std::size_t removed = 0;
+    for (const std::string& name : names) {
+        struct stat own {};
+        if (::fstatat(descriptor, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const std::string entryPath = paths::join(path, name);
+        if (S_ISREG(own.st_mode)) {
+            if (!keep(entryPath) && ::unlinkat(descriptor, name.c_str(), 0) == 0) ++removed;
+        } else if (S_ISDIR(own.st_mode) && depth < kMaximumCleaningDepth) {
+            // O_NOFOLLOW: a folder swapped for a link since fstatat is not entered.
+            const int inner = ::openat(descriptor, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0) continue;
+            removed += removeFilesInOpenFolder(inner, entryPath, keep, depth + 1);
+            ::unlinkat(descriptor, name.c_str(), AT_REMOVEDIR);  // only when it was left empty
+        }
+    }
+    ::closedir(folder);
+    return removed;
+}
+
+}  // namespace
+
+Result<std::size_t> FileManager::removeFilesInside(const std::string& folder, const std::function<bool(const std::string& path)>& keep)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int code = errno;
+        struct stat own {};
+        if (::lstat(folder.c_str(), &own) == 0 && S_ISLNK(own.st_mode))
+            return Error(kDomain, ELOOP, "Did not clean " + quoted(folder) + ": it is a link, not a folder of its own");
+        return fault("Could not clean " + quoted(folder), code);
+    }
+    return removeFilesInOpenFolder(descriptor, folder, keep, 0);
 }
 
 Result<std::string> FileManager::resolvingSymbolicLinks(const std::string& path)

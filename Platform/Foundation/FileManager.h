@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Result.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,14 @@ public:
     static Result<std::vector<std::string>> contentsOfFolder(const std::string& path);
     /// Every path below a folder, relative to it, sorted; links to folders are not entered.
     static Result<std::vector<std::string>> walk(const std::string& path);
+    /// Removes the regular files inside `folder` that `keep` (given each file's path) does not
+    /// keep, then the folders below it that are left empty, deepest first. Nothing outside the
+    /// folder is ever touched: `folder` itself must be a folder, not a link to one; links and
+    /// other entries that are no regular file or folder stay as they are and are never entered;
+    /// and each step is taken from the folder opened before it, so a link put in place meanwhile
+    /// is not followed either. Gives how many files went; an error when `folder` cannot be opened
+    /// as a folder of its own.
+    static Result<std::size_t> removeFilesInside(const std::string& folder, const std::function<bool(const std::string& path)>& keep);
     /// The absolute path with every symbolic link and "." / ".." resolved; fails when
     /// the path or a link's target does not exist.
     static Result<std::string> resolvingSymbolicLinks(const std::string& path);

@@ -477,26 +477,10 @@ std::set<std::string> QBTAppDelegate::filesHeldByDecks() const
 
 void QBTAppDelegate::removeInboxEntriesExcept(const std::string& inbox, const std::set<std::string>& kept)
 {
-    const auto entries = platform::FileManager::walk(inbox);
-    if (!entries) return;
-    std::vector<std::string> folders;
-    for (const std::string& relative : *entries) {
-        const std::string path = platform::paths::join(inbox, relative);
-        const auto attributes = platform::FileManager::attributes(path);
-        if (attributes && attributes->isFolder && !attributes->isSymbolicLink) {
-            folders.push_back(path);
-            continue;
-        }
-        if (!kept.contains(resolved(path))) (void)platform::FileManager::remove(path);
-    }
-    // Deepest first, so a folder whose subfolders went empty goes too; a kept file keeps its folders.
-    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
-        return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
-    });
-    for (const std::string& folder : folders) {
-        const auto contents = platform::FileManager::contentsOfFolder(folder);
-        if (contents && contents->empty()) (void)platform::FileManager::remove(folder);
-    }
+    if (!platform::FileManager::exists(inbox)) return;
+    const auto removed =
+        platform::FileManager::removeFilesInside(inbox, [&kept](const std::string& path) { return kept.contains(resolved(path)); });
+    if (!removed) platform::log("Warning: %@", removed.error().description());
 }
 
 // MARK: alerts and checks

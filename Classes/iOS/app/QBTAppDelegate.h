@@ -164,8 +164,9 @@ public:
     void renameRecordings();
     /// The resolved paths of the files the decks hold (songs and videos).
     std::set<std::string> filesHeldByDecks() const;
-    /// Removes every entry of `inbox` whose resolved path is not in `kept`, then the folders
-    /// left empty, deepest first; errors are ignored.
+    /// Removes the regular files inside `inbox` whose resolved paths are not in `kept`, then the
+    /// folders left empty, deepest first; never anything outside it (a link at `inbox`, or inside
+    /// it, is left alone and never followed). Other errors are ignored.
     static void removeInboxEntriesExcept(const std::string& inbox, const std::set<std::string>& kept);
 
 private:

@@ -234,6 +234,44 @@ TEST_F(FileManagerTest, WalksEveryPathBelowAFolderWithoutEnteringLinkedFolders)
               (std::vector<std::string>{"a.txt", "linked", "sub", "sub/b.txt"}));
 }
 
+// Cleaning a folder that others may put links into: only its own regular files go.
+TEST_F(FileManagerTest, RemovesOnlyTheRegularFilesInsideAFolderAndNeverFollowsALink)
+{
+    folder.writeFile("inbox/gone.wav", "");
+    folder.writeFile("inbox/kept.wav", "");
+    folder.writeFile("inbox/sub/gone.mp3", "");
+    folder.writeFile("inbox/empty/deeper/gone.aif", "");
+    folder.writeFile("outside/never.wav", "");
+    folder.writeFile("outside/deeper/never.mp3", "");
+    std::filesystem::create_symlink(folder.pathOf("outside"), folder.pathOf("inbox/folder link"));
+    std::filesystem::create_symlink(folder.pathOf("outside/never.wav"), folder.pathOf("inbox/file link.wav"));
+    ::mkfifo(folder.pathOf("inbox/pipe").c_str(), 0600);
+
+    std::vector<std::string> asked;
+    const auto removed = FileManager::removeFilesInside(folder.pathOf("inbox"), [&](const std::string& path) {
+        asked.push_back(path);
+        return path.ends_with("/kept.wav");
+    });
+    ASSERT_TRUE(removed.ok()) << removed.error().description();
+    EXPECT_EQ(*removed, 3u);
+    EXPECT_EQ(asked.size(), 4u);   // each regular file once, links and the pipe never
+    EXPECT_EQ(*FileManager::walk(folder.pathOf("inbox")),
+              (std::vector<std::string>{"file link.wav", "folder link", "kept.wav", "pipe"}));
+    EXPECT_EQ(*FileManager::walk(folder.pathOf("outside")),
+              (std::vector<std::string>{"deeper", "deeper/never.mp3", "never.wav"}));
+}
+
+TEST_F(FileManagerTest, RefusesToCleanAFolderThatIsALink)
+{
+    folder.writeFile("outside/never.wav", "");
+    std::filesystem::create_symlink(folder.pathOf("outside"), folder.pathOf("inbox"));
+    const auto removed = FileManager::removeFilesInside(folder.pathOf("inbox"), [](const std::string&) { return false; });
+    ASSERT_FALSE(removed.ok());
+    EXPECT_THAT(removed.error().description(), HasSubstr(folder.pathOf("inbox")));
+    EXPECT_THAT(removed.error().description(), HasSubstr("link"));
+    EXPECT_TRUE(FileManager::exists(folder.pathOf("outside/never.wav")));
+}
+
 TEST_F(FileManagerTest, ListingOrWalkingAFileOrAMissingFolderFailsNamingIt)
 {
     const std::string file = folder.writeFile("plain.txt", "");

@@ -208,10 +208,33 @@ TEST_F(QBTAppDelegateInboxTest, KeepsWhatADeckHoldsAlsoThroughALinkAndRemovesThe
     EXPECT_TRUE(exists("Inbox/link to kept.wav"));
     EXPECT_FALSE(exists("Inbox/gone.wav"));
     EXPECT_FALSE(exists("Inbox/sub/gone too.mp3"));
-    EXPECT_FALSE(exists("Inbox/dangling.wav"));
+    EXPECT_TRUE(exists("Inbox/dangling.wav"));   // a link is no file of the inbox's own: it stays
     EXPECT_FALSE(exists("Inbox/empty"));
     EXPECT_TRUE(exists("Inbox"));
     EXPECT_TRUE(exists("elsewhere.wav"));   // a link's target outside is never touched
+}
+
+// A link where the inbox should be, or a link inside it, leads out of the container: nothing
+// it leads to is ever removed, and only the inbox's own regular files go.
+TEST_F(QBTAppDelegateInboxTest, NeverRemovesAnythingALinkLeadsTo)
+{
+    touch("outside/a.wav");
+    touch("outside/deeper/b.wav");
+    touch("other/c.wav");
+    fs::create_symlink(documents + "/outside", inbox());
+    QBTAppDelegate::removeInboxEntriesExcept(inbox(), {});
+    EXPECT_TRUE(exists("outside/a.wav"));
+    EXPECT_TRUE(exists("outside/deeper/b.wav"));
+
+    fs::remove(inbox());
+    touch("Inbox/gone.wav");
+    fs::create_symlink(documents + "/other", documents + "/Inbox/folder link");
+    fs::create_symlink(documents + "/other/c.wav", documents + "/Inbox/file link.wav");
+    QBTAppDelegate::removeInboxEntriesExcept(inbox(), {});
+    EXPECT_FALSE(exists("Inbox/gone.wav"));
+    EXPECT_TRUE(exists("other/c.wav"));
+    EXPECT_TRUE(fs::is_symlink(documents + "/Inbox/folder link"));
+    EXPECT_TRUE(fs::is_symlink(documents + "/Inbox/file link.wav"));
 }
 
 TEST_F(QBTAppDelegateInboxTest, GoingToTheBackgroundCleansTheInbox)
