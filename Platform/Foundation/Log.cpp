@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Foundation/Status.h"
+#include "Platform/Foundation/Utf8Text.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -137,9 +138,66 @@ std::string formatConversion(const Conversion& conversion, const FormatArgument&
     }
 }
 
-}  // namespace
+void appendEscapedByte(std::string& out, unsigned char byte)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+}
 
-std::string formatString(std::string_view format, std::initializer_list<FormatArgument> arguments)
+bool isC1ControlOrLineSeparator(std::string_view character)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+    if (character.size() == 2) return byte(0) == 0xC2 && byte(1) < 0xA0;
+    return character.size() == 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9);
+}
+
+void appendEscapedCodePoint(std::string& out, std::string_view character)
+{
+    // Only the two-byte C1 range and U+2028/U+2029 come here.
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(character[i])); };
+    const unsigned codePoint = character.size() == 2 ? ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F)
+                                                     : ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "\\u%04x", codePoint);
+    out += buffer;
+}
+
+/// `text` with everything that could break or forge a line of the log escaped.
+void appendEscapedForLog(std::string& out, std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0x20 && lead < 0x7F) {
+            out += text[i++];
+            continue;
+        }
+        if (lead < 0x80) {
+            switch (lead) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: appendEscapedByte(out, lead);
+            }
+            ++i;
+            continue;
+        }
+        const std::string_view character = text.substr(i, firstCharacterLength(text.substr(i)));
+        if (firstInvalidUtf8Offset(character) != std::string_view::npos) {
+            for (const char byte : character) appendEscapedByte(out, static_cast<unsigned char>(byte));
+        } else if (isC1ControlOrLineSeparator(character)) {
+            appendEscapedCodePoint(out, character);
+        } else {
+            out.append(character);
+        }
+        i += character.size();
+    }
+}
+
+enum class Arguments : std::uint8_t { asTheyAre, escapedForLog };
+
+std::string formatWith(std::string_view format, std::initializer_list<FormatArgument> arguments, Arguments treatment)
 {
     std::string out;
     out.reserve(format.size() + 16 * arguments.size());
@@ -168,6 +226,9 @@ std::string formatString(std::string_view format, std::initializer_list<FormatAr
             if (next != arguments.end()) ++next;
         } else if (next == arguments.end()) {
             out.append(written);  // a missing argument leaves the conversion visible
+        } else if (treatment == Arguments::escapedForLog) {
+            appendEscapedForLog(out, formatConversion(conversion, *next));
+            ++next;
         } else {
             out += formatConversion(conversion, *next);
             ++next;
@@ -175,6 +236,18 @@ std::string formatString(std::string_view format, std::initializer_list<FormatAr
         i = end;
     }
     return out;
+}
+
+}  // namespace
+
+std::string formatString(std::string_view format, std::initializer_list<FormatArgument> arguments)
+{
+    return formatWith(format, arguments, Arguments::asTheyAre);
+}
+
+std::string formatLogLine(std::string_view format, std::initializer_list<FormatArgument> arguments)
+{
+    return formatWith(format, arguments, Arguments::escapedForLog);
 }
 
 void logLine(const std::string& line)

@@ -45,13 +45,20 @@ std::string format(std::string_view text, const Arguments&... arguments)
     return formatString(text, {FormatArgument(arguments)...});
 }
 
+/// As formatString, for a line of the log: what the arguments put in (names, paths, error
+/// texts) has its control characters escaped — "\n", "\r", "\t", "\xHH" for other C0 controls,
+/// DEL and bytes that are not UTF-8, "\u0085" and the like for C1 controls and the line and
+/// paragraph separators — so no file name can break a line or forge one. The format's own text
+/// stays as written. Any thread.
+PLATFORM_API std::string formatLogLine(std::string_view format, std::initializer_list<FormatArgument> arguments);
+
 /// Writes one line to the log sink (stderr unless replaced). Any thread but the render thread.
 PLATFORM_API void logLine(const std::string& line);
 
 template <class... Arguments>
 void log(std::string_view text, const Arguments&... arguments)
 {
-    logLine(formatString(text, {FormatArgument(arguments)...}));
+    logLine(formatLogLine(text, {FormatArgument(arguments)...}));
 }
 
 /// Writes a failing status as "<description> [file:line]"; does nothing for success.

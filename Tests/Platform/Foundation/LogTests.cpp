@@ -61,3 +61,45 @@ TEST(LogCaptureTest, ACallingThreadCaptureLeavesOtherThreadsLinesToTheSinkBefore
     }
     EXPECT_EQ(outer.lines(), std::vector<std::string>{"Warning: a worker's"});
 }
+
+namespace {
+struct LoggedNameCase {
+    const char* name;
+    std::string fileName;
+    std::string logged;
+};
+void PrintTo(const LoggedNameCase& loggedCase, std::ostream* out) { *out << loggedCase.name; }
+}  // namespace
+
+// A file name goes into the log as the line's argument: whatever it holds, the line stays one
+// line, and what it held can still be read from it.
+class LoggedNameTest : public ::testing::TestWithParam<LoggedNameCase> {};
+
+TEST_P(LoggedNameTest, ComesOutOnOneLineWithItsControlCharactersEscaped)
+{
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+    platform::log("Open '%@' from %s", GetParam().fileName, "command line");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines().front(), "Open '" + GetParam().logged + "' from command line");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoggedNameTest,
+    ::testing::Values(
+        LoggedNameCase{"LineFeedForgingALine", "x.wav'\nError: forged", "x.wav'\\nError: forged"},
+        LoggedNameCase{"CarriageReturnAndTab", "a\rb\tc.mp3", "a\\rb\\tc.mp3"},
+        LoggedNameCase{"OtherControls", std::string("nul\0bell\a esc\x1b[2J del\x7f", 22), "nul\\x00bell\\x07 esc\\x1b[2J del\\x7f"},
+        LoggedNameCase{"NextLineAndLineSeparator", "a\xc2\x85" "b\xe2\x80\xa8" "c", "a\\u0085b\\u2028c"},
+        LoggedNameCase{"BytesThatAreNotUtf8", "latin1-\xe9t\xe9.wav", "latin1-\\xe9t\\xe9.wav"},
+        LoggedNameCase{"OtherScriptsAsTheyAre", "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb5.flac",
+                       "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb5.flac"}),
+    [](const ::testing::TestParamInfo<LoggedNameCase>& info) { return std::string(info.param.name); });
+
+TEST(LogTest, EscapesOnlyWhatTheArgumentsBringNotTheProgramsOwnText)
+{
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+    platform::log("Error: %@\n\tin %@", platform::format("could not read %@", "a\nb"), "c\td");
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Error: could not read a\\nb\n\tin c\\td"});
+    // A formatted text that is no log line keeps what it was given.
+    EXPECT_EQ(format("%@", "a\nb"), "a\nb");
+}
