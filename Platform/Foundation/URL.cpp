@@ -2,18 +2,79 @@
 
 #include "Platform/Foundation/PathUtilities.h"
 
-#include <QDir>
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace platform {
 namespace {
 
 QUrl toQUrl(const std::string& text) { return QUrl(QString::fromStdString(text), QUrl::StrictMode); }
 
+/// Whether a path keeps `c` as it is in a file URL: the characters a URL's path may hold,
+/// as Qt leaves them, so a URL made here reads as one made there.
+bool keptInPath(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("-._~!$&'()*+,;=:@/[]").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+/// The path's bytes, percent-encoded byte by byte where a URL may not hold them: UTF-8 as
+/// any URL writes it, and the bytes of a name that is not UTF-8 as they are.
+std::string percentEncodedPath(std::string_view path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(path.size());
+    for (const char byte : path) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (keptInPath(c)) {
+            encoded += byte;
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0xF];
+        }
+    }
+    return encoded;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+/// The bytes a percent-encoded path stands for, whatever they are.
+std::string percentDecodedBytes(std::string_view encoded)
+{
+    std::string bytes;
+    bytes.reserve(encoded.size());
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size()) {
+            const int high = hexValue(encoded[i + 1]);
+            const int low = hexValue(encoded[i + 2]);
+            if (high >= 0 && low >= 0) {
+                bytes += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        bytes += encoded[i];
+    }
+    return bytes;
+}
+
+/// A file URL on this machine (no host): its path is kept as bytes, not as text.
+bool isLocalFileURL(const URL& url) { return url.isFileURL() && toQUrl(url.absoluteString()).host().isEmpty(); }
+
 URL withPath(const URL& url, const std::string& path)
 {
+    if (isLocalFileURL(url)) return URL::fileURL(path);
     QUrl q = toQUrl(url.absoluteString());
     q.setPath(QString::fromStdString(path));
     return URL::fromString(q.toString(QUrl::FullyEncoded).toStdString());
@@ -36,9 +97,16 @@ URL URL::fromString(std::string_view text)
 URL URL::fileURL(std::string_view path)
 {
     if (path.empty()) return URL();
-    QString absolute = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
-    if (!QDir::isAbsolutePath(absolute)) absolute = QDir::current().absoluteFilePath(absolute);
-    return URL(QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded).toStdString());
+    // A path is bytes, which need not be UTF-8: it is never taken through a text type.
+    std::string absolute(path);
+    if (absolute.front() != '/') {
+        std::error_code error;
+        const std::string current = std::filesystem::current_path(error).string();
+        if (error) return URL();
+        absolute = current + (current.ends_with('/') ? "" : "/") + absolute;
+    }
+    // The authority stays empty: the path's own first slash follows "file://".
+    return URL("file://" + percentEncodedPath(absolute));
 }
 
 bool URL::isFileURL() const
@@ -56,6 +124,7 @@ std::string URL::query() const { return toQUrl(_string).query().toStdString(); }
 std::string URL::path() const
 {
     const QUrl q = toQUrl(_string);
+    if (q.isLocalFile() && q.host().isEmpty()) return percentDecodedBytes(q.path(QUrl::FullyEncoded).toStdString());
     return (q.isLocalFile() ? q.toLocalFile() : q.path()).toStdString();
 }
 

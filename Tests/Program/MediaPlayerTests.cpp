@@ -183,4 +183,29 @@ TEST_F(MediaPlayerTest, PlayFromTheDesktopPutsTheToneIntoTheFileOutputFromItsFir
     EXPECT_EQ(cue, 0.0f);
 }
 
+// A file name is bytes, which need not be UTF-8 (an old Latin-1 name, say): such a file opens
+// from the command line and when the desktop hands it over, and its name stays on one line of
+// the log, its bytes escaped.
+TEST_F(MediaPlayerTest, FilesWhoseNamesAreNotUtf8OpenFromTheCommandLineAndFromTheDesktop)
+{
+    ASSERT_TRUE(bus.started());
+    const auto tone = qbtest::AudioFixtureFiles::toneWithClick(5 * 44100, 4410);
+    const std::string first = audio.writeWav("latin1-\xe9t\xe9.wav", tone);
+    const std::string second = audio.writeWav("latin1-\xe9t\xe9 2.wav", tone);
+    HelperProcess quib(HelperProcess::pathNextToTest("quib"), home.path(), {first}, HelperProcess::Options{{}, true});
+    ASSERT_TRUE(quib.readUntilLineContaining("Open 'latin1-\\xe9t\\xe9.wav' from command line", kBound))
+        << ::testing::PrintToString(quib.linesRead());
+    ASSERT_TRUE(eventually([&] { return metadata().value("mpris:length").toLongLong() > 0; }));
+
+    // The desktop sends the URL as text, the name's bytes percent-encoded.
+    const std::string uri = "file://" + audio.folder().path() + "/latin1-%E9t%E9%202.wav";
+    ASSERT_EQ(second, audio.folder().path() + "/latin1-\xe9t\xe9 2.wav");
+    EXPECT_EQ(call(kPlayer, "OpenUri", {QString::fromStdString(uri)}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(quib.readUntilLineContaining("Open 'latin1-\\xe9t\\xe9 2.wav' from media player", kBound))
+        << ::testing::PrintToString(quib.linesRead());
+
+    quib.terminate();
+    EXPECT_EQ(quib.waitForExit(kBound), 0);
+}
+
 }  // namespace

@@ -1,6 +1,12 @@
 #include "Platform/Foundation/URL.h"
 
+#include "Platform/UI/ApplicationHost.h"
+
+#include "Support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using platform::URL;
 
@@ -45,6 +51,36 @@ TEST(URLTest, FileURLsAreRecognisedInAnyCase)
     EXPECT_EQ(URL::fileURL("/tmp/a b.mp3").path(), "/tmp/a b.mp3");
     EXPECT_TRUE(URL::fromString("FILE:///tmp/a.mp3").isFileURL());
     EXPECT_FALSE(URL::fromString("files:///tmp/a.mp3").isFileURL());
+}
+
+// A path is bytes: a file whose name is not UTF-8 (an old Latin-1 name, say) keeps its bytes
+// through its URL, from the command line's argument and from a URL text a desktop sends.
+TEST(URLTest, AFileURLKeepsThePathsBytesEvenWhenTheyAreNotUtf8)
+{
+    const qbtest::TemporaryFolder folder;
+    const std::string path = folder.pathOf("latin1-\xe9t\xe9.wav");
+    std::ofstream(path) << "RIFF";
+    const URL url = URL::fileURL(path);
+    EXPECT_TRUE(url.absoluteString().ends_with("/latin1-%E9t%E9.wav")) << url.absoluteString();
+    EXPECT_EQ(url.path(), path);
+    EXPECT_EQ(url.lastPathComponent(), "latin1-\xe9t\xe9.wav");
+    EXPECT_EQ(url.pathExtension(), "wav");
+    EXPECT_EQ(URL::fromString(url.absoluteString()).path(), path);
+    EXPECT_EQ(url.deletingLastPathComponent().appendingPathComponent("latin1-\xe9t\xe9.wav"), url);
+
+    const std::vector<URL> fromArguments = platform::ApplicationHost::urlsFromArguments({"quib", path});
+    ASSERT_EQ(fromArguments.size(), 1u);
+    EXPECT_TRUE(platform::ApplicationHost::isOpenableFileURL(fromArguments.front()));
+    EXPECT_TRUE(platform::ApplicationHost::isOpenableFileURL(URL::fromString(url.absoluteString())));
+}
+
+// UTF-8 names and the characters a URL must encode come out as they always did.
+TEST(URLTest, AFileURLOfAUtf8PathIsWrittenAsBefore)
+{
+    EXPECT_EQ(URL::fileURL("/Music/Caf\xc3\xa9 #1 [live] 100%?.mp3").absoluteString(),
+              "file:///Music/Caf%C3%A9%20%231%20[live]%20100%25%3F.mp3");
+    EXPECT_EQ(URL::fileURL("/a/b c.mp3").path(), "/a/b c.mp3");
+    EXPECT_EQ(URL::fromString("file:///Music/Caf%C3%A9.mp3").path(), "/Music/Caf\xc3\xa9.mp3");
 }
 
 }  // namespace
