@@ -97,28 +97,36 @@ DeviceProfile DeviceProfile::configured(std::string_view environment, std::strin
 Result<DeviceProfile> DeviceProfile::fromSetting(std::string_view setting)
 {
     DeviceProfile profile = desktopDefault();
+    const std::string_view whole = setting;
+    if (const std::size_t slash = setting.rfind('/'); slash != std::string_view::npos) {
+        const std::optional<double> rate = positiveNumber(setting.substr(slash + 1));
+        if (!rate || *rate != std::floor(*rate) || *rate > 1000.0)
+            return invalidSetting(whole, "the frame rate is not a whole number of frames per second");
+        profile.maximumFramesPerSecond = static_cast<int>(*rate);
+        setting = setting.substr(0, slash);
+    }
     const std::size_t colon = setting.find(':');
     const std::string_view idiom = setting.substr(0, colon);
     if (idiom == "phone") {
         profile.idiom = Idiom::phone;
         profile.screenSizeInPoints = {320.0, 568.0};
     } else if (idiom != "tablet") {
-        return invalidSetting(setting, "the idiom is neither 'tablet' nor 'phone'");
+        return invalidSetting(whole, "the idiom is neither 'tablet' nor 'phone'");
     }
     if (colon == std::string_view::npos) return profile;
 
     std::string_view screen = setting.substr(colon + 1);
     if (const std::size_t at = screen.find('@'); at != std::string_view::npos) {
         const std::optional<double> scale = positiveNumber(screen.substr(at + 1));
-        if (!scale) return invalidSetting(setting, "the scale is not a positive number");
+        if (!scale) return invalidSetting(whole, "the scale is not a positive number");
         profile.screenScale = *scale;
         screen = screen.substr(0, at);
     }
     const std::size_t by = screen.find('x');
-    if (by == std::string_view::npos) return invalidSetting(setting, "the screen size is not <width>x<height>");
+    if (by == std::string_view::npos) return invalidSetting(whole, "the screen size is not <width>x<height>");
     const std::optional<double> width = positiveNumber(screen.substr(0, by));
     const std::optional<double> height = positiveNumber(screen.substr(by + 1));
-    if (!width || !height) return invalidSetting(setting, "the screen size is not <width>x<height>");
+    if (!width || !height) return invalidSetting(whole, "the screen size is not <width>x<height>");
     profile.screenSizeInPoints = {*width, *height};
     return profile;
 }

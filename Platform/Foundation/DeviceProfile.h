@@ -34,6 +34,8 @@ public:
     ScreenSize screenSizeInPoints{1024.0, 768.0};
     /// Pixels per point.
     double screenScale = 2.0;
+    /// Frames per second the screen shows at most.
+    int maximumFramesPerSecond = 60;
     /// The kernel's machine name ("x86_64", "aarch64").
     std::string machine;
     std::uint64_t physicalMemoryInBytes = 0;
@@ -43,7 +45,8 @@ public:
     /// The desktop's profile with this machine's kernel values.
     static DeviceProfile desktopDefault();
     /// The desktop default changed by a setting: "tablet" or "phone", optionally followed by
-    /// ":<width>x<height>" in points and "@<scale>" ("phone:375x667@2"). A phone without a
+    /// ":<width>x<height>" in points and "@<scale>", and by "/<frames per second>" for the
+    /// screen's maximum rate ("phone:375x667@2", "tablet:1024x768@2/120"). A phone without a
     /// size gets 320 × 568 points.
     static Result<DeviceProfile> fromSetting(std::string_view setting);
     /// The profile the environment's choice names, else the one the stored setting names,

@@ -417,6 +417,11 @@ void detail::ContextAccess::paint(GraphicsContext& context, const std::function<
     context._impl->paint(draw);
 }
 
+const QImage& detail::ContextAccess::pixels(const GraphicsContext& context)
+{
+    return *context._impl->target;
+}
+
 QColor detail::ContextAccess::fillColor(const GraphicsContext& context)
 {
     return context._impl->state.fill;

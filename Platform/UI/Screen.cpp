@@ -12,6 +12,7 @@ namespace {
 struct Reported {
     double scale = 1.0;
     Size size;
+    int maximumFramesPerSecond = 60;
 };
 
 std::optional<Reported>& reported()
@@ -35,9 +36,16 @@ Size Screen::mainSize()
     return {profile.screenSizeInPoints.width, profile.screenSizeInPoints.height};
 }
 
-void Screen::setMain(double scale, Size size)
+int Screen::mainMaximumFramesPerSecond()
 {
-    reported() = Reported{std::isfinite(scale) && scale > 0.0 ? scale : 1.0, size};
+    if (reported()) return reported()->maximumFramesPerSecond;
+    return DeviceProfile::current().maximumFramesPerSecond;
+}
+
+void Screen::setMain(double scale, Size size, int maximumFramesPerSecond)
+{
+    reported() = Reported{std::isfinite(scale) && scale > 0.0 ? scale : 1.0, size,
+                          maximumFramesPerSecond > 0 ? maximumFramesPerSecond : 60};
 }
 
 }  // namespace platform

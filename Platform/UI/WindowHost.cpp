@@ -199,7 +199,8 @@ private:
         _window->setScale(scale);
         if (const QScreen* shown = screen()) {
             const QSize size = shown->size();
-            Screen::setMain(scale, {static_cast<double>(size.width()), static_cast<double>(size.height())});
+            Screen::setMain(scale, {static_cast<double>(size.width()), static_cast<double>(size.height())},
+                            static_cast<int>(std::lround(shown->refreshRate())));
         }
     }
 

@@ -19,6 +19,8 @@ struct ContextAccess {
     static void paint(GraphicsContext& context, const std::function<void(QPainter&)>& draw);
     /// The fill colour of the current state.
     static QColor fillColor(const GraphicsContext& context);
+    /// The bitmap the context draws into (its first row the top of the bitmap).
+    static const QImage& pixels(const GraphicsContext& context);
 };
 
 }  // namespace platform::detail
