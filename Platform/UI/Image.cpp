@@ -105,12 +105,14 @@ Ref<Image> Image::named(std::string_view name)
 {
     if (name.empty()) return nullptr;
     NamedCache& cache = namedCache();
-    const std::string key(name);
+    // A profile of another scale (a test's) finds the images of its own scale.
+    const double screenScale = DeviceProfile::current().screenScale;
+    const std::string key = std::string(name) + (screenScale >= 2.0 ? "\n@2x" : "");
     {
         std::lock_guard guard(cache.lock);
         if (const auto found = cache.images.find(key); found != cache.images.end()) return found->second;
     }
-    Ref<Image> image = readNamed(name, Bundle::main(), DeviceProfile::current().screenScale);   // outside the lock: files may be slow
+    Ref<Image> image = readNamed(name, Bundle::main(), screenScale);   // outside the lock: files may be slow
     if (!image) return nullptr;
     std::lock_guard guard(cache.lock);
     return cache.images.emplace(key, image).first->second;
@@ -374,6 +376,16 @@ Data Image::pngData() const
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (const QImage& pixels = _impl->pixels(); !pixels.isNull()) pixels.save(&buffer, "PNG");
+    return Data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+Data Image::jpegData(int quality) const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (const QImage& pixels = _impl->pixels(); !pixels.isNull())
+        pixels.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", std::clamp(quality, 0, 100));
     return Data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 

@@ -110,6 +110,8 @@ public:
     Ref<Image> croppedToCenter(int pixelWidth, int pixelHeight) const;
     /// The image encoded as PNG.
     Data pngData() const;
+    /// The image encoded as JPEG at `quality` (0 to 100), without alpha.
+    Data jpegData(int quality = 90) const;
 
     /// The largest side, in pixels, of an image this layer makes: far beyond any screen.
     static constexpr int kLargestSide = 16384;
