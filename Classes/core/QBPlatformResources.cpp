@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/PathUtilities.h"
+#include "Platform/UI/Image.h"
 
 #include <vector>
 
@@ -36,4 +37,9 @@ std::string QBPlatformResources::platformImageName(std::string_view name, std::s
             chosen = extension.empty() ? variant : variant + "." + extension;
     }
     return prefix.empty() ? chosen : std::string(prefix) + chosen;
+}
+
+platform::Ref<platform::Image> QBPlatformResources::platformImageNamed(std::string_view name, std::string_view prefix)
+{
+    return platform::Image::named(platformImageName(name, prefix, platform::Bundle::main(), platform::DeviceProfile::current()));
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Platform/Foundation/Ref.h"
+
 #include <string>
 #include <string_view>
 
 namespace platform {
 class Bundle;
 class DeviceProfile;
+class Image;
 }  // namespace platform
 
 /// Chooses the per-device variant of an interface file or image name: "-568h~iphone" on a
@@ -26,4 +29,6 @@ public:
     /// when `bundle` holds it, else `name`; a non-empty `prefix` is then put in front.
     static std::string platformImageName(std::string_view name, std::string_view prefix,
                                          const platform::Bundle& bundle, const platform::DeviceProfile& device);
+    /// The main bundle's image of `platformImageName` for the current device; null when none.
+    static platform::Ref<platform::Image> platformImageNamed(std::string_view name, std::string_view prefix = {});
 };

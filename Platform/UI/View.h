@@ -80,7 +80,8 @@ public:
     void setTag(std::int64_t tag);
     /// The rectangle the view covers in its superview.
     Rect frame() const;
-    void setFrame(Rect frame);
+    /// Subclasses that keep state derived from their frame override it (and call it).
+    virtual void setFrame(Rect frame);
     /// The view's own coordinates: its size, with the origin at its top-left corner unless moved.
     Rect bounds() const;
     void setBounds(Rect bounds);

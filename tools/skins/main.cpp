@@ -3,6 +3,7 @@
 // main bundle's own control images into a bundle folder. Every picture is drawn here.
 //
 // Usage: quib-make-skins RESOURCES_FOLDER STAMP_FILE
+#include "DeckViewPainter.h"
 #include "SkinPainter.h"
 
 #include "Classes/iOS/kit/DJTThemeExtensions.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <string>
 #include <vector>
@@ -36,18 +38,27 @@ bool writeFile(const platform::Data& bytes, const std::string& path)
     return static_cast<bool>(out);
 }
 
-bool writeImage(const SkinPainter& painter, const std::string& folder, const std::string& file)
+/// Writes the picture `draw` makes of `file` at scales 1 and 2 ("@2x"), in the file's format.
+bool writePictures(const std::string& folder, const std::string& file,
+                   const std::function<platform::Ref<platform::Image>(const std::string&, double)>& draw)
 {
     const std::string stem = platform::paths::deletingExtension(file);
+    const std::string extension = platform::paths::extension(file);
+    const bool jpeg = extension == "jpg";
     for (const double scale : {1.0, 2.0}) {
-        const platform::Ref<platform::Image> image = painter.draw(file, scale);
-        const std::string path = platform::paths::join(folder, scale == 1.0 ? file : stem + "@2x.png");
-        if (!image || image->isEmpty() || !writeFile(image->pngData(), path)) {
+        const platform::Ref<platform::Image> image = draw(file, scale);
+        const std::string path = platform::paths::join(folder, scale == 1.0 ? file : stem + "@2x." + extension);
+        if (!image || image->isEmpty() || !writeFile(jpeg ? image->jpegData() : image->pngData(), path)) {
             std::fprintf(stderr, "quib-make-skins: cannot write %s\n", path.c_str());
             return false;
         }
     }
     return true;
+}
+
+bool writeImage(const SkinPainter& painter, const std::string& folder, const std::string& file)
+{
+    return writePictures(folder, file, [&painter](const std::string& name, double scale) { return painter.draw(name, scale); });
 }
 
 // Every file of the skins: the table's, the tall-phone names of its marked entries, the icon.
@@ -132,6 +143,8 @@ int main(int argc, char** argv)
     const SkinPainter controls(skins.front().palette);
     for (const std::string& file : mainBundleFiles())
         if (!writeImage(controls, resources, file)) return 1;
+    for (const std::string& file : DeckViewPainter::files())
+        if (!writePictures(resources, file, &DeckViewPainter::draw)) return 1;
     if (!writeFile(platform::Data("done\n", 5), argv[2])) return 1;
     return 0;
 }
