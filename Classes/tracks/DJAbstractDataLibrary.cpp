@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::size_t kKeptUnreadableCopies = 3;
+constexpr const char* kVersionInfoKey = "versionInfo";
 
 }  // namespace
 
@@ -23,8 +24,11 @@ platform::ValueDictionary DJAbstractDataLibrary::allSongsSettingsDictionaryFromD
     const platform::ValueDictionary& list) const
 {
     const std::optional<std::string> songsKey = topLevelSongsKey();
-    if (!songsKey)
-        return list;
+    if (!songsKey) {
+        platform::ValueDictionary songs = list;
+        songs.erase(kVersionInfoKey);
+        return songs;
+    }
     const auto songs = list.find(*songsKey);
     return songs == list.end() ? platform::ValueDictionary() : songs->second.asDictionary();
 }
@@ -32,8 +36,11 @@ platform::ValueDictionary DJAbstractDataLibrary::allSongsSettingsDictionaryFromD
 platform::ValueDictionary DJAbstractDataLibrary::assembled() const
 {
     const std::optional<std::string> songsKey = topLevelSongsKey();
-    if (!songsKey)
-        return m_songs;
+    if (!songsKey) {
+        platform::ValueDictionary list = m_songs;
+        list.insert(m_rest.begin(), m_rest.end());
+        return list;
+    }
     platform::ValueDictionary list = m_rest;
     list[*songsKey] = m_songs;
     return list;
@@ -58,6 +65,8 @@ void DJAbstractDataLibrary::loadIfNeeded()
             if (const std::optional<std::string> songsKey = topLevelSongsKey()) {
                 m_rest = list;
                 m_rest.erase(*songsKey);
+            } else if (const auto versions = list.find(kVersionInfoKey); versions != list.end()) {
+                m_rest.insert(*versions);
             }
             loaded = true;
         } else {
@@ -67,10 +76,12 @@ void DJAbstractDataLibrary::loadIfNeeded()
                 platform::log("Error: %@", aside.error().description());
         }
     }
-    if (!loaded)
-        createDataBaseFile();
-    if (const auto versions = versionDictionary(); versions && !m_rest.count("versionInfo")) {
-        m_rest["versionInfo"] = *versions;
+    const std::optional<platform::ValueDictionary> versions = versionDictionary();
+    // A new file holds the versions already; one that lacks them gets them with the next write.
+    if (!loaded && createDataBaseFile() && versions)
+        m_rest[kVersionInfoKey] = *versions;
+    if (versions && !m_rest.count(kVersionInfoKey)) {
+        m_rest[kVersionInfoKey] = *versions;
         m_isDirty = true;
     }
     didLoadLibrary();
@@ -82,7 +93,7 @@ bool DJAbstractDataLibrary::createDataBaseFile()
     if (const auto songsKey = topLevelSongsKey())
         list[*songsKey] = platform::ValueDictionary();
     if (const auto versions = versionDictionary())
-        list["versionInfo"] = *versions;
+        list[kVersionInfoKey] = *versions;
     return writeList(list);
 }
 
@@ -152,7 +163,7 @@ void DJAbstractDataLibrary::removeKeyOfSongKey(const std::string& keyPath, const
     didChangeSongKey(songKey);
 }
 
-platform::Value DJAbstractDataLibrary::objectForTrack(QBTrack& track)
+platform::Value DJAbstractDataLibrary::objectForTrack(const QBTrack& track)
 {
     const std::string titleID = track.titleID();
     if (titleID.empty())
@@ -227,9 +238,14 @@ bool DJAbstractDataLibrary::synchronize()
 void DJAbstractDataLibrary::synchronizeAndDeleteLibrary()
 {
     // Unwritten changes stay in memory rather than being lost.
-    if (!synchronize())
-        return;
+    if (synchronize())
+        discardLibrary();
+}
+
+void DJAbstractDataLibrary::discardLibrary()
+{
     m_loaded = false;
+    m_isDirty = false;
     m_songs.clear();
     m_rest.clear();
 }

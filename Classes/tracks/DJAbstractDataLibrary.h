@@ -8,9 +8,10 @@
 class QBTrack;
 
 /// A property-list store of one entry per song, loaded on first use and written atomically
-/// when it changed. A subclass names its file, the key its song entries sit under and the
-/// version dictionary it keeps. A file that cannot be read is kept aside, never overwritten.
-/// The caller serialises the calls (the user store is used on the main thread).
+/// when it changed. A subclass names its file, the key its song entries sit under (or none:
+/// they sit at the root, beside "versionInfo") and the version dictionary it keeps. A file
+/// that cannot be read is kept aside, never overwritten. The caller serialises the calls (the
+/// user store is used on the main thread, the cache of analysis results takes its own lock).
 class DJAbstractDataLibrary {
 public:
     virtual ~DJAbstractDataLibrary() = default;
@@ -34,7 +35,7 @@ public:
     void removeKeyOfSongKey(const std::string& keyPath, const std::string& songKey);
     /// The entry of `track` under its title ID, else its alternate title ID, else its
     /// persistent ID (moved to the title ID); none without a title ID.
-    platform::Value objectForTrack(QBTrack& track);
+    platform::Value objectForTrack(const QBTrack& track);
     /// The entry found first under `keys`; one found under a later key moves to the first
     /// key and the other keys go.
     platform::Value objectForAlternateSongKeys(const std::vector<std::string>& keys);
@@ -65,8 +66,10 @@ protected:
     virtual void didChangeSongKey(const std::string& /*songKey*/) {}
 
     void markDirty() noexcept { m_isDirty = true; }
+    /// Forgets the loaded list and its unwritten changes: the next use reads the file again.
+    void discardLibrary();
     /// A value of the list's root beside the song entries (none when missing), and setting one
-    /// (the store becomes dirty). Only for a store whose entries sit under a key.
+    /// (the store becomes dirty). A store whose entries sit at the root has "versionInfo" alone.
     platform::Value rootValue(const std::string& key);
     void setRootValue(const std::string& key, const platform::Value& value);
 
@@ -79,5 +82,5 @@ private:
     bool m_loaded = false;
     bool m_isDirty = false;
     platform::ValueDictionary m_songs;  // kept apart so a change copies one entry, not all
-    platform::ValueDictionary m_rest;   // the other keys of the root
+    platform::ValueDictionary m_rest;   // the other keys of the root (only "versionInfo" beside root entries)
 };

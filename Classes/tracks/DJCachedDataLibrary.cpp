@@ -4,25 +4,13 @@
 #include "Classes/tracks/DJProcessingUtils.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
-#include "Platform/Foundation/FileManager.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/PropertyList.h"
 
 namespace {
 
-std::string libraryLocation()
-{
-    return platform::ApplicationContainer::dataFolder() + "/Cached Data.plist";
-}
-
-platform::ValueDictionary versionInfo()
-{
-    platform::ValueDictionary versions;
-    for (const std::string& name : DJProcessingUtils::allProcessorClassNames())
-        if (const QBProcessingClass* processorClass = DJProcessingUtils::processorClassNamed(name))
-            versions[std::string(processorClass->analyzeInfoKey)] = processorClass->analyzeInfoVersion;
-    return versions;
-}
+constexpr std::string_view kBpmKey = "bpm";
+constexpr std::string_view kKeyKey = "key";
+constexpr std::string_view kGainKey = "gain";
+constexpr std::string_view kGainRangeKey = "gainRange";
 
 }  // namespace
 
@@ -32,94 +20,104 @@ DJCachedDataLibrary& DJCachedDataLibrary::sharedCachedDataLibrary()
     return *shared;
 }
 
-void DJCachedDataLibrary::loadIfNeeded()
+std::string DJCachedDataLibrary::libraryLocation() const
 {
-    if (_loaded)
+    return platform::ApplicationContainer::dataFolder() + "/Cached Data.plist";
+}
+
+std::optional<platform::ValueDictionary> DJCachedDataLibrary::versionDictionary() const
+{
+    platform::ValueDictionary versions;
+    for (const std::string& name : DJProcessingUtils::allProcessorClassNames())
+        if (const QBProcessingClass* processorClass = DJProcessingUtils::processorClassNamed(name))
+            versions[std::string(processorClass->analyzeInfoKey)] = processorClass->analyzeInfoVersion;
+    return versions;
+}
+
+platform::Value DJCachedDataLibrary::cachedObjectForTrack(const QBTrack& track)
+{
+    const std::lock_guard guard(m_lock);
+    return objectForTrack(track);
+}
+
+platform::Value DJCachedDataLibrary::cachedValueForKeyTrack(std::string_view key, const QBTrack& track)
+{
+    const std::lock_guard guard(m_lock);
+    const platform::Value entry = objectForTrack(track);
+    return entry.isDictionary() ? entry[key] : platform::Value();
+}
+
+void DJCachedDataLibrary::setValueForKeyForTrack(const platform::Value& value, std::string_view key, const QBTrack& track)
+{
+    const std::lock_guard guard(m_lock);
+    platform::Value entry = objectForTrack(track);
+    const std::string titleID = track.titleID();
+    if (!entry.isDictionary())
+        entry = createdIfNotExistingLibraryEntryForSongWithID(titleID);
+    if (!entry.isDictionary() || entry[key] == value)
         return;
-    _loaded = true;
-    _entries.clear();
-    if (platform::FileManager::exists(libraryLocation())) {
-        auto read = platform::PropertyList::readFile(libraryLocation());
-        if (read && read->isDictionary())
-            _entries = read->asDictionary();
-        else
-            platform::log("Error: %@", read ? std::string("not a dictionary") : read.error().description());
-    }
-    if (_entries.find("versionInfo") == _entries.end()) {
-        _entries["versionInfo"] = versionInfo();
-        _dirty = true;
-    }
-}
-
-platform::Value DJCachedDataLibrary::cachedValue(std::string_view key, const QBTrack& track)
-{
-    std::lock_guard guard(_lock);
-    loadIfNeeded();
-    const auto entry = _entries.find(track.titleID());
-    return entry == _entries.end() ? platform::Value() : entry->second[key];
-}
-
-void DJCachedDataLibrary::setCachedValue(platform::Value value, std::string_view key, const QBTrack& track)
-{
-    std::lock_guard guard(_lock);
-    loadIfNeeded();
-    platform::Value& slot = _entries[track.titleID()];
-    platform::ValueDictionary entry = slot.isDictionary() ? slot.asDictionary() : platform::ValueDictionary();
-    entry[std::string(key)] = std::move(value);
-    slot = std::move(entry);
-    _dirty = true;
+    platform::ValueDictionary changed = entry.asDictionary();
+    if (value.isNone())
+        changed.erase(std::string(key));
+    else
+        changed[std::string(key)] = value;
+    setObjectForSongKey(platform::Value(std::move(changed)), titleID);
 }
 
 void DJCachedDataLibrary::setBpmForTrack(float bpm, const QBTrack& track)
 {
-    setCachedValue(bpm, "bpm", track);
+    setValueForKeyForTrack(bpm, kBpmKey, track);
 }
 
 void DJCachedDataLibrary::setKeyForTrack(std::int32_t key, const QBTrack& track)
 {
-    setCachedValue(key, "key", track);
+    setValueForKeyForTrack(key, kKeyKey, track);
+}
+
+void DJCachedDataLibrary::setGainForTrack(float gain, const QBTrack& track)
+{
+    setValueForKeyForTrack(gain, kGainKey, track);
+}
+
+void DJCachedDataLibrary::setGainRangeForTrack(float gainRange, const QBTrack& track)
+{
+    setValueForKeyForTrack(gainRange, kGainRangeKey, track);
 }
 
 platform::Value DJCachedDataLibrary::bpmForTrack(const QBTrack& track)
 {
-    return cachedValue("bpm", track);
+    return cachedValueForKeyTrack(kBpmKey, track);
 }
 
 platform::Value DJCachedDataLibrary::keyForTrack(const QBTrack& track)
 {
-    return cachedValue("key", track);
+    return cachedValueForKeyTrack(kKeyKey, track);
+}
+
+platform::Value DJCachedDataLibrary::gainForTrack(const QBTrack& track)
+{
+    return cachedValueForKeyTrack(kGainKey, track);
+}
+
+platform::Value DJCachedDataLibrary::gainRangeForTrack(const QBTrack& track)
+{
+    return cachedValueForKeyTrack(kGainRangeKey, track);
 }
 
 bool DJCachedDataLibrary::synchronize()
 {
-    std::lock_guard guard(_lock);
-    if (!_loaded || !_dirty)
-        return true;
-    auto bytes = platform::PropertyList::write(_entries, platform::PropertyList::Format::binary);
-    if (!bytes) {
-        platform::log("Error: %@", bytes.error().description());
-        return false;
-    }
-    platform::FileManager::createFolder(platform::ApplicationContainer::dataFolder());
-    if (auto written = platform::FileManager::writeAtomically(*bytes, libraryLocation()); !written) {
-        platform::log("Error: %@", written.error().description());
-        return false;
-    }
-    _dirty = false;
-    ++_writeCount;
-    return true;
+    const std::lock_guard guard(m_lock);
+    return DJAbstractDataLibrary::synchronize();
 }
 
 std::uint64_t DJCachedDataLibrary::writeCount()
 {
-    std::lock_guard guard(_lock);
-    return _writeCount;
+    const std::lock_guard guard(m_lock);
+    return m_writeCount;
 }
 
 void DJCachedDataLibrary::reset()
 {
-    std::lock_guard guard(_lock);
-    _entries.clear();
-    _loaded = false;
-    _dirty = false;
+    const std::lock_guard guard(m_lock);
+    discardLibrary();
 }
