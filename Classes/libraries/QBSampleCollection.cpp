@@ -1,10 +1,13 @@
 #include "Classes/libraries/QBSampleCollection.h"
 
+#include "Classes/libraries/QBRecordingLibrary.h"
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/QBFinderLikeSorting.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/ClassRegistry.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/KeyPath.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PathUtilities.h"
 
@@ -31,6 +34,27 @@ std::string trimmedName(std::string text)
         text = text.substr(first, last - first);
     }
     return text;
+}
+
+// The mix recorder's file, found through the shared model by name: the model's root stands
+// above the samples.
+std::string recordingInProgress()
+{
+    const platform::ClassInfo* model = platform::ClassRegistry::shared().lookup("DJModel", {"DJModel"});
+    const platform::Ref<platform::Object> shared = model ? model->sharedInstance() : nullptr;
+    return shared ? shared->valueForKeyPath(platform::KeyPath("recorder.destinationPath")).toString() : std::string();
+}
+
+// The names a user collection leaves out: the recordings and the file being recorded, as they
+// are when its samples are read.
+std::vector<std::string> recordingNames()
+{
+    std::vector<std::string> names;
+    for (const auto& recording : QBRecordingLibrary::sharedLibrary()->recordings())
+        names.push_back(platform::paths::lastComponent(recording->path()));
+    if (const std::string current = recordingInProgress(); !current.empty())
+        names.push_back(platform::paths::lastComponent(current));
+    return names;
 }
 
 }  // namespace
@@ -83,9 +107,11 @@ const std::vector<platform::Ref<QBSample>>& QBSampleCollection::samples()
     }
     std::sort(names->begin(), names->end(),
               [](const std::string& a, const std::string& b) { return QBFinderLikeSorting::finderLikeCompare(a, b) < 0; });
+    // The bundle holds no recordings.
+    const std::vector<std::string> excluded = m_isBuiltIn ? std::vector<std::string>() : recordingNames();
     for (const std::string& name : *names) {
         if (!hasAudioExtension(name) || platform::FileManager::isFolder(platform::paths::join(m_path, name))) continue;
-        if (std::find(m_excludedNames.begin(), m_excludedNames.end(), name) != m_excludedNames.end()) continue;
+        if (std::find(excluded.begin(), excluded.end(), name) != excluded.end()) continue;
         m_samples->push_back(platform::make<QBSample>(name, this));
     }
     return *m_samples;

@@ -26,10 +26,9 @@ public:
     bool isBuiltIn() const noexcept { return m_isBuiltIn; }
     bool isEnabled() const noexcept { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
-    /// The samples, read on first request, leaving out the names of `excludedNames`' files.
+    /// The samples, read on first request; a user collection leaves out the recordings and the
+    /// file being recorded as they are at that moment.
     const std::vector<platform::Ref<QBSample>>& samples();
-    /// Names the next read leaves out (the recordings and the file being recorded).
-    void setExcludedNames(std::vector<std::string> names) { m_excludedNames = std::move(names); }
     /// Drops a user collection's read list (observers are told).
     void refresh();
 
@@ -43,6 +42,5 @@ private:
     std::string m_path;
     bool m_isBuiltIn;
     bool m_enabled = true;
-    std::vector<std::string> m_excludedNames;
     std::optional<std::vector<platform::Ref<QBSample>>> m_samples;
 };

@@ -1,39 +1,16 @@
 #include "Classes/libraries/QBSampleLibrary.h"
 
-#include "Classes/libraries/QBRecordingLibrary.h"
 #include "Classes/core/QBFinderLikeSorting.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/ClassRegistry.h"
 #include "Platform/Foundation/FileManager.h"
-#include "Platform/Foundation/KeyPath.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PathUtilities.h"
 
 #include <algorithm>
 
 namespace {
-
-// The mix recorder's file, found through the shared model by name: the model's root stands
-// above the samples.
-std::string recordingInProgress()
-{
-    const platform::ClassInfo* model = platform::ClassRegistry::shared().lookup("DJModel", {"DJModel"});
-    const platform::Ref<platform::Object> shared = model ? model->sharedInstance() : nullptr;
-    return shared ? shared->valueForKeyPath(platform::KeyPath("recorder.destinationPath")).toString() : std::string();
-}
-
-// The names a user collection leaves out: the recordings and the file being recorded.
-std::vector<std::string> excludedNames()
-{
-    std::vector<std::string> names;
-    for (const auto& recording : QBRecordingLibrary::sharedLibrary()->recordings())
-        names.push_back(platform::paths::lastComponent(recording->path()));
-    if (const std::string current = recordingInProgress(); !current.empty())
-        names.push_back(platform::paths::lastComponent(current));
-    return names;
-}
 
 bool holdsAudio(const std::string& folder)
 {
@@ -97,8 +74,6 @@ std::vector<platform::Ref<QBSampleCollection>> QBSampleLibrary::collectionsForTy
         cached = type == kBuiltIn
                      ? collectionsAtPathBuiltIn(platform::paths::join(platform::Bundle::main().resourcePath(), "Samples"), true)
                      : collectionsAtPathBuiltIn(platform::ApplicationContainer::documentsFolder(), false);
-        if (type == kUser)
-            for (const auto& collection : *cached) collection->setExcludedNames(excludedNames());
     }
     return *cached;
 }

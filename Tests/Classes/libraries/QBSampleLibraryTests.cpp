@@ -94,6 +94,20 @@ TEST_F(SampleLibraryTest, RecordingsAreNoSamples)
     EXPECT_EQ(sampleNames(*collections[0]), (std::vector<std::string>{"beat.wav"}));
 }
 
+TEST_F(SampleLibraryTest, ARecordingMadeAfterTheCollectionsWereListedIsNoSample)
+{
+    make("take.m4a");
+    make("beat.wav");
+    library->refresh();
+    const auto collections = library->collectionsForType(QBSampleLibrary::kUser);
+    ASSERT_EQ(collections.size(), 1u);
+    // take.m4a is listed as a recording only now, before the collection's samples are read.
+    QBRecordingLibrary::sharedLibrary()->createRecordingsPlistIfNecessary(document("beat.wav"));
+    QBRecordingLibrary::sharedLibrary()->refresh();
+    ASSERT_EQ(QBRecordingLibrary::sharedLibrary()->recordings().size(), 1u);
+    EXPECT_EQ(sampleNames(*collections[0]), (std::vector<std::string>{"beat.wav"}));
+}
+
 TEST_F(SampleLibraryTest, ARenamedSampleMovesItsFileAndThePadsThatPlayIt)
 {
     const std::string old = make("kick.wav");
