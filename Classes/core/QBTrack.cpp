@@ -310,7 +310,11 @@ platform::Value QBTrack::valueForKey(const platform::Key& key)
 {
     if (key.name() == kPersistentIDKey) return persistentID();
     if (key.name() == kNameKey) return name();
-    if (key.name() == kArtistKey) return artist();
+    if (key.name() == kArtistKey) {
+        // A track without an artist answers none, so that no archive stores an empty one.
+        std::string performer = artist();
+        return performer.empty() ? platform::Value() : platform::Value(std::move(performer));
+    }
     return platform::Object::valueForKey(key);
 }
 

@@ -96,8 +96,8 @@ public:
     /// Removes the attribute, telling the key's observers.
     void removeObjectForKey(const std::string& key) override;
 
-    /// "Persistent ID", "Name" and "Artist" answer through their (overridable) getters;
-    /// keys that name no property read the attributes.
+    /// "Persistent ID", "Name" and "Artist" answer through their (overridable) getters ("Artist"
+    /// none when empty); keys that name no property read the attributes.
     platform::Value valueForKey(const platform::Key& key) override;
     platform::Value valueForUndefinedKey(const platform::Key& key) override;
     /// Stores in the attributes, telling the key's observers; none removes the attribute.

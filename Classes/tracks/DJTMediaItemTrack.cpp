@@ -91,7 +91,7 @@ platform::Ref<platform::MediaItem> DJTMediaItemTrack::findMediaItem() const
     if (name.empty()) return nullptr;
     std::vector<platform::MediaPropertyPredicate> filter{
         platform::MediaPropertyPredicate::equal(platform::MediaItem::kPropertyTitle.name(), platform::Value(name))};
-    if (const platform::Value artist = attribute(kArtistKey); artist.isString())
+    if (const platform::Value artist = attribute(kArtistKey); artist.isString() && !artist.asString().empty())
         filter.push_back(platform::MediaPropertyPredicate::equal(platform::MediaItem::kPropertyArtist.name(), artist));
     const platform::Ref<platform::MediaQuery> query = platform::make<platform::MediaQuery>(std::move(filter));
     const platform::MediaItemArray& items = query->items();

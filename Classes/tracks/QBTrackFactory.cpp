@@ -58,6 +58,14 @@ platform::Ref<QBTrack> QBTrackFactory::trackForMediaObject(const platform::Value
 
 platform::Ref<QBTrack> QBTrackFactory::trackForArchive(const platform::ValueDictionary& archive)
 {
+    // Older archives wrote an empty "Artist" for a track without one; restored with it, the
+    // track would look for an item of that empty artist and find none.
+    if (const auto artist = archive.find(QBTrack::kArtistKey);
+        artist != archive.end() && artist->second.isString() && artist->second.asString().empty()) {
+        platform::ValueDictionary withoutArtist = archive;
+        withoutArtist.erase(QBTrack::kArtistKey);
+        return trackForArchive(withoutArtist);
+    }
     if (const auto archived = archive.find(kArchivedObjectKey); archived != archive.end())
         return trackForArchivedObject(archived->second);
     // A bundled track's archive also holds its "Persistent ID", which alone would restore it

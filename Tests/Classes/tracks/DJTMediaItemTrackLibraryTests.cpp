@@ -91,6 +91,34 @@ TEST_F(DJTMediaItemTrackLibraryTest, AnItemMakesATrackWithItsTagsAndItsArchiveHo
     EXPECT_EQ(restored->URL(), sunrise->assetURL());
 }
 
+TEST_F(DJTMediaItemTrackLibraryTest, ATrackWithoutAnArtistIsStoredWithoutOneAndFoundAgainByItsTitle)
+{
+    ASSERT_TRUE(qbtest::TaggedAudioFiles::write(folder.pathOf("Music/Lonely.mp3"), {"Lonely", "", "", "", "", 0, 0}));
+    library->rescan();
+    library->waitUntilIdle();
+    const Ref<platform::MediaItem> lonely = itemTitled("Lonely", "");
+    ASSERT_TRUE(lonely);
+    const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(Value(lonely));
+    ASSERT_TRUE(track);
+    platform::ValueDictionary archive = QBTrackFactory::archivedTrack(*track);
+    EXPECT_FALSE(archive.contains("Artist"));
+    EXPECT_EQ(archive.at("Name"), Value("Lonely"));
+
+    // Stored under a persistent ID the library no longer knows, as written now and as older
+    // archives wrote it (with an empty artist): both find the item by its title.
+    archive["Persistent ID"] = Value("DEAD");
+    platform::ValueDictionary older = archive;
+    older["Artist"] = Value("");
+    for (const platform::ValueDictionary& stored : {archive, older}) {
+        const Ref<QBTrack> restored = QBTrackFactory::trackForMediaObject(Value(stored));
+        ASSERT_TRUE(restored);
+        const auto* item = dynamic_cast<platform::MediaItem*>(restored->mediaObject().get());
+        EXPECT_EQ(item ? item->path() : std::string(), lonely->path()) << stored.contains("Artist");
+        EXPECT_TRUE(restored->isAvailable());
+        EXPECT_FALSE(QBTrackFactory::archivedTrack(*restored).contains("Artist"));
+    }
+}
+
 TEST_F(DJTMediaItemTrackLibraryTest, AMissingItemIsLookedForAgainOnlyOnceTheLibraryChanged)
 {
     const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
