@@ -1,7 +1,8 @@
 #include "Classes/iOS/app/DJTQuickActionsController.h"
 
-#include "Classes/core/QBSingletonController.h"
 #include "Classes/core/Mixer.h"
+#include "Classes/core/QBSingletonController.h"
+#include "Classes/decks/automix/QBAutomixController.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/model/DJModel.h"
@@ -36,8 +37,25 @@ bool DJTQuickActionsController::handleShortcutItem(const std::string& type)
 {
     if (type == kAutomix) {
         const bool wasOn = m_model.automix();
-        m_model.setAutomix(!wasOn);
+        // Through the automix button's own road: it says why automix cannot start.
+        if (const auto automix = QBAutomixController::sharedInstance()) automix->toggleAutomix();
+        else platform::log("Warning: no automix to switch from the quick action");
         if (wasOn && m_model.isAnyTurntablePlaying()) m_midiModel.triggerAction("application.playPause");
+        return true;
+    }
+    if (type == kNextSong) {
+        if (m_model.automix()) {
+            m_midiModel.triggerAction("mixer.transitionActiveToInactive");
+            return true;
+        }
+        const auto automix = QBAutomixController::sharedInstance();
+        const auto deck = m_model.activeTurntable();
+        if (!automix || !deck) {
+            platform::log("Warning: no automix or deck to load the next song on");
+            return true;
+        }
+        automix->loadNextTrackFromLoadingSourceOnTurntable(*deck);
+        if (!deck->isPlaying()) deck->setIsPlaying(true);
         return true;
     }
     if (type == kLoadSong) {

@@ -6,9 +6,12 @@
 class DJModel;
 class QBMidiModel;
 
-/// Carries out the quick action that launched or re-activated the program. A desktop has no
-/// live list of quick actions: its desktop entry offers "Load Song" and "Start Automix" for
-/// good, so no list is rebuilt. Made at launch by the object factory; main thread.
+/// Carries out the quick action that launched or re-activated the program: "Load Song",
+/// "Start Automix" (automix's own switch, which may refuse and say why) and "Next Song" (the
+/// automix transition while automix runs, else the next track of automix's list on the
+/// active deck, started). A desktop has no live list of quick actions: its desktop entry
+/// offers "Load Song" and "Start Automix" for good, so no list is rebuilt. Made at launch by
+/// the object factory; main thread.
 class DJTQuickActionsController : public platform::Object {
     QB_OBJECT(DJTQuickActionsController)
 public:

@@ -9,6 +9,7 @@
 #include "Classes/decks/automix/QBMatchLookupService.h"
 #include "Classes/decks/queue/QBQueueController.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
+#include "Support/AutomixRig.h"
 #include "Support/ListTestTracks.h"
 #include "Support/MainLoopWaiter.h"
 
@@ -35,24 +36,6 @@ namespace {
 using namespace std::chrono_literals;
 using platform::Ref;
 using qbtest::ListTestTrack;
-
-/// The song loader as automix sees it: a track whose name begins "bad" fails to load, any
-/// other loads at once as a 40-second song.
-class FakeSongLoader : public platform::Object, public QBSongLoaderCommands {
-public:
-    bool copyAudioFile(const std::string&) override { return false; }
-    void loadMediaObjectOnTurntableShowingErrors(const platform::Value& item, Turntable& deck, bool) override
-    {
-        const Ref<QBTrack> track(item.as<QBTrack>());
-        if (!track) return;
-        loads.push_back(std::to_string(deck.turntableNumber()) + ":" + track->name());
-        deck.setSongTrack(track);
-        deck.song()->setDuration(40.0f);
-        if (track->name().starts_with("bad")) deck.song()->setLoadingError(true);
-        else deck.song()->setLoadingSuccess(true);
-    }
-    std::vector<std::string> loads;
-};
 
 class QBAutomixControllerTest : public ::testing::Test {
 protected:
@@ -92,7 +75,7 @@ protected:
     Ref<platform::Defaults> defaults = platform::make<platform::Defaults>(folder.pathOf("settings.plist"));
     Ref<DJModel> model = platform::make<DJModel>();
     Ref<qbtest::ListTestArchiver> archiver = platform::make<qbtest::ListTestArchiver>();
-    Ref<FakeSongLoader> loader = platform::make<FakeSongLoader>();
+    Ref<qbtest::ImmediateSongLoader> loader = platform::make<qbtest::ImmediateSongLoader>();
     Ref<QBQueueController> queue = platform::make<QBQueueController>(*model, *defaults, folder.pathOf("Queue.plist"));
     Ref<QBRampController> ramp = platform::make<QBRampController>();
     Ref<QBAutomixController> automix = platform::make<QBAutomixController>(*model, queue.get(), *ramp, *defaults);

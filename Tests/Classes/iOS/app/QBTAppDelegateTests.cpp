@@ -23,9 +23,11 @@
 #include "Platform/UI/Window.h"
 
 #include "Support/AlertViewRecorder.h"
+#include "Support/AutomixRig.h"
 #include "Support/FakeDesktop.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/MainLoopWaiter.h"
+#include "Support/SharedDecks.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -124,15 +126,20 @@ TEST_F(QBTAppDelegateTest, AQuickActionOfTheLaunchIsHandedOverOnTheFirstActivati
         {{platform::ApplicationDelegate::kLaunchOptionsShortcutItemKey, "DJTQuickActionAutomix"}}));
     EXPECT_EQ(delegate->launchedShortcutItem(), "DJTQuickActionAutomix");
     EXPECT_EQ(model->automix(), wasAutomix);
-    // The quick actions controller works on the shared model; this delegate's model is its own.
+    // The quick actions controller works on the shared model and its automix; this delegate's
+    // model is its own.
     DJModel& shared = DJModel::sharedDJModel();
-    const bool sharedBefore = shared.automix();
-    delegate->applicationDidBecomeActive();
-    EXPECT_TRUE(delegate->launchedShortcutItem().empty());
-    EXPECT_EQ(shared.automix(), !sharedBefore);
-    delegate->applicationDidBecomeActive();
-    EXPECT_EQ(shared.automix(), !sharedBefore);
-    shared.setAutomix(sharedBefore);
+    shared.setAutomix(false);
+    {
+        qbtest::AutomixRig automix(shared);
+        automix.queueUp({"A"});
+        delegate->applicationDidBecomeActive();
+        EXPECT_TRUE(delegate->launchedShortcutItem().empty());
+        EXPECT_TRUE(shared.automix());
+        delegate->applicationDidBecomeActive();   // handed over again, it would stop automix
+        EXPECT_TRUE(shared.automix());
+    }
+    qbtest::emptySharedDecks();
 }
 
 TEST_F(QBTAppDelegateTest, StatesPostTheDelegatesNotificationsAfterItsOwnWork)
