@@ -1,9 +1,11 @@
 #include "Classes/midi/QBRemoteCommandController.h"
 
+#include "Classes/decks/automix/QBAutomixController.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/model/DJModel.h"
+#include "Platform/Foundation/Log.h"
 
 #include <algorithm>
 
@@ -84,8 +86,14 @@ platform::RemoteCommandStatus QBRemoteCommandController::handle(const platform::
     case RemoteCommand::play: m_model.activeTurntable()->setIsPlaying(true); break;
     case RemoteCommand::togglePlayPause: m_midiModel.triggerAction("application.playPause"); break;
     case RemoteCommand::nextTrack:
-        // The transition and the automix's loading source come with automix.
-        if (m_model.automix()) m_midiModel.triggerAction("mixer.transitionActiveToInactive");
+        if (m_model.automix()) {
+            m_midiModel.triggerAction("mixer.transitionActiveToInactive");
+        } else if (const auto automix = QBAutomixController::sharedInstance()) {
+            // Answered as taken even when the list has nothing left to load.
+            if (const auto deck = m_model.activeTurntable()) automix->loadNextTrackFromLoadingSourceOnTurntable(*deck);
+        } else {
+            platform::log("Warning: no automix to load the next track from");
+        }
         break;
     case RemoteCommand::previousTrack: m_midiModel.triggerAction("activeTurntable.gotoZero"); break;
     case RemoteCommand::changePlaybackPosition: {

@@ -1,10 +1,13 @@
 #include "Classes/midi/QBRemoteCommandController.h"
 
 #include "Classes/core/Mixer.h"
+#include "Classes/decks/automix/QBAutomixController.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/model/DJModel.h"
+#include "Support/AutomixRig.h"
+
 #include "Platform/Media/RemoteCommandCenter.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +40,8 @@ protected:
     }
 
     platform::Ref<DJModel> model = platform::make<DJModel>();
-    platform::Ref<QBMidiModel> midi = platform::make<QBMidiModel>(*model);
+    platform::Ref<qbtest::RecordingMidiModel> midi = platform::make<qbtest::RecordingMidiModel>(*model);
+    qbtest::AutomixRig automix{*model};
     platform::RemoteCommandCenter center;
     platform::Ref<QBRemoteCommandController> controller;
 };
@@ -94,6 +98,30 @@ TEST_F(QBRemoteCommandControllerTest, PreviousGoesBackToTheStartAndNextIsNeverRe
     EXPECT_EQ(send(RemoteCommand::previousTrack), Status::success);
     EXPECT_FLOAT_EQ(model->activeTurntable()->startPosition(), 0.0f);
     EXPECT_EQ(send(RemoteCommand::seekForward), Status::noActionableNowPlayingItem);   // hold-to-seek stays inside
+}
+
+TEST_F(QBRemoteCommandControllerTest, NextWithAutomixOffLoadsTheNextTrackOfAutomixsListOnTheActiveDeck)
+{
+    automix.automix->setTracks({platform::Value(platform::make<qbtest::ListTestMediaObject>("X")),
+                                platform::Value(platform::make<qbtest::ListTestMediaObject>("Y"))});
+    EXPECT_EQ(send(RemoteCommand::nextTrack), Status::success);
+    EXPECT_EQ(send(RemoteCommand::nextTrack), Status::success);
+    automix.automix->setLoadingSource(1);   // the play queue
+    automix.queueUp({"Q"});
+    EXPECT_EQ(send(RemoteCommand::nextTrack), Status::success);
+    EXPECT_EQ(automix.loader->loads, (std::vector<std::string>{"1:X", "1:Y", "1:Q"}));
+    EXPECT_FALSE(deck(1).isPlaying());
+    EXPECT_TRUE(midi->pressed.empty());
+}
+
+TEST_F(QBRemoteCommandControllerTest, NextWhileAutomixRunsStartsTheTransitionToTheOtherDeck)
+{
+    automix.queueUp({"A", "B", "C"});
+    ASSERT_TRUE(automix.automix->toggleAutomix());
+    const std::vector<std::string> loadedByAutomix = automix.loader->loads;
+    EXPECT_EQ(send(RemoteCommand::nextTrack), Status::success);
+    EXPECT_EQ(midi->pressed, (std::vector<std::string>{"mixer.transitionActiveToInactive"}));
+    EXPECT_EQ(automix.loader->loads, loadedByAutomix);
 }
 
 }  // namespace
