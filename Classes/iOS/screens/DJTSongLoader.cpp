@@ -1,6 +1,7 @@
 #include "Classes/iOS/screens/DJTSongLoader.h"
 
 #include "Classes/core/QBAppUtilities.h"
+#include "Classes/core/QBDeviceInfo.h"
 #include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/Song.h"
@@ -11,6 +12,7 @@
 #include "Classes/tracks/QBAVAssetExporter.h"
 #include "Classes/tracks/QBTrackFactory.h"
 
+#include "Pellucor/sources/KWTiTunesMediaObject.h"
 #include "Pellucor/streaming/KWCSpotifyMediaObject.h"
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
@@ -19,6 +21,7 @@
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PathUtilities.h"
+#include "Platform/Media/MediaItem.h"
 #include "Platform/UI/Pomvelle.h"
 #include "Platform/UI/Pasteboard.h"
 
@@ -55,6 +58,16 @@ std::string newUUIDString()
 std::string pastedAudioFolder()
 {
     return platform::paths::join(platform::ApplicationContainer::temporaryFolder(), DJTSongLoader::kPastedAudioFolder);
+}
+
+// The music-library item behind a track: its media object itself, or the item of the
+// framework's object over one.
+platform::Ref<platform::MediaItem> musicLibraryItemOfTrack(const QBTrack* track)
+{
+    const platform::Ref<platform::Object> object = track ? track->mediaObject() : nullptr;
+    if (auto* item = dynamic_cast<platform::MediaItem*>(object.get())) return platform::Ref<platform::MediaItem>(item);
+    if (auto* libraryObject = dynamic_cast<KWTiTunesMediaObject*>(object.get())) return libraryObject->mediaItem();
+    return nullptr;
 }
 
 bool isStreamingTrack(const QBTrack* track)
@@ -237,13 +250,24 @@ void DJTSongLoader::showLoadingFailedAlertForTrackWithError(const QBTrack* track
 
 void DJTSongLoader::showTrackNotAvailableAlertForTrack(const QBTrack* track)
 {
-    // No item of the device's music library stands behind a track here, so there is no
-    // cloud or copy-protection page to point to.
-    auto alert = platform::make<platform::AlertView>(
-        localized("loadingTrackNotAvailableTitle"),
-        localized(isStreamingTrack(track) ? "spotifyTrackUnavailable" : "loadingTrackFailedNotAvailable"), std::string(),
-        std::vector<std::string>{localized("OK")});
+    std::string title = localized("loadingTrackNotAvailableTitle");
+    std::string message = localized(isStreamingTrack(track) ? "spotifyTrackUnavailable" : "loadingTrackFailedNotAvailable");
+    std::string link;
+    // A music-library item that cannot play is kept in the cloud or protected against
+    // copying: the help page of either says what to do.
+    if (const platform::Ref<platform::MediaItem> item = musicLibraryItemOfTrack(track)) {
+        const bool inTheCloud = item->isCloudItem();
+        title = localized(inTheCloud ? "loadingTrackNotAvailableTitle" : "loadingTrackFailedTitle");
+        message = localized(inTheCloud ? "loadingTrackFailedAssetIsCloudItemMsg" : "loadingTrackFailedAssetNotAvailableMsg");
+        const std::string page =
+            std::string("/quib-") + (QBDeviceInfo::iPad() ? "ipad" : "iphone") + (inTheCloud ? "/icloud" : "/drm");
+        link = QBAppUtilities::taggedURLForURLCampaign(QBAppUtilities::makerWebSite() + page, "faq");
+    }
+    std::string learnMore = link.empty() ? std::string() : localized("Learn more");
+    auto alert = platform::make<platform::AlertView>(std::move(title), std::move(message), std::move(learnMore),
+                                                     std::vector<std::string>{localized("OK")});
     alert->setTag(kNotAvailableAlertTag);
+    if (!link.empty()) alert->setAssociatedValue("url", platform::Value(link));
     showAlert(std::move(alert));
 }
 

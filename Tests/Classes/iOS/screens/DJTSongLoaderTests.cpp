@@ -1,19 +1,25 @@
 #include "Classes/iOS/screens/DJTSongLoader.h"
 
-#include "Classes/libraries/QBRecording.h"
+#include "Classes/core/QBAppUtilities.h"
+#include "Classes/core/QBDeviceInfo.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
+#include "Classes/libraries/QBRecording.h"
 #include "Classes/iOS/screens/QBSongLoader.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/tracks/QBAVAssetExporter.h"
+#include "Classes/tracks/QBTrackFactory.h"
 
+#include "Pellucor/model/KWCMediaSource.h"
+#include "Pellucor/sources/KWTiTunesMediaObject.h"
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Foundation/SystemVersion.h"
 #include "Platform/Media/MediaItem.h"
+#include "Platform/Net/URLOpener.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/AlertView.h"
@@ -36,6 +42,18 @@ using platform::Value;
 namespace {
 
 using RecordingAlertPresenter = qbtest::AlertViewRecorder;
+
+/// A container of its own for the exported copies, put back however the test ends.
+struct ExportContainer {
+    ExportContainer() { platform::ApplicationContainer::setRootOverride(home.path()); }
+    ~ExportContainer()
+    {
+        qbtest::emptySharedDecks();
+        QBAVAssetExporter::forgetRecentExports();
+        platform::ApplicationContainer::setRootOverride({});
+    }
+    qbtest::TemporaryFolder home;
+};
 
 /// Deck 1 of the shared model, audio set up, alerts recorded; every deck empty again after.
 class DJTSongLoaderTest : public ::testing::Test {
@@ -175,6 +193,49 @@ TEST_F(DJTSongLoaderTest, WhatCannotBePlayedGivesTheNotAvailableNotice)
     EXPECT_FALSE(loader().dismissCurrentAlertAnimated(true));
 }
 
+TEST_F(DJTSongLoaderTest, AMusicLibraryItemThatCannotPlayGivesTheNoticeWithItsHelpPage)
+{
+    const ExportContainer container;
+    const platform::SystemVersion::Override oldSystem(900.0);   // library items are exported first
+    platform::MusicLibraryRecord record;
+    record.persistentID = 0x60AE;
+    record.relativePath = "gone.mp3";
+    record.tags.durationSeconds = 1.0;
+    const auto item = platform::make<platform::MediaItem>(record, files.folder().pathOf("gone.mp3"));   // its file went
+    const std::string page = QBAppUtilities::makerWebSite() + (QBDeviceInfo::iPad() ? "/quib-ipad/drm" : "/quib-iphone/drm");
+    std::vector<platform::URL> opened;
+    const platform::URLOpener::Launcher desktop = platform::URLOpener::setLauncher([&](const platform::URL& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const auto expectNoticeWithHelpPage = [&](platform::AlertView& alert) {
+        EXPECT_EQ(alert.tag(), DJTSongLoader::kNotAvailableAlertTag);
+        EXPECT_EQ(alert.title(), "loadingTrackFailedTitle");
+        EXPECT_EQ(alert.message(), "loadingTrackFailedAssetNotAvailableMsg");
+        EXPECT_EQ(alert.cancelButtonTitle(), "Learn more");
+        EXPECT_EQ(alert.otherButtonTitles(), (std::vector<std::string>{"OK"}));
+        const std::string link = alert.associatedValue("url").toString();
+        EXPECT_EQ(link, QBAppUtilities::taggedURLForURLCampaign(page, "faq"));
+        opened.clear();
+        alert.clickButtonAtIndex(alert.cancelButtonIndex());
+        EXPECT_EQ(opened, (std::vector<platform::URL>{platform::URL::fromString(link)}));
+    };
+
+    // The export finds nothing to copy.
+    EXPECT_TRUE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(Value(item), deck(), true));
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return !presenter->shown.empty(); }));
+    ASSERT_EQ(presenter->shown.size(), 1u);
+    expectNoticeWithHelpPage(*presenter->shown.front());
+    // A track over the framework's object of the same item.
+    const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(Value(platform::make<KWTiTunesMediaObject>(item, nullptr)));
+    ASSERT_TRUE(track);
+    presenter->shown.clear();
+    loader().showTrackNotAvailableAlertForTrack(track.get());
+    ASSERT_EQ(presenter->shown.size(), 1u);
+    expectNoticeWithHelpPage(*presenter->shown.front());
+    platform::URLOpener::setLauncher(desktop);
+}
+
 TEST_F(DJTSongLoaderTest, ABundledSoundLoadsFromTheBundleAndAMissingOneGivesTheNotice)
 {
     const std::string kick = "Samples/1 Essentials/Kick.wav";
@@ -249,17 +310,7 @@ TEST_F(DJTSongLoaderTest, PastingWithoutAudioLoadsNothing)
 
 TEST_F(DJTSongLoaderTest, OnAnOldSystemALibraryItemPlaysFromItsExportedCopy)
 {
-    // A container of its own, put back however the test ends.
-    struct Container {
-        Container() { platform::ApplicationContainer::setRootOverride(home.path()); }
-        ~Container()
-        {
-            qbtest::emptySharedDecks();
-            QBAVAssetExporter::forgetRecentExports();
-            platform::ApplicationContainer::setRootOverride({});
-        }
-        qbtest::TemporaryFolder home;
-    } container;
+    const ExportContainer container;
     QBAVAssetExporter::forgetRecentExports();
     const platform::SystemVersion::Override oldSystem(900.0);
     const std::string source = song("library item.wav");
