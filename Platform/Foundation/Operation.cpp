@@ -8,6 +8,27 @@
 
 namespace platform {
 
+namespace {
+
+/// Announces a change of both state flags around `change`: will-change and did-change each
+/// for "isExecuting" and then "isFinished", as observers of either flag expect.
+template <class Update>
+void announcingBothFlags(Operation& operation, Update change)
+{
+    const bool announced = operation.hasObservers();
+    if (announced) {
+        operation.willChangeValueForKey(Operation::kIsExecuting);
+        operation.willChangeValueForKey(Operation::kIsFinished);
+    }
+    change();
+    if (announced) {
+        operation.didChangeValueForKey(Operation::kIsExecuting);
+        operation.didChangeValueForKey(Operation::kIsFinished);
+    }
+}
+
+}  // namespace
+
 struct Operation::State {
     mutable std::mutex lock;
     mutable std::condition_variable finished;
@@ -52,12 +73,10 @@ void Operation::start()
 void Operation::finish()
 {
     if (_finishing.exchange(true, std::memory_order_acq_rel)) return;
-    {
-        const ChangeNotice executing(*this, kIsExecuting);
-        const ChangeNotice finished(*this, kIsFinished);
+    announcingBothFlags(*this, [this] {
         _executing.store(false, std::memory_order_release);
         _finished.store(true, std::memory_order_release);
-    }
+    });
     std::function<void()> completion;
     std::vector<std::function<void()>> handlers;
     {
@@ -80,8 +99,7 @@ void Operation::finish()
 void Operation::markExecuting()
 {
     if (_finishing.load(std::memory_order_acquire) || isExecuting()) return;
-    const ChangeNotice notice(*this, kIsExecuting);
-    _executing.store(true, std::memory_order_release);
+    announcingBothFlags(*this, [this] { _executing.store(true, std::memory_order_release); });
 }
 
 void Operation::cancel()

@@ -62,7 +62,8 @@ protected:
     /// Ends an asynchronous operation (a synchronous one ends by itself). Any thread; once.
     void finish();
     /// Marks an asynchronous operation as executing, for subclasses that report their own
-    /// start; nothing once it has finished. Any thread.
+    /// start, announcing both "isExecuting" and "isFinished" as finishing does; nothing once
+    /// it has finished. Any thread.
     void markExecuting();
 
 private:

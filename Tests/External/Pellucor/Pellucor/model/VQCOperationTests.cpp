@@ -65,9 +65,11 @@ TEST(VQCOperationTest, ObserversHearExecutingAndFinished)
                                                      [&](const Change&) { heard.push_back("isExecuting"); });
     const Observation finished = operation->observe(Operation::kIsFinished.name(), Observe::none,
                                                     [&](const Change&) { heard.push_back("isFinished"); });
+    // Either call announces both flags, the executing one first.
     operation->setExecuting(true);
+    EXPECT_EQ(heard, (std::vector<std::string>{"isExecuting", "isFinished"}));
     operation->setExecuting(false);
-    EXPECT_EQ(heard, (std::vector<std::string>{"isExecuting", "isFinished", "isExecuting"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"isExecuting", "isFinished", "isExecuting", "isFinished"}));
 }
 
 }  // namespace
