@@ -58,6 +58,17 @@ std::string AudioFixtureFiles::encode(const std::string& source, const std::stri
     return std::system(command.c_str()) == 0 ? target : std::string();
 }
 
+std::string AudioFixtureFiles::encodeMp3WithCover(const std::string& source, const std::string& name, int width, int height) const
+{
+    const std::string cover = _folder.pathOf(name + ".cover.png");
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string makeCover =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=blue:s=" + size + " -frames:v 1 '" + cover + "'";
+    if (std::system(makeCover.c_str()) != 0) return {};
+    return encode(source, name,
+                  "-i '" + cover + "' -map 0:a -map 1:v -c:a libmp3lame -c:v png -id3v2_version 3 -disposition:v:0 attached_pic");
+}
+
 std::string AudioFixtureFiles::writeOverlongFragment(const std::string& name) const
 {
     const std::string wav = writeWav("fragments-" + name + ".wav", toneWithClick(8820, 100));

@@ -18,6 +18,9 @@ public:
     /// Encodes `source` into `name` (the extension picks the container) with extra ffmpeg
     /// arguments (codec, bit rate); empty on failure.
     std::string encode(const std::string& source, const std::string& name, const std::string& arguments) const;
+    /// An MP3 of `source` whose tags hold a cover picture of one colour, `width` × `height`
+    /// pixels, in PNG; empty on failure.
+    std::string encodeMp3WithCover(const std::string& source, const std::string& name, int width, int height) const;
     /// A fragmented AAC file ("fragments-" + name, 0.2 s, opens) copied into `name` with its
     /// first fragment's run stating 2^25 + 1 samples, far more than its bytes; empty on failure.
     std::string writeOverlongFragment(const std::string& name) const;

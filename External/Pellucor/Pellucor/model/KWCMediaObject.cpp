@@ -459,6 +459,23 @@ Ref<Image> KWCMediaObject::videoThumbnailImage()
     return nullptr;
 }
 
+Ref<Image> KWCMediaObject::cachedImageElseLoad(const std::string& key, const platform::Key& announced,
+                                               std::function<Ref<Image>()> make)
+{
+    if (Ref<Image> cached = cachedImage(key)) return cached;
+    storeEmptyMarker(key);
+    imageQueue()->addOperation([weak = platform::Weak<KWCMediaObject>(this), key, announced, make = std::move(make)] {
+        if (weak.expired()) return;
+        const Ref<Image> image = make();
+        if (!image || image->isEmpty()) return;
+        imageCache()->setObjectForKey(image, key);
+        platform::mainQueue().async([weak, announced] {
+            if (const auto self = weak.lock()) self->announceChange(announced);
+        });
+    });
+    return nullptr;
+}
+
 void KWCMediaObject::smallImageUseCache(ImageCompletion completion, bool useCache)
 {
     loadImage(ImageSize::small, std::move(completion), useCache);

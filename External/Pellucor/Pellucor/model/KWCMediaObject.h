@@ -175,7 +175,9 @@ public:
     /// thread when a loaded image arrives.
     platform::Ref<platform::Image> smallImage();
     platform::Ref<platform::Image> largeImage();
-    platform::Ref<platform::Image> videoThumbnailImage();
+    /// A picture of the video, at most 340 × 200 (see generateVideoThumbnailImage); a source
+    /// whose objects have a picture of their own may give that instead.
+    virtual platform::Ref<platform::Image> videoThumbnailImage();
     /// Loads the 64 × 64 point image (the cached one with `useCache`); the completion runs on
     /// the main thread, with null when there is none.
     void smallImageUseCache(ImageCompletion completion, bool useCache);
@@ -224,6 +226,12 @@ protected:
 
     /// Tells observers of `key` that it changed, as when a loaded image arrives.
     void announceChange(const platform::Key& key);
+    /// The image cached under `key`; else null, with the empty image cached in its place while
+    /// `make` runs on the image queue (blocking there is fine). What it makes is cached under
+    /// `key` and observers of `announced` are told on the main thread; when it makes nothing the
+    /// empty image stays.
+    platform::Ref<platform::Image> cachedImageElseLoad(const std::string& key, const platform::Key& announced,
+                                                       std::function<platform::Ref<platform::Image>()> make);
     /// The bounds a video picture is fitted into, in pixels: 340 × 200 here.
     virtual std::pair<int, int> videoThumbnailBounds() const { return {kVideoThumbnailMaxWidth, kVideoThumbnailMaxHeight}; }
     /// Called when an accessor finds no attributes at all; a subclass that reads them lazily

@@ -70,3 +70,12 @@ platform::Ref<platform::Image> KWTiTunesMediaObject::artworkImage() const
     if (!item) return nullptr;
     return item->artwork()->imageWithSize({256.0, 256.0});
 }
+
+platform::Ref<platform::Image> KWTiTunesMediaObject::videoThumbnailImage()
+{
+    // The item is immutable: the image queue reads its file without the object.
+    return cachedImageElseLoad(videoThumbnailImageKey(), kVideoThumbnailImage, [item = mediaItem()]() -> platform::Ref<platform::Image> {
+        if (!item) return nullptr;
+        return item->artwork()->imageWithSize({double(kVideoThumbnailMaxWidth), double(kVideoThumbnailMaxHeight)});
+    });
+}

@@ -24,6 +24,10 @@ public:
     bool isAvailable() const override { return URL().isValid(); }
     /// The cover picture, at the largest size the lists show.
     platform::Ref<platform::Image> artworkImage() const override;
+    /// The cover picture fitted into 340 × 200 points, loaded on the image queue like the
+    /// other images (observers of "videoThumbnailImage" are told when it arrives); a song has
+    /// no video picture to take.
+    platform::Ref<platform::Image> videoThumbnailImage() override;
 
     platform::Ref<platform::MediaItem> mediaItem() const;
     void setMediaItem(platform::Ref<platform::MediaItem> item);
