@@ -37,6 +37,28 @@ std::uint64_t countAtOrBelow(const std::vector<std::size_t>& positions, std::uin
     }));
 }
 
+/// Which inserted positions push a position of the list before the insertion one on.
+enum class Pushed : std::uint8_t { byThoseBefore, byThoseAtOrBefore };
+
+/// Where `position` of the list before an insertion lies after it: each inserted position
+/// (ascending, in the new list) before it, or also at it, moves it one on, the earlier ones
+/// first, so several insertions place every old track exactly once.
+std::uint64_t positionAfterInsertion(const std::vector<std::size_t>& inserted, std::uint64_t position, Pushed pushed)
+{
+    for (const std::size_t at : inserted)
+        if (at < position || (pushed == Pushed::byThoseAtOrBefore && at == position)) ++position;
+    return position;
+}
+
+/// Where `position` lies after the track at `from` moved to `to`.
+std::uint64_t positionAfterMove(std::uint64_t position, std::uint64_t from, std::uint64_t to)
+{
+    if (position == from) return to;
+    if (from < position && position <= to) return position - 1;
+    if (to <= position && position < from) return position + 1;
+    return position;
+}
+
 std::uint64_t randomBelow(std::uint64_t n)
 {
     return QBAppUtilities::randomUnsignedInt(static_cast<std::uint32_t>(std::min<std::uint64_t>(n, UINT32_MAX)));
@@ -194,6 +216,10 @@ void QBQueueController::clear()
     m_isDirty = true;
 }
 
+// With a shuffle map the play position counts entries of the map, the shuffled order, not
+// positions of the list: edits renumber the map's entries and leave the count of entries
+// already played as it is.
+
 void QBQueueController::afterInsertion(const std::vector<std::size_t>& positions)
 {
     const std::uint64_t count = countOfTracks();
@@ -201,14 +227,14 @@ void QBQueueController::afterInsertion(const std::vector<std::size_t>& positions
     if (m_nextTrackIndex == kNone) {
         const bool atTheEnd = std::all_of(positions.begin(), positions.end(), [&](std::size_t p) { return p >= count - n; });
         if (shuffle() || atTheEnd) m_nextTrackIndex = count - n;
-    } else {
-        m_nextTrackIndex += countAtOrBelow(positions, m_nextTrackIndex, true);
+    } else if (!m_shuffleMap) {
+        m_nextTrackIndex = positionAfterInsertion(positions, m_nextTrackIndex, Pushed::byThoseBefore);
     }
     if (!m_shuffleMap) return;
-    for (std::uint64_t& entry : *m_shuffleMap) entry += countAtOrBelow(positions, entry, false);
+    for (std::uint64_t& entry : *m_shuffleMap) entry = positionAfterInsertion(positions, entry, Pushed::byThoseAtOrBefore);
+    // The new tracks land at random places among the tracks not yet played.
     const std::uint64_t base = m_nextTrackIndex == kNone ? 0 : m_nextTrackIndex;
     for (const std::size_t position : positions) {
-        // Inserting before the play position could put the base past the map's end.
         const std::uint64_t b = std::min<std::uint64_t>(base, m_shuffleMap->size());
         const std::uint64_t at = b + randomBelow(m_shuffleMap->size() - b);
         m_shuffleMap->insert(m_shuffleMap->begin() + static_cast<std::ptrdiff_t>(at), position);
@@ -217,11 +243,24 @@ void QBQueueController::afterInsertion(const std::vector<std::size_t>& positions
 
 void QBQueueController::afterRemoval(const std::vector<std::size_t>& positions)
 {
-    if (m_nextTrackIndex != kNone) setNextTrackIndex(m_nextTrackIndex - countAtOrBelow(positions, m_nextTrackIndex, true));
+    const auto removed = [&](std::uint64_t position) {
+        return std::find(positions.begin(), positions.end(), position) != positions.end();
+    };
+    if (m_nextTrackIndex != kNone) {
+        std::uint64_t before = 0;
+        if (m_shuffleMap) {
+            const std::uint64_t playedCount = std::min<std::uint64_t>(m_nextTrackIndex, m_shuffleMap->size());
+            const auto played = m_shuffleMap->begin() + static_cast<std::ptrdiff_t>(playedCount);
+            before = static_cast<std::uint64_t>(std::count_if(m_shuffleMap->begin(), played, removed));
+        } else {
+            before = countAtOrBelow(positions, m_nextTrackIndex, true);
+        }
+        setNextTrackIndex(m_nextTrackIndex - before);
+    }
     if (!m_shuffleMap) return;
     std::vector<std::uint64_t> kept;
     for (const std::uint64_t entry : *m_shuffleMap) {
-        if (std::find(positions.begin(), positions.end(), entry) != positions.end()) continue;
+        if (removed(entry)) continue;
         kept.push_back(entry - countAtOrBelow(positions, entry, false));
     }
     *m_shuffleMap = std::move(kept);
@@ -229,15 +268,14 @@ void QBQueueController::afterRemoval(const std::vector<std::size_t>& positions)
 
 void QBQueueController::afterMove(std::size_t from, std::size_t to)
 {
+    if (m_shuffleMap) {
+        for (std::uint64_t& entry : *m_shuffleMap) entry = positionAfterMove(entry, from, to);
+        return;
+    }
     if (m_nextTrackIndex != kNone) {
         if (from < m_nextTrackIndex) --m_nextTrackIndex;
         if (to < m_nextTrackIndex) ++m_nextTrackIndex;
     }
-    if (!m_shuffleMap) return;
-    auto& map = *m_shuffleMap;
-    const auto f = std::find(map.begin(), map.end(), from);
-    const auto t = std::find(map.begin(), map.end(), to);
-    if (f != map.end() && t != map.end()) std::iter_swap(f, t);
 }
 
 // Playing -------------------------------------------------------------------------------------

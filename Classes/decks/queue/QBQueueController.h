@@ -35,12 +35,15 @@ public:
     QBQueueController(platform::WeakInterface<MixingModel> model, platform::Defaults& defaults, std::string path);
     ~QBQueueController() override;
 
+    /// The play position: the list position of the next track, or, while a shuffle map exists,
+    /// how many entries of the shuffled order were played.
     std::uint64_t nextTrackIndex() const noexcept { return m_nextTrackIndex; }
     /// Stores `index` when it names a track, else "none".
     void setNextTrackIndex(std::uint64_t index);
     std::uint64_t lastTrackRemovedIndex() const noexcept { return m_lastTrackRemovedIndex; }
     void setLastTrackRemovedIndex(std::uint64_t index) { m_lastTrackRemovedIndex = index; }
-    /// The shuffled play order (positions in the list), or none.
+    /// The shuffled play order (positions in the list, each once), or none; edits of the list
+    /// keep it the same order of the same tracks.
     const std::optional<std::vector<std::uint64_t>>& shuffleMap() const noexcept { return m_shuffleMap; }
     void setShuffleMap(std::optional<std::vector<std::uint64_t>> map) { m_shuffleMap = std::move(map); }
     bool isDirty() const noexcept { return m_isDirty; }

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -199,6 +202,86 @@ TEST_F(QBQueueControllerTest, InsertionsDuringShuffleLandAmongTheTracksNotYetPla
     EXPECT_NE(std::find(map.begin() + 2, map.end(), 0u), map.end());
     shuffleOn(false);
 }
+
+struct ShuffleEditCase {
+    const char* label;
+    std::function<void(QBQueueController&)> edit;
+    std::optional<std::size_t> insertedAlone;   // where the edit inserts one track, if it does
+};
+
+class QBQueueShuffleEditTest : public QBQueueControllerTest, public ::testing::WithParamInterface<ShuffleEditCase> {};
+
+// Two tracks of six are played shuffled, the list is edited, and the rest is played: the
+// shuffled order stays a permutation of the list, and every track not yet played comes once.
+TEST_P(QBQueueShuffleEditTest, AfterAnEditEveryTrackNotYetPlayedComesExactlyOnce)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        queue = makeQueue();
+        add(*queue, {"A", "B", "C", "D", "E", "F"});
+        shuffleOn(true);
+        queue->resetAutomix();
+        const std::set<std::string> played{popped(*queue), popped(*queue)};
+        const std::vector<std::uint64_t> before = *queue->shuffleMap();
+        const std::uint64_t position = queue->nextTrackIndex();
+
+        GetParam().edit(*queue);
+        ASSERT_TRUE(queue->shuffleMap());
+        const std::vector<std::uint64_t> map = *queue->shuffleMap();
+        std::vector<std::uint64_t> sorted = map;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<std::uint64_t> every(queue->countOfTracks());
+        std::iota(every.begin(), every.end(), 0);
+        ASSERT_EQ(sorted, every);
+        if (const std::optional<std::size_t> at = GetParam().insertedAlone) {
+            // One track: the entries from its position on move one on, and it joins the
+            // tracks not yet played.
+            std::vector<std::uint64_t> renumbered = before;
+            for (std::uint64_t& entry : renumbered) entry += *at <= entry ? 1 : 0;
+            std::vector<std::uint64_t> others = map;
+            const auto inserted = std::find(others.begin(), others.end(), *at);
+            EXPECT_GE(static_cast<std::uint64_t>(inserted - others.begin()), position);
+            others.erase(inserted);
+            EXPECT_EQ(others, renumbered);
+        }
+
+        std::multiset<std::string> rest;
+        for (std::string name = popped(*queue); name != "none"; name = popped(*queue)) rest.insert(name);
+        std::multiset<std::string> notPlayed;
+        for (const std::string& name : names(*queue))
+            if (!played.contains(name)) notPlayed.insert(name);
+        EXPECT_EQ(rest, notPlayed);
+        shuffleOn(false);
+    }
+}
+
+Tracks namedTracks(std::initializer_list<const char*> names)
+{
+    Tracks tracks;
+    for (const char* name : names) tracks.push_back(ListTestTrack::named(name));
+    return tracks;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QBQueueShuffleEditTest,
+    ::testing::Values(
+        ShuffleEditCase{"insertOneFirst", [](QBQueueController& q) { q.insertObjectInTracksAtIndex(*ListTestTrack::named("X"), 0); },
+                        0},
+        ShuffleEditCase{"insertOneInTheMiddle",
+                        [](QBQueueController& q) { q.insertObjectInTracksAtIndex(*ListTestTrack::named("X"), 3); }, 3},
+        ShuffleEditCase{"insertOneLast", [](QBQueueController& q) { q.addTrack(*ListTestTrack::named("X")); }, 6},
+        ShuffleEditCase{"insertThreeInTheMiddle",
+                        [](QBQueueController& q) { q.insertTracksAtIndexes(namedTracks({"X", "Y", "Z"}), {2, 3, 4}); }, std::nullopt},
+        ShuffleEditCase{"insertThreeApart",
+                        [](QBQueueController& q) { q.insertTracksAtIndexes(namedTracks({"X", "Y", "Z"}), {0, 4, 8}); }, std::nullopt},
+        ShuffleEditCase{"insertTwoFirst", [](QBQueueController& q) { q.insertTracksAtIndexes(namedTracks({"X", "Y"}), {0, 1}); },
+                        std::nullopt},
+        ShuffleEditCase{"appendThree", [](QBQueueController& q) { q.addTrackList(namedTracks({"X", "Y", "Z"})); }, std::nullopt},
+        ShuffleEditCase{"removeOne", [](QBQueueController& q) { q.removeObjectFromTracksAtIndex(2); }, std::nullopt},
+        ShuffleEditCase{"removeTwo", [](QBQueueController& q) { q.removeTracksAtIndexes({0, 4}); }, std::nullopt},
+        ShuffleEditCase{"moveTheFirstToTheEnd", [](QBQueueController& q) { q.moveTrackAtIndexToIndex(0, 5); }, std::nullopt},
+        ShuffleEditCase{"moveTheLastToTheFront", [](QBQueueController& q) { q.moveTrackAtIndexToIndex(5, 0); }, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(QBQueueControllerTest, RemoveWhenPlayedTakesTheTrackItGivesAndTheOneTheHistoryRecords)
 {
