@@ -51,6 +51,34 @@ DefaultLibrary& defaultLibrary()
     return *holder;
 }
 
+// The libraries whose scanning thread runs. Never destroyed, like the default's holder.
+struct RunningLibraries {
+    std::mutex lock;
+    std::vector<MediaLibrary*> libraries;
+    bool exited = false;
+};
+
+RunningLibraries& runningLibraries()
+{
+    static RunningLibraries* const running = new RunningLibraries;
+    return *running;
+}
+
+// At exit, stops the scanning of every library still alive (one that something kept, or that
+// is leaked): a scan that went on would read tags with the statics of the readers it uses
+// destroyed behind it. Made before the first scanning thread starts, so it runs before the
+// exit destroys anything made later.
+struct StopScanningAtExit {
+    ~StopScanningAtExit()
+    {
+        RunningLibraries& running = runningLibraries();
+        const std::lock_guard<std::mutex> held(running.lock);
+        running.exited = true;
+        for (MediaLibrary* library : running.libraries) library->stop();
+        running.libraries.clear();
+    }
+};
+
 }  // namespace
 
 const ClassInfo& MediaLibrary::staticClassInfo()
@@ -93,6 +121,17 @@ MediaLibrary::MediaLibrary(Configuration configuration) : _configuration(std::mo
 MediaLibrary::~MediaLibrary()
 {
     {
+        RunningLibraries& running = runningLibraries();
+        const std::lock_guard<std::mutex> held(running.lock);
+        std::erase(running.libraries, this);
+    }
+    stop();
+}
+
+void MediaLibrary::stop()
+{
+    const std::lock_guard<std::mutex> stopping(_stopLock);
+    {
         const std::lock_guard<std::mutex> held(_lock);
         _stopping = true;
     }
@@ -102,6 +141,8 @@ MediaLibrary::~MediaLibrary()
     if (_writer) _writer->skipCheck();
     _thread.reset();
     _watchers.clear();
+    // What the scan queued is written before the writer's thread ends.
+    _writer.reset();
 }
 
 VoidResult MediaLibrary::start()
@@ -123,6 +164,15 @@ VoidResult MediaLibrary::start()
         return writer.error();
     }
     _writer = std::move(*writer);
+    static const StopScanningAtExit stopScanningAtExit;
+    RunningLibraries& running = runningLibraries();
+    const std::lock_guard<std::mutex> held(running.lock);
+    if (running.exited) {
+        // The process is ending: the index stays as it is.
+        stop();
+        return {};
+    }
+    running.libraries.push_back(this);
     _thread = std::make_unique<Thread>("MediaLibrary", [this] { run(); });
     return {};
 }
@@ -140,7 +190,7 @@ std::shared_ptr<const MediaLibraryContents> MediaLibrary::contents()
 {
     std::unique_lock<std::mutex> held(_lock);
     if (!_started) return nullptr;
-    _wake.wait(held, [this] { return _loaded; });
+    _wake.wait(held, [this] { return _loaded || _stopping; });
     return _contents;
 }
 

@@ -70,6 +70,10 @@ public:
     explicit MediaLibrary(Configuration configuration);
     /// Stops the scanning thread (finishing the scan in progress) and the watching.
     ~MediaLibrary() override;
+    /// Stops scanning and watching for good: the scan in progress ends at its next file and
+    /// what it queued is written. The library keeps what it holds. Done at exit for every
+    /// library still alive. Any thread but the scanning one.
+    void stop();
 
     /// Opens the index and starts the scanning thread; again: nothing. An error when no index
     /// can be made; the library is empty then.
@@ -80,7 +84,7 @@ public:
     bool isGeneratingLibraryChangeNotifications() const noexcept { return _generating.load(std::memory_order_acquire) > 0; }
 
     /// What the library holds now; before the first load is done it waits for it. Null when
-    /// the library never started.
+    /// the library never started, or stopped before its first load.
     std::shared_ptr<const MediaLibraryContents> contents();
     /// The records of `roots` whose text holds every word (see MusicLibraryIndexReader).
     Result<std::vector<MusicLibraryRecord>> search(std::string_view text, const std::vector<MusicLibraryRoot>& roots, std::size_t limit = 10000);
@@ -116,7 +120,8 @@ private:
     std::atomic<int> _generating{0};
     std::atomic<bool> _indexing{false};
 
-    std::mutex _lock;  // guards everything below
+    std::mutex _stopLock;  // one stop at a time: the exit's, an owner's, the end's
+    std::mutex _lock;      // guards everything below
     std::condition_variable _wake;
     std::shared_ptr<const MediaLibraryContents> _contents;
     bool _started = false;

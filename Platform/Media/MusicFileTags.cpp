@@ -37,10 +37,12 @@ public:
     void printMessage(const TagLib::String&) override {}
 };
 
+// The statics the readers use are never destroyed: a scan may still read while the process
+// exits.
 void silenceTagLib()
 {
-    static SilentListener listener;
-    static const bool installed = (TagLib::setDebugListener(&listener), true);
+    static SilentListener* const listener = new SilentListener;
+    static const bool installed = (TagLib::setDebugListener(listener), true);
     (void)installed;
 }
 
@@ -129,7 +131,7 @@ bool knownToTagLib(const std::string& path)
 {
     const std::size_t slash = path.rfind('/'), dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-    static const TagLib::StringList extensions = TagLib::FileRef::defaultFileExtensions();
+    static const TagLib::StringList& extensions = *new TagLib::StringList(TagLib::FileRef::defaultFileExtensions());
     return extensions.contains(TagLib::String(lowered(path.substr(dot + 1)), TagLib::String::UTF8));
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/Media/MediaLibrary.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Thread.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaPlaylist.h"
 #include "Platform/Media/MediaQuery.h"
@@ -12,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <thread>
 
 #include <unistd.h>
@@ -235,6 +239,54 @@ TEST_F(MediaLibraryTest, WorkAskingForTheDefaultLibraryDuringTheExitGetsNone)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "none during the exit");
+}
+
+// Whether a thread of this process carries the kernel name our thread of `className` gets.
+bool threadRunsFor(std::string_view className)
+{
+    const std::string name = Thread::kernelNameFor(Thread::nameForClass(className));
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string running;
+        if (std::getline(comm, running) && running == name) return true;
+    }
+    return false;
+}
+
+// A library that something still holds when the process exits stops scanning first: a scan
+// that went on would read tags while the exit destroys what the readers use. In a child
+// process; a handler registered before the library starts runs after the library's own and
+// looks for its threads.
+TEST_F(MediaLibraryTest, ALibraryStillAliveAtTheExitHasStoppedItsThreadsBeforeTheExitGoesOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int index = 0; index < 40; ++index) tagged("song " + std::to_string(index) + ".mp3", {"Song", "Ana", "", "", "", 0, 0});
+    EXPECT_EXIT(
+        {
+            ::alarm(60);
+            std::atexit([] {
+                for (const char* className : {"MediaLibrary", "MusicLibraryIndexWriter"}) {
+                    if (threadRunsFor(className)) {
+                        std::fprintf(stderr, "%s still runs during the exit\n", className);
+                        std::_Exit(1);
+                    }
+                }
+                std::fputs("stopped before the exit\n", stderr);
+            });
+            // Kept for good, as by an object nobody releases; a scan runs when the exit begins.
+            const auto* kept =
+                new Ref<MediaLibrary>(make<MediaLibrary>(MediaLibrary::Configuration{music, documents, folder.pathOf("index.sqlite")}));
+            if (!(*kept)->start()) std::_Exit(2);
+            (*kept)->rescan();
+            // Both threads name themselves as they begin.
+            for (int wait = 0; !(threadRunsFor("MediaLibrary") && threadRunsFor("MusicLibraryIndexWriter")); ++wait) {
+                if (wait == 1000) std::_Exit(3);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "stopped before the exit");
 }
 
 TEST(MediaLibraryConfigurationTest, TakesTheMusicFolderFromTheUsersDirectories)
