@@ -89,19 +89,40 @@ std::vector<ByteRange> findLinks(const ByteSource& source, std::int64_t size)
     return links;
 }
 
+// The bytes of an opened file. A regular file is read at any position; anything else (a
+// pipe, a character device) is read straight through, once: it cannot go back, and a read
+// ahead of where it stands passes over the bytes between.
 struct FileBytes {
     int descriptor = -1;
-    std::int64_t size = -1;
+    std::int64_t size = -1;        // -1: not a regular file
+    std::int64_t streamed = 0;     // bytes read so far from a file that is not regular
 
     static std::int64_t read(void* context, std::int64_t position, void* buffer, std::int64_t count)
     {
-        const auto& file = *static_cast<FileBytes*>(context);
+        auto& file = *static_cast<FileBytes*>(context);
+        if (file.size >= 0) return retried([&] { return ::pread(file.descriptor, buffer, std::size_t(count), off_t(position)); });
+        if (position < file.streamed) return -1;
+        std::array<std::uint8_t, 4096> passed{};
+        while (file.streamed < position) {
+            const auto skip = std::size_t(std::min<std::int64_t>(std::int64_t(passed.size()), position - file.streamed));
+            const ssize_t got = retried([&] { return ::read(file.descriptor, passed.data(), skip); });
+            if (got <= 0) return got;
+            file.streamed += got;
+        }
+        const ssize_t got = retried([&] { return ::read(file.descriptor, buffer, std::size_t(count)); });
+        if (got > 0) file.streamed += got;
+        return got;
+    }
+    static std::int64_t sizeOf(void* context) { return static_cast<FileBytes*>(context)->size; }
+
+    template <class Call>
+    static ssize_t retried(Call call)
+    {
         for (;;) {
-            const ssize_t got = ::pread(file.descriptor, buffer, std::size_t(count), off_t(position));
+            const ssize_t got = call();
             if (got >= 0 || errno != EINTR) return got;
         }
     }
-    static std::int64_t sizeOf(void* context) { return static_cast<FileBytes*>(context)->size; }
 };
 
 Error openingError(std::int64_t code, const std::string& name, const std::string& reason)
