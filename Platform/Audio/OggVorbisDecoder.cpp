@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/AudioFileDecoder.h"
+#include "Platform/Audio/OggPages.h"
 #include "Platform/Audio/StreamFormat.h"
 #include "Platform/Foundation/Log.h"
 
@@ -20,71 +21,24 @@ namespace platform {
 
 namespace {
 
-// Bytes before the first page that are searched for it (a foreign tag in front).
-constexpr std::int64_t kMaxLeadingBytes = 1 << 20;
-constexpr std::size_t kPageHeaderBytes = 27;
-constexpr std::uint8_t kBeginningOfStream = 0x02;
-
 struct ByteRange {
     std::int64_t start = 0;
     std::int64_t end = 0;
 };
 
-// Reads exactly `count` bytes at `position`; false when the source has fewer.
-bool readFully(const ByteSource& source, std::int64_t position, void* buffer, std::int64_t count)
-{
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    while (count > 0) {
-        const std::int64_t read = source.read(source.context, position, bytes, count);
-        if (read <= 0) return false;
-        position += read;
-        bytes += read;
-        count -= read;
-    }
-    return true;
-}
-
-// The position of the next capture pattern "OggS" in [from, limit), or -1.
-std::int64_t findCapture(const ByteSource& source, std::int64_t from, std::int64_t limit)
-{
-    std::array<std::uint8_t, 65536> block{};
-    while (from + 4 <= limit) {
-        const auto count = std::min<std::int64_t>(std::int64_t(block.size()), limit - from);
-        const std::int64_t read = source.read(source.context, from, block.data(), count);
-        if (read < 4) return -1;
-        for (std::int64_t i = 0; i + 4 <= read; ++i)
-            if (std::memcmp(block.data() + i, "OggS", 4) == 0) return from + i;
-        from += read - 3;
-    }
-    return -1;
-}
-
 // The links of a chained stream: each begins with a run of pages that begin logical streams
-// and ends where the next such run begins. Bytes between pages are passed over.
+// and ends where the next such run begins.
 std::vector<ByteRange> findLinks(const ByteSource& source, std::int64_t size)
 {
     std::vector<ByteRange> links;
-    std::int64_t position = findCapture(source, 0, std::min(size, kMaxLeadingBytes));
+    OggPages pages(source, size);
     bool previousBegins = false;
-    std::array<std::uint8_t, kPageHeaderBytes + 255> header{};
-    while (position >= 0 && position + std::int64_t(kPageHeaderBytes) <= size) {
-        if (!readFully(source, position, header.data(), kPageHeaderBytes)) break;
-        const std::size_t segments = header[26];
-        if (std::memcmp(header.data(), "OggS", 4) != 0 || header[4] != 0 ||
-            !readFully(source, position + std::int64_t(kPageHeaderBytes), header.data() + kPageHeaderBytes,
-                       std::int64_t(segments))) {
-            position = findCapture(source, position + 1, size);
-            continue;
+    while (const std::optional<OggPages::Page> page = pages.next()) {
+        if (page->beginsStream && !previousBegins) {
+            if (!links.empty()) links.back().end = page->position;
+            links.push_back({page->position, size});
         }
-        std::int64_t body = 0;
-        for (std::size_t i = 0; i < segments; ++i) body += header[kPageHeaderBytes + i];
-        const bool begins = (header[5] & kBeginningOfStream) != 0;
-        if (begins && !previousBegins) {
-            if (!links.empty()) links.back().end = position;
-            links.push_back({position, size});
-        }
-        previousBegins = begins;
-        position += std::int64_t(kPageHeaderBytes + segments) + body;
+        previousBegins = page->beginsStream;
     }
     return links;
 }
