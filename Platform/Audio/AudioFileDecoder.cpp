@@ -704,7 +704,7 @@ Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::open(const std::stri
 
 Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::openTrack(const std::string& path, int track)
 {
-    ffmpeg::quietLog();
+    ffmpeg::prepare();
     auto impl = std::make_unique<Impl>();
     impl->name = path;
     auto opened = Impl::openOn(std::move(impl), path.c_str(), nullptr, track);
@@ -727,7 +727,7 @@ Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::openTrack(const Byte
 auto AudioFileDecoder::Impl::openSource(const ByteSource& source, const std::string& name, const char* container,
                                         int track) -> Result<std::unique_ptr<AudioFileDecoder>>
 {
-    ffmpeg::quietLog();
+    ffmpeg::prepare();
     if (!source.read) return Error("audio", 0, "No data to read for " + name);
     const AVInputFormat* input = container ? av_find_input_format(container) : nullptr;
     if (container && !input) return Error("audio", 0, std::string("No reader for the container ") + container);

@@ -206,7 +206,7 @@ struct AudioFileWriter::Impl {
 
     VoidResult open()
     {
-        ffmpeg::quietLog();
+        ffmpeg::prepare();
         if (VoidResult created = createFile(); !created) return created;
         const AVOutputFormat* muxer = av_guess_format(spec.muxer, nullptr, nullptr);
         const AVCodec* encoder = avcodec_find_encoder(spec.codec);
