@@ -100,8 +100,8 @@ struct AudioFileDecoder::Impl {
     bool endsAtLength = false;                // the stated length is exact: it, not the codec, ends the sound
     std::int64_t length = 0;
     std::int64_t firstPacketTimestamp = AV_NOPTS_VALUE;   // where a seek to the start must land
-    // Vorbis whose pages state no usable granule position (a known encoder fault writes 0 or
-    // less on every page): the packets were counted instead, and a seek starts at a page.
+    // Vorbis whose pages state no usable granule positions (see hasUsableGranules): the
+    // packets were counted instead, and a seek starts at a page.
     struct PageStart {
         std::int64_t byte = 0;    // where the page begins in the file
         std::int64_t frame = 0;   // the first frame a decoder fed from this page delivers
@@ -561,10 +561,11 @@ auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url,
     return Result<std::unique_ptr<Impl>>(std::move(impl));
 }
 
-// Whether the stream's positions can be taken from its time stamps: not so for Vorbis in a
-// file whose last granule position gives no length (0 or less on every page, an encoder
-// fault that other players pass over by counting what they decode). A stream read straight
-// through cannot be counted ahead and keeps what the demuxer makes of it.
+// Whether the stream's length and positions can be taken from its time stamps: not so for
+// Vorbis whose pages state granule positions of 0 or less where audio packets end, or
+// positions that go back (an encoder fault that other players pass over by counting what they
+// decode). A stream read straight through cannot be counted ahead and keeps what the demuxer
+// makes of it.
 bool AudioFileDecoder::Impl::hasUsableGranules() const
 {
     if (stream->codecpar->codec_id != AV_CODEC_ID_VORBIS || std::strcmp(format->iformat->name, "ogg") != 0) return true;
