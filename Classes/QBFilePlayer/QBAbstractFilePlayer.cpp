@@ -500,17 +500,18 @@ bool QBAbstractFilePlayer::isLoopRegionInRingBuffer(const LoopRange& range) cons
 void QBAbstractFilePlayer::setStartFrame(std::int64_t frame)
 {
     if (frame < 0 || !fileLoaded() || frame > duration()) return;
-    m_playbackStatusMainThread.mStartFrame = frame;
-    ++m_playbackStatusMainThread.mChangeStartFrameFlag;
-    publishMainStatus();
     if (!m_playbackStatusMainThread.mIsPlaying) {
         // Stopped: the position reads the target at once, and the render thread leaves it be
-        // until the feeder has moved the ring buffer there.
+        // until the feeder has moved the ring buffer there. Blocked before the request goes
+        // out, so that the feeder's carrying it out always ends the block.
         const std::lock_guard lock(m_readingLock);
         m_currentFrame.store(frame, std::memory_order_release);
         m_currentFrameOnNextCycle.store(frame, std::memory_order_release);
         m_blockCurrentTimeUpdateOnRenderThread.store(true, std::memory_order_release);
     }
+    m_playbackStatusMainThread.mStartFrame = frame;
+    ++m_playbackStatusMainThread.mChangeStartFrameFlag;
+    publishMainStatus();
     runThread();
 }
 

@@ -208,9 +208,14 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
         ring.advanceReadOffsetByNumFrames(std::uint32_t(skip < 0 ? -skip : skip), skip < 0);
     }
 
-    if (!playing || ((mask & PlaybackStatus::kIsPlaying) &&
-                     (mask & (PlaybackStatus::kChangeStartFrame | PlaybackStatus::kChangeOffset)))) {
-        if (!m_blockCurrentTimeUpdateOnRenderThread.load(std::memory_order_acquire)) {
+    // A jump of the stopped deck that the feeder has not carried out yet: the ring buffer
+    // still stands where the deck stood, so a start right after it (forwards or in reverse)
+    // reads nothing there, finds no end of the file there and keeps the jump's target as the
+    // position until the feeder has moved.
+    const bool stoppedJumpPending = m_blockCurrentTimeUpdateOnRenderThread.load(std::memory_order_acquire);
+    if (!playing || stoppedJumpPending ||
+        ((mask & PlaybackStatus::kIsPlaying) && (mask & (PlaybackStatus::kChangeStartFrame | PlaybackStatus::kChangeOffset)))) {
+        if (!stoppedJumpPending) {
             const std::int64_t position = ring.currentFilePositionOfReadOffset();
             m_currentFrame.store(position, std::memory_order_release);
             m_currentFrameOnNextCycle.store(position, std::memory_order_release);

@@ -1,5 +1,18 @@
 #include "Classes/audio/QBAudioMixer.h"
 
+#include "Classes/DJAudioUnits/QBAudioRenderer.h"
+#include "Platform/Foundation/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::uint32_t kMeteredChannels = 2;
+
+}  // namespace
+
 const platform::ClassInfo& QBAudioMixer::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<QBAudioMixer>("QBAudioMixer", platform::Object::staticClassInfo());
@@ -13,8 +26,11 @@ QBAudioMixer::QBAudioMixer(std::uint32_t inputBusCount, std::uint32_t inputChann
       m_outputChannelCount(outputChannelCount),
       m_maxFramesToRender(maxFramesToRender),
       m_inputEnabled(inputBusCount, true),
-      m_volumeMatrix(std::size_t(rows()) * columns(), 0.0f)
+      m_volumeMatrix(std::size_t(rows()) * columns(), 0.0f),
+      m_meterAmplitudes(std::make_unique<platform::LevelMeter[]>(std::size_t(inputBusCount) * kMeteredChannels)),
+      m_enableMetering(std::make_unique<std::atomic<bool>[]>(inputBusCount))
 {
+    for (std::uint32_t bus = 0; bus < m_inputBusCount; ++bus) m_enableMetering[bus].store(false, std::memory_order_relaxed);
     setDefaultVolumeMatrix();
 }
 
@@ -92,4 +108,39 @@ float QBAudioMixer::inputVolumeAtInputBusChannel(std::uint32_t bus, std::uint32_
 float QBAudioMixer::outputVolumeAtOutput(std::uint32_t output) const
 {
     return output < m_outputChannelCount ? m_volumeMatrix[std::size_t(rows() - 1) * columns() + output] : 0.0f;
+}
+
+void QBAudioMixer::setMeteringEnabledOnBus(bool enabled, std::uint32_t bus) noexcept
+{
+    if (bus >= m_inputBusCount) return;
+    m_enableMetering[bus].store(enabled, std::memory_order_release);
+    if (!enabled)
+        for (std::uint32_t channel = 0; channel < kMeteredChannels; ++channel)
+            m_meterAmplitudes[bus * kMeteredChannels + channel].reset();
+}
+
+float QBAudioMixer::currentMeteringValueForChannelOnBus(std::uint32_t channel, std::uint32_t bus) const
+{
+    if (bus >= m_inputBusCount) throw std::invalid_argument(platform::format("Bus %u out of bounds %u", bus, m_inputBusCount));
+    if (channel >= kMeteredChannels)
+        throw std::invalid_argument(platform::format("Channel %u out of bounds %u", channel, kMeteredChannels));
+    if (!m_enableMetering[bus].load(std::memory_order_acquire)) return 0.0f;
+    const float decibels = m_meterAmplitudes[bus * kMeteredChannels + channel].averagePowerDecibels();
+    return decibels <= platform::LevelMeter::kFloorDecibels ? 0.0f : std::pow(10.0f, 0.05f * decibels);
+}
+
+void QBAudioMixer::measureInputs(QBAudioRenderer& renderer, std::uint32_t frames) noexcept
+{
+    const std::uint32_t buses = std::min(m_inputBusCount, renderer.inputBusCount());
+    const std::uint32_t measured = std::min(frames, QBAudioRenderer::kBusFrames);
+    for (std::uint32_t bus = 0; bus < buses; ++bus) {
+        if (!m_enableMetering[bus].load(std::memory_order_acquire)) continue;
+        const platform::AudioBuffers& input = renderer.inputBufferList(bus);
+        const bool silent = renderer.inputIsSilence(bus);
+        for (std::uint32_t channel = 0; channel < kMeteredChannels; ++channel) {
+            platform::LevelMeter& meter = m_meterAmplitudes[bus * kMeteredChannels + channel];
+            if (silent || channel >= input.count()) meter.reset();
+            else meter.measure(input.channel(channel), measured);
+        }
+    }
 }

@@ -1,17 +1,24 @@
 #pragma once
 #include "Classes/audio/AudioMatrixMixer.h"
 
+#include "Platform/Audio/LevelMeter.h"
+#include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Object.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class QBAudioRenderer;
 
 /// A software holder of matrix-mixer levels: the same level array as the graph's matrix
 /// unit, (input channels + 1) rows by (output channels + 1) columns, row by row; an input
 /// bus b's channel c is input channel c + b × channels per bus. Each row's last column is
 /// the input channel's volume, the last row holds the output volumes and its last element
-/// the master volume. It renders nothing itself: the renderer sampler keeps its volume here.
-/// Main thread.
+/// the master volume. It mixes nothing itself: the renderer sampler keeps its volume here.
+/// Each bus can be metered: the render thread measures the buses the renderer pulled and
+/// publishes each channel's level, which any thread reads. Levels on the main thread.
 class QBAudioMixer : public platform::Object, public AudioMatrixMixer {
     QB_OBJECT(QBAudioMixer)
 public:
@@ -41,6 +48,17 @@ public:
     /// Nothing to hand over: the levels are read where they are kept.
     void applyVolumes() override {}
 
+    /// Turns the meter of `bus` on or off (off forgets its reading); a bus past the count is
+    /// ignored. Any thread.
+    void setMeteringEnabledOnBus(bool enabled, std::uint32_t bus) noexcept;
+    /// The level of `channel` (0 left, 1 right) of `bus` in the last metered cycle, as the
+    /// amplitude of its average power: 0 for silence and while the bus is not metered. Any
+    /// thread. Throws std::invalid_argument for a bus past the count or a channel above 1.
+    float currentMeteringValueForChannelOnBus(std::uint32_t channel, std::uint32_t bus) const;
+    /// Measures the metered buses as `renderer`'s last pass of `frames` frames left them.
+    /// Render thread, right after the renderer's renderInputs; allocates nothing, never waits.
+    QB_REALTIME void measureInputs(QBAudioRenderer& renderer, std::uint32_t frames) noexcept;
+
     bool isInputEnabled(std::uint32_t bus) const noexcept { return bus < m_inputBusCount && m_inputEnabled[bus]; }
     float inputVolumeAtInputBusChannel(std::uint32_t bus, std::uint32_t channel) const;
     float outputVolumeAtOutput(std::uint32_t output) const;
@@ -60,4 +78,7 @@ private:
     const std::uint32_t m_maxFramesToRender;
     std::vector<bool> m_inputEnabled;
     std::vector<float> m_volumeMatrix;
+    /// Two per bus, left and right; written by the render thread.
+    std::unique_ptr<platform::LevelMeter[]> m_meterAmplitudes;
+    std::unique_ptr<std::atomic<bool>[]> m_enableMetering;
 };

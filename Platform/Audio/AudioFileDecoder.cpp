@@ -2,12 +2,14 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/Mp3InfoTag.h"
+#include "Platform/Audio/OggPages.h"
 #include "Platform/Audio/SampleRateConverter.h"
 #include "Platform/Media/FFmpegLibrary.h"
 #include "Platform/Foundation/Log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/vorbis_parser.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
@@ -41,6 +43,19 @@ constexpr std::int64_t kMp3DecoderDelay = 529;
 // Positions beyond this many frames (46 years at the highest rate) are taken for unknown,
 // so that timestamp arithmetic never overflows.
 constexpr std::int64_t kMaxFrames = std::int64_t(1) << 50;
+
+// Random access to the bytes FFmpeg reads, for the readers of our own that look at them too;
+// the caller puts FFmpeg's position back.
+ByteSource byteSourceOf(AVIOContext* io)
+{
+    return {[](void* context, std::int64_t position, void* buffer, std::int64_t count) -> std::int64_t {
+                auto* bytes = static_cast<AVIOContext*>(context);
+                if (avio_seek(bytes, position, SEEK_SET) < 0) return -1;
+                const int read = avio_read(bytes, static_cast<unsigned char*>(buffer), int(std::min<std::int64_t>(count, INT_MAX)));
+                return read == AVERROR_EOF ? 0 : read;
+            },
+            nullptr, io};
+}
 
 bool isBounded(int sampleRate, int channels)
 {
@@ -85,6 +100,13 @@ struct AudioFileDecoder::Impl {
     bool endsAtLength = false;                // the stated length is exact: it, not the codec, ends the sound
     std::int64_t length = 0;
     std::int64_t firstPacketTimestamp = AV_NOPTS_VALUE;   // where a seek to the start must land
+    // Vorbis whose pages state no usable granule positions (see hasUsableGranules): the
+    // packets were counted instead, and a seek starts at a page.
+    struct PageStart {
+        std::int64_t byte = 0;    // where the page begins in the file
+        std::int64_t frame = 0;   // the first frame a decoder fed from this page delivers
+    };
+    std::vector<PageStart> countedPages;
 
     std::vector<std::vector<float>> fifo;
     std::size_t fifoStart = 0;
@@ -398,6 +420,8 @@ struct AudioFileDecoder::Impl {
     static auto openSource(const ByteSource& source, const std::string& name, const char* container, int track)
         -> Result<std::unique_ptr<AudioFileDecoder>>;
     int findStream(int track, const AVCodec** decoder) const;
+    bool hasUsableGranules() const;
+    Error countVorbisPackets();
     Error checkLength();
     void takeExactLength();
     void takeMp3InfoTag();
@@ -406,6 +430,7 @@ struct AudioFileDecoder::Impl {
     // first packet near the start: codecs with priming (AAC) need it for the first real samples.
     bool seekFrom(std::int64_t target, std::int64_t preroll)
     {
+        if (!countedPages.empty()) return seekToCountedPage(target);
         const bool fromStart = target <= preroll || countsFromStart;
         const std::int64_t from = std::max<std::int64_t>(0, target - preroll) + originSamples;
         std::int64_t timestamp = av_rescale_q(from, AVRational{1, int(fileRate)}, stream->time_base);
@@ -417,6 +442,20 @@ struct AudioFileDecoder::Impl {
         nextSample = fromStart ? 0 : target - preroll;
         seekPreroll = preroll;
         landingUnknown = !fromStart;
+        return true;
+    }
+
+    // Counted Vorbis: from the last page whose first delivered frame lies at or before the
+    // target; a decoder that starts on a page delivers nothing for its first packet, whose
+    // second half it needs to complete the next one, so no further pre-roll is needed.
+    bool seekToCountedPage(std::int64_t target)
+    {
+        const auto after = std::upper_bound(countedPages.begin(), countedPages.end(), target,
+                                            [](std::int64_t frame, const PageStart& page) { return frame < page.frame; });
+        const PageStart& page = after == countedPages.begin() ? countedPages.front() : *std::prev(after);
+        if (av_seek_frame(format, stream->index, page.byte, AVSEEK_FLAG_BYTE) < 0) return false;
+        restartAt(target);
+        nextSample = page.frame;
         return true;
     }
 
@@ -487,7 +526,9 @@ auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url,
     impl->fileRate = parameters.sample_rate;
     impl->fileChannels = std::uint32_t(parameters.ch_layout.nb_channels);
     if (impl->stream->start_time != AV_NOPTS_VALUE) impl->originSamples = impl->sampleOf(impl->stream->start_time);
-    if (impl->stream->duration != AV_NOPTS_VALUE && impl->stream->duration > 0)
+    if (!impl->hasUsableGranules()) {
+        if (Error error = impl->countVorbisPackets(); !error.description().empty()) return error;
+    } else if (impl->stream->duration != AV_NOPTS_VALUE && impl->stream->duration > 0)
         impl->length = std::max<std::int64_t>(0, impl->sampleOf(impl->stream->duration) - impl->originSamples);
     else if (impl->format->duration != AV_NOPTS_VALUE && impl->format->duration > 0)
         impl->length = std::min(kMaxFrames, av_rescale_q(impl->format->duration, AVRational{1, AV_TIME_BASE},
@@ -520,6 +561,87 @@ auto AudioFileDecoder::Impl::openOn(std::unique_ptr<Impl> impl, const char* url,
     return Result<std::unique_ptr<Impl>>(std::move(impl));
 }
 
+// Whether the stream's length and positions can be taken from its time stamps: not so for
+// Vorbis whose pages state granule positions of 0 or less where audio packets end, or
+// positions that go back (an encoder fault that other players pass over by counting what they
+// decode). A stream read straight through cannot be counted ahead and keeps what the demuxer
+// makes of it.
+bool AudioFileDecoder::Impl::hasUsableGranules() const
+{
+    if (stream->codecpar->codec_id != AV_CODEC_ID_VORBIS || std::strcmp(format->iformat->name, "ogg") != 0) return true;
+    AVIOContext* bytes = format->pb;
+    const std::int64_t size = bytes && (bytes->seekable & AVIO_SEEKABLE_NORMAL) ? avio_size(bytes) : -1;
+    if (size <= 0) return true;
+    const std::int64_t resumeAt = avio_tell(bytes);
+    // Every page of the Vorbis stream on which an audio packet after the first ends states a
+    // position above 0 and not below the one before (the first completes nothing).
+    constexpr std::uint32_t kHeaderPackets = 3;
+    static constexpr std::uint8_t kIdentification[] = {1, 'v', 'o', 'r', 'b', 'i', 's'};
+    const ByteSource source = byteSourceOf(bytes);
+    OggPages pages(source, size);
+    std::optional<std::uint32_t> serial;
+    std::uint32_t packetsEnded = 0;
+    std::int64_t previous = 0;
+    bool usable = true;
+    while (const std::optional<OggPages::Page> page = pages.next()) {
+        if (!serial && page->beginsStream) {
+            std::uint8_t start[sizeof kIdentification] = {};
+            if (source.read(source.context, page->body, start, sizeof start) == std::int64_t(sizeof start) &&
+                std::memcmp(start, kIdentification, sizeof start) == 0)
+                serial = page->serial;
+        }
+        if (!serial || page->serial != *serial || page->packetsEnded == 0) continue;
+        packetsEnded += page->packetsEnded;
+        if (packetsEnded <= kHeaderPackets + 1) continue;
+        if (page->granule <= 0 || page->granule < previous) {
+            usable = false;
+            break;
+        }
+        previous = page->granule;
+    }
+    avio_seek(bytes, resumeAt, SEEK_SET);
+    return usable;
+}
+
+// Reads every packet once: the length is the sum of their durations (each packet completes
+// the second half of the one before: the first delivers nothing), and each page where a packet
+// begins is noted with the first frame a decoder started there delivers.
+Error AudioFileDecoder::Impl::countVorbisPackets()
+{
+    const AVCodecParameters& parameters = *stream->codecpar;
+    AVVorbisParseContext* parser = av_vorbis_parse_init(parameters.extradata, parameters.extradata_size);
+    if (!parser) return Error("audio", AVERROR_INVALIDDATA, "Cannot read the Vorbis headers of " + name);
+    AVPacket* read = av_packet_alloc();
+    if (!read) {
+        av_vorbis_parse_free(&parser);
+        return Error("audio", AVERROR(ENOMEM), "Out of memory opening " + name);
+    }
+    std::int64_t frames = 0;
+    std::int64_t packets = 0;
+    std::int64_t lastPage = -1;
+    while (av_read_frame(format, read) >= 0) {
+        if (read->stream_index == stream->index && read->size > 0) {
+            const int duration = av_vorbis_parse_frame(parser, read->data, read->size);
+            if (duration > 0 && packets++ > 0) frames += duration;
+            if (read->pos >= 0 && read->pos != lastPage) {
+                countedPages.push_back({read->pos, frames});
+                lastPage = read->pos;
+            }
+        }
+        av_packet_unref(read);
+    }
+    av_packet_free(&read);
+    av_vorbis_parse_free(&parser);
+    if (countedPages.empty() || frames <= 0) return Error("audio", 0, "No decodable audio in file " + name);
+    length = std::min(frames, kMaxFrames);
+    originSamples = 0;
+    countsFromStart = true;
+    firstFrameSeen = true;   // the stamps will not be looked at
+    if (av_seek_frame(format, stream->index, countedPages.front().byte, AVSEEK_FLAG_BYTE) < 0)
+        return Error("audio", AVERROR(EIO), "Cannot read audio file " + name + " again from its start");
+    return Error();
+}
+
 // Where the container or the encoder's tag states the frames the encoder was given, they end
 // the sound: the codec's last frame is padded beyond them.
 void AudioFileDecoder::Impl::takeExactLength()
@@ -549,15 +671,7 @@ void AudioFileDecoder::Impl::takeMp3InfoTag()
     AVIOContext* bytes = format->pb;
     if (!bytes || !(bytes->seekable & AVIO_SEEKABLE_NORMAL)) return;
     const std::int64_t resumeAt = avio_tell(bytes);
-    const ByteSource source{[](void* context, std::int64_t position, void* buffer, std::int64_t count) -> std::int64_t {
-                                auto* io = static_cast<AVIOContext*>(context);
-                                if (avio_seek(io, position, SEEK_SET) < 0) return -1;
-                                const int read = avio_read(io, static_cast<unsigned char*>(buffer),
-                                                           int(std::min<std::int64_t>(count, INT_MAX)));
-                                return read == AVERROR_EOF ? 0 : read;
-                            },
-                            nullptr, bytes};
-    const std::optional<Mp3InfoTag> tag = Mp3InfoTag::read(source);
+    const std::optional<Mp3InfoTag> tag = Mp3InfoTag::read(byteSourceOf(bytes));
     avio_seek(bytes, resumeAt, SEEK_SET);
     // Only a tag that tells what the demuxer read from it: the same frames, the same delay.
     if (!tag || tag->sampleRate != int(fileRate) || stream->duration == AV_NOPTS_VALUE ||
@@ -591,7 +705,7 @@ Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::open(const std::stri
 
 Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::openTrack(const std::string& path, int track)
 {
-    ffmpeg::quietLog();
+    ffmpeg::prepare();
     auto impl = std::make_unique<Impl>();
     impl->name = path;
     auto opened = Impl::openOn(std::move(impl), path.c_str(), nullptr, track);
@@ -614,7 +728,7 @@ Result<std::unique_ptr<AudioFileDecoder>> AudioFileDecoder::openTrack(const Byte
 auto AudioFileDecoder::Impl::openSource(const ByteSource& source, const std::string& name, const char* container,
                                         int track) -> Result<std::unique_ptr<AudioFileDecoder>>
 {
-    ffmpeg::quietLog();
+    ffmpeg::prepare();
     if (!source.read) return Error("audio", 0, "No data to read for " + name);
     const AVInputFormat* input = container ? av_find_input_format(container) : nullptr;
     if (container && !input) return Error("audio", 0, std::string("No reader for the container ") + container);

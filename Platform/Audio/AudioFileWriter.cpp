@@ -1,5 +1,6 @@
 #include "Platform/Audio/AudioFileWriter.h"
 
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Media/FFmpegLibrary.h"
 
 extern "C" {
@@ -107,6 +108,7 @@ bool writeAllAt(int fd, const unsigned char* bytes, std::size_t size, off_t offs
 
 struct AudioFileWriter::Impl {
     std::string path;
+    std::string writingPath;   // the file written: the path, or one beside the file it replaces
     AudioFileKind kind{};
     KindSpec spec{};
     double sampleRate = 0.0;
@@ -165,13 +167,47 @@ struct AudioFileWriter::Impl {
         return at < 0 ? AVERROR(errno) : std::int64_t(at);
     }
 
+    // Makes the file that is written: the path itself when nothing is there; beside a regular
+    // file that is there, to be renamed over it once the header is written, so that nothing
+    // is ever written through the old file (another link to it keeps its contents) and the
+    // path never names a file without a header. Anything else at the path is refused.
+    VoidResult createFile()
+    {
+        struct stat found {};
+        if (::lstat(path.c_str(), &found) != 0) {
+            if (errno != ENOENT) return Error("quib.audio", errno, "Cannot create " + path + ": " + std::strerror(errno));
+            // Exclusive: a file, or a link planted at the path meanwhile, is never written through.
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (fd < 0) return Error("quib.audio", errno, "Cannot create " + path + ": " + std::strerror(errno));
+            writingPath = path;
+            return {};
+        }
+        if (S_ISLNK(found.st_mode))
+            return Error("quib.audio", ELOOP, "Cannot record over " + path + ": it is a symbolic link");
+        if (!S_ISREG(found.st_mode))
+            return Error("quib.audio", EEXIST, "Cannot record over " + path + ": it is not a regular file");
+        Result<FileManager::TemporaryFile> beside = FileManager::createTemporaryFileBeside(path);
+        if (!beside) return Error("quib.audio", beside.error().code(), "Cannot record over " + path + ": " + beside.error().description());
+        fd = beside->descriptor;
+        writingPath = beside->path;
+        ::fchmod(fd, found.st_mode & 07777);   // the recording keeps the old file's permissions
+        return {};
+    }
+
+    // The file made beside an old one takes its place.
+    VoidResult takeThePath()
+    {
+        if (writingPath == path) return {};
+        if (::rename(writingPath.c_str(), path.c_str()) != 0)
+            return Error("quib.audio", errno, "Cannot record over " + path + ": " + std::strerror(errno));
+        writingPath = path;
+        return {};
+    }
+
     VoidResult open()
     {
-        ffmpeg::quietLog();
-        // Exclusive: a file, or a link planted at the path, is never written through.
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0)
-            return Error("quib.audio", errno, "Cannot create " + path + ": " + std::strerror(errno));
+        ffmpeg::prepare();
+        if (VoidResult created = createFile(); !created) return created;
         const AVOutputFormat* muxer = av_guess_format(spec.muxer, nullptr, nullptr);
         const AVCodec* encoder = avcodec_find_encoder(spec.codec);
         if (!muxer || !encoder) return Error("quib.audio", 1, "Cannot write " + path + ": no encoder for its type");
@@ -225,7 +261,7 @@ struct AudioFileWriter::Impl {
             (err = av_frame_get_buffer(frame, 0)) < 0)
             return ffmpegError(path, "no frame", err);
         pending.assign(channels, std::vector<float>(std::size_t(frameSize), 0.0f));
-        return {};
+        return takeThePath();
     }
 
     void fillFrame(int frames)
@@ -344,9 +380,9 @@ Result<std::unique_ptr<AudioFileWriter>> AudioFileWriter::create(const std::stri
     impl->sampleRate = sampleRate;
     impl->channels = channels;
     if (auto opened = impl->open(); !opened) {
-        const bool made = impl->fd >= 0;
+        const std::string made = impl->fd >= 0 ? impl->writingPath : std::string();
         impl.reset();
-        if (made) ::unlink(path.c_str());   // only the file this call made
+        if (!made.empty()) ::unlink(made.c_str());   // only the file this call made
         return opened.error();
     }
     return std::unique_ptr<AudioFileWriter>(new AudioFileWriter(std::move(impl)));

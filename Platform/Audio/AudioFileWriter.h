@@ -19,8 +19,10 @@ enum class AudioFileKind : std::uint8_t {
     wavPcm16,     ///< WAV holding 16-bit little-endian PCM
 };
 
-/// Encodes non-interleaved float frames into an audio file through FFmpeg. The file is made
-/// exclusively: an existing file or link at the path is never overwritten. It stays readable
+/// Encodes non-interleaved float frames into an audio file through FFmpeg. A regular file at
+/// the path is replaced: the new one is made beside it and renamed over it once its header is
+/// written, so the old file is never written into; a symbolic link or anything else that is
+/// not a regular file is refused. The file stays readable
 /// while it is written, so a process that dies keeps its recording up to the last sync: the
 /// PCM and IMA4 headers are brought up to date every `kSyncSeconds` of audio, and MPEG-4 is
 /// written in fragments of at most that length. Made and used by one thread at a time (the
@@ -31,8 +33,9 @@ public:
     static constexpr std::uint32_t kMaxChannels = 2;
     static constexpr std::int64_t kAacBitRate = 256000;
 
-    /// Creates the file at `path` for `channels` channels (1 or 2) at `sampleRate`; fails
-    /// when something exists there, the folder cannot take it or the format is refused.
+    /// Creates the file at `path` for `channels` channels (1 or 2) at `sampleRate`, replacing
+    /// a regular file there; fails when a link or anything but a regular file is there, the
+    /// folder cannot take it or the format is refused, and leaves what was there untouched.
     static Result<std::unique_ptr<AudioFileWriter>> create(const std::string& path, AudioFileKind kind,
                                                            double sampleRate, std::uint32_t channels);
     ~AudioFileWriter();

@@ -16,8 +16,8 @@ public:
 
     /// Measures `frames` samples. Render thread.
     QB_REALTIME void measure(const float* samples, std::uint32_t frames) noexcept;
-    /// Forgets the last reading.
-    void reset() noexcept;
+    /// Forgets the last reading. Any thread.
+    QB_REALTIME void reset() noexcept;
     /// Average power of the last cycle in dB (kFloorDecibels for silence). Any thread.
     float averagePowerDecibels() const noexcept { return _average.load(std::memory_order_relaxed); }
     /// Peak of the last cycle in dB. Any thread.

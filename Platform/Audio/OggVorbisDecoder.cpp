@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Audio/AudioFileDecoder.h"
+#include "Platform/Audio/OggPages.h"
 #include "Platform/Audio/StreamFormat.h"
 #include "Platform/Foundation/Log.h"
 
@@ -20,88 +21,62 @@ namespace platform {
 
 namespace {
 
-// Bytes before the first page that are searched for it (a foreign tag in front).
-constexpr std::int64_t kMaxLeadingBytes = 1 << 20;
-constexpr std::size_t kPageHeaderBytes = 27;
-constexpr std::uint8_t kBeginningOfStream = 0x02;
-
 struct ByteRange {
     std::int64_t start = 0;
     std::int64_t end = 0;
 };
 
-// Reads exactly `count` bytes at `position`; false when the source has fewer.
-bool readFully(const ByteSource& source, std::int64_t position, void* buffer, std::int64_t count)
-{
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    while (count > 0) {
-        const std::int64_t read = source.read(source.context, position, bytes, count);
-        if (read <= 0) return false;
-        position += read;
-        bytes += read;
-        count -= read;
-    }
-    return true;
-}
-
-// The position of the next capture pattern "OggS" in [from, limit), or -1.
-std::int64_t findCapture(const ByteSource& source, std::int64_t from, std::int64_t limit)
-{
-    std::array<std::uint8_t, 65536> block{};
-    while (from + 4 <= limit) {
-        const auto count = std::min<std::int64_t>(std::int64_t(block.size()), limit - from);
-        const std::int64_t read = source.read(source.context, from, block.data(), count);
-        if (read < 4) return -1;
-        for (std::int64_t i = 0; i + 4 <= read; ++i)
-            if (std::memcmp(block.data() + i, "OggS", 4) == 0) return from + i;
-        from += read - 3;
-    }
-    return -1;
-}
-
 // The links of a chained stream: each begins with a run of pages that begin logical streams
-// and ends where the next such run begins. Bytes between pages are passed over.
+// and ends where the next such run begins.
 std::vector<ByteRange> findLinks(const ByteSource& source, std::int64_t size)
 {
     std::vector<ByteRange> links;
-    std::int64_t position = findCapture(source, 0, std::min(size, kMaxLeadingBytes));
+    OggPages pages(source, size);
     bool previousBegins = false;
-    std::array<std::uint8_t, kPageHeaderBytes + 255> header{};
-    while (position >= 0 && position + std::int64_t(kPageHeaderBytes) <= size) {
-        if (!readFully(source, position, header.data(), kPageHeaderBytes)) break;
-        const std::size_t segments = header[26];
-        if (std::memcmp(header.data(), "OggS", 4) != 0 || header[4] != 0 ||
-            !readFully(source, position + std::int64_t(kPageHeaderBytes), header.data() + kPageHeaderBytes,
-                       std::int64_t(segments))) {
-            position = findCapture(source, position + 1, size);
-            continue;
+    while (const std::optional<OggPages::Page> page = pages.next()) {
+        if (page->beginsStream && !previousBegins) {
+            if (!links.empty()) links.back().end = page->position;
+            links.push_back({page->position, size});
         }
-        std::int64_t body = 0;
-        for (std::size_t i = 0; i < segments; ++i) body += header[kPageHeaderBytes + i];
-        const bool begins = (header[5] & kBeginningOfStream) != 0;
-        if (begins && !previousBegins) {
-            if (!links.empty()) links.back().end = position;
-            links.push_back({position, size});
-        }
-        previousBegins = begins;
-        position += std::int64_t(kPageHeaderBytes + segments) + body;
+        previousBegins = page->beginsStream;
     }
     return links;
 }
 
+// The bytes of an opened file. A regular file is read at any position; anything else (a
+// pipe, a character device) is read straight through, once: it cannot go back, and a read
+// ahead of where it stands passes over the bytes between.
 struct FileBytes {
     int descriptor = -1;
-    std::int64_t size = -1;
+    std::int64_t size = -1;        // -1: not a regular file
+    std::int64_t streamed = 0;     // bytes read so far from a file that is not regular
 
     static std::int64_t read(void* context, std::int64_t position, void* buffer, std::int64_t count)
     {
-        const auto& file = *static_cast<FileBytes*>(context);
+        auto& file = *static_cast<FileBytes*>(context);
+        if (file.size >= 0) return retried([&] { return ::pread(file.descriptor, buffer, std::size_t(count), off_t(position)); });
+        if (position < file.streamed) return -1;
+        std::array<std::uint8_t, 4096> passed{};
+        while (file.streamed < position) {
+            const auto skip = std::size_t(std::min<std::int64_t>(std::int64_t(passed.size()), position - file.streamed));
+            const ssize_t got = retried([&] { return ::read(file.descriptor, passed.data(), skip); });
+            if (got <= 0) return got;
+            file.streamed += got;
+        }
+        const ssize_t got = retried([&] { return ::read(file.descriptor, buffer, std::size_t(count)); });
+        if (got > 0) file.streamed += got;
+        return got;
+    }
+    static std::int64_t sizeOf(void* context) { return static_cast<FileBytes*>(context)->size; }
+
+    template <class Call>
+    static ssize_t retried(Call call)
+    {
         for (;;) {
-            const ssize_t got = ::pread(file.descriptor, buffer, std::size_t(count), off_t(position));
+            const ssize_t got = call();
             if (got >= 0 || errno != EINTR) return got;
         }
     }
-    static std::int64_t sizeOf(void* context) { return static_cast<FileBytes*>(context)->size; }
 };
 
 Error openingError(std::int64_t code, const std::string& name, const std::string& reason)

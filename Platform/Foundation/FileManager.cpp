@@ -80,7 +80,7 @@ int createTemporaryBeside(const std::string& path, std::string& temporaryPath)
         const std::string name = stem + std::to_string(counter.fetch_add(1)) + "-" + std::to_string(ticks & 0xffff);
         temporaryPath = folder.empty() ? name : paths::join(folder, name);
         // The umask applies to 0666, as for any new file the program writes.
-        const int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int descriptor = ::open(temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (descriptor >= 0 || errno != EEXIST) return descriptor;
     }
     errno = EEXIST;
@@ -389,6 +389,14 @@ VoidResult FileManager::writeAtomically(const Data& bytes, const std::string& pa
     }
     syncFolder(paths::deletingLastComponent(target));
     return {};
+}
+
+Result<FileManager::TemporaryFile> FileManager::createTemporaryFileBeside(const std::string& path)
+{
+    TemporaryFile file;
+    file.descriptor = createTemporaryBeside(path, file.path);
+    if (file.descriptor < 0) return fault("Could not create a file beside " + quoted(path), errno);
+    return file;
 }
 
 std::size_t FileManager::removeStaleTemporaryFiles(const std::string& folder)

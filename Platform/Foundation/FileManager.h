@@ -72,7 +72,16 @@ public:
     /// target is written and the link kept. An existing file's permissions are kept; a new
     /// file gets 0666 less the umask. The one way the program writes a file.
     static VoidResult writeAtomically(const Data& bytes, const std::string& path);
-    /// Removes the temporary files that `writeAtomically` left in `folder` when their writer
+    /// A new file open for reading and writing.
+    struct TemporaryFile {
+        int descriptor = -1;
+        std::string path;
+    };
+    /// Creates the kind of hidden temporary file that `writeAtomically` writes, beside `path`,
+    /// for a writer that renames it over `path` itself; the caller closes the descriptor.
+    static Result<TemporaryFile> createTemporaryFileBeside(const std::string& path);
+    /// Removes the temporary files that `writeAtomically` (or a `createTemporaryFileBeside`
+    /// writer) left in `folder` when their writer
     /// died before the rename (their writing process is no longer running); gives how many.
     /// Called at start-up for the folders the program writes in.
     static std::size_t removeStaleTemporaryFiles(const std::string& folder);

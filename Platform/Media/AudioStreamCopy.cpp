@@ -39,7 +39,7 @@ Error ffmpegError(const std::string& what, int code)
 
 Result<Input> openInput(const std::string& path)
 {
-    ffmpeg::quietLog();
+    ffmpeg::prepare();
     if (const std::optional<std::string> lie = ffmpeg::overlongFragment(path.c_str()))
         return Error("AudioStreamCopy", AVERROR_INVALIDDATA, path + " " + *lie);
     AVFormatContext* raw = nullptr;

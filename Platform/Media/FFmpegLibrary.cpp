@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/macros.h>
+#include <libavutil/mem.h>
 }
 
 #include <cstdint>
@@ -52,10 +53,13 @@ std::string errorText(int code)
     return text;
 }
 
-void quietLog()
+void prepare()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_FATAL);
+        av_max_alloc(kMaxAllocationBytes);
+    });
 }
 
 std::optional<std::string> overlongFragment(const char* url, AVIOContext* io)

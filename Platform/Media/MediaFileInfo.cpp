@@ -22,7 +22,7 @@ using FormatPointer = std::unique_ptr<AVFormatContext, FormatCloser>;
 
 Result<FormatPointer> openFile(const std::string& path, bool readStreams)
 {
-    ffmpeg::quietLog();
+    ffmpeg::prepare();
     if (const std::optional<std::string> lie = ffmpeg::overlongFragment(path.c_str()))
         return Error(kDomain, 1, path + " " + *lie);
     AVFormatContext* format = nullptr;

@@ -40,7 +40,7 @@ using FramePointer = std::unique_ptr<AVFrame, FrameCloser>;
 
 Result<FormatPointer> openFile(const std::string& path)
 {
-    ffmpeg::quietLog();
+    ffmpeg::prepare();
     if (const std::optional<std::string> lie = ffmpeg::overlongFragment(path.c_str()))
         return Error(kDomain, 1, path + " " + *lie);
     AVFormatContext* format = nullptr;

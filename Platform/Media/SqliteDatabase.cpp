@@ -2,12 +2,22 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <utility>
 
 namespace platform {
 namespace {
 
 constexpr const char* kDomain = "SqliteDatabase";
+
+// Once per process, before the first connection: SQLite's whole heap stays below
+// SqliteDatabase::kHeapLimitBytes, so a damaged file that states a huge structure fails with
+// SQLITE_NOMEM instead of taking a gigabyte.
+void limitTheHeap()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_hard_heap_limit64(SqliteDatabase::kHeapLimitBytes); });
+}
 
 }  // namespace
 
@@ -97,6 +107,7 @@ bool SqliteDatabase::Statement::isNull(int column) const { return sqlite3_column
 
 Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const std::string& path, Access access, int busyMilliseconds)
 {
+    limitTheHeap();
     sqlite3* handle = nullptr;
     const int flags = (access == Access::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                       SQLITE_OPEN_NOMUTEX;

@@ -21,6 +21,11 @@ class PLATFORM_API SqliteDatabase {
 public:
     enum class Access : std::uint8_t { readOnly, readWrite };
 
+    /// The most memory SQLite takes in this process, for all connections together: many times
+    /// what the index of a large library needs (a page cache of a few MB per connection,
+    /// sorts that spill to temporary files); beyond it a call fails with SQLITE_NOMEM.
+    static constexpr std::int64_t kHeapLimitBytes = std::int64_t(256) << 20;
+
     /// A prepared statement of this connection; it must not outlive it.
     class PLATFORM_API Statement {
     public:

@@ -1,5 +1,6 @@
 #include "Fuzz/FuzzDriver.h"
 
+#include "Support/AllocationWatch.h"
 #include "Support/TemporaryFolder.h"
 
 #include <atomic>
@@ -86,18 +87,15 @@ void armTimer(std::chrono::milliseconds limit) noexcept
     ::setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
-constexpr bool kSanitized =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
+std::size_t g_allocationBound = 0;
+
+void noteAllocation(std::size_t bytes)
+{
+    if (bytes <= g_allocationBound) return;
+    char text[128];   // no allocation inside the allocator's hook
+    std::snprintf(text, sizeof text, "an allocation of %zu bytes passed the bound of %zu", bytes, g_allocationBound);
+    exitWith(kMemoryExit, text);
+}
 
 std::size_t addressSpaceInUse()
 {
@@ -106,15 +104,22 @@ std::size_t addressSpaceInUse()
     return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-void capAddressSpace(std::size_t bound)
+void boundMemory(std::size_t bound)
 {
+    std::set_new_handler(memoryExhausted);
+    if (qbtest::AllocationWatch::seesAllocations()) {
+        // The sanitizers map their shadow memory into the address space, so no cap on it can
+        // hold; each allocation is bounded instead.
+        g_allocationBound = std::min(bound, FuzzDriver::kSanitizedAllocationBound);
+        qbtest::AllocationWatch::watch(noteAllocation);
+        return;
+    }
     // Few malloc arenas, so that threads the targets start do not each reserve their own
     // 64 MB of address space against the bound.
     ::mallopt(M_ARENA_MAX, 2);
     const rlim_t limit = addressSpaceInUse() + bound;
     const rlimit cap{limit, limit};
     ::setrlimit(RLIMIT_AS, &cap);
-    std::set_new_handler(memoryExhausted);
 }
 
 std::vector<Bytes> inputsToStartFrom(const FuzzTarget& target, const FuzzDriver::Options& options)
@@ -146,7 +151,7 @@ std::vector<Bytes> inputsToStartFrom(const FuzzTarget& target, const FuzzDriver:
     armTimer(options.setupTimeLimit);
     const std::vector<Bytes> starts = inputsToStartFrom(target, options);
     armTimer(std::chrono::milliseconds(0));
-    if (FuzzDriver::boundsMemory()) capAddressSpace(options.memoryLimit);
+    boundMemory(options.memoryLimit);
     state.settingUp.store(false, std::memory_order_release);
 
     ByteMutator mutator(options.seed);
@@ -240,10 +245,6 @@ FuzzDriver::Report FuzzDriver::run(const FuzzTarget& target, const Options& opti
     return report;
 }
 
-bool FuzzDriver::boundsMemory() noexcept
-{
-    return !kSanitized;
-}
 
 const char* FuzzDriver::describe(Outcome outcome) noexcept
 {

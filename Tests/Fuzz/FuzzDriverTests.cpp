@@ -57,7 +57,6 @@ class FuzzDriverOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
 // mutator would make later.
 TEST_P(FuzzDriverOutcomeTest, TellsHowTheTargetEndedAndKeepsTheInput)
 {
-    if (GetParam().outcome == Outcome::outOfMemory && !FuzzDriver::boundsMemory()) GTEST_SKIP() << "no bound under sanitizers";
     const Bytes trigger{'x', std::uint8_t(GetParam().trigger), 'y'};
     const FuzzTarget target{"misbehaving", [&] { return std::vector<Bytes>{Bytes{'o', 'k'}, trigger}; }, misbehave};
     const FuzzDriver::Report report = FuzzDriver::run(target, quickOptions());

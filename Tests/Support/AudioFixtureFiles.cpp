@@ -83,6 +83,19 @@ std::string AudioFixtureFiles::writeOverlongFragment(const std::string& name) co
     return writeBytes(name, bytes);
 }
 
+std::string AudioFixtureFiles::writeGigabyteTable(const std::string& name) const
+{
+    const std::string wav = writeWav("table-" + name + ".wav", toneWithClick(4410, 100));
+    std::vector<std::uint8_t> bytes = readBytes(encode(wav, "table-" + name, "-c:a aac -b:a 32k"));
+    const char table[] = "stts";
+    const auto found = std::search(bytes.begin(), bytes.end(), std::begin(table), std::end(table) - 1);
+    if (found == bytes.end() || bytes.end() - found < 12) return {};
+    // The box's type, its version and flags, then its entry count.
+    const std::uint8_t stated[12] = {'s', 't', 's', 's', 0, 0, 0, 0, 0x10, 0, 0, 0};
+    std::copy(std::begin(stated), std::end(stated), found);
+    return writeBytes(name, bytes);
+}
+
 std::string AudioFixtureFiles::writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const
 {
     return _folder.writeFile(name, std::string(bytes.begin(), bytes.end()));

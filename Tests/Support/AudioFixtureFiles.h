@@ -24,6 +24,10 @@ public:
     /// A fragmented AAC file ("fragments-" + name, 0.2 s, opens) copied into `name` with its
     /// first fragment's run stating 2^25 + 1 samples, far more than its bytes; empty on failure.
     std::string writeOverlongFragment(const std::string& name) const;
+    /// A short AAC file in MPEG-4 (a few KB) copied into `name` with its time-to-sample table
+    /// turned into a sync-sample table stating 2^28 entries: a gigabyte, were it believed;
+    /// empty on failure.
+    std::string writeGigabyteTable(const std::string& name) const;
     /// Writes raw bytes.
     std::string writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
     /// Writes the files at `paths` one after the other into `name` (a chained Ogg stream).

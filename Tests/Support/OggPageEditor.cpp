@@ -79,4 +79,16 @@ void OggPageEditor::setLastGranule(std::vector<std::uint8_t>& bytes, std::int64_
     reseal(bytes);
 }
 
+void OggPageEditor::setAudioGranules(std::vector<std::uint8_t>& bytes, std::int64_t granule, bool keepLast)
+{
+    std::vector<std::size_t> starts = pageStarts(bytes);
+    if (keepLast && !starts.empty()) starts.pop_back();
+    for (const std::size_t start : starts) {
+        std::int64_t stated = 0;
+        for (int i = 7; i >= 0; --i) stated = stated << 8 | bytes[start + 6 + std::size_t(i)];
+        if (stated > 0) putLittleEndian(&bytes[start + 6], std::uint64_t(granule), 8);
+    }
+    reseal(bytes);
+}
+
 }  // namespace qbtest

@@ -13,6 +13,10 @@ public:
     static void setVorbisRate(std::vector<std::uint8_t>& bytes, std::uint32_t rate);
     /// Sets the granule position (the length in samples) of the stream's last page.
     static void setLastGranule(std::vector<std::uint8_t>& bytes, std::int64_t granule);
+    /// Sets the granule position of every page that has one (every page after the headers
+    /// that ends a packet) to `granule`, as encoders with a known fault write them; the last
+    /// page's too unless `keepLast`.
+    static void setAudioGranules(std::vector<std::uint8_t>& bytes, std::int64_t granule, bool keepLast = false);
     /// The start of every page, in order.
     static std::vector<std::size_t> pageStarts(const std::vector<std::uint8_t>& bytes);
     /// Recomputes the checksum of every page.

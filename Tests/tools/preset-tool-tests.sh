@@ -53,6 +53,12 @@ refuses 'parse error' "$tool" compile "$work/broken.json" "$work/out.sbt"
 
 head -c 100 "$presets/LowPassX1.sbt" > "$work/short.sbt"
 refuses 'answer 5, fault at word 25: read past the end' "$tool" check "$work/short.sbt"
+# A value that is not a number is named at its own word: the tempo (word 2), a base value (word 12).
+nan_at() { cp "$presets/LowPassX1.sbt" "$2"; printf '\000\000\300\177' | dd of="$2" bs=4 seek="$1" conv=notrunc 2> /dev/null; }
+nan_at 2 "$work/tempo.sbt"
+refuses 'answer 5, fault at word 2: a value is not a finite number' "$tool" check "$work/tempo.sbt"
+nan_at 12 "$work/base.sbt"
+refuses 'answer 5, fault at word 12: a value is not a finite number' "$tool" check "$work/base.sbt"
 refuses 'answer 2' "$tool" check "$work/missing.sbt"
 : > "$work/empty.sbt"
 refuses 'answer 2' "$tool" check "$work/empty.sbt"

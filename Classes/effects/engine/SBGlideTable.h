@@ -18,6 +18,8 @@ public:
     static constexpr std::int32_t kChunkVersion = 1;
     static constexpr std::int32_t kMaxRows = 16;
     static constexpr std::int32_t kMaxSteps = 64;
+    /// Words of a table block before its first step.
+    static constexpr std::size_t kHeaderWords = 6;
 
     /// The table's contents: `rows` rows of `steps` values and as many flags, and the value range.
     struct Rows {
@@ -36,7 +38,7 @@ public:
     SBGlideTable(const SBGlideTable&) = delete;
     SBGlideTable& operator=(const SBGlideTable&) = delete;
 
-    /// Reads a table block: its six header words, then {value, flag} for every step of every
+    /// Reads a table block: its kHeaderWords header words, then {value, flag} for every step of every
     /// row. False (and `rows` unchanged) when the block runs past the chunk or holds more than
     /// kMaxRows rows of kMaxSteps steps (or a negative size).
     static bool readRows(SBChunk& chunk, Rows& rows);

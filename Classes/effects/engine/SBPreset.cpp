@@ -1,15 +1,8 @@
 #include "Classes/effects/engine/SBPreset.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
-
-template <class Values>
-bool allFinite(const Values& values) noexcept
-{
-    return std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); });
-}
 
 void clampUnit(float& value) noexcept
 {
@@ -25,13 +18,6 @@ void clampUnits(Values& values) noexcept
 void clampCurves(auto& curves) noexcept
 {
     for (std::int32_t& c : curves) c = std::clamp(c, 0, SBPreset::kCurveCount - 1);
-}
-
-bool lfoFinite(const SBPreset::Lfo& lfo) noexcept
-{
-    return std::isfinite(lfo.rate) && std::isfinite(lfo.phase) && std::isfinite(lfo.amount) &&
-           allFinite(lfo.curveAmounts) && std::isfinite(lfo.rateDivider) && allFinite(lfo.glideTable.values) &&
-           allFinite(lfo.steps);
 }
 
 void clampLfo(SBPreset::Lfo& lfo) noexcept
@@ -60,14 +46,6 @@ bool SBPreset::hasGlideTables() const noexcept
 {
     const std::int32_t version = effectiveBodyVersion();
     return version == kBodyWithGlideTables || version == kBodyWithName;
-}
-
-bool SBPreset::isFinite() const noexcept
-{
-    const Envelope& e = envelope;
-    return std::isfinite(tempo) && std::isfinite(sampleRate) && allFinite(base) && std::isfinite(bypass) &&
-           allFinite(curveAmounts) && allFinite(depths) && lfoFinite(lfo1) && lfoFinite(lfo2) &&
-           std::isfinite(e.attack) && std::isfinite(e.release) && std::isfinite(e.amount) && allFinite(e.curveAmounts);
 }
 
 void SBPreset::clamp() noexcept

@@ -100,8 +100,6 @@ struct SBPreset {
     bool hasBypass() const noexcept { return effectiveBodyVersion() >= kBodyWithBypass; }
     bool hasRateDivider() const noexcept { return effectiveBodyVersion() >= kBodyWithRateDivider; }
 
-    /// Whether every float is finite.
-    bool isFinite() const noexcept;
     /// Limits every value to its declared range: settings, depths, steps and dividers to 0..1,
     /// curve indices to 0..19, the mix mode to 0..4, quantise to 0..5, LFO shapes to 0..13,
     /// run and rate modes to 0..2, quantisation steps to 0..256. Effect options are the

@@ -5,6 +5,9 @@
 #include "Classes/effects/engine/SBPresetLayout.h"
 #include "Classes/effects/engine/SBTrace.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 class Reading {
@@ -12,7 +15,12 @@ public:
     Reading(SBChunk& chunk, std::int32_t expectedTypeId) : m_chunk(chunk), m_expectedTypeId(expectedTypeId) {}
 
     void integer(std::int32_t& v) { v = m_chunk.readInt(); }
-    void real(float& v) { v = m_chunk.readFloat(); }
+    void real(float& v)
+    {
+        const std::size_t word = m_chunk.position();
+        v = m_chunk.readFloat();
+        if (!m_chunk.failed() && !std::isfinite(v)) fail(word, kNotFinite);
+    }
     void text(std::string& v)
     {
         if (failed()) return;
@@ -23,7 +31,14 @@ public:
     void glideTable(SBGlideTable::Rows& rows)
     {
         const std::size_t start = m_chunk.position();
-        if (!failed() && !SBGlideTable::readRows(m_chunk, rows)) fail(start, "glide table size or data");
+        if (failed()) return;
+        if (!SBGlideTable::readRows(m_chunk, rows)) {
+            fail(start, "glide table size or data");
+            return;
+        }
+        const auto notFinite = std::find_if(rows.values.begin(), rows.values.end(), [](float v) { return !std::isfinite(v); });
+        if (notFinite != rows.values.end())   // each step is a {value, flag} pair
+            fail(start + SBGlideTable::kHeaderWords + 2 * std::size_t(notFinite - rows.values.begin()), kNotFinite);
     }
     void options(std::vector<SBPreset::Option>& options)
     {
@@ -58,6 +73,8 @@ public:
     }
 
 private:
+    static constexpr const char* kNotFinite = "a value is not a finite number";
+
     SBChunk& m_chunk;
     std::int32_t m_expectedTypeId;
     bool m_failed = false;
@@ -86,7 +103,7 @@ SBPresetAnswer SBPresetReader::readHeader(SBChunk& chunk, SBPreset& preset, SBPr
     chunk.setPosition(0);
     Reading reading(chunk, -1);
     sbpresetlayout::header(reading, preset);
-    if (reading.failed()) return reading.faulty(fault);
+    if (chunk.failed()) return reading.faulty(fault);
     if (!isPresetFormat(preset.formatId)) {
         trace("\t This is no valid %s format!", kSBUndefinedName);
         if (fault) *fault = {4, "not a preset format id"};
@@ -113,12 +130,7 @@ SBPresetAnswer SBPresetReader::readBody(SBChunk& chunk, std::int32_t expectedTyp
         return SBPresetAnswer::otherEffect;
     }
     sbpresetlayout::bodyRest(reading, preset);
-    if (reading.failed()) return reading.faulty(fault);
-    if (!preset.isFinite()) {
-        reading.fail(start, "a value is not a finite number");
-        return reading.faulty(fault);
-    }
-    return SBPresetAnswer::loaded;
+    return reading.failed() ? reading.faulty(fault) : SBPresetAnswer::loaded;
 }
 
 SBPresetAnswer SBPresetReader::read(SBChunk& chunk, std::int32_t expectedTypeId, SBPreset& preset,

@@ -40,7 +40,8 @@ public:
     static SBPresetAnswer read(SBChunk& chunk, std::int32_t expectedTypeId, SBPreset& preset,
                                SBPresetFault* fault = nullptr);
     /// The nine header words from the start of `chunk`: a format id that is not a preset's
-    /// answers unreadable, a failed header check faulty.
+    /// answers unreadable, a failed header check or a tempo or sample rate that is not a
+    /// finite number faulty.
     static SBPresetAnswer readHeader(SBChunk& chunk, SBPreset& preset, SBPresetFault* fault = nullptr);
     /// The body from the chunk's position.
     static SBPresetAnswer readBody(SBChunk& chunk, std::int32_t expectedTypeId, SBPreset& preset,

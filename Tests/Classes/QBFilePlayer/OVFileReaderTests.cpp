@@ -6,8 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "Support/AudioFixtureFiles.h"
+#include "Support/DecodedAudio.h"
 #include "Support/OggPageEditor.h"
 #include "Support/SignalProbe.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +125,65 @@ TEST(OVFileReaderTest, FileStatingOneHertzIsRefusedWithOneLogLine)
     EXPECT_EQ(error.domain(), "OVErrorDomain");
     EXPECT_NE(error.description().find("sample rate of 1 Hz"), std::string::npos) << error.description();
     EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// Feeds bytes into a named pipe from a thread of its own, as another program would; a reader
+// that stops early only ends the feed.
+class PipeFeeder {
+public:
+    PipeFeeder(const std::string& path, std::vector<std::uint8_t> bytes) : _path(path)
+    {
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        _thread = std::thread([this, bytes = std::move(bytes)] {
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);   // a reader gone answers EPIPE
+            const int fd = ::open(_path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) return;
+            for (std::size_t at = 0; at < bytes.size();) {
+                const ssize_t written = ::write(fd, bytes.data() + at, std::min<std::size_t>(bytes.size() - at, 1000));
+                if (written <= 0) break;
+                at += std::size_t(written);
+            }
+            ::close(fd);
+        });
+    }
+    ~PipeFeeder()
+    {
+        // A reader that never opened the pipe: open it once so that the feeder's open returns.
+        const int fd = ::open(_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        _thread.join();
+        if (fd >= 0) ::close(fd);
+        ::unlink(_path.c_str());
+    }
+
+private:
+    std::string _path;
+    std::thread _thread;
+};
+
+TEST(OVFileReaderTest, AFileFedThroughANamedPipePlaysStraightThroughWithItsCachedLength)
+{
+    qbtest::AudioFixtureFiles files;
+    const std::string wav = files.writeWav("in.wav", qbtest::AudioFixtureFiles::toneWithClick(44100, 30000));
+    const std::string ogg = files.encode(wav, "in.ogg", "-c:a libvorbis");
+    ASSERT_FALSE(ogg.empty());
+    const std::string pipe = files.folder().pathOf("pipe.ogg");
+    const PipeFeeder feeder(pipe, qbtest::AudioFixtureFiles::readBytes(ogg));
+    DJFileReaderOptions options = realTime();
+    options.cachedFileFrameCount = 44100;
+    platform::Error error;
+    auto reader = OVFileReader::readerWithURL(platform::URL::fileURL(pipe), platform::StreamFormat::render(2), options, &error);
+    ASSERT_TRUE(reader) << error.description();
+    EXPECT_EQ(reader->fileFrameCount(), 44100);   // a pipe has no length of its own
+    platform::AudioBufferStorage storage(2, 44100);
+    platform::AudioBuffers buffers = storage.sized(44100);
+    std::uint32_t frames = 44100;
+    ASSERT_TRUE(reader->readAudioIntoBuffer(buffers, frames));
+    EXPECT_NEAR(double(frames), 44100.0, 128.0);   // read straight through: no last page to trim by
+    const std::vector<float> left(buffers.channel(0), buffers.channel(0) + frames);
+    EXPECT_NEAR(double(qbtest::DecodedAudio::loudest(left)), 30000.0, 1.0);
 }
 
 }  // namespace

@@ -546,6 +546,51 @@ TEST_F(QBAudioFilePlayerTest, StoppedJumpIsVisibleAtOnceAndPlaysFromThere)
     EXPECT_EQ(frameOf(out.left[255], out.right[255]), 12345 + 255);
 }
 
+// A stopped deck jumps and starts at once, as a cue press followed by a spin does. Whether or
+// not the feeder has moved the ring buffer before the start, the deck plays from the jump's
+// target: never from where it stood, and a reverse start never takes the start of the file
+// for its end.
+class QBAudioFilePlayerStartAfterJumpTest : public QBAudioFilePlayerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(QBAudioFilePlayerStartAfterJumpTest, PlaysFromTheJumpsTargetWhoeverWinsTheRace)
+{
+    const bool reverse = GetParam();
+    PlayerHarness harness;
+    loadIndexFile(harness);
+    constexpr int kTries = 40;   // the feeder moves before the start in some of them
+    constexpr std::uint32_t kCycle = 256;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        const std::int64_t target = 20000 + 100 * attempt;
+        harness.player->setStartFrame(target);
+        harness.render(kCycle);   // the stopped cycle takes the jump over and wakes the feeder
+        harness.player->setReverse(reverse);
+        harness.player->setPlaying(true);
+        const Rendered start = harness.render(kCycle);
+        const bool waited = qbtest::SignalProbe::peak(start.left) == 0.0;
+        const std::int64_t first = reverse ? target - 1 : target;
+        const std::int64_t step = reverse ? -1 : 1;
+        if (!waited) ASSERT_EQ(frameOf(start.left[0], start.right[0]), first) << "try " << attempt;
+        const std::int64_t heard = waited ? target : target + step * kCycle;
+        ASSERT_NEAR(harness.player->currentTimeInSeconds(), double(heard) / 44100.0, 1e-6) << "try " << attempt;
+        ASSERT_TRUE(harness.waitForFeeder([&] {
+            const QBAudioBuffer& ring = harness.player->audioBuffer();
+            return ring.currentFilePositionOfReadOffset() == heard && ring.numFramesAvailableToRead(reverse) >= kCycle;
+        })) << "try " << attempt;
+        const Rendered next = harness.render(kCycle);
+        ASSERT_EQ(frameOf(next.left[0], next.right[0]), reverse ? heard - 1 : heard)
+            << "try " << attempt;
+        harness.player->setPlaying(false);
+        harness.player->setReverse(false);
+        harness.player->setStartFrame(0);
+        ASSERT_TRUE(harness.settleAt(0));
+    }
+    MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(harness.finishedPlayback, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, QBAudioFilePlayerStartAfterJumpTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Reverse" : "Forward"); });
+
 TEST_F(QBAudioFilePlayerTest, JumpToFrameZeroIsSeamless)
 {
     PlayerHarness harness;

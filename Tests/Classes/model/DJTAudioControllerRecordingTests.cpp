@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 
@@ -164,20 +165,47 @@ TEST_F(RecordingTest, ACafPathForAacRecordsTheSameNameAsM4a)
 
 TEST_F(RecordingTest, AFailedStartLeavesNoNotificationAndNoFileAndSetsTheModelBack)
 {
-    // An existing file is never written over: the start fails, and the old file stays.
+    // A link at the path is never written through: the start fails with one line, and the
+    // link and its target stay.
     const std::string documents = platform::ApplicationContainer::documentsFolder();
     platform::FileManager::createFolder(documents);
-    const std::string taken = documents + "/taken.wav";
-    ASSERT_TRUE(platform::FileManager::writeAtomically(platform::Data::fromString("keep"), taken));
+    const std::string target = documents + "/target.wav";
+    ASSERT_TRUE(platform::FileManager::writeAtomically(platform::Data::fromString("keep"), target));
+    const std::string linked = documents + "/linked.wav";
+    ASSERT_EQ(::symlink(target.c_str(), linked.c_str()), 0);
     auto recorder = platform::make<DJRecorder>(controller->recordingAU(), 5);
-    EXPECT_FALSE(recorder->startRecordingToFile(taken));
+    {
+        const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+        EXPECT_FALSE(recorder->startRecordingToFile(linked));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("Cannot record over " + linked + ": it is a symbolic link"), std::string::npos)
+            << log.lines()[0];
+    }
     EXPECT_FALSE(recorder->isRecording());
-    EXPECT_EQ(platform::FileManager::readFile(taken)->length(), 4u);
+    EXPECT_TRUE(platform::FileManager::attributes(linked)->isSymbolicLink);
+    EXPECT_EQ(platform::FileManager::readFile(target)->length(), 4u);
     auto elsewhere = platform::make<DJRecorder>(controller->recordingAU(), 5);
     EXPECT_FALSE(elsewhere->startRecordingToFile(documents + "/no such folder/take.wav"));
     auto unknownType = platform::make<DJRecorder>(controller->recordingAU(), 9);
     EXPECT_FALSE(unknownType->startRecordingToFile(documents + "/odd.wav"));
     EXPECT_FALSE(platform::FileManager::exists(documents + "/odd.wav"));
+}
+
+TEST_F(RecordingTest, ARecordingOverAnEarlierTakeReplacesIt)
+{
+    const std::string documents = platform::ApplicationContainer::documentsFolder();
+    platform::FileManager::createFolder(documents);
+    const std::string take = documents + "/take.wav";
+    ASSERT_TRUE(platform::FileManager::writeAtomically(platform::Data::fromString("an earlier take"), take));
+    ASSERT_TRUE(loadBothDecks());
+    auto recorder = platform::make<DJRecorder>(controller->recordingAU(), 5);
+    const auto rendered = renderToFile(kThreeSeconds, [&] { ASSERT_TRUE(recorder->startRecordingToFile(take)); });
+    EXPECT_TRUE(recorder->stopRecording());
+    const auto recorded = decode(take);
+    ASSERT_EQ(recorded.size(), 2u);
+    ASSERT_EQ(recorded[0].size(), rendered[0].size());
+    EXPECT_LE(SignalProbe::largestDifference(recorded[0], rendered[0]), 1.0 / 32768.0);
+    EXPECT_EQ(platform::FileManager::contentsOfFolder(documents)->size(), 1u);   // nothing left beside
 }
 
 struct FactorCase {

@@ -3,9 +3,11 @@
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Audio/AudioError.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Media/FFmpegLibrary.h"
 
 #include <gtest/gtest.h>
 
+#include "Support/AllocationWatch.h"
 #include "Support/AudioFixtureFiles.h"
 #include "Support/DecodedAudio.h"
 #include "Support/SignalProbe.h"
@@ -309,6 +311,21 @@ TEST(AudioFileDecoderTest, PcmFileThatStatesMoreFramesThanItHoldsKeepsTheFramesI
 
 // A fragment's run that states more samples than the file has bytes fails before FFmpeg's
 // reader makes an index entry for each (33 million once took 17 s and 1 GB to open).
+// A table of a gigabyte stated in a file of a few KB: FFmpeg is never let allocate it, and the
+// file fails to open with an error that names it.
+TEST(AudioFileDecoderTest, AFewBytesStatingAGigabyteTableFailWithoutTheAllocation)
+{
+    qbtest::AudioFixtureFiles files;
+    const std::string path = files.writeGigabyteTable("huge.m4a");
+    ASSERT_FALSE(path.empty());
+    ASSERT_LT(qbtest::AudioFixtureFiles::readBytes(path).size(), std::size_t(8192));
+    const qbtest::LargestAllocation largest;
+    const auto opened = platform::AudioFileDecoder::open(path);
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().description().find(path), std::string::npos) << opened.error().description();
+    if (const std::optional<std::size_t> bytes = largest.bytes()) EXPECT_LE(*bytes, platform::ffmpeg::kMaxAllocationBytes);
+}
+
 TEST(AudioFileDecoderTest, AFragmentStatingMoreSamplesThanTheFileHoldsFailsAtOnce)
 {
     qbtest::AudioFixtureFiles files;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -164,20 +165,77 @@ TEST(AudioFileWriter, AnAacRecordingReadsBackFrameForFrame)
     EXPECT_EQ(qbtest::DecodedAudio::loudest(afterSeek[1]), 100u);
 }
 
-TEST(AudioFileWriter, NeverWritesOverAnExistingFileOrThroughALink)
+TEST(AudioFileWriter, ARecordingReplacesAnExistingFileAndLeavesItsOtherLinksAlone)
 {
     qbtest::TemporaryFolder folder;
-    const std::string existing = folder.writeFile("old.wav", "keep me");
-    const std::string target = folder.writeFile("target.txt", "keep me too");
-    const std::string link = folder.pathOf("link.wav");
-    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-    for (const std::string& path : {existing, link}) {
-        const auto writer = AudioFileWriter::create(path, AudioFileKind::wavPcm16, kRate, 2);
-        EXPECT_FALSE(writer) << path;
-    }
-    EXPECT_EQ(qbtest::AudioFixtureFiles::readBytes(existing).size(), 7u);
-    EXPECT_EQ(qbtest::AudioFixtureFiles::readBytes(target).size(), 11u);
+    const std::string old = folder.writeFile("take.wav", "an old take");
+    const std::string otherName = folder.pathOf("other name.wav");
+    ASSERT_EQ(::link(old.c_str(), otherName.c_str()), 0);
+    ASSERT_EQ(::chmod(old.c_str(), 0640), 0);
+    const auto source = tones(4410);
+    auto writer = AudioFileWriter::create(old, AudioFileKind::wavPcm16, kRate, 2);
+    ASSERT_TRUE(writer) << writer.error().description();
+    writeBlocks(**writer, source, 0, source[0].size());
+    ASSERT_TRUE((*writer)->finish().ok());
+    EXPECT_EQ(decode(old)[0].size(), source[0].size());
+    EXPECT_EQ(qbtest::AudioFixtureFiles::readBytes(otherName).size(), 11u);   // written beside, never into
+    EXPECT_EQ(std::filesystem::status(old).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0640));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;
+    EXPECT_EQ(entries, 2u);   // nothing left beside
 }
+
+struct NotAFileCase {
+    const char* name;
+    void (*make)(const qbtest::TemporaryFolder& folder, const std::string& path);
+    const char* reason;
+};
+
+class AudioFileWriterNotAFileTest : public ::testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(AudioFileWriterNotAFileTest, IsRefusedInOneLineAndLeftAsItWas)
+{
+    qbtest::TemporaryFolder folder;
+    const std::string target = folder.writeFile("target.txt", "keep me");
+    const std::string path = folder.pathOf("take.wav");
+    GetParam().make(folder, path);
+    const auto before = std::filesystem::symlink_status(path).type();
+    const auto writer = AudioFileWriter::create(path, AudioFileKind::wavPcm16, kRate, 2);
+    ASSERT_FALSE(writer);
+    const std::string& description = writer.error().description();
+    EXPECT_NE(description.find("Cannot record over " + path + ": " + GetParam().reason), std::string::npos) << description;
+    EXPECT_EQ(description.find('\n'), std::string::npos);
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), before);
+    EXPECT_EQ(qbtest::AudioFixtureFiles::readBytes(target).size(), 7u);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;
+    EXPECT_EQ(entries, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AudioFileWriterNotAFileTest,
+    ::testing::Values(
+        NotAFileCase{"linkToAFile",
+                     [](const qbtest::TemporaryFolder& folder, const std::string& path) {
+                         ASSERT_EQ(::symlink(folder.pathOf("target.txt").c_str(), path.c_str()), 0);
+                     },
+                     "it is a symbolic link"},
+        NotAFileCase{"danglingLink",
+                     [](const qbtest::TemporaryFolder& folder, const std::string& path) {
+                         ASSERT_EQ(::symlink(folder.pathOf("nowhere.wav").c_str(), path.c_str()), 0);
+                     },
+                     "it is a symbolic link"},
+        NotAFileCase{"namedPipe",
+                     [](const qbtest::TemporaryFolder&, const std::string& path) {
+                         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                     },
+                     "it is not a regular file"},
+        NotAFileCase{"folder",
+                     [](const qbtest::TemporaryFolder&, const std::string& path) {
+                         ASSERT_TRUE(std::filesystem::create_directory(path));
+                     },
+                     "it is not a regular file"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioFileWriter, RefusesFormatsItCannotWriteAndLeavesNoFile)
 {

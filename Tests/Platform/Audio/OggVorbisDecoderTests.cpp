@@ -227,4 +227,62 @@ TEST(OggVorbisDecoderTest, AStreamWithoutASizeIsReadStraightThrough)
     EXPECT_NEAR(double(DecodedAudio::loudest(all[0])), 10000.0, 1.0);
 }
 
+// Encoders with a known fault stamp the audio pages with granule positions of 0 or less.
+// Other players play such files by counting what they decode, and so does the decoder: the
+// length, the sound and every seek are those of the same stream stamped rightly.
+struct DamagedGranuleCase {
+    const char* name;
+    std::int64_t granule;
+    bool lastKept = false;   // the last page states the true length
+};
+
+class OggVorbisDecoderDamagedGranuleTest : public ::testing::TestWithParam<DamagedGranuleCase> {};
+
+TEST_P(OggVorbisDecoderDamagedGranuleTest, PlaysAndSeeksAsTheRightlyStampedStream)
+{
+    qbtest::AudioFixtureFiles files;
+    const std::string good = files.encode(files.writeWav("in.wav", qbtest::AudioFixtureFiles::toneWithClick(132300, 100000)),
+                                          "good.ogg", "-c:a libvorbis");
+    ASSERT_FALSE(good.empty());
+    std::vector<std::uint8_t> bytes = qbtest::AudioFixtureFiles::readBytes(good);
+    qbtest::OggPageEditor::setAudioGranules(bytes, GetParam().granule, GetParam().lastKept);
+    const std::string damaged = files.writeBytes("damaged.ogg", bytes);
+    auto reference = platform::OggVorbisDecoder::open(good);
+    ASSERT_TRUE(reference) << reference.error().description();
+    auto opened = platform::OggVorbisDecoder::open(damaged);
+    ASSERT_TRUE(opened) << opened.error().description();
+    auto& decoder = *opened.value();
+    EXPECT_TRUE(decoder.isSeekable());
+    // Without a true last granule the encoder's padding of the last block is sound too.
+    const std::int64_t length = reference.value()->totalFrames();
+    EXPECT_GE(decoder.totalFrames(), length);
+    EXPECT_LE(decoder.totalFrames(), length + 2048);
+    const auto expected = DecodedAudio::readAll(*reference.value());
+    const auto all = DecodedAudio::readAll(decoder);
+    ASSERT_EQ(std::int64_t(all[0].size()), decoder.totalFrames());
+    for (std::size_t c = 0; c < 2; ++c)
+        EXPECT_LT(qbtest::SignalProbe::largestDifference(std::vector<float>(all[c].begin(), all[c].begin() + length), expected[c]),
+                  1e-6)
+            << "channel " << c;
+    for (const std::int64_t frame : {std::int64_t(0), std::int64_t(777), std::int64_t(64000), std::int64_t(99900),
+                                     std::int64_t(5000), length - 256}) {
+        ASSERT_TRUE(decoder.seek(frame).ok()) << frame;
+        EXPECT_EQ(decoder.tell(), frame);
+        platform::AudioBufferStorage storage(2, 256);
+        platform::AudioBuffers part = storage.sized(256);
+        std::uint32_t frames = 256;
+        ASSERT_TRUE(decoder.read(part, frames).ok()) << frame;
+        ASSERT_EQ(frames, 256u) << frame;
+        for (std::uint32_t i = 0; i < frames; ++i)
+            ASSERT_NEAR(part.channel(0)[i], expected[0][std::size_t(frame) + i], 1e-6) << frame << " + " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OggVorbisDecoderDamagedGranuleTest,
+                         ::testing::Values(DamagedGranuleCase{"zero", 0}, DamagedGranuleCase{"minusOne", -1},
+                                           DamagedGranuleCase{"negative", -4096},
+                                           DamagedGranuleCase{"zeroButTheLast", 0, true},
+                                           DamagedGranuleCase{"negativeButTheLast", -4096, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

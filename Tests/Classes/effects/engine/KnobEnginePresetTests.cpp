@@ -126,9 +126,18 @@ TEST_F(KnobEnginePresetTest, AFailedLoadChangesNothing) {
     std::vector<std::uint8_t> notANumber = bytes;
     const auto nan = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN());
     for (int b = 0; b < 4; ++b) notANumber[(bytes.size() / 4 - 10) * 4 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(nan >> (8 * b));
+    const auto withHeaderWord = [&](std::size_t word, float value) {
+        std::vector<std::uint8_t> file = bytes;
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        for (int b = 0; b < 4; ++b) file[word * 4 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+        return file;
+    };
+    std::vector<std::uint8_t> tempoNotANumber = withHeaderWord(2, std::numeric_limits<float>::quiet_NaN());
+    std::vector<std::uint8_t> endlessRate = withHeaderWord(3, std::numeric_limits<float>::infinity());
     std::vector<std::uint8_t> otherType = bytes;
     otherType[10 * 4] = 25;
-    for (const auto* file : {&truncated, &notANumber}) EXPECT_EQ(load(*file), SBPresetAnswer::faulty);
+    for (const auto* file : {&truncated, &notANumber, &tempoNotANumber, &endlessRate})
+        EXPECT_EQ(load(*file), SBPresetAnswer::faulty);
     EXPECT_EQ(load(otherType), SBPresetAnswer::otherEffect);
     EXPECT_EQ(settings, before);
     EXPECT_EQ(engine.mixMode(), 1);

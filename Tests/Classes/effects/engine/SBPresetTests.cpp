@@ -154,6 +154,32 @@ TEST(SBPresetTest, ValuesThatAreNotNumbersAreFaulty) {
     }
 }
 
+TEST(SBPresetTest, ANonFiniteValueIsFaultyAtItsOwnWord) {
+    const std::vector<std::uint8_t> good = fileOf(everyFieldPreset(4303));  // with glide tables
+    const std::size_t glide = wordOf(good, SBGlideTable::kChunkTag);
+    const std::size_t thirdGlideValue = glide + SBGlideTable::kHeaderWords + 2 * 2;
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        for (const std::size_t word : {std::size_t{2}, std::size_t{3}, kBaseWord + 2, thirdGlideValue}) {  // tempo, rate
+            std::vector<std::uint8_t> bytes = good;
+            setWord(bytes, word, std::bit_cast<std::uint32_t>(bad));
+            SBPreset read;
+            SBPresetFault fault;
+            EXPECT_EQ(readBytes(bytes, 24, read, &fault), SBPresetAnswer::faulty) << word;
+            EXPECT_EQ(fault.word, word);
+            EXPECT_EQ(fault.reason, "a value is not a finite number");
+        }
+        // The header alone, as the effect host reads it before the body, refuses both words.
+        for (const std::size_t word : {std::size_t{2}, std::size_t{3}}) {
+            std::vector<std::uint8_t> bytes = good;
+            setWord(bytes, word, std::bit_cast<std::uint32_t>(bad));
+            SBChunk chunk(bytes);
+            SBPreset header;
+            EXPECT_EQ(SBPresetReader::readHeader(chunk, header), SBPresetAnswer::faulty) << word;
+        }
+    }
+}
+
 TEST(SBPresetTest, OptionLists) {
     SBPreset none = everyFieldPreset();
     none.options.clear();  // the end word alone
