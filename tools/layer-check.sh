@@ -174,7 +174,8 @@ function visit(folder, depth,   list, n, i, to, k, path, lines) {
 
 BEGIN {
     layer("Platform/Foundation", 10, "platform foundation")
-    layer("Platform/Audio", 11, "platform"); layer("Platform/MIDI", 11, "platform")
+    layer("Platform/Audio", 11, "platform"); layer("Platform/RealTime", 11, "platform")
+    layer("Platform/MIDI", 11, "platform")
     layer("Platform/UI", 11, "platform"); layer("Platform/GL", 11, "platform")
     layer("Platform/Media", 11, "platform"); layer("Platform/Net", 11, "platform")
     layer("Platform/Services", 11, "platform")

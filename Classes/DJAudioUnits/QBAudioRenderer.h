@@ -1,6 +1,6 @@
 #pragma once
 #include "Platform/Audio/AudioBufferStorage.h"
-#include "Platform/Audio/RenderSnapshot.h"
+#include "Platform/RealTime/RenderSnapshot.h"
 #include "Platform/Audio/RenderCallback.h"
 #include "Platform/Audio/RenderTime.h"
 #include "Platform/Foundation/Assert.h"

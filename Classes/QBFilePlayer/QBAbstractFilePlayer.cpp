@@ -13,7 +13,7 @@
 #include "Classes/QBFilePlayer/QBRateDelegate.h"
 #include "Platform/Audio/AudioGraph.h"
 #include "Platform/Audio/AudioProcessor.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Audio/RenderFlags.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/DispatchQueue.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "Classes/QBFilePlayer/PlayerEvent.h"
 #include "Classes/QBFilePlayer/QBAbstractFilePlayer.h"
-#include "Platform/Audio/MainLoopEventQueue.h"
+#include "Platform/RealTime/MainLoopEventQueue.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "Classes/QBFilePlayer/QBAudioThreadManager.h"
 
 #include "Classes/QBFilePlayer/QBThreadClient.h"
-#include "Platform/Audio/AudioThreadScope.h"
-#include "Platform/Audio/DenormalFlush.h"
+#include "Platform/RealTime/AudioThreadScope.h"
+#include "Platform/RealTime/DenormalFlush.h"
 #include "Platform/Foundation/Thread.h"
 
 #include <algorithm>

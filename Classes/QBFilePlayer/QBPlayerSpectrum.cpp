@@ -3,7 +3,7 @@
 #include "Classes/dsp/CWFFTManager.h"
 #include "Classes/dsp/CWOverlapBufferProcessor.h"
 #include "Classes/dsp/CWOverlapBufferProcessorDelegate.h"
-#include "Platform/Audio/SequenceLockedRecord.h"
+#include "Platform/RealTime/SequenceLockedRecord.h"
 #include "Platform/Foundation/Log.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "Classes/DJAudioUnits/DJAudioBufferUtilities.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
-#include "Platform/Audio/AudioThreadScope.h"
-#include "Platform/Audio/DenormalFlush.h"
+#include "Platform/RealTime/AudioThreadScope.h"
+#include "Platform/RealTime/DenormalFlush.h"
 #include "Platform/Audio/RenderFlags.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Thread.h"

@@ -3,7 +3,7 @@
 #include "Classes/effects/QB3BandEQ.h"
 #include "Classes/effects/QBAbstractFX.h"
 #include "Classes/effects/QBFilter.h"
-#include "Platform/Audio/RenderSnapshot.h"
+#include "Platform/RealTime/RenderSnapshot.h"
 #include "Platform/Audio/StreamFormat.h"
 #include "Platform/Foundation/Ref.h"
 

@@ -2,7 +2,7 @@
 #include "Classes/DJAudioUnits/DJAbstractProcessingUnit.h"
 #include "Classes/effects/BCHighPassFilter.h"
 #include "Classes/effects/BCLowPassFilter.h"
-#include "Platform/Audio/RenderSnapshot.h"
+#include "Platform/RealTime/RenderSnapshot.h"
 
 #include <atomic>
 #include <cstdint>

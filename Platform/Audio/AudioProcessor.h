@@ -4,7 +4,7 @@
 #include "Platform/Audio/ComponentDescription.h"
 #include "Platform/Audio/InputSource.h"
 #include "Platform/Audio/RenderCallback.h"
-#include "Platform/Audio/RenderSnapshot.h"
+#include "Platform/RealTime/RenderSnapshot.h"
 #include "Platform/Audio/StreamFormat.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Export.h"

@@ -2,7 +2,7 @@
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Audio/AudioProcessor.h"
 #include "Platform/Audio/LevelMeter.h"
-#include "Platform/Audio/TripleBuffer.h"
+#include "Platform/RealTime/TripleBuffer.h"
 
 #include <atomic>
 #include <cstdint>

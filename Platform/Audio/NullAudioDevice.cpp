@@ -1,9 +1,9 @@
 #include "Platform/Audio/NullAudioDevice.h"
 
 #include "Platform/Audio/AudioError.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Audio/BufferPacer.h"
-#include "Platform/Audio/DenormalFlush.h"
+#include "Platform/RealTime/DenormalFlush.h"
 #include "Platform/Foundation/Thread.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Platform/Audio/OutputProcessor.h"
 
 #include "Platform/Audio/AudioError.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Audio/SampleRateConverter.h"
 #include "Platform/Foundation/Log.h"
 

@@ -3,7 +3,7 @@
 #include "Platform/Audio/AudioOutputDevice.h"
 #include "Platform/Audio/AudioProcessor.h"
 #include "Platform/Audio/AudioSession.h"
-#include "Platform/Audio/TripleBuffer.h"
+#include "Platform/RealTime/TripleBuffer.h"
 
 #include <array>
 #include <atomic>

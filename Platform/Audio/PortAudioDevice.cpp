@@ -1,8 +1,8 @@
 #include "Platform/Audio/PortAudioDevice.h"
 
 #include "Platform/Audio/AudioError.h"
-#include "Platform/Audio/AudioThreadScope.h"
-#include "Platform/Audio/DenormalFlush.h"
+#include "Platform/RealTime/AudioThreadScope.h"
+#include "Platform/RealTime/DenormalFlush.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Thread.h"
 

@@ -1,6 +1,6 @@
 #include "Support/AllocationCounter.h"
 
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 
 #include <atomic>
 #include <cstdlib>

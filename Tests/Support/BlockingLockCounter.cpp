@@ -1,6 +1,6 @@
 #include "Support/BlockingLockCounter.h"
 
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 
 #include <atomic>
 #include <dlfcn.h>

@@ -1,7 +1,7 @@
 #include "Support/FakeAudioBackend.h"
 
 #include "Platform/Audio/AudioError.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Foundation/Log.h"
 
 namespace qbtest {

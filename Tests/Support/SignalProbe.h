@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Support/AllocationCounter.h"
 
 #include <cstddef>

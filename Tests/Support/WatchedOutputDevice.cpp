@@ -1,7 +1,7 @@
 #include "Support/WatchedOutputDevice.h"
 
 #include "Platform/Audio/AudioError.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #include "Support/SystemCallWatcher.h"
 
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Classes/QBFilePlayer/QBAudioCache.h"
 
 #include "Classes/QBFilePlayer/DJFileReader.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Foundation/Log.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "Classes/QBFilePlayer/QBRateDelegate.h"
 #include "Classes/QBFilePlayer/QBThreadClient.h"
 #include "Platform/Audio/AudioGraph.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Audio/FileAudioDevice.h"
 #include "Platform/Audio/NullAudioDevice.h"
 #include "Platform/Audio/OutputProcessor.h"

@@ -1,6 +1,6 @@
 #include "Classes/QBFilePlayer/QBPlayerSpectrum.h"
 
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Foundation/Log.h"
 #include "Support/AllocationCounter.h"
 

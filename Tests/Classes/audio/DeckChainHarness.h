@@ -3,7 +3,7 @@
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Platform/Audio/AudioBufferStorage.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/URL.h"
 

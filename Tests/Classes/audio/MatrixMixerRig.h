@@ -1,7 +1,7 @@
 #pragma once
 #include "Classes/audio/DJTMatrixMixer.h"
 #include "Platform/Audio/AudioBufferStorage.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Audio/MatrixMixer.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 #include "Classes/audio/QBAudioSampler.h"
 #include "Classes/core/SamplePlayer.h"
 #include "Classes/core/Sampler.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 
 #include "Support/AudioFixtureFiles.h"
 #include "Support/MainLoopWaiter.h"

@@ -12,7 +12,7 @@
 #include "Classes/decks/DeckTestTrack.h"
 
 #include "Platform/Audio/AudioBufferStorage.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>

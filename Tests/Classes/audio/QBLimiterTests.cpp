@@ -2,7 +2,7 @@
 
 #include "Classes/audio/MatrixMixerRig.h"
 #include "Platform/Audio/AudioBufferStorage.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Support/AllocationCounter.h"
 #include "Support/SignalProbe.h"
 

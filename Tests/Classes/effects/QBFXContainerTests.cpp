@@ -2,7 +2,7 @@
 
 #include "Classes/effects/BCDelay.h"
 #include "Classes/effects/RealTimeProcessingDelegate.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Weak.h"
 #include "Support/AllocationCounter.h"

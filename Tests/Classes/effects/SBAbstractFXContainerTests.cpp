@@ -4,7 +4,7 @@
 #include "Classes/effects/engine/SBDirectFilter.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
 #include "Classes/effects/engine/SBQuibLib.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Support/AllocationCounter.h"
 #include "Support/BlockingLockCounter.h"

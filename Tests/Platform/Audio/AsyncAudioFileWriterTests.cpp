@@ -1,7 +1,7 @@
 #include "Platform/Audio/AsyncAudioFileWriter.h"
 
 #include "Platform/Audio/AudioFileDecoder.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 
 #include "Support/AllocationCounter.h"
 #include "Support/DecodedAudio.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Audio/AudioError.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Audio/RenderFlags.h"
 
 #include <gtest/gtest.h>

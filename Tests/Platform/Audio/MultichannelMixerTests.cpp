@@ -1,7 +1,7 @@
 #include "Platform/Audio/MultichannelMixer.h"
 
 #include "Platform/Audio/AudioBufferStorage.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Audio/MixerParameter.h"
 #include "Platform/Audio/RenderFlags.h"
 

@@ -1,6 +1,6 @@
 #include "Platform/Audio/OutputProcessor.h"
 
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Audio/NullAudioDevice.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Platform/Foundation/Thread.h"
 
 #include "Platform/Foundation/Log.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

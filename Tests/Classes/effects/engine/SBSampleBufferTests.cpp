@@ -1,6 +1,6 @@
 #include "Classes/effects/engine/SBSampleBuffer.h"
 
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Platform/Audio/SpscQueue.h"
+#include "Platform/RealTime/SpscQueue.h"
 
 #include <gtest/gtest.h>
 

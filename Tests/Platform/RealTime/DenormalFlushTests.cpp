@@ -1,4 +1,4 @@
-#include "Platform/Audio/DenormalFlush.h"
+#include "Platform/RealTime/DenormalFlush.h"
 
 #include "Platform/Audio/NullAudioDevice.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/Audio/DenormalFlush.h"
+#include "Platform/RealTime/DenormalFlush.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>

@@ -1,4 +1,4 @@
-#include "Platform/Audio/YieldingLock.h"
+#include "Platform/RealTime/YieldingLock.h"
 
 #include <gtest/gtest.h>
 

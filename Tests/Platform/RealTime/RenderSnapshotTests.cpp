@@ -1,4 +1,4 @@
-#include "Platform/Audio/RenderSnapshot.h"
+#include "Platform/RealTime/RenderSnapshot.h"
 
 #include <gtest/gtest.h>
 

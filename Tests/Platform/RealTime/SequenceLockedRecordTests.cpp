@@ -1,4 +1,4 @@
-#include "Platform/Audio/SequenceLockedRecord.h"
+#include "Platform/RealTime/SequenceLockedRecord.h"
 
 #include <gtest/gtest.h>
 

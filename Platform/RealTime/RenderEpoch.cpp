@@ -1,6 +1,6 @@
-#include "Platform/Audio/RenderEpoch.h"
+#include "Platform/RealTime/RenderEpoch.h"
 
-#include "Platform/Audio/YieldingLock.h"
+#include "Platform/RealTime/YieldingLock.h"
 
 namespace platform::rt {
 

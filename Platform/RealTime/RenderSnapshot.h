@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/Audio/RenderEpoch.h"
+#include "Platform/RealTime/RenderEpoch.h"
 #include "Platform/Foundation/Assert.h"
 
 #include <array>

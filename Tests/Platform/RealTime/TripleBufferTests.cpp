@@ -1,4 +1,4 @@
-#include "Platform/Audio/TripleBuffer.h"
+#include "Platform/RealTime/TripleBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/Audio/MainLoopDoorbell.h"
+#include "Platform/RealTime/MainLoopDoorbell.h"
 
 #include "Platform/Foundation/Log.h"
 

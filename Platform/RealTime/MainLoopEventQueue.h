@@ -1,6 +1,6 @@
 #pragma once
-#include "Platform/Audio/MainLoopDoorbell.h"
-#include "Platform/Audio/SpscQueue.h"
+#include "Platform/RealTime/MainLoopDoorbell.h"
+#include "Platform/RealTime/SpscQueue.h"
 #include "Platform/Foundation/FileDescriptorSource.h"
 #include "Platform/Foundation/RunLoop.h"
 

@@ -1,6 +1,6 @@
-#include "Platform/Audio/MainLoopEventQueue.h"
+#include "Platform/RealTime/MainLoopEventQueue.h"
 
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 
 #include <gtest/gtest.h>
 
