@@ -8,11 +8,10 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Weak.h"
+#include "Platform/RealTime/WorkerRest.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -341,7 +340,7 @@ void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t
         // A worker pulls ahead of time: give the feeder the chance to move the ring buffer
         // before the next pull.
         if (worker && mask != 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(128.0 / sampleRate()));
+            platform::rt::restFor(platform::secondsToDuration(128.0 / sampleRate()));
     }
 }
 

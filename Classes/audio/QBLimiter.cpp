@@ -4,7 +4,6 @@
 #include "Platform/Foundation/Log.h"
 
 #include <algorithm>
-#include <thread>
 
 const platform::ClassInfo& QBLimiter::staticClassInfo()
 {
@@ -25,7 +24,7 @@ platform::Ref<QBLimiter> QBLimiter::limiterWithFormat(const platform::StreamForm
 
 QBLimiter::QBLimiter() = default;
 
-QBLimiter::~QBLimiter() { destroy(); }
+QBLimiter::~QBLimiter() { destroy(); }   // waits for a render cycle that may still hold the limiters
 
 bool QBLimiter::setupWithFormat(const platform::StreamFormat& format)
 {
@@ -37,7 +36,7 @@ bool QBLimiter::setupWithFormat(const platform::StreamFormat& format)
     settings.releaseSeconds = kReleaseSeconds;
     auto next = std::make_unique<Instances>(settings);
     next->pair[0].setLinked(!m_useSplitOutput);
-    install(std::move(next));
+    m_instances.replace(std::move(next));
     return true;
 }
 
@@ -46,22 +45,12 @@ void QBLimiter::setRenderFormat(const platform::StreamFormat& format)
     if (!setupWithFormat(format)) destroy();
 }
 
-void QBLimiter::destroy() { install(nullptr); }
-
-void QBLimiter::install(std::unique_ptr<Instances> next)
-{
-    Instances* previous = m_pCHandle.exchange(next.release(), std::memory_order_seq_cst);
-    if (!previous) return;
-    // The render thread announces what it holds before using it and checks that it is still
-    // current, so once it no longer holds `previous` it never will again.
-    while (m_inUse.load(std::memory_order_seq_cst) == previous) std::this_thread::yield();
-    delete previous;
-}
+void QBLimiter::destroy() { m_instances.replace(nullptr); }
 
 void QBLimiter::setUseSplitOutput(bool split)
 {
     m_useSplitOutput = split;
-    if (Instances* instances = m_pCHandle.load(std::memory_order_acquire)) instances->pair[0].setLinked(!split);
+    if (Instances* instances = m_instances.current()) instances->pair[0].setLinked(!split);
 }
 
 bool QBLimiter::addToAudioUnit(platform::AudioProcessor* unit)
@@ -90,16 +79,12 @@ platform::Status QBLimiter::renderNotification(void* context, std::uint32_t& fla
 std::int32_t QBLimiter::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames) noexcept
 {
     if (!enabled()) return 0;
-    Instances* instances = nullptr;
-    do {
-        instances = m_pCHandle.load(std::memory_order_seq_cst);
-        m_inUse.store(instances, std::memory_order_seq_cst);
-    } while (instances != m_pCHandle.load(std::memory_order_seq_cst));
-    if (instances) {
+    // Inside the cycle the instances stay alive: a new format's replace frees them only after it.
+    const platform::rt::RenderEpoch::Cycle cycle(m_renderCycles);
+    if (Instances* instances = m_instances.borrow()) {
         const std::uint32_t channels = multiChannelOutput() ? buffer.count() : std::min(2u, buffer.count());
         for (std::uint32_t first = 0; first + 1 < channels && first <= 2; first += 2)
             instances->pair[first / 2].process(buffer.channel(first), buffer.channel(first + 1), numFrames);
     }
-    m_inUse.store(nullptr, std::memory_order_release);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "Platform/Audio/StreamFormat.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Ref.h"
+#include "Platform/RealTime/RenderBorrowed.h"
+#include "Platform/RealTime/RenderEpoch.h"
 
 #include <atomic>
 #include <cstdint>
@@ -68,12 +70,9 @@ private:
     QB_REALTIME static platform::Status renderNotification(void* context, std::uint32_t& flags,
                                                            const platform::RenderTime& time, std::uint32_t bus,
                                                            std::uint32_t frames, platform::AudioBuffers& io) noexcept;
-    /// Publishes `next` and frees what it replaced once the render thread has let go of it.
-    void install(std::unique_ptr<Instances> next);
-
     std::atomic<bool> m_enabled{false};
     std::atomic<bool> m_multiChannelOutput{false};
     bool m_useSplitOutput = false;
-    std::atomic<Instances*> m_pCHandle{nullptr};   // owned; replaced only by `install`
-    std::atomic<Instances*> m_inUse{nullptr};      // what the render thread holds this cycle
+    platform::rt::RenderEpoch m_renderCycles;
+    platform::rt::RenderBorrowed<Instances> m_instances{m_renderCycles};   // replaced on the main thread
 };

@@ -2,16 +2,16 @@
 
 #include "Classes/DJAudioUnits/DJAudioBufferUtilities.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
-#include "Platform/RealTime/AudioThreadScope.h"
-#include "Platform/RealTime/DenormalFlush.h"
 #include "Platform/Audio/RenderFlags.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Thread.h"
+#include "Platform/RealTime/AudioThreadScope.h"
+#include "Platform/RealTime/DenormalFlush.h"
+#include "Platform/RealTime/WorkerRest.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -61,7 +61,6 @@ QBTimePitchDirect::QBTimePitchDirect(const platform::StreamFormat& format, std::
       m_renderFormat(format),
       m_renderSampleRate(sampleRateOf(format)),
       m_engine(engine),
-      m_stretcher(makeStretcher(sampleRateOf(format), engine)),
       m_pullAudioBufferList(2, kMaxGatherFrames),
       m_tmpOutputBufferList(2, kMaxGatherFrames),
       m_padBufferList(2, kMaxGatherFrames),
@@ -70,6 +69,8 @@ QBTimePitchDirect::QBTimePitchDirect(const platform::StreamFormat& format, std::
       m_ringStamps(kRingFrames)
 {
     m_padBufferList.buffers().zero();
+    m_stretchers.replace(makeStretcher(sampleRateOf(format), engine));
+    m_stretcher = m_stretchers.current();   // the worker does not run yet
     updateRateForcingSettingOfRate(true);
     m_worker = std::make_unique<platform::Thread>("QBTimePitchDirect", [this] { doThreadProcessingWork(); });
 }
@@ -80,7 +81,6 @@ QBTimePitchDirect::~QBTimePitchDirect()
     m_exit.store(true, std::memory_order_release);
     wakeWorker();
     m_worker.reset();
-    delete m_pendingStretcher.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 void QBTimePitchDirect::setFilePlayer(QBAudioFilePlayer* player)
@@ -92,13 +92,10 @@ void QBTimePitchDirect::setFilePlayer(QBAudioFilePlayer* player)
 
 void QBTimePitchDirect::playerWillGo()
 {
-    if (QBAudioFilePlayer* player = m_player.exchange(nullptr, std::memory_order_seq_cst)) player->setRequestListener(nullptr);
-    wakeWorker();   // a resting worker would end no pass until its rest is over
-    // A pass that began after the store cannot see the player; the one in progress ends soon
-    // (its waits for a silent player are short and bounded).
-    const std::uint64_t pass = m_passes.load(std::memory_order_seq_cst);
-    while (m_passes.load(std::memory_order_seq_cst) == pass)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    // Returns once no pass that could see the player is running: a later pass cannot see it,
+    // and the one in progress ends soon (its waits for a silent player are short and bounded).
+    QBAudioFilePlayer* const player = m_passCycles.exchange(m_player, static_cast<QBAudioFilePlayer*>(nullptr));
+    if (player) player->setRequestListener(nullptr);
 }
 
 void QBTimePitchDirect::setRenderFormat(const platform::StreamFormat& format)
@@ -108,9 +105,9 @@ void QBTimePitchDirect::setRenderFormat(const platform::StreamFormat& format)
     if (!newRate) return;
     // Published before the stretcher made for it, so a worker that takes the stretcher sees its rate.
     m_renderSampleRate.store(sampleRateOf(format), std::memory_order_release);
-    // A stretcher the worker has not taken yet was never used: it can go here.
-    delete m_pendingStretcher.exchange(makeStretcher(sampleRateOf(format), m_engine).release(),
-                                       std::memory_order_acq_rel);
+    // The worker takes the new stretcher at the start of its next pass; the old one is freed
+    // here once the pass that may use it has ended. A stretcher that cannot be made leaves the old.
+    if (auto next = makeStretcher(sampleRateOf(format), m_engine)) m_stretchers.replace(std::move(next));
     wakeWorker();
 }
 
@@ -215,24 +212,32 @@ void QBTimePitchDirect::doThreadProcessingWork()
     const platform::rt::AudioThreadScope audioThread;                      // it pulls render code
     const platform::rt::DenormalFlushScope flushDenormals;
     while (!m_exit.load(std::memory_order_acquire)) {
-        adoptPendingStretcher();
-        bool worked = false;
-        // Marked before the stop is read: a render thread that saw the worker idle after
-        // asking it to stop knows it will not pull the player again.
-        m_threadWorking.store(true, std::memory_order_seq_cst);
-        const std::uint16_t request = m_resetRequest.load(std::memory_order_acquire);
-        if (request != m_handledRequest) {
-            startRun(m_resetPosition.load(std::memory_order_acquire), request);
-            worked = true;
-        } else if (!m_shouldStopWorking.load(std::memory_order_seq_cst)) {
-            worked = process();
-        }
-        m_threadWorking.store(false, std::memory_order_seq_cst);
-        m_passes.fetch_add(1, std::memory_order_seq_cst);
+        const bool worked = runPass();
         // Woken by a request, the next pass pulls even with the ring full: a request to the
         // player reaches its feeder only through a pull.
         if (!worked) m_pullNow = m_wake.waitFor(restAfterIdlePass());
     }
+}
+
+bool QBTimePitchDirect::runPass()
+{
+    // The stretcher and the player the pass borrows stay alive until it ends.
+    const platform::rt::RenderEpoch::Cycle pass(m_passCycles);
+    adoptPublishedStretcher();
+    // Marked before the stop is read: a render thread that saw the worker idle after
+    // asking it to stop knows it will not pull the player again.
+    m_threadWorking.store(true, std::memory_order_seq_cst);
+    const std::uint16_t request = m_resetRequest.load(std::memory_order_acquire);
+    bool worked = false;
+    if (request != m_handledRequest) {
+        startRun(m_resetPosition.load(std::memory_order_acquire), request);
+        worked = true;
+    } else if (!m_shouldStopWorking.load(std::memory_order_seq_cst)) {
+        worked = process();
+    }
+    m_threadWorking.store(false, std::memory_order_seq_cst);
+    m_passes.fetch_add(1, std::memory_order_seq_cst);
+    return worked;
 }
 
 platform::Duration QBTimePitchDirect::restAfterIdlePass() const noexcept
@@ -254,11 +259,11 @@ platform::Duration QBTimePitchDirect::restAfterIdlePass() const noexcept
     return platform::secondsToDuration(std::clamp(untilLow, kShortestRestSeconds, kLongestRestSeconds));
 }
 
-void QBTimePitchDirect::adoptPendingStretcher()
+void QBTimePitchDirect::adoptPublishedStretcher()
 {
-    platform::TimeStretcher* next = m_pendingStretcher.exchange(nullptr, std::memory_order_acq_rel);
-    if (!next) return;
-    m_stretcher.reset(next);   // the old one goes here, where nothing uses it any more
+    platform::TimeStretcher* const published = m_stretchers.borrow();
+    if (published == m_stretcher) return;
+    m_stretcher = published;   // the one it replaces is freed by the main thread after this pass
     startRun(m_lastStamp, m_handledRequest);
 }
 
@@ -385,10 +390,7 @@ bool QBTimePitchDirect::gatherInput(std::uint32_t frames)
             // A player still loading or busy: give it time, then ask for the same frames again.
             // The wait is cut short by a stop: the render thread may be waiting to take the player back.
             ++waits;
-            const auto until = std::chrono::steady_clock::now() +
-                               std::chrono::duration<double>(waits * double(kPullFrames) / sampleRate);
-            while (std::chrono::steady_clock::now() < until && !interrupted())
-                std::this_thread::sleep_for(std::chrono::microseconds(250));
+            platform::rt::restFor(platform::secondsToDuration(waits * double(kPullFrames) / sampleRate), interrupted);
             continue;
         }
         const float after = player ? player->currentTimeInSeconds() : m_lastStamp;

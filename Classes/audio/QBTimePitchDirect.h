@@ -6,6 +6,8 @@
 #include "Platform/Audio/TimeStretcher.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Semaphore.h"
+#include "Platform/RealTime/RenderBorrowed.h"
+#include "Platform/RealTime/RenderEpoch.h"
 
 #include <array>
 #include <atomic>
@@ -140,11 +142,15 @@ private:
     static RunMark unpack(std::uint64_t word) noexcept;
 
     void doThreadProcessingWork();
+    /// One pass of the worker, one cycle of `m_passCycles`; answers whether it did any work.
+    bool runPass();
     /// How long the worker sleeps after a pass that had nothing to do.
     platform::Duration restAfterIdlePass() const noexcept;
     /// Main thread, for its own requests: the worker sees them at once.
     void wakeWorker() { m_wake.signal(); }
-    void adoptPendingStretcher();
+    /// At the start of a pass: borrows the published stretcher and, when the main thread has
+    /// replaced it, starts a new run on it.
+    void adoptPublishedStretcher();
     /// Starts a run at `seconds`: the stretcher is reset and padded, and the run begins at the
     /// ring's write index.
     void startRun(float seconds, std::uint16_t handledRequest);
@@ -176,8 +182,13 @@ private:
     std::atomic<QBAudioFilePlayer*> m_player{nullptr};
     platform::StretchEngine m_engine;
 
+    // The worker's passes: each is one cycle of this epoch, inside which the stretcher and the
+    // player it borrows stay alive; the main thread replaces either only through it.
+    platform::rt::RenderEpoch m_passCycles;
+    platform::rt::RenderBorrowed<platform::TimeStretcher> m_stretchers{m_passCycles};
+
     // Worker thread.
-    std::unique_ptr<platform::TimeStretcher> m_stretcher;
+    platform::TimeStretcher* m_stretcher = nullptr;          // borrowed from m_stretchers for the pass
     platform::AudioBufferStorage m_pullAudioBufferList;      // input gathered for one call
     platform::AudioBufferStorage m_tmpOutputBufferList;      // output of one retrieve
     platform::AudioBufferStorage m_padBufferList;            // silence that starts a run
@@ -206,7 +217,6 @@ private:
     bool m_pullNow = false;                                  // woken by a request: pull whatever the ring holds
 
     // Main thread to worker.
-    std::atomic<platform::TimeStretcher*> m_pendingStretcher{nullptr};
     std::atomic<bool> m_exit{false};
 
     // Requests. Render or main thread to worker.
