@@ -1,7 +1,7 @@
 #include "Classes/audio/QBAudioMixer.h"
 
 #include "Classes/DJAudioUnits/QBAudioRenderer.h"
-#include "Platform/Audio/AudioThreadScope.h"
+#include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/Audio/RenderFlags.h"
 
 #include <gtest/gtest.h>
