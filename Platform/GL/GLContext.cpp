@@ -181,6 +181,8 @@ bool GLContext::presentRenderbuffer()
     glReadPixels(0, 0, width, height, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, pixels.bits());
     if (!bgra) pixels = std::move(pixels).rgbSwapped();
     pixels.mirror(false, true);
+    // The same bytes, their alpha taken as full.
+    if (layer->isOpaque()) pixels.reinterpretAsFormat(QImage::Format_RGB32);
     pixels.setDevicePixelRatio(layer->contentsScale());
     layer->presentPixels(detail::ImageAccess::make(std::move(pixels)));
     return true;

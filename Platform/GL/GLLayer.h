@@ -15,6 +15,10 @@ public:
     /// Pixels per point of the storage; 1 until set.
     double contentsScale() const noexcept { return _contentsScale; }
     void setContentsScale(double scale);
+    /// An opaque layer shows its pixels whatever alpha the drawing left in them (blending
+    /// lowers a framebuffer's alpha where translucent marks were drawn); false until set.
+    bool isOpaque() const noexcept { return _opaque; }
+    void setOpaque(bool opaque) noexcept { _opaque = opaque; }
     /// The storage's size in pixels for the current bounds: each side rounded, at least 1.
     int pixelWidth() const noexcept;
     int pixelHeight() const noexcept;
@@ -27,6 +31,7 @@ public:
 
 private:
     double _contentsScale = 1.0;
+    bool _opaque = false;
     std::uint64_t _presentedFrames = 0;
 };
 

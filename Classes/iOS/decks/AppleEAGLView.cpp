@@ -49,6 +49,7 @@ void AppleEAGLView::initCode()
     // A screen of scale 3 is drawn at 2: the strips gain nothing visible for 2.25 times the pixels.
     _contentScaleFactor = platform::Screen::mainScale() >= 2.0 ? 2.0 : 1.0;
     setOpaque(true);
+    glLayer().setOpaque(true);
     glLayer().setContentsScale(_contentScaleFactor);
 }
 

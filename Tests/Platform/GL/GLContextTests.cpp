@@ -155,6 +155,26 @@ TEST(GLContextTest, TheRenderbufferTakesTheLayersPixelSizeAndShowsUprightInIt)
     EXPECT_EQ(surface.layer->presentedFrames(), 1u);
 }
 
+TEST(GLContextTest, AnOpaqueLayerShowsItsPixelsWhateverAlphaTheDrawingLeft)
+{
+    for (const bool opaque : {false, true}) {
+        OffscreenSurface surface({2.0, 2.0}, 1.0);
+        ASSERT_TRUE(surface.context);
+        surface.layer->setOpaque(opaque);
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // A translucent mark lowers the framebuffer's alpha where it is blended in.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(1, 1, 1, 0.5f);
+        fillQuad(0, 0, 2, 2);
+        ASSERT_TRUE(surface.context->presentRenderbuffer());
+        const std::uint32_t shown = surface.pixel(0, 0);
+        if (opaque) EXPECT_TRUE(shown >> 24 == 0xFF && ((shown >> 16) & 0xFF) >= 0xBE && ((shown >> 16) & 0xFF) <= 0xC1) << std::hex << shown;
+        else EXPECT_LT(shown >> 24, 0xFFu);
+    }
+}
+
 TEST(GLContextTest, PresentingARenderbufferOfNoLayerShowsNothing)
 {
     OffscreenSurface surface({4.0, 4.0}, 1.0);

@@ -150,7 +150,9 @@ TEST_P(DeviceFrameRateSettingTest, TheSettingNamesTheScreensRate)
 {
     const auto profile = platform::DeviceProfile::fromSetting(GetParam().setting);
     ASSERT_EQ(bool(profile), GetParam().valid);
-    if (profile) EXPECT_EQ(profile->maximumFramesPerSecond, GetParam().framesPerSecond);
+    if (profile) {
+        EXPECT_EQ(profile->maximumFramesPerSecond, GetParam().framesPerSecond);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DeviceFrameRateSettingTest,
