@@ -50,6 +50,7 @@ void SongProcessor::setProcessedAnalyzeInfo(platform::ValueDictionary info)
     {
         const platform::ChangeNotice notice(*this, kProcessedAnalyzeInfo);
         m_processedAnalyzeInfo = std::move(info);
+        ++m_resultRevision;
     }
     setTemporaryProcessedAnalyzeInfo({});
 }
@@ -58,6 +59,7 @@ void SongProcessor::setTemporaryProcessedAnalyzeInfo(platform::ValueDictionary i
 {
     const platform::ChangeNotice notice(*this, kTemporaryProcessedAnalyzeInfo);
     m_temporaryProcessedAnalyzeInfo = std::move(info);
+    ++m_resultRevision;
 }
 
 platform::Value SongProcessor::resultValue(std::string_view key) const

@@ -2,6 +2,8 @@
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Value.h"
 
+#include <cstdint>
+
 /// Holds one analysis result of a song (beat grid, gain, key, waveform): the final result, a
 /// partial result while the analysis runs, and the run's state. Owned by its song's
 /// processors dictionary; main thread.
@@ -40,6 +42,9 @@ public:
 
     /// The final result's entry under `key`, or none.
     platform::Value resultValue(std::string_view key) const;
+    /// Counts the replacements of either result: a reader that kept a result knows by it
+    /// whether the holder has replaced it since, without comparing contents.
+    std::uint64_t resultRevision() const noexcept { return m_resultRevision; }
 
 private:
     bool m_isProcessing = false;
@@ -48,4 +53,5 @@ private:
     double m_currentProcessingProgress = 0.0;
     platform::ValueDictionary m_processedAnalyzeInfo;
     platform::ValueDictionary m_temporaryProcessedAnalyzeInfo;
+    std::uint64_t m_resultRevision = 0;
 };

@@ -1,64 +1,31 @@
 #pragma once
-#include "Classes/decks/TurntableAudioTimeDelegate.h"
+#include "Classes/iOS/decks/EAGLView.h"
+#include "Classes/iOS/decks/QBWaveformProtocol.h"
+#include "Classes/midi/QBMidiModel.h"
+#include "Classes/model/DJModel.h"
+#include "Support/SyntheticWaveform.h"
 
-#include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Ref.h"
-#include "Platform/Foundation/Value.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Rect.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <optional>
-
-class AppleEAGLView;
-class Song;
-class Turntable;
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qbtest {
 
-/// A deck's audio side as the deck views ask it: a position, a slip position and whether the
-/// deck slips, all set by the test. Main thread.
-class SetDeckPosition : public platform::Object, public TurntableAudioTimeDelegate {
+/// A control model that keeps the values set on it (over the shared model), instead of acting.
+class RecordingControls : public QBMidiModel {
 public:
-    float currentAbsoluteTimeForTurntable(Turntable&) override { return position; }
-    float currentSlipModeTimeForTurntable(Turntable&) override { return slipPosition; }
-    bool isSlippingOnTurntable(Turntable&) override { return slipping; }
-    float currentAudioRateForTurntable(Turntable&) override { return 1.0f; }
-    void fillArrayForTurntable(Turntable&, float*, std::uint32_t, bool, bool) override {}
-
-    float position = 0.0f;
-    float slipPosition = 0.0f;
-    bool slipping = false;
+    RecordingControls() : QBMidiModel(DJModel::sharedDJModel()) {}
+    void setControlValue(double value, const std::string& keyPath) override { values.emplace_back(keyPath, value); }
+    std::vector<std::pair<std::string, double>> values;
 };
 
-/// The waveform analysis of a synthetic track at 44,100 Hz, as the analysis stores it: its
-/// levels follow `levelAt` (0 to 1 at a time in seconds) and its colours `hueAt` (0 to 1).
-struct SyntheticWaveform {
-    double duration = 10.0;
-    std::function<double(double seconds)> levelAt = [](double) { return 0.8; };
-    std::function<double(double seconds)> hueAt = [](double) { return 0.3; };
-
-    /// The final "waveInfo" and "waveColorsInfo" results (bytes).
-    platform::ValueDictionary finalWaveInfo() const;
-    platform::ValueDictionary finalColorsInfo() const;
-    /// The pieces a running analysis has delivered up to `fraction` of the track (floats), in
-    /// the form the song's holders take them block by block; `run` names the analysis run.
-    platform::ValueDictionary partialWaveInfo(double fraction, const std::string& run = "run-1") const;
-    platform::ValueDictionary partialColorsInfo(double fraction, const std::string& run = "run-1") const;
-
-    /// Gives `song` the final results (and its duration, loaded).
-    void giveFinal(Song& song) const;
-    /// Gives `song` a running analysis that has reached `fraction` (and its duration, loaded).
-    void givePartial(Song& song, double fraction) const;
-
-    /// Detail blocks, colours and overview values a second.
-    static constexpr double kDetailRate = 44100.0 / 160.0;
-    static constexpr double kColourRate = 44100.0 / 1024.0;
-    double overviewRate() const;
-};
 
 /// What the view last presented (its layer's contents), or null.
 platform::Ref<platform::Image> presentedImage(const AppleEAGLView& view);
@@ -70,5 +37,26 @@ platform::Ref<platform::Image> cropped(const platform::Image& image, const platf
 /// Whether two images of equal size agree within `tolerance` per channel; names the first
 /// pixel that does not.
 ::testing::AssertionResult imagesNear(const platform::Image& actual, const platform::Image& expected, int tolerance = 2);
+
+/// Writes `image` as a PNG named `name` into the folder $QUIB_SCREENSHOT_DIR names, when it
+/// names one, for a person to look at; nothing otherwise.
+void keepForInspection(const platform::Image& image, const std::string& name);
+
+/// A GL view that draws one waveform renderer as the waveform view does (perspective, its
+/// world bounds, its eye, the high-resolution flag of its scale), over a renderer the test
+/// gives rather than one of the shared model's decks.
+class RendererView : public EAGLView {
+public:
+    using EAGLView::EAGLView;
+    bool usePerspectiveProjection() const override { return true; }
+    void updateVariarbles() override { setNeedsRedraw(true); }
+    void drawViewForTime(double time) override;
+    /// One display frame: the display link's step, the drawing, the flush.
+    void frame();
+
+    platform::Ref<QBWaveformProtocol> renderer;
+    /// Where the renderer draws, in framebuffer pixels; empty: the whole view.
+    platform::Rect drawingRect;
+};
 
 }  // namespace qbtest

@@ -25,38 +25,6 @@ void applyBlendRule(float opacity)
     glColor4f(1.0f, 1.0f, 1.0f, opacity);
 }
 
-void stripVertices(GLfloat vertices[8], const platform::Rect& rect)
-{
-    const auto x0 = static_cast<GLfloat>(rect.x), y0 = static_cast<GLfloat>(rect.y);
-    const auto x1 = static_cast<GLfloat>(rect.x + rect.width), y1 = static_cast<GLfloat>(rect.y + rect.height);
-    const GLfloat corners[8] = {x0, y0, x0, y1, x1, y0, x1, y1};
-    std::copy(corners, corners + 8, vertices);
-}
-
-/// One textured quad: vertices of `rect`, coordinates of `coordinates`, per-vertex colours
-/// when given; the arrays are enabled for the draw only and the texture unbound after it.
-void drawTexturedQuad(GLuint name, const platform::Rect& rect, const platform::Rect& coordinates, const GLfloat* colors)
-{
-    GLfloat vertices[8];
-    GLfloat texture[8];
-    stripVertices(vertices, rect);
-    stripVertices(texture, coordinates);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices);
-    glTexCoordPointer(2, GL_FLOAT, 0, texture);
-    if (colors) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_FLOAT, 0, colors);
-    }
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    if (colors) glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glBindTexture(GL_TEXTURE_2D, 0);
-}
-
 /// The used portion's texture coordinates of `portion` (in units of the image).
 platform::Rect portionCoordinates(const platform::Rect& portion, const QBGLTexture& texture)
 {
@@ -130,7 +98,7 @@ int QBGLUtilities::getMaxGLTextureSideSize()
 void QBGLUtilities::drawTexture(const QBGLTexture& texture, const platform::Rect& rect)
 {
     applyBlendRule(texture.opacity);
-    drawTexturedQuad(texture.txtName, rect, {0.0, 0.0, texture.usedPortion.width, texture.usedPortion.height}, nullptr);
+    QBGLUtilities::drawTexturedQuad(texture.txtName, rect, {0.0, 0.0, texture.usedPortion.width, texture.usedPortion.height});
 }
 
 void QBGLUtilities::drawTextureAtOrigin(const QBGLTexture& texture, platform::Point origin)
@@ -169,7 +137,7 @@ void QBGLUtilities::drawPortionOfTextureForNormalRect(const platform::Rect& port
                                                       const platform::Rect& normalRect)
 {
     applyBlendRule(texture.opacity);
-    drawTexturedQuad(texture.txtName, portionRect(portion, normalRect), portionCoordinates(portion, texture), nullptr);
+    QBGLUtilities::drawTexturedQuad(texture.txtName, portionRect(portion, normalRect), portionCoordinates(portion, texture));
 }
 
 void QBGLUtilities::drawPortionOfTextureAtTextureOrigin(const platform::Rect& portion, const QBGLTexture& texture,
@@ -189,7 +157,7 @@ void QBGLUtilities::drawPortionOfTextureForNormalRectFadingType(const platform::
     const GLfloat right = fadingType == 2 ? 0.0f : a;
     // The strip's order: lower left, upper left, lower right, upper right.
     const GLfloat colors[16] = {1, 1, 1, left, 1, 1, 1, left, 1, 1, 1, right, 1, 1, 1, right};
-    drawTexturedQuad(texture.txtName, portionRect(portion, normalRect), portionCoordinates(portion, texture), colors);
+    QBGLUtilities::drawTexturedQuad(texture.txtName, portionRect(portion, normalRect), portionCoordinates(portion, texture), colors);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
@@ -229,9 +197,8 @@ void QBGLUtilities::bindAndEnableTexture(const QBGLTexture& texture)
 
 void QBGLUtilities::drawBindedTextureInRect(const QBGLTexture&, const platform::Rect& rect)
 {
-    GLfloat vertices[8];
-    stripVertices(vertices, rect);
-    glVertexPointer(2, GL_FLOAT, 0, vertices);
+    const std::array<GLfloat, 8> vertices = stripOf(rect);
+    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
     glTexCoordPointer(2, GL_FLOAT, 0, boundTextureCoordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
@@ -261,14 +228,45 @@ void QBGLUtilities::drawRectWithColor(const platform::Rect& rect, const platform
     const auto r = static_cast<GLfloat>(color.red()), g = static_cast<GLfloat>(color.green());
     const auto b = static_cast<GLfloat>(color.blue()), a = static_cast<GLfloat>(color.alpha());
     const GLfloat colors[16] = {r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a};
-    GLfloat vertices[8];
-    stripVertices(vertices, rect);
+    drawUntexturedStrip(stripOf(rect).data(), colors, 4);
+}
+
+std::array<float, 8> QBGLUtilities::stripOf(const platform::Rect& rect)
+{
+    const auto x0 = static_cast<GLfloat>(rect.x), y0 = static_cast<GLfloat>(rect.y);
+    const auto x1 = static_cast<GLfloat>(rect.x + rect.width), y1 = static_cast<GLfloat>(rect.y + rect.height);
+    return {x0, y0, x0, y1, x1, y0, x1, y1};
+}
+
+void QBGLUtilities::drawTexturedQuad(std::uint32_t name, const platform::Rect& rect, const platform::Rect& coordinates,
+                                     const float* colors)
+{
+    const std::array<GLfloat, 8> vertices = stripOf(rect);
+    const std::array<GLfloat, 8> texture = stripOf(coordinates);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, texture.data());
+    if (colors) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, 0, colors);
+    }
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (colors) glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void QBGLUtilities::drawUntexturedStrip(const float* vertices, const float* colors, int count)
+{
     glDisable(GL_TEXTURE_2D);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, vertices);
     glColorPointer(4, GL_FLOAT, 0, colors);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glEnable(GL_TEXTURE_2D);

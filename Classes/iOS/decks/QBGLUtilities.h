@@ -3,6 +3,9 @@
 
 #include "Platform/UI/Rect.h"
 
+#include <array>
+#include <cstdint>
+
 namespace platform {
 class Color;
 class Image;
@@ -74,4 +77,16 @@ public:
 
     /// The lower left corner at which `drawTextureAtPosition` puts the image.
     static platform::Point originForPosition(const QBGLTexture& texture, platform::Point position);
+
+    // The quads under all of it, for the waveform drawing too.
+    /// The strip order of a rectangle's corners: (x0, y0), (x0, y1), (x1, y0), (x1, y1).
+    static std::array<float, 8> stripOf(const platform::Rect& rect);
+    /// A quad of texture `name` (the part `coordinates` of it) in `rect`, with per-vertex colours
+    /// (four RGBA) when given; the client arrays are on for the draw only, the texture unbound
+    /// after it. The blending is the caller's.
+    static void drawTexturedQuad(std::uint32_t name, const platform::Rect& rect, const platform::Rect& coordinates,
+                                 const float* colors = nullptr);
+    /// An untextured triangle strip of `count` vertices (x, y pairs) with per-vertex colours
+    /// (RGBA); texturing is on again after it. The blending is the caller's.
+    static void drawUntexturedStrip(const float* vertices, const float* colors, int count);
 };

@@ -4,6 +4,7 @@
 #include "Classes/iOS/decks/DJTGLMonoMetering.h"
 #include "Support/DeckViewFixtures.h"
 #include "Support/PixelProbe.h"
+#include "Support/ScreenProfile.h"
 
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
@@ -19,13 +20,6 @@
 namespace meteringtests {
 
 using platform::make;
-
-platform::DeviceProfile profileOfScale(double scale)
-{
-    platform::DeviceProfile profile = platform::DeviceProfile::desktopDefault();
-    profile.screenScale = scale;
-    return profile;
-}
 
 constexpr std::uint32_t kGrey = 0xFF808080;
 constexpr std::uint32_t kLitGreen = 0xFF33D17A;
@@ -44,7 +38,7 @@ protected:
     /// The LED centre of row `i` of the left column, in GL pixels.
     int ledY(int i) const { return static_cast<int>(std::ceil(5.0 + i * meter->ledHeight())); }
 
-    const platform::DeviceProfileOverride retina{profileOfScale(2.0)};
+    const platform::DeviceProfileOverride retina{qbtest::profileOfScale(2.0)};
     platform::Ref<DJTGLMeetering> meter = make<DJTGLMeetering>();
 };
 
@@ -182,7 +176,7 @@ protected:
         meter->setFrame({0, 0, 10, 99});
         meter->awakeFromNib();
     }
-    const platform::DeviceProfileOverride retina{profileOfScale(2.0)};
+    const platform::DeviceProfileOverride retina{qbtest::profileOfScale(2.0)};
     platform::Ref<DJTGLMonoMetering> meter = make<DJTGLMonoMetering>();
 };
 

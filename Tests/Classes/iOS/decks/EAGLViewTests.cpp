@@ -4,6 +4,7 @@
 #include "Classes/iOS/decks/QBGLUtilities.h"
 #include "Support/DeckViewFixtures.h"
 #include "Support/PixelProbe.h"
+#include "Support/ScreenProfile.h"
 
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
@@ -25,13 +26,6 @@ namespace eaglviewtests {
 using platform::make;
 
 constexpr std::uint32_t kGrey = 0xFF808080, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00;
-
-platform::DeviceProfile profileOfScale(double scale)
-{
-    platform::DeviceProfile profile = platform::DeviceProfile::desktopDefault();
-    profile.screenScale = scale;
-    return profile;
-}
 
 /// A GL view whose drawing and textures the test gives.
 class HookedView : public EAGLView {
@@ -70,7 +64,7 @@ protected:
     }
     std::uint64_t presented() const { return view->glLayer().presentedFrames(); }
 
-    const platform::DeviceProfileOverride profile{profileOfScale(1.0)};
+    const platform::DeviceProfileOverride profile{qbtest::profileOfScale(1.0)};
     platform::Ref<HookedView> view = make<HookedView>();
 };
 
@@ -154,7 +148,7 @@ TEST_F(EAGLViewTest, AResizedViewDrawsAtItsNewPixelSize)
 TEST(EAGLViewScaleTest, TheContentScaleIsTwoOnScreensOfTwoOrMore)
 {
     for (const auto& [screen, content] : {std::pair{1.0, 1.0}, std::pair{2.0, 2.0}, std::pair{3.0, 2.0}}) {
-        const platform::DeviceProfileOverride profile(profileOfScale(screen));
+        const platform::DeviceProfileOverride profile(qbtest::profileOfScale(screen));
         auto view = make<HookedView>(platform::Rect{0, 0, 10, 5});
         view->awakeFromNib();
         view->updateDrawing();
