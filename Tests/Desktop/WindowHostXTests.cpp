@@ -2,8 +2,9 @@
 // in through the server's test extension, pixels come back from the server's own screen.
 #include "Platform/UI/WindowHost.h"
 
+#include "XServerTest.h"
+
 #include "Support/MainLoopWaiter.h"
-#include "Support/VirtualXServer.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/ApplicationNotifications.h"
@@ -16,8 +17,6 @@
 #include "Platform/UI/Window.h"
 
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -39,63 +38,6 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kGreen = 0x00FF00;
 
-/// A client connection of the test's own to the server: fakes the pointer through the test
-/// extension and reads pixels back from the root window.
-class XClient {
-public:
-    explicit XClient(const std::string& display) : _connection(xcb_connect(display.c_str(), nullptr))
-    {
-        if (!xcb_connection_has_error(_connection)) _root = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data->root;
-    }
-    ~XClient() { xcb_disconnect(_connection); }
-    XClient(const XClient&) = delete;
-    XClient& operator=(const XClient&) = delete;
-
-    bool isConnected() const { return _root != 0; }
-
-    /// Where a window's top-left corner lies on the screen.
-    Point originOf(std::uintptr_t window) const
-    {
-        const auto cookie = xcb_translate_coordinates(_connection, static_cast<xcb_window_t>(window), _root, 0, 0);
-        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
-            xcb_translate_coordinates_reply(_connection, cookie, nullptr), &std::free);
-        return reply ? Point{static_cast<double>(reply->dst_x), static_cast<double>(reply->dst_y)} : Point{-1, -1};
-    }
-
-    void movePointer(Point screen)
-    {
-        xcb_test_fake_input(_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, _root, static_cast<std::int16_t>(screen.x),
-                            static_cast<std::int16_t>(screen.y), 0);
-        xcb_flush(_connection);
-    }
-    /// Moves the pointer to `screen`, then presses or lifts the left button there.
-    void pressButton(Point screen) { leftButton(XCB_BUTTON_PRESS, screen); }
-    void releaseButton(Point screen) { leftButton(XCB_BUTTON_RELEASE, screen); }
-
-    /// The screen's pixel at `screen` as 0xRRGGBB, read from the server.
-    std::uint32_t pixelAt(Point screen) const
-    {
-        const auto cookie = xcb_get_image(_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, _root, static_cast<std::int16_t>(screen.x),
-                                          static_cast<std::int16_t>(screen.y), 1, 1, ~0u);
-        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(xcb_get_image_reply(_connection, cookie, nullptr),
-                                                                           &std::free);
-        if (!reply || xcb_get_image_data_length(reply.get()) < 4) return 0xDEADBEEF;
-        const std::uint8_t* bytes = xcb_get_image_data(reply.get());   // blue, green, red, pad
-        return (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[1]} << 8) | bytes[0];
-    }
-
-private:
-    void leftButton(std::uint8_t type, Point screen)
-    {
-        movePointer(screen);
-        xcb_test_fake_input(_connection, type, 1, XCB_CURRENT_TIME, _root, 0, 0, 0);
-        xcb_flush(_connection);
-    }
-
-    xcb_connection_t* _connection;
-    xcb_window_t _root = 0;
-};
-
 /// A target that counts the events it is sent.
 class Counter final : public platform::Object {
 public:
@@ -103,58 +45,17 @@ public:
     int valueChanged = 0;
 };
 
-class RealWindowTest : public ::testing::Test {
+class RealWindowTest : public qbtest::XServerTest {
 public:
-    static void SetUpTestSuite()
-    {
-        server() = std::make_unique<qbtest::VirtualXServer>(320, 240);
-        if (!server()->isRunning()) return;
-        ::setenv("DISPLAY", server()->display().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        application() = std::make_unique<platform::GuiApplication>();
-    }
-    static void TearDownTestSuite()
-    {
-        application().reset();
-        server().reset();
-    }
+    static void SetUpTestSuite() { startServer(320, 240); }
+    static void TearDownTestSuite() { stopServer(); }
 
 protected:
-    void SetUp() override
-    {
-        // The server is in the project's packages: a missing one is a fault of the machine.
-        ASSERT_FALSE(qbtest::VirtualXServer::program().empty()) << "Xvfb is not installed (scripts/packages names xvfb)";
-        if (!server()->isRunning()) GTEST_SKIP() << "no X server could be started here: " << server()->error();
-        ASSERT_EQ(platform::GuiApplication::platformName(), "xcb");
-        client = std::make_unique<XClient>(server()->display());
-        ASSERT_TRUE(client->isConnected());
-    }
-
-    /// Turns the main loop until `done` or five seconds passed.
-    static bool turnUntil(const std::function<bool()>& done)
-    {
-        return MainLoopWaiter::runUntil(done, std::chrono::milliseconds(5000));
-    }
-
     static void showAndActivate(platform::WindowHost& host)
     {
         host.show();
         host.requestActivate();
         ASSERT_TRUE(turnUntil([&] { return host.isExposed() && host.isActive() && host.framesPresented() > 0; }));
-    }
-
-    std::unique_ptr<XClient> client;
-
-private:
-    static std::unique_ptr<qbtest::VirtualXServer>& server()
-    {
-        static std::unique_ptr<qbtest::VirtualXServer> instance;
-        return instance;
-    }
-    static std::unique_ptr<platform::GuiApplication>& application()
-    {
-        static std::unique_ptr<platform::GuiApplication> instance;
-        return instance;
     }
 };
 
