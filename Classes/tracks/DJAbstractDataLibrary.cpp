@@ -58,7 +58,7 @@ void DJAbstractDataLibrary::loadIfNeeded()
         return;
     bool loaded = false;
     if (platform::FileManager::exists(path)) {
-        auto read = platform::PropertyList::readFile(path);
+        auto read = platform::PropertyList::readFile(path, kMaximumFileBytes);
         if (read && read->isDictionary()) {
             const platform::ValueDictionary& list = read->asDictionary();
             m_songs = allSongsSettingsDictionaryFromDictionary(list);
@@ -71,7 +71,7 @@ void DJAbstractDataLibrary::loadIfNeeded()
             loaded = true;
         } else {
             // What may still be recovered from it is kept; the store starts empty beside it.
-            platform::log("Error: %@", read ? std::string("the library is not a dictionary") : read.error().description());
+            platform::log("Error: %@", read ? path + ": the library is not a dictionary" : read.error().description());
             if (auto aside = platform::FileManager::keepAside(path, kKeptUnreadableCopies); !aside)
                 platform::log("Error: %@", aside.error().description());
         }

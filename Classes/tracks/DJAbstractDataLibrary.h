@@ -1,6 +1,7 @@
 #pragma once
 #include "Platform/Foundation/Value.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ public:
     DJAbstractDataLibrary() = default;
     DJAbstractDataLibrary(const DJAbstractDataLibrary&) = delete;
     DJAbstractDataLibrary& operator=(const DJAbstractDataLibrary&) = delete;
+
+    /// The largest file that is read, in bytes: entries for a library of many ten thousand songs.
+    static constexpr std::uint64_t kMaximumFileBytes = 64u << 20;
 
     /// The whole list as it would be written, loading it on first use.
     platform::ValueDictionary quibLibrary();

@@ -43,15 +43,21 @@ bool isSafeFileName(std::string_view name)
     return true;
 }
 
-std::optional<platform::ValueDictionary> parse(const platform::Data& bytes)
+/// The analysis file at `path`, read whole when it is no longer than an analysis file can be.
+std::optional<platform::ValueDictionary> readAnalysisFile(const std::string& path)
 {
-    auto value = platform::PropertyList::read(bytes);
+    auto bytes = platform::FileManager::readFile(path, DJProcessingDataManager::kMaximumFileBytes);
+    if (!bytes) {
+        platform::log("Error: %@", bytes.error().description());
+        return std::nullopt;
+    }
+    auto value = platform::PropertyList::read(*bytes);
     if (!value) {
-        platform::log("Error: %@", value.error().description());
+        platform::log("Error: the analysis file %@ cannot be read: %@", path, value.error().description());
         return std::nullopt;
     }
     if (!value->isDictionary()) {
-        platform::log("Error: %@", std::string("the analysis file holds no dictionary"));
+        platform::log("Error: the analysis file %@ holds no dictionary", path);
         return std::nullopt;
     }
     return value->asDictionary();
@@ -93,12 +99,7 @@ std::optional<platform::ValueDictionary> readLocked(const QBTrack& track, const 
         std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), error);
         if (error)
             platform::log("Error: %@", error.message());
-        auto bytes = platform::FileManager::readFile(path);
-        if (!bytes) {
-            platform::log("Error: %@", bytes.error().description());
-            return std::nullopt;
-        }
-        return parse(*bytes);
+        return readAnalysisFile(path);
     }
     // An older identifier's file moves to the current name: written there first, then removed.
     std::vector<std::string> older;
@@ -110,10 +111,7 @@ std::optional<platform::ValueDictionary> readLocked(const QBTrack& track, const 
         const auto oldPath = DJProcessingDataManager::analyzeFilePathForTrackWithTrackID(identifier, false);
         if (!oldPath || *oldPath == path || !platform::FileManager::exists(*oldPath))
             continue;
-        auto bytes = platform::FileManager::readFile(*oldPath);
-        if (!bytes)
-            return std::nullopt;
-        auto result = parse(*bytes);
+        auto result = readAnalysisFile(*oldPath);
         if (!result)
             return std::nullopt;
         DJProcessingDataManager::analyzeFilePathForTrack(track, true);

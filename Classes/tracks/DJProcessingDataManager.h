@@ -19,6 +19,8 @@ public:
     DJProcessingDataManager() = delete;
 
     static constexpr std::string_view kFileExtension = "quibMetadata";
+    /// The largest analysis file that is read, in bytes: several times that of an hour-long track.
+    static constexpr std::uint64_t kMaximumFileBytes = 8u << 20;
 
     /// "00" to "99": the CRC-32 of the identifier's ASCII bytes modulo 100.
     static std::string analyzeSubfolderNameForTrackID(std::string_view trackID);

@@ -18,6 +18,8 @@ namespace {
 constexpr auto kWriteDelay = std::chrono::milliseconds(500);
 constexpr auto kRetryDelay = std::chrono::seconds(5);
 constexpr std::size_t kKeptUnreadableCopies = 3;
+/// The largest settings file that is read, in bytes: far more than settings ever hold.
+constexpr std::uint64_t kMaximumFileBytes = 8u << 20;
 
 /// Why `value` cannot be stored in the settings file, or empty when it can.
 std::string unwritableReason(const Value& value)
@@ -78,7 +80,7 @@ void Defaults::load()
 {
     FileManager::removeStaleTemporaryFiles(paths::deletingLastComponent(_path));
     if (!FileManager::exists(_path)) return;
-    Result<Value> read = PropertyList::readFile(_path);
+    Result<Value> read = PropertyList::readFile(_path, kMaximumFileBytes);
     if (!read || !read->isDictionary()) {
         log("Error: could not read the settings at %@: %@", _path, read ? std::string("not a dictionary") : read.error().description());
         keepUnreadableFile(_path);

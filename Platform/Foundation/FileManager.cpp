@@ -338,12 +338,28 @@ Result<FileManager::Attributes> FileManager::attributes(const std::string& path)
 
 Result<Data> FileManager::readFile(const std::string& path)
 {
+    return readFile(path, std::numeric_limits<std::uint64_t>::max());
+}
+
+Result<Data> FileManager::readFile(const std::string& path, std::uint64_t maximumBytes)
+{
     const std::string what = "Could not read " + quoted(path);
+    const auto tooLong = [&](std::uint64_t size) {
+        return Error(kDomain, EFBIG, what + ": it holds " + std::to_string(size) + " bytes, more than the " +
+                                         std::to_string(maximumBytes) + " such a file may hold");
+    };
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return fault(what, errno);
     std::vector<std::uint8_t> bytes;
     struct stat info {};
-    if (::fstat(descriptor, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(descriptor, &info) == 0 && info.st_size > 0) {
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        if (S_ISREG(info.st_mode) && size > maximumBytes) {
+            ::close(descriptor);
+            return tooLong(size);
+        }
+        bytes.reserve(static_cast<std::size_t>(std::min(size, maximumBytes)));
+    }
     std::uint8_t chunk[65536];
     for (;;) {
         const ssize_t count = ::read(descriptor, chunk, sizeof chunk);
@@ -353,6 +369,11 @@ Result<Data> FileManager::readFile(const std::string& path)
             const int code = errno;
             ::close(descriptor);
             return fault(what, code);
+        }
+        // A file that grows while it is read, or one that is no regular file, stops at the bound.
+        if (bytes.size() + static_cast<std::size_t>(count) > maximumBytes) {
+            ::close(descriptor);
+            return tooLong(bytes.size() + static_cast<std::size_t>(count));
         }
         bytes.insert(bytes.end(), chunk, chunk + count);
     }

@@ -66,6 +66,9 @@ public:
     static Result<Attributes> attributes(const std::string& path);
     /// The whole file.
     static Result<Data> readFile(const std::string& path);
+    /// The whole file when it holds at most `maximumBytes`; a longer one is refused, naming the
+    /// file, without reading it whole.
+    static Result<Data> readFile(const std::string& path, std::uint64_t maximumBytes);
     /// Writes `bytes` to a new hidden temporary file in the target's folder, flushes it to the
     /// disk, renames it over `path` and flushes the folder, so a reader sees the old or the new
     /// contents, never a part, even after a crash. Through a symbolic link the link's final

@@ -10,6 +10,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -373,6 +374,11 @@ Result<Value> PropertyList::read(const Data& data, UIDs uids)
 
 Result<Value> PropertyList::readFile(const std::string& path, UIDs uids)
 {
+    return readFile(path, std::numeric_limits<std::uint32_t>::max(), uids);
+}
+
+Result<Value> PropertyList::readFile(const std::string& path, std::uint64_t maximumBytes, UIDs uids)
+{
     const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0) return fileError(path, "open the file", errno);
     struct stat info {};
@@ -385,9 +391,12 @@ Result<Value> PropertyList::readFile(const std::string& path, UIDs uids)
         ::close(file);
         return makeError(fileFailure, path + ": is not a regular file");
     }
-    if (static_cast<std::uint64_t>(info.st_size) > std::numeric_limits<std::uint32_t>::max()) {
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t limit = std::min<std::uint64_t>(maximumBytes, std::numeric_limits<std::uint32_t>::max());
+    if (size > limit) {
         ::close(file);
-        return makeError(malformed, path + ": the property list is larger than 4 GB");
+        return makeError(malformed, path + ": the file holds " + std::to_string(size) + " bytes, more than the " +
+                                        std::to_string(limit) + " such a file may hold");
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;

@@ -32,6 +32,9 @@ public:
     /// Reads a file; the error names the file, and one warning does when texts were repaired.
     /// Blocks on the file system.
     static Result<Value> readFile(const std::string& path, UIDs uids = UIDs::reject);
+    /// The same for a file that may hold at most `maximumBytes`: a longer one is refused, naming
+    /// the file, before anything is read or allocated.
+    static Result<Value> readFile(const std::string& path, std::uint64_t maximumBytes, UIDs uids = UIDs::reject);
     /// Fails for a value that has no property-list form (none, null, objects, URLs, boxed
     /// values other than kept UIDs, strings that are not UTF-8 or hold a zero byte, dates that
     /// are not finite or, in XML, lie outside the years 1 to 9999). XML keeps whole seconds.

@@ -36,6 +36,15 @@ std::string TemporaryFolder::writeFile(std::string_view relative, std::string_vi
     return file.string();
 }
 
+std::string TemporaryFolder::writeSparseFile(std::string_view relative, std::uint64_t bytes) const
+{
+    const std::filesystem::path file = pathOf(relative);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).flush();
+    std::filesystem::resize_file(file, bytes);
+    return file.string();
+}
+
 std::string TemporaryFolder::makeFolder(std::string_view relative) const
 {
     const std::string folder = pathOf(relative);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ public:
     std::string pathOf(std::string_view relative) const;
     /// Writes `contents` to `relative`, making the folders on the way; gives the path.
     std::string writeFile(std::string_view relative, std::string_view contents) const;
+    /// Writes a file of `bytes` zero bytes that takes no room on disk (one hole), making the
+    /// folders on the way; gives the path. For files too long to be read.
+    std::string writeSparseFile(std::string_view relative, std::uint64_t bytes) const;
     /// Makes the folder `relative` and its parents; gives the path.
     std::string makeFolder(std::string_view relative) const;
 

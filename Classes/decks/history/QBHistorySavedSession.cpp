@@ -52,8 +52,11 @@ QBHistorySavedSession::~QBHistorySavedSession() = default;
 
 std::optional<platform::ValueDictionary> QBHistorySavedSession::readFile() const
 {
-    const auto read = platform::PropertyList::readFile(path());
-    if (!read || !read->isDictionary()) return std::nullopt;
+    const auto read = platform::PropertyList::readFile(path(), kMaximumFileBytes);
+    if (!read || !read->isDictionary()) {
+        platform::log("Warning: the DJ set %@ cannot be read: %@", path(), read ? std::string("it holds no dictionary") : read.error().description());
+        return std::nullopt;
+    }
     return read->asDictionary();
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Ref.h"
 #include "Platform/Foundation/Value.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +39,8 @@ public:
 
     /// The session file's extension.
     static inline const std::string kExtension = "plist";
+    /// The largest session file that is read, in bytes: a set of many thousand tracks.
+    static constexpr std::uint64_t kMaximumFileBytes = 16u << 20;
     /// `text` made into a file name: "/" and NUL become "-", leading dots and white space go;
     /// empty when nothing is left or only "." or "..".
     static std::string safeFileName(const std::string& text);

@@ -20,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -227,6 +229,30 @@ TEST_F(DJProcessingDataManagerTest, ReadingTouchesTheFileAndACorruptFileReadsAsN
     const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
     EXPECT_FALSE(DJProcessingDataManager::checkForSavedProcessingResultForTrack(track.get()));
     EXPECT_EQ(log.count("Error: "), 1u);
+}
+
+// A damaged analysis file reads as nothing and its error says which file it is; one far longer
+// than an analysis file can be is refused without being read: its gigabyte never comes into
+// memory.
+TEST_F(DJProcessingDataManagerTest, ADamagedOrHugeAnalysisFileIsRefusedNamingIt)
+{
+    const auto track = makeTrack("Damaged");
+    const std::string path = *DJProcessingDataManager::analyzeFilePathForTrack(*track, true);
+    ASSERT_TRUE(platform::FileManager::writeAtomically(platform::Data::fromString("bplist00 broken"), path));
+    platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+    EXPECT_FALSE(DJProcessingDataManager::readProcessingResultForTrack(*track));
+    EXPECT_EQ(log.count(path), 1u) << ::testing::PrintToString(log.lines());
+
+    std::filesystem::resize_file(path, std::uintmax_t{1} << 30);
+    log.clear();
+    struct rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    EXPECT_FALSE(DJProcessingDataManager::readProcessingResultForTrack(*track));
+    struct rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(log.count("Error: "), 1u);
+    EXPECT_EQ(log.count(path), 1u) << ::testing::PrintToString(log.lines());
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "kilobytes more at the peak";
 }
 
 TEST_F(DJProcessingDataManagerTest, CachingPrefersTheTracksOwnKeyAndAnnouncesBoth)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +136,19 @@ TEST_F(DefaultsTest, AnUnreadableFileIsKeptAsideNotOverwritten)
     EXPECT_TRUE(FileManager::exists(settingsPath() + ".unreadable-1"));
     defaults->setIntegerForKey(1, "k");
     EXPECT_TRUE(defaults->synchronize());
+}
+
+// A settings file far longer than settings ever are is refused before it is read, named in the
+// error, and kept aside like any other unreadable one.
+TEST_F(DefaultsTest, ASettingsFileTooLongToBeSettingsIsKeptAsideUnread)
+{
+    folder.writeSparseFile("Library/Preferences/test.plist", std::uint64_t{64} << 20);
+    LogCapture log;
+    auto defaults = make<Defaults>(settingsPath());
+    EXPECT_EQ(log.count("Error: could not read the settings at " + settingsPath() + ": " + settingsPath()), 1u)
+        << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(FileManager::exists(settingsPath() + ".unreadable-1"));
+    EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
 }
 
 TEST_F(DefaultsTest, ALockFreeBooleanFollowsSetsRemovalsAndRegistrations)

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -436,6 +437,37 @@ TEST_F(FileManagerTest, ReadingAMissingFileFailsNamingIt)
     auto read = FileManager::readFile(folder.pathOf("missing.plist"));
     ASSERT_FALSE(read.ok());
     EXPECT_THAT(read.error().description(), HasSubstr(folder.pathOf("missing.plist")));
+}
+
+// A file longer than its kind can be is refused before it is read: a sparse file of a
+// gigabyte costs neither the time nor the memory to read it.
+TEST_F(FileManagerTest, ReadingAFileLongerThanItsBoundFailsNamingItWithoutReadingIt)
+{
+    const std::string huge = folder.pathOf("huge.quibMetadata");
+    const int descriptor = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::ftruncate(descriptor, off_t{1} << 30), 0);
+    ::close(descriptor);
+    const auto read = FileManager::readFile(huge, 8u << 20);
+    ASSERT_FALSE(read.ok());
+    EXPECT_THAT(read.error().description(), HasSubstr(huge));
+
+    const std::string small = folder.writeFile("small.plist", "12345678");
+    EXPECT_EQ(FileManager::readFile(small, 8)->length(), 8u);
+    EXPECT_FALSE(FileManager::readFile(small, 7).ok());
+    // What is no regular file has no size to look at: it stops at the bound.
+    ASSERT_EQ(::mkfifo(folder.pathOf("pipe").c_str(), 0600), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int out = ::open(folder.pathOf("pipe").c_str(), O_WRONLY);
+        const std::string block(4096, 'x');
+        for (int i = 0; i < 64; ++i)
+            if (::write(out, block.data(), block.size()) < 0) break;
+        ::_exit(0);
+    }
+    EXPECT_FALSE(FileManager::readFile(folder.pathOf("pipe"), 64 * 1024).ok());
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
 }
 
 TEST_F(FileManagerTest, WritesANewFileAtomicallyLeavingNoTemporaryFile)

@@ -641,4 +641,22 @@ TEST_F(PropertyListFileTest, ReadErrorsNameTheFile)
     EXPECT_NE(bad.error().description().find("not a valid"), std::string::npos);
 }
 
+// A file longer than its kind can be is refused before anything is read or allocated: a sparse
+// gigabyte costs neither time nor memory.
+TEST_F(PropertyListFileTest, AFileLongerThanItsBoundIsRefusedNamingIt)
+{
+    const std::string path = (_folder / "list.plist").string();
+    ASSERT_TRUE(PropertyList::writeFile(sampleDictionary(), path, Format::xml));
+    const auto length = std::filesystem::file_size(path);
+    EXPECT_TRUE(PropertyList::readFile(path, length));
+    const auto longer = PropertyList::readFile(path, length - 1);
+    ASSERT_FALSE(longer);
+    EXPECT_NE(longer.error().description().find(path), std::string::npos);
+
+    const std::string huge = _scratch.writeSparseFile("huge.plist", std::uint64_t{1} << 30);
+    const auto refused = PropertyList::readFile(huge, std::uint64_t{4} << 20);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().description().find(huge), std::string::npos);
+}
+
 }  // namespace
