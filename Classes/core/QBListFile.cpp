@@ -6,6 +6,13 @@
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Foundation/PropertyList.h"
 
+platform::Result<std::vector<platform::FileContents>> QBListFile::contents(const platform::Value& value, const std::string& path)
+{
+    platform::Result<platform::Data> bytes = platform::PropertyList::write(value, platform::PropertyList::Format::xml);
+    if (!bytes) return bytes.error();
+    return std::vector<platform::FileContents>{{path, std::move(*bytes)}};
+}
+
 bool QBListFile::write(const platform::Value& value, const std::string& path)
 {
     QBAppUtilities::createFolderIfItDoesNotExist(platform::paths::deletingLastComponent(path));

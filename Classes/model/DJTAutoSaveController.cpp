@@ -7,10 +7,8 @@
 #include "Classes/tracks/DJCachedDataLibrary.h"
 
 #include "Platform/Foundation/Assert.h"
-#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/KeyPath.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Foundation/Weak.h"
 #include "Platform/UI/ApplicationNotifications.h"
 
 const platform::ClassInfo& DJTAutoSaveController::staticClassInfo()
@@ -75,10 +73,8 @@ void DJTAutoSaveController::watch(DeckWatch& watch)
                                               }));
     watch.observations.push_back(deck.observe(kAboutToLoadNewSongPath, platform::Observe::newValue,
                                               [this, &watch](const platform::Change&) {
-                                                  if (watch.deck->song()->loadingSuccess()) {
+                                                  if (watch.deck->song()->loadingSuccess())
                                                       saveStateForTurntable(*watch.deck);
-                                                      scheduleWrite();
-                                                  }
                                               }));
     for (const std::string& keyPath : DJUserDataLibrary::appliedKeyPaths())
         watch.observations.push_back(deck.observe(platform::KeyPath(keyPath), platform::Observe::newValue,
@@ -95,8 +91,6 @@ void DJTAutoSaveController::songLoadingChanged(DeckWatch& watch, bool loaded)
     m_library.applyAllSavedKeypathsToTurntable(*watch.deck);
     // Only from here on do the deck's values stand for this song's settings.
     watch.appliedSong = watch.deck->song().get();
-    if (m_library.isDirty())
-        scheduleWrite();
 }
 
 void DJTAutoSaveController::keyPathChanged(DeckWatch& watch, const std::string& keyPath)
@@ -107,8 +101,6 @@ void DJTAutoSaveController::keyPathChanged(DeckWatch& watch, const std::string& 
     if (song.get() != watch.appliedSong || !song->loadingSuccess())
         return;
     m_library.saveKeyPathsOfTurntable({keyPath}, *watch.deck);
-    if (m_library.isDirty())
-        scheduleWrite();
 }
 
 void DJTAutoSaveController::saveStateForTurntable(Turntable& deck)
@@ -125,18 +117,4 @@ void DJTAutoSaveController::handleSaveStateAndSynchronize()
             saveStateForTurntable(*watch.deck);
     m_library.synchronize();
     DJCachedDataLibrary::sharedCachedDataLibrary().synchronize();
-}
-
-void DJTAutoSaveController::scheduleWrite()
-{
-    if (m_writeScheduled)
-        return;
-    m_writeScheduled = true;
-    const platform::Weak<DJTAutoSaveController> weak(this);
-    platform::DispatchQueue::main().after(kWriteDelay, [weak] {
-        if (const platform::Ref<DJTAutoSaveController> self = weak.lock()) {
-            self->m_writeScheduled = false;
-            self->m_library.synchronize();
-        }
-    });
 }

@@ -3,7 +3,6 @@
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Ref.h"
 
-#include <chrono>
 #include <vector>
 
 class DJUserDataLibrary;
@@ -12,15 +11,12 @@ class Turntable;
 
 /// Keeps each song's user settings: puts them back on a deck when its song has loaded, and
 /// saves every change of a saved key path at once (and the deck's state before it loads
-/// another song), writing the store within a second and when the application is left, so a
-/// crash loses at most the last second. Made by the object factory at start; lives for the
-/// process. Main thread.
+/// another song) into the store, which writes itself within a second, and writes the store at
+/// once when the application is left, so a crash loses at most the last second. Made by the
+/// object factory at start; lives for the process. Main thread.
 class DJTAutoSaveController : public platform::Object {
     QB_OBJECT(DJTAutoSaveController)
 public:
-    /// How long after a change the store is written at the latest: half the second allowed.
-    static constexpr std::chrono::milliseconds kWriteDelay{500};
-
     /// Over the shared model and the shared user store.
     DJTAutoSaveController();
     /// Over the first two of `decks` and `library` (tests).
@@ -42,9 +38,7 @@ private:
     void watch(DeckWatch& watch);
     void songLoadingChanged(DeckWatch& watch, bool loaded);
     void keyPathChanged(DeckWatch& watch, const std::string& keyPath);
-    void scheduleWrite();
 
     DJUserDataLibrary& m_library;
     std::vector<DeckWatch> m_decks;
-    bool m_writeScheduled = false;
 };

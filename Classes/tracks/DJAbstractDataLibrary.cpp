@@ -14,6 +14,19 @@ constexpr const char* kVersionInfoKey = "versionInfo";
 
 }  // namespace
 
+DJAbstractDataLibrary::DJAbstractDataLibrary()
+    : m_file("the song entries", platform::CoalescedFileWriter::ContentsThread::main, [this] { return contents(); })
+{
+}
+
+DJAbstractDataLibrary::~DJAbstractDataLibrary() = default;
+
+void DJAbstractDataLibrary::markDirty()
+{
+    m_isDirty = true;
+    m_file.noteChange();
+}
+
 std::string DJAbstractDataLibrary::libraryLocation() const
 {
     platform::log("Need to override libraryLocation in subclass");
@@ -82,7 +95,7 @@ void DJAbstractDataLibrary::loadIfNeeded()
         m_rest[kVersionInfoKey] = *versions;
     if (versions && !m_rest.count(kVersionInfoKey)) {
         m_rest[kVersionInfoKey] = *versions;
-        m_isDirty = true;
+        markDirty();
     }
     didLoadLibrary();
 }
@@ -138,7 +151,7 @@ void DJAbstractDataLibrary::setObjectForSongKey(const platform::Value& entry, co
         return;
     loadIfNeeded();
     m_songs[songKey] = entry;
-    m_isDirty = true;
+    markDirty();
     didChangeSongKey(songKey);
 }
 
@@ -146,7 +159,7 @@ void DJAbstractDataLibrary::removeObjectForSongKey(const std::string& songKey)
 {
     loadIfNeeded();
     m_songs.erase(songKey);
-    m_isDirty = true;
+    markDirty();
     didChangeSongKey(songKey);
 }
 
@@ -159,7 +172,7 @@ void DJAbstractDataLibrary::removeKeyOfSongKey(const std::string& keyPath, const
     platform::ValueDictionary entry = found->second.asDictionary();
     entry.erase(keyPath);
     found->second = std::move(entry);
-    m_isDirty = true;
+    markDirty();
     didChangeSongKey(songKey);
 }
 
@@ -187,7 +200,7 @@ platform::Value DJAbstractDataLibrary::objectForAlternateSongKeys(const std::vec
                 if (m_songs.erase(keys[other]) > 0)
                     didChangeSongKey(keys[other]);
             m_songs[keys.front()] = entry;
-            m_isDirty = true;
+            markDirty();
             didChangeSongKey(keys.front());
         }
         return entry;
@@ -203,7 +216,7 @@ platform::Value DJAbstractDataLibrary::createdIfNotExistingLibraryEntryForSongWi
     platform::Value& entry = m_songs[songKey];
     if (!entry.isDictionary()) {
         entry = platform::ValueDictionary();
-        m_isDirty = true;
+        markDirty();
         didChangeSongKey(songKey);
     }
     return m_songs[songKey];
@@ -220,17 +233,27 @@ void DJAbstractDataLibrary::setRootValue(const std::string& key, const platform:
 {
     loadIfNeeded();
     m_rest[key] = value;
-    m_isDirty = true;
+    markDirty();
+}
+
+platform::Result<std::vector<platform::FileContents>> DJAbstractDataLibrary::contents()
+{
+    if (!m_loaded)
+        return std::vector<platform::FileContents>();
+    willSynchronize();
+    auto bytes = platform::PropertyList::write(assembled(), platform::PropertyList::Format::binary);
+    if (!bytes)
+        return bytes.error();
+    m_isDirty = false;
+    return std::vector<platform::FileContents>{{libraryLocation(), std::move(*bytes)}};
 }
 
 bool DJAbstractDataLibrary::synchronize()
 {
-    if (!m_isDirty)
-        return true;
-    willSynchronize();
-    if (!writeList(assembled()))
+    if (!m_file.flush()) {
+        m_isDirty = true;
         return false;
-    m_isDirty = false;
+    }
     didSynchronize();
     return true;
 }

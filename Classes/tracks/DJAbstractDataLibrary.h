@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/CoalescedFileWriter.h"
 #include "Platform/Foundation/Value.h"
 
 #include <cstdint>
@@ -9,14 +10,17 @@
 class QBTrack;
 
 /// A property-list store of one entry per song, loaded on first use and written atomically
-/// when it changed. A subclass names its file, the key its song entries sit under (or none:
-/// they sit at the root, beside "versionInfo") and the version dictionary it keeps. A file
-/// that cannot be read is kept aside, never overwritten. The caller serialises the calls (the
-/// user store is used on the main thread, the cache of analysis results takes its own lock).
+/// within a second of each change, and at once by `synchronize`. A subclass names its file, the
+/// key its song entries sit under (or none: they sit at the root, beside "versionInfo") and the
+/// version dictionary it keeps. A file that cannot be read is kept aside, never overwritten.
+/// The caller serialises the calls (the user store is used on the main thread, the cache of
+/// analysis results takes its own lock, also around `contents`); the writer takes the contents
+/// on the main thread.
 class DJAbstractDataLibrary {
 public:
-    virtual ~DJAbstractDataLibrary() = default;
-    DJAbstractDataLibrary() = default;
+    /// Changes not on disk yet are dropped: a store that goes synchronizes first.
+    virtual ~DJAbstractDataLibrary();
+    DJAbstractDataLibrary();
     DJAbstractDataLibrary(const DJAbstractDataLibrary&) = delete;
     DJAbstractDataLibrary& operator=(const DJAbstractDataLibrary&) = delete;
 
@@ -46,8 +50,10 @@ public:
     /// The entry for `songKey`, made empty when missing; none for an empty key.
     platform::Value createdIfNotExistingLibraryEntryForSongWithID(const std::string& songKey);
 
+    /// Whether a change was made that is not taken for writing yet.
     bool isDirty() const noexcept { return m_isDirty; }
-    /// Writes the file when dirty; false when writing failed (the store stays dirty).
+    /// Writes the file now when a change is not on disk yet; false when writing failed (the
+    /// store stays dirty).
     bool synchronize();
     /// Writes, then forgets the list, which is read again on the next use; keeps it when
     /// writing failed.
@@ -68,10 +74,16 @@ protected:
     virtual void didSynchronize() {}
     /// After the entry of `songKey` was made, changed, moved or removed.
     virtual void didChangeSongKey(const std::string& /*songKey*/) {}
+    /// The file as the store holds it now, for its writer (main thread).
+    virtual platform::Result<std::vector<platform::FileContents>> contents();
 
-    void markDirty() noexcept { m_isDirty = true; }
+    /// A change: the file is written within a second.
+    void markDirty();
     /// Forgets the loaded list and its unwritten changes: the next use reads the file again.
     void discardLibrary();
+    /// Drops the writes still pending; nothing is written until the next change. Waits for a
+    /// write under way, whose contents the store's own lock guards: never under that lock.
+    void discardPendingWrites() { m_file.discardPendingChanges(); }
     /// A value of the list's root beside the song entries (none when missing), and setting one
     /// (the store becomes dirty). A store whose entries sit at the root has "versionInfo" alone.
     platform::Value rootValue(const std::string& key);
@@ -87,4 +99,5 @@ private:
     bool m_isDirty = false;
     platform::ValueDictionary m_songs;  // kept apart so a change copies one entry, not all
     platform::ValueDictionary m_rest;   // the other keys of the root (only "versionInfo" beside root entries)
+    platform::CoalescedFileWriter m_file;  // last: its thread may ask for the contents until it goes
 };

@@ -104,6 +104,13 @@ platform::Value DJCachedDataLibrary::gainRangeForTrack(const QBTrack& track)
     return cachedValueForKeyTrack(kGainRangeKey, track);
 }
 
+platform::Result<std::vector<platform::FileContents>> DJCachedDataLibrary::contents()
+{
+    const std::lock_guard guard(m_lock);
+    ++m_writeCount;
+    return DJAbstractDataLibrary::contents();
+}
+
 bool DJCachedDataLibrary::synchronize()
 {
     const std::lock_guard guard(m_lock);
@@ -118,6 +125,8 @@ std::uint64_t DJCachedDataLibrary::writeCount()
 
 void DJCachedDataLibrary::reset()
 {
+    // Before the lock: a write under way takes it for the contents.
+    discardPendingWrites();
     const std::lock_guard guard(m_lock);
     discardLibrary();
 }

@@ -13,8 +13,8 @@ class QBTrack;
 /// in the data folder): each track's entry under its title ID at the file's root, with the
 /// analysis versions beside them under "versionInfo". An entry is found by the title ID, else
 /// the alternate title ID, else the persistent ID, and one found under another key moves to
-/// the title ID. Setting a value that is stored already changes nothing; the file is written
-/// only by `synchronize`, and only when something changed. One shared instance; any thread
+/// the title ID. Setting a value that is stored already changes nothing; a change reaches the
+/// file within a second, and `synchronize` writes it at once. One shared instance; any thread
 /// (every call holds the store's lock, and values are handed out as copies).
 class DJCachedDataLibrary final : private DJAbstractDataLibrary {
 public:
@@ -40,11 +40,13 @@ public:
     /// The track's whole entry, or none.
     platform::Value cachedObjectForTrack(const QBTrack& track);
 
-    /// Writes the cache when it changed; false when writing failed (logged; it stays changed).
+    /// Writes the cache now when a change is not on disk yet; false when writing failed (logged;
+    /// it stays changed).
     bool synchronize();
-    /// How often `synchronize` wrote the file.
+    /// How often the cache was taken to be written.
     std::uint64_t writeCount();
-    /// Forgets what is in memory, so the next use loads the file again (tests, a new container).
+    /// Forgets what is in memory, changes not on disk yet too, so the next use loads the file
+    /// again (tests, a new container).
     void reset();
 
 private:
@@ -52,8 +54,9 @@ private:
 
     std::string libraryLocation() const override;
     std::optional<platform::ValueDictionary> versionDictionary() const override;
-    void didSynchronize() override { ++m_writeCount; }
+    /// Under the store's lock: `synchronize` holds it already when it writes, hence recursive.
+    platform::Result<std::vector<platform::FileContents>> contents() override;
 
-    std::mutex m_lock;
+    std::recursive_mutex m_lock;
     std::uint64_t m_writeCount = 0;
 };

@@ -7,7 +7,6 @@
 #include "Platform/Foundation/PropertyList.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,8 +14,6 @@
 namespace platform {
 namespace {
 
-constexpr auto kWriteDelay = std::chrono::milliseconds(500);
-constexpr auto kRetryDelay = std::chrono::seconds(5);
 constexpr std::size_t kKeptUnreadableCopies = 3;
 /// The largest settings file that is read, in bytes: far more than settings ever hold.
 constexpr std::uint64_t kMaximumFileBytes = 8u << 20;
@@ -59,22 +56,13 @@ Defaults& Defaults::standard()
     return *shared;
 }
 
-Defaults::Defaults(std::string path) : _path(std::move(path))
+Defaults::Defaults(std::string path)
+    : _path(std::move(path)), _file("the settings", CoalescedFileWriter::ContentsThread::writer, [this] { return contents(); })
 {
     load();
-    _writer = std::thread([this] { writerLoop(); });
 }
 
-Defaults::~Defaults()
-{
-    {
-        std::lock_guard guard(_lock);
-        _stopping = true;
-    }
-    _wake.notify_all();
-    _writer.join();
-    writeNow();
-}
+Defaults::~Defaults() { _file.flush(); }
 
 void Defaults::load()
 {
@@ -143,9 +131,8 @@ void Defaults::setObjectForKey(const Value& value, std::string_view key)
         std::lock_guard guard(_lock);
         _stored.insert_or_assign(std::string(key), value);
         refreshBoolSettingLocked(key);
-        ++_generation;
     }
-    _wake.notify_all();
+    _file.noteChange();
 }
 
 void Defaults::removeObjectForKey(std::string_view key)
@@ -158,9 +145,8 @@ void Defaults::removeObjectForKey(std::string_view key)
         if (found == _stored.end()) return;
         _stored.erase(found);
         refreshBoolSettingLocked(key);
-        ++_generation;
     }
-    _wake.notify_all();
+    _file.noteChange();
 }
 
 Defaults::BoolSetting Defaults::boolSetting(std::string_view key)
@@ -186,48 +172,18 @@ ValueDictionary Defaults::dictionaryRepresentation() const
     return merged;
 }
 
-bool Defaults::synchronize() { return writeNow(); }
+bool Defaults::synchronize() { return _file.flush(); }
 
-bool Defaults::writeNow()
+Result<std::vector<FileContents>> Defaults::contents() const
 {
-    std::lock_guard writing(_writeLock);
     ValueDictionary snapshot;
-    std::uint64_t generation = 0;
     {
         std::lock_guard guard(_lock);
-        if (_generation == _savedGeneration) return true;
         snapshot = _stored;
-        generation = _generation;
     }
-    FileManager::createFolder(paths::deletingLastComponent(_path));
-    const VoidResult written = PropertyList::writeFile(Value(std::move(snapshot)), _path, PropertyList::Format::binary);
-    if (!written) {
-        // Said once: the writer retries quietly until a write succeeds again.
-        if (!_writeFailing)
-            log("Error: could not write the settings to %@: %@; the changes are kept and the write is retried",
-                _path, written.error().description());
-        _writeFailing = true;
-        return false;
-    }
-    if (std::exchange(_writeFailing, false)) log("The settings are written to %@ again", _path);
-    std::lock_guard guard(_lock);
-    _savedGeneration = std::max(_savedGeneration, generation);
-    return true;
-}
-
-void Defaults::writerLoop()
-{
-    std::unique_lock guard(_lock);
-    while (!_stopping) {
-        _wake.wait(guard, [this] { return _stopping || _generation != _savedGeneration; });
-        if (_stopping) break;
-        // Coalesce a burst of changes into one write.
-        _wake.wait_for(guard, kWriteDelay, [this] { return _stopping; });
-        guard.unlock();
-        const bool written = writeNow();
-        guard.lock();
-        if (!written) _wake.wait_for(guard, kRetryDelay, [this] { return _stopping; });
-    }
+    Result<Data> bytes = PropertyList::write(Value(std::move(snapshot)), PropertyList::Format::binary);
+    if (!bytes) return bytes.error();
+    return std::vector<FileContents>{{_path, std::move(*bytes)}};
 }
 
 }  // namespace platform

@@ -1,16 +1,15 @@
 #pragma once
+#include "Platform/Foundation/CoalescedFileWriter.h"
 #include "Platform/Foundation/Export.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Value.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace platform {
 
@@ -18,8 +17,8 @@ namespace platform {
 /// registration call, under a persistent domain kept as a property list in
 /// `Library/Preferences/`. Every key is observable; a set or a removal announces the key on
 /// the thread that made it. Changes are written shortly after they are made (coalesced on a
-/// writer thread) and at once by `synchronize`; a failed write keeps every value in memory,
-/// is reported once and retried. An unreadable file is moved aside as
+/// writer thread, see CoalescedFileWriter) and at once by `synchronize`; a failed write keeps
+/// every value in memory, is reported once and retried. An unreadable file is moved aside as
 /// "<file>.unreadable-<n>" (the newest three are kept) and the store starts empty. Safe from
 /// several threads.
 class PLATFORM_API Defaults final : public Object {
@@ -86,21 +85,15 @@ private:
     Value objectForKeyLocked(std::string_view key) const;
     /// Brings the lock-free reading of `key`, if any, in step with the store.
     void refreshBoolSettingLocked(std::string_view key);
-    bool writeNow();
-    void writerLoop();
+    /// The settings file as the store holds it now.
+    Result<std::vector<FileContents>> contents() const;
 
     const std::string _path;
     mutable std::mutex _lock;
     ValueDictionary _registered;
     ValueDictionary _stored;
     std::map<std::string, std::shared_ptr<std::atomic<bool>>, std::less<>> _boolSettings;
-    std::uint64_t _generation = 0;       // bumped by every change
-    std::uint64_t _savedGeneration = 0;  // the generation last written
-    std::mutex _writeLock;               // one write at a time
-    bool _writeFailing = false;          // under _writeLock: the last write failed and said so
-    std::condition_variable _wake;
-    bool _stopping = false;
-    std::thread _writer;
+    CoalescedFileWriter _file;  // last: its thread stops before what it reads goes
 };
 
 }  // namespace platform

@@ -1,36 +1,45 @@
 // Goes through quib's start-up for its data folder, loads one song onto a deck under the
-// auto-save controller, makes one edit (a cue point), reports it and then waits, so that a
-// test can kill it a second later and check the edit is in "Preset Library.plist".
-// Reports on stdout: "edited <seconds>" once the edit is made. Ends with status 1 when the
-// container cannot be made.
+// auto-save controller and edits it, so that a test can kill it and check what reached
+// "Preset Library.plist" and "Cached Data.plist".
+//   <seconds>  makes one edit (a cue point at <seconds>), reports "edited <seconds>", then waits.
+//   edits      edits on and on, every 120 ms: step n puts a cue point at 10 + n seconds and
+//              caches a tempo of 100 + n for the song, then reports "edited <n>".
+// Ends with status 1 when the container cannot be made.
 #include "Classes/decks/DJUserDataLibrary.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/model/DJTAutoSaveController.h"
+#include "Classes/tracks/DJCachedDataLibrary.h"
 
 #include "Classes/decks/DeckTestModel.h"
 #include "Classes/decks/DeckTestTrack.h"
+#include "Helpers/KilledHelperProcess.h"
 
-#include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/KeyPath.h"
-#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 
-#include <csignal>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
-#include <sys/prctl.h>
-#include <unistd.h>
+
+namespace {
+
+constexpr int kMostSteps = 100'000;  // a bound, should nobody kill it
+constexpr auto kStepInterval = std::chrono::milliseconds(120);
+
+void setCue(Turntable& deck, double seconds)
+{
+    deck.setValueForKeyPath(platform::Value(platform::ValueArray{platform::Value(seconds)}), platform::KeyPath("song.cuePoints"));
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test that drives it
-    if (const auto ready = platform::ApplicationContainer::prepare(); !ready) {
-        platform::log("%@", ready.error().description());
-        return 1;
-    }
-    const double cue = argc > 1 ? std::atof(argv[1]) : 12.5;
+    if (!killedhelper::start()) return 1;
+    const std::string mode = argc > 1 ? argv[1] : "12.5";
     auto model = qbtest::DeckTestModel::withTwoDecks();
     auto track = platform::make<qbtest::DeckTestTrack>();
     track->setObjectForKey(platform::Value("Killed After An Edit"), QBTrack::kNameKey);
@@ -41,10 +50,23 @@ int main(int argc, char** argv)
     model->deck1->setSongTrack(track);
     model->deck1->song()->setDuration(300.0f);
     model->deck1->song()->setLoadingSuccess(true);
-    model->deck1->setValueForKeyPath(platform::Value(platform::ValueArray{platform::Value(cue)}),
-                                     platform::KeyPath("song.cuePoints"));
-    const std::string line = "edited " + std::to_string(cue) + "\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.data(), line.size());
+
+    if (mode != "edits") {
+        const double cue = std::atof(mode.c_str());
+        setCue(*model->deck1, cue);
+        killedhelper::report("edited " + std::to_string(cue));
+        platform::RunLoop::main().run();
+        return 0;
+    }
+    int step = 0;
+    std::function<void()> edit = [&] {
+        ++step;
+        setCue(*model->deck1, 10.0 + step);
+        DJCachedDataLibrary::sharedCachedDataLibrary().setBpmForTrack(100.0f + static_cast<float>(step), *track);
+        killedhelper::report("edited " + std::to_string(step));
+        if (step < kMostSteps) platform::DispatchQueue::main().after(kStepInterval, edit);
+    };
+    platform::DispatchQueue::main().async(edit);
     platform::RunLoop::main().run();
     return 0;
 }

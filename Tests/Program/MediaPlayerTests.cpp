@@ -4,13 +4,11 @@
 #include "Support/DecodedAudio.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/HelperProcess.h"
+#include "Support/MediaPlayerClient.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/TemporaryFolder.h"
 
-#include <QDBusArgument>
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -28,46 +26,22 @@ using qbtest::HelperProcess;
 
 // Generous: a loaded machine, or a sanitizer build, starts the program slowly.
 constexpr std::chrono::seconds kBound{90};
-const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString kPlayer = qbtest::MediaPlayerClient::kPlayer;
 
 // The desktop's media-player controls as a user's desktop drives them: a client on the bus of
 // the program that a test started.
 class MediaPlayerTest : public qbtest::GuiApplicationSuite {
 protected:
-    ~MediaPlayerTest() override { QDBusConnection::disconnectFromBus(QStringLiteral("media player test client")); }
-
     QDBusMessage call(const QString& interface, const QString& member, const QVariantList& arguments = {})
     {
-        QDBusConnection client = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "media player test client");
-        QDBusMessage message = QDBusMessage::createMethodCall("org.mpris.MediaPlayer2.quib", "/org/mpris/MediaPlayer2",
-                                                              interface, member);
-        message.setArguments(arguments);
-        return client.call(message, QDBus::Block, 10000);   // the program answers from its own process
+        return desktop.call(interface, member, arguments);
     }
-    QVariant player(const QString& name)
-    {
-        const QDBusMessage reply = call("org.freedesktop.DBus.Properties", "Get", {kPlayer, name});
-        return reply.arguments().isEmpty() ? QVariant() : qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
-    }
-    QVariantMap metadata()
-    {
-        QVariantMap map;
-        const QVariant value = player("Metadata");
-        if (value.canConvert<QDBusArgument>()) qvariant_cast<QDBusArgument>(value) >> map;
-        return map;
-    }
-    // Asks again every 50 ms until `done` holds (true) or the bound has passed (false).
-    static bool eventually(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kBound;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return true;
-    }
+    QVariant player(const QString& name) { return desktop.player(name); }
+    QVariantMap metadata() { return desktop.metadata(); }
+    static bool eventually(const std::function<bool()>& done) { return qbtest::MediaPlayerClient::eventually(done, kBound); }
 
     qbtest::PrivateSessionBus bus;
+    qbtest::MediaPlayerClient desktop{bus.address()};
     qbtest::TemporaryFolder home;
     qbtest::AudioFixtureFiles audio;
 };

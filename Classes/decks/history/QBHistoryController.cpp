@@ -67,7 +67,8 @@ QBHistoryController::QBHistoryController()
 
 QBHistoryController::QBHistoryController(platform::WeakInterface<MixingModel> model, std::string folder,
                                          QBHistorySession::Clock clock)
-    : m_model(model), m_folder(std::move(folder)), m_clock(std::move(clock))
+    : m_model(model), m_folder(std::move(folder)), m_clock(std::move(clock)),
+      m_indexFile("the list of DJ sets", platform::CoalescedFileWriter::ContentsThread::main, [this] { return indexContents(); })
 {
     QB_ASSERT_MAIN_THREAD();
     sharedHistory() = this;
@@ -137,7 +138,7 @@ Ref<platform::Object> QBHistoryController::objectInSessionsAtIndex(std::size_t i
 void QBHistoryController::observeName(platform::Object& session)
 {
     m_nameObservations.emplace_back(&session, session.observe("name", platform::Observe::newValue, [this](const platform::Change&) {
-        m_isDirty = true;
+        indexChanged();
         saveSessionIndex();
     }));
 }
@@ -150,7 +151,7 @@ void QBHistoryController::insertObjectInSessionsAtIndex(Ref<platform::Object> se
     const platform::ChangeNotice notice(*this, kSessions, platform::ChangeKind::insertion, {index});
     m_sessions->insert(m_sessions->begin() + static_cast<std::ptrdiff_t>(index), session);
     observeName(*session);
-    m_isDirty = true;
+    indexChanged();
 }
 
 void QBHistoryController::removeObjectFromSessionsAtIndex(std::size_t index)
@@ -159,6 +160,7 @@ void QBHistoryController::removeObjectFromSessionsAtIndex(std::size_t index)
     if (index >= m_sessions->size()) return;
     const Ref<platform::Object> session = (*m_sessions)[index];
     const std::string path = QBHistorySession::sessionPath(m_folder, sessionOf(session.get())->fileName());
+    if (auto* current = dynamic_cast<QBHistoryCurrentSession*>(session.get())) current->discardUnsavedChanges();
     if (platform::FileManager::exists(path)) {
         if (const auto removed = platform::FileManager::remove(path); !removed)
             platform::log("Error: %@", removed.error().description());
@@ -170,19 +172,32 @@ void QBHistoryController::removeObjectFromSessionsAtIndex(std::size_t index)
     std::erase_if(m_nameObservations, [&](const auto& entry) { return entry.first == session.get(); });
     const platform::ChangeNotice notice(*this, kSessions, platform::ChangeKind::removal, {index});
     m_sessions->erase(m_sessions->begin() + static_cast<std::ptrdiff_t>(index));
-    m_isDirty = true;
+    indexChanged();
 }
 
-bool QBHistoryController::saveSessionIndex()
+void QBHistoryController::indexChanged()
 {
-    if (!m_isDirty) return true;
+    m_isDirty = true;
+    m_indexFile.noteChange();
+}
+
+platform::Result<std::vector<platform::FileContents>> QBHistoryController::indexContents()
+{
     loadSessions();
     platform::ValueArray names;
     for (const Ref<platform::Object>& session : *m_sessions) {
         const std::string fileName = sessionOf(session.get())->fileName();
-        if (platform::FileManager::exists(QBHistorySession::sessionPath(m_folder, fileName))) names.emplace_back(fileName);
+        // The current set's file is written beside the index, perhaps a moment after it.
+        const bool willHaveFile = session == m_currentSession && m_currentSession->countOfTracks() > 0;
+        if (willHaveFile || platform::FileManager::exists(QBHistorySession::sessionPath(m_folder, fileName)))
+            names.emplace_back(fileName);
     }
-    if (!QBListFile::write(platform::Value(std::move(names)), platform::paths::join(m_folder, kIndexFileName))) return false;
+    return QBListFile::contents(platform::Value(std::move(names)), platform::paths::join(m_folder, kIndexFileName));
+}
+
+bool QBHistoryController::saveSessionIndex()
+{
+    if (!m_indexFile.flush()) return false;
     m_isDirty = false;
     return true;
 }
@@ -210,7 +225,7 @@ void QBHistoryController::saveCurrentSession()
 {
     if (!m_currentSession || !m_currentSession->isDirty()) return;
     m_currentSession->save();
-    m_isDirty = true;
+    indexChanged();
     saveSessionIndex();
 }
 
@@ -262,7 +277,9 @@ void QBHistoryController::addTrack(const QBTrack& track)
         for (const Ref<Turntable>& deck : {model->turntable1(), model->turntable2()})
             if (deck->songTrack().get() == &track) deckNumber = deck->turntableNumber();
     }
+    const bool first = m_currentSession->countOfTracks() == 0;
     m_currentSession->addTrack(track, deckNumber);
+    if (first && m_currentSession->countOfTracks() > 0) indexChanged();
     platform::NotificationCenter::defaultCenter().post(kAddedTrackNotification, keep.get());
 }
 

@@ -5,6 +5,7 @@
 
 #include "Classes/decks/history/QBPlaylistExportService.h"
 
+#include "Platform/Foundation/CoalescedFileWriter.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Observation.h"
@@ -24,8 +25,9 @@ class OperationQueue;
 /// The history: records which tracks were really heard, deck by deck, in DJ sets. The
 /// current set is first in `sessions`, the stored ones follow in the order of "Index.plist"
 /// in the folder "Sets" of the data folder. A track is recorded when its deck becomes audible
-/// while playing. Sets are written atomically on every will-deactivate, when they end and when
-/// first named. Made by the object factory; the newest one is the shared one. Main thread.
+/// while playing. The current set and the index are written atomically within a second of each
+/// change, on every will-deactivate, when the set ends and when it is first named. Made by the
+/// object factory; the newest one is the shared one. Main thread.
 class QBHistoryController : public platform::Object {
     QB_OBJECT(QBHistoryController)
 public:
@@ -71,8 +73,9 @@ public:
     void createNewCurrentSessionIfNeeded();
     void endCurrentSession();
     void saveCurrentSession();
-    /// Writes "Index.plist" when dirty; false when that write failed.
+    /// Writes "Index.plist" now when a change is not on disk yet; false when that write failed.
     bool saveSessionIndex();
+
 
     // Sets as playlists of the streaming service -----------------------------------------------
     static inline const std::string kSpotifyURLKey = "spotifyURL";
@@ -112,6 +115,9 @@ private:
     void startObserving();
     void observeName(platform::Object& session);
     void loadSessions();
+    /// The index changed: it is written within a second.
+    void indexChanged();
+    platform::Result<std::vector<platform::FileContents>> indexContents();
     void recordIfHeard(Turntable& deck, bool requirePlaying, bool checkJustAdded);
     void record(Turntable& deck);
     void volumeChanged(const std::string& key, const platform::Change& change);
@@ -128,4 +134,5 @@ private:
     std::vector<platform::Observation> m_observations;
     std::vector<std::pair<platform::Object*, platform::Observation>> m_nameObservations;
     platform::NotificationCenter::Token m_deactivateToken;
+    platform::CoalescedFileWriter m_indexFile;  // last: its thread stops before what it reads goes
 };

@@ -28,7 +28,8 @@ const platform::ClassInfo& QBHistoryCurrentSession::staticClassInfo()
 }
 
 QBHistoryCurrentSession::QBHistoryCurrentSession(std::string folder, Clock clock)
-    : m_folder(std::move(folder)), m_clock(std::move(clock)), m_startDate(m_clock())
+    : m_folder(std::move(folder)), m_clock(std::move(clock)), m_startDate(m_clock()),
+      m_file("the DJ set", platform::CoalescedFileWriter::ContentsThread::main, [this] { return contents(); })
 {
     const std::string base = defaultFileName();
     m_defaultFileName = base;
@@ -54,7 +55,13 @@ void QBHistoryCurrentSession::addTrack(const QBTrack& track, std::int32_t deckNu
     const Ref<QBTrack>& copy = trackObjects().back();
     copy->setObjectForKey(platform::Value(m_clock()), QBTrack::kPlaybackStartTimeKey);
     if (deckNumber > 0) copy->setObjectForKey(platform::Value(deckNumber), QBTrack::kPlaybackDeckNumberKey);
+    changed();
+}
+
+void QBHistoryCurrentSession::changed()
+{
     m_isDirty = true;
+    m_file.noteChange();
 }
 
 // Naming --------------------------------------------------------------------------------------
@@ -87,6 +94,8 @@ void QBHistoryCurrentSession::setName(const std::string& name)
         return;
     }
     const platform::ChangeNotice notice(*this, kName);
+    // A write still on its way would bring back a file under the old name.
+    m_file.flush();
     if (hasFile()) {
         const auto moved = platform::FileManager::move(sessionPath(m_folder, fileName()), target);
         if (!moved) {
@@ -97,7 +106,7 @@ void QBHistoryCurrentSession::setName(const std::string& name)
         return;
     }
     m_name = name;
-    m_isDirty = true;
+    changed();
     save();
 }
 
@@ -113,7 +122,7 @@ void QBHistoryCurrentSession::setAttributeForKey(const platform::Value& value, c
 {
     if (value.isNoneOrNull()) m_attributes.erase(key);
     else m_attributes[key] = value;
-    m_isDirty = true;
+    changed();
 }
 
 std::optional<platform::ValueDictionary> QBHistoryCurrentSession::sessionData() const
@@ -134,17 +143,23 @@ std::optional<platform::ValueDictionary> QBHistoryCurrentSession::sessionData() 
     return data;
 }
 
-bool QBHistoryCurrentSession::save()
+platform::Result<std::vector<platform::FileContents>> QBHistoryCurrentSession::contents()
 {
-    if (!m_isDirty) return true;
-    const std::optional<platform::Date> previousEnd = m_endDate;
     m_endDate = m_clock();
     const auto data = sessionData();
-    if (!data) {
-        m_endDate = previousEnd;
-        return false;
-    }
-    if (!QBListFile::write(platform::Value(*data), sessionPath(m_folder, fileName()))) return false;
+    if (!data) return platform::Error("the DJ set has no file form");
+    return QBListFile::contents(platform::Value(*data), sessionPath(m_folder, fileName()));
+}
+
+bool QBHistoryCurrentSession::save()
+{
+    if (!m_file.flush()) return false;
     m_isDirty = false;
     return true;
+}
+
+void QBHistoryCurrentSession::discardUnsavedChanges()
+{
+    m_file.discardPendingChanges();
+    m_isDirty = false;
 }

@@ -2,13 +2,17 @@
 #include "Classes/decks/QBAbstractTrackList.h"
 #include "Classes/decks/history/QBHistorySession.h"
 
+#include "Platform/Foundation/CoalescedFileWriter.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 /// The DJ set being recorded: copies of the tracks heard, each with the time it was recorded
 /// and its deck, the set's dates and attributes. Written atomically to its file in the sessions
-/// folder when it is saved; shown as "Current Session" until it is named. Owned by the
-/// history controller. Main thread.
+/// folder within a second of each change and when it is saved, its end date the time of that
+/// write; shown as "Current Session" until it is named. Owned by the history controller. Main
+/// thread.
 class QBHistoryCurrentSession : public QBAbstractTrackList, public QBHistorySession {
     QB_OBJECT(QBHistoryCurrentSession)
 public:
@@ -38,8 +42,10 @@ public:
 
     /// What its file holds.
     std::optional<platform::ValueDictionary> sessionData() const;
-    /// Writes the file when dirty; false when a write was needed and failed.
+    /// Writes the file now when a change is not on disk yet; false when that write failed.
     bool save();
+    /// Its file was removed: what is not on disk yet is never written.
+    void discardUnsavedChanges();
     bool isDirty() const noexcept { return m_isDirty; }
     void setIsDirty(bool dirty) { m_isDirty = dirty; }
     /// Whether its file exists.
@@ -47,6 +53,10 @@ public:
 
 private:
     std::string defaultFileName() const;
+    /// A change: the file is written within a second.
+    void changed();
+    /// The file as it stands now, with the end date set to now.
+    platform::Result<std::vector<platform::FileContents>> contents();
 
     std::string m_folder;
     Clock m_clock;
@@ -56,4 +66,5 @@ private:
     std::optional<platform::Date> m_endDate;
     platform::ValueDictionary m_attributes;
     bool m_isDirty = false;
+    platform::CoalescedFileWriter m_file;  // last: its thread stops before what it reads goes
 };

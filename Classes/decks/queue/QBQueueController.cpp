@@ -84,7 +84,8 @@ QBQueueController::QBQueueController()
 }
 
 QBQueueController::QBQueueController(platform::WeakInterface<MixingModel> model, platform::Defaults& defaults, std::string path)
-    : m_model(model), m_defaults(defaults), m_path(std::move(path))
+    : m_model(model), m_defaults(defaults), m_path(std::move(path)),
+      m_file("the play queue", platform::CoalescedFileWriter::ContentsThread::main, [this] { return contents(); })
 {
     QB_ASSERT_MAIN_THREAD();
     sharedQueue() = this;
@@ -142,12 +143,22 @@ void QBQueueController::loadTracksIfNeeded()
     }
 }
 
-bool QBQueueController::save()
+platform::Result<std::vector<platform::FileContents>> QBQueueController::contents()
 {
-    if (!m_isDirty) return true;
     platform::ValueArray archives;
     for (const Ref<QBTrack>& track : trackObjects()) archives.emplace_back(QBTrackArchiver::archive(*track));
-    if (!QBListFile::write(platform::Value(std::move(archives)), m_path)) return false;
+    return QBListFile::contents(platform::Value(std::move(archives)), m_path);
+}
+
+void QBQueueController::changed()
+{
+    m_isDirty = true;
+    m_file.noteChange();
+}
+
+bool QBQueueController::save()
+{
+    if (!m_file.flush()) return false;
     m_isDirty = false;
     return true;
 }
@@ -161,7 +172,7 @@ void QBQueueController::insertObjectInTracksAtIndex(const QBTrack& track, std::s
     QBAbstractTrackList::insertObjectInTracksAtIndex(track, index);
     if (countOfTracks() == before) return;
     afterInsertion({index});
-    m_isDirty = true;
+    changed();
 }
 
 void QBQueueController::insertTracksAtIndexes(const std::vector<Ref<QBTrack>>& tracks, const std::vector<std::size_t>& indexes)
@@ -177,7 +188,7 @@ void QBQueueController::insertTracksAtIndexes(const std::vector<Ref<QBTrack>>& t
         else positions.push_back(i);
     }
     afterInsertion(positions);
-    m_isDirty = true;
+    changed();
 }
 
 void QBQueueController::removeObjectFromTracksAtIndex(std::size_t index)
@@ -186,7 +197,7 @@ void QBQueueController::removeObjectFromTracksAtIndex(std::size_t index)
     QBAbstractTrackList::removeObjectFromTracksAtIndex(index);
     afterRemoval({index});
     m_lastTrackRemovedIndex = index;
-    m_isDirty = true;
+    changed();
 }
 
 void QBQueueController::removeTracksAtIndexes(std::vector<std::size_t> indexes)
@@ -196,7 +207,7 @@ void QBQueueController::removeTracksAtIndexes(std::vector<std::size_t> indexes)
     if (indexes.empty()) return;
     QBAbstractTrackList::removeTracksAtIndexes(indexes);
     afterRemoval(indexes);
-    m_isDirty = true;
+    changed();
 }
 
 void QBQueueController::moveTrackAtIndexToIndex(std::size_t from, std::size_t to)
@@ -205,7 +216,7 @@ void QBQueueController::moveTrackAtIndexToIndex(std::size_t from, std::size_t to
     if (from >= count || to >= count || from == to) return;
     QBAbstractTrackList::moveTrackAtIndexToIndex(from, to);
     afterMove(from, to);
-    m_isDirty = true;
+    changed();
 }
 
 void QBQueueController::clear()
@@ -213,7 +224,7 @@ void QBQueueController::clear()
     QBAbstractTrackList::clear();
     m_nextTrackIndex = kNone;
     if (m_shuffleMap) m_shuffleMap->clear();
-    m_isDirty = true;
+    changed();
 }
 
 // With a shuffle map the play position counts entries of the map, the shuffled order, not

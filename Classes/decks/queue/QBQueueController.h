@@ -2,6 +2,7 @@
 #include "Classes/decks/MixingModel.h"
 #include "Classes/decks/QBAbstractTrackList.h"
 
+#include "Platform/Foundation/CoalescedFileWriter.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 #include <cstdint>
@@ -16,8 +17,8 @@ class Defaults;
 
 /// The play queue: the tracks the user wants played next, in order or shuffled, with the
 /// position automix plays from. Stored in "Queue.plist" in the data folder, written atomically
-/// when the program is about to leave the foreground; loaded on the first read. Made by the
-/// object factory; the newest one is the shared one. Main thread.
+/// within a second of each change and when the program is about to leave the foreground; loaded
+/// on the first read. Made by the object factory; the newest one is the shared one. Main thread.
 class QBQueueController : public QBAbstractTrackList {
     QB_OBJECT(QBQueueController)
 public:
@@ -60,7 +61,7 @@ public:
     void resetAutomix();
     /// Puts `track` back where the last single removal was.
     void stashLastTrack(const QBTrack& track);
-    /// Writes "Queue.plist" when the list changed; false when a write was needed and failed.
+    /// Writes "Queue.plist" now when a change is not on disk yet; false when that write failed.
     bool save();
     /// A track the history recorded leaves the queue when played tracks are removed.
     void handleTrackAddedToHistory(const QBTrack& track);
@@ -82,6 +83,9 @@ private:
     void afterMove(std::size_t from, std::size_t to);
     /// Makes the shuffle map when shuffling starts, or continues in list order when it ended.
     void prepareShuffleMap();
+    /// The list changed: it is written within a second.
+    void changed();
+    platform::Result<std::vector<platform::FileContents>> contents();
 
     platform::WeakInterface<MixingModel> m_model;
     platform::Defaults& m_defaults;
@@ -92,4 +96,5 @@ private:
     bool m_isDirty = false;
     platform::NotificationCenter::Token m_historyToken;
     platform::NotificationCenter::Token m_deactivateToken;
+    platform::CoalescedFileWriter m_file;  // last: its thread stops before what it reads goes
 };

@@ -3,10 +3,12 @@
 #include "Classes/core/QBTrack.h"
 
 #include "Classes/decks/DeckTestTrack.h"
+#include "Support/MainLoopWaiter.h"
 #include "Support/TemporaryFolder.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +121,25 @@ TEST_F(DJCachedDataLibraryTest, GainsAndValuesOfAnyKeyLiveInTheTracksEntryBeside
     ASSERT_TRUE(stored.contains("versionInfo"));
     EXPECT_TRUE(stored.at("versionInfo").isDictionary());
     EXPECT_EQ(stored.size(), 2u);   // the versions and the one entry, at the root
+}
+
+// The cache is written within a moment of a change, with nobody asking: a crash loses none of
+// the tempi and keys that analyses found.
+TEST_F(DJCachedDataLibraryTest, ATempoAndAKeyReachTheFileWithoutBeingSynchronized)
+{
+    library.setBpmForTrack(123.5f, *track);
+    library.setKeyForTrack(7, *track);
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return storedCache()[track->titleID()]["key"] == Value(7); }));
+    EXPECT_EQ(storedCache()[track->titleID()]["bpm"], Value(123.5f));
+}
+
+TEST_F(DJCachedDataLibraryTest, ADamagedFileReadsAsEmptyAndItsErrorNamesIt)
+{
+    ASSERT_TRUE(platform::FileManager::createFolder(platform::ApplicationContainer::dataFolder()));
+    ASSERT_TRUE(platform::FileManager::writeAtomically(platform::Data::fromString("bplist00 broken"), cachePath()));
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+    EXPECT_TRUE(library.bpmForTrack(*track).isNone());
+    EXPECT_EQ(log.count("Error: " + cachePath()), 1u) << ::testing::PrintToString(log.lines());
 }
 
 }  // namespace

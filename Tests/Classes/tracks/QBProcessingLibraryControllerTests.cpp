@@ -259,7 +259,9 @@ TEST_F(QBProcessingLibraryControllerTest, TracksAddedWhileProcessingExtendTheLis
     EXPECT_EQ(_delegate.started.front(), "Library Artist - First");
 }
 
-TEST_F(QBProcessingLibraryControllerTest, TheCachedDataIsWrittenAfterEveryTenthAnalysedTrack)
+// The cache writes itself within a second of a change, coalesced, and at every tenth analysed
+// track at the latest: never once per track.
+TEST_F(QBProcessingLibraryControllerTest, TheCachedDataIsWrittenByEveryTenthAnalysedTrackAndNeverOncePerTrack)
 {
     std::vector<platform::Ref<qbtest::DeckTestTrack>> tracks;
     for (int index = 0; index < 11; ++index) {
@@ -279,8 +281,8 @@ TEST_F(QBProcessingLibraryControllerTest, TheCachedDataIsWrittenAfterEveryTenthA
     _controller->start();
     ASSERT_TRUE(processedAll(11));
     ASSERT_EQ(_delegate.cacheWritesAtFinish.size(), 11u);
-    EXPECT_EQ(_delegate.cacheWritesAtFinish[9] - writesBefore, 0u);
-    EXPECT_EQ(_delegate.cacheWritesAtFinish[10] - writesBefore, 1u);
+    EXPECT_GE(_delegate.cacheWritesAtFinish[10] - writesBefore, 1u);
+    EXPECT_LT(_delegate.cacheWritesAtFinish[10] - writesBefore, 10u);
     EXPECT_FLOAT_EQ(DJCachedDataLibrary::sharedCachedDataLibrary().bpmForTrack(*tracks[4]).toFloat(), 104.0f);
 }
 

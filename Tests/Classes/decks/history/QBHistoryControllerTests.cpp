@@ -17,6 +17,7 @@
 #include "Platform/Foundation/RunLoopDriver.h"
 #include "Platform/UI/ApplicationNotifications.h"
 
+#include "Support/MainLoopWaiter.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,22 @@ TEST_F(QBHistoryControllerTest, TheQueueHearsOfEveryRecordedTrack)
     const qbtest::ListTestMediaObject a("A");
     EXPECT_TRUE(history->containsMediaObject(&a));
     EXPECT_TRUE(history->wasTrackJustAdded(*ListTestTrack::named("A")));
+}
+
+// A recorded track reaches the set's file, and the set the index, on their own within a moment:
+// a crash then loses none of them.
+TEST_F(QBHistoryControllerTest, ARecordedTrackReachesTheSetAndTheIndexWithoutBeingSaved)
+{
+    play(1, "A");
+    const std::string fileName = history->currentSession()->fileName();
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] {
+        const auto index = platform::PropertyList::readFile(platform::paths::join(sets, "Index.plist"));
+        return index && index->isArray() && index->asArray() == platform::ValueArray{platform::Value(fileName)} &&
+               platform::FileManager::exists(QBHistorySession::sessionPath(sets, fileName));
+    }));
+    const auto reader = makeHistory();
+    ASSERT_EQ(reader->countOfSessions(), 1u);
+    EXPECT_EQ(names(*dynamic_cast<QBHistorySession*>(reader->objectInSessionsAtIndex(0).get())), (std::vector<std::string>{"A"}));
 }
 
 }  // namespace

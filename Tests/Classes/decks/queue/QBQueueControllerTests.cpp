@@ -9,6 +9,7 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/UI/ApplicationNotifications.h"
 
+#include "Support/MainLoopWaiter.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +325,18 @@ TEST_F(QBQueueControllerTest, ReadsWhatItCanOfAStoredFile)
                                       platform::Value(platform::ValueDictionary{{"Persistent ID", platform::Value("D")}})};
     ASSERT_TRUE(platform::PropertyList::writeFile(platform::Value(stored), path, platform::PropertyList::Format::xml));
     EXPECT_EQ(names(*makeQueue()), (std::vector<std::string>{"string-id", "D"}));
+}
+
+// A change of the list reaches its file on its own, within a moment: a crash then loses none.
+TEST_F(QBQueueControllerTest, AChangeReachesTheFileWithoutBeingSaved)
+{
+    add(*queue, {"A", "B"});
+    queue->removeObjectFromTracksAtIndex(0);
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] {
+        const auto stored = platform::PropertyList::readFile(path);
+        return stored && stored->isArray() && stored->asArray().size() == 1;
+    }));
+    EXPECT_EQ(names(*makeQueue()), (std::vector<std::string>{"B"}));
 }
 
 }  // namespace
