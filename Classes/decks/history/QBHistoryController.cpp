@@ -40,6 +40,7 @@ QBHistorySession* sessionOf(platform::Object* object) { return dynamic_cast<QBHi
 constexpr std::int32_t kDeckCount = 2;
 /// The external mixer mode in which a track among the last four counts as just played.
 constexpr std::int32_t kExternalMixerModeWithLongerMemory = 1;
+constexpr std::size_t kKeptUnreadableIndexes = 3;
 
 }  // namespace
 
@@ -97,24 +98,57 @@ void QBHistoryController::loadSessions()
         observeName(*m_currentSession);
     }
     const std::string indexPath = platform::paths::join(m_folder, kIndexFileName);
-    if (!platform::FileManager::exists(indexPath)) return;
-    const auto read = platform::PropertyList::readFile(indexPath);
-    if (!read || !read->isArray()) {
-        platform::log("Warning: \"%@\" is not a list of sessions", kIndexFileName);
-        return;
-    }
+    std::vector<std::string> names;
     std::size_t skipped = 0;
-    for (const platform::Value& entry : read->asArray()) {
-        if (!entry.isString() || !QBHistorySession::isPlainFileName(entry.asString())) {
-            ++skipped;
-            continue;
+    if (platform::FileManager::exists(indexPath)) {
+        const auto read = platform::PropertyList::readFile(indexPath, kMaximumIndexBytes);
+        if (read && read->isArray()) {
+            for (const platform::Value& entry : read->asArray()) {
+                if (entry.isString() && QBHistorySession::isPlainFileName(entry.asString())) names.push_back(entry.asString());
+                else ++skipped;
+            }
+        } else {
+            // What may still be recovered from it is kept; the sets themselves are all on disk.
+            const auto aside = platform::FileManager::keepAside(indexPath, kKeptUnreadableIndexes);
+            platform::log("Warning: %@ is not a list of sessions (%@); %@, and the list is made again from the sets in its folder",
+                          indexPath, read ? std::string("not a list") : read.error().description(),
+                          aside ? "it is kept as " + *aside : "it could not be kept aside: " + aside.error().description());
+            names = setFileNamesOnDisk();
+            indexChanged();
         }
-        if (const Ref<QBHistorySavedSession> session = QBHistorySavedSession::withName(m_folder, entry.asString())) {
+    } else {
+        names = setFileNamesOnDisk();
+        if (!names.empty()) indexChanged();
+    }
+    for (const std::string& name : names) {
+        if (m_currentSession && name == m_currentSession->fileName()) continue;
+        if (const Ref<QBHistorySavedSession> session = QBHistorySavedSession::withName(m_folder, name)) {
             m_sessions->push_back(session);
             observeName(*session);
         }
     }
-    if (skipped > 0) platform::log("Warning: skipped %lu entries of \"%@\" that name no session file", skipped, kIndexFileName);
+    if (skipped > 0) platform::log("Warning: skipped %lu entries of %@ that name no session file", skipped, indexPath);
+}
+
+std::vector<std::string> QBHistoryController::setFileNamesOnDisk() const
+{
+    const auto entries = platform::FileManager::contentsOfFolder(m_folder);
+    if (!entries) return {};
+    const std::string suffix = "." + QBHistorySession::kExtension;
+    std::vector<std::pair<double, std::string>> found;
+    for (const std::string& entry : *entries) {
+        if (entry == kIndexFileName || !entry.ends_with(suffix)) continue;
+        const std::string name = entry.substr(0, entry.size() - suffix.size());
+        if (!QBHistorySession::isPlainFileName(name)) continue;   // hidden files, temporary files of a write
+        const auto attributes = platform::FileManager::attributes(platform::paths::join(m_folder, entry));
+        if (!attributes || attributes->isFolder || attributes->isSymbolicLink) continue;
+        found.emplace_back(attributes->modificationDate.timeIntervalSince1970(), name);
+    }
+    // A set's file is written last when the set ends: the newest sets come first, as in the index.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+    std::vector<std::string> names;
+    for (auto& [date, name] : found) names.push_back(std::move(name));
+    return names;
 }
 
 platform::ValueArray QBHistoryController::sessions()

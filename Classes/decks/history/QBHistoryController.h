@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Weak.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,7 +27,8 @@ class OperationQueue;
 /// current set is first in `sessions`, the stored ones follow in the order of "Index.plist"
 /// in the folder "Sets" of the data folder. A track is recorded when its deck becomes audible
 /// while playing. The current set and the index are written atomically within a second of each
-/// change, on every will-deactivate, when the set ends and when it is first named. Made by the
+/// change, on every will-deactivate, when the set ends and when it is first named. An index that
+/// cannot be read is kept aside and made again from the set files in the folder. Made by the
 /// object factory; the newest one is the shared one. Main thread.
 class QBHistoryController : public platform::Object {
     QB_OBJECT(QBHistoryController)
@@ -75,7 +77,8 @@ public:
     void saveCurrentSession();
     /// Writes "Index.plist" now when a change is not on disk yet; false when that write failed.
     bool saveSessionIndex();
-
+    /// The largest index file that is read, in bytes.
+    static constexpr std::uint64_t kMaximumIndexBytes = 4u << 20;
 
     // Sets as playlists of the streaming service -----------------------------------------------
     static inline const std::string kSpotifyURLKey = "spotifyURL";
@@ -115,6 +118,8 @@ private:
     void startObserving();
     void observeName(platform::Object& session);
     void loadSessions();
+    /// The names of the set files in the folder, the newest first.
+    std::vector<std::string> setFileNamesOnDisk() const;
     /// The index changed: it is written within a second.
     void indexChanged();
     platform::Result<std::vector<platform::FileContents>> indexContents();

@@ -59,6 +59,8 @@ std::uint64_t positionAfterMove(std::uint64_t position, std::uint64_t from, std:
     return position;
 }
 
+constexpr std::size_t kKeptUnreadableFiles = 3;
+
 std::uint64_t randomBelow(std::uint64_t n)
 {
     return QBAppUtilities::randomUnsignedInt(static_cast<std::uint32_t>(std::min<std::uint64_t>(n, UINT32_MAX)));
@@ -128,9 +130,13 @@ std::uint64_t QBQueueController::availableTracksCount()
 void QBQueueController::loadTracksIfNeeded()
 {
     if (!platform::FileManager::exists(m_path)) return;
-    const auto read = platform::PropertyList::readFile(m_path);
+    const auto read = platform::PropertyList::readFile(m_path, kMaximumFileBytes);
     if (!read || !read->isArray()) {
-        platform::log("Warning: \"%@\" is not a list of tracks", kFileName);
+        // What may still be recovered from it is kept; the queue starts empty beside it.
+        const auto aside = platform::FileManager::keepAside(m_path, kKeptUnreadableFiles);
+        platform::log("Warning: %@ is not a list of tracks (%@); %@", m_path,
+                      read ? std::string("not a list") : read.error().description(),
+                      aside ? "it is kept as " + *aside : "it could not be kept aside: " + aside.error().description());
         return;
     }
     for (const platform::Value& element : read->asArray()) {

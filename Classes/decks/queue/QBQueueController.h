@@ -26,6 +26,8 @@ public:
     static constexpr std::uint64_t kNone = static_cast<std::uint64_t>(INT64_MAX);
     static inline const std::string kFileName = "Queue.plist";
     static inline const std::string kHistoryAddedTrackNotification = "QBHistoryAddedTrack";
+    /// The largest queue file that is read, in bytes: some 20,000 tracks.
+    static constexpr std::uint64_t kMaximumFileBytes = 16u << 20;
 
     /// The newest queue, or null before the factory made one.
     static platform::Ref<QBQueueController> sharedInstance();

@@ -9,6 +9,7 @@
 #include "Support/ListTestTracks.h"
 
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ManualClock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PathUtilities.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -287,6 +290,95 @@ TEST_F(QBHistoryControllerTest, ARecordedTrackReachesTheSetAndTheIndexWithoutBei
     const auto reader = makeHistory();
     ASSERT_EQ(reader->countOfSessions(), 1u);
     EXPECT_EQ(names(*dynamic_cast<QBHistorySession*>(reader->objectInSessionsAtIndex(0).get())), (std::vector<std::string>{"A"}));
+}
+
+struct DamagedIndexCase {
+    const char* name;
+    void (*write)(const qbtest::TemporaryFolder& folder, const std::string& index);
+};
+
+class QBHistoryDamagedIndexTest : public QBHistoryControllerTest, public ::testing::WithParamInterface<DamagedIndexCase> {
+protected:
+    /// Three sets of one track each, the newest last, stored and listed; their file names.
+    std::vector<std::string> storeThreeSets()
+    {
+        std::vector<std::string> stored;
+        for (const char* track : {"A", "B", "C"}) {
+            play(1, track);
+            stored.push_back(history->currentSession()->fileName());
+            history->endCurrentSession();
+            now = now.addingTimeInterval(3600.0);
+        }
+        // Their files' dates in the order the sets were played.
+        auto date = std::filesystem::file_time_type::clock::now() - std::chrono::hours(3);
+        for (const std::string& name : stored) {
+            std::filesystem::last_write_time(QBHistorySession::sessionPath(sets, name), date);
+            date += std::chrono::hours(1);
+        }
+        history = nullptr;
+        return stored;
+    }
+    std::vector<std::string> listed(QBHistoryController& controller)
+    {
+        std::vector<std::string> result;
+        for (std::size_t i = 0; i < controller.countOfSessions(); ++i)
+            result.push_back(dynamic_cast<QBHistorySession*>(controller.objectInSessionsAtIndex(i).get())->fileName());
+        return result;
+    }
+    std::string indexPath() const { return platform::paths::join(sets, "Index.plist"); }
+};
+
+// A damaged index loses no earlier set: it is kept aside, the warning names it, and the list is
+// made again from the sets on disk, the newest first.
+TEST_P(QBHistoryDamagedIndexTest, IsKeptAsideAndTheListIsMadeAgainFromTheSetsOnDisk)
+{
+    const std::vector<std::string> stored = storeThreeSets();
+    GetParam().write(folder, indexPath());
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+    history = makeHistory();
+    const std::vector<std::string> newestFirst{stored[2], stored[1], stored[0]};
+    EXPECT_EQ(listed(*history), newestFirst);
+    EXPECT_EQ(log.count("Warning: " + indexPath()), 1u) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(platform::FileManager::exists(indexPath() + ".unreadable-1"));
+    EXPECT_EQ(names(sessionAt(0)), (std::vector<std::string>{"C"}));
+
+    // The index made again lists them all, so the next start finds them without a warning.
+    EXPECT_TRUE(history->saveSessionIndex());
+    history = nullptr;
+    const platform::LogCapture again(platform::LogCapture::Threads::callingOnly);
+    history = makeHistory();
+    EXPECT_EQ(listed(*history), newestFirst);
+    EXPECT_EQ(again.count("Warning:"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QBHistoryDamagedIndexTest,
+    ::testing::Values(
+        DamagedIndexCase{"Garbage",
+                         [](const qbtest::TemporaryFolder&, const std::string& index) { std::ofstream(index, std::ios::binary) << "\x01\x02 no list"; }},
+        DamagedIndexCase{"Truncated",
+                         [](const qbtest::TemporaryFolder&, const std::string& index) {
+                             std::filesystem::resize_file(index, std::filesystem::file_size(index) / 2);
+                         }},
+        DamagedIndexCase{"NoList",
+                         [](const qbtest::TemporaryFolder&, const std::string& index) {
+                             platform::PropertyList::writeFile(platform::Value(platform::ValueDictionary{}), index,
+                                                               platform::PropertyList::Format::xml);
+                         }},
+        DamagedIndexCase{"Huge", [](const qbtest::TemporaryFolder&, const std::string& index) {
+                             std::filesystem::resize_file(index, QBHistoryController::kMaximumIndexBytes + 1);
+                         }}),
+    [](const ::testing::TestParamInfo<DamagedIndexCase>& info) { return std::string(info.param.name); });
+
+// Without an index (a crash before it was first written, say), the sets on disk are listed.
+TEST_F(QBHistoryDamagedIndexTest, AMissingIndexIsMadeAgainFromTheSetsOnDisk)
+{
+    const std::vector<std::string> stored = storeThreeSets();
+    std::filesystem::remove(indexPath());
+    history = makeHistory();
+    EXPECT_EQ(listed(*history), (std::vector<std::string>{stored[2], stored[1], stored[0]}));
+    EXPECT_TRUE(history->saveSessionIndex());
+    EXPECT_TRUE(platform::FileManager::exists(indexPath()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/UI/ApplicationNotifications.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -338,5 +340,52 @@ TEST_F(QBQueueControllerTest, AChangeReachesTheFileWithoutBeingSaved)
     }));
     EXPECT_EQ(names(*makeQueue()), (std::vector<std::string>{"B"}));
 }
+
+struct DamagedQueueCase {
+    const char* name;
+    std::string (*write)(const qbtest::TemporaryFolder& folder);
+};
+
+class QBQueueDamagedFileTest : public QBQueueControllerTest, public ::testing::WithParamInterface<DamagedQueueCase> {};
+
+// What a damaged list still holds is kept aside, never overwritten by the next write, and the
+// warning names the file.
+TEST_P(QBQueueDamagedFileTest, IsKeptAsideAndNamedAndTheQueueStartsEmpty)
+{
+    GetParam().write(folder);
+    const auto damagedSize = std::filesystem::file_size(path);
+    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+    const auto restarted = makeQueue();
+    EXPECT_TRUE(names(*restarted).empty());
+    EXPECT_EQ(log.count("Warning: " + path), 1u) << ::testing::PrintToString(log.lines());
+    ASSERT_TRUE(platform::FileManager::exists(path + ".unreadable-1"));
+    EXPECT_EQ(std::filesystem::file_size(path + ".unreadable-1"), damagedSize);
+
+    add(*restarted, {"C"});
+    EXPECT_TRUE(restarted->save());
+    EXPECT_EQ(names(*makeQueue()), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(std::filesystem::file_size(path + ".unreadable-1"), damagedSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QBQueueDamagedFileTest,
+    ::testing::Values(
+        DamagedQueueCase{"Garbage", [](const qbtest::TemporaryFolder& f) { return f.writeFile("Queue.plist", "\x01\x02 no list"); }},
+        DamagedQueueCase{"Truncated",
+                         [](const qbtest::TemporaryFolder& f) {
+                             return f.writeFile("Queue.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+                                                               "<array>\n\t<dict>\n\t\t<key>Name</key>\n\t\t<string>A");
+                         }},
+        DamagedQueueCase{"NoList",
+                         [](const qbtest::TemporaryFolder& f) {
+                             const std::string written = f.pathOf("Queue.plist");
+                             platform::PropertyList::writeFile(platform::Value(platform::ValueDictionary{{"Name", platform::Value("A")}}),
+                                                               written, platform::PropertyList::Format::xml);
+                             return written;
+                         }},
+        DamagedQueueCase{"Huge", [](const qbtest::TemporaryFolder& f) {
+                             return f.writeSparseFile("Queue.plist", QBQueueController::kMaximumFileBytes + 1);
+                         }}),
+    [](const ::testing::TestParamInfo<DamagedQueueCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
