@@ -142,7 +142,7 @@ void DJRecorder::discardFile()
     if (m_writer) {
         m_writer->finish();
         m_writer.reset();
-        // The file is this recorder's own: the writer made it exclusively.
+        // The file is this recorder's own: the writer made it, in place of any file before.
         std::remove(mFullPath.c_str());
     }
     mIsRecording = false;

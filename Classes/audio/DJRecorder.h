@@ -38,9 +38,9 @@ public:
     /// Records to `path`, its extension replaced by the type's when it differs (both changes
     /// logged). True when recording.
     bool startRecordingToFile(const std::string& path);
-    /// Records to `name` in `folder`. Any failing step (type, format, file, notification)
-    /// leaves no notification and no file behind and answers false. The file is never made
-    /// over an existing one.
+    /// Records to `name` in `folder`, replacing a regular file there; a link or anything else
+    /// that is not a regular file is refused. Any failing step (type, format, file,
+    /// notification) leaves no notification and no new file behind and answers false.
     bool startRecordingToFileAtFolder(const std::string& name, const std::string& folder);
     /// Removes the notification, writes what is queued and closes the file; whether the file
     /// was completed. Frames a stalled disk made the writer drop are logged.
