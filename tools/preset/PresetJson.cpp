@@ -187,6 +187,9 @@ SBPreset PresetJson::presetFrom(const json& source)
         if (!name->is_string()) fail("name", "must be a text");
         p.name = name->get<std::string>();
     }
+    // One line on how the preset sounds, for whoever edits it; the file does not carry it.
+    if (const json* description = f.find("description"); description && !description->is_string())
+        fail("description", "must be a text");
     if (const json* header = f.find("header")) {
         Fields h(*header, "header");
         h.integer("version", p.headerVersion, SBPreset::kMinimumHeaderVersion, kIntMax);

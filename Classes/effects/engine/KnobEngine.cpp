@@ -3,6 +3,7 @@
 #include "Classes/effects/engine/SBChunk.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
 #include "Classes/effects/engine/SBPreset.h"
+#include "Classes/effects/engine/SBStutter.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
 #include "Classes/effects/engine/SBTrace.h"
 
@@ -110,6 +111,8 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
 {
     switch (typeId) {
     case 24: return std::make_unique<SBMultiModeFilterVurozuz>(typeId, timing);
+    // Stutter, Levelizer, Guitar Amp, Vowel Filter, Spectralizer, the delays and the loopers.
+    case SBStutter::kTypeId: return std::make_unique<SBStutter>(timing);
     default: return nullptr;  // no effect class, or one not built yet
     }
 }

@@ -60,11 +60,16 @@ TEST(SBPresetFXTest, SixtyEightPresetClassesAreRegistered) {
     EXPECT_EQ(SBPresetFX::presetClassNamed("SBNoSuchPreset"), nullptr);
 }
 
-TEST(SBPresetFXTest, TheFilterPresetsBuildWithTheirFilesAndTheOthersDoNot) {
+TEST(SBPresetFXTest, ThePresetsOfBuiltEffectsBuildWithTheirFilesAndTheOthersDoNot) {
+    // The FX indices whose effects are built, a block for each group of effects.
+    const std::set<std::int32_t> built = {
+        0,            // Filter
+        19,           // Stutter
+    };
     for (const SBPresetClass& c : SBPresetFX::presetClasses()) {
         const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
         const auto fx = QBAbstractFX::effectWithType(c.className, kFormat, 4096);
-        if (c.fxIndex == 0) {
+        if (built.count(c.fxIndex) == 1) {
             ASSERT_TRUE(fx) << c.className;
             EXPECT_EQ(fx->className(), c.className);
             EXPECT_TRUE(log.lines().empty()) << c.className << ": " << (log.lines().empty() ? "" : log.lines()[0]);
