@@ -1,5 +1,6 @@
 #include "Classes/effects/engine/KnobEngine.h"
 
+#include "Classes/effects/engine/SBAmper.h"
 #include "Classes/effects/engine/SBChunk.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
 #include "Classes/effects/engine/SBPreset.h"
@@ -113,6 +114,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case 24: return std::make_unique<SBMultiModeFilterVurozuz>(typeId, timing);
     // Stutter, Levelizer, Guitar Amp, Vowel Filter, Spectralizer, the delays and the loopers.
     case SBStutter::kTypeId: return std::make_unique<SBStutter>(timing);
+    case SBAmper::kTypeId: return std::make_unique<SBAmper>(timing);
     default: return nullptr;  // no effect class, or one not built yet
     }
 }
