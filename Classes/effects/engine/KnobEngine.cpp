@@ -2,6 +2,7 @@
 
 #include "Classes/effects/engine/SBAmper.h"
 #include "Classes/effects/engine/SBChunk.h"
+#include "Classes/effects/engine/SBMetalAmpT.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
 #include "Classes/effects/engine/SBPreset.h"
 #include "Classes/effects/engine/SBStutter.h"
@@ -115,6 +116,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     // Stutter, Levelizer, Guitar Amp, Vowel Filter, Spectralizer, the delays and the loopers.
     case SBStutter::kTypeId: return std::make_unique<SBStutter>(timing);
     case SBAmper::kTypeId: return std::make_unique<SBAmper>(timing);
+    case SBMetalAmpT::kTypeId: return std::make_unique<SBMetalAmpT>(timing);
     default: return nullptr;  // no effect class, or one not built yet
     }
 }

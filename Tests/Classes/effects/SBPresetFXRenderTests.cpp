@@ -27,8 +27,10 @@ namespace {
 
 // The preset classes whose effects are built, each block kept by the effects it covers.
 const std::vector<std::string> kRenderedPresetClasses = {
-    // Stutter
+    // Stutter, Guitar Amp
     "SBStandarte",
+    "SBDynaDrive",
+    "SBGressor",
 };
 
 const platform::StreamFormat kRenderFormat = platform::StreamFormat::render(2);

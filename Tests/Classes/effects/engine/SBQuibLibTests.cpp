@@ -57,7 +57,7 @@ TEST(SBQuibLibTest, OnlyBuiltEffectsGetAHost) {
     // The FX indices whose effects are built, a block for each group of effects.
     const std::set<std::uint32_t> built = {
         0,          // Filter
-        6, 19,      // Levelizer, Stutter
+        5, 6, 19,   // Guitar Amp, Levelizer, Stutter
     };
     for (std::uint32_t i = 0; i < 24; ++i)
         EXPECT_EQ(SBQuibLib::createHostForFXIndex(i, 44100.0) != nullptr, built.count(i) == 1) << i;
