@@ -8,6 +8,7 @@
 #include "Classes/effects/engine/SBStutter.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
 #include "Classes/effects/engine/SBTrace.h"
+#include "Classes/effects/engine/SBVowelFilterVurozuz.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBStutter::kTypeId: return std::make_unique<SBStutter>(timing);
     case SBAmper::kTypeId: return std::make_unique<SBAmper>(timing);
     case SBMetalAmpT::kTypeId: return std::make_unique<SBMetalAmpT>(timing);
+    case SBVowelFilterVurozuz::kTypeId: return std::make_unique<SBVowelFilterVurozuz>(timing);
     default: return nullptr;  // no effect class, or one not built yet
     }
 }

@@ -50,6 +50,16 @@ float tuned(const Tuning& table, int row, float g, int column, float e) noexcept
 
 }  // namespace
 
+float SBDirectFilter::tunedFrequency(int row, float g, int column, float e) noexcept
+{
+    return tuned(kFrequencyTuning, row, g, column, e);
+}
+
+float SBDirectFilter::tunedDamping(int row, float g, int column, float e) noexcept
+{
+    return tuned(kDampingTuning, row, g, column, e);
+}
+
 SBDirectFilter::SBDirectFilter(const SBSystemInfo& timing)
     : m_timing(timing),
       m_twentyOverRate(20.0f / timing.sampleRate()),

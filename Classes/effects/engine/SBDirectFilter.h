@@ -38,6 +38,12 @@ public:
 
     /// The cutoff in hertz that a request of `cutoff` stands for.
     static float mappedCutoff(float cutoff) noexcept;
+    /// The state-variable tuning tables (11 x 11: resonance rows, cutoff columns of a twentieth
+    /// of the sample rate), blended between `row` and the next by `g` and between `column` and
+    /// the next by `e`: the coefficient f and the damping q. For the effects that tune their
+    /// own state-variable filters.
+    static float tunedFrequency(int row, float g, int column, float e) noexcept;
+    static float tunedDamping(int row, float g, int column, float e) noexcept;
 
     Kind kind() const noexcept { return m_kind; }
     float cutoffHz() const noexcept { return m_cutoff; }

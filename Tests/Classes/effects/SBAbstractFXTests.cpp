@@ -64,7 +64,7 @@ TEST(SBPresetFXTest, ThePresetsOfBuiltEffectsBuildWithTheirFilesAndTheOthersDoNo
     // The FX indices whose effects are built, a block for each group of effects.
     const std::set<std::int32_t> built = {
         0,            // Filter
-        5, 19,        // Guitar Amp, Stutter
+        5, 19, 23,    // Guitar Amp, Stutter, Vowel Filter
     };
     for (const SBPresetClass& c : SBPresetFX::presetClasses()) {
         const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);

@@ -27,10 +27,12 @@ namespace {
 
 // The preset classes whose effects are built, each block kept by the effects it covers.
 const std::vector<std::string> kRenderedPresetClasses = {
-    // Stutter, Guitar Amp
+    // Stutter, Guitar Amp, Vowel Filter
     "SBStandarte",
     "SBDynaDrive",
     "SBGressor",
+    "SBJaiJaiJaJa",
+    "SBVowelLfo",
 };
 
 const platform::StreamFormat kRenderFormat = platform::StreamFormat::render(2);

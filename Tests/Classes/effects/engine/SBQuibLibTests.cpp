@@ -58,6 +58,7 @@ TEST(SBQuibLibTest, OnlyBuiltEffectsGetAHost) {
     const std::set<std::uint32_t> built = {
         0,          // Filter
         5, 6, 19,   // Guitar Amp, Levelizer, Stutter
+        23,         // Vowel Filter
     };
     for (std::uint32_t i = 0; i < 24; ++i)
         EXPECT_EQ(SBQuibLib::createHostForFXIndex(i, 44100.0) != nullptr, built.count(i) == 1) << i;
