@@ -33,6 +33,16 @@ float flushed(float v) noexcept
     return std::fabs(v) < 1e-20f ? 0.0f : v;
 }
 
+// The clipper's curve, where the channel loop can inline it.
+float clipped(float x) noexcept
+{
+    // |x|^2.5 as x^2 sqrt|x| in double, the outer power in float: the result is a float, and
+    // this keeps the clipper within a few float steps of the double curve at a fraction of the cost.
+    const double v = x;
+    const auto knee = static_cast<float>(1.0 + v * v * std::sqrt(std::fabs(v)));
+    return x / std::pow(knee, 0.4f);
+}
+
 float tangentOf(float theta, float third) noexcept
 {
     return theta + theta * theta * theta * third + theta * theta * theta * theta * theta * 0.133333f;
@@ -57,7 +67,7 @@ void SBMetalAmpT::Peak::set(float tangent, float a, float bandwidth) noexcept
     gain = bandwidth * (a * a - 1.0f);
 }
 
-float SBMetalAmpT::PeakState::run(const Peak& peak, float x) noexcept
+inline float SBMetalAmpT::PeakState::run(const Peak& peak, float x) noexcept
 {
     const float b = (peak.t * (x - x2) - peak.twoTSquaredMinusOne * b1 - peak.a2 * b2) * peak.a0Inverse;
     x2 = x1;
@@ -193,14 +203,10 @@ void SBMetalAmpT::parameterText(std::uint32_t index, char* buffer, std::size_t s
 
 float SBMetalAmpT::softClip(float x) noexcept
 {
-    // |x|^2.5 as x^2 sqrt|x| in double, the outer power in float: the result is a float, and
-    // this keeps the clipper within a few float steps of the double curve at a fraction of the cost.
-    const double v = x;
-    const auto knee = static_cast<float>(1.0 + v * v * std::sqrt(std::fabs(v)));
-    return x / std::pow(knee, 0.4f);
+    return clipped(x);
 }
 
-float SBMetalAmpT::runChannel(Channel& c, float x, float outputGain) const noexcept
+inline float SBMetalAmpT::runChannel(Channel& c, float x, float outputGain) const noexcept
 {
     const auto onePole = [](const Corner& corner, OnePoleState& state, float in, float& previous) {
         previous = state.v;
@@ -213,7 +219,7 @@ float SBMetalAmpT::runChannel(Channel& c, float x, float outputGain) const noexc
     x = c.mid.run(m_mid, x);
     const float presence = onePole(m_presence, c.presence, x, previous);
     x += m_presenceBoost * (presence - previous);
-    x = softClip(x);
+    x = clipped(x);
     x = c.highCut.run(m_highCut, x);
     x = c.low.run(m_low, x);
     const float output = onePole(m_outputLowPass, c.output, x * outputGain, previous);
