@@ -31,8 +31,8 @@ constexpr double kSixDecibels = 1.9952623149688795;  // +6 dBFS
 // The FX indexes whose engine effect is built.
 const std::set<std::int32_t> kBuiltIndexes = {
     0,  // Filter
-    // Flanger, Phaser
-    2, 10,
+    // Flanger, Phaser, Ringmodulator
+    2, 10, 16,
     // --
 };
 // Of those, the ones no preset class plays.
