@@ -2,11 +2,19 @@
 
 #include "Classes/effects/engine/SBAmper.h"
 #include "Classes/effects/engine/SBChunk.h"
+#include "Classes/effects/engine/SBFlangerT.h"
+#include "Classes/effects/engine/SBKnobixPhaser.h"
 #include "Classes/effects/engine/SBMetalAmpT.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
+#include "Classes/effects/engine/SBPatternDelay.h"
 #include "Classes/effects/engine/SBPreset.h"
+#include "Classes/effects/engine/SBReverb3.h"
+#include "Classes/effects/engine/SBReverseDelayV.h"
+#include "Classes/effects/engine/SBRinger.h"
 #include "Classes/effects/engine/SBStutter.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
+#include "Classes/effects/engine/SBTapeStopper.h"
+#include "Classes/effects/engine/SBTonalizer.h"
 #include "Classes/effects/engine/SBTrace.h"
 #include "Classes/effects/engine/SBVowelFilterVurozuz.h"
 
@@ -119,6 +127,16 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBAmper::kTypeId: return std::make_unique<SBAmper>(timing);
     case SBMetalAmpT::kTypeId: return std::make_unique<SBMetalAmpT>(timing);
     case SBVowelFilterVurozuz::kTypeId: return std::make_unique<SBVowelFilterVurozuz>(timing);
+    // The second half of the engine's effects.
+    case SBFlangerT::kTypeId: return std::make_unique<SBFlangerT>(timing);
+    case SBKnobixPhaser::kTypeId: return std::make_unique<SBKnobixPhaser>(timing);
+    case SBRinger::kTypeId: return std::make_unique<SBRinger>(timing);
+    case SBReverseDelayV::kTypeId: return std::make_unique<SBReverseDelayV>(timing);
+    case SBPatternDelay::kTypeId: return std::make_unique<SBPatternDelay>(timing);
+    case SBTapeStopper::kTypeId: return std::make_unique<SBTapeStopper>(timing);
+    case SBTonalizer::kTypeId: return std::make_unique<SBTonalizer>(timing);
+    case SBReverb3::kTypeId: return std::make_unique<SBReverb3>(typeId, timing);
+    // --
     default: return nullptr;  // no effect class, or one not built yet
     }
 }
