@@ -48,8 +48,9 @@ int channelDifference(std::uint32_t a, std::uint32_t b)
     if (!reference.ok()) return ::testing::AssertionFailure() << "no reference " << path << " (record with QUIB_RECORD_REFERENCES=1)";
     const platform::Image& expected = *reference.value();
     const auto keepActual = [&] {
-        std::filesystem::path actual = path;
-        actual.replace_extension(".actual.png");
+        // Outside the tree, in the temporary folder: a look at it is wanted, not a new file
+        // among the sources.
+        const std::filesystem::path actual = std::filesystem::temp_directory_path() / "quib-references" / (name + ".actual.png");
         writePNG(image, actual);
         return actual;
     };
