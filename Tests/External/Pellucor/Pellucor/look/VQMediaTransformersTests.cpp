@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using platform::Value;
 
 namespace {
@@ -28,6 +30,15 @@ INSTANTIATE_TEST_SUITE_P(Table, VQMediaTransformersTest,
                                            TransformCase{Value(3599), Value("59:59"), Value("3599")},
                                            TransformCase{Value(3600), Value("01:00:00"), Value("3600")},
                                            TransformCase{Value(36000 + 61), Value("10:01:01"), Value("36061")},
+                                           TransformCase{Value(86399), Value("23:59:59"), Value("86399")},
+                                           TransformCase{Value(90000), Value("25:00:00"), Value("90000")},
+                                           TransformCase{Value(127.49), Value("02:07"), Value("127")},
+                                           TransformCase{Value(-0.5), Value("00:00"), Value("-1")},
+                                           TransformCase{Value(-1), Value("00:00"), Value("-1")},
+                                           TransformCase{Value(-5), Value("00:00"), Value("-5")},
+                                           TransformCase{Value(-0.4), Value("00:00"), Value("0")},
+                                           TransformCase{Value(std::nan("")), Value(), Value()},
+                                           TransformCase{Value(HUGE_VAL), Value(), Value()},
                                            TransformCase{Value("128"), Value(), Value()},
                                            TransformCase{Value(), Value(), Value()}));
 

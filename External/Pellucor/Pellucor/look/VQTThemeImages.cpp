@@ -1,0 +1,168 @@
+#include "Pellucor/look/VQTThemeImages.h"
+
+#include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/UI/Color.h"
+#include "Platform/UI/GraphicsContext.h"
+#include "Platform/UI/Path.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace {
+
+using platform::Color;
+using platform::GraphicsContext;
+using platform::Path;
+using platform::Rect;
+
+/// Draws into a space of `side` points with the origin at the top-left, y downwards.
+using Painter = std::function<void(GraphicsContext&, double side)>;
+
+struct DrawnImage {
+    double width;
+    double height;
+    Painter paint;
+};
+
+void paintBars(GraphicsContext& context, double side, int bars)
+{
+    const double gap = side / (2 * bars + 1);
+    for (int bar = 0; bar < bars; ++bar) context.fillPath(Path::roundedRect({side * 0.12, gap * (2 * bar + 1), side * 0.76, gap}, gap * 0.5));
+}
+
+void paintCheck(GraphicsContext& context, double side)
+{
+    Path check;
+    check.moveTo({side * 0.18, side * 0.52});
+    check.lineTo({side * 0.42, side * 0.76});
+    check.lineTo({side * 0.84, side * 0.26});
+    context.setLineWidth(side * 0.16);
+    context.setRoundLineCaps(true);
+    context.strokePath(check);
+}
+
+void paintDots(GraphicsContext& context, double side)
+{
+    const double dot = side * 0.16;
+    for (int index = 0; index < 3; ++index)
+        context.fillEllipse({side * 0.17 + index * side * 0.25, (side - dot) * 0.5, dot, dot});
+}
+
+void paintRecord(GraphicsContext& context, double side, const Color& ground, const Color& groove)
+{
+    context.setFillColor(ground);
+    context.fillRect({0, 0, side, side});
+    context.setStrokeColor(groove);
+    context.setLineWidth(std::max(1.0, side * 0.03));
+    for (const double ring : {0.36, 0.27, 0.18}) context.strokePath(Path::ellipse({side * (0.5 - ring), side * (0.5 - ring), side * ring * 2, side * ring * 2}));
+    context.setFillColor(groove);
+    context.fillEllipse({side * 0.44, side * 0.44, side * 0.12, side * 0.12});
+}
+
+void paintPlay(GraphicsContext& context, double side, const Color& ground, const Color& mark)
+{
+    context.setFillColor(ground);
+    context.fillRect({0, 0, side, side});
+    context.setFillColor(mark);
+    Path triangle;
+    triangle.moveTo({side * 0.38, side * 0.3});
+    triangle.lineTo({side * 0.72, side * 0.5});
+    triangle.lineTo({side * 0.38, side * 0.7});
+    triangle.closeSubpath();
+    context.fillPath(triangle);
+}
+
+/// An empty list's picture: a ring with a mark inside, in a quiet grey.
+void paintEmpty(GraphicsContext& context, double side, const Painter& inside)
+{
+    const auto grey = Color::white(0.55);
+    context.setStrokeColor(*grey);
+    context.setFillColor(*grey);
+    context.setLineWidth(side * 0.04);
+    context.strokePath(Path::ellipse({side * 0.06, side * 0.06, side * 0.88, side * 0.88}));
+    context.saveState();
+    context.translate(side * 0.28, side * 0.28);
+    inside(context, side * 0.44);
+    context.restoreState();
+}
+
+const std::map<std::string, DrawnImage, std::less<>>& drawnImages()
+{
+    static const auto* images = [] {
+        auto* table = new std::map<std::string, DrawnImage, std::less<>>;
+        (*table)["status-queued"] = {16, 16, [](GraphicsContext& c, double s) { paintBars(c, s, 3); }};
+        (*table)["status-played"] = {16, 16, paintCheck};
+        (*table)["context"] = {22, 22, paintDots};
+        (*table)["queue"] = {22, 22, [](GraphicsContext& c, double s) { paintBars(c, s, 3); }};
+        (*table)["queue-active"] = {22, 22, [](GraphicsContext& c, double s) {
+            c.fillPath(Path::roundedRect({0, 0, s, s}, s * 0.2));
+            c.setBlendMode(platform::BlendMode::clear);
+            paintBars(c, s, 3);
+        }};
+        (*table)["button-active"] = {9, 9, [](GraphicsContext& c, double s) { c.fillPath(Path::roundedRect({0, 0, s, s}, 3)); }};
+        for (const char* name : {"icon-explicit", "icon-explicit-compact"}) {
+            const double side = std::string_view(name).ends_with("compact") ? 10 : 14;
+            (*table)[name] = {side, side, [](GraphicsContext& c, double s) {
+                c.setFillColor(*Color::white(0.55));
+                c.fillPath(Path::roundedRect({0, 0, s, s}, s * 0.2));
+                c.setFillColor(*Color::whiteColor());
+                c.fillRect({s * 0.3, s * 0.22, s * 0.14, s * 0.56});
+                for (const double y : {0.22, 0.43, 0.64}) c.fillRect({s * 0.3, s * y, s * 0.4, s * 0.14});
+            }};
+        }
+        (*table)["icon-nowplaying"] = {12, 12, [](GraphicsContext& c, double s) { paintPlay(c, s, *Color::clearColor(), *Color::white(0.55)); }};
+        (*table)["empty-error"] = {64, 64, [](GraphicsContext& c, double s) {
+            paintEmpty(c, s, [](GraphicsContext& inner, double side) {
+                inner.fillRect({side * 0.42, 0, side * 0.16, side * 0.62});
+                inner.fillEllipse({side * 0.41, side * 0.78, side * 0.18, side * 0.18});
+            });
+        }};
+        const Painter list = [](GraphicsContext& inner, double side) { paintBars(inner, side, 3); };
+        for (const char* name : {"empty-playlists", "empty-queue-itunes", "empty-queue-spotify", "empty-queue-videos", "empty-queue-history"})
+            (*table)[name] = {64, 64, [list](GraphicsContext& c, double s) { paintEmpty(c, s, list); }};
+        (*table)["empty-playlists-video"] = {64, 64, [](GraphicsContext& c, double s) {
+            paintEmpty(c, s, [](GraphicsContext& inner, double side) { paintPlay(inner, side, *Color::clearColor(), *Color::white(0.55)); });
+        }};
+        for (const auto& [suffix, ground, groove] : {std::tuple{"light", 0.9, 0.78}, std::tuple{"dark", 0.2, 0.32}}) {
+            const std::string tail = std::string("-") + suffix;
+            const auto paintSong = [ground, groove](GraphicsContext& c, double s) { paintRecord(c, s, *Color::white(ground), *Color::white(groove)); };
+            const auto paintVideo = [ground, groove](GraphicsContext& c, double s) { paintPlay(c, s, *Color::white(ground), *Color::white(groove)); };
+            (*table)["placeholder-artwork-song" + tail] = {44, 44, paintSong};
+            (*table)["placeholder-artwork-song-large" + tail] = {160, 160, paintSong};
+            (*table)["placeholder-artwork-video" + tail] = {44, 44, paintVideo};
+            (*table)["placeholder-artwork-video-large" + tail] = {160, 160, paintVideo};
+        }
+        return table;
+    }();
+    return *images;
+}
+
+platform::Ref<platform::Image> draw(const DrawnImage& drawn, double scale)
+{
+    const auto context = GraphicsContext::makeBitmap(std::ceil(drawn.width * scale), std::ceil(drawn.height * scale));
+    if (!context) return nullptr;
+    // The bitmap starts with y upwards, one unit a pixel: turn it into points, y downwards.
+    context->translate(0, context->pixelHeight());
+    context->scale(scale, -scale);
+    context->setFillColor(*Color::blackColor());
+    context->setStrokeColor(*Color::blackColor());
+    drawn.paint(*context, drawn.width);
+    return context->makeImage(scale);
+}
+
+}  // namespace
+
+platform::Ref<platform::Image> VQTThemeImages::imageNamed(std::string_view name)
+{
+    if (auto resource = platform::Image::named(name)) return resource;
+    const auto found = drawnImages().find(name);
+    if (found == drawnImages().end()) return nullptr;
+    const double scale = platform::DeviceProfile::current().screenScale;
+    static std::map<std::pair<std::string, double>, platform::Ref<platform::Image>> drawnByScale;
+    auto& image = drawnByScale[{std::string(name), scale}];
+    if (!image) image = draw(found->second, scale);
+    return image;
+}

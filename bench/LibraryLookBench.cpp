@@ -1,0 +1,72 @@
+// The library's look: building a light or dark theme (every style set of the four sources,
+// each details set with its own tinted marks) at scale 1 and 2, which the library does on
+// each change of theme; and a full redraw of a screen of 40 rows' details views (title and
+// subtitle, 320 × 44 points each) in the light theme at scale 1 and 2.
+//
+// Run pinned to one core (taskset -c N) with QT_QPA_PLATFORM=offscreen.
+#include "Pellucor/look/VQMediaDetailsView.h"
+#include "Pellucor/look/VQPellucorIOS7DarkTheme.h"
+#include "Pellucor/look/VQPellucorIOS7LightTheme.h"
+#include "Pellucor/look/VQPellucorThemeManager.h"
+
+#include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/UI/GuiApplication.h"
+#include "Platform/UI/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+platform::GuiApplication& lookApplication()
+{
+    static platform::GuiApplication instance;
+    return instance;
+}
+
+void useLookScale(double scale)
+{
+    platform::DeviceProfile profile = platform::DeviceProfile::current();
+    profile.screenScale = scale;
+    platform::DeviceProfile::setCurrent(profile);
+}
+
+void buildTheme(benchmark::State& state)
+{
+    lookApplication();
+    useLookScale(static_cast<double>(state.range(1)));
+    for (auto _ : state) {
+        const platform::Ref<VQTTheme> theme = state.range(0) ? platform::Ref<VQTTheme>(platform::make<VQPellucorIOS7DarkTheme>())
+                                                             : platform::Ref<VQTTheme>(platform::make<VQPellucorIOS7LightTheme>());
+        benchmark::DoNotOptimize(theme->styles().size());
+    }
+}
+BENCHMARK(buildTheme)->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void drawFortyDetailsRows(benchmark::State& state)
+{
+    lookApplication();
+    useLookScale(1.0);
+    VQPellucorThemeManager::sharedManager().setTheme(platform::make<VQPellucorIOS7LightTheme>());
+    constexpr int kRows = 40;
+    constexpr double kRowHeight = 44;
+    auto window = platform::make<platform::Window>(platform::Rect{0, 0, 320, kRows * kRowHeight});
+    window->setScale(static_cast<double>(state.range(0)));
+    for (int row = 0; row < kRows; ++row) {
+        auto details = platform::make<VQMediaDetailsView>(platform::Rect{0, row * kRowHeight, 320, kRowHeight});
+        details->setThemeStyleName(platform::Value("itunesTableCellDetailsViewStyles"));
+        details->setEnabled(true);
+        details->setTitle("Track " + std::to_string(row + 1) + " (Extended Club Mix)");
+        details->setSubtitle(std::string("Artist of the Night"));
+        window->addSubview(details);
+    }
+    for (auto _ : state) {
+        window->setNeedsFullRedraw();
+        benchmark::DoNotOptimize(window->drawFrame());
+    }
+    VQPellucorThemeManager::sharedManager().setTheme(nullptr);
+}
+BENCHMARK(drawFortyDetailsRows)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
