@@ -4,6 +4,7 @@
 #include "Fuzz/Targets/BookmarkTargets.h"
 #include "Fuzz/Targets/HandOverTargets.h"
 #include "Fuzz/Targets/MediaFileTargets.h"
+#include "Fuzz/Targets/MidiTargets.h"
 #include "Fuzz/Targets/MusicLibraryTargets.h"
 #include "Fuzz/Targets/PropertyListTargets.h"
 #include "Fuzz/Targets/SetListTargets.h"
@@ -21,7 +22,7 @@ const std::vector<FuzzTarget>& allFuzzTargets()
         std::vector<FuzzTarget> all;
         for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets, analysisFileTargets, trackArchiveTargets, streamingTargets,
                            setListTargets, handOverTargets, musicLibraryTargets, bookmarkTargets, userStoreTargets,
-                           webPanelTargets})
+                           webPanelTargets, midiTargets})
             for (FuzzTarget& target : group()) all.push_back(std::move(target));
         return all;
     }();
