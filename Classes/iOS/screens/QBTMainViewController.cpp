@@ -87,8 +87,8 @@ std::int32_t QBTMainViewController::turntableNumberAtWindowPoint(platform::Point
         if (!controller || !controller->isViewLoaded()) continue;
         const platform::Ref<platform::View> deck = controller->view();
         if (deck->bounds().contains(deck->convertPointFromView(point, nullptr))) return turntable;
-        const platform::Ref<DJWaveFormView>& strip = landscape->waveForm(turntable);
-        if (strip && strip->bounds().contains(strip->convertPointFromView(point, nullptr))) return turntable;
+        for (const platform::Ref<DJWaveFormView>& strip : {landscape->waveForm(turntable), landscape->overview(turntable)})
+            if (strip && strip->bounds().contains(strip->convertPointFromView(point, nullptr))) return turntable;
     }
     return 0;
 }
