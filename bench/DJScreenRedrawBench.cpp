@@ -1,23 +1,17 @@
 // Drawing a DJ screen: a full redraw of the 200-view root at scale 1 (the budget is 8 ms, the
 // median on one core) and at scale 2, an idle frame, and a frame after one slider moved.
+#include "BenchGuiApplication.h"
 #include "Support/DJScreenScene.h"
 
 #include "Classes/iOS/kit/DJTSlider.h"
-#include "Platform/UI/GuiApplication.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-platform::GuiApplication& application()
-{
-    static platform::GuiApplication instance;
-    return instance;
-}
-
 void fullRedraw(benchmark::State& state)
 {
-    application();
+    benchGuiApplication();
     qbtest::DJScreenScene scene(static_cast<double>(state.range(0)));
     for (auto _ : state) {
         scene.window->setNeedsFullRedraw();
@@ -30,7 +24,7 @@ BENCHMARK(fullRedraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetition
 
 void idleFrame(benchmark::State& state)
 {
-    application();
+    benchGuiApplication();
     qbtest::DJScreenScene scene(1.0);
     for (auto _ : state) benchmark::DoNotOptimize(scene.window->drawFrame());
 }
@@ -38,7 +32,7 @@ BENCHMARK(idleFrame)->Unit(benchmark::kMicrosecond);
 
 void oneSliderMoved(benchmark::State& state)
 {
-    application();
+    benchGuiApplication();
     qbtest::DJScreenScene scene(1.0);
     DJTSlider& slider = *scene.sliders.front();
     float value = 0.0f;

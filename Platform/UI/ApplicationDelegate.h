@@ -1,6 +1,7 @@
 #pragma once
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/Value.h"
+#include "Platform/UI/Point.h"
 
 #include <string>
 
@@ -31,6 +32,9 @@ public:
     {
         return false;
     }
+    /// A regular file dropped on the main window at `location` (the window's points); true when
+    /// taken. The base opens it as a handed-over file.
+    virtual bool applicationOpenDroppedURL(const URL& url, Point location) { return applicationOpenURL(url, "drop", Value()); }
     /// A quick action (its type) chosen while the program runs; true when handled.
     virtual bool applicationPerformActionForShortcutItem(const std::string& type) { return false; }
 };

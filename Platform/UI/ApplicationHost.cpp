@@ -149,6 +149,15 @@ void ApplicationHost::showMainWindow(Ref<Window> window, const std::string& titl
     _impl->mainWindow->setTitle(title);
     _impl->mainWindow->setCloseHandler([this] { quit(); });
     if (firstShown) _impl->mainWindow->setFirstShowHandler(std::move(firstShown));
+    _impl->mainWindow->setDropHandler([this](const std::vector<URL>& urls, Point location) {
+        for (const URL& url : urls) {
+            if (!isOpenableFileURL(url)) {
+                log("Not opening '%@': only existing files can be opened", url);
+                continue;
+            }
+            if (_impl->delegate) _impl->delegate->applicationOpenDroppedURL(url, location);
+        }
+    });
     _impl->mainWindow->show();
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/KeyEvent.h"
+#include "Platform/UI/ScrollWheelHandler.h"
 #include "Platform/UI/detail/LayerRenderer.h"
 #include "Platform/UI/detail/QtBridge.h"
 #include "Platform/UI/detail/WindowAccess.h"
@@ -137,6 +138,15 @@ void Window::injectTouch(int touchId, TouchPhase phase, Point location, double t
     }
     deliver(phase, finger.touch, timestamp);
     if (phase == TouchPhase::ended || phase == TouchPhase::cancelled) _fingers.erase(touchId);
+}
+
+bool Window::injectWheel(Point location, double steps)
+{
+    const Ref<Window> keep = retained(this);
+    for (Ref<View> view = hitTest(location, nullptr); view; view = view->superview())
+        if (auto* handler = dynamic_cast<ScrollWheelHandler*>(view.get()))
+            if (handler->scrollWheel(view->convertPointFromView(location, nullptr), steps)) return true;
+    return false;
 }
 
 void Window::cancelAllTouches(double timestamp)

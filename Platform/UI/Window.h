@@ -49,6 +49,11 @@ public:
     /// lifts or is taken away at `location` in the window's points, at `timestamp` seconds on
     /// the main loop's clock (now when negative).
     void injectTouch(int touchId, TouchPhase phase, Point location, double timestamp = -1.0);
+    /// The touch id of the second finger a held modifier key stands for.
+    static constexpr int kModifierTouchId = 1000;
+    /// The mouse wheel turned by `steps` notches over `location`: offered to the view there and
+    /// on along its superviews until one takes it; true when one did.
+    bool injectWheel(Point location, double steps);
     /// Takes away every finger that is down (the window lost its input).
     void cancelAllTouches(double timestamp = -1.0);
     /// Hands a key to the first responder and along its chain; true when one took it.

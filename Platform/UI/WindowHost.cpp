@@ -7,7 +7,10 @@
 #include "Platform/UI/Window.h"
 #include "Platform/UI/detail/WindowAccess.h"
 
+#include <QDropEvent>
 #include <QEvent>
+#include <QMimeData>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -79,6 +82,7 @@ public:
     std::uint64_t presented = 0;
     std::function<void()> onClose;
     std::function<void()> onFirstShow;
+    std::function<void(const std::vector<URL>&, Point)> onDrop;
 
 protected:
     bool event(QEvent* event) override
@@ -88,6 +92,22 @@ protected:
         } else if (event->type() == QEvent::Close && onClose) {
             event->ignore();   // the handler quits, or not
             onClose();
+            return true;
+        } else if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) && onDrop) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (drag->mimeData() && drag->mimeData()->hasUrls()) drag->acceptProposedAction();
+            else drag->ignore();
+            return true;
+        } else if (event->type() == QEvent::Drop && onDrop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            std::vector<URL> urls;
+            if (drop->mimeData())
+                for (const QUrl& url : drop->mimeData()->urls())
+                    urls.push_back(url.isLocalFile() ? URL::fileURL(url.toLocalFile().toStdString())
+                                                     : URL::fromString(url.toString(QUrl::FullyEncoded).toStdString()));
+            drop->acceptProposedAction();
+            const QPointF at = drop->position();
+            onDrop(urls, {at.x(), at.y()});
             return true;
         } else if (event->type() == QEvent::TouchCancel) {
             _window->cancelAllTouches();
@@ -131,17 +151,34 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton) touch(0, TouchPhase::began, event->position());
+        if (event->button() != Qt::LeftButton) return;
+        _mouseDown = true;
+        _pointer = event->position();
+        touch(0, TouchPhase::began, _pointer);
+        if (event->modifiers() & Qt::ShiftModifier) setSecondFinger(true);
     }
 
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (event->buttons() & Qt::LeftButton) touch(0, TouchPhase::moved, event->position());
+        _pointer = event->position();
+        if (event->buttons() & Qt::LeftButton) touch(0, TouchPhase::moved, _pointer);
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton) touch(0, TouchPhase::ended, event->position());
+        if (event->button() != Qt::LeftButton) return;
+        _pointer = event->position();
+        touch(0, TouchPhase::ended, _pointer);
+        setSecondFinger(false);
+        _mouseDown = false;
+    }
+
+    void wheelEvent(QWheelEvent* event) override
+    {
+        // A notch is 120 eighths of a degree; fine-grained wheels send parts of one.
+        const double steps = event->angleDelta().y() / 120.0;
+        const QPointF at = event->position();
+        if (steps == 0.0 || !_window->injectWheel({at.x(), at.y()}, steps)) event->ignore();
     }
 
     void touchEvent(QTouchEvent* event) override
@@ -160,11 +197,13 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
+        if (event->key() == Qt::Key_Shift && !event->isAutoRepeat() && _mouseDown) setSecondFinger(true);
         if (!_window->injectKey(keyEventOf(*event, true))) event->ignore();
     }
 
     void keyReleaseEvent(QKeyEvent* event) override
     {
+        if (event->key() == Qt::Key_Shift && !event->isAutoRepeat()) setSecondFinger(false);
         if (!_window->injectKey(keyEventOf(*event, false))) event->ignore();
     }
 
@@ -172,6 +211,14 @@ private:
     void touch(int id, TouchPhase phase, const QPointF& position)
     {
         _window->injectTouch(id, phase, {position.x(), position.y()}, nowInSeconds());
+    }
+
+    /// The held modifier's finger lands where the pointer is, and stays there until it lifts.
+    void setSecondFinger(bool down)
+    {
+        if (down == _secondFinger) return;
+        _secondFinger = down;
+        touch(platform::Window::kModifierTouchId, down ? TouchPhase::began : TouchPhase::ended, _pointer);
     }
 
     void drawChanges()
@@ -206,6 +253,9 @@ private:
 
     Ref<platform::Window> _window;
     ApplicationStateMapper* _states;
+    QPointF _pointer;
+    bool _mouseDown = false;
+    bool _secondFinger = false;
 };
 
 }  // namespace
@@ -227,6 +277,11 @@ WindowHost::~WindowHost() = default;
 const Ref<Window>& WindowHost::window() const noexcept
 {
     return _impl->window->window();
+}
+
+void WindowHost::setDropHandler(std::function<void(const std::vector<URL>& urls, Point location)> handler)
+{
+    _impl->window->onDrop = std::move(handler);
 }
 
 void WindowHost::setTitle(const std::string& title)

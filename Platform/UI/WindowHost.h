@@ -3,10 +3,14 @@
 #include "Platform/Foundation/Ref.h"
 #include "Platform/UI/Size.h"
 
+#include "Platform/Foundation/URL.h"
+#include "Platform/UI/Point.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,8 +20,10 @@ class Window;
 /// Shows a window's view tree in a top-level window of the desktop (or of the offscreen
 /// platform): draws it at the display's frame tick, only where something changed, at the
 /// scale of the screen it is on; turns the left mouse button and touch-screen points into
-/// touches and keys into key events; and reports focus and minimising to the application
-/// state mapper. Needs the GUI application object. Main thread.
+/// touches (Shift held while the button is down is a second finger where the pointer is, for
+/// two-handed gestures), the wheel into wheel steps for the view under the pointer, keys into
+/// key events and dropped files into a drop; and reports focus and minimising to the
+/// application state mapper. Needs the GUI application object. Main thread.
 class PLATFORM_API WindowHost {
 public:
     /// `states` (not retained, may be null) hears the window's focus and minimising.
@@ -46,6 +52,9 @@ public:
     void setCloseHandler(std::function<void()> handler);
     /// Called once, when the window is first shown on screen.
     void setFirstShowHandler(std::function<void()> handler);
+    /// Called with the URLs dropped on the window and where, in the window's points; without a
+    /// handler the window takes no drops.
+    void setDropHandler(std::function<void(const std::vector<URL>& urls, Point location)> handler);
 
 private:
     struct Impl;

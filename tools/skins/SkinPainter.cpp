@@ -86,11 +86,13 @@ Size SkinPainter::sizeFor(std::string_view name)
         if (has(name, "turntable") || has(name, "waveform")) return portrait ? Size{768, 420} : Size{512, 440};
         return portrait ? Size{768, 1024} : Size{1024, 768};
     }
-    if (has(name, "vinyl")) return portrait ? Size{300, 300} : Size{340, 340};
-    if (has(name, "turntable")) return portrait ? Size{320, 320} : Size{360, 360};
-    if (has(name, "needle-mount")) return {80, 80};
-    if (has(name, "needle")) return {60, 300};
+    if (has(name, "vinyl")) return portrait ? Size{480, 480} : Size{320, 320};
+    if (has(name, "turntable")) return portrait ? Size{540, 540} : Size{366, 366};
+    if (has(name, "needle-mount")) return portrait ? Size{110, 110} : Size{72, 72};
+    if (has(name, "needle")) return portrait ? Size{146, 480} : Size{98, 320};
+    if (has(name, "cuepoint")) return {12, 12};
     if (name.ends_with("pin") || name.ends_with("light")) return {16, 16};
+    if (has(name, "fader-knob")) return {26, 48};   // drawn across, turned upright by its slider
     if (has(name, "knob")) {
         if (has(name, "crossfader")) return {44, 28};
         if (has(name, "sampler")) return {24, 24};
@@ -136,28 +138,58 @@ void SkinPainter::paint(GraphicsContext& context, std::string_view name, std::ui
         context.drawLinearGradient({shade(*_palette.base, 1.25), _palette.base}, {}, {0, 0}, {0, size.height});
         context.setFillColor(*shade(*_palette.raised, 1.0, 0.35));
         for (double y = 24; y < size.height; y += 48) context.fillRect({0, y, size.width, 1});
+    } else if (has(name, "cuepoint")) {
+        const std::uint32_t colors[] = {0xFFFFFFFF, 0xFF8A8A8A, 0xFFE8342E, 0xFF3FD46A, 0xFF3A8EF0};
+        const std::size_t which = has(name, "Gray") ? 1 : has(name, "Red") ? 2 : has(name, "Green") ? 3 : has(name, "Blue") ? 4 : 0;
+        context.setFillColor(*Color::fromARGB(colors[which]));
+        context.fillEllipse(box.insetBy(1, 1));
+        stroke(context, Path::ellipse(box.insetBy(1, 1)), *Color::white(0.0, 0.6), 1);
     } else if (has(name, "vinyl")) {
-        context.setFillColor(*Color::white(0.06));
+        context.setFillColor(*Color::white(0.05));
         context.fillEllipse(box);
-        for (double inset = 8; inset < size.width * 0.3; inset += 6) stroke(context, Path::ellipse(box.insetBy(inset, inset)), *Color::white(0.14), 1);
+        const double label = size.width * 0.17;
+        for (double inset = 3; inset < size.width / 2 - label - 4; inset += 2.5)
+            stroke(context, Path::ellipse(box.insetBy(inset, inset)), *Color::white(static_cast<int>(inset) % 10 < 3 ? 0.16 : 0.1), 0.6);
         context.setFillColor(accent);
-        context.fillEllipse(box.insetBy(size.width * 0.35, size.height * 0.35));
+        context.fillEllipse({box.midX() - label, box.midY() - label, label * 2, label * 2});
+        context.setFillColor(*shade(accent, 0.6));
+        context.fillEllipse({box.midX() - label * 0.55, box.midY() - label * 0.55, label * 1.1, label * 1.1});
+        // the tape marker: a white stripe from the label to the rim, so that the record's angle shows
+        context.setFillColor(*Color::white(0.92));
+        context.fillRect({box.midX() - 2, 4, 4, box.midY() - label - 6});
     } else if (has(name, "turntable")) {
-        context.setFillColor(*shade(*_palette.raised, 1.3));
+        context.setFillColor(*shade(*_palette.raised, 1.4));
         context.fillEllipse(box);
-        context.setFillColor(*_palette.base);
-        context.fillEllipse(box.insetBy(10, 10));
+        context.setFillColor(*shade(*_palette.base, 0.8));
+        context.fillEllipse(box.insetBy(5, 5));
+        // strobe dots on the rim turn with the platter
+        context.setFillColor(*Color::white(0.55));
+        for (int dot = 0; dot < 72; ++dot) {
+            const double angle = dot * std::numbers::pi / 36;
+            const double radius = size.width / 2 - 9;
+            context.fillEllipse({box.midX() + radius * std::cos(angle) - 1.2, box.midY() + radius * std::sin(angle) - 1.2, 2.4, 2.4});
+        }
     } else if (has(name, "needle-mount")) {
         context.setFillColor(*shade(*_palette.raised, 1.6));
-        context.fillEllipse(box.insetBy(8, 8));
-        context.setFillColor(*_palette.base);
-        context.fillEllipse(box.insetBy(28, 28));
+        context.fillEllipse(box.insetBy(4, 4));
+        stroke(context, Path::ellipse(box.insetBy(4.5, 4.5)), *Color::white(1, 0.25), 1);
+        context.setFillColor(*shade(*_palette.base, 0.7));
+        context.fillEllipse(box.insetBy(size.width * 0.32, size.height * 0.32));
     } else if (has(name, "needle")) {
+        // The arm hangs from its pivot (at 49, 71 in the landscape picture) to the headshell;
+        // lifted, the headshell shows higher and paler.
+        const double k = size.width / 98.0;
+        const bool up = has(name, "up");
         Path arm;
-        arm.moveTo({30, 6});
-        arm.lineTo({30, has(name, "up") ? 240.0 : 270.0});
-        stroke(context, arm, *Color::white(0.8), 6);
-        fillRounded(context, {18, has(name, "up") ? 236.0 : 266.0, 24, 30}, 4, *shade(*_palette.raised, 1.8));
+        arm.moveTo({49 * k, 20 * k});
+        arm.lineTo({49 * k, 190 * k});
+        arm.lineTo({38 * k, 262 * k});
+        stroke(context, arm, *Color::white(up ? 0.7 : 0.85), 5 * k);
+        context.setFillColor(*shade(*_palette.raised, 1.5));
+        context.fillEllipse({33 * k, 5 * k, 32 * k, 32 * k});
+        fillRounded(context, {26 * k, 258 * k, 24 * k, 40 * k}, 4 * k, up ? *Color::white(0.55) : *Color::white(0.9));
+        context.setFillColor(accent);
+        context.fillRect({30 * k, 288 * k, 16 * k, 5 * k});
     } else if (name.ends_with("pin") || name.ends_with("light")) {
         context.setFillColor(name.ends_with("light") ? accent : *Color::white(0.85));
         context.fillEllipse(box.insetBy(2, 2));
@@ -244,6 +276,7 @@ void SkinPainter::paintSymbol(GraphicsContext& context, std::string_view name, c
     } else if (has(name, "minus")) {
         context.fillRect({x + w * 0.1, y + h * 0.42, w * 0.8, h * 0.16});
     } else if (has(name, "off")) {
+        path.moveTo({box.midX() + w * 0.38 * std::cos(-std::numbers::pi / 3), box.midY() + w * 0.38 * std::sin(-std::numbers::pi / 3)});
         path.addArc({box.midX(), box.midY()}, w * 0.38, -std::numbers::pi / 3, std::numbers::pi * 4 / 3, false);
         stroke(context, path, ink, std::max(1.5, w * 0.1));
         context.fillRect({x + w * 0.44, y, w * 0.12, h * 0.5});
@@ -262,9 +295,11 @@ void SkinPainter::paintSymbol(GraphicsContext& context, std::string_view name, c
             context.fillEllipse({x + w * (0.2 + 0.25 * line) - w * 0.1, y + h * (0.2 + 0.3 * line) - h * 0.15, w * 0.2, h * 0.2});
         }
     } else if (has(name, "automix") || has(name, "loop")) {
+        path.moveTo({box.midX() + w * 0.38, box.midY()});
         path.addArc({box.midX(), box.midY()}, w * 0.38, 0, std::numbers::pi * 1.6, false);
         stroke(context, path, ink, std::max(1.5, w * 0.1));
     } else if (has(name, "precue")) {
+        path.moveTo({box.midX() - w * 0.4, y + h * 0.6});
         path.addArc({box.midX(), y + h * 0.6}, w * 0.4, std::numbers::pi, 2 * std::numbers::pi, false);
         stroke(context, path, ink, std::max(1.5, w * 0.1));
         context.fillRect({x, y + h * 0.55, w * 0.2, h * 0.4});
@@ -289,6 +324,8 @@ void SkinPainter::paintSymbol(GraphicsContext& context, std::string_view name, c
     } else if (has(name, "bpm") || has(name, "fx")) {
         stroke(context, Path::ellipse(box.insetBy(w * 0.1, h * 0.1)), ink, std::max(1.5, w * 0.08));
         context.fillEllipse(box.insetBy(w * 0.4, h * 0.4));
+    } else if (has(name, "blank")) {
+        // a face that carries its label in text
     } else {   // "set" and anything else: a ring
         stroke(context, Path::ellipse(box.insetBy(w * 0.15, h * 0.15)), ink, std::max(1.5, w * 0.12));
     }

@@ -84,7 +84,9 @@ std::vector<std::string> skinFiles()
 // sampler pads' in every colour, normal and pressed, plain and edit mode, and for tall phones.
 std::vector<std::string> mainBundleFiles()
 {
-    std::vector<std::string> files{"midibar-disclosure.png", "midibar-lock.png"};
+    std::vector<std::string> files{"midibar-disclosure.png", "midibar-lock.png", "cuepointWhite.png", "cuepointGray.png",
+                                   "cuepointRed.png", "cuepointGreen.png", "cuepointBlue.png", "fader-knob.png"};
+    for (const char* state : {"", "-pressed", "-active", "-active-pressed"}) files.push_back(std::string("button-blank") + state + ".png");
     for (const char* mode : {"button-sample", "button-sample2"})
         for (const char* color : {"", "-orange", "-yellow", "-green", "-blue", "-purple", "-red"})
             for (const char* pressed : {"", "-pressed"})

@@ -1,7 +1,11 @@
 #include "Classes/iOS/app/DJTAppDelegate.h"
 
+#include "Classes/decks/Turntable.h"
 #include "Classes/iOS/app/QBTWindow.h"
+#include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Classes/iOS/screens/DJTMainViewController.h"
+#include "Classes/model/DJModel.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/UI/ApplicationHost.h"
 #include "Platform/UI/View.h"
 
@@ -31,6 +35,22 @@ DJTAppDelegate::DJTAppDelegate(platform::ApplicationHost* host, DJModel& model, 
 platform::Ref<DJTMainViewController> DJTAppDelegate::mainViewController() const
 {
     return platform::dynamicRefCast<DJTMainViewController>(QBTAppDelegate::mainViewController());
+}
+
+bool DJTAppDelegate::applicationOpenDroppedURL(const platform::URL& url, platform::Point location)
+{
+    const auto main = mainViewController();
+    const std::int32_t deck = main ? main->turntableNumberAtWindowPoint(location) : 0;
+    if (deck == 0) return applicationOpenURL(url, "drop", platform::Value());
+    platform::log("Open '%@' dropped on deck %d", url.lastPathComponent(), deck);
+    openFileURLOnTurntable(url, model().turntableNumber(deck));
+    return true;
+}
+
+platform::Ref<platform::ViewController> DJTAppDelegate::landscapeViewController() const
+{
+    const auto main = mainViewController();
+    return main ? platform::Ref<platform::ViewController>(main->landscapeViewController()) : nullptr;
 }
 
 bool DJTAppDelegate::windowIsKey() const
@@ -64,5 +84,8 @@ bool DJTAppDelegate::isDisplayLinkPaused() const
 
 void DJTAppDelegate::setDisplayLinkPaused(bool paused)
 {
-    if (const auto main = mainViewController()) main->setDisplayLinkPaused(paused);
+    const auto main = mainViewController();
+    if (!main) return;
+    main->setDisplayLinkPaused(paused);
+    if (const auto layout = main->landscapeViewController()) layout->setDisplayLinkPaused(paused);
 }

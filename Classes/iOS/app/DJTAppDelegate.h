@@ -18,9 +18,14 @@ public:
 
     /// The main screen once the launch installed it, else null.
     platform::Ref<DJTMainViewController> mainViewController() const;
-    /// The main screen's layouts; none until they are built.
-    platform::Ref<platform::ViewController> landscapeViewController() const { return nullptr; }
+    /// The main screen's layouts: the landscape one once there is a main screen; the portrait
+    /// one is not on the desktop yet.
+    platform::Ref<platform::ViewController> landscapeViewController() const;
     platform::Ref<platform::ViewController> portraitViewController() const { return nullptr; }
+
+    /// A file dropped on a deck (its deck view or its waveform strip) loads on that deck;
+    /// dropped elsewhere, on the deck a handed-over file goes to.
+    bool applicationOpenDroppedURL(const platform::URL& url, platform::Point location) override;
 
     platform::Ref<platform::View> turntableView(int turntable) const override;
     /// Asked of the main screen while the window is the key window only.

@@ -175,7 +175,7 @@ bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::Va
     m_didFinishLaunchingWasCalled = true;
 
     DJTThemeManager::sharedManager().restoreTheme();
-    m_window = platform::make<QBTWindow>();
+    m_window = platform::make<QBTWindow>(platform::Rect{0.0, 0.0, QBTWindow::kDefaultSize.width, QBTWindow::kDefaultSize.height});
     m_window->setTintColor(platform::Color::hsb(0.6111111111111112, 0.7, 1.0, 1.0));
     moveDataFolder();
     renameRecordings();
@@ -322,17 +322,21 @@ bool QBTAppDelegate::applicationOpenURL(const platform::URL& url, const std::str
 {
     if (url.isFileURL()) {
         platform::log("Open '%@' from %@ (annotation: %@)", url.lastPathComponent(), sourceApplication, annotation);
-        const auto deck = m_model.inactiveTurntable();
-        const auto loader = QBSongLoaderCommands::applicationLoader().lock();
-        if (!loader || !deck) {
-            platform::log("Cannot open '%@': no song loader", url.lastPathComponent());
-            return true;
-        }
-        loader->loadMediaObjectOnTurntableShowingErrors(platform::Value(url), *deck, true);
+        openFileURLOnTurntable(url, m_model.inactiveTurntable());
         return true;
     }
     if (url.scheme().starts_with("ha")) return platform::CrashReportClient::shared().handleOpenURL(url, sourceApplication);
     return url.path().empty();
+}
+
+void QBTAppDelegate::openFileURLOnTurntable(const platform::URL& url, const platform::Ref<Turntable>& deck)
+{
+    const auto loader = QBSongLoaderCommands::applicationLoader().lock();
+    if (!loader || !deck) {
+        platform::log("Cannot open '%@': no song loader", url.lastPathComponent());
+        return;
+    }
+    loader->loadMediaObjectOnTurntableShowingErrors(platform::Value(url), *deck, true);
 }
 
 bool QBTAppDelegate::applicationPerformActionForShortcutItem(const std::string& type)

@@ -16,6 +16,7 @@ class DJModel;
 class DJTStateRestorer;
 class QBObjectFactory;
 class QBTWindow;
+class Turntable;
 
 namespace platform {
 class ApplicationHost;
@@ -65,6 +66,9 @@ public:
     void applicationWillEnterForeground() override;
     bool applicationOpenURL(const platform::URL& url, const std::string& sourceApplication,
                             const platform::Value& annotation) override;
+    /// Loads the file of `url` on `deck` through the song loader; logs when it cannot.
+    void openFileURLOnTurntable(const platform::URL& url, const platform::Ref<Turntable>& deck);
+    DJModel& model() const noexcept { return m_model; }
     bool applicationPerformActionForShortcutItem(const std::string& type) override;
     /// Lets go of a popover controller that is not on screen.
     void applicationDidReceiveMemoryWarning() override;

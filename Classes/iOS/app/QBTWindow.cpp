@@ -14,3 +14,9 @@ bool QBTWindow::keyPressed(const platform::KeyEvent& key)
 {
     return QBTKeyBindingsController::sharedInstance().handleKey(key, *this) || platform::Window::keyPressed(key);
 }
+
+void QBTWindow::layoutSubviews()
+{
+    platform::Window::layoutSubviews();
+    if (!subviews().empty() && subviews().front()->frame() != bounds()) subviews().front()->setFrame(bounds());
+}

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/View.h"
 
+#include "Support/GuiApplicationSuite.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@
 
 namespace {
 
-class DJTAppDelegateTest : public ::testing::Test {
+// The main screen draws text: the GUI application object is there.
+class DJTAppDelegateTest : public qbtest::GuiApplicationSuite {
 protected:
     DJTAppDelegateTest()
     {
@@ -64,12 +66,16 @@ TEST_F(DJTAppDelegateTest, TheDeckViewsAndTheDisplayLinkAreTheMainScreens)
     EXPECT_TRUE(delegate->mainViewController()->isDisplayLinkPaused());
     delegate->setDisplayLinkPaused(false);
     EXPECT_FALSE(delegate->mainViewController()->isDisplayLinkPaused());
+    // The landscape screen's decks; the fly-in targets only while the window has the keys.
+    ASSERT_NE(delegate->landscapeViewController(), nullptr);
+    EXPECT_EQ(delegate->mainViewController()->childViewControllers().front(), delegate->landscapeViewController());
+    EXPECT_NE(delegate->turntableView(1), delegate->turntableView(2));
     for (const int deck : {1, 2}) {
-        EXPECT_EQ(delegate->turntableView(deck), nullptr);
+        EXPECT_NE(delegate->turntableView(deck), nullptr);
         EXPECT_EQ(delegate->vinylAnimationContentView(deck), nullptr);
         EXPECT_EQ(delegate->vinylAnimationTurntableView(deck), nullptr);
     }
-    EXPECT_EQ(delegate->landscapeViewController(), nullptr);
+    EXPECT_EQ(delegate->turntableView(3), nullptr);
     EXPECT_EQ(delegate->portraitViewController(), nullptr);
 }
 

@@ -1,0 +1,84 @@
+#pragma once
+#include "Classes/iOS/decks/DJScratchingInterface.h"
+#include "Classes/iOS/screens/DJTAbstractDeckToolViewController.h"
+
+#include <string>
+
+namespace platform {
+class Button;
+class Control;
+class DisplayLink;
+class ImageView;
+class Label;
+class Slider;
+}  // namespace platform
+class DJTLibraryButton;
+
+/// One deck in the turntable look: the drawn record player (scratched by a finger on the
+/// record, sought by the needle), its tempo slider with the BPM above it, and the cue, play
+/// and sync buttons. Every control acts as a control-model value of its deck; scratching goes
+/// to the deck's node of the control model, as a jog wheel's does. Its layout draws it on the
+/// frames it draws this deck (`displayLinkCallback`). Main thread.
+class DJTTurntableViewController : public DJTAbstractDeckToolViewController, public DJScratchingInterfaceDelegate {
+    QB_OBJECT(DJTTurntableViewController)
+public:
+    /// The size the deck is laid out for, in points.
+    static constexpr platform::Size kDeckSize{500.0, 556.0};
+    /// Scratch sensitivity: a degree of finger rotation is 0.4 control steps.
+    static constexpr double kScratchStepsPerDegree = 0.4;
+
+    DJTTurntableViewController(std::int32_t turntableNumber, std::int32_t viewMode);
+    ~DJTTurntableViewController() override;
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    const platform::Ref<DJScratchingInterface>& turntableView() const noexcept { return m_turntableView; }
+    platform::Ref<platform::View> libraryButton() const;
+    /// The library button's rectangle in `view`, 1 point inside its bounds.
+    platform::Rect libraryButtonRectForTurntableNrInView(std::int32_t turntable, const platform::View* view) const;
+    /// The view tagged `tag` (401 BPM label, 403 tempo slider, 410 play, 411 cue, 412 sync).
+    platform::Ref<platform::View> viewWithTag(std::int64_t tag) const;
+
+    /// Draws the turntable and follows the deck's state in the controls; `link` may be null.
+    void displayLinkCallback(platform::DisplayLink* link);
+    void displayLinkFlush() {}
+    /// Draws the deck once before its layout appears.
+    void parentWillAppear(bool animated);
+
+    /// Control actions.
+    void a_playPause(platform::Control& sender);
+    void a_cue(platform::Control& sender, bool down);
+    void a_sync(platform::Control& sender);
+    void a_tempoChanged(platform::Control& sender);
+    void a_chooseTrack(platform::Control& sender);
+
+    // MARK: scratching
+    void scratchingBegan(DJScratchingInterface& sender) override;
+    void scratchingMovedByAngle(DJScratchingInterface& sender, float angle) override;
+    void scratchingEnded(DJScratchingInterface& sender) override;
+    void scratchingChangedMultitouch(DJScratchingInterface& sender, bool multitouch) override;
+    /// A wheel notch bends the deck's speed as a nudge of the jog wheel's rim would.
+    void scratchingJogged(DJScratchingInterface& sender, double steps) override;
+
+private:
+    std::string keyPath(std::string_view key) const;
+    void sendScratchingMode(bool down);
+    void sendScratchingWheelMove(double steps);
+    void followDeckState();
+
+    platform::Ref<DJScratchingInterface> m_turntableView;
+    platform::Ref<platform::ImageView> m_background;
+    platform::Ref<platform::Slider> m_tempoSlider;
+    platform::Ref<platform::Label> m_bpmLabel;
+    platform::Ref<platform::Label> m_tempoLabel;
+    platform::Ref<platform::Button> m_playButton;
+    platform::Ref<platform::Button> m_cueButton;
+    platform::Ref<platform::Button> m_syncButton;
+    platform::Ref<DJTLibraryButton> m_libraryButton;
+    /// The scratching hand's position in control steps since it landed.
+    double m_scratchSteps = 0.0;
+    /// The wheel's position in notches since the deck was made.
+    double m_jogSteps = 0.0;
+    bool m_tempoTouched = false;
+};

@@ -1,0 +1,133 @@
+// One whole frame of the landscape screen in a 1280 × 800 point window: both decks turning
+// (platter, record, needle, cue marks), both zooming strips scrolling, both meters moving,
+// the labels following, and the window's view tree composed into its frame buffer; at scale
+// 1 and 2. The budget is 8 ms of the main thread's time (the median, one core, Mesa's
+// software rasteriser). Every frame draws both decks, as the screen does at 120 Hz. A second
+// benchmark gives the worst of 600 frames (10 s at 60 Hz).
+//
+// Run with LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 QT_QPA_PLATFORM=offscreen and taskset
+// for one core.
+#include "BenchGuiApplication.h"
+#include "Support/ScreenProfile.h"
+#include "Support/SyntheticWaveform.h"
+
+#include "Classes/decks/DeckTestBeats.h"
+#include "Classes/decks/DeckTestTrack.h"
+#include "Classes/decks/Song.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/iOS/app/QBTWindow.h"
+#include "Classes/iOS/screens/DJTLandscapeViewController.h"
+#include "Classes/iOS/screens/DJTMainViewController.h"
+#include "Classes/model/DJModel.h"
+
+#include "Platform/Foundation/DeviceProfileOverride.h"
+#include "Platform/Foundation/RunLoop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using platform::make;
+
+/// The main screen in a window of its own over the shared model's decks, each with a
+/// 5-minute analysed song at a position the bench moves.
+class MainScreenRig {
+public:
+    explicit MainScreenRig(double scale) : _profile(qbtest::profileOfScale(scale))
+    {
+        for (const int number : {1, 2}) {
+            Turntable& deck = *DJModel::sharedDJModel().turntableNumber(number);
+            deck.setSongTrack(make<qbtest::DeckTestTrack>());
+            deck.setAudioTimeDelegate(_positions[number - 1].get());
+            qbtest::SyntheticWaveform waveform{300.0};
+            waveform.levelAt = [number](double t) { return 0.3 + 0.6 * std::fabs(std::sin(t * (1.1 + 0.2 * number))); };
+            waveform.hueAt = [](double t) { return 0.5 + 0.45 * std::sin(t * 0.2); };
+            waveform.giveFinal(*deck.song());
+            qbtest::giveBeats(*deck.song(), qbtest::evenBeats(0.2, 0.5, 600), 120.0, 0);
+            deck.song()->setCuePoint(1, 61.0f);
+            deck.song()->setLoadingSuccess(true);
+            deck.setIsPlaying(true);
+        }
+        _window = make<QBTWindow>(platform::Rect{0, 0, 1280, 800});
+        _window->setScale(scale);
+        _root = make<DJTMainViewController>();
+        _window->addSubview(_root->view());
+        _root->view()->setFrame(_window->bounds());
+        _root->viewWillAppear(false);
+        _root->viewDidAppear(false);
+        landscape().setIsUsingOptimized120FPS(true);   // both decks every frame
+        _window->drawFrame();
+    }
+    ~MainScreenRig()
+    {
+        for (const int number : {1, 2}) {
+            Turntable& deck = *DJModel::sharedDJModel().turntableNumber(number);
+            deck.setIsPlaying(false);
+            deck.setAudioTimeDelegate(nullptr);
+        }
+    }
+    DJTLandscapeViewController& landscape() { return *_root->landscapeViewController(); }
+
+    void frame(int n)
+    {
+        for (std::size_t i = 0; i < 2; ++i) _positions[i]->position = 60.0f + float(n) / 60.0f + float(i) * 7.0f;
+        for (const int number : {1, 2}) {
+            Turntable& deck = *DJModel::sharedDJModel().turntableNumber(number);
+            deck.setLeftMeter(0.5f + 0.4f * std::sin(float(n) * 0.3f));
+            deck.setRightMeter(0.5f + 0.4f * std::cos(float(n) * 0.3f));
+        }
+        landscape().displayLinkCallback(nullptr);
+        landscape().displayLinkFlush();
+        _window->drawFrame();
+    }
+
+private:
+    platform::DeviceProfileOverride _profile;
+    std::array<platform::Ref<qbtest::SetDeckPosition>, 2> _positions{make<qbtest::SetDeckPosition>(), make<qbtest::SetDeckPosition>()};
+    platform::Ref<QBTWindow> _window;
+    platform::Ref<DJTMainViewController> _root;
+};
+
+/// Lets the strips' background drawings come back and be taken over.
+void settle(MainScreenRig& rig)
+{
+    for (int n = 0; n < 30; ++n) {
+        rig.frame(n);
+        platform::RunLoop::main().runUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+    }
+}
+
+void mainScreenFrame(benchmark::State& state)
+{
+    benchGuiApplication();
+    MainScreenRig rig(static_cast<double>(state.range(0)));
+    settle(rig);
+    int n = 30;
+    for (auto _ : state) rig.frame(n++);
+}
+BENCHMARK(mainScreenFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void mainScreenWorstFrameIn10Seconds(benchmark::State& state)
+{
+    benchGuiApplication();
+    MainScreenRig rig(static_cast<double>(state.range(0)));
+    settle(rig);
+    for (auto _ : state) {
+        double worst = 0.0;
+        for (int n = 0; n < 600; ++n) {
+            const auto start = std::chrono::steady_clock::now();
+            rig.frame(30 + n);
+            worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.counters["worst_ms"] = worst;
+    }
+}
+BENCHMARK(mainScreenWorstFrameIn10Seconds)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
