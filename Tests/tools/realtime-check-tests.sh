@@ -6,18 +6,7 @@ set -eu
 
 root=$(cd "$1" && pwd)
 check="$root/tools/realtime-check.py"
-fixture=$(mktemp -d)
-trap 'rm -rf "$fixture"' EXIT INT TERM
-failures=0
-
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-
-# put FILE LINE...: writes FILE of the fixture folder, one argument a line.
-put() {
-    put_path="$fixture/$1"
-    shift
-    printf '%s\n' "$@" > "$put_path"
-}
+. "$(dirname "$0")/check-fixture.sh"
 
 # expect_failure SOURCE TEXT: the check fails on SOURCE and its words hold TEXT.
 expect_failure() {
@@ -74,8 +63,4 @@ put Clean.cpp '#include "Platform/Foundation/Assert.h"' '#include <atomic>' '#in
     '  std::memset(samples, 0, sizeof(float) * count); }'
 "$check" --root "$root" --jobs 1 "$fixture/Clean.cpp" > "$fixture/out" 2>&1 || { fail "Clean.cpp"; cat "$fixture/out"; }
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures real-time check test(s) failed"
-    exit 1
-fi
-echo "real-time check tests: the render path passes; new, a lock, a log call, an unmarked helper, a dropped mark and an override that allocates each fail"
+finish "real-time check" "real-time check tests: the render path passes; new, a lock, a log call, an unmarked helper, a dropped mark and an override that allocates each fail"
