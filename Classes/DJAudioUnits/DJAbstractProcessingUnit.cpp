@@ -18,7 +18,7 @@ void DJAbstractProcessingUnit::setInputProcessor(platform::Ref<DJRealTimeProcess
     m_inputProcessor = std::move(input);
 }
 
-std::int32_t DJAbstractProcessingUnit::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
+QB_REALTIME std::int32_t DJAbstractProcessingUnit::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
                                                      std::uint32_t* actionFlags, const platform::RenderTime& timeStamp,
                                                      std::uint32_t* renderProcessFlags) noexcept
 {

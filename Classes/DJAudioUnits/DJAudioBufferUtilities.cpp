@@ -26,7 +26,7 @@ std::unique_ptr<platform::AudioBufferStorage> DJAudioBufferAllocate(std::uint32_
 
 void DJAudioBufferDeallocate(std::unique_ptr<platform::AudioBufferStorage> buffers) { buffers.reset(); }
 
-void DJAudioBufferReverse(platform::AudioBuffers& buffers) noexcept
+QB_REALTIME void DJAudioBufferReverse(platform::AudioBuffers& buffers) noexcept
 {
     for (std::uint32_t b = 0; b < buffers.count(); ++b) {
         const std::uint32_t n = buffers[b].sampleCount();
@@ -34,9 +34,9 @@ void DJAudioBufferReverse(platform::AudioBuffers& buffers) noexcept
     }
 }
 
-void DJAudioBufferFadeIn(platform::AudioBuffers& buffers) noexcept { DJAudioBufferApplyRamp(buffers, 0.0f, 1.0f); }
+QB_REALTIME void DJAudioBufferFadeIn(platform::AudioBuffers& buffers) noexcept { DJAudioBufferApplyRamp(buffers, 0.0f, 1.0f); }
 
-void DJAudioBufferFadeOut(platform::AudioBuffers& buffers) noexcept
+QB_REALTIME void DJAudioBufferFadeOut(platform::AudioBuffers& buffers) noexcept
 {
     for (std::uint32_t b = 0; b < buffers.count(); ++b) {
         const std::uint32_t m = rampLength(buffers[b]);
@@ -46,7 +46,7 @@ void DJAudioBufferFadeOut(platform::AudioBuffers& buffers) noexcept
     }
 }
 
-void DJAudioBufferApplyRamp(platform::AudioBuffers& buffers, float from, float to) noexcept
+QB_REALTIME void DJAudioBufferApplyRamp(platform::AudioBuffers& buffers, float from, float to) noexcept
 {
     for (std::uint32_t b = 0; b < buffers.count(); ++b) {
         const std::uint32_t m = rampLength(buffers[b]);
@@ -56,7 +56,7 @@ void DJAudioBufferApplyRamp(platform::AudioBuffers& buffers, float from, float t
     }
 }
 
-bool DJAudioBufferHasInvalidSamples(const platform::AudioBuffers& buffers) noexcept
+QB_REALTIME bool DJAudioBufferHasInvalidSamples(const platform::AudioBuffers& buffers) noexcept
 {
     for (std::uint32_t b = 0; b < buffers.count(); ++b) {
         const float* samples = buffers.channel(b);
@@ -66,14 +66,14 @@ bool DJAudioBufferHasInvalidSamples(const platform::AudioBuffers& buffers) noexc
     return false;
 }
 
-void DJAudioBufferZero(platform::AudioBuffers& buffers) noexcept { buffers.zero(); }
+QB_REALTIME void DJAudioBufferZero(platform::AudioBuffers& buffers) noexcept { buffers.zero(); }
 
-void DJAudioBufferZeroFromFrame(platform::AudioBuffers& buffers, std::uint32_t frame) noexcept
+QB_REALTIME void DJAudioBufferZeroFromFrame(platform::AudioBuffers& buffers, std::uint32_t frame) noexcept
 {
     buffers.zeroFrom(frame);
 }
 
-void DJAudioBufferScale(platform::AudioBuffers& buffers, float factor) noexcept
+QB_REALTIME void DJAudioBufferScale(platform::AudioBuffers& buffers, float factor) noexcept
 {
     for (std::uint32_t b = 0; b < buffers.count(); ++b) {
         float* samples = buffers.channel(b);
@@ -81,7 +81,7 @@ void DJAudioBufferScale(platform::AudioBuffers& buffers, float factor) noexcept
     }
 }
 
-void DJAudioBufferCopyFrames(const platform::AudioBuffers& source, platform::AudioBuffers& destination,
+QB_REALTIME void DJAudioBufferCopyFrames(const platform::AudioBuffers& source, platform::AudioBuffers& destination,
                              std::uint32_t sourceOffset, std::uint32_t destinationOffset, std::uint32_t frames) noexcept
 {
     for (std::uint32_t b = 0; b < source.count() && b < destination.count(); ++b)
@@ -89,7 +89,7 @@ void DJAudioBufferCopyFrames(const platform::AudioBuffers& source, platform::Aud
                      std::size_t(frames) * sizeof(float));
 }
 
-void DJAudioBufferCopyMonoToStereo(const platform::AudioBuffers& source, platform::AudioBuffers& destination,
+QB_REALTIME void DJAudioBufferCopyMonoToStereo(const platform::AudioBuffers& source, platform::AudioBuffers& destination,
                                    std::uint32_t sourceOffset, std::uint32_t destinationOffset,
                                    std::uint32_t frames) noexcept
 {
@@ -99,7 +99,7 @@ void DJAudioBufferCopyMonoToStereo(const platform::AudioBuffers& source, platfor
                      std::size_t(frames) * sizeof(float));
 }
 
-platform::AudioBuffers DJAudioBufferFrames(const platform::AudioBuffers& buffers, std::uint32_t offset,
+QB_REALTIME platform::AudioBuffers DJAudioBufferFrames(const platform::AudioBuffers& buffers, std::uint32_t offset,
                                            std::uint32_t frames) noexcept
 {
     platform::AudioBuffers part = buffers;
@@ -110,12 +110,12 @@ platform::AudioBuffers DJAudioBufferFrames(const platform::AudioBuffers& buffers
     return part;
 }
 
-void DJAudioBufferSetByteSize(platform::AudioBuffers& buffers, std::uint32_t bytes) noexcept
+QB_REALTIME void DJAudioBufferSetByteSize(platform::AudioBuffers& buffers, std::uint32_t bytes) noexcept
 {
     for (std::uint32_t b = 0; b < buffers.count(); ++b) buffers[b].byteSize = bytes;
 }
 
-void DJAudioBufferMixStereoToMono(platform::AudioBuffers& buffers) noexcept
+QB_REALTIME void DJAudioBufferMixStereoToMono(platform::AudioBuffers& buffers) noexcept
 {
     if (buffers.count() < 2) return;
     float* left = buffers.channel(0);
@@ -127,7 +127,7 @@ void DJAudioBufferMixStereoToMono(platform::AudioBuffers& buffers) noexcept
     }
 }
 
-void DJAudioBufferApplyWetDryMix(platform::AudioBuffers& dry, const platform::AudioBuffers& wet, float x) noexcept
+QB_REALTIME void DJAudioBufferApplyWetDryMix(platform::AudioBuffers& dry, const platform::AudioBuffers& wet, float x) noexcept
 {
     for (std::uint32_t b = 0; b < dry.count() && b < wet.count(); ++b) {
         float* drySamples = dry.channel(b);

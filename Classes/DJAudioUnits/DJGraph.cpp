@@ -264,7 +264,7 @@ bool DJGraph::safeStart(std::chrono::milliseconds interval, SafeStartCompletion 
     return true;
 }
 
-platform::Status DJGraph::noteRender(void* context, std::uint32_t&, const platform::RenderTime&, std::uint32_t,
+QB_REALTIME platform::Status DJGraph::noteRender(void* context, std::uint32_t&, const platform::RenderTime&, std::uint32_t,
                                      std::uint32_t, platform::AudioBuffers&) noexcept
 {
     static_cast<DJGraph*>(context)->m_graphDidRender.store(true, std::memory_order_release);

@@ -42,7 +42,7 @@ platform::Object* QBAudioRenderer::inputOnBus(std::uint32_t bus) const
     return m_inputRenderers[bus].get();
 }
 
-void QBAudioRenderer::silenceAll(std::uint32_t frames) noexcept
+QB_REALTIME void QBAudioRenderer::silenceAll(std::uint32_t frames) noexcept
 {
     for (std::uint32_t bus = 0; bus < m_inputBusCount; ++bus) {
         platform::AudioBuffers& buffers = m_inputBufferLists[bus].buffers();
@@ -52,7 +52,7 @@ void QBAudioRenderer::silenceAll(std::uint32_t frames) noexcept
     }
 }
 
-void QBAudioRenderer::renderInputs(std::uint32_t frames, const platform::RenderTime& time) noexcept
+QB_REALTIME void QBAudioRenderer::renderInputs(std::uint32_t frames, const platform::RenderTime& time) noexcept
 {
     frames = std::min(frames, kBusFrames);
     if (isBypassed()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/URL.h"
 
 #include <cstdint>
@@ -36,7 +37,7 @@ public:
     virtual float durationInSeconds() const = 0;
     /// The file's length in frames.
     virtual std::int64_t duration() const = 0;
-    virtual bool fileLoaded() const = 0;
+    QB_REALTIME virtual bool fileLoaded() const = 0;
     virtual void setSlipMode(bool slipMode) = 0;
     virtual float currentSlipModeTimeInSeconds() const = 0;
     virtual bool isSlipping() const = 0;

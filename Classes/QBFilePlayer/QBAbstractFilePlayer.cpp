@@ -205,7 +205,7 @@ void QBAbstractFilePlayer::replaceAudioUnit(platform::AudioGraph& graph, platfor
     setupRenderCallback();
 }
 
-platform::Status QBAbstractFilePlayer::QBAbstractFilePlayerRenderCallback(void* context, std::uint32_t& flags,
+QB_REALTIME platform::Status QBAbstractFilePlayer::QBAbstractFilePlayerRenderCallback(void* context, std::uint32_t& flags,
                                                                            const platform::RenderTime& time,
                                                                            std::uint32_t, std::uint32_t frames,
                                                                            platform::AudioBuffers& io) noexcept
@@ -241,7 +241,7 @@ platform::Status QBAbstractFilePlayer::QBAbstractFilePlayerRenderCallback(void* 
     return platform::Status(status);
 }
 
-std::int32_t QBAbstractFilePlayer::processBuffer(platform::AudioBuffers& buffer, std::uint32_t, std::uint32_t*,
+QB_REALTIME std::int32_t QBAbstractFilePlayer::processBuffer(platform::AudioBuffers& buffer, std::uint32_t, std::uint32_t*,
                                                  const platform::RenderTime&, std::uint32_t*) noexcept
 {
     DJAudioBufferZero(buffer);
@@ -279,7 +279,7 @@ bool QBAbstractFilePlayer::fillArrayWithCurrentAudioFFT(float* array, std::uint3
     return m_spectrum->fillArrayWithCurrentAudioFFT(array, numberOfBins, distributionLogaritmic, smoothed);
 }
 
-bool QBAbstractFilePlayer::wakeupReadThreadAndBlock(bool block) noexcept
+QB_REALTIME bool QBAbstractFilePlayer::wakeupReadThreadAndBlock(bool block) noexcept
 {
     return m_readThreadManager->wakeupReadThreadAndBlock(block);
 }

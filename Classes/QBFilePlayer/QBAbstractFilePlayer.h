@@ -123,7 +123,7 @@ public:
     float currentTimeInSeconds() const override;
     float durationInSeconds() const override;
     std::int64_t duration() const override { return m_fileFrameCount.load(std::memory_order_acquire); }
-    bool fileLoaded() const override { return m_isSongLoaded.load(std::memory_order_acquire); }
+    QB_REALTIME bool fileLoaded() const override { return m_isSongLoaded.load(std::memory_order_acquire); }
     void setSlipMode(bool slipMode) override { m_slipModeEnabled.store(slipMode, std::memory_order_release); }
     float currentSlipModeTimeInSeconds() const override;
     bool isSlipping() const override;

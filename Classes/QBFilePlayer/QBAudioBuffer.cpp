@@ -91,7 +91,7 @@ void QBAudioBuffer::didWriteNumFrames(std::uint32_t numFrames, bool isReverse) n
     else m_highValidOffset.store(wrap(std::int64_t(start) + n), std::memory_order_release);
 }
 
-void QBAudioBuffer::copyOut(std::int32_t from, std::uint32_t count, float* const channels[2]) const noexcept
+QB_REALTIME void QBAudioBuffer::copyOut(std::int32_t from, std::uint32_t count, float* const channels[2]) const noexcept
 {
     const auto first = std::uint32_t(std::min<std::int64_t>(count, m_length - from));
     for (std::size_t c = 0; c < 2; ++c) {
@@ -100,7 +100,7 @@ void QBAudioBuffer::copyOut(std::int32_t from, std::uint32_t count, float* const
     }
 }
 
-std::uint32_t QBAudioBuffer::readNumFrames(std::uint32_t numFrames, float* const channels[2], bool isReverse) noexcept
+QB_REALTIME std::uint32_t QBAudioBuffer::readNumFrames(std::uint32_t numFrames, float* const channels[2], bool isReverse) noexcept
 {
     const std::uint32_t available = numFramesAvailableToRead(isReverse);
     if (available < numFrames)
@@ -113,14 +113,14 @@ std::uint32_t QBAudioBuffer::readNumFrames(std::uint32_t numFrames, float* const
     return count;
 }
 
-void QBAudioBuffer::updateReadOffsetByNumFrames(std::uint32_t numFrames, bool isReverse) noexcept
+QB_REALTIME void QBAudioBuffer::updateReadOffsetByNumFrames(std::uint32_t numFrames, bool isReverse) noexcept
 {
     const std::int64_t step = isReverse ? -std::int64_t(numFrames) : std::int64_t(numFrames);
     m_readOffset.store(wrap(m_readOffset.load(std::memory_order_relaxed) + step), std::memory_order_release);
     m_filePositionOfReadOffset.fetch_add(step, std::memory_order_acq_rel);
 }
 
-bool QBAudioBuffer::advanceReadOffsetByNumFrames(std::uint32_t numFrames, bool isReverse) noexcept
+QB_REALTIME bool QBAudioBuffer::advanceReadOffsetByNumFrames(std::uint32_t numFrames, bool isReverse) noexcept
 {
     if (numFrames >= numFramesAvailableToRead(isReverse)) return false;
     updateReadOffsetByNumFrames(numFrames, isReverse);

@@ -49,7 +49,7 @@ QBAudioFilePlayer::~QBAudioFilePlayer()
 
 // Render thread
 
-std::int32_t QBAudioFilePlayer::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
+QB_REALTIME std::int32_t QBAudioFilePlayer::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
                                               std::uint32_t* actionFlags, const platform::RenderTime&,
                                               std::uint32_t* renderProcessFlags) noexcept
 {
@@ -63,7 +63,7 @@ std::int32_t QBAudioFilePlayer::processBuffer(platform::AudioBuffers& buffer, st
     return 0;
 }
 
-void QBAudioFilePlayer::forgetFileState() noexcept
+QB_REALTIME void QBAudioFilePlayer::forgetFileState() noexcept
 {
     m_shouldFadeInBuffer = false;
     m_missedLockInLastCycle = false;
@@ -75,13 +75,13 @@ void QBAudioFilePlayer::forgetFileState() noexcept
     m_missedLoopEnd.store(false, std::memory_order_release);
 }
 
-void QBAudioFilePlayer::postEvent(PlayerEvent::Kind kind, std::int64_t frame) noexcept
+QB_REALTIME void QBAudioFilePlayer::postEvent(PlayerEvent::Kind kind, std::int64_t frame) noexcept
 {
     // A full queue counts the drop itself; the render thread goes on.
     m_events.post({kind, m_playbackStatusMainTaken.mChangeStartFrameFlag, m_renderUnloadCount, frame});
 }
 
-void QBAudioFilePlayer::requestJumpFromRenderThread(std::int64_t frame) noexcept
+QB_REALTIME void QBAudioFilePlayer::requestJumpFromRenderThread(std::int64_t frame) noexcept
 {
     // The render thread's own requests go into its own copy, which the feeder follows; the
     // main thread's copy is never written here.
@@ -89,7 +89,7 @@ void QBAudioFilePlayer::requestJumpFromRenderThread(std::int64_t frame) noexcept
     ++m_playbackStatusIOThread.mChangeStartFrameFlag;
 }
 
-std::uint32_t QBAudioFilePlayer::takeOverSlipMode(std::uint32_t numFrames) noexcept
+QB_REALTIME std::uint32_t QBAudioFilePlayer::takeOverSlipMode(std::uint32_t numFrames) noexcept
 {
     const bool enabled = m_slipModeEnabled.load(std::memory_order_acquire);
     const bool enabledIOThread = m_slipModeEnabledIOThread.load(std::memory_order_relaxed);
@@ -117,7 +117,7 @@ std::uint32_t QBAudioFilePlayer::takeOverSlipMode(std::uint32_t numFrames) noexc
     return requests;
 }
 
-float QBAudioFilePlayer::slipAdvance() const noexcept
+QB_REALTIME float QBAudioFilePlayer::slipAdvance() const noexcept
 {
     if (m_slipTimePitchEnabled) {
         const double elapsed = QBRateDelegate::monotonicTime() - m_slipAbsoluteStartTime;
@@ -126,7 +126,7 @@ float QBAudioFilePlayer::slipAdvance() const noexcept
     return float(m_slipNumFramesRendered) * m_slipMasterTempo;
 }
 
-void QBAudioFilePlayer::advanceSlipMode(std::uint32_t numFrames) noexcept
+QB_REALTIME void QBAudioFilePlayer::advanceSlipMode(std::uint32_t numFrames) noexcept
 {
     if (!m_slipModeEnabledIOThread.load(std::memory_order_relaxed)) return;
     m_slipNumFramesRendered +=
@@ -134,7 +134,7 @@ void QBAudioFilePlayer::advanceSlipMode(std::uint32_t numFrames) noexcept
     m_slipModeCurrentTimeFrame.store(m_slipStartFrame + std::int64_t(slipAdvance()), std::memory_order_release);
 }
 
-void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t* actionFlags,
+QB_REALTIME void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t* actionFlags,
                                    std::uint32_t* renderProcessFlags, std::uint32_t ownRequests) noexcept
 {
     const std::uint32_t n = std::min(numFrames, buffer.frameCount() ? buffer.frameCount() : numFrames);

@@ -70,7 +70,7 @@ void QBAudioThreadManager::runThread()
     m_thread = std::make_unique<platform::Thread>("QBAudioThreadManager", [this] { feederThread(); });
 }
 
-bool QBAudioThreadManager::wakeupReadThreadAndBlock(bool block) noexcept
+QB_REALTIME bool QBAudioThreadManager::wakeupReadThreadAndBlock(bool block) noexcept
 {
     // The doorbell is the render thread's one system call (the feeder may sleep on it).
     const platform::rt::AllowedSystemCallScope doorbell;

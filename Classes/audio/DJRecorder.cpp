@@ -171,14 +171,14 @@ void DJRecorder::removeRenderNotify()
     m_notificationAdded = false;
 }
 
-platform::Status DJRecorder::renderNotify(void* context, std::uint32_t& flags, const platform::RenderTime&,
+QB_REALTIME platform::Status DJRecorder::renderNotify(void* context, std::uint32_t& flags, const platform::RenderTime&,
                                           std::uint32_t bus, std::uint32_t frames, platform::AudioBuffers& io) noexcept
 {
     if ((flags & platform::RenderFlags::postRender) && bus == 0) static_cast<DJRecorder*>(context)->record(frames, io);
     return platform::Status();
 }
 
-void DJRecorder::record(std::uint32_t frames, const platform::AudioBuffers& io) noexcept
+QB_REALTIME void DJRecorder::record(std::uint32_t frames, const platform::AudioBuffers& io) noexcept
 {
     platform::AsyncAudioFileWriter* writer = m_activeWriter.load(std::memory_order_acquire);
     if (!writer || io.count() == 0) return;

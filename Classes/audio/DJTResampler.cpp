@@ -114,7 +114,7 @@ void DJTResampler::reset()
 
 // Render thread
 
-std::int32_t DJTResampler::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
+QB_REALTIME std::int32_t DJTResampler::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
                                          std::uint32_t* actionFlags, const platform::RenderTime& timeStamp,
                                          std::uint32_t* renderProcessFlags) noexcept
 {
@@ -138,7 +138,7 @@ std::int32_t DJTResampler::processBuffer(platform::AudioBuffers& buffer, std::ui
     return 0;
 }
 
-std::int32_t DJTResampler::privateProcessBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
+QB_REALTIME std::int32_t DJTResampler::privateProcessBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
                                                 std::uint32_t* actionFlags, const platform::RenderTime& timeStamp,
                                                 std::uint32_t* renderProcessFlags) noexcept
 {
@@ -219,7 +219,7 @@ std::int32_t DJTResampler::privateProcessBuffer(platform::AudioBuffers& buffer, 
     return 0;
 }
 
-void DJTResampler::resampleCycle(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t* actionFlags,
+QB_REALTIME void DJTResampler::resampleCycle(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t* actionFlags,
                                  const platform::RenderTime& timeStamp, std::uint32_t* renderProcessFlags,
                                  bool starting, bool stopping, float speed) noexcept
 {
@@ -241,7 +241,7 @@ void DJTResampler::resampleCycle(platform::AudioBuffers& buffer, std::uint32_t n
     }
 }
 
-std::int32_t DJTResampler::processResamplerWithBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
+QB_REALTIME std::int32_t DJTResampler::processResamplerWithBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
                                                       std::uint32_t* actionFlags,
                                                       const platform::RenderTime& timeStamp,
                                                       std::uint32_t* renderProcessFlags) noexcept

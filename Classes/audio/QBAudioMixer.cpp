@@ -129,7 +129,7 @@ float QBAudioMixer::currentMeteringValueForChannelOnBus(std::uint32_t channel, s
     return decibels <= platform::LevelMeter::kFloorDecibels ? 0.0f : std::pow(10.0f, 0.05f * decibels);
 }
 
-void QBAudioMixer::measureInputs(QBAudioRenderer& renderer, std::uint32_t frames) noexcept
+QB_REALTIME void QBAudioMixer::measureInputs(QBAudioRenderer& renderer, std::uint32_t frames) noexcept
 {
     const std::uint32_t buses = std::min(m_inputBusCount, renderer.inputBusCount());
     const std::uint32_t measured = std::min(frames, QBAudioRenderer::kBusFrames);

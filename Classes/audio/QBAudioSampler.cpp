@@ -28,7 +28,7 @@ void QBAudioSampler::didMakePlayers()
             platform::log("Warning: sample player %u has no bus on the renderer of %u", bus, m_renderer->inputBusCount());
 }
 
-platform::Status QBAudioSampler::renderPlayer(void* context, std::uint32_t& flags, const platform::RenderTime& time,
+QB_REALTIME platform::Status QBAudioSampler::renderPlayer(void* context, std::uint32_t& flags, const platform::RenderTime& time,
                                               std::uint32_t bus, std::uint32_t frames, platform::AudioBuffers& io) noexcept
 {
     // The renderer hands back the object it keeps for the bus: one of this sampler's players.

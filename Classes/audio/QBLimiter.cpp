@@ -69,14 +69,14 @@ bool QBLimiter::removeFromAudioUnit(platform::AudioProcessor* unit)
     return status.ok();
 }
 
-platform::Status QBLimiter::renderNotification(void* context, std::uint32_t& flags, const platform::RenderTime&,
+QB_REALTIME platform::Status QBLimiter::renderNotification(void* context, std::uint32_t& flags, const platform::RenderTime&,
                                                std::uint32_t, std::uint32_t frames, platform::AudioBuffers& io) noexcept
 {
     if ((flags & platform::RenderFlags::postRender) != 0) static_cast<QBLimiter*>(context)->processBuffer(io, frames);
     return {};
 }
 
-std::int32_t QBLimiter::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames) noexcept
+QB_REALTIME std::int32_t QBLimiter::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames) noexcept
 {
     if (!enabled()) return 0;
     // Inside the cycle the instances stay alive: a new format's replace frees them only after it.

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-void QBQueueWithCArrayImpl::resetQueue(QBStructQueue& queue) noexcept
+QB_REALTIME void QBQueueWithCArrayImpl::resetQueue(QBStructQueue& queue) noexcept
 {
     queue.head = 0;
     queue.count = 0;
 }
 
-std::uint32_t QBQueueWithCArrayImpl::putIncrementalNrOfElements(std::uint32_t n, float a, float b,
+QB_REALTIME std::uint32_t QBQueueWithCArrayImpl::putIncrementalNrOfElements(std::uint32_t n, float a, float b,
                                                                 QBStructQueue& queue) noexcept
 {
     if (n == 0) return 0;
@@ -24,7 +24,7 @@ std::uint32_t QBQueueWithCArrayImpl::putIncrementalNrOfElements(std::uint32_t n,
     return stored;
 }
 
-void QBQueueWithCArrayImpl::putIncrementalNrOfLinealElements(std::uint32_t n, std::uint32_t from, float a, float step,
+QB_REALTIME void QBQueueWithCArrayImpl::putIncrementalNrOfLinealElements(std::uint32_t n, std::uint32_t from, float a, float step,
                                                              QBStructQueue& queue) noexcept
 {
     const std::uint32_t tail = (queue.head + queue.count) % QBStructQueue::kCapacity;
@@ -32,7 +32,7 @@ void QBQueueWithCArrayImpl::putIncrementalNrOfLinealElements(std::uint32_t n, st
     queue.count += n;
 }
 
-std::uint32_t QBQueueWithCArrayImpl::popInArray(float* array, std::uint32_t n, QBStructQueue& queue) noexcept
+QB_REALTIME std::uint32_t QBQueueWithCArrayImpl::popInArray(float* array, std::uint32_t n, QBStructQueue& queue) noexcept
 {
     const std::uint32_t taken = std::min(n, queue.count);
     const std::uint32_t first = std::min(taken, QBStructQueue::kCapacity - queue.head);
@@ -41,7 +41,7 @@ std::uint32_t QBQueueWithCArrayImpl::popInArray(float* array, std::uint32_t n, Q
     return taken;
 }
 
-void QBQueueWithCArrayImpl::popInArrayNrOfLinealElements(float* array, std::uint32_t n, QBStructQueue& queue) noexcept
+QB_REALTIME void QBQueueWithCArrayImpl::popInArrayNrOfLinealElements(float* array, std::uint32_t n, QBStructQueue& queue) noexcept
 {
     std::copy_n(queue.elements + queue.head, n, array);
     queue.head = (queue.head + n) % QBStructQueue::kCapacity;

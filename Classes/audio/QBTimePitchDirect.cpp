@@ -113,7 +113,7 @@ void QBTimePitchDirect::setRenderFormat(const platform::StreamFormat& format)
 
 // Requests ---------------------------------------------------------------------------------------
 
-void QBTimePitchDirect::setRate(float rate) noexcept
+QB_REALTIME void QBTimePitchDirect::setRate(float rate) noexcept
 {
     if (rate >= kMinRate && rate <= kMaxRate) m_newRate.store(rate, std::memory_order_release);
 }
@@ -180,7 +180,7 @@ float QBTimePitchDirect::stampRateAt(std::uint64_t outputFrame) noexcept
     return m_stampRate;
 }
 
-void QBTimePitchDirect::resetToFilePositionInvalidatingRenderBufferInmediatly(float seconds, bool now) noexcept
+QB_REALTIME void QBTimePitchDirect::resetToFilePositionInvalidatingRenderBufferInmediatly(float seconds, bool now) noexcept
 {
     m_resetPosition.store(seconds, std::memory_order_release);
     m_shouldStopWorking.store(false, std::memory_order_seq_cst);
@@ -437,7 +437,7 @@ void QBTimePitchDirect::writeOutput(std::uint32_t offset, std::uint32_t frames)
 
 // Render thread ----------------------------------------------------------------------------------
 
-void QBTimePitchDirect::copyFromRing(platform::AudioBuffers& buffer, std::uint32_t offset, std::uint32_t from,
+QB_REALTIME void QBTimePitchDirect::copyFromRing(platform::AudioBuffers& buffer, std::uint32_t offset, std::uint32_t from,
                                      std::uint32_t frames) noexcept
 {
     const float* const left = m_ring.buffers().channel(0);
@@ -451,7 +451,7 @@ void QBTimePitchDirect::copyFromRing(platform::AudioBuffers& buffer, std::uint32
     }
 }
 
-std::int32_t QBTimePitchDirect::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
+QB_REALTIME std::int32_t QBTimePitchDirect::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
                                               std::uint32_t*, const platform::RenderTime&, std::uint32_t*) noexcept
 {
     if (numFrames != 0) m_currentBufferSize.store(numFrames, std::memory_order_relaxed);

@@ -161,7 +161,7 @@ void QBScratchingController::newPitchBendEvent(QBScratchingEvent event)
 
 // Render thread ------------------------------------------------------------------------------------
 
-void QBScratchingController::updatePitchBend(double time) noexcept
+QB_REALTIME void QBScratchingController::updatePitchBend(double time) noexcept
 {
     std::uint64_t head = m_pitchBendHead.load(std::memory_order_relaxed);
     const std::uint64_t tail = m_pitchBendTail.load(std::memory_order_acquire);
@@ -180,7 +180,7 @@ void QBScratchingController::updatePitchBend(double time) noexcept
     m_pitchBendLastDelta.store(float(bend), std::memory_order_release);
 }
 
-float QBScratchingController::rateForRenderCycleAtCurrentTimeBufferSize(float rate, float currentTime,
+QB_REALTIME float QBScratchingController::rateForRenderCycleAtCurrentTimeBufferSize(float rate, float currentTime,
                                                                        std::uint32_t bufferSize) noexcept
 {
     const std::uint32_t cycle = std::min(bufferSize, kLongestCycleFrames);

@@ -55,7 +55,7 @@ void AllPassPhaser::setPhasePercent(float percent) noexcept {
     m_phaseCycles.setTarget(DspMath::clamp(percent, 0.0f, 100.0f) * 0.01f);
 }
 
-void AllPassPhaser::reset() noexcept {
+QB_REALTIME void AllPassPhaser::reset() noexcept {
     m_state[0] = {};
     m_state[1] = {};
     m_oscillator.reset();
@@ -64,7 +64,7 @@ void AllPassPhaser::reset() noexcept {
         p->snapToTarget();
 }
 
-float AllPassPhaser::allPassCoefficient(double phaseCycles, double depth, Shape shape) const noexcept {
+QB_REALTIME float AllPassPhaser::allPassCoefficient(double phaseCycles, double depth, Shape shape) const noexcept {
     const double sweep = 0.5 * (LowFrequencyOscillator::valueAt(phaseCycles, shape) + 1.0);  // 0..1
     const double corner = std::min(kLowestCornerHz * std::exp2(kSweepOctaves * depth * sweep),
                                    kMaxCornerFractionOfRate * m_sampleRateHz);
@@ -72,7 +72,7 @@ float AllPassPhaser::allPassCoefficient(double phaseCycles, double depth, Shape 
     return static_cast<float>((t - 1.0) / (t + 1.0));
 }
 
-void AllPassPhaser::process(float* left, float* right, std::uint32_t frames) noexcept {
+QB_REALTIME void AllPassPhaser::process(float* left, float* right, std::uint32_t frames) noexcept {
     for (SmoothedParameter* p : {&m_gain, &m_dry, &m_wet, &m_feedback, &m_depth, &m_phaseCycles})
         p->latchTarget();
     const int stages = m_stages.load(std::memory_order_acquire);
@@ -90,7 +90,7 @@ void AllPassPhaser::process(float* left, float* right, std::uint32_t frames) noe
     }
 }
 
-void AllPassPhaser::processControlBlock(float* left, float* right, std::uint32_t frames, double rateHz,
+QB_REALTIME void AllPassPhaser::processControlBlock(float* left, float* right, std::uint32_t frames, double rateHz,
                                         Shape shape) noexcept {
     const auto perFrame = 1.0f / static_cast<float>(frames);
     const auto [gain0, gainStep] = m_gain.advanceRamp(frames);
@@ -149,7 +149,7 @@ void AllPassPhaser::processControlBlock(float* left, float* right, std::uint32_t
     m_state[1].feedback = feedbackR;
 }
 
-void AllPassPhaser::sanitizeState() noexcept {
+QB_REALTIME void AllPassPhaser::sanitizeState() noexcept {
     for (ChannelState& state : m_state) {
         bool finite = std::isfinite(state.feedback);
         for (int s = 0; s < m_activeStages; ++s) {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-void BiquadSection::process(float* left, float* right, std::uint32_t frames) noexcept {
+QB_REALTIME void BiquadSection::process(float* left, float* right, std::uint32_t frames) noexcept {
     // Both channels in one pass: their recursions are independent, so each waits on its own
     // chain only. A channel written before the other is read keeps a shared buffer's result.
     const auto [b0, b1, b2, a1, a2] = m_coefficients;
@@ -28,12 +28,12 @@ void BiquadSection::process(float* left, float* right, std::uint32_t frames) noe
     m_state[1] = {r1, r2};
 }
 
-void BiquadSection::reset() noexcept {
+QB_REALTIME void BiquadSection::reset() noexcept {
     m_state[0] = {};
     m_state[1] = {};
 }
 
-void BiquadSection::sanitizeState() noexcept {
+QB_REALTIME void BiquadSection::sanitizeState() noexcept {
     for (ChannelState& state : m_state) {
         if (!std::isfinite(state.s1) || !std::isfinite(state.s2)) {
             state = {};  // a non-finite input must not poison every later block
@@ -44,7 +44,7 @@ void BiquadSection::sanitizeState() noexcept {
     }
 }
 
-bool BiquadSection::isQuieterThan(float level) const noexcept {
+QB_REALTIME bool BiquadSection::isQuieterThan(float level) const noexcept {
     for (const ChannelState& state : m_state)
         if (!(std::fabs(state.s1) < level && std::fabs(state.s2) < level))
             return false;

@@ -14,7 +14,7 @@ void DelayLine::prepare(std::uint32_t maxDelayFrames) {
     m_maxDelayFrames = maxDelayFrames;
 }
 
-void DelayLine::reset() noexcept {
+QB_REALTIME void DelayLine::reset() noexcept {
     std::fill(m_buffer.begin(), m_buffer.end(), 0.0f);
     m_writeIndex = 0;
 }

@@ -46,12 +46,12 @@ void FeedbackEcho::setMixPercent(float percent) noexcept {
     m_mix.setTarget(DspMath::clamp(percent, 0.0f, 100.0f) * 0.01f);
 }
 
-double FeedbackEcho::latchedDelayFrames() const noexcept {
+QB_REALTIME double FeedbackEcho::latchedDelayFrames() const noexcept {
     const double frames = static_cast<double>(m_delayMs.load(std::memory_order_acquire)) * 0.001 * m_sampleRateHz;
     return std::clamp(frames, 1.0, m_lines[0].maxDelayFrames());
 }
 
-void FeedbackEcho::reset() noexcept {
+QB_REALTIME void FeedbackEcho::reset() noexcept {
     for (DelayLine& line : m_lines)
         line.reset();
     m_gain.snapToTarget();
@@ -61,7 +61,7 @@ void FeedbackEcho::reset() noexcept {
     m_fadeFrames = m_fadePosition = 0;
 }
 
-void FeedbackEcho::process(float* left, float* right, std::uint32_t frames) noexcept {
+QB_REALTIME void FeedbackEcho::process(float* left, float* right, std::uint32_t frames) noexcept {
     m_gain.latchTarget();
     m_feedback.latchTarget();
     m_mix.latchTarget();
@@ -81,7 +81,7 @@ void FeedbackEcho::process(float* left, float* right, std::uint32_t frames) noex
     }
 }
 
-void FeedbackEcho::processControlBlock(float* left, float* right, std::uint32_t frames) noexcept {
+QB_REALTIME void FeedbackEcho::processControlBlock(float* left, float* right, std::uint32_t frames) noexcept {
     const auto [gain0, gainStep] = m_gain.advanceRamp(frames);
     const auto [feedback0, feedbackStep] = m_feedback.advanceRamp(frames);
     const auto [mix0, mixStep] = m_mix.advanceRamp(frames);

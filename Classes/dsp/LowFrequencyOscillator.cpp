@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-void LowFrequencyOscillator::advance(std::uint32_t frames, double rateHz) noexcept {
+QB_REALTIME void LowFrequencyOscillator::advance(std::uint32_t frames, double rateHz) noexcept {
     if (!(rateHz > 0.0))
         return;
     const double phase = m_phaseCycles + rateHz * static_cast<double>(frames) / m_sampleRateHz;
     m_phaseCycles = phase - std::floor(phase);
 }
 
-double LowFrequencyOscillator::valueAt(double phaseCycles, Shape shape) noexcept {
+QB_REALTIME double LowFrequencyOscillator::valueAt(double phaseCycles, Shape shape) noexcept {
     const double phase = phaseCycles - std::floor(phaseCycles);
     if (shape == Shape::sine)
         return std::sin(2.0 * DspMath::kPi * phase);

@@ -22,7 +22,7 @@ public:
     QB_REALTIME void advance(std::uint32_t frames, double rateHz) noexcept;
 
     /// Any thread. The waveform's value at a phase given in cycles (any real number).
-    static double valueAt(double phaseCycles, Shape shape) noexcept;
+    QB_REALTIME static double valueAt(double phaseCycles, Shape shape) noexcept;
 
 private:
     double m_sampleRateHz = 44100.0;

@@ -65,7 +65,7 @@ void ModulatedDelayFlanger::setPhasePercent(float percent) noexcept {
     m_phaseCycles.setTarget(DspMath::clamp(percent, 0.0f, 100.0f) * 0.01f);
 }
 
-void ModulatedDelayFlanger::reset() noexcept {
+QB_REALTIME void ModulatedDelayFlanger::reset() noexcept {
     for (DelayLine& line : m_lines)
         line.reset();
     m_oscillator.reset();
@@ -73,7 +73,7 @@ void ModulatedDelayFlanger::reset() noexcept {
         p->snapToTarget();
 }
 
-void ModulatedDelayFlanger::process(float* left, float* right, std::uint32_t frames) noexcept {
+QB_REALTIME void ModulatedDelayFlanger::process(float* left, float* right, std::uint32_t frames) noexcept {
     for (SmoothedParameter* p : {&m_gain, &m_dry, &m_feedforward, &m_feedback, &m_delayFrames, &m_depth, &m_phaseCycles})
         p->latchTarget();
     const double rateHz = m_rateHz.load(std::memory_order_acquire);
@@ -85,7 +85,7 @@ void ModulatedDelayFlanger::process(float* left, float* right, std::uint32_t fra
     }
 }
 
-void ModulatedDelayFlanger::processControlBlock(float* left, float* right, std::uint32_t frames, double rateHz,
+QB_REALTIME void ModulatedDelayFlanger::processControlBlock(float* left, float* right, std::uint32_t frames, double rateHz,
                                                 Shape shape) noexcept {
     const auto [gain0, gainStep] = m_gain.advanceRamp(frames);
     const auto [dry0, dryStep] = m_dry.advanceRamp(frames);

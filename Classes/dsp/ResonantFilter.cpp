@@ -35,7 +35,7 @@ void ResonantFilter::setBoostDb(float boostDb) noexcept {
     m_boostDb.setTarget(DspMath::clamp(boostDb, kMinBoostDb, kMaxBoostDb));
 }
 
-void ResonantFilter::reset() noexcept {
+QB_REALTIME void ResonantFilter::reset() noexcept {
     m_log2FrequencyHz.snapToTarget();
     m_boostDb.snapToTarget();
     m_state[0] = {};
@@ -43,7 +43,7 @@ void ResonantFilter::reset() noexcept {
     m_coefficients = currentCoefficients();
 }
 
-ResonantFilter::Coefficients ResonantFilter::currentCoefficients() const noexcept {
+QB_REALTIME ResonantFilter::Coefficients ResonantFilter::currentCoefficients() const noexcept {
     const double frequency = std::min(static_cast<double>(std::exp2(m_log2FrequencyHz.value())),
                                       kMaxFrequencyFractionOfRate * m_sampleRateHz);
     // Prewarped like the bilinear transform, so the gain at the cutoff is exactly Q, the boost.
@@ -54,7 +54,7 @@ ResonantFilter::Coefficients ResonantFilter::currentCoefficients() const noexcep
             static_cast<float>(k)};
 }
 
-void ResonantFilter::process(float* left, float* right, std::uint32_t frames) noexcept {
+QB_REALTIME void ResonantFilter::process(float* left, float* right, std::uint32_t frames) noexcept {
     m_log2FrequencyHz.latchTarget();
     m_boostDb.latchTarget();
     for (std::uint32_t done = 0; done < frames;) {
@@ -71,7 +71,7 @@ void ResonantFilter::process(float* left, float* right, std::uint32_t frames) no
     }
 }
 
-void ResonantFilter::processPair(float* left, float* right, std::uint32_t frames, const Coefficients& from,
+QB_REALTIME void ResonantFilter::processPair(float* left, float* right, std::uint32_t frames, const Coefficients& from,
                                  const Coefficients& to) noexcept {
     // Coefficients move linearly across the control block, sample by sample. Both channels in
     // one pass: their recursions are independent, so each waits on its own chain only.
@@ -104,7 +104,7 @@ void ResonantFilter::processPair(float* left, float* right, std::uint32_t frames
     m_state[1] = r;
 }
 
-void ResonantFilter::sanitizeState() noexcept {
+QB_REALTIME void ResonantFilter::sanitizeState() noexcept {
     for (ChannelState& state : m_state) {
         if (!std::isfinite(state.ic1) || !std::isfinite(state.ic2)) {
             state = {};  // a non-finite input must not poison every later block

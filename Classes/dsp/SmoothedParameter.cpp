@@ -21,12 +21,12 @@ void SmoothedParameter::setRampFrames(std::uint32_t frames) noexcept {
     m_rampFrames = std::max<std::uint32_t>(frames, 1);
 }
 
-void SmoothedParameter::snapToTarget() noexcept {
+QB_REALTIME void SmoothedParameter::snapToTarget() noexcept {
     m_current = m_glideTarget = m_target.load(std::memory_order_acquire);
     m_step = 0.0f;
 }
 
-void SmoothedParameter::latchTarget() noexcept {
+QB_REALTIME void SmoothedParameter::latchTarget() noexcept {
     const float target = m_target.load(std::memory_order_acquire);
     if (target == m_glideTarget)
         return;
@@ -34,7 +34,7 @@ void SmoothedParameter::latchTarget() noexcept {
     m_step = (target - m_current) / static_cast<float>(m_rampFrames);
 }
 
-float SmoothedParameter::advance(std::uint32_t frames) noexcept {
+QB_REALTIME float SmoothedParameter::advance(std::uint32_t frames) noexcept {
     if (m_current == m_glideTarget)
         return m_current;
     const float next = m_current + m_step * static_cast<float>(frames);

@@ -28,13 +28,13 @@ StereoPeakLimiter::StereoPeakLimiter(const Settings& settings) noexcept
 {
 }
 
-double StereoPeakLimiter::follow(double gain, double target) const noexcept
+QB_REALTIME double StereoPeakLimiter::follow(double gain, double target) const noexcept
 {
     const double next = target + (gain - target) * (target < gain ? m_attack : m_release);
     return std::fabs(next - target) < kGainSnap ? target : next;
 }
 
-void StereoPeakLimiter::process(float* left, float* right, std::uint32_t frames) noexcept
+QB_REALTIME void StereoPeakLimiter::process(float* left, float* right, std::uint32_t frames) noexcept
 {
     float* channels[2] = {left, right};
     const bool linked = isLinked();

@@ -143,7 +143,7 @@ VarispeedResampler::VarispeedResampler(std::uint32_t maxInputFrames) : m_maxInpu
     reset();
 }
 
-void VarispeedResampler::reset() noexcept
+QB_REALTIME void VarispeedResampler::reset() noexcept
 {
     const std::uint32_t history = historyFrames();
     std::fill_n(m_buffer.begin(), history, 0.0f);
@@ -159,7 +159,7 @@ std::uint64_t VarispeedResampler::stepFor(double inputRate, double outputRate) n
     return std::uint64_t(std::ceil(inputRate / outputRate * kFixedOne));
 }
 
-std::uint32_t VarispeedResampler::inputFramesNeeded(std::uint32_t outputFrames, double inputRate,
+QB_REALTIME std::uint32_t VarispeedResampler::inputFramesNeeded(std::uint32_t outputFrames, double inputRate,
                                                     double outputRate) const noexcept
 {
     if (outputFrames == 0) return 0;
@@ -168,7 +168,7 @@ std::uint32_t VarispeedResampler::inputFramesNeeded(std::uint32_t outputFrames, 
     return needed > m_filled ? std::uint32_t(needed - m_filled) : 0;
 }
 
-std::uint32_t VarispeedResampler::outputFramesForInput(std::uint32_t inputFrames, double inputRate,
+QB_REALTIME std::uint32_t VarispeedResampler::outputFramesForInput(std::uint32_t inputFrames, double inputRate,
                                                        double outputRate) const noexcept
 {
     // The last output's frame may stand at most this far into the buffer.
@@ -180,7 +180,7 @@ std::uint32_t VarispeedResampler::outputFramesForInput(std::uint32_t inputFrames
     return std::uint32_t(std::min<std::uint64_t>(outputs, UINT32_MAX));
 }
 
-void VarispeedResampler::process(const float* input, std::uint32_t inputFrames, float* output,
+QB_REALTIME void VarispeedResampler::process(const float* input, std::uint32_t inputFrames, float* output,
                                  std::uint32_t outputFrames, double inputRate, double outputRate) noexcept
 {
     const std::uint32_t needed = inputFramesNeeded(outputFrames, inputRate, outputRate);

@@ -18,12 +18,12 @@ void WetDryMix::setWetDry(float wetDry) noexcept {
     m_wet.setTarget(DspMath::clamp(wetDry, 0.0f, 1.0f));
 }
 
-void WetDryMix::keepDry(const float* left, const float* right, std::uint32_t frames) noexcept {
+QB_REALTIME void WetDryMix::keepDry(const float* left, const float* right, std::uint32_t frames) noexcept {
     std::copy_n(left, frames, m_dry[0].data());
     std::copy_n(right, frames, m_dry[1].data());
 }
 
-void WetDryMix::mixWithDry(float* left, float* right, std::uint32_t frames) noexcept {
+QB_REALTIME void WetDryMix::mixWithDry(float* left, float* right, std::uint32_t frames) noexcept {
     // The glide moves in control blocks, sample by sample within each.
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t n = std::min(frames - done, DspMath::kControlBlockFrames);

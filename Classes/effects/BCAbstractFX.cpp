@@ -25,7 +25,7 @@ void BCAbstractFX::setParameterValue(float value) noexcept
     m_parameterPending.store(true, std::memory_order_release);
 }
 
-std::int32_t BCAbstractFX::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t*,
+QB_REALTIME std::int32_t BCAbstractFX::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t*,
                                          const platform::RenderTime&, std::uint32_t*) noexcept
 {
     if (takeOverEnabled() && !m_enabled) {

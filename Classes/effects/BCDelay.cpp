@@ -21,7 +21,7 @@ BCDelay::BCDelay() : BCKitFX(kMaxDelayMs)
     m_kit.setMixPercent(100.0f);
 }
 
-void BCDelay::applyParameterMapping(float knob) noexcept
+QB_REALTIME void BCDelay::applyParameterMapping(float knob) noexcept
 {
     m_kit.setDelayMs(delayMsFor(knob, usableBpm()));
 }

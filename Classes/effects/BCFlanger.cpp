@@ -23,7 +23,7 @@ BCFlanger::BCFlanger()
     m_kit.setPhasePercent(0.0f);
 }
 
-void BCFlanger::applyParameterMapping(float knob) noexcept
+QB_REALTIME void BCFlanger::applyParameterMapping(float knob) noexcept
 {
     m_kit.setRateHz(8.0f * knob + 0.1f);
     m_kit.setDelayMs(knob + 1.3f);

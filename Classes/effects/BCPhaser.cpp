@@ -23,7 +23,7 @@ BCPhaser::BCPhaser()
     m_kit.setPhasePercent(0.0f);
 }
 
-void BCPhaser::applyParameterMapping(float knob) noexcept
+QB_REALTIME void BCPhaser::applyParameterMapping(float knob) noexcept
 {
     m_kit.setRateHz(8.0f * knob + 0.1f);
     m_kit.setDepthPercent(knob < 0.4f ? 72.0f : 30.0f);

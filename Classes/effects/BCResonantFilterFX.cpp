@@ -12,7 +12,7 @@ BCResonantFilterFX::BCResonantFilterFX(ResonantFilter::Response response, float 
     m_kit.setBoostDb(kBoostDb);
 }
 
-void BCResonantFilterFX::applyParameterMapping(float knob) noexcept
+QB_REALTIME void BCResonantFilterFX::applyParameterMapping(float knob) noexcept
 {
     const float frequency = cutoffHzForKnob(knob);
     m_kit.setFrequencyHz(frequency);

@@ -32,7 +32,7 @@ void QB3BandEQ::setParameterValueForID(float gainDb, std::int32_t parameterID) n
     m_bands[parameterID].gainDb.setTarget(gainDb);
 }
 
-void QB3BandEQ::reset() noexcept {
+QB_REALTIME void QB3BandEQ::reset() noexcept {
     for (int b = 0; b < 3; ++b) {
         m_bands[b].gainDb.snapToTarget();
         m_bands[b].section.reset();
@@ -40,7 +40,7 @@ void QB3BandEQ::reset() noexcept {
     }
 }
 
-void QB3BandEQ::updateCoefficients(int band) noexcept {
+QB_REALTIME void QB3BandEQ::updateCoefficients(int band) noexcept {
     const double gainDb = m_bands[band].gainDb.value();
     BiquadCoefficients coefficients;
     switch (static_cast<Band>(band)) {
@@ -57,7 +57,7 @@ void QB3BandEQ::updateCoefficients(int band) noexcept {
     m_bands[band].section.setCoefficients(coefficients);
 }
 
-void QB3BandEQ::process(float* left, float* right, std::uint32_t frames) noexcept {
+QB_REALTIME void QB3BandEQ::process(float* left, float* right, std::uint32_t frames) noexcept {
     for (int b = 0; b < 3; ++b) {
         BandFilter& band = m_bands[b];
         band.gainDb.latchTarget();

@@ -44,7 +44,7 @@ void QBAbstractFX::setDelegate(const platform::Ref<RealTimeProcessingDelegate>& 
     m_delegate = platform::Weak<RealTimeProcessingDelegate>(delegate.get());
 }
 
-std::int32_t QBAbstractFX::processBuffer(platform::AudioBuffers&, std::uint32_t, std::uint32_t*,
+QB_REALTIME std::int32_t QBAbstractFX::processBuffer(platform::AudioBuffers&, std::uint32_t, std::uint32_t*,
                                          const platform::RenderTime&, std::uint32_t*) noexcept
 {
     return 0;
@@ -70,7 +70,7 @@ void QBAbstractFX::setBpmValue(float bpm) noexcept
     setParameterValue(parameterValue());
 }
 
-bool QBAbstractFX::takeOverEnabled() noexcept
+QB_REALTIME bool QBAbstractFX::takeOverEnabled() noexcept
 {
     const bool enabled = m_newEnabled.load(std::memory_order_acquire);
     if (enabled == m_enabled) return false;
@@ -78,7 +78,7 @@ bool QBAbstractFX::takeOverEnabled() noexcept
     return true;
 }
 
-bool QBAbstractFX::isDeckPlaying() const noexcept
+QB_REALTIME bool QBAbstractFX::isDeckPlaying() const noexcept
 {
     const auto delegate = m_delegate.lock();
     return delegate && delegate->isPlaying();

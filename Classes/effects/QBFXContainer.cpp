@@ -177,7 +177,7 @@ void QBFXContainer::setRenderFormat(const platform::StreamFormat& format)
     installSlots(std::move(rebuilt));
 }
 
-void QBFXContainer::runEqualiserAndFilter(platform::AudioBuffers& buffer, std::uint32_t numFrames,
+QB_REALTIME void QBFXContainer::runEqualiserAndFilter(platform::AudioBuffers& buffer, std::uint32_t numFrames,
                                           std::uint32_t* actionFlags, const platform::RenderTime& timeStamp,
                                           std::uint32_t* renderProcessFlags) noexcept
 {
@@ -190,7 +190,7 @@ void QBFXContainer::runEqualiserAndFilter(platform::AudioBuffers& buffer, std::u
         filter->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
 }
 
-std::int32_t QBFXContainer::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
+QB_REALTIME std::int32_t QBFXContainer::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
                                           std::uint32_t* actionFlags, const platform::RenderTime& timeStamp,
                                           std::uint32_t* renderProcessFlags) noexcept
 {

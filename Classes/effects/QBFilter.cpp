@@ -56,7 +56,7 @@ void QBFilter::setRenderFormat(const platform::StreamFormat& format)
     setupWithFormat(format);
 }
 
-std::int32_t QBFilter::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
+QB_REALTIME std::int32_t QBFilter::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
                                      std::uint32_t* actionFlags, const platform::RenderTime& timeStamp,
                                      std::uint32_t* renderProcessFlags) noexcept
 {

@@ -94,7 +94,7 @@ bool SBAbstractFX::initWithFXTypeAndPresetName(std::int32_t fxType, std::optiona
     return true;
 }
 
-void SBAbstractFX::holdWhileTheDeckStands(bool switchedOn) noexcept
+QB_REALTIME void SBAbstractFX::holdWhileTheDeckStands(bool switchedOn) noexcept
 {
     const bool playing = isDeckPlaying();
     if (switchedOn && !playing) {  // held at once, even when an earlier hold had not ended
@@ -112,7 +112,7 @@ void SBAbstractFX::holdWhileTheDeckStands(bool switchedOn) noexcept
     }
 }
 
-std::int32_t SBAbstractFX::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t*,
+QB_REALTIME std::int32_t SBAbstractFX::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t*,
                                          const platform::RenderTime&, std::uint32_t*) noexcept
 {
     if (!pCHandleVoid || buffer.count() < 2) return 0;
@@ -142,7 +142,7 @@ std::int32_t SBAbstractFX::processBuffer(platform::AudioBuffers& buffer, std::ui
     return 0;
 }
 
-void SBAbstractFX::processPiece(float* left, float* right, std::uint32_t frames, bool switchedOn) noexcept
+QB_REALTIME void SBAbstractFX::processPiece(float* left, float* right, std::uint32_t frames, bool switchedOn) noexcept
 {
     float* dryLeft = m_inputBufferList[0].data();
     float* dryRight = m_inputBufferList[1].data();

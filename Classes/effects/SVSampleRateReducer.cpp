@@ -42,7 +42,7 @@ float SVSampleRateReducer::holdFramesFor(float knob, double sampleRate) noexcept
     return static_cast<float>(sampleRate * rateRatio / (x * (x * (x * 32000.0f)) + 100.0f));
 }
 
-std::int32_t SVSampleRateReducer::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
+QB_REALTIME std::int32_t SVSampleRateReducer::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames,
                                                 std::uint32_t*, const platform::RenderTime&, std::uint32_t*) noexcept
 {
     takeOverEnabled();

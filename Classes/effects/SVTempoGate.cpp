@@ -49,7 +49,7 @@ double SVTempoGate::barSecondsFor(float bpm) noexcept
     return std::isfinite(bpm) && bpm > 0.0f ? 240.0 / bpm : kBarSecondsWithoutTempo;
 }
 
-std::int32_t SVTempoGate::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t*,
+QB_REALTIME std::int32_t SVTempoGate::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t*,
                                         const platform::RenderTime&, std::uint32_t*) noexcept
 {
     const bool changed = takeOverEnabled();
@@ -75,7 +75,7 @@ std::int32_t SVTempoGate::processBuffer(platform::AudioBuffers& buffer, std::uin
     return 0;
 }
 
-void SVTempoGate::processChannel(int channel, float* samples, std::uint32_t frames, double period,
+QB_REALTIME void SVTempoGate::processChannel(int channel, float* samples, std::uint32_t frames, double period,
                                  SmoothedParameter::Ramp wet) noexcept
 {
     double phase = m_phase[channel];

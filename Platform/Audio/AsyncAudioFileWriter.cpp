@@ -37,7 +37,7 @@ AsyncAudioFileWriter::AsyncAudioFileWriter(std::unique_ptr<AudioFileWriter> file
 
 AsyncAudioFileWriter::~AsyncAudioFileWriter() { finish(); }
 
-void AsyncAudioFileWriter::writeAsync(const float* const* channels, std::uint32_t frames, float gain) noexcept
+QB_REALTIME void AsyncAudioFileWriter::writeAsync(const float* const* channels, std::uint32_t frames, float gain) noexcept
 {
     const std::uint64_t written = _written.load(std::memory_order_relaxed);
     const std::uint64_t used = written - _read.load(std::memory_order_acquire);

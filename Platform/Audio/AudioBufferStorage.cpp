@@ -15,7 +15,7 @@ AudioBufferStorage::AudioBufferStorage(std::uint32_t channels, std::uint32_t fra
     _buffers.setFrameCount(frames);
 }
 
-AudioBuffers AudioBufferStorage::sized(std::uint32_t frames) const noexcept
+QB_REALTIME AudioBuffers AudioBufferStorage::sized(std::uint32_t frames) const noexcept
 {
     AudioBuffers copy = _buffers;
     copy.setFrameCount(std::min(frames, _frames));

@@ -1,5 +1,6 @@
 #pragma once
 #include "Platform/Audio/AudioBuffers.h"
+#include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Export.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ public:
     /// The list, byte sizes as last set; render-thread safe.
     AudioBuffers& buffers() noexcept { return _buffers; }
     /// A copy of the list with every buffer sized to `frames` (at most the capacity).
-    AudioBuffers sized(std::uint32_t frames) const noexcept;
+    QB_REALTIME AudioBuffers sized(std::uint32_t frames) const noexcept;
     std::uint32_t channelCount() const noexcept { return _buffers.count(); }
     std::uint32_t frameCapacity() const noexcept { return _frames; }
 

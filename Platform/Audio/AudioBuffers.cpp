@@ -4,26 +4,26 @@
 
 namespace platform {
 
-std::uint32_t AudioBuffers::frameCount() const noexcept
+QB_REALTIME std::uint32_t AudioBuffers::frameCount() const noexcept
 {
     if (_count == 0) return 0;
     const ChannelBuffer& first = _buffers[0];
     return first.channelCount == 0 ? 0 : first.sampleCount() / first.channelCount;
 }
 
-void AudioBuffers::setFrameCount(std::uint32_t frames) noexcept
+QB_REALTIME void AudioBuffers::setFrameCount(std::uint32_t frames) noexcept
 {
     for (std::uint32_t i = 0; i < _count; ++i)
         _buffers[i].byteSize = frames * _buffers[i].channelCount * static_cast<std::uint32_t>(sizeof(float));
 }
 
-void AudioBuffers::zero() noexcept
+QB_REALTIME void AudioBuffers::zero() noexcept
 {
     for (std::uint32_t i = 0; i < _count; ++i)
         if (_buffers[i].data) std::memset(_buffers[i].data, 0, _buffers[i].byteSize);
 }
 
-void AudioBuffers::zeroFrom(std::uint32_t frame) noexcept
+QB_REALTIME void AudioBuffers::zeroFrom(std::uint32_t frame) noexcept
 {
     for (std::uint32_t i = 0; i < _count; ++i) {
         ChannelBuffer& buffer = _buffers[i];

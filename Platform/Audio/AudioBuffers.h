@@ -1,5 +1,6 @@
 #pragma once
 #include "Platform/Audio/ChannelBuffer.h"
+#include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Export.h"
 
 #include <array>
@@ -27,13 +28,13 @@ public:
     float* channel(std::uint32_t index) const noexcept { return _buffers[index].samples(); }
 
     /// Frames the first buffer holds by its byte size (0 without buffers).
-    std::uint32_t frameCount() const noexcept;
+    QB_REALTIME std::uint32_t frameCount() const noexcept;
     /// Sets every buffer's byte size to `frames` frames of its channels. Render-thread safe.
-    void setFrameCount(std::uint32_t frames) noexcept;
+    QB_REALTIME void setFrameCount(std::uint32_t frames) noexcept;
     /// Clears every buffer over its byte size. Render-thread safe.
-    void zero() noexcept;
+    QB_REALTIME void zero() noexcept;
     /// Clears every buffer from frame `frame` to its end. Render-thread safe.
-    void zeroFrom(std::uint32_t frame) noexcept;
+    QB_REALTIME void zeroFrom(std::uint32_t frame) noexcept;
 
 private:
     std::uint32_t _count = 0;

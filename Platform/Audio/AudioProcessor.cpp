@@ -71,7 +71,7 @@ Status AudioProcessor::streamFormat(AudioScope scope, std::uint32_t element, Str
     return Status();
 }
 
-const StreamFormat& AudioProcessor::formatOf(AudioScope scope, std::uint32_t element) const noexcept
+QB_REALTIME const StreamFormat& AudioProcessor::formatOf(AudioScope scope, std::uint32_t element) const noexcept
 {
     return scope == AudioScope::input ? _inputFormats[element] : _outputFormats[element];
 }
@@ -149,7 +149,7 @@ Status AudioProcessor::removeRenderNotification(RenderCallback callback)
     return removed ? Status() : audioStatus(AudioError::invalidConnection);
 }
 
-void AudioProcessor::notify(std::uint32_t phase, std::uint32_t& flags, const RenderTime& time, std::uint32_t bus,
+QB_REALTIME void AudioProcessor::notify(std::uint32_t phase, std::uint32_t& flags, const RenderTime& time, std::uint32_t bus,
                             std::uint32_t frames, AudioBuffers& io) noexcept
 {
     const rt::RenderSnapshot<Notifications>::Reading list(_notifications);
@@ -159,7 +159,7 @@ void AudioProcessor::notify(std::uint32_t phase, std::uint32_t& flags, const Ren
     }
 }
 
-Status AudioProcessor::render(std::uint32_t& flags, const RenderTime& time, std::uint32_t bus, std::uint32_t frames,
+QB_REALTIME Status AudioProcessor::render(std::uint32_t& flags, const RenderTime& time, std::uint32_t bus, std::uint32_t frames,
                               AudioBuffers& io) noexcept
 {
     QB_ASSERT_AUDIO_THREAD();
@@ -175,12 +175,12 @@ Status AudioProcessor::render(std::uint32_t& flags, const RenderTime& time, std:
     return status;
 }
 
-void AudioProcessor::applyInputSource(std::uint32_t bus, const InputSource& source) noexcept
+QB_REALTIME void AudioProcessor::applyInputSource(std::uint32_t bus, const InputSource& source) noexcept
 {
     if (bus < _inputs.size()) _inputs[bus] = source;
 }
 
-Status AudioProcessor::pullInput(std::uint32_t bus, std::uint32_t& flags, const RenderTime& time,
+QB_REALTIME Status AudioProcessor::pullInput(std::uint32_t bus, std::uint32_t& flags, const RenderTime& time,
                                  std::uint32_t frames, AudioBuffers& into) noexcept
 {
     into.setFrameCount(frames);

@@ -108,7 +108,7 @@ protected:
     QB_REALTIME Status pullInput(std::uint32_t bus, std::uint32_t& flags, const RenderTime& time,
                                  std::uint32_t frames, AudioBuffers& into) noexcept;
     /// The stored format of an element, unchecked (the element must exist).
-    const StreamFormat& formatOf(AudioScope scope, std::uint32_t element) const noexcept;
+    QB_REALTIME const StreamFormat& formatOf(AudioScope scope, std::uint32_t element) const noexcept;
 
 private:
     QB_REALTIME void notify(std::uint32_t phase, std::uint32_t& flags, const RenderTime& time, std::uint32_t bus,

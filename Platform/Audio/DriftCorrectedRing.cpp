@@ -77,7 +77,7 @@ std::uint32_t DriftCorrectedRing::fillFrames() const noexcept
     return std::uint32_t(_written.load(std::memory_order_acquire) - _read.load(std::memory_order_acquire));
 }
 
-void DriftCorrectedRing::write(const float* interleaved, std::uint32_t frames, std::uint32_t stride,
+QB_REALTIME void DriftCorrectedRing::write(const float* interleaved, std::uint32_t frames, std::uint32_t stride,
                                std::uint32_t firstChannel) noexcept
 {
     const std::uint64_t written = _written.load(std::memory_order_relaxed);
@@ -96,7 +96,7 @@ void DriftCorrectedRing::write(const float* interleaved, std::uint32_t frames, s
     _written.store(written + frames, std::memory_order_release);
 }
 
-void DriftCorrectedRing::read(float* interleaved, std::uint32_t frames) noexcept
+QB_REALTIME void DriftCorrectedRing::read(float* interleaved, std::uint32_t frames) noexcept
 {
     const std::uint32_t wanted = std::min(frames, _maxReadFrames);
     std::uint32_t produced = 0;
@@ -127,7 +127,7 @@ void DriftCorrectedRing::read(float* interleaved, std::uint32_t frames) noexcept
     if (!_priming) correctRatio(wanted);
 }
 
-void DriftCorrectedRing::correctRatio(std::uint32_t framesRead) noexcept
+QB_REALTIME void DriftCorrectedRing::correctRatio(std::uint32_t framesRead) noexcept
 {
     _smoothedFill += kFillSmoothing * (double(fillFrames()) - _smoothedFill);
     const double error = (_smoothedFill - _target) / _target;

@@ -54,7 +54,7 @@ bool FormatConverterProcessor::pullForConverter(void* context, AudioBuffers& int
     return self.pullInput(0, flags, *self._pullTime, frames, into).ok();
 }
 
-Status FormatConverterProcessor::process(std::uint32_t& flags, const RenderTime& time, std::uint32_t,
+QB_REALTIME Status FormatConverterProcessor::process(std::uint32_t& flags, const RenderTime& time, std::uint32_t,
                                          std::uint32_t frames, AudioBuffers& io) noexcept
 {
     AudioBuffers converted = _converted.sized(frames);

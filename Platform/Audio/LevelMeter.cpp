@@ -5,7 +5,7 @@
 
 namespace platform {
 
-void LevelMeter::measure(const float* samples, std::uint32_t frames) noexcept
+QB_REALTIME void LevelMeter::measure(const float* samples, std::uint32_t frames) noexcept
 {
     if (frames == 0) return;
     double sumOfSquares = 0.0;
@@ -21,7 +21,7 @@ void LevelMeter::measure(const float* samples, std::uint32_t frames) noexcept
                 std::memory_order_relaxed);
 }
 
-void LevelMeter::reset() noexcept
+QB_REALTIME void LevelMeter::reset() noexcept
 {
     _average.store(kFloorDecibels, std::memory_order_relaxed);
     _peak.store(kFloorDecibels, std::memory_order_relaxed);

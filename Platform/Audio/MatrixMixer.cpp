@@ -145,7 +145,7 @@ Status MatrixMixer::reset()
     return Status();
 }
 
-Status MatrixMixer::process(std::uint32_t& flags, const RenderTime& time, std::uint32_t, std::uint32_t frames,
+QB_REALTIME Status MatrixMixer::process(std::uint32_t& flags, const RenderTime& time, std::uint32_t, std::uint32_t frames,
                             AudioBuffers& io) noexcept
 {
     _levelExchange->takeLatest();

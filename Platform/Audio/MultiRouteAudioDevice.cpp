@@ -117,7 +117,7 @@ void MultiRouteAudioDevice::leaderRender(void* context, float* interleaved, std:
     static_cast<MultiRouteAudioDevice*>(context)->renderLeader(interleaved, frames, channels);
 }
 
-void MultiRouteAudioDevice::renderLeader(float* interleaved, std::uint32_t frames, std::uint32_t channels) noexcept
+QB_REALTIME void MultiRouteAudioDevice::renderLeader(float* interleaved, std::uint32_t frames, std::uint32_t channels) noexcept
 {
     const std::uint32_t own = std::min(channels, _devices.front()->channelCount());
     for (std::uint32_t done = 0; done < frames;) {

@@ -85,7 +85,7 @@ Status MultichannelMixer::didInitialize()
 
 void MultichannelMixer::willUninitialize() { _scratch.clear(); }
 
-void MultichannelMixer::mixInto(float* out, const float* in, std::uint32_t frames, float from, float to) noexcept
+QB_REALTIME void MultichannelMixer::mixInto(float* out, const float* in, std::uint32_t frames, float from, float to) noexcept
 {
     if (from == to) {
         for (std::uint32_t i = 0; i < frames; ++i) out[i] += from * in[i];
@@ -95,7 +95,7 @@ void MultichannelMixer::mixInto(float* out, const float* in, std::uint32_t frame
     for (std::uint32_t i = 0; i < frames; ++i) out[i] += (from + step * float(i)) * in[i];
 }
 
-Status MultichannelMixer::process(std::uint32_t& flags, const RenderTime& time, std::uint32_t, std::uint32_t frames,
+QB_REALTIME Status MultichannelMixer::process(std::uint32_t& flags, const RenderTime& time, std::uint32_t, std::uint32_t frames,
                                   AudioBuffers& io) noexcept
 {
     const std::uint32_t outputChannels = std::min(io.count(), formatOf(AudioScope::output, 0).channelCount);

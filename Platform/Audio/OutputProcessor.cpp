@@ -180,7 +180,7 @@ bool OutputProcessor::pullForConverter(void* context, AudioBuffers& into, std::u
     return true;
 }
 
-void OutputProcessor::renderSlice(AudioBuffers& into, std::uint32_t frames) noexcept
+QB_REALTIME void OutputProcessor::renderSlice(AudioBuffers& into, std::uint32_t frames) noexcept
 {
     if (_hook) _hook(_hookContext);
     std::uint32_t flags = 0;
@@ -189,7 +189,7 @@ void OutputProcessor::renderSlice(AudioBuffers& into, std::uint32_t frames) noex
     _sampleTime += frames;
 }
 
-void OutputProcessor::interleave(const AudioBuffers& from, std::uint32_t frames, float* to, std::uint32_t channels) noexcept
+QB_REALTIME void OutputProcessor::interleave(const AudioBuffers& from, std::uint32_t frames, float* to, std::uint32_t channels) noexcept
 {
     const ChannelMap& map = _channelMapExchange.readSlot();
     for (std::uint32_t d = 0; d < channels; ++d) {
@@ -203,7 +203,7 @@ void OutputProcessor::interleave(const AudioBuffers& from, std::uint32_t frames,
     }
 }
 
-void OutputProcessor::renderDevice(float* interleaved, std::uint32_t frames, std::uint32_t channels) noexcept
+QB_REALTIME void OutputProcessor::renderDevice(float* interleaved, std::uint32_t frames, std::uint32_t channels) noexcept
 {
     QB_ASSERT_AUDIO_THREAD();
     const auto started = std::chrono::steady_clock::now();
@@ -222,7 +222,7 @@ void OutputProcessor::renderDevice(float* interleaved, std::uint32_t frames, std
     _cpuLoad.store(float(std::min(1.0, spent / duration)), std::memory_order_relaxed);
 }
 
-Status OutputProcessor::process(std::uint32_t& flags, const RenderTime& time, std::uint32_t, std::uint32_t frames,
+QB_REALTIME Status OutputProcessor::process(std::uint32_t& flags, const RenderTime& time, std::uint32_t, std::uint32_t frames,
                                 AudioBuffers& io) noexcept
 {
     return pullInput(0, flags, time, frames, io);

@@ -85,7 +85,7 @@ void SampleRateConverter::process(const float* const* input, std::size_t frames,
         soxr_process(_impl->soxr, nullptr, 0, nullptr, outputs, capacity, &produced);
 }
 
-void SampleRateConverter::render(AudioBuffers& out, std::uint32_t frames, PullFunction pull, void* context) noexcept
+QB_REALTIME void SampleRateConverter::render(AudioBuffers& out, std::uint32_t frames, PullFunction pull, void* context) noexcept
 {
     Impl& impl = *_impl;
     const std::uint32_t wanted = std::min(frames, impl.maxOutputFrames);

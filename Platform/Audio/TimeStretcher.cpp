@@ -55,31 +55,31 @@ double TimeStretcher::pitchScale() const noexcept { return _impl->kit->getPitchS
 
 void TimeStretcher::reset() noexcept { _impl->kit->reset(); }
 
-std::uint32_t TimeStretcher::preferredStartPad() const noexcept
+QB_REALTIME std::uint32_t TimeStretcher::preferredStartPad() const noexcept
 {
     return std::uint32_t(_impl->kit->getPreferredStartPad());
 }
 
-std::uint32_t TimeStretcher::startDelay() const noexcept { return std::uint32_t(_impl->kit->getStartDelay()); }
+QB_REALTIME std::uint32_t TimeStretcher::startDelay() const noexcept { return std::uint32_t(_impl->kit->getStartDelay()); }
 
-std::uint32_t TimeStretcher::samplesRequired() const noexcept
+QB_REALTIME std::uint32_t TimeStretcher::samplesRequired() const noexcept
 {
     return std::uint32_t(_impl->kit->getSamplesRequired());
 }
 
-void TimeStretcher::process(const float* const* input, std::uint32_t frames) noexcept
+QB_REALTIME void TimeStretcher::process(const float* const* input, std::uint32_t frames) noexcept
 {
     if (frames > _maxProcessFrames) frames = _maxProcessFrames;
     _impl->kit->process(input, frames, false);
 }
 
-std::uint32_t TimeStretcher::available() const noexcept
+QB_REALTIME std::uint32_t TimeStretcher::available() const noexcept
 {
     const int frames = _impl->kit->available();
     return frames > 0 ? std::uint32_t(frames) : 0;
 }
 
-std::uint32_t TimeStretcher::retrieve(float* const* output, std::uint32_t frames) noexcept
+QB_REALTIME std::uint32_t TimeStretcher::retrieve(float* const* output, std::uint32_t frames) noexcept
 {
     frames = std::min(frames, available());   // the kit complains on stderr about asking for more
     return frames > 0 ? std::uint32_t(_impl->kit->retrieve(output, frames)) : 0;

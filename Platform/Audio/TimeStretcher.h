@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Export.h"
 #include "Platform/Foundation/Result.h"
 
@@ -40,17 +41,17 @@ public:
     /// Forgets all input and output; a new run starts.
     void reset() noexcept;
     /// Silent input frames that align the output of a new run with its input.
-    std::uint32_t preferredStartPad() const noexcept;
+    QB_REALTIME std::uint32_t preferredStartPad() const noexcept;
     /// Output frames of a new run (after the pad) that come before the first input frame.
-    std::uint32_t startDelay() const noexcept;
+    QB_REALTIME std::uint32_t startDelay() const noexcept;
     /// Input frames the kit wants before it can make more output (0: output is waiting).
-    std::uint32_t samplesRequired() const noexcept;
+    QB_REALTIME std::uint32_t samplesRequired() const noexcept;
     /// Hands over `frames` frames (at most maxProcessFrames), one pointer per channel.
-    void process(const float* const* input, std::uint32_t frames) noexcept;
+    QB_REALTIME void process(const float* const* input, std::uint32_t frames) noexcept;
     /// Output frames ready to retrieve.
-    std::uint32_t available() const noexcept;
+    QB_REALTIME std::uint32_t available() const noexcept;
     /// Moves up to `frames` ready frames into `output`; answers how many.
-    std::uint32_t retrieve(float* const* output, std::uint32_t frames) noexcept;
+    QB_REALTIME std::uint32_t retrieve(float* const* output, std::uint32_t frames) noexcept;
 
     std::uint32_t channelCount() const noexcept { return _channels; }
     std::uint32_t maxProcessFrames() const noexcept { return _maxProcessFrames; }

@@ -17,7 +17,15 @@ PLATFORM_API bool verifyFailed(const char* condition, std::source_location where
 }  // namespace platform
 
 /// Marks code that runs on the render thread: no allocation, no lock but a try-lock, no log.
+/// Under clang 19 and later it is the compiler's nonblocking effect, in the attribute's GNU
+/// spelling, the one that may stand before a declaration and still applies to the function's
+/// type: every declaration and the definition carry it alike, and tools/realtime-check.py
+/// follows each call of a marked function. Other compilers see nothing.
+#if defined(__clang__) && __clang_major__ >= 19
+#define QB_REALTIME __attribute__((nonblocking))
+#else
 #define QB_REALTIME
+#endif
 
 /// An invariant that our own code establishes.
 #define QB_ASSERT(condition)                                                                  \

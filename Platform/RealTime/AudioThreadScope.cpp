@@ -12,14 +12,14 @@ std::atomic<bool> g_audioThreadChecks{false};
 
 void setAudioThread(bool isAudioThread) noexcept { t_isAudioThread = isAudioThread; }
 
-bool isAudioThread() noexcept { return t_isAudioThread; }
+QB_REALTIME bool isAudioThread() noexcept { return t_isAudioThread; }
 
 void setAudioThreadChecksEnabled(bool enabled) noexcept
 {
     g_audioThreadChecks.store(enabled, std::memory_order_relaxed);
 }
 
-bool audioThreadChecksEnabled() noexcept { return g_audioThreadChecks.load(std::memory_order_relaxed); }
+QB_REALTIME bool audioThreadChecksEnabled() noexcept { return g_audioThreadChecks.load(std::memory_order_relaxed); }
 
 bool isInAllowedSystemCall() noexcept { return t_inAllowedSystemCall; }
 

@@ -8,13 +8,13 @@ namespace platform::rt {
 /// allocations made on flagged threads.
 PLATFORM_API void setAudioThread(bool isAudioThread) noexcept;
 /// Whether the calling thread is flagged as an audio render thread.
-PLATFORM_API bool isAudioThread() noexcept;
+QB_REALTIME PLATFORM_API bool isAudioThread() noexcept;
 
 /// Switches QB_ASSERT_AUDIO_THREAD on for the whole process. The test binaries do, so that
 /// no render work escapes the allocation counter; the program leaves it off. Any thread.
 PLATFORM_API void setAudioThreadChecksEnabled(bool enabled) noexcept;
 /// Whether QB_ASSERT_AUDIO_THREAD checks. Any thread; wait-free.
-PLATFORM_API bool audioThreadChecksEnabled() noexcept;
+QB_REALTIME PLATFORM_API bool audioThreadChecksEnabled() noexcept;
 
 /// Flags the calling thread as an audio thread for the length of a scope, restoring the
 /// previous flag at its end.

@@ -20,7 +20,7 @@ MainLoopDoorbell::~MainLoopDoorbell()
     if (_fd >= 0) close(_fd);
 }
 
-void MainLoopDoorbell::ring() noexcept
+QB_REALTIME void MainLoopDoorbell::ring() noexcept
 {
     // The exchange orders the ringer's earlier writes before the answer that clears it.
     if (_fd < 0 || _rung.exchange(true, std::memory_order_acq_rel)) return;

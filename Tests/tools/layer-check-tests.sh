@@ -6,11 +6,7 @@ set -eu
 
 root=$(cd "$1" && pwd)
 check="$root/tools/layer-check.sh"
-fixture=$(mktemp -d)
-trap 'rm -rf "$fixture"' EXIT INT TERM
-failures=0
-
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/check-fixture.sh"
 
 # put FILE LINE...: writes FILE of the fixture tree, one argument a line.
 put() {

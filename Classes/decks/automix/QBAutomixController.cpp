@@ -377,6 +377,8 @@ std::uint64_t QBAutomixController::loadingSourcePreviousTracksCount() const
 
 // Running -------------------------------------------------------------------------------------
 
+platform::Ref<Turntable> QBAutomixController::activeTurntable() const { return m_activeTurntable; }
+
 bool QBAutomixController::isTurntableReadyForTransition(Turntable& onAir)
 {
     const auto model = m_model.lock();

@@ -119,7 +119,7 @@ public:
     void rampToTurntable(Turntable& deck);
     /// Whether the deck on air has reached its out point.
     bool isTurntableReadyForTransition(Turntable& onAir);
-    platform::Ref<Turntable> activeTurntable() const { return m_activeTurntable; }
+    platform::Ref<Turntable> activeTurntable() const;
 
 private:
     void automixChanged();

@@ -80,6 +80,10 @@ QBBeatSynchronizer::QBBeatSynchronizer(platform::WeakInterface<MixingModel> mode
 
 QBBeatSynchronizer::~QBBeatSynchronizer() { dropTimer(); }
 
+platform::Ref<Turntable> QBBeatSynchronizer::masterTurntable() const { return m_masterTable.lock(); }
+
+void QBBeatSynchronizer::setMasterTurntable(Turntable* deck) { m_masterTable = platform::Weak<Turntable>(deck); }
+
 void QBBeatSynchronizer::startObserving()
 {
     const auto model = m_model.lock();

@@ -57,8 +57,8 @@ public:
     float beatIntervalToSync() const noexcept { return m_beatIntervalToSync; }
     /// Snaps `beats` to the nearest allowed interval (the smaller on a tie); not a number gives 1.
     void setBeatIntervalToSync(float beats);
-    platform::Ref<Turntable> masterTurntable() const { return m_masterTable.lock(); }
-    void setMasterTurntable(Turntable* deck) { m_masterTable = platform::Weak<Turntable>(deck); }
+    platform::Ref<Turntable> masterTurntable() const;
+    void setMasterTurntable(Turntable* deck);
     const std::vector<platform::Ref<Turntable>>& slaveTurntables() const noexcept { return m_slaveTables; }
     /// Logs the master and the slaves.
     void printState() const;
