@@ -1,8 +1,10 @@
 #include "Classes/tracks/QBAudioProcessor.h"
 #include "Classes/core/QBAppUtilities.h"
+#include "Classes/core/QBCommandLine.h"
 #include "Classes/decks/DJUserDataLibrary.h"
 #include "Classes/iOS/app/DJTAppDelegate.h"
 #include "Classes/model/QBCoreLaunch.h"
+#include "Platform/Audio/PortAudioDevice.h"
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Defaults.h"
@@ -17,24 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
-
-// "--quick-action TYPE" starts the program with a quick action, as the desktop entry's
-// actions do; it is taken out of the arguments.
-platform::ValueDictionary launchOptionsTakenFrom(std::vector<std::string>& arguments)
-{
-    platform::ValueDictionary options;
-    for (auto argument = arguments.begin(); argument != arguments.end(); ++argument) {
-        if (*argument != "--quick-action" || std::next(argument) == arguments.end()) continue;
-        options.emplace(platform::ApplicationDelegate::kLaunchOptionsShortcutItemKey, *std::next(argument));
-        arguments.erase(argument, std::next(argument, 2));
-        break;
-    }
-    return options;
-}
 
 std::string stringOption(const platform::ValueDictionary& options, const std::string& key)
 {
@@ -54,20 +41,31 @@ std::string applicationIdentifier()
 
 int main(int argc, char** argv)
 {
-    // "--version" answers from the bundle and touches nothing else: no folder, no bus, no window.
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::printf("quib %s\n", QBAppUtilities::version().c_str());
+    // The answers that end at once touch nothing else: no folder, no bus, no window.
+    const QBCommandLine commandLine = QBCommandLine::parse(std::vector<std::string>(argv, argv + argc));
+    switch (commandLine.action()) {
+    case QBCommandLine::Action::help: std::fputs(QBCommandLine::helpText().c_str(), stdout); return 0;
+    case QBCommandLine::Action::version: std::printf("quib %s\n", QBAppUtilities::version().c_str()); return 0;
+    case QBCommandLine::Action::listAudioDevices:
+        std::puts(platform::PortAudioDevice::outputDeviceList().c_str());
         return 0;
+    case QBCommandLine::Action::badUsage:
+        std::fprintf(stderr, "quib: %s\nTry 'quib --help' for more information.\n", commandLine.problem().c_str());
+        return 2;
+    case QBCommandLine::Action::run: break;
     }
-    // Before any thread starts, so that every thread leaves these signals to the main loop.
-    const auto signalSource = platform::stopMainRunLoopOnSignals({SIGINT, SIGTERM});
+    // Before any thread starts, so that every thread leaves these signals to the main loop. A
+    // hang-up (the terminal closed, the session ending) ends quib as a request to end does.
+    const auto signalSource = platform::stopMainRunLoopOnSignals({SIGINT, SIGTERM, SIGHUP});
 
     if (const auto ready = platform::ApplicationContainer::prepare(); !ready) {
         platform::log("%@", ready.error().description());
         return 1;
     }
-    std::vector<std::string> arguments(argv, argv + argc);
-    const platform::ValueDictionary options = launchOptionsTakenFrom(arguments);
+    const std::vector<std::string>& arguments = commandLine.remaining();
+    platform::ValueDictionary options;
+    if (!commandLine.quickAction().empty())
+        options.emplace(platform::ApplicationDelegate::kLaunchOptionsShortcutItemKey, commandLine.quickAction());
     platform::ApplicationHost host(arguments);
     const std::vector<platform::URL> urls = platform::ApplicationHost::urlsFromArguments(arguments);
 

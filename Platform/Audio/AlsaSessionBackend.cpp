@@ -74,16 +74,20 @@ AudioPortType typeOf(const std::string& driver, const std::string& cardName, con
     return AudioPortType::builtInSpeaker;
 }
 
-// The sound server's plug-in, when "default" is one (PulseAudio's and PipeWire's are I/O
-// plug-ins); it mixes for the desktop, so it counts as stereo.
-std::optional<AudioPortInfo> soundServerPort()
+constexpr const char* kSoundServerName = "Sound server";
+
+// ALSA's "default" device: the sound server's plug-in when it is one (PulseAudio's and
+// PipeWire's are I/O plug-ins), which mixes for the desktop; else whatever the system made its
+// default (a mixing "dmix" over a card, a card of its own). Counted as stereo; none when it
+// cannot be opened.
+std::optional<AudioPortInfo> defaultDevicePort()
 {
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return std::nullopt;
     const bool plugIn = snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
     snd_pcm_close(pcm);
-    if (!plugIn) return std::nullopt;
-    return AudioPortInfo{AudioPortType::lineOut, "Sound server", "alsa:default", 2, "alsa:default", -1};
+    return AudioPortInfo{AudioPortType::lineOut, plugIn ? kSoundServerName : "System default", "alsa:default", 2,
+                         "alsa:default", -1};
 }
 
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -165,12 +169,14 @@ std::vector<AudioPortInfo> AlsaSessionBackend::scanOutputPorts(const std::vector
     cardSetChanged |= cards.size() != _cards.size();
     _cards = std::move(cards);
     if (cardSetChanged || !_serverProbed) {
-        _serverPort = soundServerPort();
+        _defaultDevice = defaultDevicePort();
         _serverProbed = true;
     }
     std::vector<AudioPortInfo> ports;
     for (const auto& [index, card] : _cards) ports.insert(ports.end(), card.ports.begin(), card.ports.end());
-    if (_serverPort) ports.push_back(*_serverPort);
+    // The sound server always stands beside the cards; another default only when no card can
+    // be opened by itself (a card the system's mixing holds, or a default that is no card).
+    if (_defaultDevice && (_defaultDevice->name == kSoundServerName || ports.empty())) ports.push_back(*_defaultDevice);
     return ports;
 }
 

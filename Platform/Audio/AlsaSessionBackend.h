@@ -12,7 +12,8 @@ namespace platform {
 /// from the card's driver and the PCM's name (USB audio, HDMI, Bluetooth, headphones, the
 /// built-in output, whose headphone jack turns it into headphones), with the channels the
 /// hardware takes; plus the sound server's mixing plug-in, counted as stereo, when "default"
-/// is one. A PCM held by another program (the sound server) is left out. Cards are probed
+/// is one, or else ALSA's "default" device when no card can be opened by itself. A PCM held by
+/// another program (the sound server) is left out. Cards are probed
 /// once when they appear; later scans only read which cards exist and the jacks. Session
 /// thread.
 class PLATFORM_API AlsaSessionBackend final : public AudioSessionBackend {
@@ -32,7 +33,7 @@ private:
     CardPorts probeCard(int card, const std::vector<std::string>& openPortUIDs);
 
     std::map<int, CardPorts> _cards;
-    std::optional<AudioPortInfo> _serverPort;
+    std::optional<AudioPortInfo> _defaultDevice;   // ALSA's "default", when it opens
     bool _serverProbed = false;
 };
 

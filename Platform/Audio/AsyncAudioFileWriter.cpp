@@ -72,6 +72,7 @@ bool AsyncAudioFileWriter::drainOnce()
         _status = _file->write(pointers, frames);
         if (_status.ok()) {
             _fileFrames.store(_file->framesWritten(), std::memory_order_release);
+            _syncedFrames.store(_file->framesAtLastSync(), std::memory_order_release);
             return true;
         }
     }

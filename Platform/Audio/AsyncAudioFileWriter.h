@@ -67,6 +67,8 @@ public:
     /// Frames the file took so far: the file's syncs (AudioFileWriter::kSyncSeconds) count
     /// these, not the frames queued. Any thread.
     std::uint64_t framesWritten() const noexcept { return _fileFrames.load(std::memory_order_acquire); }
+    /// Frames the file had taken at its last sync. Any thread.
+    std::uint64_t framesSynced() const noexcept { return _syncedFrames.load(std::memory_order_acquire); }
     /// Frames the ring holds. Any thread.
     std::uint64_t capacityFrames() const noexcept { return _capacity; }
 
@@ -86,6 +88,7 @@ private:
     alignas(64) std::atomic<std::uint64_t> _written{0};
     std::atomic<std::uint64_t> _lost{0};
     std::atomic<std::uint64_t> _fileFrames{0};
+    std::atomic<std::uint64_t> _syncedFrames{0};
     alignas(64) std::atomic<std::uint64_t> _read{0};
     std::mutex _stopLock;
     std::condition_variable _stopSignal;

@@ -442,5 +442,6 @@ const std::string& AudioFileWriter::path() const noexcept { return _impl->path; 
 std::uint32_t AudioFileWriter::channelCount() const noexcept { return _impl->channels; }
 double AudioFileWriter::sampleRate() const noexcept { return _impl->sampleRate; }
 std::uint64_t AudioFileWriter::framesWritten() const noexcept { return _impl->written; }
+std::uint64_t AudioFileWriter::framesAtLastSync() const noexcept { return _impl->framesAtLastSync; }
 
 }  // namespace platform

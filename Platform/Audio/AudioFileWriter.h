@@ -53,6 +53,8 @@ public:
     double sampleRate() const noexcept;
     /// Frames handed to `write` so far.
     std::uint64_t framesWritten() const noexcept;
+    /// Frames handed to `write` when the file was last synced (0 before the first sync).
+    std::uint64_t framesAtLastSync() const noexcept;
 
 private:
     struct Impl;

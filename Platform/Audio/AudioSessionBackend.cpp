@@ -61,9 +61,15 @@ std::unique_ptr<AudioOutputDevice> AudioSessionBackend::openNamedDevice(const Au
     if (device == "null")
         return std::make_unique<NullAudioDevice>(NullDevicePacing::realTime, request.sampleRate,
                                                  channels ? channels : 2, request.framesPerBuffer);
-    if (startsWith(device, "file:") && device.size() > 5)
-        return std::make_unique<FileAudioDevice>(device.substr(5), FileDevicePacing::realTime, 0, request.sampleRate, channels ? channels : 2,
+    if (startsWith(device, "file:") && device.size() > 5) {
+        const std::string path = device.substr(5);
+        if (const std::optional<std::string> why = FileAudioDevice::whyUnwritable(path)) {
+            log("Error: cannot write the audio output file %@: %@", path, *why);
+            return nullptr;
+        }
+        return std::make_unique<FileAudioDevice>(path, FileDevicePacing::realTime, 0, request.sampleRate, channels ? channels : 2,
                                                  request.framesPerBuffer);
+    }
     if (device == "portaudio" || startsWith(device, "portaudio:")) {
         auto opened = PortAudioDevice::open(device.size() > 10 ? device.substr(10) : std::string(), channels, request);
         if (opened) return std::move(opened.value());

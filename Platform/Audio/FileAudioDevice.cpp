@@ -100,6 +100,16 @@ FileAudioDevice::FileAudioDevice(std::string path, FileDevicePacing pacing, std:
 
 FileAudioDevice::~FileAudioDevice() { stop(); }
 
+std::optional<std::string> FileAudioDevice::whyUnwritable(const std::string& path)
+{
+    std::string temporaryPath;
+    const int descriptor = openTemporaryBeside(path, temporaryPath);
+    if (descriptor < 0) return std::string(std::strerror(errno));
+    ::close(descriptor);
+    ::unlink(temporaryPath.c_str());
+    return std::nullopt;
+}
+
 Status FileAudioDevice::start(RenderFunction render, void* context)
 {
     if (isRunning()) return audioStatus(AudioError::cannotDoWhileInitialized);
@@ -113,7 +123,7 @@ Status FileAudioDevice::start(RenderFunction render, void* context)
             ::close(descriptor);
             ::unlink(file->temporaryPath.c_str());
         }
-        log("Error: cannot write audio output file %@ (errno=%d)", _path, code);
+        log("Error: cannot write the audio output file %@: %s", _path, std::strerror(code));
         return audioStatus(AudioError::deviceUnavailable);
     }
     const auto header = wavHeader(_channels, _sampleRate, 0);

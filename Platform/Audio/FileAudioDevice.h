@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,10 @@ public:
                              std::uint64_t frameLimit = 0, double sampleRate = 44100.0, std::uint32_t channels = 4,
                              std::uint32_t framesPerBuffer = 512);
     ~FileAudioDevice() override;
+
+    /// Why no file can be made at `path` (the system's words: "No such file or directory"),
+    /// none when one can; tries it with a hidden file it removes again.
+    static std::optional<std::string> whyUnwritable(const std::string& path);
 
     std::string name() const override { return "file:" + _path; }
     double sampleRate() const override { return _sampleRate; }

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Thread.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <pa_linux_alsa.h>
 #include <portaudio.h>
 
@@ -30,18 +31,32 @@ std::string fullName(const PaDeviceInfo& info)
     return std::string(host ? host->name : "?") + ": " + (info.name ? info.name : "?");
 }
 
-// ALSA's own diagnostics would go straight to stderr while PortAudio probes the cards; the
-// outcome is reported through our log instead.
+// ALSA's and JACK's own diagnostics would go straight to stderr while PortAudio probes the
+// cards and a JACK server that may not run; the outcome is reported through our log instead.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void quietJack(const char*) {}
+
+// JACK comes with PortAudio's library when PortAudio was built with it, and is looked up
+// there, so quib itself does not link it.
+void silenceProbing()
+{
+    snd_lib_error_set_handler(&quietAlsa);
+    using JackPrinter = void (*)(const char*);
+    using JackPrinterSetter = void (*)(JackPrinter);
+    for (const char* setter : {"jack_set_error_function", "jack_set_info_function"})
+        if (void* found = ::dlsym(RTLD_DEFAULT, setter)) reinterpret_cast<JackPrinterSetter>(found)(&quietJack);
+}
 
 // Keeps PortAudio initialised for as long as it lives.
 struct Session {
-    bool ok = (snd_lib_error_set_handler(&quietAlsa), Pa_Initialize() == paNoError);
+    bool ok = (silenceProbing(), Pa_Initialize() == paNoError);
     ~Session()
     {
         if (ok) Pa_Terminate();
     }
 };
+
+std::string channelsText(int channels) { return format("%d channel%s", channels, channels == 1 ? "" : "s"); }
 
 std::int64_t nowTicks() noexcept { return SteadyClock::now().time_since_epoch().count(); }
 
@@ -155,7 +170,8 @@ Result<std::unique_ptr<PortAudioDevice>> PortAudioDevice::open(const std::string
     const PaDeviceInfo* info = index == paNoDevice ? nullptr : Pa_GetDeviceInfo(index);
     if (!info || info->maxOutputChannels <= 0)
         return Error("portaudio", 2,
-                     deviceName.empty() ? "no default output device" : "no output device named \"" + deviceName + "\"");
+                     deviceName.empty() ? "no default output device"
+                                        : "no output device named \"" + deviceName + "\"; " + outputDevicesInOneLine());
     impl->name = fullName(*info);
     const std::uint32_t usable = usableChannels(info->maxOutputChannels);
     impl->channels = channels == 0 ? usable : std::min(channels, usable);
@@ -192,15 +208,35 @@ Result<std::unique_ptr<PortAudioDevice>> PortAudioDevice::openAlsa(const std::st
     return std::unique_ptr<PortAudioDevice>(new PortAudioDevice(std::move(impl)));
 }
 
-std::vector<std::string> PortAudioDevice::outputDeviceNames()
+std::vector<PortAudioDevice::OutputDeviceInfo> PortAudioDevice::outputDevices()
 {
     Session session;
-    std::vector<std::string> names;
-    if (!session.ok) return names;
+    std::vector<OutputDeviceInfo> devices;
+    if (!session.ok) return devices;
     for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i)
         if (const PaDeviceInfo* info = Pa_GetDeviceInfo(i); info && info->maxOutputChannels > 0)
-            names.push_back(fullName(*info));
-    return names;
+            devices.push_back({fullName(*info), info->maxOutputChannels});
+    return devices;
+}
+
+std::string PortAudioDevice::outputDeviceList()
+{
+    const std::vector<OutputDeviceInfo> devices = outputDevices();
+    if (devices.empty()) return "  (PortAudio sees no output device)";
+    std::string list;
+    for (const OutputDeviceInfo& device : devices)
+        list += format("%s  %@ (%@)", list.empty() ? "" : "\n", device.name, channelsText(device.channels));
+    return list;
+}
+
+std::string PortAudioDevice::outputDevicesInOneLine()
+{
+    const std::vector<OutputDeviceInfo> devices = outputDevices();
+    if (devices.empty()) return "PortAudio sees no output device";
+    std::string list = "the output devices are: ";
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        list += format("%s\"%@\" (%@)", i == 0 ? "" : ", ", devices[i].name, channelsText(devices[i].channels));
+    return list;
 }
 
 PortAudioDevice::PortAudioDevice(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}

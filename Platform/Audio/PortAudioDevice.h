@@ -29,8 +29,20 @@ public:
     /// host API.
     static Result<std::unique_ptr<PortAudioDevice>> openAlsa(const std::string& pcm, std::uint32_t channels,
                                                              const AudioDeviceRequest& request);
-    /// The names of the output devices PortAudio can see ("host API: device").
-    static std::vector<std::string> outputDeviceNames();
+    /// An output device PortAudio can see: its name ("host API: device") and the channels it
+    /// claims.
+    struct OutputDeviceInfo {
+        std::string name;
+        int channels = 0;
+    };
+    /// The output devices PortAudio can see, in its order.
+    static std::vector<OutputDeviceInfo> outputDevices();
+    /// The devices as lines of a list: "  ALSA: default (2 channels)", one a line, or a line
+    /// saying there is none; no newline after the last.
+    static std::string outputDeviceList();
+    /// The devices in one line, for a message: "the output devices are: "ALSA: default" (2
+    /// channels), …", or that there is none.
+    static std::string outputDevicesInOneLine();
     /// The channels a device claiming `claimed` is opened with: mixing plug-ins count as two.
     static std::uint32_t usableChannels(int claimed) noexcept;
     ~PortAudioDevice() override;

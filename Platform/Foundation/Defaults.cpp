@@ -21,7 +21,7 @@ constexpr std::uint64_t kMaximumFileBytes = 8u << 20;
 /// Why `value` cannot be stored in the settings file, or empty when it can.
 std::string unwritableReason(const Value& value)
 {
-    const Result<Data> written = PropertyList::write(value, PropertyList::Format::binary);
+    const Result<Data> written = PropertyList::write(value, PropertyList::Format::xml);
     return written ? std::string() : written.error().description();
 }
 
@@ -181,7 +181,7 @@ Result<std::vector<FileContents>> Defaults::contents() const
         std::lock_guard guard(_lock);
         snapshot = _stored;
     }
-    Result<Data> bytes = PropertyList::write(Value(std::move(snapshot)), PropertyList::Format::binary);
+    Result<Data> bytes = PropertyList::write(Value(std::move(snapshot)), PropertyList::Format::xml);
     if (!bytes) return bytes.error();
     return std::vector<FileContents>{{_path, std::move(*bytes)}};
 }

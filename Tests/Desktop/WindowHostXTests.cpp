@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +59,18 @@ protected:
         ASSERT_TRUE(turnUntil([&] { return host.isExposed() && host.isActive() && host.framesPresented() > 0; }));
     }
 };
+
+TEST_F(RealWindowTest, TheWindowCarriesTheProgramsIconForTheDesktop)
+{
+    auto window = make<platform::Window>(Rect{0, 0, 120, 80});
+    platform::WindowHost host(window);
+    showAndActivate(host);
+    const std::vector<platform::Size> sizes = client->iconSizesOf(host.nativeId());
+    ASSERT_FALSE(sizes.empty()) << "the window has no icon";
+    for (const platform::Size& size : sizes) EXPECT_EQ(size.width, size.height);
+    // The icon the skin generator drew for the icon theme, in its sizes.
+    EXPECT_NE(std::find_if(sizes.begin(), sizes.end(), [](const platform::Size& size) { return size.width >= 64; }), sizes.end());
+}
 
 TEST_F(RealWindowTest, PressesAndDragsReachTheControlsAndTheScreenShowsThem)
 {

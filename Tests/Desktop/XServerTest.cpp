@@ -30,6 +30,30 @@ platform::Point XClient::originOf(std::uintptr_t window) const
     return reply ? platform::Point{static_cast<double>(reply->dst_x), static_cast<double>(reply->dst_y)} : platform::Point{-1, -1};
 }
 
+std::vector<platform::Size> XClient::iconSizesOf(std::uintptr_t window) const
+{
+    static constexpr char kName[] = "_NET_WM_ICON";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(_connection, xcb_intern_atom(_connection, 1, sizeof kName - 1, kName), nullptr), &std::free);
+    std::vector<platform::Size> sizes;
+    if (!atom || atom->atom == XCB_ATOM_NONE) return sizes;
+    const auto cookie = xcb_get_property(_connection, 0, static_cast<xcb_window_t>(window), atom->atom, XCB_ATOM_CARDINAL, 0,
+                                         std::uint32_t(1) << 24);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(_connection, cookie, nullptr),
+                                                                        &std::free);
+    if (!reply || reply->format != 32) return sizes;
+    // One icon after the other: its width, its height, then its pixels.
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    const std::size_t count = std::size_t(xcb_get_property_value_length(reply.get())) / 4;
+    for (std::size_t at = 0; at + 2 <= count;) {
+        const std::uint64_t width = values[at], height = values[at + 1];
+        if (width == 0 || height == 0 || at + 2 + width * height > count) break;
+        sizes.push_back({double(width), double(height)});
+        at += 2 + std::size_t(width * height);
+    }
+    return sizes;
+}
+
 void XClient::movePointer(platform::Point screen)
 {
     xcb_test_fake_input(_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, _root, static_cast<std::int16_t>(screen.x),

@@ -5,6 +5,7 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Point.h"
 #include "Platform/UI/Rect.h"
+#include "Platform/UI/Size.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -35,6 +37,8 @@ public:
 
     /// Where a window's top-left corner lies on the screen.
     platform::Point originOf(std::uintptr_t window) const;
+    /// The sizes of the icons a window carries for the desktop (_NET_WM_ICON), in pixels.
+    std::vector<platform::Size> iconSizesOf(std::uintptr_t window) const;
     void movePointer(platform::Point screen);
     /// Moves the pointer to `screen`, then presses or lifts the left button there.
     void pressButton(platform::Point screen) { leftButton(4, screen); }

@@ -1,7 +1,8 @@
 // Records a tone in real time into one file of each recording type, so that a test can kill
 // it with SIGKILL mid-recording and check what the files keep. Argument: the folder. Reports
 // on stdout, one line each: "seconds <n>" after every second of audio handed to the writers,
-// "written <n>" once every file has taken n seconds (the files sync by what they took).
+// "written <n>" once every file has taken n seconds, "synced <n>" once every file's last sync
+// came after n seconds of audio.
 // Ends with status 1 when a file cannot be made; runs for at most a minute.
 #include "Platform/Audio/AsyncAudioFileWriter.h"
 #include "Platform/Foundation/Log.h"
@@ -54,10 +55,16 @@ int main(int argc, char** argv)
     std::vector<float> block(kBlock);
     const float* channels[2] = {block.data(), block.data()};
     std::uint64_t secondsWritten = 0;
+    std::uint64_t secondsSynced = 0;
     const auto reportWritten = [&] {
         std::uint64_t least = UINT64_MAX;
-        for (const auto& writer : writers) least = std::min(least, writer->framesWritten());
+        std::uint64_t leastSynced = UINT64_MAX;
+        for (const auto& writer : writers) {
+            least = std::min(least, writer->framesWritten());
+            leastSynced = std::min(leastSynced, writer->framesSynced());
+        }
         while (secondsWritten < least / std::uint64_t(kRate)) report("written " + std::to_string(++secondsWritten));
+        while (secondsSynced < leastSynced / std::uint64_t(kRate)) report("synced " + std::to_string(++secondsSynced));
     };
     const auto start = std::chrono::steady_clock::now();
     for (std::uint64_t frame = 0; frame < std::uint64_t(kMostSeconds * kRate); frame += kBlock) {

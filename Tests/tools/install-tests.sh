@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and starts the installed program as a user would:
 # it finds its libraries and its bundle inside the prefix alone, also once the prefix has been
-# moved elsewhere, and the desktop finds its entry.
+# moved elsewhere, and the desktop finds its entry, valid, and the icon the entry names in the
+# hicolor theme; the manual page is the program's own help.
 # Usage: Tests/tools/install-tests.sh CMAKE BUILD_FOLDER
 set -eu
 
@@ -33,6 +34,28 @@ for file in bin/quib share/applications/com.corvandine.quib.desktop share/quib/R
     [ -f "$work/prefix/$file" ] || fail "not installed: $file"
 done
 starts "$work/prefix"
+
+entry="$work/prefix/share/applications/com.corvandine.quib.desktop"
+if command -v desktop-file-validate > /dev/null; then
+    desktop-file-validate "$entry" > "$work/validate" 2>&1 || fail "the desktop entry is not valid: $(cat "$work/validate")"
+else
+    fail "desktop-file-validate is missing (desktop-file-utils, in scripts/packages)"
+fi
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[ -n "$icon" ] || fail "the desktop entry names no icon"
+for size in 32x32 48x48 64x64 128x128 256x256; do
+    [ -s "$work/prefix/share/icons/hicolor/$size/apps/$icon.png" ] || fail "no $size icon $icon in the hicolor theme"
+done
+
+page="$work/prefix/share/man/man1/quib.1"
+if [ -f "$page" ]; then
+    grep -q '^\.TH QUIB 1' "$page" || fail "the manual page has no title"
+    for option in 'help' 'list\\-audio\\-devices' 'quick\\-action' 'QUIB_HOME' 'QUIB_AUDIO_OUTPUT'; do
+        grep -q "$option" "$page" || fail "the manual page does not name $option"
+    done
+else
+    fail "not installed: share/man/man1/quib.1"
+fi
 mv "$work/prefix" "$work/moved"
 starts "$work/moved"
 if ldd "$work/moved/bin/quib" | grep -F "$build" > "$work/ldd"; then fail "uses the build tree: $(cat "$work/ldd")"; fi

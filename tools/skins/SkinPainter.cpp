@@ -118,9 +118,21 @@ platform::Ref<platform::Image> SkinPainter::draw(const std::string& file, double
     std::string name = file;
     const std::uint64_t state = splitState(name);
     const Size size = sizeFor(name);
-    auto context = GraphicsContext::makeBitmap(size.width * scale, size.height * scale);
+    return drawSized(name, state, size, scale, {size.width * scale, size.height * scale});
+}
+
+platform::Ref<platform::Image> SkinPainter::drawApplicationIcon(int pixels) const
+{
+    const Size size = sizeFor("icon");
+    return drawSized("icon", 0, size, pixels / size.width, {double(pixels), double(pixels)});
+}
+
+platform::Ref<platform::Image> SkinPainter::drawSized(std::string_view name, std::uint64_t state, Size size, double scale,
+                                                      Size pixels) const
+{
+    auto context = GraphicsContext::makeBitmap(pixels.width, pixels.height);
     if (!context) return nullptr;
-    context->translate(0, size.height * scale);
+    context->translate(0, pixels.height);
     context->scale(scale, -scale);   // points, y downwards
     paint(*context, name, state, size);
     return context->makeImage(scale);

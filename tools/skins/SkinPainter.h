@@ -30,12 +30,17 @@ public:
 
     /// The picture of `file` ("button-play-active.png") at `scale` pixels a point.
     platform::Ref<platform::Image> draw(const std::string& file, double scale) const;
+    /// The skin's icon as the program's icon in the desktop's icon themes: `pixels` wide and high.
+    platform::Ref<platform::Image> drawApplicationIcon(int pixels) const;
 
 private:
     /// The state a file name marks (0, 1 pressed, 2 disabled, 4 active, 5 active and pressed)
     /// and the name without the mark, the tall-phone mark and the extension.
     static std::uint64_t splitState(std::string& name);
     static platform::Size sizeFor(std::string_view name);
+    /// `name` in `state`, `size` points drawn `scale` pixels a point onto `pixels`.
+    platform::Ref<platform::Image> drawSized(std::string_view name, std::uint64_t state, platform::Size size, double scale,
+                                             platform::Size pixels) const;
     void paint(platform::GraphicsContext& context, std::string_view name, std::uint64_t state, platform::Size size) const;
     void paintButton(platform::GraphicsContext& context, std::string_view name, std::uint64_t state, const platform::Rect& box) const;
     void paintSymbol(platform::GraphicsContext& context, std::string_view name, const platform::Rect& box,

@@ -147,6 +147,18 @@ int main(int argc, char** argv)
         if (!writeImage(controls, resources, file)) return 1;
     for (const std::string& file : DeckViewPainter::files())
         if (!writePictures(resources, file, &DeckViewPainter::draw)) return 1;
+    // The program's icon in the desktop's icon theme layout, named as the desktop entry is:
+    // installed into the hicolor theme, and the window's own icon from the bundle.
+    for (const int pixels : {32, 48, 64, 128, 256}) {
+        const std::string size = std::to_string(pixels) + "x" + std::to_string(pixels);
+        const std::string folder = platform::paths::join(resources, "icons/hicolor/" + size + "/apps");
+        const platform::Ref<platform::Image> icon = controls.drawApplicationIcon(pixels);
+        if (!platform::FileManager::createFolder(folder).ok() || !icon ||
+            !writeFile(icon->pngData(), platform::paths::join(folder, "com.corvandine.quib.png"))) {
+            std::fprintf(stderr, "quib-make-skins: cannot write the %s icon\n", size.c_str());
+            return 1;
+        }
+    }
     if (!writeFile(platform::Data("done\n", 5), argv[2])) return 1;
     return 0;
 }

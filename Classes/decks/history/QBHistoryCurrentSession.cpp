@@ -10,11 +10,24 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PropertyList.h"
 
+#include <array>
+#include <string_view>
+
 namespace {
 
 using platform::Ref;
 
 const std::array<std::string, 3> kOwnKeys{"startDate", "endDate", "tracks"};
+
+// The spaces a date format may hold (ICU puts a narrow one before "PM") as plain ones: a file's
+// name is typed, searched for and read in a terminal, where they look alike and differ.
+std::string withPlainSpaces(std::string text)
+{
+    for (const std::string_view space : {"\u202F", "\u00A0", "\u2009"})
+        for (std::size_t at = text.find(space); at != std::string::npos; at = text.find(space, at + 1))
+            text.replace(at, space.size(), " ");
+    return text;
+}
 
 }  // namespace
 
@@ -44,7 +57,7 @@ std::string QBHistoryCurrentSession::defaultFileName() const
 {
     const platform::DateFormatter formatter(platform::DateFormatter::Style::medium, platform::DateFormatter::Style::shortStyle);
     const std::string format = platform::LocalizedStrings::main().localizedString("DJ Set - %@");
-    return safeFileName(platform::format(format, formatter.stringFromDate(m_startDate)));
+    return safeFileName(withPlainSpaces(platform::format(format, formatter.stringFromDate(m_startDate))));
 }
 
 void QBHistoryCurrentSession::addTrack(const QBTrack& track, std::int32_t deckNumber)

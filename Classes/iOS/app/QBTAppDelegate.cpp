@@ -52,6 +52,7 @@
 #include "Platform/UI/ViewController.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -318,15 +319,40 @@ void QBTAppDelegate::applicationDidEnterBackground()
 }
 
 bool QBTAppDelegate::applicationOpenURL(const platform::URL& url, const std::string& sourceApplication,
-                                        const platform::Value& annotation)
+                                        const platform::Value&)
 {
     if (url.isFileURL()) {
-        platform::log("Open '%@' from %@ (annotation: %@)", url.lastPathComponent(), sourceApplication, annotation);
-        openFileURLOnTurntable(url, m_model.inactiveTurntable());
+        openFileOnAFreeDeck(url, sourceApplication);
         return true;
     }
     if (url.scheme().starts_with("ha")) return platform::CrashReportClient::shared().handleOpenURL(url, sourceApplication);
     return url.path().empty();
+}
+
+// A file opened from outside goes to the deck that is not playing; when that deck is taking a
+// file already (its record flies in, its song opens), to the other one, so that files opened
+// together, two on the command line, take a deck each. Before the audio is set up no deck takes
+// a file, and the file waits for it.
+void QBTAppDelegate::openFileOnAFreeDeck(const platform::URL& url, const std::string& sourceApplication)
+{
+    platform::Ref<Turntable> deck = m_model.inactiveTurntable();
+    if (!QBSongLoaderCommands::applicationLoader().lock() || !deck) {
+        platform::log("Cannot open '%@': no song loader", url.lastPathComponent());
+        return;
+    }
+    if (!m_model.audioSetupInitialized()) {
+        platform::mainQueue().after(std::chrono::milliseconds(100),
+                                    [self = platform::Weak<QBTAppDelegate>(this), url, sourceApplication] {
+                                        if (const auto delegate = self.lock()) delegate->openFileOnAFreeDeck(url, sourceApplication);
+                                    });
+        return;
+    }
+    const auto takingAFile = [](const Turntable& turntable) { return turntable.loading() || turntable.loadingAnimating(); };
+    if (takingAFile(*deck))
+        if (const auto other = m_model.turntableNumber(deck->turntableNumber() == 1 ? 2 : 1); other && !takingAFile(*other))
+            deck = other;
+    platform::log("Open '%@' from %@ on deck %d", url.lastPathComponent(), sourceApplication, deck->turntableNumber());
+    openFileURLOnTurntable(url, deck);
 }
 
 void QBTAppDelegate::openFileURLOnTurntable(const platform::URL& url, const platform::Ref<Turntable>& deck)

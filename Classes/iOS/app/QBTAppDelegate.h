@@ -174,6 +174,8 @@ public:
     static void removeInboxEntriesExcept(const std::string& inbox, const std::set<std::string>& kept);
 
 private:
+    /// Loads a file opened from outside on a deck of its own (see the source).
+    void openFileOnAFreeDeck(const platform::URL& url, const std::string& sourceApplication);
     void showPrecueingHintIfNeeded();
     bool anyDeckPlays() const;
 

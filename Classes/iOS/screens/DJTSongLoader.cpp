@@ -40,6 +40,16 @@ std::string localized(std::string_view key)
     return platform::LocalizedStrings::main().localizedString(key);
 }
 
+// The name of the file a media object stands for (a file's address, a path, a bundled sound's
+// entry), or empty.
+std::string fileNameOfMediaObject(const platform::Value& mediaObject)
+{
+    if (mediaObject.kind() == platform::ValueKind::url) return mediaObject.asURL().lastPathComponent();
+    if (mediaObject.isString()) return platform::paths::lastComponent(mediaObject.asString());
+    if (mediaObject.isDictionary()) return platform::paths::lastComponent(mediaObject["filename"].toString());
+    return {};
+}
+
 // A new random identifier in the usual 8-4-4-4-12 form, for names nobody else picks.
 std::string newUUIDString()
 {
@@ -132,7 +142,7 @@ bool DJTSongLoader::loadMediaObjectOfTypeOnTurntableShowingErrors(const platform
     }
     if (!showingErrors) return loadTrackOnTurntableShowingErrors(track, turntable, false);
     if (!track || !track->isAvailable()) {
-        showTrackNotAvailableAlertForTrack(track.get());
+        showTrackNotAvailableAlertForTrack(track.get(), fileNameOfMediaObject(mediaObject));
         return false;
     }
     if (const std::optional<std::string> message = loadingErrorMessageForTrack(track.get())) {
@@ -248,10 +258,13 @@ void DJTSongLoader::showLoadingFailedAlertForTrackWithError(const QBTrack* track
                                                   std::vector<std::string>{localized("OK")}));
 }
 
-void DJTSongLoader::showTrackNotAvailableAlertForTrack(const QBTrack* track)
+void DJTSongLoader::showTrackNotAvailableAlertForTrack(const QBTrack* track, const std::string& fileName)
 {
     std::string title = localized("loadingTrackNotAvailableTitle");
-    std::string message = localized(isStreamingTrack(track) ? "spotifyTrackUnavailable" : "loadingTrackFailedNotAvailable");
+    const std::string name = !fileName.empty() ? fileName : track ? track->name() : std::string();
+    std::string message = isStreamingTrack(track) ? localized("spotifyTrackUnavailable")
+                          : name.empty()          ? localized("loadingTrackFailedNotAvailableUnnamed")
+                                                  : platform::format(localized("loadingTrackFailedNotAvailable"), name);
     std::string link;
     // A music-library item that cannot play is kept in the cloud or protected against
     // copying: the help page of either says what to do.

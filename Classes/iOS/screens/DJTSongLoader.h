@@ -57,9 +57,10 @@ public:
     /// Why the track must not be loaded now, or none.
     std::optional<std::string> loadingErrorMessageForTrack(const QBTrack* track) const;
     void showLoadingFailedAlertForTrackWithError(const QBTrack* track, const std::optional<platform::Error>& error);
-    /// Says that the track cannot play; for a music-library item it adds "Learn more", which
-    /// opens the help page about items kept in the cloud or protected against copying.
-    void showTrackNotAvailableAlertForTrack(const QBTrack* track);
+    /// Says that the track cannot play, naming its file (`fileName`, else the track's name); for
+    /// a music-library item it adds "Learn more", which opens the help page about items kept in
+    /// the cloud or protected against copying.
+    void showTrackNotAvailableAlertForTrack(const QBTrack* track, const std::string& fileName = {});
     /// Takes the alert shown now off screen as its first other button would, without acting
     /// on it; false when none is shown.
     bool dismissCurrentAlertAnimated(bool animated);

@@ -144,7 +144,7 @@ TEST_F(TurntableDisplayTest, FailedLoadShowsTheFailureInTheTexts)
     const platform::Ref<Song> song = load({{"Name", Value("Song")}}, 100.0f);
     song->setLoadingError(true);
     EXPECT_EQ(display.title(), "Song");
-    EXPECT_EQ(display.artist(), "loadingTrackFailedTitle");
+    EXPECT_EQ(display.artist(), "Cannot Load Track");
 }
 
 }  // namespace

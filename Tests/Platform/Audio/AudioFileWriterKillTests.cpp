@@ -57,9 +57,9 @@ TEST(AudioFileWriterKill, AKilledRecorderLeavesEveryTypeReadableUpToItsLastSync)
     ASSERT_EQ(::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
-    // Every file has taken six seconds, so each has synced past three (a loaded machine's
-    // writers may lag the audio handed over by seconds).
-    const bool reached = waitForLine(out[0], "written 6");
+    // Every file has synced after four seconds of audio: what it keeps reaches that sync but for
+    // the audio its encoder and its last fragment still held (under a second).
+    const bool reached = waitForLine(out[0], "synced 4");
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     ::close(out[0]);

@@ -1,5 +1,6 @@
 #include "Platform/Audio/AudioOutputDeviceFactory.h"
 
+#include "Platform/Audio/PortAudioDevice.h"
 #include "Platform/Foundation/Log.h"
 
 #include <gtest/gtest.h>
@@ -28,5 +29,20 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioOutputDeviceFactoryTest,
                       FactoryCase{"file:/tmp/quib-out.wav", "file:/tmp/quib-out.wav", 0},
                       FactoryCase{"portaudio:no such card anywhere", "null", 1},
                       FactoryCase{"speakers", "null", 1}));
+
+TEST(AudioOutputDeviceFactoryListTest, ADeviceNameNoDeviceHasListsTheDevicesThereAre)
+{
+    const platform::LogCapture capture(platform::LogCapture::Threads::callingOnly);
+    const auto device = platform::AudioOutputDeviceFactory::make("portaudio:no such card anywhere");
+    ASSERT_NE(device, nullptr);
+    const std::vector<std::string> lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& said = lines.front();
+    EXPECT_NE(said.find("no output device named \"no such card anywhere\"; " + platform::PortAudioDevice::outputDevicesInOneLine()),
+              std::string::npos)
+        << said;
+    for (const auto& device : platform::PortAudioDevice::outputDevices())
+        EXPECT_NE(said.find("\"" + device.name + "\" ("), std::string::npos) << device.name << " in " << said;
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/MutableDictionary.h"
 #include "Platform/Foundation/Observation.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,33 @@ TEST_F(DefaultsTest, ValuesSurviveARestartThroughARealPreferencesFile)
     auto reopened = make<Defaults>(settingsPath());
     EXPECT_DOUBLE_EQ(reopened->doubleForKey("DJCrossfaderCurve"), 0.75);
     EXPECT_EQ(reopened->dictionaryForKey("DJFXSlot1").at("slot"), Value("BCDelay"));
+}
+
+TEST_F(DefaultsTest, TheFileIsAnXmlPropertyListAUserCanReadAndABinaryOneIsReadToo)
+{
+    {
+        auto defaults = make<Defaults>(settingsPath());
+        defaults->setDoubleForKey(0.75, "DJCrossfaderCurve");
+        ASSERT_TRUE(defaults->synchronize());
+    }
+    const std::string written = contentsOf(settingsPath());
+    EXPECT_EQ(written.rfind("<?xml", 0), 0u) << written;
+    EXPECT_NE(written.find("<key>DJCrossfaderCurve</key>"), std::string::npos) << written;
+
+    // A file an earlier quib wrote in the binary form.
+    const Result<Data> binary = PropertyList::write(Value(ValueDictionary{{"DJVolume", Value(7)}}), PropertyList::Format::binary);
+    ASSERT_TRUE(binary);
+    ASSERT_TRUE(FileManager::writeAtomically(*binary, settingsPath()));
+    {
+        auto defaults = make<Defaults>(settingsPath());
+        EXPECT_EQ(defaults->integerForKey("DJVolume"), 7);
+        defaults->setIntegerForKey(8, "DJRecordingFileType");
+        ASSERT_TRUE(defaults->synchronize());
+    }
+    EXPECT_EQ(contentsOf(settingsPath()).rfind("<?xml", 0), 0u);
+    const auto reopened = make<Defaults>(settingsPath());
+    EXPECT_EQ(reopened->integerForKey("DJVolume"), 7);
+    EXPECT_EQ(reopened->integerForKey("DJRecordingFileType"), 8);
 }
 
 TEST_F(DefaultsTest, ChangesAreWrittenWithoutAnExplicitSynchronize)

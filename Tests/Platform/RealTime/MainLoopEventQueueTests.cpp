@@ -107,11 +107,16 @@ TEST(MainLoopEventQueueTest, AHandlerThatDestroysTheQueueGetsNoFurtherEvents)
 TEST(MainLoopEventQueueTest, NoEventIsHandedOverAfterTheQueueIsGone)
 {
     int handled = 0;
+    int witnessed = 0;
+    platform::rt::MainLoopEventQueue<RenderEvent, 8> witness([&](const RenderEvent&) { ++witnessed; });
     {
         platform::rt::MainLoopEventQueue<RenderEvent, 8> queue([&](const RenderEvent&) { ++handled; });
         EXPECT_TRUE(queue.post({RenderEvent::Kind::reachedEnd, 1}));
     }
-    MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(20));
+    // A queue that lives on rings its doorbell too: once its event is handed over, the loop has
+    // looked at every doorbell, the gone queue's among them had it stayed.
+    EXPECT_TRUE(witness.post({RenderEvent::Kind::reachedEnd, 2}));
+    ASSERT_TRUE(MainLoopWaiter::runUntil([&] { return witnessed == 1; }));
     EXPECT_EQ(handled, 0);
 }
 

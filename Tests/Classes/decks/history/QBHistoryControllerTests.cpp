@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -137,6 +138,22 @@ TEST_F(QBHistoryControllerTest, SixIdleHoursStartANewSet)
     ASSERT_EQ(history->countOfSessions(), 2u);
     EXPECT_EQ(sessionAt(1).fileName(), first);
     EXPECT_EQ(names(sessionAt(1)), (std::vector<std::string>{"A"}));
+}
+
+TEST_F(QBHistoryControllerTest, ASetsFileNameHoldsPlainSpacesOnly)
+{
+    // A 12-hour clock, which writes "AM" or "PM" after a narrow space.
+    const char* language = std::getenv("LC_ALL");
+    const std::string before = language ? language : "";
+    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    play(1, "A");
+    history->saveCurrentSession();
+    const std::string name = history->currentSession()->fileName();
+    if (language) ::setenv("LC_ALL", before.c_str(), 1);
+    else ::unsetenv("LC_ALL");
+    for (const char* space : {"\u202F", "\u00A0", "\u2009"}) EXPECT_EQ(name.find(space), std::string::npos) << name;
+    EXPECT_TRUE(name.find(" AM") != std::string::npos || name.find(" PM") != std::string::npos) << name;
+    EXPECT_TRUE(platform::FileManager::exists(QBHistorySession::sessionPath(sets, name)));
 }
 
 TEST_F(QBHistoryControllerTest, SetsStartedInTheSameMinuteGetTheirOwnFiles)

@@ -172,7 +172,12 @@ TEST_F(QBTAppDelegateTest, OpensFileURLsOnTheInactiveDeckAndAnswersOtherURLs)
     QBSongLoaderCommands::applicationLoader() = loader.get();
     touch("tone.wav");
     const platform::URL tone = platform::URL::fileURL(documents + "/tone.wav");
+    // Before the audio is set up no deck takes the file: it waits for the audio.
+    model->setAudioSetupInitialized(false);
     EXPECT_TRUE(delegate->applicationOpenURL(tone, "command line", platform::Value()));
+    EXPECT_TRUE(loader->loads.empty());
+    model->setAudioSetupInitialized(true);
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return !loader->loads.empty(); }));
     ASSERT_EQ(loader->loads.size(), 1u);
     EXPECT_EQ(loader->loads[0].first, documents + "/tone.wav");
     EXPECT_EQ(loader->loads[0].second, model->inactiveTurntable()->turntableNumber());

@@ -155,7 +155,7 @@ TEST_F(DJTSongLoaderTest, WithTheLockOnAnAudibleDeckIsLoadedOnlyAfterYes)
         ASSERT_EQ(presenter->shown.size(), 1u);
         const Ref<platform::AlertView> question = presenter->shown.front();
         EXPECT_EQ(question->tag(), DJTSongLoader::kLockQuestionAlertTag);
-        EXPECT_EQ(question->title(), "lockActiveTableAlertTitleLeft");
+        EXPECT_EQ(question->title(), "The Left Deck Is Playing");
         EXPECT_EQ(loader().currentAlertView().get(), question.get());
         EXPECT_EQ(deckTrack().get(), playing.get());  // nothing loads before the answer
         question->clickButtonAtIndex(yes ? question->cancelButtonIndex() : question->firstOtherButtonIndex());
@@ -183,8 +183,8 @@ TEST_F(DJTSongLoaderTest, WhatCannotBePlayedGivesTheNotAvailableNotice)
     EXPECT_FALSE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(web, deck(), true));
     ASSERT_EQ(presenter->shown.size(), 1u);
     EXPECT_EQ(presenter->shown.front()->tag(), DJTSongLoader::kNotAvailableAlertTag);
-    EXPECT_EQ(presenter->shown.front()->title(), "loadingTrackNotAvailableTitle");
-    EXPECT_EQ(presenter->shown.front()->message(), "loadingTrackFailedNotAvailable");
+    EXPECT_EQ(presenter->shown.front()->title(), "Track Not Available");
+    EXPECT_EQ(presenter->shown.front()->message(), "“a.mp3” is not audio that quib can read: it is no sound file, or it is damaged.");
     EXPECT_EQ(presenter->shown.front()->cancelButtonIndex(), -1);  // no help page to point to
     EXPECT_FALSE(deckTrack());
     // Presenting the library first closes the alert, without acting on it.
@@ -210,8 +210,8 @@ TEST_F(DJTSongLoaderTest, AMusicLibraryItemThatCannotPlayGivesTheNoticeWithItsHe
     });
     const auto expectNoticeWithHelpPage = [&](platform::AlertView& alert) {
         EXPECT_EQ(alert.tag(), DJTSongLoader::kNotAvailableAlertTag);
-        EXPECT_EQ(alert.title(), "loadingTrackFailedTitle");
-        EXPECT_EQ(alert.message(), "loadingTrackFailedAssetNotAvailableMsg");
+        EXPECT_EQ(alert.title(), "Cannot Load Track");
+        EXPECT_EQ(alert.message(), "This song is protected against copying, and quib cannot play it.");
         EXPECT_EQ(alert.cancelButtonTitle(), "Learn more");
         EXPECT_EQ(alert.otherButtonTitles(), (std::vector<std::string>{"OK"}));
         const std::string link = alert.associatedValue("url").toString();
@@ -254,7 +254,18 @@ TEST_F(DJTSongLoaderTest, ABundledSoundLoadsFromTheBundleAndAMissingOneGivesTheN
     EXPECT_EQ(log.count("Error: Samples/1 Essentials/Gone.wav missing in bundle"), 1u);
     ASSERT_EQ(presenter->shown.size(), 1u);
     EXPECT_EQ(presenter->shown.front()->tag(), DJTSongLoader::kNotAvailableAlertTag);
-    EXPECT_EQ(presenter->shown.front()->message(), "loadingTrackFailedNotAvailable");
+    EXPECT_EQ(presenter->shown.front()->message(), "“Gone.wav” is not audio that quib can read: it is no sound file, or it is damaged.");
+    EXPECT_FALSE(deckTrack());
+}
+
+TEST_F(DJTSongLoaderTest, AFileThatIsNoAudioGivesANoticeNamingItInWords)
+{
+    const std::string path = files.folder().writeFile("notes.mp3", "These are my notes for tonight's set, not a song.\n");
+    EXPECT_FALSE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(Value(platform::URL::fileURL(path)), deck(), true));
+    ASSERT_EQ(presenter->shown.size(), 1u);
+    const platform::AlertView& alert = *presenter->shown.front();
+    EXPECT_EQ(alert.title(), "Track Not Available");
+    EXPECT_EQ(alert.message(), "“notes.mp3” is not audio that quib can read: it is no sound file, or it is damaged.");
     EXPECT_FALSE(deckTrack());
 }
 

@@ -6,6 +6,7 @@
 #include "Pellucor/model/KWCMediaGroupPresentationPlaceholder.h"
 #include "Pellucor/model/KWCMediaGroupPresentationSortOption.h"
 #include "Platform/Foundation/Observation.h"
+#include "Platform/Foundation/ObservationInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -82,15 +83,27 @@ TEST(KWCMediaGroupPresentationTest, LoadingObserversHearTheGroupsLoading)
 TEST(KWCMediaGroupPresentationTest, ALetGoPresentationStopsObservingItsGroup)
 {
     const auto group = makeGroup("g");
+    const auto observersOf = [&group](const Key& key) {
+        std::vector<std::shared_ptr<detail::ObservationEntry>> entries;
+        group->observationInfo().entriesFor(key, entries);
+        return entries.size();
+    };
+    const std::vector<Key> keys{KWCMediaGroup::kMediaObjects, KWCMediaGroup::kChildGroups, KWCMediaGroup::kLoading,
+                                KWCMediaGroup::kError};
+    std::vector<std::size_t> before;
+    for (const Key& key : keys) before.push_back(observersOf(key));
     Weak<KWCMediaGroupPresentation> gone;
     {
         const auto presentation = presentationOf(group);
         gone = Weak<KWCMediaGroupPresentation>(presentation);
+        for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(observersOf(keys[i]), before[i] + 1) << keys[i].name();
     }
     EXPECT_TRUE(gone.expired());
-    group->setMediaObjects(KWCMediaObjectArray{makeObject("a")});  // nobody left to call
+    for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(observersOf(keys[i]), before[i]) << keys[i].name();
+    // Changes after it went reach nobody (under the sanitizers, no freed presentation is called).
+    group->setMediaObjects(KWCMediaObjectArray{makeObject("a")});
     group->startTask("t");
-    SUCCEED();
+    EXPECT_TRUE(gone.expired());
 }
 
 TEST(KWCMediaGroupPresentationTest, TheChildGroupsPresentationShowsChildGroups)

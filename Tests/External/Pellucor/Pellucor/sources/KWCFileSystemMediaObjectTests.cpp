@@ -225,7 +225,10 @@ TEST_F(KWCFileSystemMediaObjectTest, AClipInTheBundleIsNamedFromTheBundleAndKeep
     const std::string inBundle = Bundle::main().resourcePath() + "/Demo Content/clip.mp4";
     const auto clip = make<KWTBundledContentMediaObject>(URL::fileURL(inBundle), nullptr);
     EXPECT_EQ(clip->identifier(), "bundle:/Demo%20Content/clip.mp4");
-    EXPECT_EQ(clip->identifier(), clip->identifier());
+    // A stored reference finds the clip again: another object of the same file has its name.
+    const auto again = make<KWTBundledContentMediaObject>(URL::fileURL(inBundle), nullptr);
+    EXPECT_EQ(again->identifier(), "bundle:/Demo%20Content/clip.mp4");
+    EXPECT_EQ(clip->identifier(), "bundle:/Demo%20Content/clip.mp4");   // kept, not made anew
     EXPECT_EQ(clip->smallImageKey(), "file-bundle:/Demo%20Content/clip.mp4-small");
     const std::string outside = files().audio.folder().pathOf("clip.mp4");
     EXPECT_EQ(make<KWTBundledContentMediaObject>(URL::fileURL(outside), nullptr)->identifier(), URL::fileURL(outside).absoluteString());
