@@ -11,7 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -76,8 +78,41 @@ void BM_LoadPreset(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(host->loadPreset(path->c_str()));
 }
 
+// One engine effect by its FX index, with a bundled preset where it has one, switched on in a
+// deck's effect container, the knob sweeping, over blocks of range(0) frames.
+void BM_EngineEffectByIndex(benchmark::State& state, std::int32_t fxIndex, const char* preset) {
+    const platform::StreamFormat format = platform::StreamFormat::render(2);
+    auto container = platform::make<QBFXContainer>(format, 4096);
+    container->setFilter(QBFilter::filterWithFormat(format, 4096));
+    container->setBpmValue(126.0f);
+    auto fx = platform::make<SBAbstractFX>();
+    const auto presetName = preset ? std::optional<std::string_view>(preset) : std::nullopt;
+    if (!fx->initWithFXTypeAndPresetName(fxIndex, presetName, format, 4096)) {
+        state.SkipWithError("the effect could not be built");
+        return;
+    }
+    fx->setBpmValue(126.0f);
+    fx->setEnabled(true);
+    container->installEffect(fx, QBFXContainer::kFx1);
+    const auto frames = static_cast<std::uint32_t>(state.range(0));
+    quibbench::StereoSineBlocks blocks(frames);
+    std::uint32_t actionFlags = 0, renderFlags = 0;
+    std::int64_t block = 0;
+    for (auto _ : state) {
+        fx->setParameterValue(sweptKnob(block++ * frames / kBlockFrames));
+        container->processBuffer(blocks.nextBlock(), frames, &actionFlags, platform::RenderTime{}, &renderFlags);
+        blocks.keep();
+    }
+    blocks.reportRealTimeFactor(state);
+}
+
 }  // namespace
 
+// The engine's effects one by one, at 512 and 128 frames a block.
+BENCHMARK_CAPTURE(BM_EngineEffectByIndex, Filter, 0, "LowPassX1")->Arg(512)->Arg(128);
+// Flanger
+BENCHMARK_CAPTURE(BM_EngineEffectByIndex, Flanger, 2, "Toleranz")->Arg(512)->Arg(128);
+// --
 BENCHMARK(BM_EngineEffectInContainer);
 BENCHMARK(BM_EngineHost);
 BENCHMARK(BM_LoadPreset);

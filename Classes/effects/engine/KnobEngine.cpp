@@ -1,6 +1,7 @@
 #include "Classes/effects/engine/KnobEngine.h"
 
 #include "Classes/effects/engine/SBChunk.h"
+#include "Classes/effects/engine/SBFlangerT.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
 #include "Classes/effects/engine/SBPreset.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
@@ -110,6 +111,9 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
 {
     switch (typeId) {
     case 24: return std::make_unique<SBMultiModeFilterVurozuz>(typeId, timing);
+    // The second half of the engine's effects.
+    case SBFlangerT::kTypeId: return std::make_unique<SBFlangerT>(timing);
+    // --
     default: return nullptr;  // no effect class, or one not built yet
     }
 }

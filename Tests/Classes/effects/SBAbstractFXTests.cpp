@@ -30,6 +30,18 @@ platform::Ref<SBAbstractFX> wrapperOf(std::string_view type, std::uint32_t maxFr
     return fx;
 }
 
+// The FX indexes whose engine effect is built: their preset classes build.
+bool isBuilt(std::int32_t fxIndex) {
+    switch (fxIndex) {
+    case 0:  // Filter
+    // Flanger
+    case 2:
+    // --
+        return true;
+    default: return false;
+    }
+}
+
 const SBQuibLib& hostOf(const SBAbstractFX& fx) { return *dynamic_cast<const SBQuibLib*>(fx.host()); }
 
 const SBMultiModeFilterVurozuz& filterOf(const SBAbstractFX& fx) {
@@ -64,7 +76,7 @@ TEST(SBPresetFXTest, TheFilterPresetsBuildWithTheirFilesAndTheOthersDoNot) {
     for (const SBPresetClass& c : SBPresetFX::presetClasses()) {
         const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
         const auto fx = QBAbstractFX::effectWithType(c.className, kFormat, 4096);
-        if (c.fxIndex == 0) {
+        if (isBuilt(c.fxIndex)) {
             ASSERT_TRUE(fx) << c.className;
             EXPECT_EQ(fx->className(), c.className);
             EXPECT_TRUE(log.lines().empty()) << c.className << ": " << (log.lines().empty() ? "" : log.lines()[0]);
