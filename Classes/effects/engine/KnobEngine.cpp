@@ -2,6 +2,7 @@
 
 #include "Classes/effects/engine/SBChunk.h"
 #include "Classes/effects/engine/SBFlangerT.h"
+#include "Classes/effects/engine/SBKnobixPhaser.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
 #include "Classes/effects/engine/SBPreset.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
@@ -113,6 +114,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case 24: return std::make_unique<SBMultiModeFilterVurozuz>(typeId, timing);
     // The second half of the engine's effects.
     case SBFlangerT::kTypeId: return std::make_unique<SBFlangerT>(timing);
+    case SBKnobixPhaser::kTypeId: return std::make_unique<SBKnobixPhaser>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }

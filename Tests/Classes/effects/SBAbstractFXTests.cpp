@@ -34,8 +34,9 @@ platform::Ref<SBAbstractFX> wrapperOf(std::string_view type, std::uint32_t maxFr
 bool isBuilt(std::int32_t fxIndex) {
     switch (fxIndex) {
     case 0:  // Filter
-    // Flanger
+    // Flanger, Phaser
     case 2:
+    case 10:
     // --
         return true;
     default: return false;
