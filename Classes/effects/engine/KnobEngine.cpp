@@ -5,6 +5,7 @@
 #include "Classes/effects/engine/SBKnobixPhaser.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
 #include "Classes/effects/engine/SBPreset.h"
+#include "Classes/effects/engine/SBReverseDelayV.h"
 #include "Classes/effects/engine/SBRinger.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
 #include "Classes/effects/engine/SBTrace.h"
@@ -117,6 +118,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBFlangerT::kTypeId: return std::make_unique<SBFlangerT>(timing);
     case SBKnobixPhaser::kTypeId: return std::make_unique<SBKnobixPhaser>(timing);
     case SBRinger::kTypeId: return std::make_unique<SBRinger>(timing);
+    case SBReverseDelayV::kTypeId: return std::make_unique<SBReverseDelayV>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }

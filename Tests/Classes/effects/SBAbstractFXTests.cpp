@@ -34,9 +34,10 @@ platform::Ref<SBAbstractFX> wrapperOf(std::string_view type, std::uint32_t maxFr
 bool isBuilt(std::int32_t fxIndex) {
     switch (fxIndex) {
     case 0:  // Filter
-    // Flanger, Phaser, Ringmodulator
+    // Flanger, Phaser, Reverse Delay, Ringmodulator
     case 2:
     case 10:
+    case 15:
     case 16:
     // --
         return true;
