@@ -4,6 +4,7 @@
 #include "Classes/effects/engine/SBFlangerT.h"
 #include "Classes/effects/engine/SBKnobixPhaser.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
+#include "Classes/effects/engine/SBPatternDelay.h"
 #include "Classes/effects/engine/SBPreset.h"
 #include "Classes/effects/engine/SBReverseDelayV.h"
 #include "Classes/effects/engine/SBRinger.h"
@@ -119,6 +120,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBKnobixPhaser::kTypeId: return std::make_unique<SBKnobixPhaser>(timing);
     case SBRinger::kTypeId: return std::make_unique<SBRinger>(timing);
     case SBReverseDelayV::kTypeId: return std::make_unique<SBReverseDelayV>(timing);
+    case SBPatternDelay::kTypeId: return std::make_unique<SBPatternDelay>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }

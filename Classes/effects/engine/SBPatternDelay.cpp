@@ -1,0 +1,259 @@
+#include "Classes/effects/engine/SBPatternDelay.h"
+
+#include "Classes/effects/engine/SBRateTable.h"
+#include "Classes/effects/engine/SBSystemInfo.h"
+#include "Classes/effects/engine/SBTempoSizing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kPatternRingBeats = 16.0;
+constexpr float kPatternWindowLength = 2048.0f;
+constexpr std::int32_t kPatternFreeMode = 2;
+constexpr float kPatternGlideMilliseconds = 200.0f;
+
+using PatternRow = SBPatternDelay::Pattern;
+constexpr std::array<PatternRow, SBPatternDelay::kPatternCount + 1> kPatternTable{{
+    {{{0, 1}, {0, 1}, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0.1f, 1}, {0.2f, 1}}},
+    {{{0, 0.66f}, {0.5f, 0.66f}, {0, 0.66f}, {0.5f, 0.66f}, {0, 0.66f}, {0.5f, 0.33f}, {0, 0.33f}, {0, 0.33f}}},
+    {{{0, 1}, {1, 1}, {2, 0.5f}, {3, 0.5f}, {4, 0.25f}, {5, 0.25f}, {6, 0.25f}, {7, 0.25f}}},
+    {{{0, 1}, {1, 1}, {2, 0.66f}, {3, 0.66f}, {4, 0.66f}, {5, 0.33f}, {6, 0.33f}, {7, 0.33f}}},
+    {{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}}},
+    {{{1, 1}, {0, 1}, {2, 1}, {4, 1}, {0, 1}, {1, 1}, {6, 1}, {0, 1}}},
+    {{{1, 1}, {1, 1}, {1, 0.5f}, {1, 0.5f}, {1, 0.25f}, {1, 0.25f}, {1, 0.5f}, {1, 0.5f}}},
+    {{{0, 0.25f}, {0.4f, 0.25f}, {0.6f, 0.25f}, {0, 0.25f}, {0.2f, 0.5f}, {0, 0.5f}, {-0.2f, 1}, {0, 1}}},
+    {{{4, 0.25f}, {3, 0.25f}, {2, 0.25f}, {1, 0.25f}, {0, 0.5f}, {0, 0.5f}, {4, 1}, {2, 1}}},
+    {{{4, 0.5f}, {4, 0.5f}, {2, 0.25f}, {1, 0.25f}, {0.5f, 0.25f}, {0, 0.25f}, {4, 1}, {2, 1}}},
+    {{{1, 1}, {2, 0.25f}, {3, 0.25f}, {4, 0.25f}, {5, 0.25f}, {0, 0.5f}, {4, 1}, {2, 1}}},
+    {{{-2, 1}, {-2, 0.1f}, {-2, 1}, {-2, 1}, {-2, 1}, {-2, 1}, {-2, 1}, {-2, 1}}},
+    {{{-2, 1}, {-2, 0.1f}, {-3, 1}, {-4, 1}, {-5, 1}, {-6, 1}, {-7, 1}, {-8, 1}}},
+    {{{-4, 0.25f}, {-3, 0.25f}, {-2, 0.25f}, {-1, 0.25f}, {0, 0.5f}, {0, 0.5f}, {-4, 1}, {-2, 1}}},
+    {{{4, 0.25f}, {8, 0.25f}, {2, 0.25f}, {1, 0.25f}, {3, 0.5f}, {5, 0.5f}, {4, 1}, {2, 1}}},
+    {{{0.1f, 1}, {-0.1f, 1}, {0.1f, 0.5f}, {-0.1f, 0.5f}, {0.1f, 0.5f}, {-0.1f, 0.5f}, {0.1f, 1}, {-0.1f, 1}}},
+    {{{0, 1}, {0, 1}, {0, 0.5f}, {0, 0.5f}, {0, 0.25f}, {0, 0.25f}, {0, 0.25f}, {0, 0.25f}}},
+}};
+
+float patternWrapHead(float head) noexcept
+{
+    while (head < 0.0f) head += kPatternWindowLength;
+    while (head >= kPatternWindowLength) head -= kPatternWindowLength;
+    return head;
+}
+
+}  // namespace
+
+const std::array<SBPatternDelay::Pattern, SBPatternDelay::kPatternCount + 1>& SBPatternDelay::patterns() noexcept
+{
+    return kPatternTable;
+}
+
+std::array<float, SBPatternDelay::kTapCount> SBPatternDelay::tapGains(float decay, std::int32_t thinning) noexcept
+{
+    std::array<float, kTapCount> gains{};
+    gains[0] = 1.0f;
+    const float h = (1.0f - decay) * 0.66f;
+    float m = 1.0f - h;
+    for (std::size_t i = 1; i < kTapCount; ++i) {
+        const bool thinned = (thinning == 1 && i % 2 == 1) || (thinning == 2 && (i == 3 || i == 6));
+        gains[i] = thinned ? 0.0f : m * m;
+        m = std::max(m - h, 0.0f);
+    }
+    return gains;
+}
+
+SBPatternDelay::SBPatternDelay(SBSystemInfo& timing)
+    : SBEffect(kTypeId, 4, timing), m_window(32), m_delay(timing)
+{
+    const std::uint32_t capacity = sbFramesAtSlowestTempo(timing.sampleRate(), kPatternRingBeats) + 1;
+    m_left.allocate(capacity);
+    m_right.allocate(capacity);
+    m_window.setShape(static_cast<std::int32_t>(SBWindow::Shape::Triangle));
+    m_window.setLength(static_cast<std::int32_t>(kPatternWindowLength));
+    setDisplayName("test");
+    constexpr const char* kNames[4] = {"Delay Time", "Pattern", "Amount", "Decay"};
+    for (std::uint32_t i = 0; i < 4; ++i) setParameterNameAt(i, kNames[i]);
+    tempoChanged();
+    constexpr float kInitial[4] = {0.3f, 0.27f, 1.0f, 0.8f};
+    for (std::uint32_t i = 0; i < 4; ++i) setParameter(i, kInitial[i]);
+    listenForTempo(timing);
+}
+
+float SBPatternDelay::delayFrames(float x) const noexcept
+{
+    if (m_timeMode == kPatternFreeMode) {
+        const auto frames = static_cast<std::int32_t>(std::fmaf(1.0f - x, m_timing.framesPerBeat(), 64.0f));
+        return static_cast<float>(frames);
+    }
+    if (m_timeMode == 0 || m_timeMode == 1)
+        return static_cast<float>(static_cast<std::int32_t>(rateFrames(m_timeMode, m_timing, x)));
+    return 0.0f;
+}
+
+void SBPatternDelay::setOption(std::uint32_t index, std::int32_t value)
+{
+    switch (index) {
+    case 0: m_timeMode = value; break;
+    case 1: m_morph = value != 0 ? 1 : 0; break;
+    case 2: m_firstTapUndelayed = value != 0 ? 1 : 0; break;
+    case 3: m_thinning = value; break;
+    default: break;
+    }
+}
+
+std::int32_t SBPatternDelay::getOption(std::uint32_t index) const
+{
+    switch (index) {
+    case 0: return m_timeMode;
+    case 1: return m_morph;
+    case 2: return m_firstTapUndelayed;
+    case 3: return m_thinning;
+    default: return 0;
+    }
+}
+
+void SBPatternDelay::optionText(std::uint32_t index, std::vector<std::string>& texts) const
+{
+    switch (index) {
+    case 0: texts.insert(texts.end(), {"Sync", "Sync TP", "Free"}); break;
+    case 1: texts.insert(texts.end(), {"Off", "Fade"}); break;
+    case 3: texts.insert(texts.end(), {"Off", "2nd", "3rd"}); break;
+    default: break;
+    }
+}
+
+void SBPatternDelay::parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const
+{
+    const auto v = static_cast<double>(value);
+    switch (index) {
+    case 0:
+        if (m_timeMode == kPatternFreeMode) {
+            const auto frames = delayFrames(value);
+            const auto ms = static_cast<std::uint32_t>(frames / m_timing.sampleRate() * 1000.0f);
+            if (ms >= 1000) std::snprintf(buffer, size, "%2.2f s", ms * 0.001);
+            else if (ms >= 100) std::snprintf(buffer, size, "%2.0f ms", static_cast<double>(ms));
+            else std::snprintf(buffer, size, "%2.2f ms", static_cast<double>(ms));
+        } else {
+            rateText(m_timeMode, value, buffer, size);
+        }
+        break;
+    case 1:
+        if (m_morph) std::snprintf(buffer, size, "%2.2f  ", v * 15.0 + 1.5);
+        else std::snprintf(buffer, size, "%d  ", static_cast<int>(value * 15.0f + 0.5f) + 1);
+        break;
+    case 2:
+    case 3: std::snprintf(buffer, size, "%3.2f", v * 100.0); break;
+    default: break;
+    }
+}
+
+void SBPatternDelay::tempoChanged()
+{
+    const auto wanted = static_cast<std::uint32_t>(m_timing.framesPerBeat() * static_cast<float>(kPatternRingBeats));
+    // The rings hold 16 beats at the slowest tempo; the ring never outgrows them.
+    m_ringLength = std::min(wanted, m_left.capacity() - 1);
+    m_left.grow(m_ringLength + 1);
+    m_right.grow(m_ringLength + 1);
+    m_glideTicks = m_timing.controlPeriodsPerMillisecond();
+}
+
+std::int32_t SBPatternDelay::start()
+{
+    m_writePosition = 0;
+    m_left.clear();
+    m_right.clear();
+    m_headA.fill(1024.0f);
+    m_headB.fill(0.0f);
+    const float t = delayFrames(m_values[0]);
+    m_delay.setTarget(t);
+    m_delay.jump();
+    m_glide = {t, 0.0f, t, 0};
+    m_inputFade = 0.0f;
+    return 1;
+}
+
+void SBPatternDelay::controlTick()
+{
+    const float t = delayFrames(m_values[0]);
+    if (t != m_glide.target) {
+        m_glide.target = t;
+        const auto ticks = static_cast<std::int32_t>(m_glideTicks * kPatternGlideMilliseconds);
+        m_glide.stepsLeft = ticks == 0 ? 1 : ticks;
+        m_glide.step = (m_glide.current - t) / static_cast<float>(m_glide.stepsLeft);
+    }
+    if (m_glide.current != m_glide.target) {
+        m_glide.current -= m_glide.step;
+        if (--m_glide.stepsLeft <= 0) {
+            m_glide.current = m_glide.target;
+            m_glide.step = 0.0f;
+        }
+    }
+    m_delay.setTarget(m_glide.current);
+    m_delay.controlTick();
+}
+
+float SBPatternDelay::wrapped(float position) const noexcept
+{
+    const auto ring = static_cast<float>(m_ringLength);
+    while (position < 0.0f) position += ring;
+    if (position >= ring) position -= ring;
+    // Rounding can leave a position a hair short of the ring's end; it reads the start.
+    return position >= ring ? 0.0f : position;
+}
+
+float SBPatternDelay::read(const float* ring, float position, std::uint32_t length) noexcept
+{
+    const auto i = static_cast<std::uint32_t>(position);
+    const float t = position - static_cast<float>(i);
+    const std::uint32_t next = i + 1 >= length ? 0 : i + 1;
+    return ring[i] + t * (ring[next] - ring[i]);
+}
+
+void SBPatternDelay::process(float* left, float* right, std::uint32_t frames)
+{
+    const float p = m_values[1] * 15.0f + 0.5f;
+    const auto c = static_cast<std::size_t>(std::clamp(static_cast<std::int32_t>(p), 0, 15));
+    const float b = m_morph ? p - static_cast<float>(c) : 0.0f;
+    const Pattern& pattern = kPatternTable[c];
+    const Pattern& next = kPatternTable[c + 1];
+    const float amount = m_values[2];
+    const std::array<float, kTapCount> gains = tapGains(m_values[3], m_thinning);
+    float* leftRing = m_left.data();
+    float* rightRing = m_right.data();
+    const float fadeStep = m_timing.controlPeriodReciprocal();
+
+    for (std::uint32_t n = 0; n < frames; ++n) {
+        m_delay.advance();
+        const auto d = static_cast<float>(m_delay.current);
+        leftRing[m_writePosition] = left[n];
+        rightRing[m_writePosition] = right[n];
+        if (m_inputFade < 1.0f) {
+            m_inputFade = std::min(m_inputFade + fadeStep, 1.0f);
+            leftRing[m_writePosition] *= m_inputFade;
+            rightRing[m_writePosition] *= m_inputFade;
+        }
+        float base = static_cast<float>(m_writePosition) + (-1024.0f - d);
+        float sumL = 0.0f;
+        float sumR = 0.0f;
+        for (std::size_t k = 0; k < kTapCount; ++k) {
+            const float a = m_headA[k];
+            const float h = m_headB[k];
+            const float undelayed = k == 0 && m_firstTapUndelayed ? d : 0.0f;
+            const float positionA = wrapped(base + a + undelayed);
+            const float positionB = wrapped(base + h + undelayed);
+            const float wA = m_window.valueAt(a);
+            const float wB = m_window.valueAt(h);
+            sumL += gains[k] * (read(leftRing, positionA, m_ringLength) * wA + read(leftRing, positionB, m_ringLength) * wB);
+            sumR += gains[k] * (read(rightRing, positionA, m_ringLength) * wA + read(rightRing, positionB, m_ringLength) * wB);
+            const float s = amount * (pattern[k].speed + b * (next[k].speed - pattern[k].speed));
+            m_headA[k] = patternWrapHead(a + s);
+            m_headB[k] = patternWrapHead(h + s);
+            base -= d * pattern[k].step;
+        }
+        left[n] = sumL;
+        right[n] = sumR;
+        m_writePosition = m_writePosition < m_ringLength ? m_writePosition + 1 : 0;
+    }
+}
