@@ -9,6 +9,7 @@
 #include "Classes/effects/engine/SBReverseDelayV.h"
 #include "Classes/effects/engine/SBRinger.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
+#include "Classes/effects/engine/SBTapeStopper.h"
 #include "Classes/effects/engine/SBTrace.h"
 
 #include <algorithm>
@@ -121,6 +122,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBRinger::kTypeId: return std::make_unique<SBRinger>(timing);
     case SBReverseDelayV::kTypeId: return std::make_unique<SBReverseDelayV>(timing);
     case SBPatternDelay::kTypeId: return std::make_unique<SBPatternDelay>(timing);
+    case SBTapeStopper::kTypeId: return std::make_unique<SBTapeStopper>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }
