@@ -10,6 +10,7 @@
 #include "Classes/effects/engine/SBRinger.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
 #include "Classes/effects/engine/SBTapeStopper.h"
+#include "Classes/effects/engine/SBTonalizer.h"
 #include "Classes/effects/engine/SBTrace.h"
 
 #include <algorithm>
@@ -123,6 +124,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBReverseDelayV::kTypeId: return std::make_unique<SBReverseDelayV>(timing);
     case SBPatternDelay::kTypeId: return std::make_unique<SBPatternDelay>(timing);
     case SBTapeStopper::kTypeId: return std::make_unique<SBTapeStopper>(timing);
+    case SBTonalizer::kTypeId: return std::make_unique<SBTonalizer>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }

@@ -34,12 +34,13 @@ platform::Ref<SBAbstractFX> wrapperOf(std::string_view type, std::uint32_t maxFr
 bool isBuilt(std::int32_t fxIndex) {
     switch (fxIndex) {
     case 0:  // Filter
-    // Flanger, Pattern Delay, Phaser, Reverse Delay, Ringmodulator, Vinylizer
+    // Flanger, Pattern Delay, Phaser, Reverse Delay, Ringmodulator, Tonalizer, Vinylizer
     case 2:
     case 9:
     case 10:
     case 15:
     case 16:
+    case 20:
     case 21:
     // --
         return true;
