@@ -110,8 +110,9 @@ void BM_EngineEffectByIndex(benchmark::State& state, std::int32_t fxIndex, const
 
 // The engine's effects one by one, at 512 and 128 frames a block.
 BENCHMARK_CAPTURE(BM_EngineEffectByIndex, Filter, 0, "LowPassX1")->Arg(512)->Arg(128);
-// Flanger, Pattern Delay, Phaser, Reverse Delay, Ringmodulator, Tonalizer, Vinylizer
+// Flanger, FreezeVerb, Pattern Delay, Phaser, Reverse Delay, Ringmodulator, Tonalizer, Vinylizer
 BENCHMARK_CAPTURE(BM_EngineEffectByIndex, Flanger, 2, "Toleranz")->Arg(512)->Arg(128);
+BENCHMARK_CAPTURE(BM_EngineEffectByIndex, FreezeVerb, 3, "AutoFreeze")->Arg(512)->Arg(128);
 BENCHMARK_CAPTURE(BM_EngineEffectByIndex, PatternDelay, 9, nullptr)->Arg(512)->Arg(128);
 BENCHMARK_CAPTURE(BM_EngineEffectByIndex, Phaser, 10, "powercontrol")->Arg(512)->Arg(128);
 BENCHMARK_CAPTURE(BM_EngineEffectByIndex, ReverseDelay, 15, nullptr)->Arg(512)->Arg(128);

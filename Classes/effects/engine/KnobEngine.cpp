@@ -6,6 +6,7 @@
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
 #include "Classes/effects/engine/SBPatternDelay.h"
 #include "Classes/effects/engine/SBPreset.h"
+#include "Classes/effects/engine/SBReverb3.h"
 #include "Classes/effects/engine/SBReverseDelayV.h"
 #include "Classes/effects/engine/SBRinger.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
@@ -125,6 +126,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBPatternDelay::kTypeId: return std::make_unique<SBPatternDelay>(timing);
     case SBTapeStopper::kTypeId: return std::make_unique<SBTapeStopper>(timing);
     case SBTonalizer::kTypeId: return std::make_unique<SBTonalizer>(timing);
+    case SBReverb3::kTypeId: return std::make_unique<SBReverb3>(typeId, timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }

@@ -34,8 +34,9 @@ platform::Ref<SBAbstractFX> wrapperOf(std::string_view type, std::uint32_t maxFr
 bool isBuilt(std::int32_t fxIndex) {
     switch (fxIndex) {
     case 0:  // Filter
-    // Flanger, Pattern Delay, Phaser, Reverse Delay, Ringmodulator, Tonalizer, Vinylizer
+    // Flanger, FreezeVerb, Pattern Delay, Phaser, Reverse Delay, Ringmodulator, Tonalizer, Vinylizer
     case 2:
+    case 3:
     case 9:
     case 10:
     case 15:
@@ -139,7 +140,7 @@ TEST(SBAbstractFXTest, FailuresAreLoggedWithTheClassName) {
     const Case cases[] = {
         {24, nullptr, 4096, false, {"SBAbstractFX invalid FX type: 24"}},
         {-1, nullptr, 4096, false, {"SBAbstractFX invalid FX type: -1"}},
-        {3, nullptr, 4096, false, {"SBAbstractFX could not initialize"}},
+        {1, nullptr, 4096, false, {"SBAbstractFX could not initialize"}},
         {0, "NoSuchPreset", 4096, true, {"SBAbstractFX: preset 'NoSuchPreset' not found"}},
         {0, nullptr, 512, true, {"Warning! maxNumFrames too small: 512"}},
     };

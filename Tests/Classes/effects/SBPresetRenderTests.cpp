@@ -31,8 +31,8 @@ constexpr double kSixDecibels = 1.9952623149688795;  // +6 dBFS
 // The FX indexes whose engine effect is built. (The Filter's presets, index 0, leave denormal
 // samples in the silence after the burst: not yet in this table.)
 const std::set<std::int32_t> kBuiltIndexes = {
-    // Flanger, Pattern Delay, Phaser, Reverse Delay, Ringmodulator, Tonalizer, Vinylizer
-    2, 9, 10, 15, 16, 20, 21,
+    // Flanger, FreezeVerb, Pattern Delay, Phaser, Reverse Delay, Ringmodulator, Tonalizer, Vinylizer
+    2, 3, 9, 10, 15, 16, 20, 21,
     // --
 };
 // Of those, the ones no preset class plays.
