@@ -80,7 +80,7 @@ TEST_F(SBReverseDelayTest, AModeChangeTakesEffectAtOnce) {
 }
 
 TEST_F(SBReverseDelayTest, TheFadeLengthFollowsFadeAndTheSegment) {
-    for (const auto [fade, frames] : {std::pair{0.25f, 2788}, {0.0f, 64}, {1.0f, 10961}}) {
+    for (const auto& [fade, frames] : {std::pair{0.25f, 2788}, {0.0f, 64}, {1.0f, 10961}}) {
         reverse.setParameter(3, fade);
         reverse.start();
         reverse.tempoChanged();  // a segment of the full length at the next frame

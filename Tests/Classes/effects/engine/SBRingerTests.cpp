@@ -97,7 +97,7 @@ TEST_F(SBRingerTest, ARangeChangeMovesThePitchAtOnce) {
 }
 
 TEST_F(SBRingerTest, TheWaveformSetsTheOscillatorsLowPass) {
-    for (const auto [waveform, coefficient] : {std::pair{0.0f, 1.0f}, {0.5f, 0.9425f}, {1.0f, 0.08f}}) {
+    for (const auto& [waveform, coefficient] : {std::pair{0.0f, 1.0f}, {0.5f, 0.9425f}, {1.0f, 0.08f}}) {
         ringer.setParameter(3, waveform);
         EXPECT_NEAR(ringer.filterCoefficient().target, coefficient, 1e-6) << waveform;
     }

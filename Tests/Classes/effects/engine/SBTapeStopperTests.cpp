@@ -102,7 +102,9 @@ TEST_F(SBTapeStopperTest, StopHaltsWithinASixteenthAtFullBrake) {
     double heldAt = -1.0;
     runFrames(3000, [&](std::size_t n) {
         if (n == 1400) heldAt = tape.readPosition();
-        if (n > 1400) ASSERT_EQ(tape.readPosition(), heldAt) << n;
+        if (n > 1400) {
+            ASSERT_EQ(tape.readPosition(), heldAt) << n;
+        }
     });
     EXPECT_EQ(tape.speed(), 0.0);
 }

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SBTonalizerNoteTest,
 
 TEST_F(SBTonalizerTest, NoteNamesTruncateTheNote) {
     char buffer[16];
-    for (const auto [note, name] : {std::pair{60.9f, "C3"}, {71.0f, "B3"}, {108.0f, "C7"}, {69.0f, "A3"}, {-5.0f, "Err"}}) {
+    for (const auto& [note, name] : {std::pair{60.9f, "C3"}, {71.0f, "B3"}, {108.0f, "C7"}, {69.0f, "A3"}, {-5.0f, "Err"}}) {
         SBTonalizer::noteNameText(buffer, sizeof buffer, note);
         EXPECT_STREQ(buffer, name) << note;
     }
