@@ -140,7 +140,7 @@ std::int32_t SBFlangerT::start()
     m_leftDelay.jump();
     m_rightDelay.setTarget(delayFrames(m_options[1], m_values[1]));
     m_rightDelay.jump();
-    m_glide = {m_values[3], 0.0f, m_values[3], 0};
+    m_glide.jump(m_values[3]);
     m_filterValue = m_values[3];
     m_lowPass.setup(SBDirectFilter::Kind::LowPass, lowPassCutoff(), resonance());
     m_highPass.setup(SBDirectFilter::Kind::HighPass, highPassCutoff(), resonance());
@@ -154,19 +154,7 @@ void SBFlangerT::controlTick()
     m_rightDelay.setTarget(delayFrames(m_options[1], m_values[1]));
     m_rightDelay.controlTick();
 
-    if (m_values[3] != m_glide.target) {
-        m_glide.target = m_values[3];
-        const auto ticks = static_cast<std::int32_t>(kFlangerResonances[m_options[3]].glideMilliseconds * m_glideTicks);
-        m_glide.stepsLeft = ticks == 0 ? 1 : ticks;
-        m_glide.step = (m_glide.current - m_glide.target) / static_cast<float>(m_glide.stepsLeft);
-    }
-    if (m_glide.current != m_glide.target) {
-        m_glide.current -= m_glide.step;
-        if (--m_glide.stepsLeft <= 0) {
-            m_glide.current = m_glide.target;
-            m_glide.step = 0.0f;
-        }
-    }
+    m_glide.tick(m_values[3], kFlangerResonances[m_options[3]].glideMilliseconds * m_glideTicks);
     m_filterValue = m_glide.current;
 }
 

@@ -5,6 +5,7 @@
 #include "Classes/effects/engine/SBPeakFollower.h"
 #include "Classes/effects/engine/SBSampleBuffer.h"
 #include "Classes/effects/engine/SBSmoothedValue.h"
+#include "Classes/effects/engine/SBTickGlide.h"
 
 #include <array>
 #include <cstdint>
@@ -47,13 +48,6 @@ public:
     const SBPeakFollower& leftPeak() const noexcept { return m_leftPeak; }
 
 private:
-    struct FilterGlide {
-        float target = 0.0f;
-        float step = 0.0f;
-        float current = 0.0f;
-        std::int32_t stepsLeft = 0;
-    };
-
     float resonance() const noexcept;
     float lowPassCutoff() const noexcept;
     float highPassCutoff() const noexcept;
@@ -67,7 +61,7 @@ private:
     std::uint32_t m_writePosition = 0;
     SBSmoothedValue m_leftDelay;
     SBSmoothedValue m_rightDelay;
-    FilterGlide m_glide;
+    SBTickGlide m_glide;
     float m_filterValue = 0.5f;
     float m_glideTicks = 0.0f;
     SBPeakFollower m_leftPeak;

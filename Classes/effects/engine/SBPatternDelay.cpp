@@ -169,27 +169,14 @@ std::int32_t SBPatternDelay::start()
     const float t = delayFrames(m_values[0]);
     m_delay.setTarget(t);
     m_delay.jump();
-    m_glide = {t, 0.0f, t, 0};
+    m_glide.jump(t);
     m_inputFade = 0.0f;
     return 1;
 }
 
 void SBPatternDelay::controlTick()
 {
-    const float t = delayFrames(m_values[0]);
-    if (t != m_glide.target) {
-        m_glide.target = t;
-        const auto ticks = static_cast<std::int32_t>(m_glideTicks * kPatternGlideMilliseconds);
-        m_glide.stepsLeft = ticks == 0 ? 1 : ticks;
-        m_glide.step = (m_glide.current - t) / static_cast<float>(m_glide.stepsLeft);
-    }
-    if (m_glide.current != m_glide.target) {
-        m_glide.current -= m_glide.step;
-        if (--m_glide.stepsLeft <= 0) {
-            m_glide.current = m_glide.target;
-            m_glide.step = 0.0f;
-        }
-    }
+    m_glide.tick(delayFrames(m_values[0]), m_glideTicks * kPatternGlideMilliseconds);
     m_delay.setTarget(m_glide.current);
     m_delay.controlTick();
 }

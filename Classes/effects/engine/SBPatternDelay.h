@@ -3,6 +3,7 @@
 #include "Classes/effects/engine/SBEffect.h"
 #include "Classes/effects/engine/SBSampleBuffer.h"
 #include "Classes/effects/engine/SBSmoothedValue.h"
+#include "Classes/effects/engine/SBTickGlide.h"
 #include "Classes/effects/engine/SBWindow.h"
 
 #include <array>
@@ -52,13 +53,6 @@ public:
     std::int32_t glideStepsLeft() const noexcept { return m_glide.stepsLeft; }
 
 private:
-    struct DelayGlide {
-        float target = 0.0f;
-        float step = 0.0f;
-        float current = 0.0f;
-        std::int32_t stepsLeft = 0;
-    };
-
     float wrapped(float position) const noexcept;
     static float read(const float* ring, float position, std::uint32_t length) noexcept;
 
@@ -69,7 +63,7 @@ private:
     SBWindow m_window;
     std::array<float, kTapCount> m_headA{};
     std::array<float, kTapCount> m_headB{};
-    DelayGlide m_glide;
+    SBTickGlide m_glide;
     float m_glideTicks = 0.0f;
     SBSmoothedValue m_delay;
     float m_inputFade = 0.0f;
