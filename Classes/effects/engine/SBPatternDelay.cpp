@@ -210,6 +210,14 @@ void SBPatternDelay::process(float* left, float* right, std::uint32_t frames)
     float* leftRing = m_left.data();
     float* rightRing = m_right.data();
     const float fadeStep = m_timing.controlPeriodReciprocal();
+    // The window read inline, as SBWindow::valueAt() reads it: a head always lies in its range.
+    const SBWindow::Table& window = SBWindow::table(m_window.shape());
+    const double toWindowIndex = m_window.inverseLength() * 255.0;
+    const auto windowAt = [&window, toWindowIndex](float head) {
+        const double t = std::clamp(static_cast<double>(head) * toWindowIndex, 0.0, 255.0);
+        const auto i = static_cast<std::size_t>(t);
+        return window[i] + (window[i + 1] - window[i]) * static_cast<float>(t - static_cast<double>(i));
+    };
 
     for (std::uint32_t n = 0; n < frames; ++n) {
         m_delay.advance();
@@ -230,8 +238,8 @@ void SBPatternDelay::process(float* left, float* right, std::uint32_t frames)
             const float undelayed = k == 0 && m_firstTapUndelayed ? d : 0.0f;
             const float positionA = wrapped(base + a + undelayed);
             const float positionB = wrapped(base + h + undelayed);
-            const float wA = m_window.valueAt(a);
-            const float wB = m_window.valueAt(h);
+            const float wA = windowAt(a);
+            const float wB = windowAt(h);
             sumL += gains[k] * (read(leftRing, positionA, m_ringLength) * wA + read(leftRing, positionB, m_ringLength) * wB);
             sumR += gains[k] * (read(rightRing, positionA, m_ringLength) * wA + read(rightRing, positionB, m_ringLength) * wB);
             const float s = amount * (pattern[k].speed + b * (next[k].speed - pattern[k].speed));

@@ -108,17 +108,14 @@ std::int32_t SBRinger::start()
     return 1;
 }
 
-float SBRinger::oscillatorAt(float phase, std::size_t table, float weight) const noexcept
+float SBRinger::oscillatorAt(const float* table, const float* next, float phase, float weight) noexcept
 {
     const float position = phase * 1023.5f;
     const auto i = static_cast<std::size_t>(position);
     const float t = position - static_cast<float>(i);
-    const auto read = [i, t](std::size_t k) {
-        const auto samples = wavetableSamples(kRingerTables[k]);
-        return samples[i] + t * (samples[i + 1] - samples[i]);
-    };
-    const float a = read(table);
-    return a + weight * (read(table + 1) - a);
+    const float a = table[i] + t * (table[i + 1] - table[i]);
+    const float b = next[i] + t * (next[i + 1] - next[i]);
+    return a + weight * (b - a);
 }
 
 float SBRinger::filterStep(SBSvfState& filter, float input, double g) noexcept
@@ -137,6 +134,8 @@ void SBRinger::process(float* left, float* right, std::uint32_t frames)
     const float q = ringerMorphPosition(m_values[3]);
     const auto table = static_cast<std::size_t>(q);
     const float weight = q - static_cast<float>(table);
+    const float* tableK = wavetableSamples(kRingerTables[table]).data();
+    const float* tableNext = wavetableSamples(kRingerTables[table + 1]).data();
     const float rate = m_timing.sampleRate();
     for (std::uint32_t i = 0; i < frames; ++i) {
         m_frequency.advance();
@@ -145,9 +144,9 @@ void SBRinger::process(float* left, float* right, std::uint32_t frames)
             m_phases[h] += 1.0f / (rate / (static_cast<float>(h + 1) * f));
             if (m_phases[h] >= 1.0f) m_phases[h] -= 1.0f;
         }
-        const float w1 = oscillatorAt(m_phases[0], table, weight);
-        const float w2 = oscillatorAt(m_phases[1], table, weight);
-        const float w3 = oscillatorAt(m_phases[2], table, weight);
+        const float w1 = oscillatorAt(tableK, tableNext, m_phases[0], weight);
+        const float w2 = oscillatorAt(tableK, tableNext, m_phases[1], weight);
+        const float w3 = oscillatorAt(tableK, tableNext, m_phases[2], weight);
         m_amount.advance();
         const auto a = static_cast<float>(m_amount.current);
         const float m = w1 + a * w2 + a * w3;

@@ -37,7 +37,8 @@ public:
     const SBSmoothedValue& filterCoefficient() const noexcept { return m_filterCoefficient; }
 
 private:
-    float oscillatorAt(float phase, std::size_t table, float weight) const noexcept;
+    /// The morph of two tables at `phase`, read with linear interpolation.
+    static float oscillatorAt(const float* table, const float* next, float phase, float weight) noexcept;
     float filterStep(SBSvfState& filter, float input, double g) noexcept;
 
     SBSvfState m_leftFilter;
