@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,14 @@ TEST(SBQuibLibTest, FXIndexTable) {
 }
 
 TEST(SBQuibLibTest, OnlyBuiltEffectsGetAHost) {
-    EXPECT_NE(SBQuibLib::createHostForFXIndex(0, 44100.0), nullptr);
-    for (std::uint32_t i = 1; i < 24; ++i) EXPECT_EQ(SBQuibLib::createHostForFXIndex(i, 44100.0), nullptr) << i;
+    const std::set<std::uint32_t> built = {
+        0,  // Filter
+        // Flanger, FreezeVerb, Pattern Delay, Phaser, Reverse Delay, Ringmodulator, Tonalizer, Vinylizer
+        2, 3, 9, 10, 15, 16, 20, 21,
+        // --
+    };
+    for (std::uint32_t i = 0; i < 24; ++i)
+        EXPECT_EQ(SBQuibLib::createHostForFXIndex(i, 44100.0) != nullptr, built.count(i) == 1) << i;
     EXPECT_EQ(SBQuibLib::createHostForFXIndex(24, 44100.0), nullptr);
     EXPECT_EQ(SBQuibLib::createHostForFXIndex(0xffffffffu, 44100.0), nullptr);
 }
