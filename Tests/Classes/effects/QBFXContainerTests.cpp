@@ -229,7 +229,7 @@ TEST_P(QBFXContainerUnbuiltEngineTypeTest, LogsThatItCouldNotInitializeAndLeaves
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnbuiltEngineTypeTest,
-                         ::testing::Values(ContainerTypeCase{"Splash", "SBDoinkIt"},
+                         ::testing::Values(ContainerTypeCase{"SBFilterMachine", "SBFilterMachine"},
                                            ContainerTypeCase{"AV Reverb", "SBAddverb"},
                                            ContainerTypeCase{"SBBassGunRecapture", "SBBassGunRecapture"},
                                            ContainerTypeCase{"SBPanLooperNoPreset", "SBPanLooperNoPreset"}));

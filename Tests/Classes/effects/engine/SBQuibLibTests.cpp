@@ -59,6 +59,8 @@ TEST(SBQuibLibTest, OnlyBuiltEffectsGetAHost) {
         0,          // Filter
         5, 6, 19,   // Guitar Amp, Levelizer, Stutter
         23,         // Vowel Filter
+        // Flanger, FreezeVerb, Pattern Delay, Phaser, Reverse Delay, Ringmodulator, Tonalizer, Vinylizer
+        2, 3, 9, 10, 15, 16, 20, 21,
     };
     for (std::uint32_t i = 0; i < 24; ++i)
         EXPECT_EQ(SBQuibLib::createHostForFXIndex(i, 44100.0) != nullptr, built.count(i) == 1) << i;
