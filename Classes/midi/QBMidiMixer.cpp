@@ -114,11 +114,12 @@ const QBMidiMixer::Table& QBMidiMixer::table()
         t.addFamily("lineVolume%d", 1, 4, [](Node& n, double v, int c) {
             if (const auto volume = n.mixer().volumeEffectForChannel(c)) volume->setCurrentValue(mixerFraction(v));
         });
+        // Channels 3 and 4 have no volume control: their steps change nothing.
         t.addFamily("lineVolume%dPlus", 1, 4, [](Node& n, double v, int c) {
-            n.stepWhileHeld("volumeEffectChannel" + std::to_string(c), v, 0.04f);
+            if (n.mixer().volumeEffectForChannel(c)) n.stepWhileHeld("volumeEffectChannel" + std::to_string(c), v, 0.04f);
         });
         t.addFamily("lineVolume%dMinus", 1, 4, [](Node& n, double v, int c) {
-            n.stepWhileHeld("volumeEffectChannel" + std::to_string(c), v, -0.04f);
+            if (n.mixer().volumeEffectForChannel(c)) n.stepWhileHeld("volumeEffectChannel" + std::to_string(c), v, -0.04f);
         });
         t.addFamily("lineVolume%dKill", 1, 4, [](Node& n, double v, int c) { n.lineVolumeKill(c, v); });
         t.add("activeLineVolumeKill", [](Node& n, double v, int) { n.activeLineVolumeKill(v); });

@@ -31,6 +31,8 @@ namespace {
 const std::set<std::string> kNeedStateNotSet{
     "application.cuttingModifier",            // sets the application model's modifier, not this model's
     "application.syncAll",                    // needs the shared sync controller, which the launch makes
+    "application.pause",                      // needs a playing deck
+    "mixer.crossfadeAssignment1Left", "mixer.crossfadeAssignment2Right",   // the assignments the channels have
     "application.automix",                    // needs the shared automix controller, which the launch makes
     "application.turntable1Selected", "application.turntable2Selected",   // tell the controller, not the model
     "application.turntable3Selected", "application.turntable4Selected", "application.turntableToggleSelected",
@@ -79,7 +81,7 @@ std::string fingerprint(qbtest::ControlModelRig& rig)
             << deck.autoRepeat() << deck.slipMode() << deck.playingIsTemporary() << deck.isTraditionalCueSettable()
             << deck.preservesPitch() << deck.syncMode() << ' ' << deck.temporarySpeed() << ' ' << deck.autoLoopBeatInterval() << ' '
             << deck.skippingBeatInterval() << ' ' << song.loopStart() << ' ' << song.loopEnd() << ' ' << song.songStart() << ' '
-            << song.songEnd() << ' ' << deck.isSyncMaster() << deck.slicerLoopMode();
+            << song.songEnd() << ' ' << deck.isSyncMaster() << deck.slicerLoopMode() << (deck.spinningAnimation() != nullptr);
         for (int cue = 1; cue <= 8; ++cue) out << ' ' << song.cuePoint(cue);
         for (int cue = 1; cue <= 3; ++cue) out << ' ' << song.outPoint(cue) << song.cueRegionActive(cue);
         for (const char* name : {"lowEQ", "midEQ", "highEQ", "gain", "pan", "filter", "tempo", "pitch"})
@@ -114,7 +116,7 @@ void prepare(qbtest::ControlModelRig& rig)
         for (int cue = 1; cue <= 8; ++cue) song.setCuePoint(cue, 10.0f * static_cast<float>(cue));
         for (int cue = 1; cue <= 3; ++cue) song.setOutPoint(cue, 10.0f * static_cast<float>(cue) + 2.0f);
         song.setSongStart(5.0f);
-        song.setSongEnd(190.0f);
+        song.setSongEnd(180.0f);
         song.setLoopStart(40.0f);
         song.setLoopEnd(42.0f);
         rig.setPosition(number, 50.2f);
@@ -130,6 +132,7 @@ void prepare(qbtest::ControlModelRig& rig)
         rig.deck(number).setAutoLoopBeatInterval(2.0f);
     }
     Mixer& mixer = *rig.model->mixer();
+    mixer.setPreCueingPossible(true);
     mixer.setMasterCrossfade(0.3f);
     mixer.setMasterVolume(0.5f);
     mixer.setPreCueVolume(0.5f);
@@ -139,6 +142,8 @@ void prepare(qbtest::ControlModelRig& rig)
     mixer.volumeEffectForChannel(2)->setCurrentValue(0.5f);
     rig.setting("DJTransitionName", std::string("DJEQTransition"));
     rig.setting("DJAutomaticCrossfadeDuration", 5.0f);
+    rig.model->view()->setMode(2);   // the mode whose zoom can go both ways
+    rig.model->view()->state()->setWaveformZoomFactor(1);
     rig.setting("ZADevoridizStartDelay", 1.0);
     rig.setting("ZADevoridizStopDelay", 1.0);
     rig.setting("DJTempoSliderRange", 0.08);

@@ -104,6 +104,7 @@ TEST_F(MixerNodeTest, LineVolumesKillsAndTheMonitor)
     EXPECT_FLOAT_EQ(mixer().preCueVolume(), 0.7f);
     rig.midi->triggerAction("mixer.monitorMixToggle");
     EXPECT_FLOAT_EQ(mixer().preCueMix(), 1.0f);
+    mixer().setPreCueingPossible(true);
     const bool precueing = mixer().isPrecueingOnChannel(2);
     rig.midi->triggerAction("mixer.monitorActive2");
     EXPECT_NE(mixer().isPrecueingOnChannel(2), precueing);

@@ -33,6 +33,10 @@ const platform::ClassInfo& PadAudioTime::staticClassInfo()
 
 class SamplerNodeTest : public ::testing::Test {
 protected:
+    SamplerNodeTest()
+    {
+        for (int number = 1; number <= 12; ++number) pad(number).setLoadingStatus(SamplePlayer::loaded);
+    }
     SamplePlayer& pad(int number) { return *rig.model->sampler()->playerNumber(number); }
 
     qbtest::ControlModelRig rig;

@@ -220,8 +220,8 @@ TEST_F(DeckNodeTest, AHeldPitchBendChangesTheSpeedForTwoSecondsAndThenHolds)
     deck().setTemporarySpeed(-1.0f);
     rig.press("turntable1.pitchBendPlus");
     rig.advance(3.0);
-    rig.release("turntable1.pitchBendPlus");
     EXPECT_NEAR(deck().temporarySpeed(), -1.5f, 1e-4f);
+    rig.release("turntable1.pitchBendPlus");
 }
 
 TEST_F(DeckNodeTest, SyncHeldForASecondResetsTheTempo)

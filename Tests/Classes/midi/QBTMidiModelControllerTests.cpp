@@ -54,11 +54,14 @@ TEST_F(MidiBindingTest, ASliderSendsItsValueTimes127AndShowsTheModelsValue)
     EXPECT_EQ(sent().back(), (std::pair<std::string, double>{"mixer.crossfade", 31.75}));
     EXPECT_FLOAT_EQ(mixer().masterCrossfade(), 0.25f);
     mixer().setMasterCrossfade(0.75f);
-    EXPECT_FLOAT_EQ(slider->value(), 0.75f);   // the model's change came back
+    // The model's change came back as the crossfader's view value, which keeps a dead zone
+    // around the middle.
+    const float shown = (0.75f * 125.0f + 2.0f) / 127.0f;
+    EXPECT_FLOAT_EQ(slider->value(), shown);
     controller->unbindObject(*slider, "value");
     EXPECT_TRUE(QBTMidiModelController::bindingInfosForControl(*slider).empty());
     mixer().setMasterCrossfade(0.1f);
-    EXPECT_FLOAT_EQ(slider->value(), 0.75f);
+    EXPECT_FLOAT_EQ(slider->value(), shown);
 }
 
 TEST_F(MidiBindingTest, UseOriginalValuePassesValuesUnscaled)
