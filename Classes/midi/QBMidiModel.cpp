@@ -66,12 +66,14 @@ const platform::ClassInfo& QBMidiModel::staticClassInfo()
 
 QBMidiModel& QBMidiModel::applicationMidiModel()
 {
-    static const auto model = [] {
-        auto made = platform::make<QBMidiModel>(DJModel::sharedDJModel(), platform::ValueDictionary{}, true);
-        ScratchingControllerSource::setApplication(made.get());
+    // Kept for the life of the process, as the shared model it acts on: its nodes are never
+    // torn down while the process's other statics go.
+    static QBMidiModel* const model = [] {
+        QBMidiModel* made = platform::make<QBMidiModel>(DJModel::sharedDJModel(), platform::ValueDictionary{}, true).leak();
+        ScratchingControllerSource::setApplication(made);
         CrossfaderCutting::application() = &made->mixer();
-        QBMidiDeckCommands::setApplicationLookup([raw = made.get()](std::int32_t number) -> QBMidiDeckCommands* {
-            return raw->midiTurntableNumber(number);
+        QBMidiDeckCommands::setApplicationLookup([made](std::int32_t number) -> QBMidiDeckCommands* {
+            return made->midiTurntableNumber(number);
         });
         return made;
     }();
