@@ -5,11 +5,22 @@
 namespace {
 constexpr const char* kAssociatedKey = "midiModelBindings";
 
+QBMidiModelBinding::Binder& installedBinder()
+{
+    static QBMidiModelBinding::Binder binder;
+    return binder;
+}
+
 platform::Value keyValue(const std::optional<std::string>& key)
 {
     return key ? platform::Value(*key) : platform::Value::null();
 }
 }  // namespace
+
+void QBMidiModelBinding::installBinder(Binder binder)
+{
+    installedBinder() = std::move(binder);
+}
 
 void QBMidiModelBinding::bindKey(platform::Object& control, const std::optional<std::string>& key,
                                  const std::string& midiKeyPath, bool blend, const platform::ValueDictionary& options)
@@ -18,6 +29,7 @@ void QBMidiModelBinding::bindKey(platform::Object& control, const std::optional<
     all.emplace_back(platform::ValueDictionary{
         {"controlKey", keyValue(key)}, {"keyPath", midiKeyPath}, {"blend", blend}, {"options", options}});
     control.setAssociatedValue(kAssociatedKey, platform::Value(std::move(all)));
+    if (const Binder& binder = installedBinder(); binder.bind) binder.bind(control, key, midiKeyPath, blend, options);
 }
 
 void QBMidiModelBinding::unbindFromMidiModelWithKey(platform::Object& control, const std::optional<std::string>& key)
@@ -28,6 +40,7 @@ void QBMidiModelBinding::unbindFromMidiModelWithKey(platform::Object& control, c
     if (it == all.end()) return;
     all.erase(it);
     control.setAssociatedValue(kAssociatedKey, platform::Value(std::move(all)));
+    if (const Binder& binder = installedBinder(); binder.unbind) binder.unbind(control, key);
 }
 
 platform::ValueArray QBMidiModelBinding::bindings(const platform::Object& control)

@@ -1,15 +1,358 @@
 #include "Classes/midi/QBMidiMixer.h"
 
+#include "Classes/core/Effect.h"
+#include "Classes/core/Mixer.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/decks/automix/QBRampController.h"
+#include "Classes/midi/DJMidiModelUtilities.h"
+#include "Classes/midi/QBMidiController.h"
+#include "Classes/model/DJModel.h"
+#include "Platform/Foundation/Defaults.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char* kCuttingModeKey = "DJMidiCrossfadeCuttingMode";
+constexpr const char* kHamsterSwitchKey = "DJMidiHamsterSwitch";
+constexpr const char* kTransitionNameKey = "DJTransitionName";
+constexpr const char* kCrossfadeDurationKey = "DJAutomaticCrossfadeDuration";
+
+bool anyControllerActive()
+{
+    return QBMidiController::sharedMidiController().midiActive();
+}
+
+float mixerFraction(double value)
+{
+    return DJMidiModelUtilities::valueToStandardInterval(static_cast<float>(value));
+}
+
+struct TransitionKey {
+    const char* key;
+    const char* transition;
+};
+constexpr TransitionKey kTransitionTypes[] = {
+    {"transitionTypeStandard", "DJTransition"},        {"transitionTypeBackspin", "DJBackspinTransition"},
+    {"transitionTypeEcho", "DJEchoTransition"},        {"transitionTypeBrake", "DJSlowDownTransition"},
+    {"transitionTypeReverse", "DJReverseTransition"},  {"transitionTypeRandom", "DJRandomTransition"},
+};
+
+}  // namespace
+
 const platform::ClassInfo& QBMidiMixer::staticClassInfo()
 {
-    static const auto info = platform::ClassInfo::describe<QBMidiMixer>("QBMidiMixer", platform::Object::staticClassInfo())
+    static const auto info = platform::ClassInfo::describe<QBMidiMixer>("QBMidiMixer", QBMidiModelNode::staticClassInfo())
                                  .readOnly(kIsCutting, &QBMidiMixer::isCutting);
     return info;
 }
+
+const QBMidiMixer::Table& QBMidiMixer::table()
+{
+    using Node = QBMidiMixer;
+    static const Table keys = [] {
+        Table t;
+        t.add("crossfade", [](Node& n, double v, int) { n.crossfade(v); });
+        t.add("crossfadeLeft", [](Node& n, double v, int) {
+            if (isPress(v)) n.crossfadeTo(0.0f);
+        });
+        t.add("crossfadeMiddle", [](Node& n, double v, int) {
+            if (isPress(v)) n.crossfadeTo(0.5f);
+        });
+        t.add("crossfadeRight", [](Node& n, double v, int) {
+            if (isPress(v)) n.crossfadeTo(1.0f);
+        });
+        t.add("crossfadeLeftStepwise", [](Node& n, double v, int) {
+            if (isPress(v)) QBRampController::sharedRampController()->stopRamping();
+            n.stepWhileHeld("masterCrossfadeEffect", v, -0.02f);
+        });
+        t.add("crossfadeRightStepwise", [](Node& n, double v, int) {
+            if (isPress(v)) QBRampController::sharedRampController()->stopRamping();
+            n.stepWhileHeld("masterCrossfadeEffect", v, 0.02f);
+        });
+        t.add("transitionLeft", [](Node&, double v, int) {
+            if (isPress(v)) QBRampController::sharedRampController()->crossfadeLeft();
+        });
+        t.add("transitionMiddle", [](Node&, double v, int) {
+            if (isPress(v)) QBRampController::sharedRampController()->crossfadeMid();
+        });
+        t.add("transitionRight", [](Node&, double v, int) {
+            if (isPress(v)) QBRampController::sharedRampController()->crossfadeRight();
+        });
+        t.add("transitionActiveToInactive", [](Node& n, double v, int) {
+            if (!isPress(v)) return;
+            const auto ramp = QBRampController::sharedRampController();
+            if (n.mixer().masterCrossfade() <= 0.5f) ramp->crossfadeRight();
+            else ramp->crossfadeLeft();
+        });
+        t.add("cutCrossfade", [](Node& n, double v, int) { n.cut(v); });
+        t.add("midiCrossfadeCuttingModeToggle", [](Node&, double v, int) {
+            auto& defaults = platform::Defaults::standard();
+            if (isPress(v)) defaults.setBoolForKey(!defaults.boolForKey(kCuttingModeKey), kCuttingModeKey);
+        });
+        t.add("midiHamsterSwitchToggle", [](Node&, double v, int) {
+            auto& defaults = platform::Defaults::standard();
+            if (isPress(v)) defaults.setBoolForKey(!defaults.boolForKey(kHamsterSwitchKey), kHamsterSwitchKey);
+        });
+        t.add("crossfadeStyle", [](Node& n, double v, int) { n.crossfadeStyle(v); });
+        for (int channel = 1; channel <= 4; ++channel) {
+            const std::string prefix = "crossfadeAssignment" + std::to_string(channel);
+            t.add(prefix + "Left", [](Node& n, double v, int c) {
+                if (isPress(v)) n.assign(c, 1);
+            }, channel);
+            t.add(prefix + "Right", [](Node& n, double v, int c) {
+                if (isPress(v)) n.assign(c, 2);
+            }, channel);
+            t.add(prefix + "Through", [](Node& n, double v, int c) {
+                if (isPress(v)) n.assign(c, 0);
+            }, channel);
+            t.add(prefix + "Toggle", [](Node& n, double v, int c) {
+                if (isPress(v)) n.toggleAssignment(c, c % 2 == 1 ? 1 : 2);
+            }, channel);
+        }
+        t.addFamily("lineVolume%d", 1, 4, [](Node& n, double v, int c) {
+            if (const auto volume = n.mixer().volumeEffectForChannel(c)) volume->setCurrentValue(mixerFraction(v));
+        });
+        // Channels 3 and 4 have no volume control: their steps change nothing.
+        t.addFamily("lineVolume%dPlus", 1, 4, [](Node& n, double v, int c) {
+            if (n.mixer().volumeEffectForChannel(c)) n.stepWhileHeld("volumeEffectChannel" + std::to_string(c), v, 0.04f);
+        });
+        t.addFamily("lineVolume%dMinus", 1, 4, [](Node& n, double v, int c) {
+            if (n.mixer().volumeEffectForChannel(c)) n.stepWhileHeld("volumeEffectChannel" + std::to_string(c), v, -0.04f);
+        });
+        t.addFamily("lineVolume%dKill", 1, 4, [](Node& n, double v, int c) { n.lineVolumeKill(c, v); });
+        t.add("activeLineVolumeKill", [](Node& n, double v, int) { n.activeLineVolumeKill(v); });
+        t.add("masterLevel", [](Node& n, double v, int) { n.mixer().setMasterVolume(mixerFraction(v)); });
+        t.add("masterLevelPlus", [](Node& n, double v, int) { n.stepWhileHeld("masterVolume", v, 0.04f); });
+        t.add("masterLevelMinus", [](Node& n, double v, int) { n.stepWhileHeld("masterVolume", v, -0.04f); });
+        t.add("monitorLevel", [](Node& n, double v, int) { n.mixer().setPreCueVolume(mixerFraction(v)); });
+        t.add("monitorLevelPlus", [](Node& n, double v, int) { n.stepWhileHeld("preCueVolume", v, 0.04f); });
+        t.add("monitorLevelMinus", [](Node& n, double v, int) { n.stepWhileHeld("preCueVolume", v, -0.04f); });
+        t.add("monitorLevelMuteOnOff", [](Node& n, double v, int) { n.monitorMuteOnOff(v); });
+        t.add("monitorMix", [](Node& n, double v, int) { n.mixer().setPreCueMix(mixerFraction(v)); });
+        t.add("monitorMixToCue", [](Node& n, double v, int) {
+            if (isPress(v)) n.mixer().setPreCueMix(0.0f);
+        });
+        t.add("monitorMixToMiddle", [](Node& n, double v, int) {
+            if (isPress(v)) n.mixer().setPreCueMix(0.5f);
+        });
+        t.add("monitorMixToMix", [](Node& n, double v, int) {
+            if (isPress(v)) n.mixer().setPreCueMix(1.0f);
+        });
+        t.add("monitorMixToggle", [](Node& n, double v, int) {
+            if (isPress(v)) n.mixer().setPreCueMix(n.mixer().preCueMix() < 1.0f ? 1.0f : 0.0f);
+        });
+        t.add("monitorSelect", [](Node& n, double v, int) { n.mixer().setPreCueCrossfade(mixerFraction(v)); });
+        t.add("monitorCrossfadeLeft", [](Node& n, double v, int) {
+            if (isPress(v)) n.mixer().setPreCueCrossfade(0.0f);
+        });
+        t.add("monitorCrossfadeMiddle", [](Node& n, double v, int) {
+            if (isPress(v)) n.mixer().setPreCueCrossfade(0.5f);
+        });
+        t.add("monitorCrossfadeRight", [](Node& n, double v, int) {
+            if (isPress(v)) n.mixer().setPreCueCrossfade(1.0f);
+        });
+        t.add("monitorSplitCueMode", [](Node& n, double v, int) { n.mixer().setSplitCueMode(static_cast<int>(v) == 127); });
+        t.addFamily("monitorActive%d", 1, 4, [](Node& n, double v, int c) {
+            if (isPress(v)) n.mixer().setIsPrecueing(!n.mixer().isPrecueingOnChannel(c), c);
+        });
+        for (int i = 0; i < static_cast<int>(std::size(kTransitionTypes)); ++i)
+            t.add(kTransitionTypes[i].key, [](Node&, double v, int a) {
+                if (isPress(v)) platform::Defaults::standard().setObjectForKey(kTransitionTypes[a].transition, kTransitionNameKey);
+            }, i);
+        t.add("transitionTypeUp", [](Node&, double v, int) {
+            if (isPress(v)) QBRampController::sharedRampController()->selectNextTransition();
+        });
+        t.add("transitionTypeDown", [](Node&, double v, int) {
+            if (isPress(v)) QBRampController::sharedRampController()->selectPreviousTransition();
+        });
+        t.add("transitionDurationUp", [](Node& n, double v, int) { n.transitionDurationStep(v, 1); });
+        t.add("transitionDurationDown", [](Node& n, double v, int) { n.transitionDurationStep(v, -1); });
+        return t;
+    }();
+    return keys;
+}
+
+QBMidiMixer::QBMidiMixer(QBMidiModel* parent, DJModel& model, bool deviceModel)
+    : QBMidiModelNode(parent), m_model(model), m_deviceModel(deviceModel)
+{
+    if (!m_deviceModel) return;
+    // A hardware crossfader takes a changed meaning at once.
+    auto& defaults = platform::Defaults::standard();
+    m_cuttingModeObservation = defaults.observe(kCuttingModeKey, platform::Observe::none, [this](const platform::Change&) { settingChanged(); });
+    m_hamsterObservation = defaults.observe(kHamsterSwitchKey, platform::Observe::none, [this](const platform::Change&) { settingChanged(); });
+}
+
+QBMidiMixer::~QBMidiMixer() = default;
 
 void QBMidiMixer::setIsCutting(bool cutting)
 {
     if (cutting == m_isCutting) return;
     const platform::ChangeNotice notice(*this, kIsCutting);
     m_isCutting = cutting;
+}
+
+std::vector<std::string> QBMidiMixer::controlKeys() const
+{
+    return {table().names().begin(), table().names().end()};
+}
+
+bool QBMidiMixer::performControlKey(std::string_view key, double value)
+{
+    const Table::Entry* entry = table().find(key);
+    if (!entry) return false;
+    entry->set(*this, value, entry->argument);
+    return true;
+}
+
+Mixer& QBMidiMixer::mixer() const
+{
+    return *m_model.mixer();
+}
+
+void QBMidiMixer::settingChanged()
+{
+    crossfade(m_lastCrossfadeValue);
+}
+
+void QBMidiMixer::crossfade(double value)
+{
+    float x = mixerFraction(value);
+    const auto ramp = QBRampController::sharedRampController();
+    if (ramp->isRamping()) {
+        // A hardware crossfader does not disturb an automix transition.
+        if (m_model.automix()) {
+            m_lastCrossfadeValue = value;
+            return;
+        }
+        ramp->stopRamping();
+    } else if (m_deviceModel && anyControllerActive()) {
+        auto& defaults = platform::Defaults::standard();
+        if (defaults.boolForKey(kCuttingModeKey) && x > 0.0f && x < 1.0f) x = 0.5f;
+        if (defaults.boolForKey(kHamsterSwitchKey)) x = 1.0f - x;
+    }
+    mixer().setMasterCrossfade(x);
+    m_lastCrossfadeValue = value;
+}
+
+void QBMidiMixer::crossfadeTo(float position)
+{
+    QBRampController::sharedRampController()->stopRamping();
+    mixer().setMasterCrossfade(position);
+}
+
+void QBMidiMixer::stepWhileHeld(const std::string& timerKey, double value, float delta)
+{
+    repeatWhileHeld(timerKey, value, delta, [this, timerKey, delta] {
+        Mixer& m = mixer();
+        if (timerKey == "masterCrossfadeEffect") {
+            const float current = m.masterCrossfade();
+            const float next = std::clamp(current + delta, 0.0f, 1.0f);
+            if (next == current) return false;
+            m.setMasterCrossfade(next);
+            return true;
+        }
+        const platform::Value held = m.valueForKey(timerKey);
+        if (auto* effect = held.as<Effect>()) {
+            const float current = effect->currentValue();
+            const float next = std::clamp(current + delta, effect->minValue(), effect->maxValue());
+            if (next == current) return false;
+            effect->setCurrentValue(next);
+            return true;
+        }
+        const float current = held.toFloat();
+        const float next = std::clamp(current + delta, 0.0f, 1.0f);
+        if (next == current) return false;
+        m.setValueForKey(platform::Value(next), timerKey);
+        return true;
+    });
+}
+
+void QBMidiMixer::cut(double value)
+{
+    Mixer& m = mixer();
+    const bool rightSide = m.masterCrossfade() > 0.5f;
+    if (isPress(value)) {
+        ++m_cutPressCount;
+        m.setMasterCrossfade(rightSide ? 0.51f : 0.49f);
+        return;
+    }
+    if (m_cutPressCount <= 0) return;
+    if (m_cutPressCount-- == 1) m.setMasterCrossfade(rightSide ? 1.0f : 0.0f);
+}
+
+void QBMidiMixer::lineVolumeKill(std::int32_t channel, double value)
+{
+    // Channels 3 and 4 keep no saved volume: their kill keys change nothing.
+    if (channel < 1 || channel > 2) return;
+    const auto volume = mixer().volumeEffectForChannel(channel);
+    if (!volume) return;
+    float& saved = m_cachedLineVolumes[static_cast<std::size_t>(channel - 1)];
+    if (isPress(value)) {
+        saved = volume->currentValue();
+        volume->setCurrentValue(volume->minValue());
+    } else {
+        volume->setCurrentValue(saved);
+    }
+}
+
+void QBMidiMixer::activeLineVolumeKill(double value)
+{
+    const auto deck = m_model.activeTurntable();
+    const auto volume = deck ? mixer().volumeEffectForChannel(deck->turntableNumber()) : nullptr;
+    if (!volume) return;
+    if (isPress(value)) {
+        m_cachedActiveLineVolume = volume->currentValue();
+        volume->setCurrentValue(volume->minValue());
+    } else {
+        volume->setCurrentValue(m_cachedActiveLineVolume);
+    }
+}
+
+void QBMidiMixer::monitorMuteOnOff(double value)
+{
+    if (!isPress(value)) return;
+    Mixer& m = mixer();
+    if (m.preCueVolume() > 0.0f) {
+        m_cachedPreCueVolume = m.preCueVolume();
+        m.setPreCueVolume(0.0f);
+    } else {
+        m.setPreCueVolume(m_cachedPreCueVolume > 0.0f ? m_cachedPreCueVolume : 1.0f);
+    }
+}
+
+void QBMidiMixer::transitionDurationStep(double value, int step)
+{
+    repeatWhileHeld("transitionDuration", value, step, [step] {
+        auto& defaults = platform::Defaults::standard();
+        const float current = defaults.floatForKey(kCrossfadeDurationKey);
+        const auto at = std::find(kTransitionDurations.begin(), kTransitionDurations.end(), current);
+        std::ptrdiff_t index = 0;
+        if (at != kTransitionDurations.end())
+            index = std::clamp<std::ptrdiff_t>(at - kTransitionDurations.begin() + step, 0,
+                                               static_cast<std::ptrdiff_t>(kTransitionDurations.size()) - 1);
+        defaults.setFloatForKey(kTransitionDurations[static_cast<std::size_t>(index)], kCrossfadeDurationKey);
+        return true;  // at either end the value stays until the release
+    });
+}
+
+void QBMidiMixer::crossfadeStyle(double value)
+{
+    const int v = static_cast<int>(value);
+    std::int32_t style = 2;
+    if (v <= 12) style = 0;
+    else if (v <= 76) style = 3;
+    else if (v <= 114) style = 1;
+    mixer().setMasterCrossfadeStyle(style);
+}
+
+void QBMidiMixer::assign(std::int32_t channel, std::int32_t assignment)
+{
+    mixer().setCrossfadeAssignment(assignment, channel);
+}
+
+void QBMidiMixer::toggleAssignment(std::int32_t channel, std::int32_t side)
+{
+    assign(channel, mixer().crossfadeAssignmentForChannel(channel) == side ? 0 : side);
 }

@@ -1,18 +1,65 @@
 #pragma once
 #include "Classes/decks/automix/CrossfaderCutting.h"
+#include "Classes/midi/QBMidiModelNode.h"
+#include "Platform/Foundation/Observation.h"
 
-#include "Platform/Foundation/Object.h"
+#include <array>
+#include <cstdint>
 
-/// The mixer node of the MIDI control model. So far it keeps whether a crossfader cut runs,
-/// which the cutting actions set while they move the crossfader. Main thread.
-class QBMidiMixer : public platform::Object, public CrossfaderCutting {
+class DJModel;
+class Mixer;
+
+/// The mixer node of a control model: the crossfader (set, ends and middle, held steps,
+/// ramped transitions, manual cuts, curve and channel assignments), the four channel volumes
+/// with their held steps and kills, the master level and the headphone monitor, and the
+/// automix transition's type and duration. On a controller's model a hardware crossfader may
+/// be cut to its ends and middle ("DJMidiCrossfadeCuttingMode") or reversed
+/// ("DJMidiHamsterSwitch") while a controller is active; the application's model takes the
+/// plain value. `isCutting` tells automix that a crossfader cut is under way. Main thread.
+class QBMidiMixer final : public QBMidiModelNode, public CrossfaderCutting {
     QB_OBJECT(QBMidiMixer)
 public:
     static inline const platform::Key kIsCutting{"isCutting"};
+    /// The automix transition durations the held duration keys step through, in seconds.
+    static constexpr std::array<float, 12> kTransitionDurations{0.0f, 0.5f, 1.0f, 2.0f, 3.0f, 4.0f,
+                                                                5.0f, 7.5f, 10.0f, 15.0f, 20.0f, 30.0f};
+
+    /// The mixer node of `parent` over `model`'s mixer; `deviceModel` for a controller's model.
+    QBMidiMixer(QBMidiModel* parent, DJModel& model, bool deviceModel);
+    ~QBMidiMixer() override;
 
     bool isCutting() const override { return m_isCutting; }
     void setIsCutting(bool cutting);
 
+    std::vector<std::string> controlKeys() const override;
+
 private:
+    using Table = QBMidiKeyTable<QBMidiMixer>;
+    static const Table& table();
+    bool performControlKey(std::string_view key, double value) override;
+
+    Mixer& mixer() const;
+    void crossfade(double value);
+    void crossfadeTo(float position);
+    void stepWhileHeld(const std::string& timerKey, double value, float delta);
+    void cut(double value);
+    void lineVolumeKill(std::int32_t channel, double value);
+    void activeLineVolumeKill(double value);
+    void monitorMuteOnOff(double value);
+    void transitionDurationStep(double value, int step);
+    void crossfadeStyle(double value);
+    void assign(std::int32_t channel, std::int32_t assignment);
+    void toggleAssignment(std::int32_t channel, std::int32_t side);
+    void settingChanged();
+
+    DJModel& m_model;
+    const bool m_deviceModel;
     bool m_isCutting = false;
+    double m_lastCrossfadeValue = 0.0;
+    std::array<float, 2> m_cachedLineVolumes{};
+    float m_cachedActiveLineVolume = 0.0f;
+    float m_cachedPreCueVolume = 0.0f;
+    std::int16_t m_cutPressCount = 0;
+    platform::Observation m_cuttingModeObservation;
+    platform::Observation m_hamsterObservation;
 };

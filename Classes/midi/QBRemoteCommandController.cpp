@@ -81,9 +81,10 @@ platform::RemoteCommandStatus QBRemoteCommandController::handle(const platform::
     switch (event.command) {
     case RemoteCommand::pause:
         for (const platform::Value& entry : m_model.turntables())
-            if (auto* deck = entry.as<Turntable>()) deck->setIsPlaying(false);
+            if (auto* deck = entry.as<Turntable>(); deck && deck->isPlaying())
+                m_midiModel.triggerAction("turntable" + std::to_string(deck->turntableNumber()) + ".playPause");
         break;
-    case RemoteCommand::play: m_model.activeTurntable()->setIsPlaying(true); break;
+    case RemoteCommand::play: m_midiModel.triggerAction("activeTurntable.playPause"); break;
     case RemoteCommand::togglePlayPause: m_midiModel.triggerAction("application.playPause"); break;
     case RemoteCommand::nextTrack:
         if (m_model.automix()) {
@@ -99,7 +100,9 @@ platform::RemoteCommandStatus QBRemoteCommandController::handle(const platform::
     case RemoteCommand::changePlaybackPosition: {
         const auto deck = m_model.activeTurntable();
         if (!(event.positionTime < deck->song()->duration())) return CommandStatus::noActionableNowPlayingItem;
-        deck->setStartPosition(static_cast<float>(std::max(event.positionTime, 0.0)));
+        // The scrubbing key spans the song: 0 is its start, 127 its end.
+        const double fraction = std::max(event.positionTime, 0.0) / deck->song()->duration();
+        m_midiModel.setControlValue(fraction * 127.0, "activeTurntable.scrubbing");
         break;
     }
     case RemoteCommand::seekForward:

@@ -185,8 +185,9 @@ bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::Va
     QBMidiModel& midiModel = QBMidiModel::applicationMidiModel();
     midiModel.setUserInfo({{"autodetectSpinning", false}, {"rampingSpinningThreshold", 0.0}});
     m_factory.createAll();
-    QBSingletonController::registerSharedInstanceForClass(platform::make<QBTMidiModelController>(m_model, midiModel),
-                                                          QBTMidiModelController::staticClassInfo());
+    const auto midiModelController = platform::make<QBTMidiModelController>(m_model, midiModel);
+    midiModelController->installAsViewTreeBinder();
+    QBSingletonController::registerSharedInstanceForClass(midiModelController, QBTMidiModelController::staticClassInfo());
     QBSingletonController::registerSharedInstanceForClass(
         platform::make<QBTModelBinder>(platform::retained(static_cast<platform::Object*>(&m_model))),
         QBTModelBinder::staticClassInfo());

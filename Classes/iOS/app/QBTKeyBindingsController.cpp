@@ -10,6 +10,7 @@
 #include "Platform/UI/Responder.h"
 #include "Platform/UI/Window.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -80,6 +81,7 @@ void QBTKeyBindingsController::configureKeyCommandsWithBindings(const platform::
         if (!parseKeyStringIntoInputKeyAndModifiers(binding["inputKey"].toString(), command.input, command.modifiers))
             continue;
         command.actionKeyPath = binding["keyPath"].toString();
+        command.hold = binding["hold"].toBool();
         command.title = QBMidiModelKeyPathTransformer::valueTransformer()
                             .transformedValueAddingTurntableNumberWithPrefix(platform::Value(command.actionKeyPath), true,
                                                                               platform::LocalizedStrings::main().localizedString("Deck"))
@@ -128,12 +130,28 @@ void QBTKeyBindingsController::handleKeyCommand(const KeyCommand& command)
 
 bool QBTKeyBindingsController::handleKey(const platform::KeyEvent& key, const platform::Window& window)
 {
-    if (!key.isPress || key.isRepeat) return false;
+    if (!key.isPress) {
+        const auto held = std::find_if(m_heldKeys.begin(), m_heldKeys.end(), [&](const auto& entry) { return entry.first == key.input; });
+        if (held == m_heldKeys.end()) return false;
+        const std::string keyPath = held->second;
+        m_heldKeys.erase(held);
+        m_midiModel.setControlValue(0.0, keyPath);
+        return true;
+    }
+    if (key.isRepeat) {
+        // The key's own repeat: a held command is still held, a pressed one pressed once.
+        return std::any_of(m_heldKeys.begin(), m_heldKeys.end(), [&](const auto& entry) { return entry.first == key.input; });
+    }
     for (const KeyCommand& command : currentKeyCommandsInView(window)) {
-        if (command.input == key.input && command.modifiers == key.modifiers) {
+        if (command.input != key.input || command.modifiers != key.modifiers) continue;
+        if (!command.hold) {
             handleKeyCommand(command);
             return true;
         }
+        if (command.actionKeyPath.empty() || !m_midiModel.validateValueForKeyPath(127.0, command.actionKeyPath)) return true;
+        m_heldKeys.emplace_back(key.input, command.actionKeyPath);
+        m_midiModel.setControlValue(127.0, command.actionKeyPath);
+        return true;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QBMidiModel;
@@ -13,7 +14,9 @@ class Window;
 }  // namespace platform
 
 /// Turns the bundle's key bindings ("KeyBindings/Default.plist": an array of {inputKey,
-/// keyPath}) into keyboard commands, each pressing one action of the control model. Built
+/// keyPath, hold}) into keyboard commands, each pressing one action of the control model: a
+/// whole press (127, then 0) when the key goes down, or, for a binding with "hold", 127 while
+/// the key is held and 0 when it is let go (cue previews, pitch bends, held steps). Built
 /// once; main thread.
 class QBTKeyBindingsController {
 public:
@@ -24,6 +27,7 @@ public:
         std::uint32_t modifiers = 0;
         std::string actionKeyPath;
         std::string title;
+        bool hold = false;
         friend bool operator==(const KeyCommand&, const KeyCommand&) = default;
     };
 
@@ -43,10 +47,14 @@ public:
     std::vector<KeyCommand> currentKeyCommandsInView(const platform::Window& window) const;
     /// Presses the command's action (127, then 0) when the control model accepts it.
     void handleKeyCommand(const KeyCommand& command);
-    /// Handles a key press in `window` that matches an offered command; true when one did.
+    /// Handles a key press in `window` that matches an offered command, or the release of a
+    /// held one; true when it did.
     bool handleKey(const platform::KeyEvent& key, const platform::Window& window);
 
 private:
     QBMidiModel& m_midiModel;
     std::vector<KeyCommand> m_keyCommands;
+    /// The held commands' key paths by the key's input: a release lets go whatever the
+    /// modifiers do meanwhile.
+    std::vector<std::pair<std::string, std::string>> m_heldKeys;
 };

@@ -2,14 +2,28 @@
 
 #include "Classes/iOS/app/QBTWindow.h"
 #include "Classes/midi/QBMidiModel.h"
+#include "Classes/core/Mixer.h"
+#include "Classes/decks/Song.h"
+#include "Classes/decks/Turntable.h"
 #include "Classes/model/DJModel.h"
+#include "Classes/core/Effect.h"
+#include "Classes/decks/DeckTestBeats.h"
+#include "Classes/decks/sync/DJSyncController.h"
+#include "Support/SharedDecks.h"
+#include "Support/SyntheticWaveform.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/ManualClock.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/RunLoopDriver.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/UI/KeyEvent.h"
 #include "Platform/UI/View.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,6 +166,94 @@ TEST(QBTKeyBindingsResourceTest, EveryBundledBindingParsesAndNamesAnAction)
         EXPECT_TRUE(midi->validateValueForKeyPath(127.0, command.actionKeyPath)) << command.actionKeyPath;
         EXPECT_NE(command.title, command.actionKeyPath) << "no title in the key path table";
     }
+}
+
+TEST_F(QBTKeyBindingsControllerTest, AHeldBindingPressesOnTheKeyAndReleasesOnItsRelease)
+{
+    controller.configureKeyCommandsWithBindings(platform::ValueArray{
+        platform::ValueDictionary{{"inputKey", "a"}, {"keyPath", "turntable1.pitchBendMinus"}, {"hold", true}},
+    });
+    KeyEvent key = press("a");
+    EXPECT_TRUE(controller.handleKey(key, *window));
+    key.isRepeat = true;
+    EXPECT_TRUE(controller.handleKey(key, *window));   // the key's repeat sends nothing more
+    KeyEvent release = press("a", KeyEvent::shift);   // a modifier pressed meanwhile changes nothing
+    release.isPress = false;
+    EXPECT_TRUE(controller.handleKey(release, *window));
+    EXPECT_FALSE(controller.handleKey(release, *window));
+    EXPECT_EQ(midi->values, (std::vector<std::pair<std::string, double>>{{"turntable1.pitchBendMinus", 127.0},
+                                                                         {"turntable1.pitchBendMinus", 0.0}}));
+}
+
+// The keys the README lists, typed into the program's window, reach the decks through the
+// application's control model.
+class KeyboardDecksTest : public ::testing::Test {
+protected:
+    KeyboardDecksTest()
+    {
+        qbtest::emptySharedDecks();
+        for (int number : {1, 2}) {
+            deck(number).setAudioTimeDelegate(position[static_cast<std::size_t>(number - 1)].get());
+            deck(number).song()->setDuration(120.0f);
+            deck(number).song()->setLoadingSuccess(true);
+        }
+    }
+    ~KeyboardDecksTest() override
+    {
+        for (int number : {1, 2}) deck(number).setAudioTimeDelegate(nullptr);
+        qbtest::emptySharedDecks();
+    }
+    static Turntable& deck(int number) { return *DJModel::sharedDJModel().turntableNumber(number); }
+    void type(const std::string& input, bool down = true)
+    {
+        KeyEvent key;
+        key.input = input;
+        key.isPress = down;
+        window->injectKey(key);
+    }
+    void tap(const std::string& input)
+    {
+        type(input);
+        type(input, false);
+    }
+
+    std::array<platform::Ref<qbtest::SetDeckPosition>, 2> position{platform::make<qbtest::SetDeckPosition>(),
+                                                                  platform::make<qbtest::SetDeckPosition>()};
+    platform::Ref<QBTWindow> window = platform::make<QBTWindow>();
+    platform::RunLoopDriver driver{platform::RunLoop::main(), std::make_shared<platform::ManualClock>()};
+};
+
+TEST_F(KeyboardDecksTest, TheReadmesKeysPlayCueAndSyncBothDecks)
+{
+    tap("q");
+    EXPECT_TRUE(deck(1).isPlaying());
+    tap("p");
+    EXPECT_TRUE(deck(2).isPlaying());
+    tap("q");
+    EXPECT_FALSE(deck(1).isPlaying());
+
+    // Hot cue 1 of deck 1 is set where the deck stands; the cue key previews the start point.
+    position[0]->position = 30.0f;
+    tap("1");
+    EXPECT_FLOAT_EQ(deck(1).song()->cuePoint(1), 30.0f);
+    deck(1).setIsTraditionalCueSettable(false);
+    type("w");
+    EXPECT_TRUE(deck(1).isPlaying());
+    EXPECT_FLOAT_EQ(deck(1).startPosition(), 0.0f);
+    type("w", false);
+    EXPECT_FALSE(deck(1).isPlaying());
+
+    tap("o");   // the cue key of a playing deck stops it at its start point
+    EXPECT_FALSE(deck(2).isPlaying());
+
+    // Sync: deck 1 at 120 beats a minute takes the tempo of deck 2 playing at 126.
+    const auto sync = platform::make<DJSyncController>();
+    qbtest::giveBeats(*deck(1).song(), qbtest::evenBeats(0.0, 0.5, 200), 120.0);
+    qbtest::giveBeats(*deck(2).song(), qbtest::evenBeats(0.0, 60.0 / 126.0, 200), 126.0);
+    deck(2).setIsPlaying(true);
+    tap("e");
+    driver.runFor(std::chrono::seconds(1));   // the beat grid follows on the main loop
+    EXPECT_NEAR(deck(1).effect("tempo")->currentValue(), 1.05f, 0.001f);
 }
 
 }  // namespace
