@@ -245,18 +245,18 @@ void DJTTurntableViewController::a_playPause(platform::Control&)
 
 void DJTTurntableViewController::a_cue(platform::Control&, bool down)
 {
-    DJTControlModelValue::set(keyPath("cue"), down ? 127.0 : 0.0);
+    DJTControlModelValue::set(keyPath("cuePositionOrJumpConsideringPlayState1"), down ? 127.0 : 0.0);
 }
 
 void DJTTurntableViewController::a_sync(platform::Control&)
 {
-    DJTControlModelValue::trigger(keyPath("sync"));
+    DJTControlModelValue::trigger(keyPath("bpmSync"));
 }
 
 void DJTTurntableViewController::a_tempoChanged(platform::Control& sender)
 {
     // The slider's top is the fastest, as on a deck's pitch fader turned round.
-    DJTControlModelValue::setFraction(keyPath("tempo"), static_cast<platform::Slider&>(sender).value());
+    DJTControlModelValue::setFraction(keyPath("speed"), static_cast<platform::Slider&>(sender).value());
 }
 
 void DJTTurntableViewController::a_chooseTrack(platform::Control&)

@@ -182,7 +182,7 @@ void DJTLandscapeViewController::buildMixer(platform::View& mixer)
     m_crossfader->setMinimumTrackImage(DJTTurntableView::themedImageNamed("crossfader.png"), platform::ControlState::normal);
     m_crossfader->setMaximumTrackImage(DJTTurntableView::themedImageNamed("crossfader.png"), platform::ControlState::normal);
     mixer.addSubview(m_crossfader);
-    m_channelControls.push_back({"mixer.crossfader", m_crossfader});
+    m_channelControls.push_back({"mixer.crossfade", m_crossfader});
     for (std::size_t index = 0; index < 2; ++index) {
         auto number = mixerLabel(index == 0 ? "1" : "2", 13, 0.6);
         number->setFrame({index == 0 ? 4.0 : kMixerWidth - 20.0, 510, 16, 20});
@@ -209,7 +209,7 @@ void DJTLandscapeViewController::buildChannel(platform::View& mixer, std::size_t
     m_keyDisplay[index]->layer()->setCornerRadius(4);
     mixer.addSubview(m_keyDisplay[index]);
 
-    const char* keys[] = {"gain", "eqHigh", "eqMid", "eqLow", "filter"};
+    const char* keys[] = {"gain", "highEQ", "midEQ", "lowEQ", "filter"};
     for (std::size_t row = 0; row < 5; ++row) {
         auto knob = mixerFader({center, 54.0 + 36.0 * static_cast<double>(row)}, {76, 30}, false, "metering-knob.png", 0.5f);
         mixer.addSubview(knob);
@@ -221,7 +221,7 @@ void DJTLandscapeViewController::buildChannel(platform::View& mixer, std::size_t
     auto fader = mixerFader(faderCenter, {48, 210}, true, "fader-knob.png", 1.0f);
     fader->setTag(index == 0 ? kChannelFader1Tag : kChannelFader2Tag);
     mixer.addSubview(fader);
-    m_channelControls.push_back({deck + "volume", fader});
+    m_channelControls.push_back({"mixer.lineVolume" + std::to_string(index + 1), fader});
 
     m_meetering[index] = platform::make<DJTGLMeetering>(
         platform::Rect{kMixerWidth / 2 + (index == 0 ? -17.0 : 5.0), 249, 12, 190});
@@ -233,7 +233,7 @@ void DJTLandscapeViewController::buildChannel(platform::View& mixer, std::size_t
     preCue->setImage(DJTTurntableView::themedImageNamed("button-precue-active.png"), platform::ControlState::selected);
     preCue->addTarget(
         *this,
-        [key = deck + "preCue"](platform::Object&, platform::Control&, platform::Event*) { DJTControlModelValue::trigger(key); },
+        [key = "mixer.monitorActive" + std::to_string(index + 1)](platform::Object&, platform::Control&, platform::Event*) { DJTControlModelValue::trigger(key); },
         platform::ControlEvent::touchDown);
     mixer.addSubview(preCue);
     m_preCue[index] = preCue;

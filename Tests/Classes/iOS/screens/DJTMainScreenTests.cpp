@@ -182,8 +182,10 @@ TEST_F(DJTMainScreenTest, TheScreensControlsActOnlyAsControlModelValues)
     press(landscape->turntableViewController(1)->viewWithTag(410));   // play
     press(landscape->turntableViewController(2)->viewWithTag(411));   // cue
     using Values = std::vector<std::pair<std::string, double>>;
-    EXPECT_EQ(controls->values, (Values{{"turntable1.playPause", 127.0}, {"turntable1.playPause", 0.0}, {"turntable2.cue", 127.0},
-                                        {"turntable2.cue", 0.0}}));
+    EXPECT_EQ(controls->values, (Values{{"turntable1.playPause", 127.0},
+                                        {"turntable1.playPause", 0.0},
+                                        {"turntable2.cuePositionOrJumpConsideringPlayState1", 127.0},
+                                        {"turntable2.cuePositionOrJumpConsideringPlayState1", 0.0}}));
     controls->values.clear();
     // The crossfader dragged to its left end.
     const auto crossfader = landscape->viewWithTag(DJTLandscapeViewController::kCrossfaderTag);
@@ -192,7 +194,7 @@ TEST_F(DJTMainScreenTest, TheScreensControlsActOnlyAsControlModelValues)
     window->injectTouch(0, platform::TouchPhase::moved, {middle.x - 400, middle.y}, 2.1);
     window->injectTouch(0, platform::TouchPhase::ended, {middle.x - 400, middle.y}, 2.2);
     ASSERT_FALSE(controls->values.empty());
-    EXPECT_EQ(controls->values.back(), (std::pair<std::string, double>{"mixer.crossfader", 0.0}));
+    EXPECT_EQ(controls->values.back(), (std::pair<std::string, double>{"mixer.crossfade", 0.0}));
 }
 
 }  // namespace mainscreentests
