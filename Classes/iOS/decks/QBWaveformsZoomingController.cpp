@@ -40,6 +40,9 @@ void QBWaveformsZoomingController::setDataProvider(platform::Ref<QBWaveformDataP
 void QBWaveformsZoomingController::drawInRect(const platform::Rect& rect, float cacheSizeModifier, bool isRetina,
                                               QBEyePosition eye)
 {
+    // An animation keeps the controller it animates alive while it is held: a finished one is
+    // let go at the next frame, or the two would keep each other for ever.
+    if (m_fadingAnimation && !m_fadingAnimation->isAnimating()) m_fadingAnimation = nullptr;
     m_waveformIncremental->setDataProvider(m_waveformDataProvider);
     m_waveformDetail->setDataProvider(m_waveformDataProvider);
     if ((m_waveformDataProvider && m_waveformDataProvider->songDuration() < 2.0f) || m_disableDetail)

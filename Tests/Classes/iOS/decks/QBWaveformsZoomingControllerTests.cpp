@@ -34,6 +34,13 @@ protected:
         setSongLength(60.0f);
         zooming->setDataProvider(make<QBWaveformDataProvider>(deck(), QBMidiModel::applicationMidiModel()));
     }
+    /// The clock and the frames go on after each case, as the program's do: a zoom under way
+    /// finishes and the controller lets go of its animation.
+    ~QBWaveformsZoomingControllerTest() override
+    {
+        setHand(false);
+        frames(3s);
+    }
     Turntable& deck() { return *model->deck1; }
     void setSongLength(float seconds)
     {
