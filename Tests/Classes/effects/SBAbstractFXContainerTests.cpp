@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Support/AllocationCounter.h"
 #include "Support/BlockingLockCounter.h"
+#include "Support/DeckEffectContainer.h"
 #include "Support/EffectRenderer.h"
 #include "Support/FixedBeatSource.h"
 #include "Support/SignalProbe.h"
@@ -26,20 +27,9 @@ namespace {
 const platform::StreamFormat kFormat = platform::StreamFormat::render(2);
 constexpr std::uint32_t kMaxFrames = 4096;
 
-class StandingInput : public DJRealTimeProcessing {
-public:
-    std::int32_t processBuffer(platform::AudioBuffers&, std::uint32_t, std::uint32_t*, const platform::RenderTime&,
-                               std::uint32_t*) noexcept override { return 0; }
-};
-
 // A deck's container with the equaliser, the filter knob and one slot.
 struct Deck {
-    Deck() {
-        container->setInputProcessor(platform::make<StandingInput>());
-        container->setFilter(QBFilter::filterWithFormat(kFormat, kMaxFrames));
-        container->setDelegate(beat);
-        container->setBpmValue(120.0f);
-    }
+    Deck() { qbtest::setUpDeckEffectContainer(*container, beat, kFormat, kMaxFrames); }
     SBAbstractFX& slot(std::string_view type, float knob) {
         container->setFx1Type(type);
         auto* fx = dynamic_cast<SBAbstractFX*>(container->fx1());

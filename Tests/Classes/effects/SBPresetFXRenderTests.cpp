@@ -9,6 +9,7 @@
 #include "Platform/RealTime/AudioThreadScope.h"
 #include "Support/AllocationCounter.h"
 #include "Support/BlockingLockCounter.h"
+#include "Support/DeckEffectContainer.h"
 #include "Support/ClickTrack.h"
 #include "Support/EffectRenderer.h"
 #include "Support/FixedBeatSource.h"
@@ -39,20 +40,9 @@ const platform::StreamFormat kRenderFormat = platform::StreamFormat::render(2);
 constexpr std::uint32_t kRenderMaxFrames = 4096;
 constexpr double kPlusSixDbfs = 1.9952623;
 
-class QuietInput : public DJRealTimeProcessing {
-public:
-    std::int32_t processBuffer(platform::AudioBuffers&, std::uint32_t, std::uint32_t*, const platform::RenderTime&,
-                               std::uint32_t*) noexcept override { return 0; }
-};
-
 // A deck's container with the equaliser, the filter knob and a beat, playing at 120 BPM.
 struct PresetDeck {
-    PresetDeck() {
-        container->setInputProcessor(platform::make<QuietInput>());
-        container->setFilter(QBFilter::filterWithFormat(kRenderFormat, kRenderMaxFrames));
-        container->setDelegate(beat);
-        container->setBpmValue(120.0f);
-    }
+    PresetDeck() { qbtest::setUpDeckEffectContainer(*container, beat, kRenderFormat, kRenderMaxFrames); }
     QBAbstractFX& slot(const std::string& type, float knob) {
         container->setFx1Type(type);
         QBAbstractFX* fx = container->fx1();

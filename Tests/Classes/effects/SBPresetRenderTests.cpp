@@ -7,6 +7,7 @@
 #include "Platform/RealTime/AudioThreadScope.h"
 #include "Support/AllocationCounter.h"
 #include "Support/BlockingLockCounter.h"
+#include "Support/DeckEffectContainer.h"
 #include "Support/ClickTrack.h"
 #include "Support/EffectRenderer.h"
 #include "Support/FixedBeatSource.h"
@@ -42,19 +43,8 @@ const std::vector<std::int32_t> kBuiltIndexesWithoutPresetClass = {
     // --
 };
 
-class StandingInput : public DJRealTimeProcessing {
-public:
-    std::int32_t processBuffer(platform::AudioBuffers&, std::uint32_t, std::uint32_t*, const platform::RenderTime&,
-                               std::uint32_t*) noexcept override { return 0; }
-};
-
 struct Deck {
-    Deck() {
-        container->setInputProcessor(platform::make<StandingInput>());
-        container->setFilter(QBFilter::filterWithFormat(kFormat, kMaxFrames));
-        container->setDelegate(beat);
-        container->setBpmValue(120.0f);
-    }
+    Deck() { qbtest::setUpDeckEffectContainer(*container, beat, kFormat, kMaxFrames); }
     platform::Ref<qbtest::FixedBeatSource> beat = platform::make<qbtest::FixedBeatSource>();
     platform::Ref<QBFXContainer> container = platform::make<QBFXContainer>(kFormat, kMaxFrames);
 };
