@@ -1,5 +1,7 @@
 #include "Support/AllocationCounter.h"
 
+#include "Support/AllocationWatch.h"
+
 #include "Platform/RealTime/AudioThreadScope.h"
 
 #include <atomic>
@@ -17,6 +19,7 @@ std::atomic<std::uint64_t> g_audioThreadAllocations{0};
 void* allocate(std::size_t size)
 {
     if (platform::rt::isAudioThread()) g_audioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
+    qbtest::AllocationWatch::requested(size);
     if (size == 0) size = 1;
     if (void* memory = std::malloc(size)) return memory;
     throw std::bad_alloc();
@@ -25,6 +28,7 @@ void* allocate(std::size_t size)
 void* allocateAligned(std::size_t size, std::align_val_t alignment)
 {
     if (platform::rt::isAudioThread()) g_audioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
+    qbtest::AllocationWatch::requested(size);
     const auto align = static_cast<std::size_t>(alignment);
     if (void* memory = std::aligned_alloc(align, (size + align - 1) / align * align)) return memory;
     throw std::bad_alloc();

@@ -60,6 +60,15 @@ void AllocationWatch::watch(Watcher watcher) noexcept
 #endif
 }
 
+void AllocationWatch::requested(std::size_t bytes) noexcept
+{
+#ifdef QBTEST_SEES_ALLOCATIONS
+    noteAllocation(nullptr, bytes);
+#else
+    (void)bytes;
+#endif
+}
+
 LargestAllocation::LargestAllocation() noexcept
 {
     g_largest.store(0, std::memory_order_relaxed);
