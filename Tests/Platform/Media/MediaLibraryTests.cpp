@@ -275,7 +275,8 @@ TEST_F(MediaLibraryTest, ALibraryStillAliveAtTheExitHasStoppedItsThreadsBeforeTh
                 std::fputs("stopped before the exit\n", stderr);
             });
             // Kept for good, as by an object nobody releases; a scan runs when the exit begins.
-            const auto* kept =
+            // Static, so that the leak checker sees it held, as it would be in the program.
+            static const auto* kept =
                 new Ref<MediaLibrary>(make<MediaLibrary>(MediaLibrary::Configuration{music, documents, folder.pathOf("index.sqlite")}));
             if (!(*kept)->start()) std::_Exit(2);
             (*kept)->rescan();
