@@ -31,6 +31,12 @@ public:
     bool isCutting() const override { return m_isCutting; }
     void setIsCutting(bool cutting);
 
+    /// A jog of deck `number` turned while the modifier is held: the crossfader cuts that deck
+    /// in and out four times a beat until a second after the last such move.
+    void setupModifierCuttingForTurntableNr(std::int32_t number);
+    /// Ends a modifier cutting and puts the crossfader back where it was.
+    void stopModifierCutting();
+
     std::vector<std::string> controlKeys() const override;
 
 private:
@@ -43,6 +49,10 @@ private:
     void crossfadeTo(float position);
     void stepWhileHeld(const std::string& timerKey, double value, float delta);
     void cut(double value);
+    /// The beat-synced auto-cut with `cutsPerBeat` cuts a beat while held.
+    void autoCut(double value, std::int32_t cutsPerBeat);
+    std::int32_t cutDeckNumber() const;
+    void updateIsCutting();
     void lineVolumeKill(std::int32_t channel, double value);
     void activeLineVolumeKill(double value);
     void monitorMuteOnOff(double value);
@@ -60,6 +70,10 @@ private:
     float m_cachedActiveLineVolume = 0.0f;
     float m_cachedPreCueVolume = 0.0f;
     std::int16_t m_cutPressCount = 0;
+    float m_cachedCrossfadeValue = 0.0f;       // where the crossfader stood when an auto-cut began
+    std::int32_t m_autoCutTurntableNr = 0;     // the running auto-cut's deck and cuts a beat
+    std::int32_t m_autoCutCutsPerBeat = 0;
+    bool m_modifierCutting = false;
     platform::Observation m_cuttingModeObservation;
     platform::Observation m_hamsterObservation;
 };

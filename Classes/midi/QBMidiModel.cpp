@@ -5,6 +5,7 @@
 #include "Classes/midi/QBMidiApplication.h"
 #include "Classes/midi/QBMidiDeckCommands.h"
 #include "Classes/midi/QBMidiMixer.h"
+#include "Classes/midi/QBMidiMusicLibrary.h"
 #include "Classes/midi/QBMidiSamplePlayer.h"
 #include "Classes/midi/QBMidiSampler.h"
 #include "Classes/midi/QBMidiSamplerDeck.h"
@@ -47,6 +48,7 @@ const platform::ClassInfo& QBMidiModel::staticClassInfo()
             .property("application", ValueKind::object, [](platform::Object& o) { return Value(&static_cast<QBMidiModel&>(o).application()); })
             .property("sampler", ValueKind::object, [](platform::Object& o) { return Value(&static_cast<QBMidiModel&>(o).sampler()); })
             .property("mixer", ValueKind::object, [](platform::Object& o) { return Value(&static_cast<QBMidiModel&>(o).mixer()); })
+            .property("musicLibrary", ValueKind::object, [](platform::Object& o) { return Value(&static_cast<QBMidiModel&>(o).musicLibrary()); })
             .property("turntable1", ValueKind::object, [](platform::Object& o) { return Value(static_cast<QBMidiModel&>(o).midiTurntableNumber(1)); })
             .property("turntable2", ValueKind::object, [](platform::Object& o) { return Value(static_cast<QBMidiModel&>(o).midiTurntableNumber(2)); })
             .property("turntable3", ValueKind::object, [](platform::Object&) { return Value(); })
@@ -97,6 +99,12 @@ QBMidiMixer& QBMidiModel::mixer()
 {
     if (!m_mixer) m_mixer = platform::make<QBMidiMixer>(this, m_model, !m_isApplicationModel);
     return *m_mixer;
+}
+
+QBMidiMusicLibrary& QBMidiModel::musicLibrary()
+{
+    if (!m_musicLibrary) m_musicLibrary = platform::make<QBMidiMusicLibrary>(this, m_model);
+    return *m_musicLibrary;
 }
 
 QBMidiSampler& QBMidiModel::sampler()
@@ -172,6 +180,7 @@ QBMidiModelNode* QBMidiModel::nodeForKeyPath(std::string_view keyPath, std::stri
     if (first == "turntable1") return midiTurntableNumber(1);
     if (first == "turntable2") return midiTurntableNumber(2);
     if (first == "mixer") return &mixer();
+    if (first == "musicLibrary") return &musicLibrary();
     if (first == "application") return &application();
     if (first == "activeTurntable") return activeTurntable();
     if (first != "sampler") return nullptr;

@@ -7,6 +7,12 @@
 #include "Classes/decks/DeckTestBeats.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
+#include "Classes/decks/TurntableBPMTapper.h"
+#include "Classes/decks/TurntableDisplay.h"
+#include "Classes/decks/TurntableVideo.h"
+#include "Classes/decks/TurntableView.h"
+#include "Classes/decks/TurntableViewState.h"
+#include "Classes/effects/FX.h"
 #include "Classes/midi/QBMidiApplication.h"
 #include "Classes/midi/QBMidiMixer.h"
 #include "Classes/midi/QBMidiSamplePlayer.h"
@@ -52,6 +58,19 @@ const std::set<std::string> kNeedStateNotSet{
     "mixer.crossfadeAssignment3Toggle", "mixer.crossfadeAssignment4Left", "mixer.crossfadeAssignment4Right",
     "mixer.crossfadeAssignment4Through", "mixer.crossfadeAssignment4Toggle",
     "mixer.monitorActive3", "mixer.monitorActive4",
+    "application.escape",                     // asks the program's window, which the launch makes
+    "turntable1.bounceLoopRotary", "turntable2.bounceLoopRotary",   // only while the bounce pad is held
+    "turntable1.pitchWetDry", "turntable2.pitchWetDry",             // kept for old mappings: it only logs
+    "turntable1.censor", "turntable2.censor",  // needs a playing deck
+    "turntable1.bpmTap", "turntable2.bpmTap",  // one tap makes no tempo
+    "turntable1.copyTable", "turntable2.copyTable",   // the two decks are alike
+    "turntable1.loadTrack", "turntable2.loadTrack",   // needs the library's screens, which the launch makes
+    "turntable1.loadNextTrack", "turntable2.loadNextTrack",   // needs the shared automix controller
+    "turntable1.loadPreviousTrack", "turntable2.loadPreviousTrack",
+    "turntable1.bpmRestoreAnalyzed", "turntable2.bpmRestoreAnalyzed",   // need a tempo and a downbeat set by hand
+    "turntable1.downBeatRestoreAnalyzed", "turntable2.downBeatRestoreAnalyzed",
+    "turntable1.downBeat", "turntable2.downBeat",   // off the grid it asks the analysis for a new grid
+    "turntable1.toggleVideoSizeToFit", "turntable2.toggleVideoSizeToFit",   // needs a picture that can be fitted
 };
 
 /// A pad's audio side that stands a second into the pad.
@@ -86,6 +105,16 @@ std::string fingerprint(qbtest::ControlModelRig& rig)
         for (int cue = 1; cue <= 3; ++cue) out << ' ' << song.outPoint(cue) << song.cueRegionActive(cue);
         for (const char* name : {"lowEQ", "midEQ", "highEQ", "gain", "pan", "filter", "tempo", "pitch"})
             out << ' ' << deck.effect(name)->currentValue() << deck.effect(name)->isEnabled();
+        out << ' ' << deck.jogSeekMode() << deck.jogPitchBendMode() << deck.deckSlip() << deck.scratchingMode() << ' '
+            << song.bpm() << ' ' << song.nrOfBeatShift() << ' ' << song.normalizedFirstDownBeatIndex() << song.bpmIsPrecise()
+            << song.nonTransparentLoopingMode() << deck.turntableBPMTapper()->canApplyTaps() << deck.recorder()->isRecording()
+            << rig.midi->midiTurntableNumber(number)->jogSeekPitchBendMode();
+        for (const auto& fx : {deck.fx1(), deck.fx2(), deck.fx3(), deck.optionalFx(), deck.instantFX()})
+            out << ' ' << fx->type() << fx->enabled() << fx->parameterValue() << ' ' << fx->wetDryValue();
+        const auto& deckState = *deck.view()->state();
+        out << ' ' << deckState.waveSlip() << deckState.waveSlice() << deckState.jogwheelSlice() << deckState.showTools()
+            << deckState.selectedTool() << deckState.selectedEffectsTool() << deckState.selectedLoopingTool()
+            << deck.display()->showElapsedTime() << deck.video()->sizeToFit() << deck.video()->visualizerType();
     }
     Mixer& mixer = *rig.model->mixer();
     out << '|' << mixer.masterCrossfade() << ' ' << mixer.masterVolume() << ' ' << mixer.preCueVolume() << ' ' << mixer.preCueMix()
@@ -104,7 +133,7 @@ std::string fingerprint(qbtest::ControlModelRig& rig)
         << defaults.doubleForKey("DJTempoSliderRange") << rig.model->recorder()->isRecording() << rig.model->automix();
     out << '|' << defaults.stringForKey("DJTransitionName") << defaults.floatForKey("DJAutomaticCrossfadeDuration")
         << defaults.boolForKey("DJMidiCrossfadeCuttingMode") << defaults.boolForKey("DJMidiHamsterSwitch")
-        << rig.midi->modifier();
+        << rig.midi->modifier() << rig.midi->mixer().isCutting();
     return out.str();
 }
 
@@ -130,6 +159,8 @@ void prepare(qbtest::ControlModelRig& rig)
         rig.deck(number).effect("tempo")->setCurrentValue(1.01f);
         rig.deck(number).setSkippingBeatInterval(2.0f);
         rig.deck(number).setAutoLoopBeatInterval(2.0f);
+        for (const auto& fx : {rig.deck(number).fx1(), rig.deck(number).fx2(), rig.deck(number).fx3()}) fx->setParameterValue(0.3f);
+        rig.deck(number).turntableBPMTapper()->setCanApplyTaps(true);
     }
     Mixer& mixer = *rig.model->mixer();
     mixer.setPreCueingPossible(true);
