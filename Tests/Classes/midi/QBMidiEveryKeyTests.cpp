@@ -14,7 +14,9 @@
 #include "Classes/decks/TurntableViewState.h"
 #include "Classes/effects/FX.h"
 #include "Classes/midi/QBMidiApplication.h"
+#include "Classes/midi/QBMidiLibraryControl.h"
 #include "Classes/midi/QBMidiMixer.h"
+#include "Classes/midi/QBMidiMusicLibrary.h"
 #include "Classes/midi/QBMidiSamplePlayer.h"
 #include "Classes/midi/QBMidiSampler.h"
 #include "Classes/core/SamplePlayer.h"
@@ -89,10 +91,42 @@ const platform::ClassInfo& EveryKeyPadTime::staticClassInfo()
     return info;
 }
 
+/// A library that counts what it is asked and shows once asked to.
+class EveryKeyLibrary final : public platform::Object, public QBMidiLibraryControl {
+    QB_OBJECT(EveryKeyLibrary)
+public:
+    bool isShowingLibrary() const override { return showing; }
+    void dismissLibrary() override { showing = false; ++calls; }
+    void externalControlUp() override { ++calls; }
+    void externalControlDown() override { ++calls; }
+    void externalControlPreviousSection() override { ++calls; }
+    void externalControlNextSection() override { ++calls; }
+    void externalControlPreviousSource() override { ++calls; }
+    void externalControlNextSource() override { ++calls; }
+    void externalControlBack() override { ++calls; }
+    void externalControlTogglePreview() override { ++calls; }
+    void externalControlSelectWithTurntable(platform::Ref<Turntable>) override { ++calls; }
+    void chooseTrack(std::int32_t, platform::Ref<Turntable>) override
+    {
+        showing = true;
+        ++calls;
+    }
+
+    bool showing = true;
+    int calls = 0;
+};
+
+const platform::ClassInfo& EveryKeyLibrary::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<EveryKeyLibrary>("EveryKeyLibrary", platform::Object::staticClassInfo());
+    return info;
+}
+
 /// What a key can change, as one text.
-std::string fingerprint(qbtest::ControlModelRig& rig)
+std::string fingerprint(qbtest::ControlModelRig& rig, const EveryKeyLibrary& library)
 {
     std::ostringstream out;
+    out << library.calls << library.showing << '|';
     for (int number : {1, 2}) {
         Turntable& deck = rig.deck(number);
         Song& song = *deck.song();
@@ -193,6 +227,7 @@ std::vector<std::string> everyKeyPath()
              {rig.midi->midiTurntableNumber(1), "turntable1"},
              {rig.midi->midiTurntableNumber(2), "turntable2"},
              {&rig.midi->mixer(), "mixer"},
+             {&rig.midi->musicLibrary(), "musicLibrary"},
              {&rig.midi->sampler(), "sampler"},
              {rig.midi->sampler().playerNumber(1), "sampler.player1"}})
         for (const std::string& key : node->controlKeys()) paths.push_back(name + "." + key);
@@ -208,15 +243,17 @@ TEST(QBMidiEveryKeyTest, EveryDeclaredKeyPressedAndReleasedChangesTheModelOrNeed
     for (const std::string& path : paths) {
         qbtest::ControlModelRig rig;
         prepare(rig);
+        const auto library = platform::make<EveryKeyLibrary>();
+        rig.midi->musicLibrary().setLibraryControl(library.get());
         rig.model->sampler()->playerNumber(1)->setAudioTimeDelegate(padTime);
-        const std::string before = fingerprint(rig);
+        const std::string before = fingerprint(rig, *library);
         platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
         rig.set(path, 127.0);
-        const std::string pressed = fingerprint(rig);
+        const std::string pressed = fingerprint(rig, *library);
         rig.advance(0.3);
         rig.set(path, 0.0);
         rig.advance(2.0);
-        const std::string released = fingerprint(rig);
+        const std::string released = fingerprint(rig, *library);
         EXPECT_EQ(log.count("undefined key"), 0u) << path;
         if (pressed == before && released == before) unchanged.push_back(path);
     }
