@@ -2,10 +2,13 @@
 
 #include "Classes/core/Effect.h"
 #include "Classes/core/Mixer.h"
+#include "Classes/core/MixerVideo.h"
+#include "Classes/core/VideoTransition.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/decks/TurntableBeatNavigation.h"
 #include "Classes/decks/automix/QBRampController.h"
+#include "Classes/decks/automix/VJVideoTransition.h"
 #include "Classes/midi/DJMidiModelUtilities.h"
 #include "Classes/midi/QBMidiController.h"
 #include "Classes/model/DJModel.h"
@@ -21,6 +24,7 @@ constexpr const char* kCuttingModeKey = "DJMidiCrossfadeCuttingMode";
 constexpr const char* kHamsterSwitchKey = "DJMidiHamsterSwitch";
 constexpr const char* kTransitionNameKey = "DJTransitionName";
 constexpr const char* kCrossfadeDurationKey = "DJAutomaticCrossfadeDuration";
+constexpr const char* kVideoCrossfadeModeSeparateKey = "VJVideoCrossfadeModeSeparate";
 const std::string kAutoCutTimer = "cutCrossfadeAuto";
 const std::string kModifierCuttingTimer = "modifierCutting";
 // A modifier cutting ends this long after the last jog move.
@@ -192,6 +196,40 @@ const QBMidiMixer::Table& QBMidiMixer::table()
         t.add("transitionTypeDown", [](Node&, double v, int) {
             if (isPress(v)) QBRampController::sharedRampController()->selectPreviousTransition();
         });
+        // The video crossfader.
+        t.add("videoCrossfade", [](Node& n, double v, int) {
+            n.mixer().setMasterVideoCrossfade(mixerFraction(static_cast<int>(v)));
+            if (n.m_videoTransition && n.m_videoTransition->isAnimating()) n.m_videoTransition->stopTransition();
+        });
+        t.add("videoCrossfadeModeSeparate", [](Node& n, double v, int) {
+            if (!isPress(v)) return;
+            auto& defaults = platform::Defaults::standard();
+            defaults.setBoolForKey(!defaults.boolForKey(kVideoCrossfadeModeSeparateKey), kVideoCrossfadeModeSeparateKey);
+            // The mixer brings the video crossfader back in line when the separate mode ends.
+            n.mixer().setMasterCrossfade(n.mixer().masterCrossfade());
+        });
+        t.add("videoTransitionLeft", [](Node& n, double v, int) {
+            if (!isPress(v)) return;
+            n.videoTransition().setCrossfadeDuration(platform::Defaults::standard().floatForKey(kCrossfadeDurationKey));
+            n.videoTransition().crossfadeLeft();
+        });
+        t.add("videoTransitionRight", [](Node& n, double v, int) {
+            if (!isPress(v)) return;
+            n.videoTransition().setCrossfadeDuration(platform::Defaults::standard().floatForKey(kCrossfadeDurationKey));
+            n.videoTransition().crossfadeRight();
+        });
+        t.add("cutVideoCrossfade", [](Node& n, double v, int) { n.cutVideo(v); });
+        t.add("videoTransitionTypeNext", [](Node& n, double v, int) {
+            if (isPress(v)) n.mixer().video()->transition()->nextType();
+        });
+        t.add("videoTransitionTypePrev", [](Node& n, double v, int) {
+            if (isPress(v)) n.mixer().video()->transition()->prevType();
+        });
+        t.add("videoTransitionTypeRotary", [](Node& n, double v, int) {
+            const auto transition = n.mixer().video()->transition();
+            for (int step = static_cast<int>(v); step > 0; --step) transition->nextType();
+            for (int step = static_cast<int>(v); step < 0; ++step) transition->prevType();
+        });
         t.add("transitionDurationUp", [](Node& n, double v, int) { n.transitionDurationStep(v, 1); });
         t.add("transitionDurationDown", [](Node& n, double v, int) { n.transitionDurationStep(v, -1); });
         return t;
@@ -209,7 +247,32 @@ QBMidiMixer::QBMidiMixer(QBMidiModel* parent, DJModel& model, bool deviceModel)
     m_hamsterObservation = defaults.observe(kHamsterSwitchKey, platform::Observe::none, [this](const platform::Change&) { settingChanged(); });
 }
 
-QBMidiMixer::~QBMidiMixer() = default;
+QBMidiMixer::~QBMidiMixer()
+{
+    if (m_videoTransition && m_videoTransition->isAnimating()) m_videoTransition->stopTransition();
+}
+
+VJVideoTransition& QBMidiMixer::videoTransition()
+{
+    if (!m_videoTransition) {
+        m_videoTransition = platform::make<VJVideoTransition>(3.0);
+        m_videoTransition->setModel(&m_model);
+    }
+    return *m_videoTransition;
+}
+
+void QBMidiMixer::cutVideo(double value)
+{
+    Mixer& m = mixer();
+    const bool rightSide = m.masterVideoCrossfade() > 0.5f;
+    if (isPress(value)) {
+        ++m_videoCutPressCount;
+        m.setMasterVideoCrossfade(rightSide ? 0.51f : 0.49f);
+        return;
+    }
+    if (m_videoCutPressCount <= 0) return;
+    if (m_videoCutPressCount-- == 1) m.setMasterVideoCrossfade(rightSide ? 1.0f : 0.0f);
+}
 
 void QBMidiMixer::setIsCutting(bool cutting)
 {

@@ -8,6 +8,7 @@
 
 class DJModel;
 class Mixer;
+class VJVideoTransition;
 
 /// The mixer node of a control model: the crossfader (set, ends and middle, held steps,
 /// ramped transitions, manual cuts, curve and channel assignments), the four channel volumes
@@ -49,6 +50,9 @@ private:
     void crossfadeTo(float position);
     void stepWhileHeld(const std::string& timerKey, double value, float delta);
     void cut(double value);
+    void cutVideo(double value);
+    /// The node's own video transition, made on first use (3 s).
+    VJVideoTransition& videoTransition();
     /// The beat-synced auto-cut with `cutsPerBeat` cuts a beat while held.
     void autoCut(double value, std::int32_t cutsPerBeat);
     std::int32_t cutDeckNumber() const;
@@ -74,6 +78,8 @@ private:
     std::int32_t m_autoCutTurntableNr = 0;     // the running auto-cut's deck and cuts a beat
     std::int32_t m_autoCutCutsPerBeat = 0;
     bool m_modifierCutting = false;
+    std::int16_t m_videoCutPressCount = 0;
+    platform::Ref<VJVideoTransition> m_videoTransition;
     platform::Observation m_cuttingModeObservation;
     platform::Observation m_hamsterObservation;
 };

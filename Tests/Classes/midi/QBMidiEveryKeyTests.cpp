@@ -3,6 +3,8 @@
 // every key changes the model, but for the few that need a state this model does not have.
 #include "Classes/core/Effect.h"
 #include "Classes/core/Mixer.h"
+#include "Classes/core/MixerVideo.h"
+#include "Classes/core/VideoTransition.h"
 #include "Classes/core/Recorder.h"
 #include "Classes/decks/DeckTestBeats.h"
 #include "Classes/decks/Song.h"
@@ -152,7 +154,8 @@ std::string fingerprint(qbtest::ControlModelRig& rig, const EveryKeyLibrary& lib
     }
     Mixer& mixer = *rig.model->mixer();
     out << '|' << mixer.masterCrossfade() << ' ' << mixer.masterVolume() << ' ' << mixer.preCueVolume() << ' ' << mixer.preCueMix()
-        << ' ' << mixer.preCueCrossfade() << mixer.splitCueMode() << mixer.masterCrossfadeStyle();
+        << ' ' << mixer.preCueCrossfade() << mixer.splitCueMode() << mixer.masterCrossfadeStyle() << ' '
+        << mixer.masterVideoCrossfade() << ' ' << mixer.video()->transition()->type();
     for (int channel = 1; channel <= 2; ++channel)
         out << ' ' << mixer.volumeEffectForChannel(channel)->currentValue() << mixer.crossfadeAssignmentForChannel(channel)
             << mixer.isPrecueingOnChannel(channel);
@@ -167,6 +170,7 @@ std::string fingerprint(qbtest::ControlModelRig& rig, const EveryKeyLibrary& lib
         << defaults.doubleForKey("DJTempoSliderRange") << rig.model->recorder()->isRecording() << rig.model->automix();
     out << '|' << defaults.stringForKey("DJTransitionName") << defaults.floatForKey("DJAutomaticCrossfadeDuration")
         << defaults.boolForKey("DJMidiCrossfadeCuttingMode") << defaults.boolForKey("DJMidiHamsterSwitch")
+        << defaults.boolForKey("VJVideoCrossfadeModeSeparate")
         << rig.midi->modifier() << rig.midi->mixer().isCutting();
     return out.str();
 }
@@ -200,6 +204,7 @@ void prepare(qbtest::ControlModelRig& rig)
     mixer.setPreCueingPossible(true);
     mixer.setMasterCrossfade(0.3f);
     mixer.setMasterVolume(0.5f);
+    mixer.setMasterVideoCrossfade(0.3f);
     mixer.setPreCueVolume(0.5f);
     mixer.setPreCueMix(0.3f);
     mixer.setPreCueCrossfade(0.3f);

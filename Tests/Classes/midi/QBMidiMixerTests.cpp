@@ -2,6 +2,8 @@
 
 #include "Classes/core/Effect.h"
 #include "Classes/core/Mixer.h"
+#include "Classes/core/MixerVideo.h"
+#include "Classes/core/VideoTransition.h"
 #include "Classes/decks/DeckTestBeats.h"
 #include "Classes/decks/QBScratchingEvent.h"
 #include "Classes/decks/Song.h"
@@ -120,6 +122,31 @@ TEST_F(MixerNodeTest, AJogTurnedWithTheModifierHeldCutsUntilASecondAfterTheLastM
     jog.setScratchingWheelMove(event);
     EXPECT_FALSE(rig.midi->mixer().isCutting());
     EXPECT_FLOAT_EQ(mixer().masterCrossfade(), 0.3f);
+}
+
+TEST_F(MixerNodeTest, TheVideoCrossfaderCutsStepsItsTransitionAndRampsByItself)
+{
+    rig.setting("VJVideoCrossfadeModeSeparate", true);
+    rig.setting("DJAutomaticCrossfadeDuration", 1.0f);
+    rig.set("mixer.videoCrossfade", 127.0);
+    EXPECT_FLOAT_EQ(mixer().masterVideoCrossfade(), 1.0f);
+    rig.press("mixer.cutVideoCrossfade");
+    EXPECT_FLOAT_EQ(mixer().masterVideoCrossfade(), 0.51f);
+    rig.release("mixer.cutVideoCrossfade");
+    EXPECT_FLOAT_EQ(mixer().masterVideoCrossfade(), 1.0f);
+
+    VideoTransition& type = *mixer().video()->transition();
+    const std::int32_t first = type.type();
+    rig.set("mixer.videoTransitionTypeRotary", 2.0);
+    rig.set("mixer.videoTransitionTypeRotary", -1.0);
+    rig.midi->triggerAction("mixer.videoTransitionTypePrev");
+    EXPECT_EQ(type.type(), first);
+
+    mixer().setMasterCrossfade(0.7f);
+    rig.midi->triggerAction("mixer.videoTransitionLeft");
+    rig.advance(2.0);
+    EXPECT_FLOAT_EQ(mixer().masterVideoCrossfade(), 0.0f);
+    EXPECT_FLOAT_EQ(mixer().masterCrossfade(), 0.7f);   // the audio crossfader is not the transition's
 }
 
 TEST_F(MixerNodeTest, CrossfaderEndsMiddleStylesAndAssignments)
