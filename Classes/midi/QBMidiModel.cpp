@@ -11,6 +11,9 @@
 #include "Classes/midi/QBMidiSamplerDeck.h"
 #include "Classes/midi/QBMidiTurntable.h"
 #include "Classes/model/DJModel.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/ClassRegistry.h"
+#include "Platform/Foundation/Log.h"
 
 namespace {
 
@@ -66,11 +69,30 @@ const platform::ClassInfo& QBMidiModel::staticClassInfo()
     return info;
 }
 
+const platform::ClassInfo& QBMidiModel::midiModelClass(const platform::ValueDictionary& information)
+{
+    const auto named = information.find("QBMidiModelClass");
+    if (named == information.end() || !named->second.isString() || named->second.asString().empty()) return staticClassInfo();
+    const std::string& name = named->second.asString();
+    const platform::ClassInfo* found = platform::ClassRegistry::shared().lookup(name);
+    if (found && found->isSubclassOf(staticClassInfo())) return *found;
+    platform::log("Warning: invalid midi model class '%@'", name);
+    return staticClassInfo();
+}
+
+const platform::ClassInfo& QBMidiModel::midiModelClass()
+{
+    const auto information = platform::Bundle::main().infoDictionary();
+    return midiModelClass(information ? *information : platform::ValueDictionary{});
+}
+
 QBMidiModel& QBMidiModel::applicationMidiModel()
 {
     // Kept for the life of the process, as the shared model it acts on: its nodes are never
     // torn down while the process's other statics go.
     static QBMidiModel* const model = [] {
+        // This class has no subclasses: the bundle can only name this one, and a bad name is told.
+        static_cast<void>(midiModelClass());
         QBMidiModel* made = platform::make<QBMidiModel>(DJModel::sharedDJModel(), platform::ValueDictionary{}, true).leak();
         ScratchingControllerSource::setApplication(made);
         CrossfaderCutting::application() = &made->mixer();

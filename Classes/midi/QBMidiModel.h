@@ -33,6 +33,12 @@ class QBMidiModel : public platform::Object, public ScratchingControllerSource {
 public:
     /// The application-wide model over the shared model, made on the first request.
     static QBMidiModel& applicationMidiModel();
+    /// The class every control model is made of: the one the information dictionary names under
+    /// "QBMidiModelClass" when that is this class or a subclass, else this class (a name that is
+    /// neither logs one line).
+    static const platform::ClassInfo& midiModelClass(const platform::ValueDictionary& information);
+    /// The same for the main bundle's information dictionary.
+    static const platform::ClassInfo& midiModelClass();
 
     /// A control model over `model`, which must outlive it; `isApplicationModel` for the
     /// application-wide one (a controller's model takes its settings for hardware crossfaders).

@@ -192,10 +192,12 @@ bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::Va
     // The control model's library keys browse the library's screens; its escape key closes
     // what is open over the decks.
     DJTPellucorMidiControl::install();
-    QBMidiApplication::setEscapeAction([this] {
-        dismissPopoverAnimated(true);
-        dismissAlertsAnimated(true);
-        dismissPanelsAnimated(true);
+    QBMidiApplication::setEscapeAction([delegate = platform::Weak<QBTAppDelegate>(this)] {
+        const platform::Ref<QBTAppDelegate> live = delegate.lock();
+        if (!live) return;
+        live->dismissPopoverAnimated(true);
+        live->dismissAlertsAnimated(true);
+        live->dismissPanelsAnimated(true);
     });
     QBSingletonController::registerSharedInstanceForClass(midiModelController, QBTMidiModelController::staticClassInfo());
     QBSingletonController::registerSharedInstanceForClass(
