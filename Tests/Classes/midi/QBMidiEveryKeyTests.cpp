@@ -242,7 +242,7 @@ std::vector<std::string> everyKeyPath()
 TEST(QBMidiEveryKeyTest, EveryDeclaredKeyPressedAndReleasedChangesTheModelOrNeedsAStateNamedHere)
 {
     const std::vector<std::string> paths = everyKeyPath();
-    ASSERT_GE(paths.size(), 689u);   // every key of the six nodes below
+    ASSERT_GE(paths.size(), 689u);   // every key of the nodes below
     std::vector<std::string> unchanged;
     const auto padTime = platform::make<EveryKeyPadTime>();
     for (const std::string& path : paths) {
