@@ -1705,7 +1705,11 @@ void QBMidiTurntable::slowmo(double value)
     }
     releaseConsistentPitch();
     if (m_sliceToolScratchingModeCounter > 0) deck.setTemporarySpeed(std::copysign(deck.masterSpeed(), deck.temporarySpeed()));
-    deck.setPreservesPitch(tempBool("wasPreservingPitch"));
+    // A release without its press leaves the key lock alone.
+    const auto saved = m_tempInfo.find("wasPreservingPitch");
+    if (saved == m_tempInfo.end()) return;
+    deck.setPreservesPitch(saved->second.toBool());
+    m_tempInfo.erase(saved);
 }
 
 // Equaliser, gain, pan and filter ---------------------------------------------------------------

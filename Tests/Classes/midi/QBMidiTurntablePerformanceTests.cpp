@@ -158,6 +158,9 @@ TEST_F(PerformanceKeyTest, ReverseHoldAndSlowMotionHeldTogetherEndTheConsistentP
     EXPECT_FALSE(deck().preservesPitch());
     rig.release("turntable1.reverseHold");
     EXPECT_FALSE(deck().scratchingMode());
+    deck().setPreservesPitch(true);
+    rig.release("turntable1.slowmo");   // a release without its press leaves the key lock on
+    EXPECT_TRUE(deck().preservesPitch());
 }
 
 TEST_F(PerformanceKeyTest, CensorPlaysBackwardsWhileHeldAndTheConsideringKeyPicksByThePlayState)
