@@ -176,7 +176,14 @@ TEST_F(LibraryNodeTest, AShortLoadPressLoadsOrOpensTheChooserAndAHeldOneHidesThe
     rig.release("musicLibrary.load1");
     EXPECT_EQ(library->calls, (std::vector<std::string>{"dismiss"}));
 
+    // A deck's own load key goes through the library node.
     library->calls.clear();
+    library->showing = true;
+    rig.midi->triggerAction("turntable2.loadTrack");
+    EXPECT_EQ(library->calls, (std::vector<std::string>{"select 2"}));
+
+    library->calls.clear();
+    library->showing = false;
     rig.midi->musicLibrary().loadOnTurntable(rig.deck(1));
     rig.midi->musicLibrary().presentLibrary();   // showing now: nothing more
     EXPECT_EQ(library->calls, (std::vector<std::string>{"choose 1 deck"}));
