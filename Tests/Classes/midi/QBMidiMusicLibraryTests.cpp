@@ -212,4 +212,17 @@ TEST_F(LibraryNodeTest, ButtonsShowTheLibraryFirstAndTheSourceButtonsWaitForIt)
     EXPECT_EQ(library->calls.size(), 3u);
 }
 
+TEST_F(LibraryNodeTest, ANodeThatGoesTakesItsScrollingAndItsPendingDismissalWithIt)
+{
+    auto other = platform::make<QBMidiModel>(*rig.model);
+    other->musicLibrary().setLibraryControl(library.get());
+    other->setControlValue(127.0, "musicLibrary.libraryUp");
+    other->setControlValue(127.0, "musicLibrary.load1");
+    other->setControlValue(127.0, "mixer.cutCrossfadeAutoFast");
+    library->calls.clear();
+    other = nullptr;
+    rig.advance(2.0);
+    EXPECT_TRUE(library->calls.empty());
+}
+
 }  // namespace
