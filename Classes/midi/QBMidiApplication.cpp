@@ -7,6 +7,7 @@
 #include "Classes/decks/automix/QBAutomixController.h"
 #include "Classes/decks/sync/DJSyncController.h"
 #include "Classes/midi/QBMidiModel.h"
+#include "Classes/midi/QBMidiTurntable.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/ModelView.h"
 #include "Platform/Foundation/Defaults.h"
@@ -24,6 +25,12 @@ void storeDelay(double value, const char* key)
     platform::Defaults::standard().setDoubleForKey(5.0 * fraction * fraction * fraction * fraction, key);
 }
 
+std::function<void()>& escapeAction()
+{
+    static std::function<void()> action;
+    return action;
+}
+
 bool deckHasLoadedSong(const Turntable& deck)
 {
     const auto song = deck.song();
@@ -38,7 +45,12 @@ const platform::ClassInfo& QBMidiApplication::staticClassInfo()
         platform::ClassInfo::describe<QBMidiApplication>("QBMidiApplication", QBMidiModelNode::staticClassInfo())
             .property(kModifier, platform::ValueKind::boolean,
                       [](platform::Object& o) { return platform::Value(static_cast<QBMidiApplication&>(o).modifier()); },
-                      [](platform::Object& o, const platform::Value& v) { static_cast<QBMidiApplication&>(o).modifierKey(v.toDouble()); });
+                      [](platform::Object& o, const platform::Value& v) { static_cast<QBMidiApplication&>(o).modifierKey(v.toDouble()); })
+            // Set with a deck rather than a number.
+            .property("turntableSelected", platform::ValueKind::object, [](platform::Object&) { return platform::Value(); },
+                      [](platform::Object& o, const platform::Value& v) {
+                          static_cast<QBMidiApplication&>(o).setTurntableSelected(platform::retained(v.as<Turntable>()));
+                      });
     return info;
 }
 
@@ -117,13 +129,23 @@ const QBMidiApplication::Table& QBMidiApplication::table()
             if (const auto view = n.m_model.view(); v == 0.0 && view) view->setMode(view->mode() == 1 ? 2 : view->mode() - 1);
         });
         t.addFamily("turntable%dSelected", 1, 4, [](Node& n, double v, int d) {
-            const auto deck = n.m_model.turntableNumber(d);
-            if (!isPress(v) || d > 2 || !deck) return;
-            platform::NotificationCenter::defaultCenter().post(kTurntableSelectedChangeNotification, n.parentMidiModel(),
-                                                               {{"turntable", platform::Value(deck)}});
+            if (isPress(v) && d <= 2) n.setTurntableSelected(n.m_model.turntableNumber(d));
         });
         t.add("turntableToggleSelected", [](Node& n, double v, int) {
             if (isPress(v)) platform::NotificationCenter::defaultCenter().post(kTurntableSelectedToggleNotification, n.parentMidiModel());
+        });
+        t.add("jogSeekMode", [](Node& n, double v, int) {
+            if (QBMidiModel* parent = n.parentMidiModel())
+                for (QBMidiTurntable* deck : parent->turntables())
+                    if (deck) deck->setControlValue("jogSeekMode", v);
+        });
+        t.add("jogSeekModeToggle", [](Node& n, double v, int) {
+            const auto one = n.m_model.turntable1();
+            if (isPress(v) && one && n.parentMidiModel())
+                n.parentMidiModel()->setControlValue(one->jogSeekMode() ? 0.0 : 127.0, "application.jogSeekMode");
+        });
+        t.add("escape", [](Node&, double v, int) {
+            if (isPress(v) && escapeAction()) escapeAction()();
         });
         t.add("syncAll", [](Node&, double v, int) {
             if (!isPress(v)) return;
@@ -135,6 +157,19 @@ const QBMidiApplication::Table& QBMidiApplication::table()
 }
 
 QBMidiApplication::QBMidiApplication(QBMidiModel* parent, DJModel& model) : QBMidiModelNode(parent), m_model(model) {}
+
+void QBMidiApplication::setTurntableSelected(platform::Ref<Turntable> deck)
+{
+    // A deck that does not exist selects nothing.
+    if (!deck) return;
+    platform::NotificationCenter::defaultCenter().post(kTurntableSelectedChangeNotification, parentMidiModel(),
+                                                       {{"turntable", platform::Value(deck)}});
+}
+
+void QBMidiApplication::setEscapeAction(std::function<void()> action)
+{
+    escapeAction() = std::move(action);
+}
 
 void QBMidiApplication::setModifier(bool modifier)
 {

@@ -5,6 +5,7 @@
 
 class DJModel;
 class ModelViewState;
+class Turntable;
 
 /// The application node of a control model: actions that concern the whole program rather
 /// than one deck or the mixer: the modifier (shift) flag, play and pause of the audible decks
@@ -26,6 +27,11 @@ public:
 
     bool modifier() const noexcept { return m_modifier; }
     void setModifier(bool modifier);
+
+    /// Asks the controller whose model this is to select `deck` (posts the selection notice).
+    void setTurntableSelected(platform::Ref<Turntable> deck);
+    /// What `escape` runs: the program dismisses its popover, alerts and panels, animated.
+    static void setEscapeAction(std::function<void()> action);
 
     std::vector<std::string> controlKeys() const override;
     /// Whether `toggleShowTools` may be pressed: only with 127 while the view can show tools.

@@ -2,12 +2,18 @@
 
 #include "Classes/core/Effect.h"
 #include "Classes/core/Mixer.h"
+#include "Classes/core/MixerVideo.h"
+#include "Classes/core/VideoTransition.h"
+#include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
+#include "Classes/decks/TurntableBeatNavigation.h"
 #include "Classes/decks/automix/QBRampController.h"
+#include "Classes/decks/automix/VJVideoTransition.h"
 #include "Classes/midi/DJMidiModelUtilities.h"
 #include "Classes/midi/QBMidiController.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/RunLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +24,27 @@ constexpr const char* kCuttingModeKey = "DJMidiCrossfadeCuttingMode";
 constexpr const char* kHamsterSwitchKey = "DJMidiHamsterSwitch";
 constexpr const char* kTransitionNameKey = "DJTransitionName";
 constexpr const char* kCrossfadeDurationKey = "DJAutomaticCrossfadeDuration";
+constexpr const char* kVideoCrossfadeModeSeparateKey = "VJVideoCrossfadeModeSeparate";
+const std::string kAutoCutTimer = "cutCrossfadeAuto";
+const std::string kModifierCuttingTimer = "modifierCutting";
+// A modifier cutting ends this long after the last jog move.
+constexpr platform::Duration kModifierCuttingTimeout = std::chrono::seconds(1);
+// Cuts a beat of the slow auto-cut, which a modifier cutting runs.
+constexpr std::int32_t kModifierCutsPerBeat = 4;
+
+struct AutoCutKey {
+    const char* key;
+    std::int32_t cutsPerBeat;
+};
+constexpr AutoCutKey kAutoCutKeys[] = {
+    {"cutCrossfadeAutoSlower", 2}, {"cutCrossfadeAutoSlow", 4}, {"cutCrossfadeAutoFast", 8},
+    {"cutCrossfadeAutoTripletSlow", 3}, {"cutCrossfadeAutoTripletFast", 6},
+};
+
+platform::Duration seconds(double value)
+{
+    return std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(std::max(value, 0.0)));
+}
 
 bool anyControllerActive()
 {
@@ -87,6 +114,8 @@ const QBMidiMixer::Table& QBMidiMixer::table()
             else ramp->crossfadeLeft();
         });
         t.add("cutCrossfade", [](Node& n, double v, int) { n.cut(v); });
+        for (int i = 0; i < static_cast<int>(std::size(kAutoCutKeys)); ++i)
+            t.add(kAutoCutKeys[i].key, [](Node& n, double v, int a) { n.autoCut(v, kAutoCutKeys[a].cutsPerBeat); }, i);
         t.add("midiCrossfadeCuttingModeToggle", [](Node&, double v, int) {
             auto& defaults = platform::Defaults::standard();
             if (isPress(v)) defaults.setBoolForKey(!defaults.boolForKey(kCuttingModeKey), kCuttingModeKey);
@@ -167,6 +196,40 @@ const QBMidiMixer::Table& QBMidiMixer::table()
         t.add("transitionTypeDown", [](Node&, double v, int) {
             if (isPress(v)) QBRampController::sharedRampController()->selectPreviousTransition();
         });
+        // The video crossfader.
+        t.add("videoCrossfade", [](Node& n, double v, int) {
+            n.mixer().setMasterVideoCrossfade(mixerFraction(static_cast<int>(v)));
+            if (n.m_videoTransition && n.m_videoTransition->isAnimating()) n.m_videoTransition->stopTransition();
+        });
+        t.add("videoCrossfadeModeSeparate", [](Node& n, double v, int) {
+            if (!isPress(v)) return;
+            auto& defaults = platform::Defaults::standard();
+            defaults.setBoolForKey(!defaults.boolForKey(kVideoCrossfadeModeSeparateKey), kVideoCrossfadeModeSeparateKey);
+            // The mixer brings the video crossfader back in line when the separate mode ends.
+            n.mixer().setMasterCrossfade(n.mixer().masterCrossfade());
+        });
+        t.add("videoTransitionLeft", [](Node& n, double v, int) {
+            if (!isPress(v)) return;
+            n.videoTransition().setCrossfadeDuration(platform::Defaults::standard().floatForKey(kCrossfadeDurationKey));
+            n.videoTransition().crossfadeLeft();
+        });
+        t.add("videoTransitionRight", [](Node& n, double v, int) {
+            if (!isPress(v)) return;
+            n.videoTransition().setCrossfadeDuration(platform::Defaults::standard().floatForKey(kCrossfadeDurationKey));
+            n.videoTransition().crossfadeRight();
+        });
+        t.add("cutVideoCrossfade", [](Node& n, double v, int) { n.cutVideo(v); });
+        t.add("videoTransitionTypeNext", [](Node& n, double v, int) {
+            if (isPress(v)) n.mixer().video()->transition()->nextType();
+        });
+        t.add("videoTransitionTypePrev", [](Node& n, double v, int) {
+            if (isPress(v)) n.mixer().video()->transition()->prevType();
+        });
+        t.add("videoTransitionTypeRotary", [](Node& n, double v, int) {
+            const auto transition = n.mixer().video()->transition();
+            for (int step = static_cast<int>(v); step > 0; --step) transition->nextType();
+            for (int step = static_cast<int>(v); step < 0; ++step) transition->prevType();
+        });
         t.add("transitionDurationUp", [](Node& n, double v, int) { n.transitionDurationStep(v, 1); });
         t.add("transitionDurationDown", [](Node& n, double v, int) { n.transitionDurationStep(v, -1); });
         return t;
@@ -184,7 +247,32 @@ QBMidiMixer::QBMidiMixer(QBMidiModel* parent, DJModel& model, bool deviceModel)
     m_hamsterObservation = defaults.observe(kHamsterSwitchKey, platform::Observe::none, [this](const platform::Change&) { settingChanged(); });
 }
 
-QBMidiMixer::~QBMidiMixer() = default;
+QBMidiMixer::~QBMidiMixer()
+{
+    if (m_videoTransition && m_videoTransition->isAnimating()) m_videoTransition->stopTransition();
+}
+
+VJVideoTransition& QBMidiMixer::videoTransition()
+{
+    if (!m_videoTransition) {
+        m_videoTransition = platform::make<VJVideoTransition>(3.0);
+        m_videoTransition->setModel(&m_model);
+    }
+    return *m_videoTransition;
+}
+
+void QBMidiMixer::cutVideo(double value)
+{
+    Mixer& m = mixer();
+    const bool rightSide = m.masterVideoCrossfade() > 0.5f;
+    if (isPress(value)) {
+        ++m_videoCutPressCount;
+        m.setMasterVideoCrossfade(rightSide ? 0.51f : 0.49f);
+        return;
+    }
+    if (m_videoCutPressCount <= 0) return;
+    if (m_videoCutPressCount-- == 1) m.setMasterVideoCrossfade(rightSide ? 1.0f : 0.0f);
+}
 
 void QBMidiMixer::setIsCutting(bool cutting)
 {
@@ -280,6 +368,81 @@ void QBMidiMixer::cut(double value)
     }
     if (m_cutPressCount <= 0) return;
     if (m_cutPressCount-- == 1) m.setMasterCrossfade(rightSide ? 1.0f : 0.0f);
+}
+
+std::int32_t QBMidiMixer::cutDeckNumber() const
+{
+    // The deck under a hand is the one cut in; else the crossfader's far side is cut.
+    const auto one = m_model.turntableNumber(1);
+    const auto two = m_model.turntableNumber(2);
+    if (one && one->isHandOnTurntable()) return 2;
+    if (two && two->isHandOnTurntable()) return 1;
+    return mixer().masterCrossfade() > 0.5f ? 2 : 1;
+}
+
+void QBMidiMixer::updateIsCutting()
+{
+    setIsCutting(hasTimer(kAutoCutTimer) || m_modifierCutting);
+}
+
+void QBMidiMixer::autoCut(double value, std::int32_t cutsPerBeat)
+{
+    Mixer& m = mixer();
+    if (!isPress(value)) {
+        if (!hasTimer(kAutoCutTimer) || m_autoCutCutsPerBeat != cutsPerBeat) return;
+        if (m_cutPressCount > 0) m.setMasterCrossfade(m_autoCutTurntableNr == 2 ? 0.51f : 0.49f);
+        else m.setMasterCrossfade(m_cachedCrossfadeValue);
+        cancelTimer(kAutoCutTimer);
+        updateIsCutting();
+        return;
+    }
+    if (!hasTimer(kAutoCutTimer)) m_cachedCrossfadeValue = m.masterCrossfade();
+    const std::int32_t number = cutDeckNumber();
+    const auto deck = m_model.turntableNumber(number);
+    if (!deck) return;
+    double beat = deck->song()->durationOfBeat();
+    if (beat <= 0.0) beat = 0.5;
+    const auto tempo = deck->effect("tempo");
+    const double speed = tempo && tempo->currentValue() > 0.0f ? tempo->currentValue() : 1.0;
+    const double cut = beat / speed / cutsPerBeat;
+    m_autoCutTurntableNr = number;
+    m_autoCutCutsPerBeat = cutsPerBeat;
+    // Two ticks a cut: the cut deck's end, then just past the middle.
+    scheduleRepeating(kAutoCutTimer, seconds(cut / 2.0), [this, number] {
+        Mixer& mix = mixer();
+        const float x = mix.masterCrossfade();
+        if (x == 0.0f || x == 1.0f) mix.setMasterCrossfade(number == 1 ? 0.49f : 0.51f);
+        else mix.setMasterCrossfade(number == 1 ? 0.0f : 1.0f);
+        return true;
+    });
+    // The first cut falls on the beat.
+    const double now = deck->currentAudioTime();
+    double untilBeat = std::fabs(TurntableBeatNavigation::closestBeat(*deck, QBSyncUtilities::Flag::next) - now);
+    if (untilBeat >= 5.0) untilBeat = 0.0;
+    setTimerFireDate(kAutoCutTimer, platform::RunLoop::current().now() + seconds(untilBeat - cut * std::floor(untilBeat / cut)));
+    updateIsCutting();
+}
+
+void QBMidiMixer::setupModifierCuttingForTurntableNr(std::int32_t number)
+{
+    const bool wasCutting = isCutting();
+    if (!moveTimer(kModifierCuttingTimer, kModifierCuttingTimeout))
+        scheduleOnce(kModifierCuttingTimer, kModifierCuttingTimeout, [this] { stopModifierCutting(); });
+    m_modifierCutting = true;
+    if (wasCutting) return;
+    if (const auto effect = mixer().masterCrossfadeEffect()) effect->setCachedValue(mixer().masterCrossfade());
+    crossfade(number == 1 ? 127.0 : 0.0);
+    autoCut(127.0, kModifierCutsPerBeat);
+}
+
+void QBMidiMixer::stopModifierCutting()
+{
+    if (!m_modifierCutting) return;
+    m_modifierCutting = false;
+    autoCut(0.0, kModifierCutsPerBeat);
+    if (const auto effect = mixer().masterCrossfadeEffect()) mixer().setMasterCrossfade(effect->cachedValue());
+    cancelTimer(kModifierCuttingTimer);
+    updateIsCutting();
 }
 
 void QBMidiMixer::lineVolumeKill(std::int32_t channel, double value)

@@ -8,6 +8,7 @@
 
 class DJModel;
 class Mixer;
+class VJVideoTransition;
 
 /// The mixer node of a control model: the crossfader (set, ends and middle, held steps,
 /// ramped transitions, manual cuts, curve and channel assignments), the four channel volumes
@@ -31,6 +32,12 @@ public:
     bool isCutting() const override { return m_isCutting; }
     void setIsCutting(bool cutting);
 
+    /// A jog of deck `number` turned while the modifier is held: the crossfader cuts that deck
+    /// in and out four times a beat until a second after the last such move.
+    void setupModifierCuttingForTurntableNr(std::int32_t number);
+    /// Ends a modifier cutting and puts the crossfader back where it was.
+    void stopModifierCutting();
+
     std::vector<std::string> controlKeys() const override;
 
 private:
@@ -43,6 +50,13 @@ private:
     void crossfadeTo(float position);
     void stepWhileHeld(const std::string& timerKey, double value, float delta);
     void cut(double value);
+    void cutVideo(double value);
+    /// The node's own video transition, made on first use (3 s).
+    VJVideoTransition& videoTransition();
+    /// The beat-synced auto-cut with `cutsPerBeat` cuts a beat while held.
+    void autoCut(double value, std::int32_t cutsPerBeat);
+    std::int32_t cutDeckNumber() const;
+    void updateIsCutting();
     void lineVolumeKill(std::int32_t channel, double value);
     void activeLineVolumeKill(double value);
     void monitorMuteOnOff(double value);
@@ -60,6 +74,12 @@ private:
     float m_cachedActiveLineVolume = 0.0f;
     float m_cachedPreCueVolume = 0.0f;
     std::int16_t m_cutPressCount = 0;
+    float m_cachedCrossfadeValue = 0.0f;       // where the crossfader stood when an auto-cut began
+    std::int32_t m_autoCutTurntableNr = 0;     // the running auto-cut's deck and cuts a beat
+    std::int32_t m_autoCutCutsPerBeat = 0;
+    bool m_modifierCutting = false;
+    std::int16_t m_videoCutPressCount = 0;
+    platform::Ref<VJVideoTransition> m_videoTransition;
     platform::Observation m_cuttingModeObservation;
     platform::Observation m_hamsterObservation;
 };

@@ -5,11 +5,15 @@
 #include "Classes/midi/QBMidiApplication.h"
 #include "Classes/midi/QBMidiDeckCommands.h"
 #include "Classes/midi/QBMidiMixer.h"
+#include "Classes/midi/QBMidiMusicLibrary.h"
 #include "Classes/midi/QBMidiSamplePlayer.h"
 #include "Classes/midi/QBMidiSampler.h"
 #include "Classes/midi/QBMidiSamplerDeck.h"
 #include "Classes/midi/QBMidiTurntable.h"
 #include "Classes/model/DJModel.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/ClassRegistry.h"
+#include "Platform/Foundation/Log.h"
 
 namespace {
 
@@ -47,6 +51,7 @@ const platform::ClassInfo& QBMidiModel::staticClassInfo()
             .property("application", ValueKind::object, [](platform::Object& o) { return Value(&static_cast<QBMidiModel&>(o).application()); })
             .property("sampler", ValueKind::object, [](platform::Object& o) { return Value(&static_cast<QBMidiModel&>(o).sampler()); })
             .property("mixer", ValueKind::object, [](platform::Object& o) { return Value(&static_cast<QBMidiModel&>(o).mixer()); })
+            .property("musicLibrary", ValueKind::object, [](platform::Object& o) { return Value(&static_cast<QBMidiModel&>(o).musicLibrary()); })
             .property("turntable1", ValueKind::object, [](platform::Object& o) { return Value(static_cast<QBMidiModel&>(o).midiTurntableNumber(1)); })
             .property("turntable2", ValueKind::object, [](platform::Object& o) { return Value(static_cast<QBMidiModel&>(o).midiTurntableNumber(2)); })
             .property("turntable3", ValueKind::object, [](platform::Object&) { return Value(); })
@@ -64,11 +69,30 @@ const platform::ClassInfo& QBMidiModel::staticClassInfo()
     return info;
 }
 
+const platform::ClassInfo& QBMidiModel::midiModelClass(const platform::ValueDictionary& information)
+{
+    const auto named = information.find("QBMidiModelClass");
+    if (named == information.end() || !named->second.isString() || named->second.asString().empty()) return staticClassInfo();
+    const std::string& name = named->second.asString();
+    const platform::ClassInfo* found = platform::ClassRegistry::shared().lookup(name);
+    if (found && found->isSubclassOf(staticClassInfo())) return *found;
+    platform::log("Warning: invalid midi model class '%@'", name);
+    return staticClassInfo();
+}
+
+const platform::ClassInfo& QBMidiModel::midiModelClass()
+{
+    const auto information = platform::Bundle::main().infoDictionary();
+    return midiModelClass(information ? *information : platform::ValueDictionary{});
+}
+
 QBMidiModel& QBMidiModel::applicationMidiModel()
 {
     // Kept for the life of the process, as the shared model it acts on: its nodes are never
     // torn down while the process's other statics go.
     static QBMidiModel* const model = [] {
+        // This class has no subclasses: the bundle can only name this one, and a bad name is told.
+        static_cast<void>(midiModelClass());
         QBMidiModel* made = platform::make<QBMidiModel>(DJModel::sharedDJModel(), platform::ValueDictionary{}, true).leak();
         ScratchingControllerSource::setApplication(made);
         CrossfaderCutting::application() = &made->mixer();
@@ -97,6 +121,12 @@ QBMidiMixer& QBMidiModel::mixer()
 {
     if (!m_mixer) m_mixer = platform::make<QBMidiMixer>(this, m_model, !m_isApplicationModel);
     return *m_mixer;
+}
+
+QBMidiMusicLibrary& QBMidiModel::musicLibrary()
+{
+    if (!m_musicLibrary) m_musicLibrary = platform::make<QBMidiMusicLibrary>(this, m_model);
+    return *m_musicLibrary;
 }
 
 QBMidiSampler& QBMidiModel::sampler()
@@ -172,6 +202,7 @@ QBMidiModelNode* QBMidiModel::nodeForKeyPath(std::string_view keyPath, std::stri
     if (first == "turntable1") return midiTurntableNumber(1);
     if (first == "turntable2") return midiTurntableNumber(2);
     if (first == "mixer") return &mixer();
+    if (first == "musicLibrary") return &musicLibrary();
     if (first == "application") return &application();
     if (first == "activeTurntable") return activeTurntable();
     if (first != "sampler") return nullptr;

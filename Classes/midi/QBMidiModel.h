@@ -12,6 +12,7 @@ class DJModel;
 class QBMidiApplication;
 class QBMidiMixer;
 class QBMidiModelNode;
+class QBMidiMusicLibrary;
 class QBMidiSampler;
 class QBMidiTurntable;
 class Turntable;
@@ -20,7 +21,7 @@ struct QBScratchingEvent;
 /// The control model: the command vocabulary that controllers, on-screen controls, keyboard
 /// shortcuts, quick actions and remote commands share. Every action is a key path set to a
 /// number from 0 to 127 (a press is 127, its release 0): the first component names a node
-/// ("application", "turntable1", "turntable2", "mixer", "sampler", "activeTurntable";
+/// ("application", "turntable1", "turntable2", "mixer", "musicLibrary", "sampler", "activeTurntable";
 /// "turntable3" and "turntable4" reach nothing), the rest is the node's key; the sampler adds
 /// its pads and per-deck banks between them. There is one application-wide
 /// model and one per connected controller, all acting on the one shared model; they differ
@@ -32,6 +33,12 @@ class QBMidiModel : public platform::Object, public ScratchingControllerSource {
 public:
     /// The application-wide model over the shared model, made on the first request.
     static QBMidiModel& applicationMidiModel();
+    /// The class every control model is made of: the one the information dictionary names under
+    /// "QBMidiModelClass" when that is this class or a subclass, else this class (a name that is
+    /// neither logs one line).
+    static const platform::ClassInfo& midiModelClass(const platform::ValueDictionary& information);
+    /// The same for the main bundle's information dictionary.
+    static const platform::ClassInfo& midiModelClass();
 
     /// A control model over `model`, which must outlive it; `isApplicationModel` for the
     /// application-wide one (a controller's model takes its settings for hardware crossfaders).
@@ -47,6 +54,8 @@ public:
     // Nodes, made on first use.
     QBMidiApplication& application();
     QBMidiMixer& mixer();
+    /// The library node ("musicLibrary").
+    QBMidiMusicLibrary& musicLibrary();
     /// The sampler node, with its pads ("sampler.player3.playing") and per-deck banks
     /// ("sampler.turntable2.player1.playing").
     QBMidiSampler& sampler();
@@ -100,6 +109,7 @@ private:
     platform::Ref<QBMidiApplication> m_application;
     std::array<platform::Ref<QBMidiTurntable>, 2> m_turntables;
     platform::Ref<QBMidiMixer> m_mixer;
+    platform::Ref<QBMidiMusicLibrary> m_musicLibrary;
     platform::Ref<QBMidiSampler> m_sampler;
     platform::ValueDictionary m_modifierState;
 };

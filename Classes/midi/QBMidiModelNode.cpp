@@ -132,6 +132,20 @@ bool QBMidiModelNode::moveTimer(const std::string& timerKey, platform::Duration 
     return true;
 }
 
+std::optional<platform::MonotonicTime> QBMidiModelNode::timerFireDate(const std::string& timerKey) const
+{
+    const RunningTimer* entry = running(timerKey);
+    return entry ? entry->timer->fireDate() : std::nullopt;
+}
+
+bool QBMidiModelNode::setTimerFireDate(const std::string& timerKey, platform::MonotonicTime date)
+{
+    RunningTimer* entry = running(timerKey);
+    if (!entry) return false;
+    entry->timer->setFireDate(date);
+    return true;
+}
+
 void QBMidiModelNode::cancelTimer(const std::string& timerKey)
 {
     const auto it = m_keyDownTimers.find(timerKey);

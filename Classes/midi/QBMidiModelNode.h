@@ -106,6 +106,10 @@ protected:
     void scheduleRepeating(const std::string& timerKey, platform::Duration interval, std::function<bool()> tick);
     /// Moves the next firing of the timer under `timerKey`; false when none runs there.
     bool moveTimer(const std::string& timerKey, platform::Duration fromNow);
+    /// When the timer under `timerKey` fires next; none when none runs there.
+    std::optional<platform::MonotonicTime> timerFireDate(const std::string& timerKey) const;
+    /// Gives the timer under `timerKey` its next firing at `date`; false when none runs there.
+    bool setTimerFireDate(const std::string& timerKey, platform::MonotonicTime date);
     void cancelTimer(const std::string& timerKey);
     bool hasTimer(const std::string& timerKey) const;
     /// The delta a held key's repetition under `timerKey` started with, when one runs.

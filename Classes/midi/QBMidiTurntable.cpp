@@ -1,6 +1,23 @@
 #include "Classes/midi/QBMidiTurntable.h"
 
 #include "Classes/core/Effect.h"
+#include "Classes/core/QBAppUtilities.h"
+#include "Classes/core/Recorder.h"
+#include "Classes/decks/DJBpmSavingUtils.h"
+#include "Classes/decks/DJUserDataLibrary.h"
+#include "Classes/decks/TurntableBPMTapper.h"
+#include "Classes/decks/TurntableDisplay.h"
+#include "Classes/decks/TurntableVideo.h"
+#include "Classes/decks/TurntableView.h"
+#include "Classes/decks/TurntableViewState.h"
+#include "Classes/decks/automix/DJEchoTransition.h"
+#include "Classes/decks/automix/QBAutomixController.h"
+#include "Classes/effects/FX.h"
+#include "Classes/midi/QBMidiMixer.h"
+#include "Classes/midi/QBMidiModelKeyPathTransformer.h"
+#include "Classes/midi/QBMidiMusicLibrary.h"
+#include "Classes/model/QBTurntableCopy.h"
+#include "Platform/Foundation/ApplicationContainer.h"
 #include "Classes/core/QBDeviceInfo.h"
 #include "Classes/decks/DJScratchableTurntable.h"
 #include "Classes/decks/QBScratchingEvent.h"
@@ -17,7 +34,10 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <utility>
 #include <cstdlib>
 #include <string>
 
@@ -27,6 +47,13 @@ constexpr const char* kDefaultScratchingControllerClass = "QBScratchingSecondOrd
 
 // The bands, sliders and their held steps share their effect's name.
 constexpr const char* kSteppedEffects[] = {"lowEQ", "midEQ", "highEQ", "gain", "pan", "filter"};
+
+// A tool number limited to `most`; a negative value reads as a large unsigned one and so
+// selects the last tool.
+std::uint64_t limitedSelection(double value, std::uint64_t most)
+{
+    return std::min(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)), most);
+}
 
 std::string withCapitalInitial(std::string name)
 {
@@ -252,6 +279,205 @@ const QBMidiTurntable::Table& QBMidiTurntable::table()
         t.add("resetAllEffects", [](Node& n, double v, int) {
             if (isPress(v)) n.turntable().resetAll();
         });
+        // Bounce loops, slicer and the slice tool.
+        static constexpr Pad kBounceLoopPads[] = {
+            {"bounceLoop00625BeatInterval", 0.0625f}, {"bounceLoop0125BeatInterval", 0.125f}, {"bounceLoop025BeatInterval", 0.25f},
+            {"bounceLoop05BeatInterval", 0.5f},       {"bounceLoop1BeatInterval", 1.0f},      {"bounceLoop2BeatInterval", 2.0f},
+            {"bounceLoop4BeatInterval", 4.0f},        {"bounceLoop8BeatInterval", 8.0f},
+        };
+        for (int i = 0; i < static_cast<int>(std::size(kBounceLoopPads)); ++i)
+            t.add(kBounceLoopPads[i].key, [](Node& n, double v, int a) { n.setBounceLoopWithBeatInterval(kBounceLoopPads[a].beats, v); }, i);
+        t.add("bounceLoopEnabled", [](Node& n, double v, int) { n.bounceLoopPad(v); });
+        t.add("bounceLoopRotary", [](Node& n, double v, int) { n.bounceLoopRotary(v); });
+        t.addFamily("slicer4Slice%d", 1, 4, [](Node& n, double v, int c) { n.setSlicer(4, c, v); });
+        t.addFamily("slicer8Slice%d", 1, 8, [](Node& n, double v, int c) { n.setSlicer(8, c, v); });
+        t.add("slicerLoopModeToggle", [](Node& n, double v, int) {
+            if (isPress(v)) n.turntable().setSlicerLoopMode(!n.turntable().slicerLoopMode());
+        });
+        t.add("slice025BeatInterval", [](Node& n, double v, int) { n.setSliceBeatInterval(0.25f, v); });
+        t.add("slice05BeatInterval", [](Node& n, double v, int) { n.setSliceBeatInterval(0.5f, v); });
+        // The beat grid.
+        t.add("bpmHalf", [](Node& n, double v, int) {
+            if (isPress(v)) DJBpmSavingUtils::scaleBpmOfTurntableWithFactor(n.turntable(), 0.5f, DJUserDataLibrary::sharedUserDataLibrary());
+        });
+        t.add("bpmDouble", [](Node& n, double v, int) {
+            if (isPress(v)) DJBpmSavingUtils::scaleBpmOfTurntableWithFactor(n.turntable(), 2.0f, DJUserDataLibrary::sharedUserDataLibrary());
+        });
+        t.add("bpmRestoreAnalyzed", [](Node& n, double v, int) {
+            if (isPress(v)) DJBpmSavingUtils::restoreAnaylzedBpmOfTuntable(n.turntable(), DJUserDataLibrary::sharedUserDataLibrary());
+        });
+        t.add("downBeat", [](Node& n, double v, int) {
+            if (isPress(v)) DJBpmSavingUtils::setDownBeatForTurntable(n.turntable(), DJUserDataLibrary::sharedUserDataLibrary());
+        });
+        t.add("downBeatRestoreAnalyzed", [](Node& n, double v, int) {
+            if (v == 0.0) DJBpmSavingUtils::restoreAnalyzedDownBeatOfTuntable(n.turntable(), DJUserDataLibrary::sharedUserDataLibrary());
+        });
+        t.add("beatShiftLeft", [](Node& n, double v, int) { n.beatShift(v, -1.0f); });
+        t.add("beatShiftRight", [](Node& n, double v, int) { n.beatShift(v, 1.0f); });
+        t.add("bpmTap", [](Node& n, double v, int) {
+            if (isPress(v)) n.turntable().turntableBPMTapper()->setTap(n.turntable().currentAudioTime());
+        });
+        t.add("applyBpmTap", [](Node& n, double v, int) {
+            if (v != 0.0) return;
+            n.song()->setBpmIsPrecise(false);
+            DJBpmSavingUtils::updateBeatGridForTurntableWithDownBeat(n.turntable(), std::nullopt, DJUserDataLibrary::sharedUserDataLibrary());
+            n.turntable().turntableBPMTapper()->setCanApplyTaps(false);
+        });
+        t.add("pitchWetDry", [](Node&, double, int) { platform::log("setPitchWetDry is obsoslete"); });
+        // Transitions and reverse effects.
+        t.add("echoTransitionEffect", [](Node& n, double v, int) {
+            if (isPress(v)) DJEchoTransition::applyEchoTransitionFxOnTurntable(n.turntable(), true);
+        });
+        t.add("censor", [](Node& n, double v, int) { n.censor(v); });
+        t.add("reverseHold", [](Node& n, double v, int) { n.reverseHold(v); });
+        t.add("reverseCensorConsideringPlaystate", [](Node& n, double v, int) { n.reverseCensorConsideringPlayState(v); });
+        t.add("slowmo", [](Node& n, double v, int) { n.slowmo(v); });
+        // Effect slots.
+        t.addFamily("fx%dSelectNext", 1, 3, [](Node& n, double v, int c) { n.setFxSelectNext(v, c); });
+        t.addFamily("fx%dSelectPrev", 1, 3, [](Node& n, double v, int c) {
+            if (!isPress(v)) return;
+            if (const auto fx = n.fxSlot(c)) fx->prevType();
+        });
+        t.addFamily("fx%dSelectRotary", 1, 3, [](Node& n, double v, int c) { n.setFxSelectRotary(v, c); });
+        t.addFamily("fx%dEnabled", 1, 3, [](Node& n, double v, int c) { n.setFxEnabled(v, c); });
+        t.addFamily("fx%dEnabledHold", 1, 3, [](Node& n, double v, int c) { n.setFxEnabledHold(v, c); });
+        t.addFamily("fx%dEnabledPad", 1, 3, [](Node& n, double v, int c) { n.setFxEnabledPad(v, c); });
+        t.addFamily("fx%dParameterValue", 1, 3, [](Node& n, double v, int c) {
+            if (const auto fx = n.fxSlot(c)) fx->setParameterValue(DJMidiModelUtilities::valueToStandardInterval(static_cast<float>(v)));
+        });
+        t.addFamily("fx%dParameterDefaultValue", 1, 3, [](Node& n, double v, int c) {
+            const auto fx = n.fxSlot(c);
+            if (isPress(v) && fx) fx->setParameterValue(fx->enabled() ? fx->defaultParameterValue() : 0.0f);
+        });
+        t.addFamily("fx%dWetDryValue", 1, 3, [](Node& n, double v, int c) {
+            if (const auto fx = n.fxSlot(c)) fx->setWetDryValue(DJMidiModelUtilities::valueToStandardInterval(static_cast<float>(v)));
+        });
+        t.add("fxActive", [](Node& n, double v, int) { n.fxActive(v); });
+        // Instant effects and filter sweeps.
+        t.add("fxBounceFlanger", [](Node& n, double v, int) { n.instantEffect(v, "BCFlanger", 0.0f, 1.0f); });
+        t.add("fxBounceBitCrusher", [](Node& n, double v, int) { n.instantEffect(v, "SVSampleRateReducer", 0.75f, 1.0f); });
+        t.add("fxBounceGate", [](Node& n, double v, int) { n.instantEffect(v, "SVTempoGate", 0.6f, 1.0f); });
+        t.add("fxBounceEcho", [](Node& n, double v, int) { n.bounceEcho(v); });
+        t.add("fxBounceEchoExtreme", [](Node& n, double v, int) { n.bounceEchoExtreme(v); });
+        t.add("fxBounceEchoCensor", [](Node& n, double v, int) {
+            n.censor(v);
+            n.bounceEcho(v);
+        });
+        t.add("fxBounceLowPass", [](Node& n, double v, int) { n.bounceFilter(v, false); });
+        t.add("fxBounceHighPass", [](Node& n, double v, int) { n.bounceFilter(v, true); });
+        t.add("fxLowPassOnOff", [](Node& n, double v, int) {
+            if (isPress(v)) n.bounceFilter(n.turntable().lowPassEnabled() ? 0.0 : 127.0, false);
+        });
+        t.add("fxHighPassOnOff", [](Node& n, double v, int) {
+            if (isPress(v)) n.bounceFilter(n.turntable().highPassEnabled() ? 0.0 : 127.0, true);
+        });
+        t.add("fxBounceLowPassEcho", [](Node& n, double v, int) {
+            n.bounceFilter(v, false);
+            n.bounceEcho(v);
+        });
+        t.add("fxBounceHighPassEcho", [](Node& n, double v, int) {
+            n.bounceFilter(v, true);
+            n.bounceEcho(v);
+        });
+        t.add("recordSample", [](Node& n, double v, int) { n.recordSample(v); });
+        // Jog and slip modes.
+        t.add("jogSeekMode", [](Node& n, double v, int) { n.setJogSeekMode(v); });
+        t.add("jogSeekModeToggle", [](Node& n, double v, int) {
+            if (isPress(v)) n.setJogSeekMode(n.turntable().jogSeekMode() ? 0.0 : 127.0);
+        });
+        t.add("jogSeekPitchBendMode", [](Node& n, double v, int) { n.m_jogSeekPitchBendMode = v == 127.0; });
+        t.add("jogPitchBendMode", [](Node& n, double v, int) { n.turntable().setJogPitchBendMode(v == 127.0); });
+        t.add("jogPitchBendModeToggle", [](Node& n, double v, int) {
+            if (isPress(v)) n.turntable().setJogPitchBendMode(!n.turntable().jogPitchBendMode());
+        });
+        t.add("deckSlip", [](Node& n, double v, int) { n.setDeckSlip(v); });
+        t.add("deckSlipToggle", [](Node& n, double v, int) {
+            if (!isPress(v)) return;
+            if (!n.turntable().deckSlip()) {
+                n.setDeckSlip(127.0);
+                return;
+            }
+            n.setDeckSlip(0.0);
+            n.setWaveSlip(0.0);
+        });
+        t.add("waveSlip", [](Node& n, double v, int) { n.setWaveSlip(v); });
+        t.add("waveSlipToggle", [](Node& n, double v, int) {
+            if (!isPress(v)) return;
+            const auto state = n.turntable().view()->state();
+            if (!state || !state->waveSlip()) {
+                n.setWaveSlip(127.0);
+                return;
+            }
+            n.setWaveSlip(0.0);
+            n.setDeckSlip(0.0);
+        });
+        // Views and tools.
+        t.add("toggleWaveformAlternateMode", [](Node& n, double v, int) {
+            if (QBMidiModel* parent = n.parentMidiModel()) parent->setControlValue(v, "application.toggleWaveformZoomed");
+        });
+        t.add("waveSlice", [](Node& n, double v, int) {
+            if (const auto state = n.turntable().view()->state()) state->setWaveSlice(v == 127.0);
+        });
+        t.add("toggleWaveSlice", [](Node& n, double v, int) {
+            const auto state = n.turntable().view()->state();
+            if (isPress(v) && state) state->setWaveSlice(!state->waveSlice());
+        });
+        t.add("jogwheelSlice", [](Node& n, double v, int) {
+            if (const auto state = n.turntable().view()->state()) state->setJogwheelSlice(v == 127.0);
+        });
+        t.add("toggleTimeDisplay", [](Node& n, double v, int) {
+            const auto display = n.turntable().display();
+            if (isPress(v) && display) display->setShowElapsedTime(!display->showElapsedTime());
+        });
+        t.add("toggleShowTools", [](Node& n, double v, int) {
+            const auto state = n.turntable().view()->state();
+            if (v == 0.0 && state) state->setShowTools(!state->showTools());
+        });
+        t.add("selectTool", [](Node& n, double v, int) {
+            if (const auto state = n.turntable().view()->state()) state->setSelectedTool(limitedSelection(v, TurntableViewState::selectedToolMaxValue()));
+        });
+        t.add("selectEffectsTool", [](Node& n, double v, int) {
+            if (const auto state = n.turntable().view()->state())
+                state->setSelectedEffectsTool(limitedSelection(v, TurntableViewState::selectedEffectsToolMaxValue()));
+        });
+        t.add("selectLoopingTool", [](Node& n, double v, int) {
+            if (const auto state = n.turntable().view()->state())
+                state->setSelectedLoopingTool(limitedSelection(v, TurntableViewState::selectedLoopingToolMaxValue()));
+        });
+        t.add("toggleVideoSizeToFit", [](Node& n, double v, int) {
+            const auto video = n.turntable().video();
+            if (isPress(v) && video) video->setSizeToFit(!video->sizeToFit());
+        });
+        t.add("visualizerNext", [](Node& n, double v, int) {
+            if (isPress(v)) n.turntable().video()->nextVisualizer();
+        });
+        t.add("visualizerPrev", [](Node& n, double v, int) {
+            if (isPress(v)) n.turntable().video()->prevVisualizer();
+        });
+        t.add("visualizerRotary", [](Node& n, double v, int) {
+            const auto video = n.turntable().video();
+            for (int step = static_cast<int>(v); step > 0; --step) video->nextVisualizer();
+            for (int step = static_cast<int>(v); step < 0; ++step) video->prevVisualizer();
+        });
+        // The deck and loading.
+        t.add("copyTable", [](Node& n, double v, int) {
+            if (!isPress(v)) return;
+            if (const auto other = n.m_model.otherTurntableTo(n.m_turntable.get())) QBTurntableCopy::copyTurntableToTurntable(n.turntable(), *other);
+        });
+        t.add("unload", [](Node& n, double v, int) {
+            if (isPress(v)) n.turntable().unload();
+        });
+        t.add("loadTrack", [](Node& n, double v, int) {
+            if (QBMidiModel* parent = n.parentMidiModel()) parent->musicLibrary().load(v, n.m_turntable.get());
+        });
+        t.add("loadNextTrack", [](Node& n, double v, int) {
+            if (!isPress(v)) return;
+            if (const auto automix = QBAutomixController::sharedInstance()) automix->loadNextTrackFromLoadingSourceOnTurntable(n.turntable());
+        });
+        t.add("loadPreviousTrack", [](Node& n, double v, int) {
+            if (!isPress(v)) return;
+            if (const auto automix = QBAutomixController::sharedInstance()) automix->loadPreviousTrackFromLoadingSourceOnTurntable(n.turntable());
+        });
         return t;
     }();
     return keys;
@@ -263,6 +489,10 @@ QBMidiTurntable::QBMidiTurntable(QBMidiModel* parent, DJModel& model, Turntable&
     // A new song cancels every held-key repeat and delayed action of the old one.
     m_loadingObservation = turntable.observe("song.loadingSuccess", platform::Observe::none,
                                              [this](const platform::Change&) { cancelAllTimers(); });
+    m_jogSeekPitchBendObservation = platform::Defaults::standard().observe(
+        "DJMidiJogSeekPitchBendMode", platform::Observe::newValue | platform::Observe::initial, [this](const platform::Change& change) {
+            if (!change.newValue.isNoneOrNull()) m_jogSeekPitchBendMode = change.newValue.toBool();
+        });
 }
 
 QBMidiTurntable::~QBMidiTurntable()
@@ -413,7 +643,7 @@ void QBMidiTurntable::playPause(double value)
     m_playPressedWhileCuePause = true;
     if (wasPlaying) deck.setPlayingIsTemporary(false);
     // A held cue, slice or bounce preview becomes real playback; the release then keeps it.
-    if (holdingCuePauseExcept(-1)) return;
+    if (holdingCuePauseExcept(-1) || m_holdBeatSlicePause || holdingSlicePause() || m_bounceLoopInitiatedPlaying) return;
     if (wasPlaying) enterSlipMode();
     if (!deck.slipMode() || deck.isPlaying()) deck.setIsPlayingRamped(!deck.isPlaying());
     else deck.setIsPlayingRamped(true, 0.0f);
@@ -931,6 +1161,153 @@ void QBMidiTurntable::setBeatSlice(std::int32_t number, double value)
     m_holdBeatSlicePause = false;
 }
 
+void QBMidiTurntable::startBouncePlayback()
+{
+    m_lastBounceLoopPos = closestOnsetMaxDelta();
+    m_turntable->setStartPosition(m_lastBounceLoopPos);
+    m_bounceLoopInitiatedPlaying = true;
+    m_turntable->setIsPlaying(true);
+    m_playPressedWhileCuePause = false;
+}
+
+void QBMidiTurntable::endBouncePlayback()
+{
+    if (!m_bounceLoopInitiatedPlaying) return;
+    m_bounceLoopInitiatedPlaying = false;
+    if (m_playPressedWhileCuePause) return;
+    m_turntable->setIsPlaying(false);
+    m_turntable->setStartPosition(m_lastBounceLoopPos);
+}
+
+void QBMidiTurntable::setBounceLoopWithBeatInterval(float beats, double keyDownValue)
+{
+    Turntable& deck = *m_turntable;
+    if (isPress(keyDownValue)) {
+        if (!deck.isPlaying()) startBouncePlayback();
+        else if (!m_bounceLoopInitiatedPlaying) deck.setSlipMode(true);
+    }
+    // A bounce starts at the snap position, not at the closest beat.
+    const std::int32_t alignment = std::exchange(m_loopStartAlignment, 1);
+    setAutoLoopWithBeatInterval(beats, keyDownValue, false);
+    m_loopStartAlignment = alignment;
+    if (keyDownValue != 0.0) return;
+    if (!deck.looping()) deck.setSlipMode(false);
+    endBouncePlayback();
+}
+
+void QBMidiTurntable::bounceLoopPad(double value)
+{
+    Turntable& deck = *m_turntable;
+    if (isPress(value)) {
+        m_bounceLoopPadEnabled = true;
+        if (!deck.isPlaying()) startBouncePlayback();
+        else if (!m_bounceLoopInitiatedPlaying) deck.setSlipMode(true);
+        return;
+    }
+    deck.setLooping(false);
+    endBouncePlayback();
+    restoreAutoLoopInterval();
+    deck.setSlipMode(false);
+    m_bounceLoopPadEnabled = false;
+}
+
+void QBMidiTurntable::bounceLoopRotary(double value)
+{
+    if (!m_bounceLoopPadEnabled) return;
+    const double f = value / 127.0;
+    if (f < 0.0 || f > 1.0) return;
+    const float beats = f <= 0.2 ? 1.0f : f <= 0.4 ? 0.5f : f <= 0.6 ? 0.25f : f <= 0.8 ? 0.125f : 0.0625f;
+    const std::int32_t alignment = std::exchange(m_loopStartAlignment, 1);
+    setAutoLoopWithBeatInterval(beats, 127.0, false);
+    m_loopStartAlignment = alignment;
+}
+
+bool QBMidiTurntable::holdingSlicePause() const
+{
+    return std::find(m_holdingSlicePause.begin(), m_holdingSlicePause.end(), true) != m_holdingSlicePause.end();
+}
+
+bool QBMidiTurntable::holdingSlice() const
+{
+    return std::find(m_holdingSlice.begin(), m_holdingSlice.end(), true) != m_holdingSlice.end();
+}
+
+void QBMidiTurntable::setSlicer(std::int32_t base, std::int32_t slice, double value)
+{
+    if ((base != 4 && base != 8) || slice < 1 || slice > base) return;
+    Turntable& deck = *m_turntable;
+    const auto s = song();
+    if (!s) return;
+    const std::vector<double> beats = TurntableBeatNavigation::beatsArray(deck);
+    if (beats.empty()) return;
+    using Flag = QBSyncUtilities::Flag;
+    const std::int64_t i = QBSyncUtilities::indexOfNearestTimeInArray(QBSyncUtilities::TimeList(beats), Flag::previousOrEqual,
+                                                                      deck.currentAudioTime());
+    // The pad's beat in the block of `base` beats that holds the current one, blocks counted
+    // from the first downbeat; the remainder keeps the dividend's sign.
+    const std::int64_t first = s->normalizedFirstDownBeatIndex();
+    const std::int64_t target = i + (slice - 1) - ((i + base - first) % base);
+    if (target < 0 || target >= static_cast<std::int64_t>(beats.size())) return;
+    const auto x = static_cast<float>(beats[static_cast<std::size_t>(target)]);
+    const bool loopMode = deck.slicerLoopMode();
+    const auto pad = static_cast<std::size_t>(slice - 1);
+    if (isPress(value)) {
+        const bool pausedStart = !deck.isPlaying() || holdingSlicePause();
+        m_beatSliceWasPlaying = !pausedStart;
+        m_lastSlicePos[pad] = x;
+        m_holdingSlice[pad] = true;
+        m_playPressedWhileCuePause = false;
+        if (pausedStart) {
+            deck.setStartPosition(x);
+            m_holdingSlicePause[pad] = true;
+            deck.setIsPlaying(true);
+        } else {
+            if (deck.deckSlip() || deck.waveSlip() || loopMode) deck.setSlipMode(true);
+            deck.setStartPosition(x);
+        }
+        if (loopMode) {
+            s->setLoopRegion({{"loopStart", platform::Value(x)}, {"loopEnd", platform::Value(x + 0.5f * s->durationOfBeat())}});
+            deck.setLooping(true);
+            deck.setAutoLoopBeatInterval(0.5f);
+        }
+        return;
+    }
+    m_holdingSlice[pad] = false;
+    m_holdingSlicePause[pad] = false;
+    if (holdingSlice()) return;
+    if (deck.slipMode()) deck.setSlipMode(false);
+    if (!m_beatSliceWasPlaying && !m_playPressedWhileCuePause) {
+        deck.setIsPlaying(false);
+        deck.setStartPosition(m_lastSlicePos[pad]);
+    }
+    if (loopMode && deck.looping()) deck.setLooping(false);
+}
+
+void QBMidiTurntable::setSliceBeatInterval(float beats, double keyDownValue)
+{
+    const auto s = song();
+    if (!s || !s->loadingSuccess()) return;
+    Turntable& deck = *m_turntable;
+    if (isPress(keyDownValue)) {
+        if (!s->nonTransparentLoopingMode()) s->setNonTransparentLoopingMode(true);
+        if (!deck.isPlaying() && !deck.scratchingMode()) {
+            deck.setScratchingModeConsistentPitch(true);
+            deck.setTemporarySpeed(deck.masterSpeed());
+        }
+        setBounceLoopWithBeatInterval(beats, 127.0);
+        ++m_sliceToolScratchingModeCounter;
+        ++m_sliceToolTransparentLoopModeCounter;
+        return;
+    }
+    setBounceLoopWithBeatInterval(beats, keyDownValue);
+    // A release without its press leaves the counters at 0.
+    const std::int32_t transparentCount = m_sliceToolTransparentLoopModeCounter;
+    m_sliceToolTransparentLoopModeCounter = std::max(transparentCount - 1, 0);
+    m_sliceToolScratchingModeCounter = std::max(m_sliceToolScratchingModeCounter - 1, 0);
+    if (transparentCount == 1) s->setNonTransparentLoopingMode(false);
+    if (m_sliceToolScratchingModeCounter == 0 && deck.scratchingMode()) deck.setScratchingModeConsistentPitch(false);
+}
+
 void QBMidiTurntable::skipWithDelta(float seconds)
 {
     Turntable& deck = *m_turntable;
@@ -965,11 +1342,12 @@ void QBMidiTurntable::skipWithBeats(double value, float direction, float beats)
 void QBMidiTurntable::skipFast(double value, float direction)
 {
     if (isPress(value)) {
-        auto& last = m_lastSkipFastPress[direction < 0.0f ? 0 : 1];
-        const platform::MonotonicTime now = platform::RunLoop::current().now();
-        const bool again = last && now - *last < std::chrono::seconds(2);
+        const std::string key = direction < 0.0f ? "lastSkipBackwardFastEventDate" : "lastSkipForwardFastEventDate";
+        const double now = std::chrono::duration<double>(platform::RunLoop::current().now().time_since_epoch()).count();
+        const platform::Value last = tempObject(key);
+        const bool again = !last.isNoneOrNull() && now - last.toDouble() < 2.0;
         m_turntable->setSkippingBeatInterval(again ? 32.0f : 16.0f);
-        last = now;
+        setTempObject(key, platform::Value(now));
     }
     skip(value, direction);
 }
@@ -980,14 +1358,19 @@ namespace {
 
 // Seconds of track time a jog tick moves when the event carries no position of its own.
 constexpr double kSecondsPerJogTick = 0.0125;
+// A seeking jog moves the deck by whole beats this often.
+constexpr platform::Duration kJogSeekInterval = std::chrono::milliseconds(50);
 
 }  // namespace
 
 bool QBMidiTurntable::setScratchingEvent(std::string_view key, const QBScratchingEvent& event)
 {
     if (key == "scratchingMode") setScratchingMode(event);
+    else if (key == "scratchingMove") setScratchingMove(event);
+    else if (key == "scratchingNoTouchMove") setScratchingNoTouchMove(event);
     else if (key == "scratchingWheelMove") setScratchingWheelMove(event);
     else if (key == "pitchBendMove") setPitchBendMove(event);
+    else if (key == "jogSeekMove") setJogSeekMove(event);
     else return false;
     return true;
 }
@@ -997,8 +1380,9 @@ void QBMidiTurntable::setScratchingMode(const QBScratchingEvent& event)
     m_scratchingLastTimeStamp = event.timeStamp;
     QBScratchingController& controller = scratchingController();
     if (event.midiValue != 127.0) {
-        m_scratchingMode = false;
         controller.endScratching();
+        m_scratchingMode = false;
+        applicationModel().mixer().stopModifierCutting();
         return;
     }
     const bool applicationModel = parentMidiModel() && parentMidiModel()->isApplicationModel();
@@ -1014,6 +1398,10 @@ void QBMidiTurntable::setScratchingWheelMove(QBScratchingEvent event)
 {
     if (event.timeStamp <= m_scratchingLastTimeStamp) return;
     m_scratchingLastTimeStamp = event.timeStamp;
+    // With the modifier held a turning jog cuts the crossfader to this deck.
+    QBMidiModel& application = applicationModel();
+    if (application.modifier()) application.mixer().setupModifierCuttingForTurntableNr(turntableNumber());
+    else application.mixer().stopModifierCutting();
     QBScratchingController& controller = scratchingController();
     if (!controller.isScratching()) m_scratchingTickCounter = 0.0;
     if (event.position == 0.0) {
@@ -1036,6 +1424,95 @@ void QBMidiTurntable::setPitchBendMove(QBScratchingEvent event)
         event.position = m_scratchingTickCounter * kSecondsPerJogTick;
     }
     scratchingController().newPitchBendEvent(event);
+}
+
+QBMidiModel& QBMidiTurntable::applicationModel() const
+{
+    QBMidiModel* parent = parentMidiModel();
+    return parent && parent->isApplicationModel() ? *parent : QBMidiModel::applicationMidiModel();
+}
+
+void QBMidiTurntable::setScratchingMove(const QBScratchingEvent& event)
+{
+    Turntable& deck = *m_turntable;
+    const bool deviceModel = !(parentMidiModel() && parentMidiModel()->isApplicationModel());
+    switch (m_jogMode) {
+    case 2:
+        if (deck.isPlaying()) setPitchBendMove(event);
+        else setJogSeekMove(event);
+        return;
+    case 1:
+        setPitchBendMove(event);
+        return;
+    case 0:
+        // The on-screen turntables belong to the application model: their moves ignore the
+        // deck's seek and bend flags, which are a controller's.
+        if (deck.jogSeekMode() && deviceModel) {
+            if (m_jogSeekPitchBendMode && deck.isPlaying()) setPitchBendMove(event);
+            else setJogSeekMove(event);
+        } else if (deck.jogPitchBendMode() && deviceModel) {
+            setPitchBendMove(event);
+        } else if (m_scratchingMode || scratchingController().isSpinning()) {
+            setScratchingWheelMove(event);
+        } else {
+            setPitchBendMove(event);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void QBMidiTurntable::setScratchingNoTouchMove(const QBScratchingEvent& event)
+{
+    Turntable& deck = *m_turntable;
+    if (deck.jogSeekMode()) setJogSeekMove(event);
+    else if ((m_jogSeekPitchBendMode && deck.isPlaying()) || deck.jogPitchBendMode()) setPitchBendMove(event);
+    else setScratchingWheelMove(event);
+}
+
+void QBMidiTurntable::setJogSeekMove(const QBScratchingEvent& event)
+{
+    if (event.timeStamp <= m_scratchingLastTimeStamp) return;
+    m_scratchingLastTimeStamp = event.timeStamp;
+    m_scratchingTickCounter += event.midiValue;
+    if (hasTimer("jogSeekMove")) return;
+    m_scratchingTickLast = 0.0;
+    scheduleRepeating("jogSeekMove", kJogSeekInterval, [this] { return jogSeekTick(); });
+}
+
+bool QBMidiTurntable::jogSeekTick()
+{
+    bool moving = true;
+    if (m_scratchingTickLast != 0.0) {
+        const auto turned = static_cast<float>((m_scratchingTickCounter - m_scratchingTickLast) * kSecondsPerJogTick);
+        const auto beats = static_cast<std::int64_t>(turned * 100.0f);
+        if (beats == 0) {
+            moving = false;
+        } else if (const auto s = song()) {
+            const float delta = static_cast<float>(beats) * s->durationOfBeat();
+            if (m_turntable->currentAudioTime() + delta < 0.0f) m_turntable->setStartPosition(0.0f);
+            else m_turntable->setPositionOffset(delta);
+        }
+    }
+    m_scratchingTickLast = m_scratchingTickCounter;
+    return moving;
+}
+
+void QBMidiTurntable::setJogSeekMode(double value)
+{
+    m_turntable->setJogSeekMode(value == 127.0);
+    if (value != 127.0) cancelTimer("jogSeekMove");
+}
+
+void QBMidiTurntable::setDeckSlip(double value)
+{
+    m_turntable->setDeckSlip(value == 127.0);
+}
+
+void QBMidiTurntable::setWaveSlip(double value)
+{
+    if (const auto state = m_turntable->view()->state()) state->setWaveSlip(value == 127.0);
 }
 
 // Tempo, key and sync ---------------------------------------------------------------------------
@@ -1148,6 +1625,93 @@ bool QBMidiTurntable::pitchBendTick(bool up)
     return true;
 }
 
+// Beat grid, transitions and reverse effects -----------------------------------------------------
+
+void QBMidiTurntable::beatShift(double value, float delta)
+{
+    repeatWhileHeld("nrOfBeatShift", value, delta, [this, delta] {
+        const auto s = song();
+        if (!s) return false;
+        s->setNrOfBeatShift(static_cast<std::int64_t>(delta + static_cast<float>(s->nrOfBeatShift())));
+        return true;
+    });
+}
+
+void QBMidiTurntable::censor(double value)
+{
+    Turntable& deck = *m_turntable;
+    if (isPress(value)) {
+        if (deck.reverse()) deck.setReverse(false);
+        m_censorWasPlaying = deck.isPlaying();
+        if (m_censorWasPlaying) {
+            deck.setSlipMode(true);
+            deck.setReverse(true);
+        }
+        return;
+    }
+    // The deck goes on where it would have been; a release without its press changes nothing.
+    if (!std::exchange(m_censorWasPlaying, false)) return;
+    if (deck.isPlaying()) {
+        deck.setReverse(!deck.reverse());
+    } else {
+        deck.setReverse(false);
+        deck.setIsPlaying(true);
+    }
+    deck.setSlipMode(false);
+}
+
+void QBMidiTurntable::releaseConsistentPitch()
+{
+    m_sliceToolScratchingModeCounter = std::max(m_sliceToolScratchingModeCounter - 1, 0);
+    if (m_sliceToolScratchingModeCounter == 0) m_turntable->setScratchingModeConsistentPitch(false);
+}
+
+void QBMidiTurntable::reverseHold(double value)
+{
+    Turntable& deck = *m_turntable;
+    if (isPress(value)) {
+        const float speed = deck.scratchingMode() ? deck.temporarySpeed() : deck.masterSpeed();
+        deck.setScratchingModeConsistentPitch(true);
+        deck.setTemporarySpeed(-std::fabs(speed));
+        ++m_sliceToolScratchingModeCounter;
+        return;
+    }
+    releaseConsistentPitch();
+    if (m_sliceToolScratchingModeCounter > 0 && deck.temporarySpeed() < 0.0f) deck.setTemporarySpeed(-deck.temporarySpeed());
+}
+
+void QBMidiTurntable::reverseCensorConsideringPlayState(double value)
+{
+    if (isPress(value)) {
+        m_reverseCensorWasPlaying = m_turntable->isPlaying();
+        if (m_reverseCensorWasPlaying) censor(127.0);
+        else reverseHold(127.0);
+        return;
+    }
+    if (std::exchange(m_reverseCensorWasPlaying, false)) censor(value);
+    else reverseHold(value);
+}
+
+void QBMidiTurntable::slowmo(double value)
+{
+    Turntable& deck = *m_turntable;
+    if (isPress(value)) {
+        setTempBool("wasPreservingPitch", deck.preservesPitch());
+        deck.setPreservesPitch(true);
+        deck.setScratchingModeConsistentPitch(true);
+        deck.setTemporarySpeed(0.5f * deck.masterSpeed());
+        ++m_sliceToolScratchingModeCounter;
+        return;
+    }
+    releaseConsistentPitch();
+    if (m_sliceToolScratchingModeCounter > 0) deck.setTemporarySpeed(std::copysign(deck.masterSpeed(), deck.temporarySpeed()));
+    // A release without its press leaves the key lock alone.
+    const auto saved = m_tempInfo.find("wasPreservingPitch");
+    if (saved == m_tempInfo.end()) return;
+    deck.setPreservesPitch(saved->second.toBool());
+    m_tempInfo.erase(saved);
+}
+
 // Equaliser, gain, pan and filter ---------------------------------------------------------------
 
 void QBMidiTurntable::setKillValue(double value, const std::string& name)
@@ -1177,4 +1741,189 @@ void QBMidiTurntable::filter(double value)
     if (!e) return;
     const float v = DJMidiModelUtilities::valueToStandardInterval(static_cast<float>(value));
     e->setCurrentValue(std::fabs(v - e->defaultValue()) <= 0.04f ? e->defaultValue() : v);
+}
+
+// Effect slots, instant effects and recording ---------------------------------------------------
+
+namespace {
+
+constexpr const char* kEchoType = "BCDelay";
+// A filter sweep moves by this much a tick, towards the end faster than back to the middle.
+constexpr float kFilterSweepStep = 0.01f;
+constexpr platform::Duration kFilterSweepOutInterval = std::chrono::microseconds(12500);
+constexpr platform::Duration kFilterSweepBackInterval = std::chrono::milliseconds(10);
+
+platform::Duration seconds(float value)
+{
+    return std::chrono::duration_cast<platform::Duration>(std::chrono::duration<float>(std::max(value, 0.0f)));
+}
+
+}  // namespace
+
+platform::Ref<FX> QBMidiTurntable::fxSlot(std::int32_t slot) const
+{
+    return slot >= 1 && slot <= 3 ? m_turntable->fxNumber(slot) : nullptr;
+}
+
+void QBMidiTurntable::setFxSelectNext(double value, std::int32_t slot)
+{
+    if (!isPress(value)) return;
+    if (const auto fx = fxSlot(slot)) fx->nextType();
+}
+
+void QBMidiTurntable::setFxSelectRotary(double value, std::int32_t slot)
+{
+    const auto fx = fxSlot(slot);
+    if (!fx) return;
+    const auto steps = static_cast<int>(value);
+    for (int step = 0; step < steps; ++step) fx->nextType();
+    for (int step = 0; step < -steps; ++step) fx->prevType();
+}
+
+void QBMidiTurntable::setFxEnabled(double value, std::int32_t slot)
+{
+    if (!isPress(value)) return;
+    if (const auto fx = fxSlot(slot)) fx->setEnabled(!fx->enabled());
+}
+
+void QBMidiTurntable::setFxEnabledHold(double value, std::int32_t slot)
+{
+    if (const auto fx = fxSlot(slot)) fx->setEnabled(isPress(value));
+}
+
+void QBMidiTurntable::setFxEnabledPad(double value, std::int32_t slot)
+{
+    const auto fx = fxSlot(slot);
+    if (!fx) return;
+    fx->setEnabled(isPress(value));
+    if (isPress(value)) {
+        m_lastFxWetDryValue = fx->wetDryValue();
+        fx->setWetDryValue(1.0f);
+    } else if (m_lastFxWetDryValue >= 0.0f) {
+        // A release without its press has nothing to give back.
+        fx->setWetDryValue(std::exchange(m_lastFxWetDryValue, -1.0f));
+    }
+}
+
+void QBMidiTurntable::fxActive(double value)
+{
+    if (!isPress(value)) return;
+    if (!m_turntable->fxActive()) {
+        setFxEnabled(127.0, 1);
+        return;
+    }
+    for (const auto& fx : {m_turntable->fx1(), m_turntable->fx2(), m_turntable->fx3(), m_turntable->optionalFx()})
+        if (fx) fx->setEnabled(false);
+}
+
+void QBMidiTurntable::instantEffect(double value, const char* type, float parameter, float wetDry)
+{
+    const auto fx = m_turntable->instantFX();
+    if (!fx) return;
+    if (!isPress(value)) {
+        fx->setEnabled(false);
+        return;
+    }
+    fx->setType(type);
+    fx->setParameterValue(parameter);
+    fx->setWetDryValue(wetDry);
+    fx->setEnabled(true);
+}
+
+void QBMidiTurntable::bounceEcho(double value)
+{
+    cancelTimer("bounceEcho");
+    if (isPress(value)) {
+        instantEffect(value, kEchoType, 0.5f, 0.65f);
+        return;
+    }
+    // The echo's tail sounds for one beat.
+    const auto s = song();
+    scheduleOnce("bounceEcho", seconds(s ? s->durationOfBeat() : 0.0f), [this] {
+        const auto fx = m_turntable->instantFX();
+        if (fx && fx->type() == kEchoType) fx->setEnabled(false);
+    });
+}
+
+void QBMidiTurntable::bounceEchoExtreme(double value)
+{
+    cancelTimer("echoExtreme");
+    bounceEcho(value);
+    Turntable& deck = *m_turntable;
+    const auto s = song();
+    if (!s) return;
+    if (isPress(value)) {
+        m_bounceEchoWasPlaying = deck.isPlaying();
+        if (!m_bounceEchoWasPlaying) return;
+        deck.setSlipMode(true);
+        s->setNonTransparentLoopingMode(true);
+        setAutoLoopWithBeatInterval(0.125f, 127.0, false);
+        scheduleOnce("echoExtreme", seconds(0.25f * s->durationOfBeat()), [this] { m_turntable->setIsPlayingRamped(false, 0.5f); });
+        return;
+    }
+    if (!std::exchange(m_bounceEchoWasPlaying, false)) return;
+    setAutoLoopWithBeatInterval(0.125f, value, false);
+    s->setNonTransparentLoopingMode(false);
+    deck.setIsPlayingRamped(true, 0.0f);
+    deck.setSlipMode(false);
+}
+
+void QBMidiTurntable::bounceFilter(double value, bool highPass)
+{
+    cancelTimer("fxBounceFilter");
+    const bool press = isPress(value);
+    const float end = press ? (highPass ? 1.0f : 0.0f) : 0.5f;
+    scheduleRepeating("fxBounceFilter", press ? kFilterSweepOutInterval : kFilterSweepBackInterval, [this, end] {
+        const auto filter = effect("filter");
+        if (!filter) return false;
+        const float current = filter->currentValue();
+        const bool rising = current <= end;
+        const float next = rising ? current + kFilterSweepStep : current - kFilterSweepStep;
+        if (rising ? next >= end : next <= end) {
+            if (current != end) filter->setCurrentValue(end);
+            return false;
+        }
+        filter->setCurrentValue(next);
+        return true;
+    });
+}
+
+void QBMidiTurntable::recordSample(double value)
+{
+    Turntable& deck = *m_turntable;
+    const auto recorder = deck.recorder();
+    if (!recorder) return;
+    if (!isPress(value)) {
+        // A release without its recording leaves the deck as it is.
+        if (!recorder->isRecording()) return;
+        recorder->setIsRecording(false);
+        if (!m_isPlaying) deck.setIsPlaying(false);
+        return;
+    }
+    const std::string name = QBAppUtilities::localizedStringForKey("Sample") + ".aif";
+    const auto path = QBAppUtilities::fileNameWithAppenededSuffixIfItAlreadyExistsAlwaysAdd(
+        (std::filesystem::path(platform::ApplicationContainer::documentsFolder()) / name).string(), true);
+    if (!path) {
+        platform::log("Error: no free file name for a sample recording: %@", path.error().description());
+        return;
+    }
+    m_isPlaying = deck.isPlaying();
+    if (!m_isPlaying) deck.setIsPlaying(true);
+    recorder->setDestinationPath(*path);
+    recorder->setRecordingStartTime(deck.currentAudioTime());
+    recorder->setIsRecording(true);
+}
+
+// Undo titles and temporary values --------------------------------------------------------------
+
+std::string QBMidiTurntable::undoActionNameForKey(std::string_view key) const
+{
+    const std::string path = "turntable" + std::to_string(m_turntable->turntableNumber()) + "." + std::string(key);
+    return QBMidiModelKeyPathTransformer::valueTransformer().transformedValue(platform::Value(path)).toString();
+}
+
+platform::Value QBMidiTurntable::tempObject(const std::string& key) const
+{
+    const auto it = m_tempInfo.find(key);
+    return it == m_tempInfo.end() ? platform::Value() : it->second;
 }

@@ -12,6 +12,7 @@
 
 class DJModel;
 class Effect;
+class FX;
 class QBScratchingController;
 struct QBScratchingEvent;
 class Song;
@@ -79,6 +80,32 @@ public:
     void setAutoLoopWithBeatInterval(float beats, double keyDownValue, bool toggle = true);
     /// Moves the position (and a running loop that stays inside the song) by `seconds`.
     void skipWithDelta(float seconds);
+    /// The bounce-loop pad of `beats`: a loop held only while the pad is; from pause it plays
+    /// from the snap position and goes back there at the release.
+    void setBounceLoopWithBeatInterval(float beats, double keyDownValue);
+    /// Slicer pad `slice` over blocks of `base` (4 or 8) beats: jumps to that beat of the
+    /// current block while held; in slicer loop mode it loops half a beat there.
+    void setSlicer(std::int32_t base, std::int32_t slice, double value);
+    /// The slice tool's bounce loop of `beats`, which keeps the song's loop hidden and a paused
+    /// deck at its tempo while held.
+    void setSliceBeatInterval(float beats, double keyDownValue);
+
+    // Effect slots 1 to 3, also called directly by controller processors.
+    void setFxSelectNext(double value, std::int32_t slot);
+    void setFxEnabled(double value, std::int32_t slot);
+
+    /// The title of an undo step made by `key`: the shown title of the deck's key path.
+    std::string undoActionNameForKey(std::string_view key) const;
+
+    // Temporary values that live as long as the node ("wasPreservingPitch", the times of the
+    // last fast skips).
+    const platform::ValueDictionary& tempInfo() const noexcept { return m_tempInfo; }
+    void setTempObject(const std::string& key, platform::Value value) { m_tempInfo[key] = std::move(value); }
+    platform::Value tempObject(const std::string& key) const;
+    void setTempBool(const std::string& key, bool value) { setTempObject(key, platform::Value(value)); }
+    bool tempBool(const std::string& key) const { return tempObject(key).toBool(); }
+    void setTempFloat(const std::string& key, float value) { setTempObject(key, platform::Value(value)); }
+    float tempFloat(const std::string& key) const { return tempObject(key).toFloat(); }
 
     // Jog wheels: events of the keys "scratchingMode" (the wheel touched, 127, or let go),
     // "scratchingWheelMove" and "pitchBendMove" (the wheel turned on its top or its side).
@@ -87,8 +114,17 @@ public:
     void setScratchingMode(const QBScratchingEvent& event);
     void setScratchingWheelMove(QBScratchingEvent event);
     void setPitchBendMove(QBScratchingEvent event);
+    /// A move of the jog: scratches, bends or seeks by the jog mode and the deck's flags.
+    void setScratchingMove(const QBScratchingEvent& event);
+    /// A move of the jog's side.
+    void setScratchingNoTouchMove(const QBScratchingEvent& event);
+    /// A seek move: whole beats every 0.05 s in proportion to the wheel's movement.
+    void setJogSeekMove(const QBScratchingEvent& event);
     std::int32_t jogMode() const noexcept { return m_jogMode; }
     void setJogMode(std::int32_t mode) { m_jogMode = mode; }
+    /// Whether a seeking jog bends the pitch while the deck plays (the setting
+    /// "DJMidiJogSeekPitchBendMode", or the key of the same name).
+    bool jogSeekPitchBendMode() const noexcept { return m_jogSeekPitchBendMode; }
 
     /// QBMidiDeckCommands: the on-screen sync button.
     void setBpmSync(float value) override;
@@ -138,6 +174,39 @@ private:
     void skipWithBeats(double value, float direction, float beats);
     void skipFast(double value, float direction);
     void restoreAutoLoopInterval();
+    void bounceLoopPad(double value);
+    void bounceLoopRotary(double value);
+    void startBouncePlayback();
+    void endBouncePlayback();
+    bool holdingSlicePause() const;
+    bool holdingSlice() const;
+
+    // Beat grid, transitions and reverse effects.
+    void beatShift(double value, float delta);
+    void censor(double value);
+    void reverseHold(double value);
+    void reverseCensorConsideringPlayState(double value);
+    void slowmo(double value);
+    void releaseConsistentPitch();
+
+    // Effect slots, instant effects and recording.
+    platform::Ref<FX> fxSlot(std::int32_t slot) const;
+    void setFxSelectRotary(double value, std::int32_t slot);
+    void setFxEnabledHold(double value, std::int32_t slot);
+    void setFxEnabledPad(double value, std::int32_t slot);
+    void fxActive(double value);
+    void instantEffect(double value, const char* type, float parameter, float wetDry);
+    void bounceEcho(double value);
+    void bounceEchoExtreme(double value);
+    void bounceFilter(double value, bool highPass);
+    void recordSample(double value);
+
+    // Jog, slip, tools, views and loading.
+    void setJogSeekMode(double value);
+    void setDeckSlip(double value);
+    void setWaveSlip(double value);
+    bool jogSeekTick();
+    QBMidiModel& applicationModel() const;
 
     // Equaliser, gain, pan and filter.
     void setKillValue(double value, const std::string& name);
@@ -160,7 +229,23 @@ private:
     bool m_beatSliceWasPlaying = false;
     float m_lastBeatSlicePos = 0.0f;
     bool m_holdBeatSlicePause = false;
-    std::optional<platform::MonotonicTime> m_lastSkipFastPress[2];
+    bool m_bounceLoopInitiatedPlaying = false;
+    float m_lastBounceLoopPos = 0.0f;
+    bool m_bounceLoopPadEnabled = false;
+    std::array<float, 8> m_lastSlicePos{};
+    std::array<bool, 8> m_holdingSlicePause{};
+    std::array<bool, 8> m_holdingSlice{};
+    std::int32_t m_sliceToolScratchingModeCounter = 0;
+    std::int32_t m_sliceToolTransparentLoopModeCounter = 0;
+    bool m_censorWasPlaying = false;
+    bool m_reverseCensorWasPlaying = false;
+    float m_lastFxWetDryValue = -1.0f;   // below 0: no pad press to give back
+    bool m_isPlaying = false;
+    bool m_bounceEchoWasPlaying = false;
+    platform::ValueDictionary m_tempInfo;
+    platform::Observation m_jogSeekPitchBendObservation;
+    bool m_jogSeekPitchBendMode = false;
+    double m_scratchingTickLast = 0.0;
     bool m_pitchBendUp = false;
     double m_scratchingLastTimeStamp = 0.0;
     double m_scratchingTickCounter = 0.0;

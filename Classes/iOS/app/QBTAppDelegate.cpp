@@ -15,9 +15,11 @@
 #include "Classes/decks/Turntable.h"
 #include "Classes/iOS/app/DJTQuickActionsController.h"
 #include "Classes/iOS/app/QBTWindow.h"
+#include "Classes/iOS/screens/DJTPellucorMidiControl.h"
 #include "Classes/iOS/screens/DJTSongLoader.h"
 #include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/midi/QBMidiModel.h"
+#include "Classes/midi/QBMidiApplication.h"
 #include "Classes/midi/QBTMidiModelController.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/DJTDefaults.h"
@@ -187,6 +189,16 @@ bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::Va
     m_factory.createAll();
     const auto midiModelController = platform::make<QBTMidiModelController>(m_model, midiModel);
     midiModelController->installAsViewTreeBinder();
+    // The control model's library keys browse the library's screens; its escape key closes
+    // what is open over the decks.
+    DJTPellucorMidiControl::install();
+    QBMidiApplication::setEscapeAction([delegate = platform::Weak<QBTAppDelegate>(this)] {
+        const platform::Ref<QBTAppDelegate> live = delegate.lock();
+        if (!live) return;
+        live->dismissPopoverAnimated(true);
+        live->dismissAlertsAnimated(true);
+        live->dismissPanelsAnimated(true);
+    });
     QBSingletonController::registerSharedInstanceForClass(midiModelController, QBTMidiModelController::staticClassInfo());
     QBSingletonController::registerSharedInstanceForClass(
         platform::make<QBTModelBinder>(platform::retained(static_cast<platform::Object*>(&m_model))),

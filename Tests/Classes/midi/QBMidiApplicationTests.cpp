@@ -83,7 +83,32 @@ TEST_F(ApplicationNodeTest, DeckSelectionIsPostedForItsModelAndNotForDecksThatDo
         });
     rig.midi->triggerAction("application.turntable2Selected");
     rig.midi->triggerAction("application.turntable3Selected");
-    EXPECT_EQ(selected, (std::vector<std::int32_t>{2}));
+    rig.midi->application().setValueForKey(platform::Value(rig.model->turntable1()), platform::Key("turntableSelected"));
+    EXPECT_EQ(selected, (std::vector<std::int32_t>{2, 1}));
+}
+
+TEST_F(ApplicationNodeTest, JogSeekModeReachesEveryDeckAndItsToggleFollowsDeckOne)
+{
+    rig.set("application.jogSeekMode", 127.0);
+    EXPECT_TRUE(rig.deck(1).jogSeekMode());
+    EXPECT_TRUE(rig.deck(2).jogSeekMode());
+    rig.deck(2).setJogSeekMode(false);
+    rig.midi->triggerAction("application.jogSeekModeToggle");
+    EXPECT_FALSE(rig.deck(1).jogSeekMode());
+    rig.midi->triggerAction("application.jogSeekModeToggle");
+    EXPECT_TRUE(rig.deck(1).jogSeekMode());
+    EXPECT_TRUE(rig.deck(2).jogSeekMode());
+}
+
+TEST_F(ApplicationNodeTest, EscapeRunsTheProgramsDismissalOnAPressOnly)
+{
+    int dismissals = 0;
+    QBMidiApplication::setEscapeAction([&] { ++dismissals; });
+    rig.press("application.escape");
+    rig.release("application.escape");
+    QBMidiApplication::setEscapeAction({});
+    rig.press("application.escape");   // without one nothing happens
+    EXPECT_EQ(dismissals, 1);
 }
 
 }  // namespace

@@ -2,6 +2,13 @@
 
 #include "Classes/core/Effect.h"
 #include "Classes/core/Mixer.h"
+#include "Classes/core/MixerVideo.h"
+#include "Classes/core/VideoTransition.h"
+#include "Classes/decks/DeckTestBeats.h"
+#include "Classes/decks/QBScratchingEvent.h"
+#include "Classes/decks/Song.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/midi/QBMidiTurntable.h"
 #include "Support/ControlModelRig.h"
 
 #include "Platform/Foundation/Defaults.h"
@@ -58,6 +65,88 @@ TEST_F(MixerNodeTest, ACutStaysOpenUntilTheLastHeldPressEnds)
     EXPECT_FLOAT_EQ(mixer().masterCrossfade(), 0.49f);
     rig.release("mixer.cutCrossfade");
     EXPECT_FLOAT_EQ(mixer().masterCrossfade(), 0.0f);
+}
+
+// Deck 2 at 120 beats a minute, standing on a beat: a slow auto-cut (4 a beat) ticks every
+// 62.5 ms, between the cut deck's end and just past the middle.
+TEST_F(MixerNodeTest, AnAutoCutAlternatesOnTheBeatWhileHeldAndPutsTheCrossfaderBack)
+{
+    qbtest::giveBeats(*rig.deck(2).song(), qbtest::evenBeats(0.0, 0.5, 400), 120.0);
+    rig.setPosition(2, 10.0f);
+    mixer().setMasterCrossfade(0.8f);
+    rig.press("mixer.cutCrossfadeAutoSlow");
+    EXPECT_TRUE(rig.midi->mixer().isCutting());
+    std::vector<float> ticks;
+    rig.advance(0.001);   // the deck stands on a beat: the first tick comes at once
+    ticks.push_back(mixer().masterCrossfade());
+    for (int i = 0; i < 3; ++i) {
+        rig.advance(0.0625);
+        ticks.push_back(mixer().masterCrossfade());
+    }
+    EXPECT_EQ(ticks, (std::vector<float>{1.0f, 0.51f, 1.0f, 0.51f}));
+    rig.release("mixer.cutCrossfadeAutoFast");   // another auto-cut's release leaves it running
+    EXPECT_TRUE(rig.midi->mixer().isCutting());
+    rig.release("mixer.cutCrossfadeAutoSlow");
+    EXPECT_FALSE(rig.midi->mixer().isCutting());
+    EXPECT_FLOAT_EQ(mixer().masterCrossfade(), 0.8f);
+}
+
+TEST_F(MixerNodeTest, AJogTurnedWithTheModifierHeldCutsUntilASecondAfterTheLastMove)
+{
+    qbtest::giveBeats(*rig.deck(2).song(), qbtest::evenBeats(0.0, 0.5, 400), 120.0);
+    mixer().setMasterCrossfade(0.3f);
+    rig.set("application.modifier", 127.0);
+    QBMidiTurntable& jog = *rig.midi->midiTurntableNumber(1);
+    QBScratchingEvent event = QBScratchingEvent::event();
+    event.timeStamp = 1.0;
+    event.midiValue = 1.0;
+    jog.setScratchingWheelMove(event);
+    EXPECT_TRUE(rig.midi->mixer().isCutting());
+    rig.advance(0.6);
+    event.timeStamp = 2.0;
+    jog.setScratchingWheelMove(event);
+    rig.advance(0.6);
+    EXPECT_TRUE(rig.midi->mixer().isCutting());   // 1.2 s after the first move, 0.6 s after the last
+    const float during = mixer().masterCrossfade();
+    EXPECT_TRUE(during == 1.0f || during == 0.51f) << during;
+    rig.advance(0.5);
+    EXPECT_FALSE(rig.midi->mixer().isCutting());
+    EXPECT_FLOAT_EQ(mixer().masterCrossfade(), 0.3f);
+
+    // Without the modifier a move ends a running cutting at once.
+    event.timeStamp = 3.0;
+    jog.setScratchingWheelMove(event);
+    EXPECT_TRUE(rig.midi->mixer().isCutting());
+    rig.set("application.modifier", 0.0);
+    event.timeStamp = 4.0;
+    jog.setScratchingWheelMove(event);
+    EXPECT_FALSE(rig.midi->mixer().isCutting());
+    EXPECT_FLOAT_EQ(mixer().masterCrossfade(), 0.3f);
+}
+
+TEST_F(MixerNodeTest, TheVideoCrossfaderCutsStepsItsTransitionAndRampsByItself)
+{
+    rig.setting("VJVideoCrossfadeModeSeparate", true);
+    rig.setting("DJAutomaticCrossfadeDuration", 1.0f);
+    rig.set("mixer.videoCrossfade", 127.0);
+    EXPECT_FLOAT_EQ(mixer().masterVideoCrossfade(), 1.0f);
+    rig.press("mixer.cutVideoCrossfade");
+    EXPECT_FLOAT_EQ(mixer().masterVideoCrossfade(), 0.51f);
+    rig.release("mixer.cutVideoCrossfade");
+    EXPECT_FLOAT_EQ(mixer().masterVideoCrossfade(), 1.0f);
+
+    VideoTransition& type = *mixer().video()->transition();
+    const std::int32_t first = type.type();
+    rig.set("mixer.videoTransitionTypeRotary", 2.0);
+    rig.set("mixer.videoTransitionTypeRotary", -1.0);
+    rig.midi->triggerAction("mixer.videoTransitionTypePrev");
+    EXPECT_EQ(type.type(), first);
+
+    mixer().setMasterCrossfade(0.7f);
+    rig.midi->triggerAction("mixer.videoTransitionLeft");
+    rig.advance(2.0);
+    EXPECT_FLOAT_EQ(mixer().masterVideoCrossfade(), 0.0f);
+    EXPECT_FLOAT_EQ(mixer().masterCrossfade(), 0.7f);   // the audio crossfader is not the transition's
 }
 
 TEST_F(MixerNodeTest, CrossfaderEndsMiddleStylesAndAssignments)

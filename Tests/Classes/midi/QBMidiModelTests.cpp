@@ -137,4 +137,22 @@ TEST(QBMidiModelKeyPathsTest, TheGenericDeckPrefixExpandsToTheSelectedDeckAndBot
     EXPECT_EQ(QBMidiModel::rotaryKeyPaths().size(), 22u);
 }
 
+TEST(QBMidiModelClassTest, TheInformationDictionaryMayNameOnlyTheModelClassOrASubclass)
+{
+    struct Case {
+        platform::ValueDictionary information;
+        std::size_t warnings;
+    };
+    const std::vector<Case> cases{{{}, 0u},
+                                  {{{"QBMidiModelClass", platform::Value(std::string())}}, 0u},
+                                  {{{"QBMidiModelClass", platform::Value(std::string("QBMidiModel"))}}, 0u},
+                                  {{{"QBMidiModelClass", platform::Value(std::string("QBMidiMixer"))}}, 1u},
+                                  {{{"QBMidiModelClass", platform::Value(std::string("NoSuchModel"))}}, 1u}};
+    for (const Case& each : cases) {
+        platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
+        EXPECT_EQ(&QBMidiModel::midiModelClass(each.information), &QBMidiModel::staticClassInfo());
+        EXPECT_EQ(log.count("invalid midi model class"), each.warnings);
+    }
+}
+
 }  // namespace

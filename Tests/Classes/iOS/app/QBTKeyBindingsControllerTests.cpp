@@ -7,6 +7,7 @@
 #include "Classes/decks/Turntable.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/core/Effect.h"
+#include "Classes/effects/FX.h"
 #include "Classes/decks/DeckTestBeats.h"
 #include "Classes/decks/sync/DJSyncController.h"
 #include "Support/SharedDecks.h"
@@ -204,11 +205,12 @@ protected:
         qbtest::emptySharedDecks();
     }
     static Turntable& deck(int number) { return *DJModel::sharedDJModel().turntableNumber(number); }
-    void type(const std::string& input, bool down = true)
+    void type(const std::string& input, bool down = true, std::uint32_t modifiers = 0)
     {
         KeyEvent key;
         key.input = input;
         key.isPress = down;
+        key.modifiers = modifiers;
         window->injectKey(key);
     }
     void tap(const std::string& input)
@@ -254,6 +256,29 @@ TEST_F(KeyboardDecksTest, TheReadmesKeysPlayCueAndSyncBothDecks)
     tap("e");
     driver.runFor(std::chrono::seconds(1));   // the beat grid follows on the main loop
     EXPECT_NEAR(deck(1).effect("tempo")->currentValue(), 1.05f, 0.001f);
+}
+
+TEST_F(KeyboardDecksTest, TheReadmesPerformanceKeysBounceSkipAndSwitchTheFirstEffect)
+{
+    qbtest::giveBeats(*deck(1).song(), qbtest::evenBeats(0.0, 0.5, 200), 120.0);
+    position[0]->position = 20.0f;
+    deck(1).setStartPosition(20.0f);
+    type("f");   // a bounce loop from pause while the key is held
+    EXPECT_TRUE(deck(1).isPlaying());
+    EXPECT_TRUE(deck(1).looping());
+    type("f", false);
+    EXPECT_FALSE(deck(1).looping());
+    EXPECT_FALSE(deck(1).isPlaying());
+
+    type("x", true, KeyEvent::control);   // one beat forward
+    type("x", false, KeyEvent::control);
+    EXPECT_FLOAT_EQ(deck(1).positionOffset(), 0.5f);
+
+    const bool enabled = deck(2).fx1()->enabled();
+    tap("n");
+    EXPECT_NE(deck(2).fx1()->enabled(), enabled);
+    tap("n");
+    EXPECT_EQ(deck(2).fx1()->enabled(), enabled);
 }
 
 }  // namespace
