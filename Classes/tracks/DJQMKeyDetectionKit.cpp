@@ -1,9 +1,12 @@
 #include "Classes/tracks/DJQMKeyDetectionKit.h"
 
+#include "Classes/tracks/DJHighPassDownmix.h"
+
 #include <qm-dsp/dsp/keydetection/GetKeyMode.h>
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -15,6 +18,10 @@ constexpr std::int32_t kKeysPerMode = 12;
 // The finder names the major keys 1 to 12 and the minor keys 13 to 24, each from C upwards;
 // the kit counts from A.
 constexpr std::int32_t kSemitonesFromAToC = 3;
+// Kicks sweep down through the lowest octaves the finder hears and pitched drum bodies sit
+// there too; on every beat they outweigh the chords and pull the key towards its
+// subdominant. The finder hears the signal above them.
+constexpr double kHighPassFrequency = 250.0;
 
 std::int32_t kitIndexForFinderKey(int key)
 {
@@ -36,6 +43,7 @@ std::mutex& finderLock()
 
 struct DJQMKeyDetectionKit::Impl {
     std::int32_t channelCount = 0;
+    std::optional<DJHighPassDownmix> highPass;
     std::unique_ptr<GetKeyMode> finder;
     std::vector<double> block;
     std::size_t blockFill = 0;
@@ -53,6 +61,7 @@ std::unique_ptr<DJKeyDetectionKit> DJQMKeyDetectionKit::create(std::int32_t samp
     }
     auto impl = std::make_unique<Impl>();
     impl->channelCount = channelCount;
+    impl->highPass.emplace(kHighPassFrequency, sampleRate, channelCount);
     {
         const std::lock_guard<std::mutex> guard(finderLock());
         impl->finder = std::make_unique<GetKeyMode>(sampleRate, kTuningFrequency, kChromaAverageFrames, kMedianFrames);
@@ -70,15 +79,9 @@ DJQMKeyDetectionKit::~DJQMKeyDetectionKit() = default;
 void DJQMKeyDetectionKit::process(const float* const* channels, std::int32_t frames)
 {
     Impl& d = *m_impl;
-    // The finder hears the whole downmix, as it was made to: a filter before it, cutting the
-    // bass where kicks sweep, also cuts the roots that tell a key from its relative and its
-    // neighbours a fifth away.
-    const double scale = 1.0 / static_cast<double>(d.channelCount);
-    for (std::int32_t i = 0; i < frames; ++i) {
-        double sample = 0.0;
-        for (std::int32_t c = 0; c < d.channelCount; ++c)
-            sample += channels[c][i];
-        d.block[d.blockFill++] = sample * scale;
+    const std::vector<float>& downmix = d.highPass->process(channels, frames);
+    for (float sample : downmix) {
+        d.block[d.blockFill++] = sample;
         if (d.blockFill < d.block.size())
             continue;
         int key = 0;
