@@ -10,22 +10,24 @@ namespace {
 
 constexpr double kMinBpm = 60.0;
 constexpr double kMaxBpm = 190.0;
-// Tempo ratios a tracker confuses with the true tempo.
-constexpr std::array<double, 7> kRelatives{0.5, 2.0 / 3.0, 0.75, 1.0, 4.0 / 3.0, 1.5, 2.0};
-// A faster grid than the strongest one wins while its points carry at least these shares of
-// the strongest grid's attacks, on average and at its weaker points (the lower quartile): a
+// Tempo ratios a tracker confuses with the true tempo, and the doubles of the slower ones
+// (8/3 and 3), so that the double of whichever is strongest is measured too.
+constexpr std::array<double, 9> kRelatives{0.5, 2.0 / 3.0, 0.75, 1.0, 4.0 / 3.0, 1.5, 2.0, 8.0 / 3.0, 3.0};
+// The strongest grid's double wins while its points carry at least these shares of the
+// strongest grid's attacks, on average and at its weaker points (the lower quartile): a
 // two-step pattern leaves one beat in four to the hats, while eighth hats between kicks and
 // snares leave half the points of the doubled grid nearly empty, and syncopated kicks a
-// quarter of them.
+// quarter of them. Only the double: a grid a third or a half faster than the strongest is
+// nearly as strong wherever a track has no firm beat, and wins there by nothing but speed.
 constexpr double kMeanShare = 0.7;
 constexpr double kLowerQuartileShare = 0.6;
 // In the top octaves, where hats play on every beat of a half-time pattern whose kick and
-// snare mark only every other one, a faster grid wins when it is nearly as strong as the
+// snare mark only every other one, the double wins when it is nearly as strong as the
 // strongest there; hats in even eighths between loud snares are not.
 constexpr double kHighMeanShare = 0.8;
 constexpr double kHighLowerQuartileShare = 0.8;
-// How much faster the top octaves' grid must be to overrule: another level, not a nudge.
-constexpr double kFasterLevel = 0.9;
+// How near a measured grid's period must lie to twice another's to be its double.
+constexpr double kDoubleReach = 0.03;
 // Grid points count only where something happens within a couple of seconds: breakdowns and
 // intros without drums leave every grid empty alike.
 constexpr double kActivityWindowSeconds = 2.0;
@@ -227,21 +229,29 @@ DJBeatGridFitter::Levels DJBeatGridFitter::measure(double proposedPeriod) const
     return levels;
 }
 
-const DJBeatGridFitter::Alignment* DJBeatGridFitter::fastestComparable(const std::vector<Alignment>& levels,
-                                                                       double meanShare, double lowerQuartileShare)
+const DJBeatGridFitter::Alignment* DJBeatGridFitter::strongestOf(const std::vector<Alignment>& levels)
 {
-    if (levels.empty())
-        return nullptr;
-    const Alignment* strongest = &levels.front();
+    // The beat is where attacks are strong on average and on nearly every point: a grid at
+    // two thirds of a waltz's tempo meets its loud first beats as often as the beat's own
+    // grid does, and the empty eighths between on the other points.
+    const auto strength = [](const Alignment& level) { return level.meanAttack + level.lowerQuartileAttack; };
+    const Alignment* strongest = nullptr;
     for (const Alignment& level : levels)
-        if (level.meanAttack > strongest->meanAttack)
+        if (!strongest || strength(level) > strength(*strongest))
             strongest = &level;
-    const Alignment* chosen = strongest;
+    return strongest;
+}
+
+const DJBeatGridFitter::Alignment* DJBeatGridFitter::comparableDouble(const std::vector<Alignment>& levels, double period,
+                                                                      const Alignment& reference, double meanShare,
+                                                                      double lowerQuartileShare)
+{
     for (const Alignment& level : levels)
-        if (level.grid.period < chosen->grid.period && level.meanAttack >= meanShare * strongest->meanAttack &&
-            level.lowerQuartileAttack >= lowerQuartileShare * strongest->lowerQuartileAttack)
-            chosen = &level;
-    return chosen;
+        if (std::abs(level.grid.period * 2.0 / period - 1.0) <= kDoubleReach &&
+            level.meanAttack >= meanShare * reference.meanAttack &&
+            level.lowerQuartileAttack >= lowerQuartileShare * reference.lowerQuartileAttack)
+            return &level;
+    return nullptr;
 }
 
 DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const
@@ -256,13 +266,18 @@ DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const Levels& levels
 {
     if (proposed.period <= 0.0)
         return proposed;
-    const Alignment* chosen = fastestComparable(levels.whole, kMeanShare, kLowerQuartileShare);
-    if (!chosen)
+    const Alignment* strongest = strongestOf(levels.whole);
+    if (!strongest)
         return sharpened(proposed, onsets);
+    const Alignment* chosen = strongest;
+    if (const Alignment* twice = comparableDouble(levels.whole, strongest->grid.period, *strongest, kMeanShare,
+                                                  kLowerQuartileShare))
+        chosen = twice;
     Grid grid = chosen->grid;
-    if (const Alignment* high = fastestComparable(levels.high, kHighMeanShare, kHighLowerQuartileShare);
-        high && high->grid.period < kFasterLevel * grid.period)
-        grid = high->grid;
+    if (const Alignment* highStrongest = strongestOf(levels.high))
+        if (const Alignment* twice = comparableDouble(levels.high, grid.period, *highStrongest, kHighMeanShare,
+                                                      kHighLowerQuartileShare))
+            grid = twice->grid;
     return sharpened(grid, onsets);
 }
 

@@ -10,9 +10,10 @@ class DJAnalysisWorkers;
 /// Trackers lock onto the wrong metrical level — twice the tempo where hats run in eighths, two
 /// thirds of it where a two-step pattern puts its kicks off the beat — and their beats wander
 /// where the drums stop. The fitter tries the proposed tempo's musical relatives (halves,
-/// thirds, quarters), keeps the fastest whose grid points carry attacks nearly as strong as
-/// the best grid's do — in the whole signal, or in its top octaves where hats keep the beat of
-/// a half-time pattern — and fits that grid through the onsets on its points. One analysis
+/// thirds, quarters), keeps the one whose grid points carry the strongest attacks, or its
+/// double where that is nearly as strong — in the whole signal, or in its top octaves where
+/// hats keep the beat of a half-time pattern — and fits that grid through the onsets on its
+/// points. One analysis
 /// thread, which may hand the relatives' measures to its workers.
 class DJBeatGridFitter {
 public:
@@ -72,9 +73,11 @@ private:
     Alignment bestNear(const Attacks& attacks, double period) const;
     /// The mean and lower quartile of the attacks at the grid's points where music plays.
     void measurePoints(const std::vector<double>& attacks, Alignment& alignment) const;
-    /// The fastest of `levels` whose points carry the given shares of the strongest's attacks.
-    static const Alignment* fastestComparable(const std::vector<Alignment>& levels, double meanShare,
-                                              double lowerQuartileShare);
+    static const Alignment* strongestOf(const std::vector<Alignment>& levels);
+    /// The grid of `levels` at twice the tempo of `period` whose points carry the given shares
+    /// of `reference`'s attacks, or none.
+    static const Alignment* comparableDouble(const std::vector<Alignment>& levels, double period, const Alignment& reference,
+                                             double meanShare, double lowerQuartileShare);
     Grid sharpened(Grid grid, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
 
     double _hopFrames;

@@ -37,6 +37,13 @@ std::uint32_t stepSizeFor(std::int32_t sampleRate)
 
 constexpr std::size_t kDownBeatDecimation = 8;
 constexpr int kBeatsPerBar = 4;
+// A bar of three beats is taken where the spectrum changes at every third beat clearly more
+// than the common bar's four beats show it changing at every fourth.
+constexpr int kWaltzBeatsPerBar = 3;
+constexpr double kWaltzMargin = 1.25;
+// The downbeat finder's first divergences are left divided by their count once it has
+// chosen; the choice of bar skips them.
+constexpr std::size_t kDivergencesLeftOut = kBeatsPerBar;
 constexpr int kTimeSignature = 8;
 constexpr double kDefaultTempoHint = 120.0;
 constexpr std::size_t kSkippedDetectionValues = 2;
@@ -71,6 +78,37 @@ double medianBeatPeriod(std::vector<double> periods, double fallback)
     const auto middle = periods.begin() + static_cast<std::ptrdiff_t>(periods.size() / 2);
     std::nth_element(periods.begin(), middle, periods.end());
     return *middle;
+}
+
+/// How much more the spectrum changes into the beats of the strongest phase of a bar of
+/// `beatsPerBar` than into a beat on average, and that phase. `divergences[e]` is the change
+/// into beat e + 1.
+std::pair<double, int> barContrast(const std::vector<double>& divergences, int beatsPerBar)
+{
+    std::vector<double> sums(static_cast<std::size_t>(beatsPerBar), 0.0);
+    std::vector<int> counts(static_cast<std::size_t>(beatsPerBar), 0);
+    double total = 0.0;
+    int count = 0;
+    for (std::size_t e = kDivergencesLeftOut; e < divergences.size(); ++e) {
+        const auto phase = static_cast<std::size_t>((e + 1) % static_cast<std::size_t>(beatsPerBar));
+        sums[phase] += divergences[e];
+        ++counts[phase];
+        total += divergences[e];
+        ++count;
+    }
+    if (count == 0 || total <= 0.0)
+        return {0.0, 0};
+    int best = 0;
+    double bestMean = -1.0;
+    for (int phase = 0; phase < beatsPerBar; ++phase) {
+        const auto p = static_cast<std::size_t>(phase);
+        const double mean = counts[p] > 0 ? sums[p] / counts[p] : 0.0;
+        if (mean > bestMean) {
+            bestMean = mean;
+            best = phase;
+        }
+    }
+    return {bestMean / (total / count), best};
 }
 
 /// The onsets with their transition energies scaled to the strongest one's.
@@ -558,6 +596,14 @@ std::int32_t DJQMBeatTrackingKit::computeGrid(std::int32_t fixedStart, bool useF
     if (d.beats.size() > static_cast<std::size_t>(kBeatsPerBar) * 2 && audioLength > 0)
         d.downBeat->findDownBeats(audio, audioLength, beatSteps, downbeats);
     d.firstDownbeat = downbeats.empty() ? 0 : downbeats.front() % kBeatsPerBar;
+    if (!downbeats.empty()) {
+        std::vector<double> divergences;
+        d.downBeat->getBeatSD(divergences);
+        const double common = barContrast(divergences, kBeatsPerBar).first;
+        const auto [waltz, waltzPhase] = barContrast(divergences, kWaltzBeatsPerBar);
+        if (waltz > kWaltzMargin * common)
+            d.firstDownbeat = waltzPhase;
+    }
     return 0;
 }
 

@@ -93,8 +93,12 @@ QB_REALTIME void SampleRateConverter::render(AudioBuffers& out, std::uint32_t fr
     const void* inputs[AudioBuffers::kMaxBuffers];
     void* outputs[AudioBuffers::kMaxBuffers];
     // The filter's delay means the first blocks may yield nothing; bound the pulls so a
-    // converter that never answers cannot hold the render thread.
-    for (int attempt = 0; impl.fifoFrames < wanted && attempt < 64; ++attempt) {
+    // converter that never answers cannot hold the render thread. The bound grows with the
+    // input a request needs: a large request at a falling rate takes many blocks, and output
+    // cut short would be padded with silence in the middle of the stream.
+    const double inputPerOutput = _inputRate / _outputRate;
+    const int attempts = 64 + static_cast<int>(std::ceil(wanted * inputPerOutput / impl.blockFrames));
+    for (int attempt = 0; impl.fifoFrames < wanted && attempt < attempts; ++attempt) {
         AudioBuffers in = impl.input.sized(impl.blockFrames);
         if (!pull(context, in, impl.blockFrames)) in.zero();
         for (std::uint32_t c = 0; c < impl.channels; ++c) {

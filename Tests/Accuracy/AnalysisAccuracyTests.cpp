@@ -2,6 +2,7 @@
 #include "Classes/tracks/QBAudioProcessorDelegate.h"
 
 #include "AnalysisTrackGenerator.h"
+#include "ReferenceAnalysis.h"
 
 #include "Support/MainLoopWaiter.h"
 #include "Support/TemporaryFolder.h"
@@ -14,15 +15,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+#include <utility>
 
 namespace {
 
 using platform::ValueDictionary;
 
 constexpr double kTempoTolerance = 0.05;
-// Right today on the first seed: every tempo and every key.
-constexpr std::size_t kTempiRightAtLeast = 40;
 constexpr double kDownbeatTolerance = 0.05;
+// The first forty tracks, the plain cadences in four-four: on the first seed every tempo and
+// key right, on any seed at most one tempo and one downbeat wrong (a half-time track whose
+// hats do not carry the beat).
+constexpr std::size_t kPlainTracks = 40;
+constexpr std::uint32_t kFirstSeed = 1;
+// The key finder hears four 30-second stretches of the analysis stream above the kicks' sweep,
+// qm-dsp's finder alone the whole downmix: on a seed it names up to two keys fewer.
+constexpr std::size_t kKeysBehindTheFinderAloneAtMost = 2;
+constexpr std::size_t kPlainMissesAtMost = 1;
+// The wider set's tracks (its styles, meters and modal harmony): what the analysis gets right
+// of them on every seed today. It misses the chopped jungle break and dubstep's half time (an
+// octave low), trap's triplet rolls and techno near 89 BPM (an octave high).
+constexpr std::size_t kWiderTempiRightAtLeast = 12;
+constexpr std::size_t kWiderDownbeatsRightAtLeast = 14;
+// The analysis measures every other ten seconds of a longer track, the truth the whole track:
+// intros and breakdowns put the two up to about two thirds of a unit apart.
+constexpr double kLoudnessToleranceLU = 1.0;
 // Tracks analysed at once, as library analysis runs them side by side.
 constexpr std::size_t kTracksAtOnce = 4;
 
@@ -56,8 +76,23 @@ Measured measuredFrom(const ValueDictionary& info)
 /// Keeps a run's results, which exist only until its thread ends.
 class ResultKeeper final : public QBAudioProcessorDelegate {
 public:
-    void processorAboutToExitThread(QBAudioProcessor& processor) override { result = processor.processingResultInfo(); }
-    ValueDictionary result;  // written on the run's thread, read once the run has finished
+    void processorAboutToExitThread(QBAudioProcessor& processor) override
+    {
+        const std::lock_guard guard(lock);
+        for (auto& [key, value] : processor.processingResultInfo())
+            result[key] = value;
+    }
+    // A tempo analysis of part of a long track is done before the end of the file and leaves
+    // the run with its result here (main thread).
+    void processorDidFinishProcessingPrematurely(QBAudioProcessor&,
+                                                 const std::vector<const QBRunningProcessor*>& processors) override
+    {
+        const std::lock_guard guard(lock);
+        for (auto& [key, value] : QBAudioProcessor::processingResultInfoForProcessors(processors))
+            result[key] = value;
+    }
+    std::mutex lock;
+    ValueDictionary result;  // read once the run has finished
 };
 
 /// Whether `found` lies on a downbeat of the true grid (any bar).
@@ -65,41 +100,71 @@ bool onADownbeat(const qbtools::AnalysisTrackSpec& spec, double found)
 {
     if (found < 0.0)
         return false;
-    const double bar = 4.0 * 60.0 / spec.bpm;
+    const double bar = spec.beatsPerBar * 60.0 / spec.bpm;
     const double offset = std::remainder(found - spec.firstDownbeatSeconds, bar);
     return std::abs(offset) <= kDownbeatTolerance;
 }
 
-std::uint32_t seedToRun()
+// The seeds of this run: those QUIB_ANALYSIS_TRACKS_SEED names (comma-separated), or the
+// first seed and one drawn anew, so that no seed is special.
+std::vector<std::uint32_t> seedsToRun()
 {
-    const char* seed = std::getenv("QUIB_ANALYSIS_TRACKS_SEED");
-    return seed ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : 1u;
+    std::vector<std::uint32_t> seeds;
+    if (const char* named = std::getenv("QUIB_ANALYSIS_TRACKS_SEED")) {
+        for (const char* p = named; *p;) {
+            char* end = nullptr;
+            seeds.push_back(static_cast<std::uint32_t>(std::strtoul(p, &end, 10)));
+            p = *end == ',' ? end + 1 : end;
+            if (end == p && *p != '\0')
+                break;
+        }
+        return seeds;
+    }
+    std::random_device entropy;
+    return {kFirstSeed, kFirstSeed + 1 + entropy() % 1000000u};
 }
 
-// Forty generated tracks of known tempo, downbeat, key and loudness through the analysis
-// driver, as a library analysis runs them; the table shows each result. Other seeds:
-// QUIB_ANALYSIS_TRACKS_SEED=<n>.
-TEST(AnalysisAccuracyTest, FortyGeneratedTracksGetTheirTempoOctaveAndKeyRight)
+std::vector<float> monoOf(const qbtools::AnalysisTrack& track)
 {
-    const std::uint32_t seed = seedToRun();
+    std::vector<float> mono(track.left.size());
+    for (std::size_t n = 0; n < mono.size(); ++n)
+        mono[n] = 0.5f * (track.left[n] + track.right[n]);
+    return mono;
+}
+
+/// Every track of `seed` through the analysis driver, as a library analysis runs them, with
+/// qm-dsp's key finder alone on the same audio beside it; the table shows each result.
+void analyseSeed(std::uint32_t seed)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (repeat with QUIB_ANALYSIS_TRACKS_SEED=" + std::to_string(seed) + ")");
     const std::vector<qbtools::AnalysisTrackSpec> specs = qbtools::analysisTrackSet(seed);
-    ASSERT_EQ(specs.size(), 40u);
+    ASSERT_GT(specs.size(), kPlainTracks);
     const qbtest::TemporaryFolder folder;
     auto queue = platform::make<platform::OperationQueue>();
     queue->setMaxConcurrentOperationCount(static_cast<std::int32_t>(kTracksAtOnce));
 
     std::vector<Measured> measured(specs.size());
+    std::vector<double> loudness(specs.size(), 0.0);
+    std::vector<std::int32_t> referenceKeys(specs.size(), -1);
     for (std::size_t first = 0; first < specs.size(); first += kTracksAtOnce) {
         struct Run {
             std::size_t index;
             platform::Ref<QBAudioProcessor> processor;
             std::unique_ptr<ResultKeeper> keeper;
         };
-        std::vector<Run> batch;
+        // The reference key finder runs before the batch: it shares process-wide tables with
+        // the analysis's own finder.
+        std::vector<std::size_t> batchIndices;
         for (std::size_t i = first; i < std::min(specs.size(), first + kTracksAtOnce); ++i) {
-            const std::string path = folder.pathOf(specs[i].name + ".wav");
-            ASSERT_TRUE(qbtools::writeAnalysisTrack(qbtools::renderAnalysisTrack(specs[i], seed * 1000 + static_cast<std::uint32_t>(i)), path));
-            auto processor = platform::make<QBAudioProcessor>(platform::URL::fileURL(path), nullptr, true);
+            const qbtools::AnalysisTrack track = qbtools::renderAnalysisTrack(specs[i], seed * 1000 + static_cast<std::uint32_t>(i));
+            loudness[i] = track.spec.loudness;
+            referenceKeys[i] = qbtools::ReferenceAnalysis::qmKey(monoOf(track), track.sampleRate);
+            ASSERT_TRUE(qbtools::writeAnalysisTrack(track, folder.pathOf(specs[i].name + ".wav")));
+            batchIndices.push_back(i);
+        }
+        std::vector<Run> batch;
+        for (std::size_t i : batchIndices) {
+            auto processor = platform::make<QBAudioProcessor>(platform::URL::fileURL(folder.pathOf(specs[i].name + ".wav")), nullptr, true);
             processor->setProcessorClassNames({"DJBPMDetector", "DJKeyDetector", "DJZGainDetector"});
             auto keeper = std::make_unique<ResultKeeper>();
             processor->setDelegate(keeper.get());
@@ -117,8 +182,12 @@ TEST(AnalysisAccuracyTest, FortyGeneratedTracksGetTheirTempoOctaveAndKeyRight)
         }
     }
 
-    std::size_t tempiRight = 0, keysRight = 0, downbeatsRight = 0;
-    std::printf("seed %u\n%-34s %8s %8s %6s %6s %5s %7s %7s\n", seed, "track", "bpm", "found", "key", "found",
+    struct Tally {
+        std::size_t tracks = 0, tempi = 0, keys = 0, referenceKeys = 0, downbeats = 0;
+    };
+    Tally plain, wider;
+    double worstLoudness = 0.0;
+    std::printf("seed %u\n%-34s %8s %8s %6s %6s %6s %5s %7s %7s\n", seed, "track", "bpm", "found", "key", "found", "qm",
                 "bar 1", "LUFS", "found");
     for (std::size_t i = 0; i < specs.size(); ++i) {
         const qbtools::AnalysisTrackSpec& spec = specs[i];
@@ -126,16 +195,43 @@ TEST(AnalysisAccuracyTest, FortyGeneratedTracksGetTheirTempoOctaveAndKeyRight)
         const bool tempo = std::abs(m.bpm - spec.bpm) <= kTempoTolerance;
         const bool key = m.keyIndex == spec.keyIndex;
         const bool downbeat = onADownbeat(spec, m.firstDownbeat);
-        tempiRight += tempo;
-        keysRight += key;
-        downbeatsRight += downbeat;
-        std::printf("%-34s %8.2f %8.2f%s %6s %6s%s %5s %7.1f %7.1f\n", spec.name.c_str(), spec.bpm, m.bpm,
+        Tally& tally = i < kPlainTracks ? plain : wider;
+        ++tally.tracks;
+        tally.tempi += tempo;
+        tally.keys += key;
+        tally.referenceKeys += referenceKeys[i] == spec.keyIndex;
+        tally.downbeats += downbeat;
+        worstLoudness = std::max(worstLoudness, std::abs(m.loudness - loudness[i]));
+        std::printf("%-34s %8.2f %8.2f%s %6s %6s%s %6s %5s %7.2f %7.2f\n", spec.name.c_str(), spec.bpm, m.bpm,
                     tempo ? " " : "*", qbtools::keyName(spec.keyIndex).c_str(), qbtools::keyName(m.keyIndex).c_str(),
-                    key ? " " : "*", downbeat ? "yes" : "no", spec.loudness, m.loudness);
+                    key ? " " : "*", qbtools::keyName(referenceKeys[i]).c_str(), downbeat ? "yes" : "no", loudness[i],
+                    m.loudness);
     }
-    std::printf("tempo %zu/40, key %zu/40, first downbeat %zu/40\n", tempiRight, keysRight, downbeatsRight);
-    EXPECT_GE(tempiRight, kTempiRightAtLeast);
-    EXPECT_EQ(keysRight, 40u);
+    for (const auto& [name, tally] : {std::pair{"plain", plain}, std::pair{"wider", wider}})
+        std::printf("seed %u, %s set: tempo %zu/%zu, key %zu/%zu (qm-dsp alone %zu), first downbeat %zu/%zu\n", seed, name,
+                    tally.tempi, tally.tracks, tally.keys, tally.tracks, tally.referenceKeys, tally.downbeats, tally.tracks);
+    std::printf("seed %u: worst loudness error %.2f LU\n", seed, worstLoudness);
+    if (seed == kFirstSeed) {
+        EXPECT_EQ(plain.tempi, plain.tracks);
+        EXPECT_EQ(plain.keys, plain.tracks);
+    }
+    EXPECT_GE(plain.tempi + kPlainMissesAtMost, plain.tracks);
+    EXPECT_GE(plain.downbeats + kPlainMissesAtMost, plain.tracks);
+    EXPECT_GE(wider.tempi, kWiderTempiRightAtLeast);
+    EXPECT_GE(wider.downbeats, kWiderDownbeatsRightAtLeast);
+    EXPECT_GE(plain.keys + wider.keys + kKeysBehindTheFinderAloneAtMost, plain.referenceKeys + wider.referenceKeys);
+    EXPECT_LE(worstLoudness, kLoudnessToleranceLU);
+}
+
+// The generated tracks of known tempo, downbeat, key and loudness, for every seed of the run.
+TEST(AnalysisAccuracyTest, GeneratedTracksGetTheirTempoOctaveDownbeatAndKeyRightOnEverySeed)
+{
+    const std::vector<std::uint32_t> seeds = seedsToRun();
+    ASSERT_FALSE(seeds.empty());
+    for (std::uint32_t seed : seeds) {
+        std::printf("seed %u (repeat with QUIB_ANALYSIS_TRACKS_SEED=%u)\n", seed, seed);
+        analyseSeed(seed);
+    }
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ namespace qbtools {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr int kBeatsPerBar = 4;
 constexpr int kSectionBars = 8;
 constexpr int kBreakdownFirstBar = 16;
 constexpr double kPeakLimit = 0.98;
@@ -39,6 +38,7 @@ struct TempoCase {
     DrumStyle style;
     bool sparseIntro;
     bool breakdown;
+    bool drumlessIntro = false;
 };
 
 // Dense where tempo finders slip an octave: the slow end, 85, 140 and 170–180.
@@ -65,6 +65,24 @@ constexpr std::array<TempoCase, 40> kCases{{
     {178, DrumStyle::breakbeat, false, false},      {180, DrumStyle::breakbeat, false, false},
 }};
 
+// The styles of the wider set, each at its own tempi, near the octave boundaries again, with
+// intros and breakdowns that leave out every drum; their harmony is modal.
+constexpr std::array<TempoCase, 20> kWiderCases{{
+    {162, DrumStyle::jungle, false, false},          {168, DrumStyle::drumAndBass, false, false},
+    {172, DrumStyle::drumAndBass, false, false, true}, {175, DrumStyle::jungle, false, true},
+    {179, DrumStyle::drumAndBass, false, true},       {140, DrumStyle::dubstep, false, false},
+    {140, DrumStyle::dubstep, false, false, true},    {86, DrumStyle::hipHop, false, false},
+    {93, DrumStyle::hipHop, true, false},             {140, DrumStyle::trap, false, false},
+    {146, DrumStyle::trap, false, true},              {123, DrumStyle::house, false, false, true},
+    {126, DrumStyle::house, false, true},             {132, DrumStyle::techno, false, false},
+    {89, DrumStyle::techno, false, false},            {96, DrumStyle::waltz, false, false},
+    {150, DrumStyle::waltz, false, false},            {72, DrumStyle::waltz, false, false},
+    {104, DrumStyle::sixEight, false, false},         {118, DrumStyle::sixEight, false, false},
+}};
+
+constexpr std::array<Harmony, 3> kMajorModes{Harmony::mixolydian, Harmony::lydian, Harmony::mixture};
+constexpr std::array<Harmony, 3> kMinorModes{Harmony::aeolian, Harmony::dorian, Harmony::phrygian};
+
 const char* styleName(DrumStyle style)
 {
     switch (style) {
@@ -74,6 +92,15 @@ const char* styleName(DrumStyle style)
     case DrumStyle::syncopated: return "syncopated";
     case DrumStyle::breakbeat: return "breakbeat";
     case DrumStyle::halfTime: return "halftime";
+    case DrumStyle::drumAndBass: return "dnb";
+    case DrumStyle::jungle: return "jungle";
+    case DrumStyle::dubstep: return "dubstep";
+    case DrumStyle::hipHop: return "hiphop";
+    case DrumStyle::trap: return "trap";
+    case DrumStyle::house: return "house";
+    case DrumStyle::techno: return "techno";
+    case DrumStyle::waltz: return "waltz";
+    case DrumStyle::sixEight: return "six-eight";
     }
     return "";
 }
@@ -83,24 +110,42 @@ struct Hit {
     double beat;
     float gain;
 };
+/// How the bass plays under a bar.
+enum class BassLine {
+    onOneAndThree,  ///< a plucked note on the bar's first beat and its middle
+    offBeats,       ///< short notes between the beats
+    sub,            ///< one long note through the bar
+    wobble,         ///< one long note whose level wobbles in eighths
+};
 struct BarPattern {
+    int beatsPerBar = 4;
     std::vector<Hit> kicks, snares, hats;
+    BassLine bass = BassLine::onOneAndThree;
 };
 
 BarPattern patternFor(DrumStyle style)
 {
     BarPattern p;
     const auto eighthHats = [&p](float onBeat, float between, double offset = 0.5) {
-        for (int beat = 0; beat < kBeatsPerBar; ++beat) {
+        for (int beat = 0; beat < p.beatsPerBar; ++beat) {
             p.hats.push_back({static_cast<double>(beat), onBeat});
             p.hats.push_back({beat + offset, between});
+        }
+    };
+    // Sixteenths, with the second and fourth of each beat pushed late by `swing` of a sixteenth.
+    const auto sixteenthHats = [&p](float onBeat, float eighth, float between, double swing = 0.0) {
+        for (int beat = 0; beat < p.beatsPerBar; ++beat) {
+            p.hats.push_back({static_cast<double>(beat), onBeat});
+            p.hats.push_back({beat + 0.25 * (1.0 + swing), between});
+            p.hats.push_back({beat + 0.5, eighth});
+            p.hats.push_back({beat + 0.25 * (3.0 + swing), between});
         }
     };
     switch (style) {
     case DrumStyle::fourOnTheFloor:
         p.kicks = {{0, 0.8f}, {1, 0.75f}, {2, 0.8f}, {3, 0.75f}};
         p.snares = {{1, 0.35f}, {3, 0.35f}};
-        for (int beat = 0; beat < kBeatsPerBar; ++beat)
+        for (int beat = 0; beat < p.beatsPerBar; ++beat)
             p.hats.push_back({beat + 0.5, 0.16f});
         break;
     case DrumStyle::backbeat:
@@ -127,6 +172,64 @@ BarPattern patternFor(DrumStyle style)
         p.kicks = {{0, 0.8f}};
         p.snares = {{2, 0.7f}};
         eighthHats(0.45f, 0.1f);
+        break;
+    case DrumStyle::drumAndBass:
+        p.kicks = {{0, 0.8f}, {1.75, 0.5f}, {2.5, 0.7f}};
+        p.snares = {{1, 0.7f}, {3, 0.7f}, {3.75, 0.2f}};
+        sixteenthHats(0.09f, 0.07f, 0.04f);
+        p.bass = BassLine::sub;
+        break;
+    case DrumStyle::jungle:
+        p.kicks = {{0, 0.8f}, {0.5, 0.55f}, {2.25, 0.5f}, {2.5, 0.7f}};
+        p.snares = {{1, 0.7f}, {1.75, 0.3f}, {2.75, 0.25f}, {3, 0.7f}, {3.5, 0.3f}};
+        eighthHats(0.08f, 0.08f);
+        p.bass = BassLine::sub;
+        break;
+    case DrumStyle::dubstep:
+        p.kicks = {{0, 0.85f}, {2.75, 0.4f}};
+        p.snares = {{2, 0.8f}};
+        eighthHats(0.07f, 0.07f);
+        p.bass = BassLine::wobble;
+        break;
+    case DrumStyle::hipHop:
+        p.kicks = {{0, 0.8f}, {0.75 + 0.25 / 3.0, 0.5f}, {2.5, 0.7f}};
+        p.snares = {{1, 0.65f}, {3, 0.65f}};
+        sixteenthHats(0.09f, 0.07f, 0.05f, 1.0 / 3.0);
+        break;
+    case DrumStyle::trap:
+        p.kicks = {{0, 0.8f}, {1.75, 0.5f}, {2.5, 0.55f}};
+        p.snares = {{2, 0.75f}};
+        sixteenthHats(0.07f, 0.06f, 0.05f);
+        // A roll of triplet sixteenths into the last beat.
+        for (int n = 0; n < 6; ++n)
+            p.hats.push_back({3.0 + n / 6.0, 0.05f});
+        p.bass = BassLine::sub;
+        break;
+    case DrumStyle::house:
+        p.kicks = {{0, 0.8f}, {1, 0.75f}, {2, 0.8f}, {3, 0.75f}};
+        p.snares = {{1, 0.4f}, {3, 0.4f}};
+        for (int beat = 0; beat < p.beatsPerBar; ++beat)
+            p.hats.push_back({beat + 0.5, 0.2f});
+        p.bass = BassLine::offBeats;
+        break;
+    case DrumStyle::techno:
+        p.kicks = {{0, 0.85f}, {1, 0.85f}, {2, 0.85f}, {3, 0.85f}};
+        p.snares = {{1, 0.2f}, {3, 0.2f}};
+        sixteenthHats(0.06f, 0.1f, 0.05f);
+        p.bass = BassLine::offBeats;
+        break;
+    case DrumStyle::waltz:
+        p.beatsPerBar = 3;
+        p.kicks = {{0, 0.8f}};
+        p.snares = {{1, 0.35f}, {2, 0.35f}};
+        eighthHats(0.08f, 0.05f);
+        break;
+    case DrumStyle::sixEight:
+        p.beatsPerBar = 2;
+        p.kicks = {{0, 0.8f}, {5.0 / 3.0, 0.45f}};
+        p.snares = {{1, 0.6f}};
+        for (int eighth = 0; eighth < 6; ++eighth)
+            p.hats.push_back({eighth / 3.0, eighth % 3 == 0 ? 0.1f : 0.06f});
         break;
     }
     return p;
@@ -206,15 +309,19 @@ public:
             }
         }
     }
-    void bass(int note, double at, double length, float gain)
+    /// A bass note that dies away at `decay` per second; with a `wobble` period (seconds) its
+    /// level swells and falls once in each.
+    void bass(int note, double at, double length, float gain, double decay = 4.0, double wobble = 0.0)
     {
         const double rate = _track.sampleRate;
         const double frequency = 440.0 * std::pow(2.0, (note - 69) / 12.0);
         const std::size_t start = frameAt(at);
-        for (std::size_t n = 0; n < static_cast<std::size_t>(length * rate); ++n) {
+        const auto frames = static_cast<std::size_t>(length * rate);
+        for (std::size_t n = 0; n < frames; ++n) {
             const double t = n / rate;
-            const double attack = std::min(1.0, t / 0.01);
-            add(start + n, gain * static_cast<float>(attack * std::exp(-t * 4.0) * std::sin(kTwoPi * frequency * t)));
+            const double edge = std::min({1.0, t / 0.01, (length - t) / 0.01});
+            const double swell = wobble > 0.0 ? 0.55 - 0.45 * std::cos(kTwoPi * t / wobble) : 1.0;
+            add(start + n, gain * static_cast<float>(edge * swell * std::exp(-t * decay) * std::sin(kTwoPi * frequency * t)));
         }
     }
 
@@ -223,18 +330,43 @@ private:
     SeededNumbers _noise;
 };
 
-/// The cadence of a key: I–IV–V–I in major, i–iv–V–i (with the raised leading note) in minor,
-/// as MIDI notes around the fourth octave.
-std::array<std::vector<int>, 4> cadenceOf(std::int32_t keyIndex)
+/// A triad on a root some semitones above the tonic: a major or minor third over it.
+struct Triad {
+    int fromTonic;
+    bool minor;
+};
+
+/// The four chords of `harmony` in a key, as MIDI notes around the fourth octave; the plain
+/// cadence is I–IV–V–I in major, i–iv–V–i (with the raised leading note) in minor.
+std::array<std::vector<int>, 4> cadenceOf(std::int32_t keyIndex, Harmony harmony)
 {
     const bool minor = keyIndex % 2 == 1;
     const int tonic = minor ? (9 + (keyIndex - 1) / 2) % 12 : keyIndex / 2;
     const int root = 54 + (tonic + 6) % 12;
-    const int third = minor ? 3 : 4;
-    return {{{root, root + third, root + 7},
-             {root + 5, root + 5 + third, root + 12},
-             {root + 7, root + 11, root + 14},
-             {root, root + third, root + 7}}};
+    if (harmony == Harmony::cadence) {
+        const int third = minor ? 3 : 4;
+        return {{{root, root + third, root + 7},
+                 {root + 5, root + 5 + third, root + 12},
+                 {root + 7, root + 11, root + 14},
+                 {root, root + third, root + 7}}};
+    }
+    std::array<Triad, 4> triads{};
+    switch (harmony) {
+    case Harmony::cadence: break;
+    case Harmony::aeolian: triads = {{{0, true}, {8, false}, {10, false}, {0, true}}}; break;
+    case Harmony::dorian: triads = {{{0, true}, {5, false}, {0, true}, {7, true}}}; break;
+    case Harmony::phrygian: triads = {{{0, true}, {1, false}, {0, true}, {10, true}}}; break;
+    case Harmony::mixolydian: triads = {{{0, false}, {10, false}, {5, false}, {0, false}}}; break;
+    case Harmony::lydian: triads = {{{0, false}, {2, false}, {7, false}, {0, false}}}; break;
+    case Harmony::mixture: triads = {{{0, false}, {5, true}, {8, false}, {0, false}}}; break;
+    }
+    std::array<std::vector<int>, 4> chords;
+    for (std::size_t i = 0; i < triads.size(); ++i) {
+        // Roots above a fifth over the tonic sit an octave lower, to keep the voices close.
+        const int chordRoot = root + triads[i].fromTonic - (triads[i].fromTonic > 7 ? 12 : 0);
+        chords[i] = {chordRoot, chordRoot + (triads[i].minor ? 3 : 4), chordRoot + 7};
+    }
+    return chords;
 }
 
 double measuredLoudness(const AnalysisTrack& track)
@@ -257,18 +389,29 @@ double measuredLoudness(const AnalysisTrack& track)
 std::vector<AnalysisTrackSpec> analysisTrackSet(std::uint32_t seed)
 {
     SeededNumbers numbers(seed);
+    // The wider set's own numbers, so that the first forty tracks stay as they were.
+    SeededNumbers modes(seed ^ 0x9e3779b9u);
+    std::vector<TempoCase> cases(kCases.begin(), kCases.end());
+    cases.insert(cases.end(), kWiderCases.begin(), kWiderCases.end());
     std::vector<AnalysisTrackSpec> specs;
-    for (std::size_t i = 0; i < kCases.size(); ++i) {
-        const TempoCase& c = kCases[i];
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const TempoCase& c = cases[i];
         AnalysisTrackSpec spec;
         spec.bpm = std::clamp(std::round((c.bpm + numbers.between(-0.45, 0.45)) * 100.0) / 100.0, 68.0, 180.0);
         spec.style = c.style;
+        spec.beatsPerBar = patternFor(c.style).beatsPerBar;
         spec.sparseIntro = c.sparseIntro;
         spec.breakdown = c.breakdown;
+        spec.drumlessIntro = c.drumlessIntro;
         spec.seconds = std::round(numbers.between(60.0, 120.0));
         spec.firstDownbeatSeconds = std::round(numbers.between(0.05, 1.5) * 1000.0) / 1000.0;
         spec.keyIndex = static_cast<std::int32_t>(numbers.unit() * 24.0);
         spec.loudness = std::round(numbers.between(-20.0, -14.0) * 10.0) / 10.0;
+        if (i >= kCases.size()) {
+            const auto& modesOfKey = spec.keyIndex % 2 == 1 ? kMinorModes : kMajorModes;
+            const auto pick = static_cast<std::size_t>(modes.unit() * static_cast<double>(modesOfKey.size()));
+            spec.harmony = modesOfKey[std::min(pick, modesOfKey.size() - 1)];
+        }
         char name[64];
         std::snprintf(name, sizeof name, "%02zu-%s-%.2f-%s", i + 1, styleName(c.style), spec.bpm,
                       keyName(spec.keyIndex).c_str());
@@ -289,24 +432,43 @@ AnalysisTrack renderAnalysisTrack(const AnalysisTrackSpec& spec, std::uint32_t s
 
     Renderer render(track, seed);
     const BarPattern pattern = patternFor(spec.style);
-    const auto cadence = cadenceOf(spec.keyIndex);
+    const auto cadence = cadenceOf(spec.keyIndex, spec.harmony);
     const double beat = 60.0 / spec.bpm;
+    const int beatsPerBar = pattern.beatsPerBar;
     for (int bar = 0;; ++bar) {
-        const double start = spec.firstDownbeatSeconds + bar * kBeatsPerBar * beat;
+        const double start = spec.firstDownbeatSeconds + bar * beatsPerBar * beat;
         if (start >= spec.seconds)
             break;
         const bool intro = spec.sparseIntro && bar < kSectionBars;
+        const bool chordsAlone = spec.drumlessIntro && bar < kSectionBars;
         const bool brokenDown = spec.breakdown && bar >= kBreakdownFirstBar && bar < kBreakdownFirstBar + kSectionBars;
         const std::vector<int>& chord = cadence[static_cast<std::size_t>(bar % 4)];
-        render.chord(chord, start, start + kBeatsPerBar * beat, 0.05f);
-        if (brokenDown)
+        render.chord(chord, start, start + beatsPerBar * beat, 0.05f);
+        if (brokenDown || chordsAlone)
             continue;
         for (const Hit& hit : pattern.hats)
             render.hat(start + hit.beat * beat, hit.gain);
         if (intro)
             continue;
-        render.bass(chord.front() - 24, start, 1.6 * beat, 0.3f);
-        render.bass(chord.front() - 24, start + 2 * beat, 1.6 * beat, 0.25f);
+        // Modal harmony holds its tonic in the bass, as a drone: what names the mode's key.
+        const int bassNote = (spec.harmony == Harmony::cadence ? chord.front() : cadence.front().front()) - 24;
+        switch (pattern.bass) {
+        case BassLine::onOneAndThree:
+            render.bass(bassNote, start, 1.6 * beat, 0.3f);
+            if (beatsPerBar == 4)
+                render.bass(bassNote, start + 2 * beat, 1.6 * beat, 0.25f);
+            break;
+        case BassLine::offBeats:
+            for (int b = 0; b < beatsPerBar; ++b)
+                render.bass(bassNote, start + (b + 0.5) * beat, 0.4 * beat, 0.25f);
+            break;
+        case BassLine::sub:
+            render.bass(bassNote, start, beatsPerBar * beat, 0.3f, 0.5);
+            break;
+        case BassLine::wobble:
+            render.bass(bassNote, start, beatsPerBar * beat, 0.3f, 0.3, beat / 2.0);
+            break;
+        }
         for (const Hit& hit : pattern.kicks)
             render.kick(start + hit.beat * beat, hit.gain);
         for (const Hit& hit : pattern.snares)

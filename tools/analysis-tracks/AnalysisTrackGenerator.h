@@ -14,6 +14,27 @@ enum class DrumStyle {
     syncopated,      ///< kicks off the beat (1, 2-and, 3-and), snares on 2 and 4
     breakbeat,       ///< fast two-step: kicks on 1 and 3-and, snares on 2 and 4, eighth hats
     halfTime,        ///< a kick on 1 and a snare on 3, accented hats on every beat
+    drumAndBass,     ///< kicks on 1, 2-a and 3-and, snares on 2 and 4 with a ghost, sixteenth hats, a long sub bass
+    jungle,          ///< a chopped break: doubled kicks, snares on 2 and 4 with ghosts off the beat, ride eighths
+    dubstep,         ///< half time: a kick on 1, a snare on 3, flat hats, a bass wobbling in eighths
+    hipHop,          ///< kicks on 1, 1-a and 3-and, snares on 2 and 4, sixteenth hats swung hard
+    trap,            ///< half time with a long 808 under the kicks, sixteenth hats with triplet rolls
+    house,           ///< a kick on every beat, claps on 2 and 4, open hats and the bass on the off-beats
+    techno,          ///< a kick on every beat, sixteenth hats, a rolling bass on the off-beats
+    waltz,           ///< three beats to the bar: a kick on 1, light snares on 2 and 3
+    sixEight,        ///< two dotted-quarter beats to the bar, each in three eighths
+};
+
+/// The chords a generated track moves through, four bars each round; the key is the tonic's
+/// major or minor all the same.
+enum class Harmony {
+    cadence,     ///< I–IV–V–I, or i–iv–V–i with the raised leading note
+    aeolian,     ///< i–♭VI–♭VII–i
+    dorian,      ///< i–IV–i–v
+    phrygian,    ///< i–♭II–i–♭vii
+    mixolydian,  ///< I–♭VII–IV–I
+    lydian,      ///< I–II–V–I
+    mixture,     ///< I–iv–♭VI–I: minor chords borrowed into a major key
 };
 
 /// What a generated track is known to hold.
@@ -23,9 +44,12 @@ struct AnalysisTrackSpec {
     double firstDownbeatSeconds = 0.0;  ///< where the first bar starts
     double seconds = 90.0;
     std::int32_t keyIndex = 0;  ///< even: major keys from C; odd: their relative minors from A
+    int beatsPerBar = 4;        ///< 3 for a waltz, 2 (dotted quarters) for 6/8
     DrumStyle style = DrumStyle::fourOnTheFloor;
     bool sparseIntro = false;  ///< eight bars of hats and chords before the drums come in
     bool breakdown = false;    ///< eight bars without drums in the middle
+    bool drumlessIntro = false;  ///< eight bars of chords alone before anything else comes in
+    Harmony harmony = Harmony::cadence;
     double loudness = -12.0;   ///< programme loudness, LUFS, as rendered
 };
 
@@ -37,9 +61,10 @@ struct AnalysisTrack {
     std::vector<float> right;
 };
 
-/// The forty tracks of one seed: tempi from 68 to 180 BPM with the hard cases near the
-/// octave boundaries (68–72, 85, 140, 170–180), every style, keys and levels drawn from the
-/// seed. The same seed gives the same tracks.
+/// The tracks of one seed: tempi from 68 to 180 BPM with the hard cases near the octave
+/// boundaries (68–72, 85–90, 140, 170–180), every style and meter, modal harmony, keys and
+/// levels drawn from the seed. The same seed gives the same tracks; the first forty are those
+/// of the plain cadences and four-four styles alone.
 std::vector<AnalysisTrackSpec> analysisTrackSet(std::uint32_t seed);
 
 /// Renders `spec` and scales it to the loudness it names; `spec.loudness` in the result is

@@ -1,4 +1,4 @@
-// Writes the forty analysis test tracks of a seed into a folder, with what each is known to
+// Writes the analysis test tracks of a seed into a folder, with what each is known to
 // hold in truth.tsv, for listening to them or analysing them with other tools.
 #include "AnalysisTrackGenerator.h"
 
@@ -22,15 +22,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
         return 1;
     }
-    std::fprintf(truth, "file\tbpm\tfirst downbeat (s)\tkey\tloudness (LUFS)\tseconds\n");
+    std::fprintf(truth, "file\tbpm\tfirst downbeat (s)\tkey\tloudness (LUFS)\tseconds\tbeats per bar\n");
     std::uint32_t index = 0;
     for (const qbtools::AnalysisTrackSpec& spec : qbtools::analysisTrackSet(seed)) {
         const qbtools::AnalysisTrack track = qbtools::renderAnalysisTrack(spec, seed * 1000 + index++);
         const std::string file = spec.name + ".wav";
         if (!qbtools::writeAnalysisTrack(track, (folder / file).string()))
             return 1;
-        std::fprintf(truth, "%s\t%.2f\t%.3f\t%s\t%.1f\t%.0f\n", file.c_str(), spec.bpm, spec.firstDownbeatSeconds,
-                     qbtools::keyName(spec.keyIndex).c_str(), track.spec.loudness, spec.seconds);
+        std::fprintf(truth, "%s\t%.2f\t%.3f\t%s\t%.1f\t%.0f\t%d\n", file.c_str(), spec.bpm, spec.firstDownbeatSeconds,
+                     qbtools::keyName(spec.keyIndex).c_str(), track.spec.loudness, spec.seconds, spec.beatsPerBar);
     }
     std::fclose(truth);
     return 0;

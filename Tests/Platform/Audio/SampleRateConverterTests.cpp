@@ -1,10 +1,12 @@
 #include "Platform/Audio/SampleRateConverter.h"
+#include "Platform/Audio/AudioBufferStorage.h"
 
 #include <gtest/gtest.h>
 
 #include "Support/DecodedAudio.h"
 #include "Support/SignalProbe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -63,6 +65,61 @@ INSTANTIATE_TEST_SUITE_P(Table, SampleRateConverterPushTest,
                       PushCase{"down48To44k1InOddPieces", 48000.0, 44100.0, 999},
                       PushCase{"up22k05To44k1", 22050.0, 44100.0, 512},
                       PushCase{"up8kTo48k", 8000.0, 48000.0, 100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PullCase {
+    const char* name;
+    double inputRate;
+    double outputRate;
+    std::uint32_t requestFrames;
+};
+
+class SampleRateConverterPullTest : public ::testing::TestWithParam<PullCase> {};
+
+struct ToneSource {
+    double rate = 0.0;
+    std::size_t frame = 0;
+};
+
+bool pullTone(void* context, platform::AudioBuffers& into, std::uint32_t frames) noexcept
+{
+    auto& source = *static_cast<ToneSource*>(context);
+    for (std::uint32_t n = 0; n < frames; ++n)
+        into.channel(0)[n] = 0.25f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * double(source.frame + n) / source.rate));
+    source.frame += frames;
+    return true;
+}
+
+// Pulled in large requests, as a file reader converts a file for analysis, every request
+// comes back whole: a continuous tone, with no silence at the end of a request.
+TEST_P(SampleRateConverterPullTest, EveryRequestComesBackWhole)
+{
+    const PullCase& c = GetParam();
+    auto made = platform::SampleRateConverter::make(c.inputRate, c.outputRate, 1, c.requestFrames);
+    ASSERT_TRUE(made) << made.error().description();
+    ToneSource source{c.inputRate, 0};
+    platform::AudioBufferStorage block(1, c.requestFrames);
+    std::vector<float> output;
+    for (int request = 0; request < 6; ++request) {
+        platform::AudioBuffers buffers = block.sized(c.requestFrames);
+        made.value()->render(buffers, c.requestFrames, &pullTone, &source);
+        output.insert(output.end(), buffers.channel(0), buffers.channel(0) + c.requestFrames);
+    }
+    // Past the filter's start, the tone keeps its level in every stretch of a millisecond.
+    const auto stretch = std::size_t(c.outputRate / 1000.0);
+    for (std::size_t from = c.requestFrames / 2; from + stretch <= output.size(); from += stretch) {
+        float peak = 0.0f;
+        for (std::size_t n = from; n < from + stretch; ++n)
+            peak = std::max(peak, std::abs(output[n]));
+        ASSERT_GT(peak, 0.1f) << "silence at output frame " << from;
+    }
+    EXPECT_NEAR(double(source.frame) / c.inputRate, double(output.size()) / c.outputRate, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SampleRateConverterPullTest,
+    ::testing::Values(PullCase{"down44k1To22k05", 44100.0, 22050.0, 16384},
+                      PullCase{"down48To22k05", 48000.0, 22050.0, 16384},
+                      PullCase{"down96To44k1", 96000.0, 44100.0, 4096}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
