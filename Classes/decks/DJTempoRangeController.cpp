@@ -1,6 +1,6 @@
 #include "Classes/decks/DJTempoRangeController.h"
 
-#include "Classes/core/QBSingletonController.h"
+#include "Classes/decks/MixingModel.h"
 
 #include "Platform/Foundation/Defaults.h"
 
@@ -33,7 +33,7 @@ DJTempoRangeController::~DJTempoRangeController() { m_observations.clear(); }
 
 void DJTempoRangeController::awakeFromNib()
 {
-    if (!m_model.lock()) setModel(QBSingletonController::sharedInstanceForClassWithName("DJModel").get());
+    if (!m_model.lock()) setModel(MixingModel::shared().lock().object().get());
     auto& defaults = platform::Defaults::standard();
     m_observations.clear();
     m_observations.push_back(defaults.observe("DJTempoSliderRange", platform::Observe::newValue,

@@ -17,7 +17,7 @@ public:
     ~DJTempoRangeController() override;
 
     /// The model whose "turntables" it adjusts (held weakly); without one, awakeFromNib takes
-    /// the shared "DJModel".
+    /// the process's root (MixingModel::shared()).
     void setModel(platform::Object* model) { m_model = platform::Weak<platform::Object>(model); }
     /// Starts observing the two settings.
     void awakeFromNib() override;

@@ -1,7 +1,7 @@
 #include "Classes/decks/automix/DJTransition.h"
 
 #include "Classes/core/DJAnimation.h"
-#include "Classes/core/QBSingletonController.h"
+#include "Classes/decks/MixingModel.h"
 #include "Classes/decks/Turntable.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
@@ -56,7 +56,7 @@ DJTransition::~DJTransition()
 platform::Ref<platform::Object> DJTransition::model()
 {
     if (platform::Ref<platform::Object> alive = m_model.lock()) return alive;
-    platform::Ref<platform::Object> shared = QBSingletonController::sharedInstanceForClassWithName("DJModel");
+    platform::Ref<platform::Object> shared = MixingModel::shared().lock().object();
     m_model = platform::Weak<platform::Object>(shared.get());
     return shared;
 }
