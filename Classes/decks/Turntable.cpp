@@ -62,7 +62,7 @@ Turntable::Turntable(std::int32_t number)
       m_song(Song::songWithTrack()),
       m_recorder(platform::make<Recorder>()),
       m_transport(*this),
-      m_follower(*this)
+      m_follower(*this, *this)
 {
     reset();
     setPreservesPitch(false);
