@@ -65,6 +65,8 @@ RENDER_PATH = [
     "Classes/audio/QBTimePitchDirect.cpp",
     "Classes/decks/QBScratchingController.cpp",
     "Classes/dsp/*.cpp",
+    "Classes/effects/*.cpp",
+    "Classes/effects/engine/*.cpp",
 ]
 
 SAFE_CALLS_HEADER = "Platform/RealTime/RealTimeSafeCalls.h"
@@ -106,6 +108,18 @@ NOT_FOLLOWED = {
         "implements unmarked",
     "QBScratchingController::rateForRenderCycleAtCurrentTimeBufferSize":
         "calls the virtual instantStop(), which the deck side overrides unmarked",
+    "SBAbstractFX::processPiece":
+        "drives the knob engine through SBQuibEffectInterface (process, setKnob, setBPM), whose "
+        "implementation and the engine's kernels behind it are not marked yet",
+    "SBAbstractFX::processBuffer":
+        "starts and stops the knob engine through SBQuibEffectInterface::setEnabled, whose "
+        "implementation is not marked yet",
+    "SBAbstractFX::holdWhileTheDeckStands":
+        "starts and stops the knob engine through SBQuibEffectInterface::setEnabled, whose "
+        "implementation is not marked yet",
+    "QBAbstractFX::isDeckPlaying":
+        "asks the deck through RealTimeProcessingDelegate::isPlaying, which the deck side "
+        "answers unmarked, by locking a weak reference to the deck",
     "bandFor":
         "reaches the varispeed band table, a function-local static built on its first use",
     "VarispeedResampler::reset":

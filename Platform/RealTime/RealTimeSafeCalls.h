@@ -56,6 +56,8 @@ inline constexpr RealTimeSafeCall kRealTimeSafeCalls[] = {
     {"floor", "a pure maths function of the C library"},
     {"ceilf", "a pure maths function of the C library"},
     {"ceil", "a pure maths function of the C library"},
+    {"truncf", "a pure maths function of the C library"},
+    {"trunc", "a pure maths function of the C library"},
     {"roundf", "a pure maths function of the C library"},
     {"round", "a pure maths function of the C library"},
     {"lrintf", "a pure maths function of the C library"},
