@@ -120,12 +120,6 @@ NOT_FOLLOWED = {
     "QBAbstractFX::isDeckPlaying":
         "asks the deck through RealTimeProcessingDelegate::isPlaying, which the deck side "
         "answers unmarked, by locking a weak reference to the deck",
-    "bandFor":
-        "reaches the varispeed band table, a function-local static built on its first use",
-    "VarispeedResampler::reset":
-        "reaches the varispeed band table, a function-local static built on its first use",
-    "VarispeedResampler::process":
-        "reaches the varispeed band table, a function-local static built on its first use",
 }
 
 
