@@ -433,6 +433,7 @@ public:
     void resetBPMTaps();
 
 private:
+    // What the deck's follower reports of the decks beside it.
     void followedDeckKeyDidChange() override { announce(kCanMatchKey); }
     void followedDeckBPMDidChange() override { updateBPMSynced(); }
 
