@@ -96,9 +96,6 @@ NOT_FOLLOWED = {
         "which the readers implement unmarked",
     "QBAudioFilePlayer::takeOverSlipMode":
         "calls duration() of the input-data delegate, a virtual function whose readers are not marked",
-    "QBAudioThreadManager::wakeupReadThreadAndBlock":
-        "takes the doorbell's lock when its caller asks it to block, which only the main thread "
-        "does; the render thread only tries it. The blocking form should be a function of its own",
     "QBPlayerSpectrum::processLeftChannel":
         "the spectrum's FFT kernels (CWOverlapBufferProcessor, CWFFTManager) are not marked yet",
     "QBPlayerSpectrum::Impl::cwOverlapBufferProcessorHasNewChunk":

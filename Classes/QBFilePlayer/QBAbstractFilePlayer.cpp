@@ -279,9 +279,14 @@ bool QBAbstractFilePlayer::fillArrayWithCurrentAudioFFT(float* array, std::uint3
     return m_spectrum->fillArrayWithCurrentAudioFFT(array, numberOfBins, distributionLogaritmic, smoothed);
 }
 
-QB_REALTIME bool QBAbstractFilePlayer::wakeupReadThreadAndBlock(bool block) noexcept
+bool QBAbstractFilePlayer::wakeupReadThreadAndBlock(bool block) noexcept
 {
     return m_readThreadManager->wakeupReadThreadAndBlock(block);
+}
+
+QB_REALTIME bool QBAbstractFilePlayer::tryWakeupReadThread() noexcept
+{
+    return m_readThreadManager->tryWakeupReadThread();
 }
 
 platform::Ref<DJFileReader> QBAbstractFilePlayer::fileReader() const

@@ -188,8 +188,10 @@ public:
     /// The callback and context that render this player, for a graph input or a test.
     platform::RenderCallback renderCallback() noexcept { return {&QBAbstractFilePlayerRenderCallback, this}; }
     /// Rings the feeder's doorbell; `block` waits for its lock (main thread), without it the
-    /// ring is skipped when the lock is busy (render thread).
-    QB_REALTIME bool wakeupReadThreadAndBlock(bool block) noexcept;
+    /// ring is skipped when the lock is busy, as tryWakeupReadThread() does.
+    bool wakeupReadThreadAndBlock(bool block) noexcept;
+    /// Rings the feeder's doorbell unless its lock is busy. Render thread; wait-free.
+    QB_REALTIME bool tryWakeupReadThread() noexcept;
     /// Makes sure the feeder thread runs. Main thread.
     void runThread();
     /// Whether the whole loop region lies in the ring buffer. Any thread.
