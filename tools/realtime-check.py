@@ -65,6 +65,8 @@ RENDER_PATH = [
     "Classes/audio/QBTimePitchDirect.cpp",
     "Classes/decks/QBScratchingController.cpp",
     "Classes/dsp/*.cpp",
+    "Classes/effects/*.cpp",
+    "Classes/effects/engine/*.cpp",
 ]
 
 SAFE_CALLS_HEADER = "Platform/RealTime/RealTimeSafeCalls.h"
@@ -94,9 +96,6 @@ NOT_FOLLOWED = {
         "which the readers implement unmarked",
     "QBAudioFilePlayer::takeOverSlipMode":
         "calls duration() of the input-data delegate, a virtual function whose readers are not marked",
-    "QBAudioThreadManager::wakeupReadThreadAndBlock":
-        "takes the doorbell's lock when its caller asks it to block, which only the main thread "
-        "does; the render thread only tries it. The blocking form should be a function of its own",
     "QBPlayerSpectrum::processLeftChannel":
         "the spectrum's FFT kernels (CWOverlapBufferProcessor, CWFFTManager) are not marked yet",
     "QBPlayerSpectrum::Impl::cwOverlapBufferProcessorHasNewChunk":
@@ -106,12 +105,18 @@ NOT_FOLLOWED = {
         "implements unmarked",
     "QBScratchingController::rateForRenderCycleAtCurrentTimeBufferSize":
         "calls the virtual instantStop(), which the deck side overrides unmarked",
-    "bandFor":
-        "reaches the varispeed band table, a function-local static built on its first use",
-    "VarispeedResampler::reset":
-        "reaches the varispeed band table, a function-local static built on its first use",
-    "VarispeedResampler::process":
-        "reaches the varispeed band table, a function-local static built on its first use",
+    "SBAbstractFX::processPiece":
+        "drives the knob engine through SBQuibEffectInterface (process, setKnob, setBPM), whose "
+        "implementation and the engine's kernels behind it are not marked yet",
+    "SBAbstractFX::processBuffer":
+        "starts and stops the knob engine through SBQuibEffectInterface::setEnabled, whose "
+        "implementation is not marked yet",
+    "SBAbstractFX::holdWhileTheDeckStands":
+        "starts and stops the knob engine through SBQuibEffectInterface::setEnabled, whose "
+        "implementation is not marked yet",
+    "QBAbstractFX::isDeckPlaying":
+        "asks the deck through RealTimeProcessingDelegate::isPlaying, which the deck side "
+        "answers unmarked, by locking a weak reference to the deck",
 }
 
 

@@ -279,9 +279,14 @@ bool QBAbstractFilePlayer::fillArrayWithCurrentAudioFFT(float* array, std::uint3
     return m_spectrum->fillArrayWithCurrentAudioFFT(array, numberOfBins, distributionLogaritmic, smoothed);
 }
 
-QB_REALTIME bool QBAbstractFilePlayer::wakeupReadThreadAndBlock(bool block) noexcept
+bool QBAbstractFilePlayer::wakeupReadThreadAndBlock(bool block) noexcept
 {
     return m_readThreadManager->wakeupReadThreadAndBlock(block);
+}
+
+QB_REALTIME bool QBAbstractFilePlayer::tryWakeupReadThread() noexcept
+{
+    return m_readThreadManager->tryWakeupReadThread();
 }
 
 platform::Ref<DJFileReader> QBAbstractFilePlayer::fileReader() const
@@ -301,7 +306,7 @@ void QBAbstractFilePlayer::setURLWithCachedDurationInSeconds(const platform::URL
 {
     QB_ASSERT_MAIN_THREAD();
     m_URL = url;
-    m_cachedFileFrameCount = std::int64_t(double(cachedDurationInSeconds) * sampleRate());
+    m_cachedFileFrameCount = platform::FrameCount{std::int64_t(double(cachedDurationInSeconds) * sampleRate())};
     {
         const std::lock_guard lock(m_readingLock);
         m_isSongLoaded.store(false, std::memory_order_release);
@@ -339,31 +344,29 @@ void QBAbstractFilePlayer::resetAndUnloadSong()
     m_pendingDurationFrames.store(-1, std::memory_order_release);
     m_unloadCount.fetch_add(1, std::memory_order_acq_rel);
     if (m_URL.isValid()) dispatchLoad(m_URL, m_urlGeneration);
-    else notifyFinishedLoading({{"LoadingSuccess", false}});
+    else notifyFinishedLoading(QBFileLoadResult{});
 }
 
 void QBAbstractFilePlayer::dispatchLoad(const platform::URL& url, std::uint64_t generation)
 {
-    platform::ValueDictionary loading{{"URL", url}, {"duration", static_cast<long long>(m_cachedFileFrameCount)}};
+    const QBFileLoadRequest request{url, m_cachedFileFrameCount};
     if (m_options.forceSynchrousLoading) {
-        loadNextFile(loading, generation);
+        loadNextFile(request, generation);
         return;
     }
-    platform::globalQueue().async([player = platform::Weak<QBAbstractFilePlayer>(this), loading, generation] {
+    platform::globalQueue().async([player = platform::Weak<QBAbstractFilePlayer>(this), request, generation] {
         platform::Ref<QBAbstractFilePlayer> strong = player.lock();
         if (!strong) return;
-        strong->loadNextFile(loading, generation);
+        strong->loadNextFile(request, generation);
         // The main thread may have let go meanwhile: the last reference must drop there, where
         // the player was made, never on a worker.
         platform::mainQueue().async([last = std::move(strong)] {});
     });
 }
 
-bool QBAbstractFilePlayer::loadNextFile(const platform::ValueDictionary& loading, std::uint64_t generation)
+bool QBAbstractFilePlayer::loadNextFile(const QBFileLoadRequest& request, std::uint64_t generation)
 {
-    const auto urlEntry = loading.find("URL");
-    const platform::URL url = urlEntry != loading.end() ? urlEntry->second.asURL() : platform::URL();
-    const auto durationEntry = loading.find("duration");
+    const platform::URL& url = request.url;
     bool loaded = false;
     platform::Error error;
     bool hasError = false;
@@ -372,7 +375,7 @@ bool QBAbstractFilePlayer::loadNextFile(const platform::ValueDictionary& loading
         const platform::StreamFormat format = m_isClientFormatInt ? defaultRenderFormat() : renderFormat();
         DJFileReaderOptions options;
         options.isRealTime = true;
-        options.cachedFileFrameCount = durationEntry != loading.end() ? durationEntry->second.toInt64() : 0;
+        options.cachedFileFrameCount = request.cachedFrameCount.value;
         options.isOptimizedForPlaybackOnly = m_options.isOptimizedForPlaybackOnly;
         platform::Ref<DJFileReader> reader;
         if (!url.isValid() || url.path() == "/") {
@@ -414,8 +417,8 @@ bool QBAbstractFilePlayer::loadNextFile(const platform::ValueDictionary& loading
             }
         }
     }
-    platform::ValueDictionary result{{"URL", url}, {"LoadingSuccess", loaded}};
-    if (hasError) result.emplace("error", error.description());
+    QBFileLoadResult result{url, loaded, std::nullopt};
+    if (hasError) result.error = error.description();
     // Handed over, never waited for: a worker blocked on the main thread would hang a quit
     // that comes while a file opens.
     const auto report = [player = platform::Weak<QBAbstractFilePlayer>(this), result, generation] {
@@ -429,13 +432,11 @@ bool QBAbstractFilePlayer::loadNextFile(const platform::ValueDictionary& loading
     return loaded;
 }
 
-void QBAbstractFilePlayer::notifyFinishedLoading(const platform::ValueDictionary& result)
+void QBAbstractFilePlayer::notifyFinishedLoading(const QBFileLoadResult& result)
 {
     QB_ASSERT_MAIN_THREAD();
-    const auto entry = result.find("URL");
-    const platform::URL url = entry != result.end() ? entry->second.asURL() : platform::URL();
-    if (!(url == m_URL)) return;   // overtaken by a newer request
-    platform::NotificationCenter::defaultCenter().post(DJPlayerDidFinishLoading, this, result);
+    if (!(result.url == m_URL)) return;   // overtaken by a newer request
+    platform::NotificationCenter::defaultCenter().post(DJPlayerDidFinishLoading, this, result.userInfo());
 }
 
 // Requests

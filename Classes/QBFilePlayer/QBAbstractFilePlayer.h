@@ -4,6 +4,8 @@
 #include "Classes/QBFilePlayer/DJPlayer.h"
 #include "Classes/QBFilePlayer/DJPlayerCaching.h"
 #include "Classes/QBFilePlayer/PlaybackStatus.h"
+#include "Classes/QBFilePlayer/QBFileLoadRequest.h"
+#include "Classes/QBFilePlayer/QBFileLoadResult.h"
 #include "Classes/QBFilePlayer/QBAudioThreadManager.h"
 #include "Classes/QBFilePlayer/QBThreadClient.h"
 #include "Platform/Audio/AudioBufferStorage.h"
@@ -29,9 +31,9 @@ class QBAudioBuffer;
 class QBPlayerSpectrum;
 class QBRateDelegate;
 
-/// Posted on the main thread when a load ended; object the player, user info "URL" (absent
-/// when no file was asked for), "LoadingSuccess" (bool) and "error" (text) when the decoder
-/// gave one.
+/// Posted on the main thread when a load ended; object the player, user info a QBFileLoadResult's:
+/// "URL" (absent when no file was asked for), "LoadingSuccess" (bool) and "error" (text) when
+/// the decoder gave one.
 inline constexpr const char* DJPlayerDidFinishLoading = "DJPlayerDidFinishLoading";
 
 /// How a file player is made; all off by default.
@@ -186,8 +188,10 @@ public:
     /// The callback and context that render this player, for a graph input or a test.
     platform::RenderCallback renderCallback() noexcept { return {&QBAbstractFilePlayerRenderCallback, this}; }
     /// Rings the feeder's doorbell; `block` waits for its lock (main thread), without it the
-    /// ring is skipped when the lock is busy (render thread).
-    QB_REALTIME bool wakeupReadThreadAndBlock(bool block) noexcept;
+    /// ring is skipped when the lock is busy, as tryWakeupReadThread() does.
+    bool wakeupReadThreadAndBlock(bool block) noexcept;
+    /// Rings the feeder's doorbell unless its lock is busy. Render thread; wait-free.
+    QB_REALTIME bool tryWakeupReadThread() noexcept;
     /// Makes sure the feeder thread runs. Main thread.
     void runThread();
     /// Whether the whole loop region lies in the ring buffer. Any thread.
@@ -245,11 +249,11 @@ protected:
     /// Drops the file (main thread, run for the feeder once it emptied the ring buffer) and
     /// starts opening the next one.
     virtual void resetAndUnloadSong();
-    /// Opens the file of `loading` ("URL", "duration"); answers whether it opened. A global
-    /// queue (or the main thread with forced synchronous loading).
-    bool loadNextFile(const platform::ValueDictionary& loading, std::uint64_t generation);
+    /// Opens the file `request` names; answers whether it opened. A global queue (or the main
+    /// thread with forced synchronous loading).
+    bool loadNextFile(const QBFileLoadRequest& request, std::uint64_t generation);
     /// Posts DJPlayerDidFinishLoading unless a newer request overtook this result. Main thread.
-    void notifyFinishedLoading(const platform::ValueDictionary& result);
+    void notifyFinishedLoading(const QBFileLoadResult& result);
 
     double sampleRate() const noexcept { return m_sampleRate.load(std::memory_order_acquire); }
     /// Publishes the main thread's copy. Main thread.
@@ -298,7 +302,7 @@ protected:
     std::atomic<std::uint64_t> m_loadingGeneration{0};      // the generation a load may publish
     std::uint64_t m_resetGeneration = 0;                    // main thread: the last generation reset
     std::atomic<std::uint64_t> m_unloadCount{0};            // raised per reset, for per-file state
-    std::int64_t m_cachedFileFrameCount = 0;
+    platform::FrameCount m_cachedFileFrameCount;
 
     // Requests. Main thread: its copy and the record it publishes.
     PlaybackStatus m_playbackStatusMainThread;

@@ -222,7 +222,7 @@ QB_REALTIME void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, s
         lock.unlock();
         clearFrames(buffer, 0, n);
         m_playbackStatusIORecord.store(io);
-        if (mask != 0) wakeupReadThreadAndBlock(false);
+        if (mask != 0) tryWakeupReadThread();
         return;
     }
 
@@ -336,7 +336,7 @@ QB_REALTIME void QBAudioFilePlayer::renderRead(platform::AudioBuffers& buffer, s
     }
     m_playbackStatusIORecord.store(io);
     if (mask != 0 || progress) {
-        wakeupReadThreadAndBlock(false);
+        tryWakeupReadThread();
         // A worker pulls ahead of time: give the feeder the chance to move the ring buffer
         // before the next pull.
         if (worker && mask != 0)

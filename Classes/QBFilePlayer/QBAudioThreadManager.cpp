@@ -70,13 +70,24 @@ void QBAudioThreadManager::runThread()
     m_thread = std::make_unique<platform::Thread>("QBAudioThreadManager", [this] { feederThread(); });
 }
 
-QB_REALTIME bool QBAudioThreadManager::wakeupReadThreadAndBlock(bool block) noexcept
+bool QBAudioThreadManager::wakeupReadThreadAndBlock(bool block) noexcept
+{
+    if (!block) return tryWakeupReadThread();
+    const platform::rt::AllowedSystemCallScope doorbell;
+    {
+        const std::lock_guard lock(m_doorbellLock);
+        m_workToDo = true;
+    }
+    m_doorbell.notify_one();
+    return true;
+}
+
+QB_REALTIME bool QBAudioThreadManager::tryWakeupReadThread() noexcept
 {
     // The doorbell is the render thread's one system call (the feeder may sleep on it).
     const platform::rt::AllowedSystemCallScope doorbell;
-    std::unique_lock lock(m_doorbellLock, std::defer_lock);
-    if (block) lock.lock();
-    else if (!lock.try_lock()) return false;
+    std::unique_lock lock(m_doorbellLock, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
     m_workToDo = true;
     lock.unlock();
     m_doorbell.notify_one();

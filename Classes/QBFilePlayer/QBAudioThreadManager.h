@@ -53,9 +53,11 @@ public:
     void setEnableThreadTimeOut(bool enable) noexcept { m_enableThreadTimeOut.store(enable, std::memory_order_relaxed); }
 
     /// Rings the doorbell (work to do). With `block` the doorbell's lock is waited for (main
-    /// thread); without, it is only tried and false means it was busy and nothing rang (the
-    /// render thread's form: no wait, no allocation).
-    QB_REALTIME bool wakeupReadThreadAndBlock(bool block) noexcept;
+    /// thread); without, it is tryWakeupReadThread().
+    bool wakeupReadThreadAndBlock(bool block) noexcept;
+    /// Rings the doorbell if its lock is free; false means it was busy and nothing rang. The
+    /// render thread's form: no wait, no allocation.
+    QB_REALTIME bool tryWakeupReadThread() noexcept;
 
     /// Rounds the thread has completed since it was made (a round calls every client once).
     /// Any thread; for waiting on the feeder.

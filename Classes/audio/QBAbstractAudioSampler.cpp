@@ -107,8 +107,7 @@ void QBAbstractAudioSampler::handleLoadingFinished(const platform::Notification&
     const platform::Ref<SamplePlayer> pad = player ? modelPlayerForAudioPlayer(*player) : nullptr;
     if (!pad) return;
     pad->setDuration(player->durationInSeconds());
-    const auto success = notification.userInfo.find("LoadingSuccess");
-    const bool loaded = success != notification.userInfo.end() && success->second.toBool();
+    const bool loaded = QBFileLoadResult::fromUserInfo(notification.userInfo).loadingSuccess;
     pad->setLoadingStatus(loaded ? SamplePlayer::loaded : SamplePlayer::failed);
 }
 

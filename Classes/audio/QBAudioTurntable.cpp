@@ -16,12 +16,6 @@ using platform::Value;
 // The keys of the deck's old audio parts that no longer exist; they answer none.
 constexpr std::array<const char*, 6> kRetiredKeys{"varispeed", "pitch", "timePitch", "genericEffect", "delay", "reverb"};
 
-Value infoEntry(const platform::ValueDictionary& info, const char* key)
-{
-    const auto found = info.find(key);
-    return found != info.end() ? found->second : Value();
-}
-
 platform::Ref<platform::Object> objectOf(platform::Object* object) { return platform::Ref<platform::Object>(object); }
 
 }  // namespace
@@ -110,7 +104,7 @@ void QBAudioTurntable::registerForPlayerNotifcations()
     });
     m_loadingObservation =
         center.addObserver(DJPlayerDidFinishLoading, m_player.get(), [self](const platform::Notification& notification) {
-            if (const auto strong = self.lock()) strong->handleLoadingFinished(notification.userInfo);
+            if (const auto strong = self.lock()) strong->handleLoadingFinished(QBFileLoadResult::fromUserInfo(notification.userInfo));
         });
 }
 
@@ -161,13 +155,13 @@ void QBAudioTurntable::setSongURL(const platform::URL& url)
 
 const platform::URL& QBAudioTurntable::songURL() const { return m_player->URL(); }
 
-void QBAudioTurntable::handleLoadingFinished(const platform::ValueDictionary& userInfo)
+void QBAudioTurntable::handleLoadingFinished(const QBFileLoadResult& result)
 {
     QB_ASSERT_MAIN_THREAD();
     const auto deck = turntable();
     if (!deck) return;
-    if (!infoEntry(userInfo, "LoadingSuccess").toBool()) {
-        deck->songDidFailToLoad(infoEntry(userInfo, "error"));
+    if (!result.loadingSuccess) {
+        deck->songDidFailToLoad(result.error ? Value(*result.error) : Value());
         return;
     }
     deck->songDidLoad(platform::Seconds(validatedFileDuration()));

@@ -104,7 +104,7 @@ public:
     void setSongEnd(float seconds);
 
     /// The player's loading notification, its user info as posted.
-    void handleLoadingFinished(const platform::ValueDictionary& userInfo);
+    void handleLoadingFinished(const QBFileLoadResult& result);
     /// The player's end-of-file notification.
     void handlePlayerDidFinishPlayback();
     /// Observes the player's two notifications; done by the constructor.

@@ -1,6 +1,8 @@
 #include "Classes/decks/DJTempoRangeController.h"
 
-#include "Classes/core/QBSingletonController.h"
+#include "Classes/core/Effect.h"
+#include "Classes/decks/MixingModel.h"
+#include "Classes/decks/Turntable.h"
 
 #include "Platform/Foundation/Defaults.h"
 
@@ -8,10 +10,6 @@
 
 namespace {
 
-const platform::Key kCurrentValue{"currentValue"};
-const platform::Key kMinValue{"minValue"};
-const platform::Key kMaxValue{"maxValue"};
-const platform::KeyPath kTempoEntry{"effects.tempo"};
 const platform::KeyPath kInvertFlag{"userInfo.DJInvertSpeedSliderWhenInvertingScale"};
 
 constexpr double kMaximumRange = 0.99;
@@ -33,7 +31,7 @@ DJTempoRangeController::~DJTempoRangeController() { m_observations.clear(); }
 
 void DJTempoRangeController::awakeFromNib()
 {
-    if (!m_model.lock()) setModel(QBSingletonController::sharedInstanceForClassWithName("DJModel").get());
+    if (!m_model.lock()) setModel(MixingModel::shared().lock().object().get());
     auto& defaults = platform::Defaults::standard();
     m_observations.clear();
     m_observations.push_back(defaults.observe("DJTempoSliderRange", platform::Observe::newValue,
@@ -42,28 +40,27 @@ void DJTempoRangeController::awakeFromNib()
                                               [this](const platform::Change&) { applyScaleInversion(); }));
 }
 
-std::vector<platform::Ref<platform::Object>> DJTempoRangeController::turntables() const
+std::vector<platform::Ref<Effect>> DJTempoRangeController::tempoControls() const
 {
-    std::vector<platform::Ref<platform::Object>> decks;
+    std::vector<platform::Ref<Effect>> tempos;
     const platform::Ref<platform::Object> model = m_model.lock();
-    if (!model) return decks;
+    if (!model) return tempos;
     const platform::Value all = model->valueForKey("turntables");
     for (const platform::Value& deck : all.asArray())
-        if (deck.asObject()) decks.push_back(deck.objectRef());
-    return decks;
+        if (const Turntable* turntable = deck.as<Turntable>())
+            if (platform::Ref<Effect> tempo = turntable->effect("tempo")) tempos.push_back(std::move(tempo));
+    return tempos;
 }
 
 void DJTempoRangeController::applyTempoRange(const platform::Value& range)
 {
     const double r = range.isNoneOrNull() ? kRangeWithoutSetting : std::min(range.toDouble(), kMaximumRange);
-    for (const auto& deck : turntables()) {
-        const platform::Ref<platform::Object> tempo = deck->valueForKeyPath(kTempoEntry).objectRef();
-        if (!tempo) continue;
-        const double current = tempo->valueForKey(kCurrentValue).toDouble();
-        tempo->setValueForKey(platform::Value(static_cast<float>(1.0 - r)), kMinValue);
-        tempo->setValueForKey(platform::Value(static_cast<float>(1.0 + r)), kMaxValue);
+    for (const platform::Ref<Effect>& tempo : tempoControls()) {
+        const double current = tempo->currentValue();
+        tempo->setMinValue(static_cast<float>(1.0 - r));
+        tempo->setMaxValue(static_cast<float>(1.0 + r));
         const double limited = std::clamp(current, 1.0 - r, 1.0 + r);
-        tempo->setValueForKey(platform::Value(static_cast<float>(limited)), kCurrentValue);
+        tempo->setCurrentValue(static_cast<float>(limited));
     }
 }
 
@@ -71,11 +68,9 @@ void DJTempoRangeController::applyScaleInversion()
 {
     const platform::Ref<platform::Object> model = m_model.lock();
     const bool mirror = model && model->valueForKeyPath(kInvertFlag).toBool();
-    for (const auto& deck : turntables()) {
-        const platform::Ref<platform::Object> tempo = deck->valueForKeyPath(kTempoEntry).objectRef();
-        if (!tempo) continue;
-        float current = tempo->valueForKey(kCurrentValue).toFloat();
+    for (const platform::Ref<Effect>& tempo : tempoControls()) {
+        float current = tempo->currentValue();
         if (mirror) current = 2.0f - current;
-        tempo->setValueForKey(platform::Value(current), kCurrentValue);
+        tempo->setCurrentValue(current);
     }
 }

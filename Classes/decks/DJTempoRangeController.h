@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class Effect;
+
 /// Keeps every deck's tempo control in step with the settings while the program runs: the
 /// tempo range ("DJTempoSliderRange") and the inversion of the speed slider's scale
 /// ("DJInvertSpeedSliderScale"). Made once by the object factory and kept for the process;
@@ -17,7 +19,7 @@ public:
     ~DJTempoRangeController() override;
 
     /// The model whose "turntables" it adjusts (held weakly); without one, awakeFromNib takes
-    /// the shared "DJModel".
+    /// the process's root (MixingModel::shared()).
     void setModel(platform::Object* model) { m_model = platform::Weak<platform::Object>(model); }
     /// Starts observing the two settings.
     void awakeFromNib() override;
@@ -30,7 +32,8 @@ public:
     void applyScaleInversion();
 
 private:
-    std::vector<platform::Ref<platform::Object>> turntables() const;
+    /// The tempo control of each of the model's decks.
+    std::vector<platform::Ref<Effect>> tempoControls() const;
 
     platform::Weak<platform::Object> m_model;
     std::vector<platform::Observation> m_observations;

@@ -62,7 +62,7 @@ Turntable::Turntable(std::int32_t number)
       m_song(Song::songWithTrack()),
       m_recorder(platform::make<Recorder>()),
       m_transport(*this),
-      m_follower(*this)
+      m_follower(*this, *this)
 {
     reset();
     setPreservesPitch(false);
@@ -108,7 +108,10 @@ void Turntable::observeOwnKeys()
     const auto on = [this](const KeyPath& path, std::function<void(const platform::Change&)> reaction) {
         m_observations.push_back(observe(path, platform::Observe::newValue, std::move(reaction)));
     };
-    on(Paths::kTempoCurrentValue, [this](const platform::Change&) { onTempoChanged(); });
+    // The tempo control is the deck's own part: it is watched directly, not through the deck.
+    m_observations.push_back(m_effectsTable.tempoEffect().observe(
+        KeyPath(std::vector<platform::Key>{Effect::kCurrentValue}), platform::Observe::newValue,
+        [this](const platform::Change&) { onTempoChanged(); }));
     on(Paths::kDisplayBPM, [this](const platform::Change&) { updateBPMSynced(); });
     on(Paths::kSongLooping, [this](const platform::Change& change) { onSongLoopingChanged(change.newValue.toBool()); });
     on(Paths::kPitchIsEnabled, [this](const platform::Change& change) {
@@ -416,7 +419,7 @@ void Turntable::setTemporaryMasterSpeedMode(bool mode)
 {
     if (mode == m_temporaryMasterSpeedMode) return;
     setNoticed(kTemporaryMasterSpeedMode, m_temporaryMasterSpeedMode, mode);
-    if (!mode) setValueForKeyPath(Value(tempo()), Paths::kTempoCurrentValue);
+    if (!mode) m_effectsTable.tempoEffect().setCurrentValue(tempo());
 }
 
 void Turntable::setTemporaryMasterSpeed(float speed)

@@ -41,7 +41,10 @@ class TurntableView;
 /// `song()` (under the song lock) and read the atomically mirrored getters marked "any thread".
 /// Its transport and ramps, its effects table and its watch on the other decks are parts of
 /// their own that it owns; its description is in TurntableClassInfo.cpp.
-class Turntable : public ModelComponent, public QBAnimationDelegate, public AudioTurntableDeck {
+class Turntable : public ModelComponent,
+                  public QBAnimationDelegate,
+                  public AudioTurntableDeck,
+                  private TurntableFollower::Listener {
     QB_OBJECT(Turntable)
 public:
     /// A copy of the song's state for readers that must not touch the song.
@@ -430,9 +433,9 @@ public:
     void resetBPMTaps();
 
 private:
-    // The deck's parts change its state under its keys.
-    friend class TurntableTransport;
-    friend class TurntableFollower;
+    // What the deck's follower reports of the decks beside it.
+    void followedDeckKeyDidChange() override { announce(kCanMatchKey); }
+    void followedDeckBPMDidChange() override { updateBPMSynced(); }
 
     /// The plain setter: announces `key` around storing `value` in `field`.
     template <class V, class Arg>

@@ -26,13 +26,13 @@ void TurntableFollower::follow()
     m_observations.clear();
     const auto model = m_deck.owner();
     if (!model) return;
-    const auto on = [this](Turntable& other, const platform::KeyPath& path, void (*reaction)(Turntable&)) {
+    const auto on = [this](Turntable& other, const platform::KeyPath& path, void (Listener::*reaction)()) {
         m_observations.push_back(other.observe(path, platform::Observe::newValue,
-                                               [this, reaction](const platform::Change&) { reaction(m_deck); }));
+                                               [this, reaction](const platform::Change&) { (m_listener.*reaction)(); }));
     };
     for (const platform::Ref<Turntable>& other : model->otherTurntablesTo(m_deck)) {
-        on(*other, TurntableKeyPaths::kSongKeyIndex, [](Turntable& deck) { deck.announce(Turntable::kCanMatchKey); });
-        on(*other, TurntableKeyPaths::kDisplayBPM, [](Turntable& deck) { deck.updateBPMSynced(); });
+        on(*other, TurntableKeyPaths::kSongKeyIndex, &Listener::followedDeckKeyDidChange);
+        on(*other, TurntableKeyPaths::kDisplayBPM, &Listener::followedDeckBPMDidChange);
     }
 }
 

@@ -7,10 +7,24 @@ class Turntable;
 
 /// A deck's watch on the other decks of its model: it observes their keys and BPMs, so that
 /// the deck can tell whether its BPM is in sync with them and whether it can match the master
-/// deck's key. Owned by its deck; main thread.
+/// deck's key. It reads its deck through the deck's public operations and reports to it as
+/// its listener. Owned by its deck; main thread.
 class TurntableFollower {
 public:
-    explicit TurntableFollower(Turntable& deck) noexcept : m_deck(deck) {}
+    /// What the follower tells its deck.
+    class Listener {
+    public:
+        /// A followed deck's key changed.
+        virtual void followedDeckKeyDidChange() = 0;
+        /// A followed deck's shown BPM changed.
+        virtual void followedDeckBPMDidChange() = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+
+    /// Follows the decks beside `deck` and reports to `listener`; both outlive the follower.
+    TurntableFollower(Turntable& deck, Listener& listener) noexcept : m_deck(deck), m_listener(listener) {}
     TurntableFollower(const TurntableFollower&) = delete;
     TurntableFollower& operator=(const TurntableFollower&) = delete;
 
@@ -29,5 +43,6 @@ public:
 
 private:
     Turntable& m_deck;
+    Listener& m_listener;
     std::vector<platform::Observation> m_observations;
 };

@@ -36,16 +36,25 @@ TurntableTransport::~TurntableTransport() = default;
 
 // State --------------------------------------------------------------------------------------
 
+template <class V>
+void TurntableTransport::announce(const platform::Key& key, std::atomic<V>& field, V value)
+{
+    const platform::ChangeNotice notice(m_deck, key);
+    field.store(value, std::memory_order_release);
+}
+
+bool TurntableTransport::songLoaded() const { return m_deck.song()->loadingSuccess(); }
+
 void TurntableTransport::setIsPlaying(bool playing)
 {
     Turntable& deck = m_deck;
-    if (!deck.songLoaded()) {
+    if (!songLoaded()) {
         if (!playing) deck.setPlayingIsTemporary(false);
         return;
     }
-    deck.setNoticed(Turntable::kIsPlaying, m_isPlaying, playing);
+    announce(Turntable::kIsPlaying, m_isPlaying, playing);
     if (playing) {
-        if (!scratchingMode()) setTemporarySpeed(reverse() ? -deck.tempo() : deck.tempo());
+        if (!scratchingMode()) setTemporarySpeed(reverse() ? -deck.masterSpeed() : deck.masterSpeed());
         deck.setIsTraditionalCueSettable(false);
     } else {
         if (!scratchingMode()) setTemporarySpeed(0.0f);
@@ -56,27 +65,27 @@ void TurntableTransport::setIsPlaying(bool playing)
 void TurntableTransport::setReverse(bool reverse)
 {
     if (reverse == this->reverse()) return;
-    m_deck.setNoticed(Turntable::kReverse, m_reverse, reverse);
+    announce(Turntable::kReverse, m_reverse, reverse);
     setTemporarySpeed(-temporarySpeed());
 }
 
 void TurntableTransport::setTemporarySpeed(float speed)
 {
-    m_deck.setNoticed(Turntable::kTemporarySpeed, m_temporarySpeed, speed);
+    announce(Turntable::kTemporarySpeed, m_temporarySpeed, speed);
     // Standing exactly at the end, backwards play needs a position it can start from.
-    const float duration = m_deck.m_song->duration();
+    const float duration = m_deck.song()->duration();
     if (speed < 0.0f && duration == m_deck.currentAudioTime()) setStartPosition(duration - kEndSeekMargin);
 }
 
 float TurntableTransport::speedForPlayState() const
 {
     if (!isPlaying()) return 0.0f;
-    return reverse() ? -m_deck.tempo() : m_deck.tempo();
+    return reverse() ? -m_deck.masterSpeed() : m_deck.masterSpeed();
 }
 
 void TurntableTransport::setScratchingMode(bool scratching)
 {
-    m_deck.setNoticed(Turntable::kScratchingMode, m_scratchingMode, scratching);
+    announce(Turntable::kScratchingMode, m_scratchingMode, scratching);
     if (scratching) {
         stopRampWithoutLeavingScratching();
         dropSpinningAnimation();
@@ -94,13 +103,17 @@ void TurntableTransport::setScratchingModeConsistentPitch(bool scratching)
 bool TurntableTransport::isHandOnTurntable() const
 {
     if (m_isHandOnTurntable) return true;
-    const auto* rate = dynamic_cast<const QBRateDelegate*>(m_deck.m_scratchingRateDelegate.get());
+    const platform::Ref<platform::Object> delegate = m_deck.scratchingRateDelegate();
+    const auto* rate = dynamic_cast<const QBRateDelegate*>(delegate.get());
     return rate && rate->isScratching();
 }
 
 void TurntableTransport::setIsHandOnTurntable(bool hand)
 {
-    m_deck.setNoticed(Turntable::kIsHandOnTurntable, m_isHandOnTurntable, hand);
+    {
+        const platform::ChangeNotice notice(m_deck, Turntable::kIsHandOnTurntable);
+        m_isHandOnTurntable = hand;
+    }
     dropStartStopAnimation();
 }
 
@@ -108,9 +121,10 @@ void TurntableTransport::setIsHandOnTurntable(bool hand)
 
 void TurntableTransport::setStartPosition(float seconds)
 {
-    Song& song = *m_deck.m_song;
+    const platform::Ref<Song> loaded = m_deck.song();
+    const Song& song = *loaded;
     if (seconds < 0.0f || seconds > song.duration()) return;
-    m_deck.setNoticed(Turntable::kStartPosition, m_startPosition, seconds);
+    announce(Turntable::kStartPosition, m_startPosition, seconds);
     const float now = song.currentTime();
     const bool insideNow = now >= song.loopStart() && now <= song.loopEnd();
     const bool insideNew = seconds >= song.loopStart() && seconds <= song.loopEnd();
@@ -119,7 +133,7 @@ void TurntableTransport::setStartPosition(float seconds)
 
 float TurntableTransport::adjustedStartPositionRespectingSongBounds(float seconds) const
 {
-    const float duration = m_deck.m_song->duration();
+    const float duration = m_deck.song()->duration();
     float margin = duration <= 3.0f ? 1.0f : 3.0f;
     if (margin >= duration) margin = 0.0f;
     const bool forwards = temporarySpeed() >= 0.0f && !reverse();
@@ -130,7 +144,7 @@ float TurntableTransport::adjustedStartPositionRespectingSongBounds(float second
 
 float TurntableTransport::synchronizedNeedlePositionRespectingVinylAngleForAudioPosition(float seconds) const
 {
-    const float duration = m_deck.m_song->duration();
+    const float duration = m_deck.song()->duration();
     if (duration < 10.0f) return seconds;
     const float now = m_deck.currentAudioTime();
     const float turn = Turntable::kVinylRevolutionSeconds;
@@ -160,14 +174,14 @@ void TurntableTransport::rampPlaying(bool playing)
 void TurntableTransport::rampPlaying(bool playing, float seconds)
 {
     Turntable& deck = m_deck;
-    if (!deck.songLoaded()) return;
-    const bool skipRamp = (seconds < 3.0f && deck.m_song->isProtected()) ||
+    if (!songLoaded()) return;
+    const bool skipRamp = (seconds < 3.0f && deck.song()->isProtected()) ||
                           ((scratchingMode() || isHandOnTurntable()) && !m_startStopAnimation);
     if (!skipRamp) {
         const float start = temporarySpeed();
         stopRampWithoutLeavingScratching();
 
-        const float currentTempo = deck.tempo();
+        const float currentTempo = deck.masterSpeed();
         const float end = playing ? (reverse() ? -currentTempo : currentTempo) : 0.0f;
         // A ramp that begins part of the way takes only the matching share of the time.
         double rampTime = 0.0;
@@ -220,14 +234,14 @@ void TurntableTransport::dropSpinningAnimation()
 void TurntableTransport::spin(bool backwards, bool stopWhenDone)
 {
     Turntable& deck = m_deck;
-    if (!deck.songLoaded()) return;
+    if (!songLoaded()) return;
     dropSpinningAnimation();
     const auto reverb = deck.effect("reverb");
     const bool reverbStyle = reverb && reverb->isEnabled();
     const float magnitude = reverbStyle ? 4.0f : 5.5f;
     const float start = backwards ? -magnitude : magnitude;
     const bool comesToRest = stopWhenDone || !isPlaying();
-    float end = comesToRest ? 0.0f : deck.tempo();
+    float end = comesToRest ? 0.0f : deck.masterSpeed();
     if (reverse()) end = -end;
     if (reverbStyle && comesToRest) end = backwards ? -1.0f : 1.0f;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Key.h"
 #include "Platform/Foundation/Ref.h"
 
 #include <atomic>
@@ -11,8 +12,9 @@ class Turntable;
 /// on the record, the jump requests with their bounds, and the start and stop ramps and spins
 /// (animations of the speed that drive it while they run, in scratching mode, and give it back
 /// when they end or stop). Its changes are the deck's, announced under the deck's keys. Owned
-/// by its deck, which is the animations' delegate and passes their reports on. Changed on the
-/// main thread; the getters marked "any thread" read atomics.
+/// by its deck, which is the animations' delegate and passes their reports on; it reaches the
+/// deck through the deck's public operations only. Changed on the main thread; the getters
+/// marked "any thread" read atomics.
 class TurntableTransport {
 public:
     explicit TurntableTransport(Turntable& deck) noexcept;
@@ -82,6 +84,10 @@ public:
     void animationDidStop(QBAnimation& animation);
 
 private:
+    /// Stores `value` in `field`, announced under the deck's `key`.
+    template <class V>
+    void announce(const platform::Key& key, std::atomic<V>& field, V value);
+    bool songLoaded() const;
     void dropSpinningAnimation();
     /// Stops a running ramp whose stop report must not leave scratching mode.
     void stopRampWithoutLeavingScratching();

@@ -42,11 +42,11 @@ void AllPassPhaser::setStages(int stages) noexcept {
     m_stages.store(std::clamp(stages, 0, kMaxStages), std::memory_order_release);
 }
 
-void AllPassPhaser::setDepthPercent(float percent) noexcept {
+QB_REALTIME void AllPassPhaser::setDepthPercent(float percent) noexcept {
     m_depth.setTarget(DspMath::clamp(percent, 0.0f, 100.0f) * 0.01f);
 }
 
-void AllPassPhaser::setRateHz(float rateHz) noexcept {
+QB_REALTIME void AllPassPhaser::setRateHz(float rateHz) noexcept {
     if (std::isfinite(rateHz))
         m_rateHz.store(DspMath::clamp(rateHz, 0.0f, kMaxRateHz), std::memory_order_release);
 }

@@ -53,9 +53,9 @@ public:
     /// Any thread; wait-free. Number of all-pass stages, 0..32.
     void setStages(int stages) noexcept;
     /// Any thread; wait-free. Sweep range as a share of kSweepOctaves in %, 0..100.
-    void setDepthPercent(float percent) noexcept;
+    QB_REALTIME void setDepthPercent(float percent) noexcept;
     /// Any thread; wait-free. Sweep rate in Hz, 0..20.
-    void setRateHz(float rateHz) noexcept;
+    QB_REALTIME void setRateHz(float rateHz) noexcept;
     /// Any thread; wait-free. Sweep waveform.
     void setShape(Shape shape) noexcept { m_shape.store(shape, std::memory_order_release); }
     /// Any thread; wait-free. Lead of the right channel's sweep in % of a cycle, 0..100.

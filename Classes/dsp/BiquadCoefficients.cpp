@@ -33,7 +33,7 @@ BiquadCoefficients BiquadCoefficients::highPass(double frequencyHz, double q, do
     return normalised((1.0 + c) / 2.0, -(1.0 + c), (1.0 + c) / 2.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
 }
 
-BiquadCoefficients BiquadCoefficients::lowShelf(double frequencyHz, double q, double gainDb,
+QB_REALTIME BiquadCoefficients BiquadCoefficients::lowShelf(double frequencyHz, double q, double gainDb,
                                                 double sampleRateHz) noexcept {
     const auto [c, alpha] = angleOf(frequencyHz, q, sampleRateHz);
     const double a = std::pow(10.0, gainDb / 40.0);
@@ -43,14 +43,14 @@ BiquadCoefficients BiquadCoefficients::lowShelf(double frequencyHz, double q, do
                       -2.0 * ((a - 1.0) + (a + 1.0) * c), (a + 1.0) + (a - 1.0) * c - k);
 }
 
-BiquadCoefficients BiquadCoefficients::peaking(double frequencyHz, double q, double gainDb,
+QB_REALTIME BiquadCoefficients BiquadCoefficients::peaking(double frequencyHz, double q, double gainDb,
                                                double sampleRateHz) noexcept {
     const auto [c, alpha] = angleOf(frequencyHz, q, sampleRateHz);
     const double a = std::pow(10.0, gainDb / 40.0);
     return normalised(1.0 + alpha * a, -2.0 * c, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * c, 1.0 - alpha / a);
 }
 
-BiquadCoefficients BiquadCoefficients::highShelf(double frequencyHz, double q, double gainDb,
+QB_REALTIME BiquadCoefficients BiquadCoefficients::highShelf(double frequencyHz, double q, double gainDb,
                                                  double sampleRateHz) noexcept {
     const auto [c, alpha] = angleOf(frequencyHz, q, sampleRateHz);
     const double a = std::pow(10.0, gainDb / 40.0);

@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
 
 /// The normalised coefficients of one second-order section (a0 divided out), with the standard
 /// bilinear-transform designs for the response types the effects need. A plain value; any
@@ -17,13 +18,13 @@ struct BiquadCoefficients {
     /// High-pass whose magnitude at `frequencyHz` equals `q`.
     static BiquadCoefficients highPass(double frequencyHz, double q, double sampleRateHz) noexcept;
     /// Low shelf: `gainDb` at 0 Hz, half of it at `frequencyHz`, unity towards the top.
-    static BiquadCoefficients lowShelf(double frequencyHz, double q, double gainDb,
+    QB_REALTIME static BiquadCoefficients lowShelf(double frequencyHz, double q, double gainDb,
                                        double sampleRateHz) noexcept;
     /// Peaking band: `gainDb` at `frequencyHz`, unity away from it.
-    static BiquadCoefficients peaking(double frequencyHz, double q, double gainDb,
+    QB_REALTIME static BiquadCoefficients peaking(double frequencyHz, double q, double gainDb,
                                       double sampleRateHz) noexcept;
     /// High shelf: `gainDb` at half the sample rate, half of it at `frequencyHz`.
-    static BiquadCoefficients highShelf(double frequencyHz, double q, double gainDb,
+    QB_REALTIME static BiquadCoefficients highShelf(double frequencyHz, double q, double gainDb,
                                         double sampleRateHz) noexcept;
 
     /// Equal when every coefficient is.

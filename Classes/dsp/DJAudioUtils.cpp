@@ -21,7 +21,7 @@ double flattenedAngle(float x, int power) noexcept
 
 }  // namespace
 
-void DJAudioUtils::applyCrossfade(float x, std::int32_t style, float& volume1, float& volume2) noexcept
+QB_REALTIME void DJAudioUtils::applyCrossfade(float x, std::int32_t style, float& volume1, float& volume2) noexcept
 {
     switch (style) {
     case 1:

@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
 
 #include <cstdint>
 
@@ -10,5 +11,5 @@ public:
     /// 1 = side 2 only) with curve `style` (0 linear, 1 full middle, 2 cut, 3 constant power,
     /// 4 inverse constant power, 5–7 constant power ever flatter in the middle; other styles
     /// are linear). Both gains are limited to 0..1. Wait-free.
-    static void applyCrossfade(float crossfade, std::int32_t style, float& volume1, float& volume2) noexcept;
+    QB_REALTIME static void applyCrossfade(float crossfade, std::int32_t style, float& volume1, float& volume2) noexcept;
 };

@@ -28,7 +28,7 @@ float FeedbackEcho::clampedGain(float gainDb) noexcept {
     return DspMath::decibelsToGain(DspMath::clamp(gainDb, kMinGainDb, kMaxGainDb));
 }
 
-void FeedbackEcho::setDelayMs(float delayMs) noexcept {
+QB_REALTIME void FeedbackEcho::setDelayMs(float delayMs) noexcept {
     if (std::isfinite(delayMs))
         m_delayMs.store(DspMath::clamp(delayMs, 0.0f, m_maxDelayMs), std::memory_order_release);
 }

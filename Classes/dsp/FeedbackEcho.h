@@ -37,7 +37,7 @@ public:
     /// Any thread; wait-free. Output gain in dB, clamped to -20..20.
     void setGainDb(float gainDb) noexcept { m_gain.setTarget(clampedGain(gainDb)); }
     /// Any thread; wait-free. Delay time in ms, clamped to 0..the maximum (0 acts as one frame).
-    void setDelayMs(float delayMs) noexcept;
+    QB_REALTIME void setDelayMs(float delayMs) noexcept;
     /// Any thread. The delay time last set, in ms.
     float delayMs() const noexcept { return m_delayMs.load(std::memory_order_acquire); }
     /// Any thread; wait-free. Cross-fade time of delay changes in ms, clamped to 0..1000.

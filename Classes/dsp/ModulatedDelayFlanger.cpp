@@ -40,11 +40,11 @@ void ModulatedDelayFlanger::setFeedforwardPercent(float percent) noexcept {
     m_feedforward.setTarget(DspMath::clamp(percent, -100.0f, 100.0f) * 0.01f);
 }
 
-void ModulatedDelayFlanger::setFeedbackPercent(float percent) noexcept {
+QB_REALTIME void ModulatedDelayFlanger::setFeedbackPercent(float percent) noexcept {
     m_feedback.setTarget(DspMath::clamp(percent * 0.01f, -kMaxEffectiveFeedback, kMaxEffectiveFeedback));
 }
 
-void ModulatedDelayFlanger::setDelayMs(float delayMs) noexcept {
+QB_REALTIME void ModulatedDelayFlanger::setDelayMs(float delayMs) noexcept {
     if (!std::isfinite(delayMs))
         return;
     const float clamped = DspMath::clamp(delayMs, 0.0f, kMaxDelayMs);
@@ -56,7 +56,7 @@ void ModulatedDelayFlanger::setDepthPercent(float percent) noexcept {
     m_depth.setTarget(DspMath::clamp(percent, 0.0f, 100.0f) * 0.01f);
 }
 
-void ModulatedDelayFlanger::setRateHz(float rateHz) noexcept {
+QB_REALTIME void ModulatedDelayFlanger::setRateHz(float rateHz) noexcept {
     if (std::isfinite(rateHz))
         m_rateHz.store(DspMath::clamp(rateHz, 0.0f, kMaxRateHz), std::memory_order_release);
 }

@@ -45,13 +45,13 @@ public:
     void setFeedforwardPercent(float percent) noexcept;
     /// Any thread; wait-free. Delayed signal fed back into the delay in %, -100..100 (applied
     /// up to kMaxEffectiveFeedback).
-    void setFeedbackPercent(float percent) noexcept;
+    QB_REALTIME void setFeedbackPercent(float percent) noexcept;
     /// Any thread; wait-free. Base delay in ms, 0..10.
-    void setDelayMs(float delayMs) noexcept;
+    QB_REALTIME void setDelayMs(float delayMs) noexcept;
     /// Any thread; wait-free. Sweep depth as a share of the base delay in %, 0..100.
     void setDepthPercent(float percent) noexcept;
     /// Any thread; wait-free. Sweep rate in Hz, 0..20.
-    void setRateHz(float rateHz) noexcept;
+    QB_REALTIME void setRateHz(float rateHz) noexcept;
     /// Any thread; wait-free. Sweep waveform.
     void setShape(Shape shape) noexcept { m_shape.store(shape, std::memory_order_release); }
     /// Any thread; wait-free. Lead of the right channel's sweep in % of a cycle, 0..100.

@@ -23,7 +23,7 @@ void ResonantFilter::prepare(double sampleRateHz) noexcept {
     reset();
 }
 
-void ResonantFilter::setFrequencyHz(float frequencyHz) noexcept {
+QB_REALTIME void ResonantFilter::setFrequencyHz(float frequencyHz) noexcept {
     m_log2FrequencyHz.setTarget(std::log2(DspMath::clamp(frequencyHz, kMinFrequencyHz, kMaxFrequencyHz)));
 }
 
@@ -31,7 +31,7 @@ float ResonantFilter::frequencyHz() const noexcept {
     return std::exp2(m_log2FrequencyHz.target());
 }
 
-void ResonantFilter::setBoostDb(float boostDb) noexcept {
+QB_REALTIME void ResonantFilter::setBoostDb(float boostDb) noexcept {
     m_boostDb.setTarget(DspMath::clamp(boostDb, kMinBoostDb, kMaxBoostDb));
 }
 

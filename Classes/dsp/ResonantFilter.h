@@ -33,11 +33,11 @@ public:
 
     /// Any thread; wait-free. Cutoff in Hz, clamped to 10..22000 (and kept below half the sample
     /// rate when processing).
-    void setFrequencyHz(float frequencyHz) noexcept;
+    QB_REALTIME void setFrequencyHz(float frequencyHz) noexcept;
     /// Any thread. The cutoff last set, in Hz.
     float frequencyHz() const noexcept;
     /// Any thread; wait-free. Gain at the cutoff in dB, clamped to -3..20.
-    void setBoostDb(float boostDb) noexcept;
+    QB_REALTIME void setBoostDb(float boostDb) noexcept;
     /// Any thread. The boost last set, in dB.
     float boostDb() const noexcept { return m_boostDb.target(); }
 

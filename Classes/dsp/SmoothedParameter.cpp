@@ -8,7 +8,7 @@ static_assert(std::atomic<float>::is_always_lock_free);
 SmoothedParameter::SmoothedParameter(float initial) noexcept
     : m_target(initial), m_current(initial), m_glideTarget(initial) {}
 
-void SmoothedParameter::setTarget(float value) noexcept {
+QB_REALTIME void SmoothedParameter::setTarget(float value) noexcept {
     if (std::isfinite(value))
         m_target.store(value, std::memory_order_release);
 }
@@ -17,7 +17,7 @@ float SmoothedParameter::target() const noexcept {
     return m_target.load(std::memory_order_acquire);
 }
 
-void SmoothedParameter::setRampFrames(std::uint32_t frames) noexcept {
+QB_REALTIME void SmoothedParameter::setRampFrames(std::uint32_t frames) noexcept {
     m_rampFrames = std::max<std::uint32_t>(frames, 1);
 }
 

@@ -19,12 +19,12 @@ public:
     SmoothedParameter& operator=(const SmoothedParameter&) = delete;
 
     /// Any thread; wait-free. Publishes a new target; a non-finite value is ignored.
-    void setTarget(float value) noexcept;
+    QB_REALTIME void setTarget(float value) noexcept;
     /// Any thread; wait-free. The last published target.
     float target() const noexcept;
 
     /// Control thread, before processing starts. Length of a full glide, at least one frame.
-    void setRampFrames(std::uint32_t frames) noexcept;
+    QB_REALTIME void setRampFrames(std::uint32_t frames) noexcept;
 
     /// Render thread. Jumps the render-side value to the current target.
     QB_REALTIME void snapToTarget() noexcept;

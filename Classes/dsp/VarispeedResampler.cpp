@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -74,24 +75,35 @@ Band makeBand(double cutoff)
     return band;
 }
 
-const std::array<Band, kBands>& bands()
+using BandTable = std::array<Band, kBands>;
+
+// The table, once a resampler has been made: its constructor builds it, off the render thread,
+// and publishes it here for the render path, which only reads it.
+std::atomic<const BandTable*> builtBands{nullptr};
+
+const BandTable& bands()
 {
-    static const std::array<Band, kBands> table = [] {
-        std::array<Band, kBands> made;
+    static const BandTable table = [] {
+        BandTable made;
         for (std::uint32_t b = 0; b < kBands; ++b)
             made[b] = makeBand(kPassband / std::exp2(double(b) / kBandsPerOctave));
         return made;
     }();
+    builtBands.store(&table, std::memory_order_release);
     return table;
 }
+
+// The table a resampler's constructor built. Render thread.
+QB_REALTIME const BandTable& builtBandTable() noexcept { return *builtBands.load(std::memory_order_acquire); }
 
 // The band whose cutoff lies at or below the lower Nyquist frequency for this step.
 QB_REALTIME const Band& bandFor(std::uint64_t step) noexcept
 {
+    const BandTable& table = builtBandTable();
     const double speed = double(step) / kFixedOne;
-    if (speed <= 1.0) return bands()[0];
+    if (speed <= 1.0) return table[0];
     const double index = std::ceil(std::log2(speed) * kBandsPerOctave - 1e-9);
-    return bands()[std::min<std::size_t>(std::size_t(index), kBands - 1)];
+    return table[std::min<std::size_t>(std::size_t(index), kBands - 1)];
 }
 
 // One output sample: the rows of the two phases around `fraction`, blended, against the input.
@@ -132,20 +144,20 @@ QB_REALTIME float interpolate(const Band& band, const float* input, double fract
 }
 
 // The widest kernel's taps before the position: the history every band can reach.
-std::uint32_t historyFrames() { return bands()[kBands - 1].halfWidth - 1; }
+QB_REALTIME std::uint32_t historyFrames(const BandTable& table) noexcept { return table[kBands - 1].halfWidth - 1; }
 
 }  // namespace
 
 VarispeedResampler::VarispeedResampler(std::uint32_t maxInputFrames) : m_maxInputFrames(maxInputFrames)
 {
     QB_ASSERT(bands()[kBands - 1].halfWidth <= kLookaheadFrames);   // the lookahead covers the widest kernel
-    m_buffer.assign(std::size_t(historyFrames()) + kLookaheadFrames + maxInputFrames + 4, 0.0f);
+    m_buffer.assign(std::size_t(historyFrames(bands())) + kLookaheadFrames + maxInputFrames + 4, 0.0f);
     reset();
 }
 
 QB_REALTIME void VarispeedResampler::reset() noexcept
 {
-    const std::uint32_t history = historyFrames();
+    const std::uint32_t history = historyFrames(builtBandTable());
     std::fill_n(m_buffer.begin(), history, 0.0f);
     m_filled = history;
     m_position = std::uint64_t(history) << 32;
@@ -203,7 +215,7 @@ QB_REALTIME void VarispeedResampler::process(const float* input, std::uint32_t i
 
     // Keep the history the widest kernel reaches behind the next position, and what lies ahead.
     const std::uint64_t next = m_position >> 32;
-    const std::uint32_t history = historyFrames();
+    const std::uint32_t history = historyFrames(builtBandTable());
     if (next > history) {
         const auto drop = std::uint32_t(std::min<std::uint64_t>(next - history, m_filled));
         std::memmove(m_buffer.data(), m_buffer.data() + drop, (m_filled - drop) * sizeof(float));

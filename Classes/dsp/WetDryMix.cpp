@@ -14,7 +14,7 @@ void WetDryMix::prepare(double sampleRateHz, std::uint32_t maxFrames) {
     reset();
 }
 
-void WetDryMix::setWetDry(float wetDry) noexcept {
+QB_REALTIME void WetDryMix::setWetDry(float wetDry) noexcept {
     m_wet.setTarget(DspMath::clamp(wetDry, 0.0f, 1.0f));
 }
 

@@ -26,7 +26,7 @@ public:
     void prepare(double sampleRateHz, std::uint32_t maxFrames);
 
     /// Any thread; wait-free. The wet share, clamped to 0..1; a non-finite value is ignored.
-    void setWetDry(float wetDry) noexcept;
+    QB_REALTIME void setWetDry(float wetDry) noexcept;
     /// Any thread. The wet share last set.
     float wetDry() const noexcept { return m_wet.target(); }
 

@@ -19,7 +19,7 @@ bool BCAbstractFX::initWithFormat(const platform::StreamFormat& format, std::uin
     return true;
 }
 
-void BCAbstractFX::setParameterValue(float value) noexcept
+QB_REALTIME void BCAbstractFX::setParameterValue(float value) noexcept
 {
     QBAbstractFX::setParameterValue(value);
     m_parameterPending.store(true, std::memory_order_release);

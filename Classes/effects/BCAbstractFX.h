@@ -19,7 +19,7 @@ public:
     bool initWithFormat(const platform::StreamFormat& format, std::uint32_t maxFramesToRender) override;
 
     /// Stores the knob and marks its mapping pending for the next block. Wait-free.
-    void setParameterValue(float value) noexcept override;
+    QB_REALTIME void setParameterValue(float value) noexcept override;
 
     /// Runs the kit on the first two channels in place; a buffer of fewer channels passes
     /// unchanged. Switching off clears the kit's state. Render thread; answers 0.

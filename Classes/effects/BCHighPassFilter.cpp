@@ -10,7 +10,7 @@ const platform::ClassInfo& BCHighPassFilter::staticClassInfo()
 
 QB_REGISTER_FX(BCHighPassFilter, .shownName = "Highpass Filter");
 
-float BCHighPassFilter::frequencyHzFor(float knob) noexcept
+QB_REALTIME float BCHighPassFilter::frequencyHzFor(float knob) noexcept
 {
     return static_cast<float>(static_cast<double>(knob * knob * knob) * 11980.0 + 20.0);
 }

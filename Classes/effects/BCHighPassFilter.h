@@ -10,7 +10,7 @@ public:
     /// Switched off, with the starting settings.
     BCHighPassFilter() : BCResonantFilterFX(ResonantFilter::Response::highPass, 20.0f) {}
     /// The cutoff in Hz the knob gives.
-    static float frequencyHzFor(float knob) noexcept;
+    QB_REALTIME static float frequencyHzFor(float knob) noexcept;
 
 protected:
     QB_REALTIME float cutoffHzForKnob(float knob) const noexcept override { return frequencyHzFor(knob); }

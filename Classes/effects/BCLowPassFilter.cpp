@@ -10,7 +10,7 @@ const platform::ClassInfo& BCLowPassFilter::staticClassInfo()
 
 QB_REGISTER_FX(BCLowPassFilter, .shownName = "Lowpass Filter");
 
-float BCLowPassFilter::frequencyHzFor(float knob) noexcept
+QB_REALTIME float BCLowPassFilter::frequencyHzFor(float knob) noexcept
 {
     const float closed = 1.0f - knob;
     return static_cast<float>(static_cast<double>(closed * closed * closed) * 19700.0 + 300.0);

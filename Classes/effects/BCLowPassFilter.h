@@ -10,7 +10,7 @@ public:
     /// Switched off, with the starting settings.
     BCLowPassFilter() : BCResonantFilterFX(ResonantFilter::Response::lowPass, 20000.0f) {}
     /// The cutoff in Hz the knob gives.
-    static float frequencyHzFor(float knob) noexcept;
+    QB_REALTIME static float frequencyHzFor(float knob) noexcept;
 
 protected:
     QB_REALTIME float cutoffHzForKnob(float knob) const noexcept override { return frequencyHzFor(knob); }

@@ -19,7 +19,7 @@ QB3BandEQ::QB3BandEQ() noexcept {
     prepare(m_sampleRateHz);
 }
 
-void QB3BandEQ::prepare(double sampleRateHz) noexcept {
+QB_REALTIME void QB3BandEQ::prepare(double sampleRateHz) noexcept {
     m_sampleRateHz = sampleRateHz;
     for (BandFilter& band : m_bands)
         band.gainDb.setRampFrames(static_cast<std::uint32_t>(kGlideSeconds * sampleRateHz));

@@ -27,7 +27,7 @@ public:
 
     /// Control thread; not while processing. Sets the sample rate and clears the filters'
     /// history; the gains are kept and apply at once, without a glide.
-    void prepare(double sampleRateHz) noexcept;
+    QB_REALTIME void prepare(double sampleRateHz) noexcept;
 
     /// Any thread; wait-free. Gain of the low shelf in dB.
     void setLowGain(float gainDb) noexcept { setParameterValueForID(gainDb, static_cast<std::int32_t>(Band::low)); }

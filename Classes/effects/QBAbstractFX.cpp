@@ -59,7 +59,7 @@ void QBAbstractFX::setEnabled(bool enabled)
     m_newEnabled.store(enabled, std::memory_order_release);
 }
 
-void QBAbstractFX::setParameterValue(float value) noexcept
+QB_REALTIME void QBAbstractFX::setParameterValue(float value) noexcept
 {
     m_newParameterValue.store(value, std::memory_order_release);
 }
@@ -84,7 +84,7 @@ QB_REALTIME bool QBAbstractFX::isDeckPlaying() const noexcept
     return delegate && delegate->isPlaying();
 }
 
-float QBAbstractFX::usableBpm() const noexcept
+QB_REALTIME float QBAbstractFX::usableBpm() const noexcept
 {
     const float bpm = bpmValue();
     return std::isfinite(bpm) && bpm > 0.0f ? bpm : 0.0f;

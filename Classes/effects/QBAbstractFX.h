@@ -55,7 +55,7 @@ public:
     /// call with true.
     void setEnabled(bool enabled);
     /// Wait-free; main thread for a slot, render thread inside the deck filter knob.
-    virtual void setParameterValue(float value) noexcept;
+    QB_REALTIME virtual void setParameterValue(float value) noexcept;
     /// Wait-free. 0 dry .. 1 fully processed.
     void setWetDryValue(float value) noexcept { m_newWetDryValue.store(value, std::memory_order_release); }
     /// Wait-free. Stores the tempo and re-sends the knob so tempo-synced mappings follow it.
@@ -74,7 +74,7 @@ protected:
     /// Frames since the downbeat when the effect was last switched on.
     std::int64_t currentBarOffset() const noexcept { return m_currentBarOffset.load(std::memory_order_acquire); }
     /// Tempo as a usable number: a negative or non-finite tempo counts as 0.
-    float usableBpm() const noexcept;
+    QB_REALTIME float usableBpm() const noexcept;
 
     std::atomic<bool> m_newEnabled{false};
     std::atomic<float> m_newParameterValue{0.0f};

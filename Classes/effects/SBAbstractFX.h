@@ -54,7 +54,7 @@ public:
 
 protected:
     /// The knob value the host receives for slot knob `knob`; the base passes it as it is.
-    virtual float knobForHost(float knob) const noexcept { return knob; }
+    QB_REALTIME virtual float knobForHost(float knob) const noexcept { return knob; }
 
 private:
     bool playsCapturedMaterial() const noexcept;

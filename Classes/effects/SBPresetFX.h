@@ -37,7 +37,7 @@ public:
     const SBPresetClass& presetClass() const noexcept { return m_class; }
 
 protected:
-    float knobForHost(float knob) const noexcept override { return m_class.knobScale * knob; }
+    QB_REALTIME float knobForHost(float knob) const noexcept override { return m_class.knobScale * knob; }
 
 private:
     const SBPresetClass& m_class;

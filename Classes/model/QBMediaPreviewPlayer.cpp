@@ -59,8 +59,7 @@ void QBMediaPreviewPlayer::handlePlayerDidFinishLoading(const platform::Notifica
 {
     const Ref<VQMediaAudioPlayerItem>& item = currentItem();
     if (!item || state() != kStateLoading) return;
-    const auto found = notification.userInfo.find("LoadingSuccess");
-    if (found == notification.userInfo.end() || !found->second.toBool()) {
+    if (!QBFileLoadResult::fromUserInfo(notification.userInfo).loadingSuccess) {
         setState(kStateStopped);
         return;
     }

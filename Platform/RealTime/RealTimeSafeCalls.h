@@ -56,6 +56,8 @@ inline constexpr RealTimeSafeCall kRealTimeSafeCalls[] = {
     {"floor", "a pure maths function of the C library"},
     {"ceilf", "a pure maths function of the C library"},
     {"ceil", "a pure maths function of the C library"},
+    {"truncf", "a pure maths function of the C library"},
+    {"trunc", "a pure maths function of the C library"},
     {"roundf", "a pure maths function of the C library"},
     {"round", "a pure maths function of the C library"},
     {"lrintf", "a pure maths function of the C library"},
@@ -71,6 +73,15 @@ inline constexpr RealTimeSafeCall kRealTimeSafeCalls[] = {
     {"QBAudioFilePlayer::renderRead calls std::unique_lock::unlock",
      "lets go of the kit's YieldingLock that it took by try_lock and checked: an atomic store; "
      "the library's throw for a lock not held cannot be reached"},
+    {"QBAudioThreadManager::tryWakeupReadThread calls std::unique_lock::unique_lock",
+     "tries the doorbell's mutex once (std::try_to_lock, pthread_mutex_trylock): it never waits"},
+    {"QBAudioThreadManager::tryWakeupReadThread calls std::unique_lock::unlock",
+     "lets go of the doorbell's mutex that it took: a futex wake when the feeder is about to "
+     "wait on it, inside the render thread's one allowed system call; the throw for a lock not "
+     "held cannot be reached"},
+    {"QBAudioThreadManager::tryWakeupReadThread calls std::condition_variable::notify_one",
+     "wakes the feeder: the render thread's one allowed system call, inside an "
+     "AllowedSystemCallScope"},
     {"QBAudioFilePlayer::renderRead calls platform::rt::restFor",
      "only a worker that pulls ahead of time rests, through the kit, to give the feeder time; "
      "the audio I/O thread never passes there"},

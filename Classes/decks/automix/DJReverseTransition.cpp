@@ -25,7 +25,7 @@ void DJReverseTransition::addReverse(DJAnimation& animation, std::int32_t direct
     const auto leaving = leavingTurntable(direction);
     if (!leaving || isLeavingSongProtected(direction)) return;
     const std::string prefix = platform::format("turntable%d", leaving->turntableNumber());
-    const float tempo = leaving->valueForKeyPath("effects.tempo.currentValue").toFloat();
+    const float tempo = leaving->masterSpeed();
     animation.addObject(model().get(), platform::KeyPath(prefix + ".temporarySpeed"), -tempo, kFinalSpeed);
 }
 

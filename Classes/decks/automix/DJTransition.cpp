@@ -1,7 +1,8 @@
 #include "Classes/decks/automix/DJTransition.h"
 
 #include "Classes/core/DJAnimation.h"
-#include "Classes/core/QBSingletonController.h"
+#include "Classes/core/Effect.h"
+#include "Classes/decks/MixingModel.h"
 #include "Classes/decks/Turntable.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
@@ -56,7 +57,7 @@ DJTransition::~DJTransition()
 platform::Ref<platform::Object> DJTransition::model()
 {
     if (platform::Ref<platform::Object> alive = m_model.lock()) return alive;
-    platform::Ref<platform::Object> shared = QBSingletonController::sharedInstanceForClassWithName("DJModel");
+    platform::Ref<platform::Object> shared = MixingModel::shared().lock().object();
     m_model = platform::Weak<platform::Object>(shared.get());
     return shared;
 }
@@ -176,8 +177,9 @@ void DJTransition::bringIn(const char* deckKey)
     if (!m_shouldAutoSyncOnTransition || deck->syncMode()) return;
     const auto sync = syncEngine();
     if (!sync) return;
-    const float minimum = deck->valueForKeyPath("effects.tempo.minValue").toFloat();
-    const float maximum = deck->valueForKeyPath("effects.tempo.maxValue").toFloat();
+    const platform::Ref<Effect> tempo = deck->effect("tempo");
+    const float minimum = tempo ? tempo->minValue() : 0.0f;
+    const float maximum = tempo ? tempo->maxValue() : 0.0f;
     if (sync->canSyncTurntable(*deck, minimum, maximum)) sync->syncTurntable(*deck);
 }
 

@@ -34,7 +34,8 @@ public:
     static platform::Ref<DJTransition> transitionWithDuration(double seconds);
     ~DJTransition() override;
 
-    /// The model root it works on (held weakly); without one it takes the shared "DJModel".
+    /// The model root it works on (held weakly); without one it takes the process's root
+    /// (MixingModel::shared()).
     void setModel(platform::Object* model) { m_model = platform::Weak<platform::Object>(model); }
     /// The sync engine asked when auto-sync is on (held weakly).
     void setSyncEngine(platform::WeakInterface<DeckSyncing> engine) { m_sync = std::move(engine); }

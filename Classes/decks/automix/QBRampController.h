@@ -25,7 +25,7 @@ public:
     QBRampController();
     ~QBRampController() override;
 
-    /// The model root the transitions work on (held weakly; default: the shared "DJModel").
+    /// The model root the transitions work on (held weakly; default: the process's root).
     void setModel(platform::Object* model);
 
     /// The current transition's class name.
