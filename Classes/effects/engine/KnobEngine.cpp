@@ -9,8 +9,10 @@
 #include "Classes/effects/engine/SBPatternDelay.h"
 #include "Classes/effects/engine/SBPreset.h"
 #include "Classes/effects/engine/SBReverb3.h"
+#include "Classes/effects/engine/SBReverbHQ.h"
 #include "Classes/effects/engine/SBReverseDelayV.h"
 #include "Classes/effects/engine/SBRinger.h"
+#include "Classes/effects/engine/SBSliceArranger.h"
 #include "Classes/effects/engine/SBStutter.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
 #include "Classes/effects/engine/SBTapeStopper.h"
@@ -136,6 +138,8 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBTapeStopper::kTypeId: return std::make_unique<SBTapeStopper>(timing);
     case SBTonalizer::kTypeId: return std::make_unique<SBTonalizer>(timing);
     case SBReverb3::kTypeId: return std::make_unique<SBReverb3>(typeId, timing);
+    case SBReverbHQ::kTypeId: return std::make_unique<SBReverbHQ>(timing);
+    case SBSliceArranger::kTypeId: return std::make_unique<SBSliceArranger>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }

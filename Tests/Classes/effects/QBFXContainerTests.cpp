@@ -193,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerTypeTest,
                                            ContainerTypeCase{"Crush", "SVSampleRateReducer"}, ContainerTypeCase{"BCDelay", "BCDelay"},
                                            ContainerTypeCase{"BCFlanger", "BCFlanger"}, ContainerTypeCase{"BCPhaser", "BCPhaser"},
                                            ContainerTypeCase{"BCLowPassFilter", "BCLowPassFilter"},
-                                           ContainerTypeCase{"SVTempoGate", "SVTempoGate"}));
+                                           ContainerTypeCase{"SVTempoGate", "SVTempoGate"},
+                                           ContainerTypeCase{"AV Reverb", "SBAddverb"},
+                                           ContainerTypeCase{"SBBassGunRecapture", "SBBassGunRecapture"}));
 
 class QBFXContainerUnknownTypeTest : public QBFXContainerTest, public ::testing::WithParamInterface<ContainerTypeCase> {};
 
@@ -230,8 +232,8 @@ TEST_P(QBFXContainerUnbuiltEngineTypeTest, LogsThatItCouldNotInitializeAndLeaves
 
 INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnbuiltEngineTypeTest,
                          ::testing::Values(ContainerTypeCase{"SBFilterMachine", "SBFilterMachine"},
-                                           ContainerTypeCase{"AV Reverb", "SBAddverb"},
-                                           ContainerTypeCase{"SBBassGunRecapture", "SBBassGunRecapture"},
+                                           ContainerTypeCase{"SBAutoMat", "SBAutoMat"},
+                                           ContainerTypeCase{"SBCaveDrop", "SBCaveDrop"},
                                            ContainerTypeCase{"SBPanLooperNoPreset", "SBPanLooperNoPreset"}));
 
 // A slot model without an effect says so with no type or an empty one, directly or through
