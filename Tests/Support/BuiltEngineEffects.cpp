@@ -14,6 +14,7 @@ constexpr BuiltEngineEffect kBuilt[] = {
     {0, "Filter", false},
     {2, "Flanger"},
     {3, "FreezeVerb"},
+    {4, "Granulizer"},
     {5, "Guitar Amp"},
     {6, "Levelizer"},
     {9, "Pattern Delay"},

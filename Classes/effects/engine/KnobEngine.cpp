@@ -1,6 +1,7 @@
 #include "Classes/effects/engine/KnobEngine.h"
 
 #include "Classes/effects/engine/SBAmper.h"
+#include "Classes/effects/engine/SBBeatStretcherKN.h"
 #include "Classes/effects/engine/SBChunk.h"
 #include "Classes/effects/engine/SBFlangerT.h"
 #include "Classes/effects/engine/SBKnobixPhaser.h"
@@ -140,6 +141,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBReverb3::kTypeId: return std::make_unique<SBReverb3>(typeId, timing);
     case SBReverbHQ::kTypeId: return std::make_unique<SBReverbHQ>(timing);
     case SBSliceArranger::kTypeId: return std::make_unique<SBSliceArranger>(timing);
+    case SBBeatStretcherKN::kTypeId: return std::make_unique<SBBeatStretcherKN>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }
