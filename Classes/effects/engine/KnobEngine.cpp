@@ -3,6 +3,7 @@
 #include "Classes/effects/engine/SBAmper.h"
 #include "Classes/effects/engine/SBBeatStretcherKN.h"
 #include "Classes/effects/engine/SBChunk.h"
+#include "Classes/effects/engine/SBFilterPattern.h"
 #include "Classes/effects/engine/SBFlangerT.h"
 #include "Classes/effects/engine/SBKnobixPhaser.h"
 #include "Classes/effects/engine/SBMetalAmpT.h"
@@ -142,6 +143,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBReverbHQ::kTypeId: return std::make_unique<SBReverbHQ>(timing);
     case SBSliceArranger::kTypeId: return std::make_unique<SBSliceArranger>(timing);
     case SBBeatStretcherKN::kTypeId: return std::make_unique<SBBeatStretcherKN>(timing);
+    case SBFilterPattern::kTypeId: return std::make_unique<SBFilterPattern>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }

@@ -1,12 +1,12 @@
 #include "Classes/effects/engine/SBSliceArranger.h"
 
+#include "Classes/effects/engine/SBPatternText.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
 #include "Classes/effects/engine/SBTempoSizing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -79,15 +79,6 @@ constexpr const char* kPatternSources[SBSliceArranger::kPatternCount] = {
     "0+3/16, 0+1/16 g0.3, 1/4+1/8 F, 1/16+1/16 g0.4, 0+1/16 g0.2, 0+1/16 g0.3, 0+1/16 g0.4, 0+1/16 g0.6, 0+1/16 g0.8, 1/4+1/16 F, 1/4+1/16 g0.5 F, 1/4+1/16 g0.25 F, 1/4+1/16 g0.125 F",
 };
 
-// "a/b" or a decimal.
-double numberOf(std::string_view text)
-{
-    const std::string s(text);
-    const std::size_t slash = s.find('/');
-    if (slash == std::string::npos) return std::strtod(s.c_str(), nullptr);
-    return std::strtod(s.substr(0, slash).c_str(), nullptr) / std::strtod(s.substr(slash + 1).c_str(), nullptr);
-}
-
 SBSliceArranger::Step stepOf(std::string_view text)
 {
     SBSliceArranger::Step step;
@@ -101,15 +92,15 @@ SBSliceArranger::Step stepOf(std::string_view text)
         const std::string_view word = text.substr(at, next - at);
         if (first) {
             const std::size_t plus = word.find('+');
-            step.start = numberOf(word.substr(0, plus));
-            step.length = numberOf(word.substr(plus + 1));
+            step.start = sbPatternNumber(word.substr(0, plus));
+            step.length = sbPatternNumber(word.substr(plus + 1));
             first = false;
         } else if (word == "F") {
             step.fromFill1 = true;
         } else if (word.front() == 'r') {
-            step.rate = numberOf(word.substr(1));
+            step.rate = sbPatternNumber(word.substr(1));
         } else if (word.front() == 'g') {
-            step.gain = static_cast<float>(numberOf(word.substr(1)));
+            step.gain = static_cast<float>(sbPatternNumber(word.substr(1)));
         }
         at = next + 1;
     }

@@ -231,8 +231,7 @@ TEST_P(QBFXContainerUnbuiltEngineTypeTest, LogsThatItCouldNotInitializeAndLeaves
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnbuiltEngineTypeTest,
-                         ::testing::Values(ContainerTypeCase{"SBFilterMachine", "SBFilterMachine"},
-                                           ContainerTypeCase{"SBAutoMat", "SBAutoMat"},
+                         ::testing::Values(ContainerTypeCase{"SBAutoMat", "SBAutoMat"},
                                            ContainerTypeCase{"SBCaveDrop", "SBCaveDrop"},
                                            ContainerTypeCase{"SBPanLooperNoPreset", "SBPanLooperNoPreset"}));
 
