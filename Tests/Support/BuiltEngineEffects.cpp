@@ -27,6 +27,7 @@ constexpr BuiltEngineEffect kBuilt[] = {
     {19, "Stutter"},
     {20, "Tonalizer"},
     {21, "Vinylizer"},
+    {22, "Vocodizer"},
     {23, "Vowel Filter"},
 };
 

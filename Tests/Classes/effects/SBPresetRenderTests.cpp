@@ -160,6 +160,32 @@ INSTANTIATE_TEST_SUITE_P(Built, SBPresetRenderTest, ::testing::ValuesIn(qbtest::
                              return std::string(info.param->className);
                          });
 
+// The built effects that no preset class plays, with the host's own settings: finite and free
+// of denormals (their level is a preset's to choose: the host's settings play fully wet).
+class SBUnpresetEffectRenderTest : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(SBUnpresetEffectRenderTest, ClicksAndNoiseComeOutFiniteWithoutDenormals) {
+    const std::vector<float> signal = clicksThenNoise();
+    for (const float knob : {0.0f, 0.5f, 1.0f}) {
+        PresetDeck deck;
+        auto fx = platform::make<SBAbstractFX>();
+        ASSERT_TRUE(fx->initWithFXTypeAndPresetName(GetParam(), std::nullopt, kFormat, kMaxFrames));
+        deck.container->installEffect(fx, QBFXContainer::kFx1);
+        fx->setParameterValue(knob);
+        fx->setEnabled(true);
+        std::vector<float> left = signal, right = signal;
+        deck.render(left, right);
+        for (const std::vector<float>* side : {&left, &right}) {
+            EXPECT_TRUE(SignalProbe::allFinite(*side)) << "knob " << knob;
+            EXPECT_FALSE(SignalProbe::anyDenormal(*side)) << "knob " << knob;
+        }
+        EXPECT_GT(SignalProbe::largestDifference(left, signal), 0.01) << "knob " << knob << ": the effect did nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Built, SBUnpresetEffectRenderTest, ::testing::ValuesIn(qbtest::renderedIndexesWithoutPresetClass()),
+                         [](const ::testing::TestParamInfo<std::int32_t>& info) { return "FXIndex" + std::to_string(info.param); });
+
 TEST(SBPresetRenderAllTest, TheRenderThreadNeitherAllocatesNorWaitsWhileTempoKnobAndPresetChangeInOneSlot) {
     const std::vector<const SBPresetClass*> classes = qbtest::renderedPresetClasses();
     ASSERT_FALSE(classes.empty());
