@@ -18,6 +18,7 @@ constexpr BuiltEngineEffect kBuilt[] = {
     {4, "Granulizer"},
     {5, "Guitar Amp"},
     {6, "Levelizer"},
+    {7, "Looper"},
     {9, "Pattern Delay"},
     {10, "Phaser"},
     {14, "Reverb"},

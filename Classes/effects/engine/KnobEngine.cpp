@@ -20,6 +20,7 @@
 #include "Classes/effects/engine/SBTapeStopper.h"
 #include "Classes/effects/engine/SBTonalizer.h"
 #include "Classes/effects/engine/SBTrace.h"
+#include "Classes/effects/engine/SBTriggerLooper.h"
 #include "Classes/effects/engine/SBVocodil.h"
 #include "Classes/effects/engine/SBVowelFilterVurozuz.h"
 
@@ -146,6 +147,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBBeatStretcherKN::kTypeId: return std::make_unique<SBBeatStretcherKN>(timing);
     case SBFilterPattern::kTypeId: return std::make_unique<SBFilterPattern>(timing);
     case SBVocodil::kTypeId: return std::make_unique<SBVocodil>(timing);
+    case SBTriggerLooper::kTypeId: return std::make_unique<SBTriggerLooper>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }
