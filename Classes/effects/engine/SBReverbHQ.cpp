@@ -243,7 +243,7 @@ QB_REALTIME void SBReverbHQ::controlTick()
     m_inputGain.controlTick();
 }
 
-QB_REALTIME SBReverbHQ::Lanes SBReverbHQ::DelayBank::writeAndRead(const Lanes& in) noexcept
+QB_REALTIME inline SBReverbHQ::Lanes SBReverbHQ::DelayBank::writeAndRead(const Lanes& in) noexcept
 {
     Lanes out;
     for (std::size_t k = 0; k < kLanes; ++k) {
@@ -258,7 +258,7 @@ QB_REALTIME SBReverbHQ::Lanes SBReverbHQ::DelayBank::writeAndRead(const Lanes& i
     return out;
 }
 
-QB_REALTIME SBReverbHQ::Lanes SBReverbHQ::Network::run(const Lanes& v) noexcept
+QB_REALTIME inline SBReverbHQ::Lanes SBReverbHQ::Network::run(const Lanes& v) noexcept
 {
     // The diffusers: each all-pass feeds back its line's output of two frames before.
     Lanes w, u;

@@ -378,21 +378,22 @@ QB_REALTIME void SBVocodil::stepArpeggiator(std::uint32_t frames) noexcept
 
 QB_REALTIME void SBVocodil::Envelopes::follow(const Lanes& bands, float threshold, float k, float ceiling) noexcept
 {
-    for (std::size_t i = 0; i < kLanes; ++i) level[i] -= slope[i];
-    for (std::size_t i = 0; i < kLanes; ++i)
-        if (bands[i] > level[i] && bands[i] > peak[i] && bands[i] > threshold) {
-            peak[i] = bands[i];
-            slope[i] = -k * bands[i];
-        }
-    float sum = 0.0f;
+    // Branch-free, so the 32 bands go four at a time.
     for (std::size_t i = 0; i < kLanes; ++i) {
-        if (level[i] < 0.0001f) level[i] = 0.0f;
-        if (level[i] > peak[i]) {
-            peak[i] = 0.0f;
-            slope[i] = k * level[i];
-        }
-        sum += level[i];
+        const float ramped = level[i] - slope[i];
+        const bool rise = bands[i] > ramped && bands[i] > peak[i] && bands[i] > threshold;
+        float p = rise ? bands[i] : peak[i];
+        float s = rise ? -k * bands[i] : slope[i];
+        const float l = ramped <= 0.0001f ? 0.0f : ramped;  // below 0.0001 (in double): silent
+        const bool fall = l > p;
+        p = fall ? 0.0f : p;
+        s = fall ? k * l : s;
+        level[i] = l;
+        peak[i] = p;
+        slope[i] = s;
     }
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < kLanes; ++i) sum += level[i];
     const float offset = sum > 2.0f ? (sum - 2.0f) * -0.03125f : 0.0f;
     for (std::size_t i = 0; i < kLanes; ++i) weight[i] = std::clamp(level[i] + offset, 0.0f, ceiling);
 }
