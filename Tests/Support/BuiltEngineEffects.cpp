@@ -21,6 +21,7 @@ constexpr BuiltEngineEffect kBuilt[] = {
     {7, "Looper"},
     {9, "Pattern Delay"},
     {10, "Phaser"},
+    {11, "Pitch Delay"},
     {14, "Reverb"},
     {15, "Reverse Delay"},
     {16, "Ringmodulator"},

@@ -9,6 +9,7 @@
 #include "Classes/effects/engine/SBMetalAmpT.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
 #include "Classes/effects/engine/SBPatternDelay.h"
+#include "Classes/effects/engine/SBPitchDelayT.h"
 #include "Classes/effects/engine/SBPreset.h"
 #include "Classes/effects/engine/SBReverb3.h"
 #include "Classes/effects/engine/SBReverbHQ.h"
@@ -148,6 +149,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBFilterPattern::kTypeId: return std::make_unique<SBFilterPattern>(timing);
     case SBVocodil::kTypeId: return std::make_unique<SBVocodil>(timing);
     case SBTriggerLooper::kTypeId: return std::make_unique<SBTriggerLooper>(timing);
+    case SBPitchDelayT::kTypeId: return std::make_unique<SBPitchDelayT>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }

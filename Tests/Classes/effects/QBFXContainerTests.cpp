@@ -231,7 +231,7 @@ TEST_P(QBFXContainerUnbuiltEngineTypeTest, LogsThatItCouldNotInitializeAndLeaves
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnbuiltEngineTypeTest,
-                         ::testing::Values(ContainerTypeCase{"SBPitchDelayXX3", "SBPitchDelayXX3"},
+                         ::testing::Values(ContainerTypeCase{"SBLoopdown", "SBLoopdown"},
                                            ContainerTypeCase{"SBCaveDrop", "SBCaveDrop"},
                                            ContainerTypeCase{"SBPanLooperNoPreset", "SBPanLooperNoPreset"}));
 
