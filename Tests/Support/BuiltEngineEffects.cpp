@@ -19,6 +19,7 @@ constexpr BuiltEngineEffect kBuilt[] = {
     {5, "Guitar Amp"},
     {6, "Levelizer"},
     {7, "Looper"},
+    {8, "Pan Looper"},
     {9, "Pattern Delay"},
     {10, "Phaser"},
     {11, "Pitch Delay"},

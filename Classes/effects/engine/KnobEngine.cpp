@@ -8,6 +8,7 @@
 #include "Classes/effects/engine/SBKnobixPhaser.h"
 #include "Classes/effects/engine/SBMetalAmpT.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
+#include "Classes/effects/engine/SBPanLooper.h"
 #include "Classes/effects/engine/SBPatternDelay.h"
 #include "Classes/effects/engine/SBPitchDelayT.h"
 #include "Classes/effects/engine/SBPreset.h"
@@ -150,6 +151,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBVocodil::kTypeId: return std::make_unique<SBVocodil>(timing);
     case SBTriggerLooper::kTypeId: return std::make_unique<SBTriggerLooper>(timing);
     case SBPitchDelayT::kTypeId: return std::make_unique<SBPitchDelayT>(timing);
+    case SBPanLooper::kTypeId: return std::make_unique<SBPanLooper>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }

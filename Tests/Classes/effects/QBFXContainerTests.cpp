@@ -195,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerTypeTest,
                                            ContainerTypeCase{"BCLowPassFilter", "BCLowPassFilter"},
                                            ContainerTypeCase{"SVTempoGate", "SVTempoGate"},
                                            ContainerTypeCase{"AV Reverb", "SBAddverb"},
-                                           ContainerTypeCase{"SBBassGunRecapture", "SBBassGunRecapture"}));
+                                           ContainerTypeCase{"SBBassGunRecapture", "SBBassGunRecapture"},
+                                           ContainerTypeCase{"SBPanLooperNoPreset", "SBPanLooperNoPreset"}));
 
 class QBFXContainerUnknownTypeTest : public QBFXContainerTest, public ::testing::WithParamInterface<ContainerTypeCase> {};
 
@@ -231,9 +232,9 @@ TEST_P(QBFXContainerUnbuiltEngineTypeTest, LogsThatItCouldNotInitializeAndLeaves
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnbuiltEngineTypeTest,
-                         ::testing::Values(ContainerTypeCase{"SBLoopdown", "SBLoopdown"},
+                         ::testing::Values(ContainerTypeCase{"SBRetrigga", "SBRetrigga"},
                                            ContainerTypeCase{"SBCaveDrop", "SBCaveDrop"},
-                                           ContainerTypeCase{"SBPanLooperNoPreset", "SBPanLooperNoPreset"}));
+                                           ContainerTypeCase{"SBReactor", "SBReactor"}));
 
 // A slot model without an effect says so with no type or an empty one, directly or through
 // the key the audio bindings set; a full slot empties, an empty one stays so, and neither logs.
