@@ -23,6 +23,7 @@ constexpr BuiltEngineEffect kBuilt[] = {
     {9, "Pattern Delay"},
     {10, "Phaser"},
     {11, "Pitch Delay"},
+    {13, "Reactor"},
     {14, "Reverb"},
     {15, "Reverse Delay"},
     {16, "Ringmodulator"},

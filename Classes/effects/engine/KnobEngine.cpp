@@ -22,6 +22,7 @@
 #include "Classes/effects/engine/SBTapeStopper.h"
 #include "Classes/effects/engine/SBTonalizer.h"
 #include "Classes/effects/engine/SBTrace.h"
+#include "Classes/effects/engine/SBTransientLooper.h"
 #include "Classes/effects/engine/SBTriggerLooper.h"
 #include "Classes/effects/engine/SBVocodil.h"
 #include "Classes/effects/engine/SBVowelFilterVurozuz.h"
@@ -152,6 +153,7 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBTriggerLooper::kTypeId: return std::make_unique<SBTriggerLooper>(timing);
     case SBPitchDelayT::kTypeId: return std::make_unique<SBPitchDelayT>(timing);
     case SBPanLooper::kTypeId: return std::make_unique<SBPanLooper>(timing);
+    case SBTransientLooper::kTypeId: return std::make_unique<SBTransientLooper>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }

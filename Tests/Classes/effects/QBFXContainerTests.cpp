@@ -234,7 +234,7 @@ TEST_P(QBFXContainerUnbuiltEngineTypeTest, LogsThatItCouldNotInitializeAndLeaves
 INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnbuiltEngineTypeTest,
                          ::testing::Values(ContainerTypeCase{"SBRetrigga", "SBRetrigga"},
                                            ContainerTypeCase{"SBCaveDrop", "SBCaveDrop"},
-                                           ContainerTypeCase{"SBReactor", "SBReactor"}));
+                                           ContainerTypeCase{"SBSpacedIllusion", "SBSpacedIllusion"}));
 
 // A slot model without an effect says so with no type or an empty one, directly or through
 // the key the audio bindings set; a full slot empties, an empty one stays so, and neither logs.
