@@ -3,6 +3,7 @@
 #include "Classes/effects/engine/SBAmper.h"
 #include "Classes/effects/engine/SBBeatStretcherKN.h"
 #include "Classes/effects/engine/SBChunk.h"
+#include "Classes/effects/engine/SBFilterBank.h"
 #include "Classes/effects/engine/SBFilterPattern.h"
 #include "Classes/effects/engine/SBFlangerT.h"
 #include "Classes/effects/engine/SBKnobixPhaser.h"
@@ -11,6 +12,7 @@
 #include "Classes/effects/engine/SBPanLooper.h"
 #include "Classes/effects/engine/SBPatternDelay.h"
 #include "Classes/effects/engine/SBPitchDelayT.h"
+#include "Classes/effects/engine/SBPitchLooperVurozuz.h"
 #include "Classes/effects/engine/SBPreset.h"
 #include "Classes/effects/engine/SBReverb3.h"
 #include "Classes/effects/engine/SBReverbHQ.h"
@@ -154,6 +156,8 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBPitchDelayT::kTypeId: return std::make_unique<SBPitchDelayT>(timing);
     case SBPanLooper::kTypeId: return std::make_unique<SBPanLooper>(timing);
     case SBTransientLooper::kTypeId: return std::make_unique<SBTransientLooper>(timing);
+    case SBPitchLooperVurozuz::kTypeId: return std::make_unique<SBPitchLooperVurozuz>(timing);
+    case SBFilterBank::kTypeId: return std::make_unique<SBFilterBank>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }

@@ -122,7 +122,6 @@ TEST(SBAbstractFXTest, FailuresAreLoggedWithTheClassName) {
     const Case cases[] = {
         {24, nullptr, 4096, false, {"SBAbstractFX invalid FX type: 24"}},
         {-1, nullptr, 4096, false, {"SBAbstractFX invalid FX type: -1"}},
-        {12, nullptr, 4096, false, {"SBAbstractFX could not initialize"}},
         {0, "NoSuchPreset", 4096, true, {"SBAbstractFX: preset 'NoSuchPreset' not found"}},
         {0, nullptr, 512, true, {"Warning! maxNumFrames too small: 512"}},
     };
