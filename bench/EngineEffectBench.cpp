@@ -4,12 +4,15 @@
 // preset file into a host. "xRealTime" is seconds of audio per second of CPU.
 #include "Classes/effects/QBFXContainer.h"
 #include "Classes/effects/SBAbstractFX.h"
+#include "Classes/effects/SBPresetFX.h"
+#include "Classes/effects/engine/KnobEngine.h"
 #include "Classes/effects/engine/SBQuibLib.h"
 #include "Platform/Foundation/Bundle.h"
 #include "bench/StereoSineBlocks.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -108,18 +111,32 @@ void BM_EngineEffectByIndex(benchmark::State& state, std::int32_t fxIndex, const
 
 }  // namespace
 
-// The engine's effects one by one, at 512 and 128 frames a block.
-BENCHMARK_CAPTURE(BM_EngineEffectByIndex, Filter, 0, "LowPassX1")->Arg(512)->Arg(128);
-// Flanger, FreezeVerb, Pattern Delay, Phaser, Reverse Delay, Ringmodulator, Tonalizer, Vinylizer
-BENCHMARK_CAPTURE(BM_EngineEffectByIndex, Flanger, 2, "Toleranz")->Arg(512)->Arg(128);
-BENCHMARK_CAPTURE(BM_EngineEffectByIndex, FreezeVerb, 3, "AutoFreeze")->Arg(512)->Arg(128);
-BENCHMARK_CAPTURE(BM_EngineEffectByIndex, PatternDelay, 9, nullptr)->Arg(512)->Arg(128);
-BENCHMARK_CAPTURE(BM_EngineEffectByIndex, Phaser, 10, "powercontrol")->Arg(512)->Arg(128);
-BENCHMARK_CAPTURE(BM_EngineEffectByIndex, ReverseDelay, 15, nullptr)->Arg(512)->Arg(128);
-BENCHMARK_CAPTURE(BM_EngineEffectByIndex, Ringmodulator, 16, "Listen Ring")->Arg(512)->Arg(128);
-BENCHMARK_CAPTURE(BM_EngineEffectByIndex, Tonalizer, 20, "Tonalizer")->Arg(512)->Arg(128);
-BENCHMARK_CAPTURE(BM_EngineEffectByIndex, Vinylizer, 21, "Scratch")->Arg(512)->Arg(128);
-// --
+namespace {
+
+// The engine's effects one by one, every FX index that builds, with the bundled preset of the
+// first preset class that plays it (none when no class does), at 512 and 128 frames a block:
+// BM_EngineEffectByIndex/<type name>/<frames>.
+[[maybe_unused]] const bool registeredByIndex = [] {
+    for (std::int32_t index = 0; index < 24; ++index) {
+        if (!SBQuibLib::createHostForFXIndex(static_cast<std::uint32_t>(index), 44100.0)) continue;
+        const char* preset = nullptr;
+        for (const SBPresetClass& c : SBPresetFX::presetClasses())
+            if (c.fxIndex == index && c.presetName) {
+                preset = c.presetName;
+                break;
+            }
+        std::string name = KnobEngine::typeName(SBQuibLib::typeIdForFXIndex(static_cast<std::uint32_t>(index)));
+        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+        benchmark::RegisterBenchmark(("BM_EngineEffectByIndex/" + name).c_str(),
+                                     [index, preset](benchmark::State& state) { BM_EngineEffectByIndex(state, index, preset); })
+            ->Arg(512)
+            ->Arg(128);
+    }
+    return true;
+}();
+
+}  // namespace
+
 BENCHMARK(BM_EngineEffectInContainer);
 BENCHMARK(BM_EngineHost);
 BENCHMARK(BM_LoadPreset);

@@ -3,6 +3,8 @@
 // of 512 and of 128 frames. "xRealTime" is seconds of audio per second of CPU. Run one at a
 // time, pinned: taskset -c 2 quib_bench --benchmark_filter=EngineEffectInSlot --benchmark_repetitions=5
 #include "Classes/effects/QBFXContainer.h"
+#include "Classes/effects/SBPresetFX.h"
+#include "Classes/effects/engine/SBQuibLib.h"
 #include "bench/StereoSineBlocks.h"
 
 #include <benchmark/benchmark.h>
@@ -11,16 +13,6 @@
 #include <string>
 
 namespace {
-
-// The preset classes measured, a block for each group of effects.
-const char* const kSlotClasses[] = {
-    // Stutter, Guitar Amp, Vowel Filter
-    "SBStandarte",
-    "SBDynaDrive",
-    "SBGressor",
-    "SBJaiJaiJaJa",
-    "SBVowelLfo",
-};
 
 // A knob that sweeps up and down over about four seconds of 512-frame blocks.
 float sweepingKnob(std::int64_t frames) {
@@ -53,10 +45,14 @@ void runInSlot(benchmark::State& state, const std::string& type, std::uint32_t b
 }
 
 [[maybe_unused]] const bool registered = [] {
-    for (const char* type : kSlotClasses)
+    // Every preset class whose engine effect is built.
+    for (const SBPresetClass& c : SBPresetFX::presetClasses()) {
+        if (!SBQuibLib::createHostForFXIndex(static_cast<std::uint32_t>(c.fxIndex), 44100.0)) continue;
+        const char* type = c.className;
         for (const std::uint32_t frames : {512u, 128u})
             benchmark::RegisterBenchmark(("BM_EngineEffectInSlot/" + std::string(type) + "/" + std::to_string(frames)).c_str(),
                                          [type, frames](benchmark::State& state) { runInSlot(state, type, frames); });
+    }
     return true;
 }();
 

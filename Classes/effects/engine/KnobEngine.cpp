@@ -1,21 +1,32 @@
 #include "Classes/effects/engine/KnobEngine.h"
 
 #include "Classes/effects/engine/SBAmper.h"
+#include "Classes/effects/engine/SBBeatStretcherKN.h"
 #include "Classes/effects/engine/SBChunk.h"
+#include "Classes/effects/engine/SBFilterBank.h"
+#include "Classes/effects/engine/SBFilterPattern.h"
 #include "Classes/effects/engine/SBFlangerT.h"
 #include "Classes/effects/engine/SBKnobixPhaser.h"
 #include "Classes/effects/engine/SBMetalAmpT.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
+#include "Classes/effects/engine/SBPanLooper.h"
 #include "Classes/effects/engine/SBPatternDelay.h"
+#include "Classes/effects/engine/SBPitchDelayT.h"
+#include "Classes/effects/engine/SBPitchLooperVurozuz.h"
 #include "Classes/effects/engine/SBPreset.h"
 #include "Classes/effects/engine/SBReverb3.h"
+#include "Classes/effects/engine/SBReverbHQ.h"
 #include "Classes/effects/engine/SBReverseDelayV.h"
 #include "Classes/effects/engine/SBRinger.h"
+#include "Classes/effects/engine/SBSliceArranger.h"
 #include "Classes/effects/engine/SBStutter.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
 #include "Classes/effects/engine/SBTapeStopper.h"
 #include "Classes/effects/engine/SBTonalizer.h"
 #include "Classes/effects/engine/SBTrace.h"
+#include "Classes/effects/engine/SBTransientLooper.h"
+#include "Classes/effects/engine/SBTriggerLooper.h"
+#include "Classes/effects/engine/SBVocodil.h"
 #include "Classes/effects/engine/SBVowelFilterVurozuz.h"
 
 #include <algorithm>
@@ -136,6 +147,17 @@ std::unique_ptr<SBEffect> KnobEngine::createEffect(std::int32_t typeId, SBSystem
     case SBTapeStopper::kTypeId: return std::make_unique<SBTapeStopper>(timing);
     case SBTonalizer::kTypeId: return std::make_unique<SBTonalizer>(timing);
     case SBReverb3::kTypeId: return std::make_unique<SBReverb3>(typeId, timing);
+    case SBReverbHQ::kTypeId: return std::make_unique<SBReverbHQ>(timing);
+    case SBSliceArranger::kTypeId: return std::make_unique<SBSliceArranger>(timing);
+    case SBBeatStretcherKN::kTypeId: return std::make_unique<SBBeatStretcherKN>(timing);
+    case SBFilterPattern::kTypeId: return std::make_unique<SBFilterPattern>(timing);
+    case SBVocodil::kTypeId: return std::make_unique<SBVocodil>(timing);
+    case SBTriggerLooper::kTypeId: return std::make_unique<SBTriggerLooper>(timing);
+    case SBPitchDelayT::kTypeId: return std::make_unique<SBPitchDelayT>(timing);
+    case SBPanLooper::kTypeId: return std::make_unique<SBPanLooper>(timing);
+    case SBTransientLooper::kTypeId: return std::make_unique<SBTransientLooper>(timing);
+    case SBPitchLooperVurozuz::kTypeId: return std::make_unique<SBPitchLooperVurozuz>(timing);
+    case SBFilterBank::kTypeId: return std::make_unique<SBFilterBank>(timing);
     // --
     default: return nullptr;  // no effect class, or one not built yet
     }

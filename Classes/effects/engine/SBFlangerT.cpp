@@ -16,6 +16,7 @@ struct FlangerResonance {
 constexpr FlangerResonance kFlangerResonances[3] = {{0.02f, 3.0f}, {0.45f, 2.0f}, {0.83f, 1.0f}};
 constexpr std::int32_t kFlangerLastResonance = 2;
 constexpr double kFlangerPeakRate = 357.14285;  // a fall to 1 % in 2.8 ms
+constexpr float kFlangerInputFadeStep = 1.0f / 256.0f;  // frames over which a start fades the input in
 
 }  // namespace
 
@@ -136,6 +137,7 @@ std::int32_t SBFlangerT::start()
     m_writePosition = 0;
     m_leftLine.clear();
     m_rightLine.clear();
+    m_inputFade = 0.0f;  // the lines fill gently, so the first echo does not click in
     m_leftDelay.setTarget(delayFrames(m_options[0], m_values[0]));
     m_leftDelay.jump();
     m_rightDelay.setTarget(delayFrames(m_options[1], m_values[1]));
@@ -189,8 +191,9 @@ void SBFlangerT::process(float* left, float* right, std::uint32_t frames)
         if (levelL + 0.8 > 1.0) yl = static_cast<float>(yl / (levelL + 0.8));
         const double levelR = m_rightPeak.follow(yr);
         if (levelR + 0.8 > 1.0) yr = static_cast<float>(yr / (levelR + 0.8));
-        leftLine[m_writePosition] = left[i] + g * yl;
-        rightLine[m_writePosition] = right[i] + g * yr;
+        if (m_inputFade < 1.0f) m_inputFade = std::min(m_inputFade + kFlangerInputFadeStep, 1.0f);
+        leftLine[m_writePosition] = m_inputFade * left[i] + g * yl;
+        rightLine[m_writePosition] = m_inputFade * right[i] + g * yr;
         m_writePosition = m_writePosition < m_ringLength ? m_writePosition + 1 : 0;
         left[i] = yl;
         right[i] = yr;

@@ -59,6 +59,7 @@ private:
     SBSampleBuffer m_rightLine;
     std::uint32_t m_ringLength = 0;
     std::uint32_t m_writePosition = 0;
+    float m_inputFade = 1.0f;
     SBSmoothedValue m_leftDelay;
     SBSmoothedValue m_rightDelay;
     SBTickGlide m_glide;

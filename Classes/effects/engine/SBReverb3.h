@@ -34,6 +34,9 @@ public:
     void setWetDry(float mix) override { m_mix = mix; }
     void parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const override;
 
+    /// The wet level the next control tick applies (1.05 of its own; an owning effect may set another).
+    void setWetGain(float wet) noexcept { m_wet = wet; }
+
     float combFeedback() const noexcept { return m_feedback; }
     float damping() const noexcept { return m_damp1; }
     float wet1() const noexcept { return m_wet1; }

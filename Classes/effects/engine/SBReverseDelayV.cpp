@@ -144,7 +144,9 @@ float SBReverseDelayV::processFrame(Channel& channel, float input, float feedbac
     else if (channel.countdown < channel.fadeLength) envelope = static_cast<float>(channel.countdown) / fadeLength;
     const float y = sample * envelope;
 
-    channel.buffer.data()[m_writePosition] = std::clamp(input - feedback * y, -1.0f, 1.0f);
+    // The echoes of silence die out to zero, not to a denormal that the feedback keeps.
+    const float written = std::clamp(input - feedback * y, -1.0f, 1.0f);
+    channel.buffer.data()[m_writePosition] = std::fabs(written) < 1e-20f ? 0.0f : written;
     channel.readPosition -= 1.0;
     return y;
 }

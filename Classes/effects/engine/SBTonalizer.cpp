@@ -220,7 +220,9 @@ void SBTonalizer::process(float* left, float* right, std::uint32_t frames)
         }
         for (std::size_t c = 0; c < 2; ++c) {
             const float u = io[c][n] + e * y[c];
-            m_rings[c].data()[m_writePosition] = u + m_holdGain * (y[c] - u);
+            const float w = u + m_holdGain * (y[c] - u);
+            // A ring dying out in silence is silence, not a denormal that the feedback keeps.
+            m_rings[c].data()[m_writePosition] = std::fabs(w) < 1e-20f ? 0.0f : w;
         }
         float tremolo = 0.0f;
         if (m_mode == sweep && m_holdGain >= 1.0f) {

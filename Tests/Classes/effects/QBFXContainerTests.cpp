@@ -193,7 +193,12 @@ INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerTypeTest,
                                            ContainerTypeCase{"Crush", "SVSampleRateReducer"}, ContainerTypeCase{"BCDelay", "BCDelay"},
                                            ContainerTypeCase{"BCFlanger", "BCFlanger"}, ContainerTypeCase{"BCPhaser", "BCPhaser"},
                                            ContainerTypeCase{"BCLowPassFilter", "BCLowPassFilter"},
-                                           ContainerTypeCase{"SVTempoGate", "SVTempoGate"}));
+                                           ContainerTypeCase{"SVTempoGate", "SVTempoGate"},
+                                           ContainerTypeCase{"AV Reverb", "SBAddverb"},
+                                           ContainerTypeCase{"SBBassGunRecapture", "SBBassGunRecapture"},
+                                           ContainerTypeCase{"SBPanLooperNoPreset", "SBPanLooperNoPreset"},
+                                           ContainerTypeCase{"SBRetrigga", "SBRetrigga"},
+                                           ContainerTypeCase{"SBCaveDrop", "SBCaveDrop"}));
 
 class QBFXContainerUnknownTypeTest : public QBFXContainerTest, public ::testing::WithParamInterface<ContainerTypeCase> {};
 
@@ -213,26 +218,6 @@ INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnknownTypeTest,
                                            ContainerTypeCase{"QBAbstractFX", "QBAbstractFX"},  // a class, but no wrapper
                                            ContainerTypeCase{"QBFilter", "QBFilter"}, ContainerTypeCase{"bcdelay", "bcdelay"},
                                            ContainerTypeCase{" ", " "}));
-
-class QBFXContainerUnbuiltEngineTypeTest : public QBFXContainerTest,
-                                           public ::testing::WithParamInterface<ContainerTypeCase> {};
-
-// A preset class whose engine effect is not built yet says so, and its slot stays empty.
-TEST_P(QBFXContainerUnbuiltEngineTypeTest, LogsThatItCouldNotInitializeAndLeavesTheSlotEmpty) {
-    container->setFx2Type("BCDelay");
-    const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
-    container->setFx2Type(GetParam().stored);
-    EXPECT_EQ(container->fx2(), nullptr);
-    const std::vector<std::string> expected = {GetParam().builtClass + std::string(" could not initialize"),
-                                               std::string("Failed to initialize FX: ") + GetParam().builtClass};
-    EXPECT_EQ(log.lines(), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnbuiltEngineTypeTest,
-                         ::testing::Values(ContainerTypeCase{"SBFilterMachine", "SBFilterMachine"},
-                                           ContainerTypeCase{"AV Reverb", "SBAddverb"},
-                                           ContainerTypeCase{"SBBassGunRecapture", "SBBassGunRecapture"},
-                                           ContainerTypeCase{"SBPanLooperNoPreset", "SBPanLooperNoPreset"}));
 
 // A slot model without an effect says so with no type or an empty one, directly or through
 // the key the audio bindings set; a full slot empties, an empty one stays so, and neither logs.

@@ -6,6 +6,7 @@
 #include "Classes/effects/engine/SBQuibLib.h"
 #include "Platform/Foundation/ClassRegistry.h"
 #include "Platform/Foundation/Log.h"
+#include "Support/BuiltEngineEffects.h"
 #include "Support/EffectRenderer.h"
 #include "Support/FixedBeatSource.h"
 #include "Support/SignalProbe.h"
@@ -28,29 +29,6 @@ platform::Ref<SBAbstractFX> wrapperOf(std::string_view type, std::uint32_t maxFr
     auto fx = platform::dynamicRefCast<SBAbstractFX>(QBAbstractFX::effectWithType(type, kFormat, maxFrames));
     EXPECT_TRUE(fx) << type;
     return fx;
-}
-
-// The FX indexes whose engine effect is built: their preset classes build.
-bool isBuilt(std::int32_t fxIndex) {
-    switch (fxIndex) {
-    case 0:  // Filter
-    // Guitar Amp, Stutter, Vowel Filter
-    case 5:
-    case 19:
-    case 23:
-    // Flanger, FreezeVerb, Pattern Delay, Phaser, Reverse Delay, Ringmodulator, Tonalizer, Vinylizer
-    case 2:
-    case 3:
-    case 9:
-    case 10:
-    case 15:
-    case 16:
-    case 20:
-    case 21:
-    // --
-        return true;
-    default: return false;
-    }
 }
 
 const SBQuibLib& hostOf(const SBAbstractFX& fx) { return *dynamic_cast<const SBQuibLib*>(fx.host()); }
@@ -87,7 +65,7 @@ TEST(SBPresetFXTest, ThePresetsOfBuiltEffectsBuildWithTheirFilesAndTheOthersDoNo
     for (const SBPresetClass& c : SBPresetFX::presetClasses()) {
         const platform::LogCapture log(platform::LogCapture::Threads::callingOnly);
         const auto fx = QBAbstractFX::effectWithType(c.className, kFormat, 4096);
-        if (isBuilt(c.fxIndex)) {
+        if (qbtest::isBuiltFXIndex(c.fxIndex)) {
             ASSERT_TRUE(fx) << c.className;
             EXPECT_EQ(fx->className(), c.className);
             EXPECT_TRUE(log.lines().empty()) << c.className << ": " << (log.lines().empty() ? "" : log.lines()[0]);
@@ -144,7 +122,6 @@ TEST(SBAbstractFXTest, FailuresAreLoggedWithTheClassName) {
     const Case cases[] = {
         {24, nullptr, 4096, false, {"SBAbstractFX invalid FX type: 24"}},
         {-1, nullptr, 4096, false, {"SBAbstractFX invalid FX type: -1"}},
-        {1, nullptr, 4096, false, {"SBAbstractFX could not initialize"}},
         {0, "NoSuchPreset", 4096, true, {"SBAbstractFX: preset 'NoSuchPreset' not found"}},
         {0, nullptr, 512, true, {"Warning! maxNumFrames too small: 512"}},
     };

@@ -88,7 +88,7 @@ TEST(KnobEngineTypeTest, TypeTableAndFactory) {
     EXPECT_EQ(KnobEngine::parametersSentAtStart(17), 4);
     EXPECT_EQ(KnobEngine::parametersSentAtStart(-1), 0);
     qbtest::EngineTiming timing;
-    for (const std::int32_t id : {0, 6, 10, 15, -1, 28, 1, 17})  // no class, or not built
+    for (const std::int32_t id : {0, 6, 10, 15, -1, 28})  // no class
         EXPECT_EQ(KnobEngine::createEffect(id, timing.info), nullptr) << id;
     const auto filter = KnobEngine::createEffect(24, timing.info);
     ASSERT_NE(filter, nullptr);
@@ -96,7 +96,8 @@ TEST(KnobEngineTypeTest, TypeTableAndFactory) {
     SBKnobSettings settings;
     float knob = 0.0f;
     KnobEngine negative(settings, knob);
-    EXPECT_FALSE(negative.setupEngine(timing.info, -5));  // a negative id stands for 17
+    ASSERT_TRUE(negative.setupEngine(timing.info, -5));  // a negative id stands for 17
+    EXPECT_EQ(negative.effect().typeId(), 17);
 }
 
 TEST_F(KnobEngineTest, FilterDefaults) {

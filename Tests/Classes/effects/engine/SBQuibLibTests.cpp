@@ -3,6 +3,7 @@
 #include "Classes/effects/engine/SBBPMChangeInterface.h"
 #include "Classes/effects/engine/SBMultiModeFilterVurozuz.h"
 #include "Classes/effects/engine/SBPresetWriter.h"
+#include "Support/BuiltEngineEffects.h"
 #include "Support/PresetFixtures.h"
 #include "Support/SignalProbe.h"
 #include "Support/TemporaryFolder.h"
@@ -54,16 +55,8 @@ TEST(SBQuibLibTest, FXIndexTable) {
 }
 
 TEST(SBQuibLibTest, OnlyBuiltEffectsGetAHost) {
-    // The FX indices whose effects are built, a block for each group of effects.
-    const std::set<std::uint32_t> built = {
-        0,          // Filter
-        5, 6, 19,   // Guitar Amp, Levelizer, Stutter
-        23,         // Vowel Filter
-        // Flanger, FreezeVerb, Pattern Delay, Phaser, Reverse Delay, Ringmodulator, Tonalizer, Vinylizer
-        2, 3, 9, 10, 15, 16, 20, 21,
-    };
     for (std::uint32_t i = 0; i < 24; ++i)
-        EXPECT_EQ(SBQuibLib::createHostForFXIndex(i, 44100.0) != nullptr, built.count(i) == 1) << i;
+        EXPECT_EQ(SBQuibLib::createHostForFXIndex(i, 44100.0) != nullptr, qbtest::isBuiltFXIndex(static_cast<std::int32_t>(i))) << i;
     EXPECT_EQ(SBQuibLib::createHostForFXIndex(24, 44100.0), nullptr);
     EXPECT_EQ(SBQuibLib::createHostForFXIndex(0xffffffffu, 44100.0), nullptr);
 }

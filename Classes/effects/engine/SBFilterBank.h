@@ -1,0 +1,85 @@
+#pragma once
+#include "Classes/effects/engine/SBBPMChangeInterface.h"
+#include "Classes/effects/engine/SBEffect.h"
+#include "Classes/effects/engine/SBSampleBuffer.h"
+#include "Classes/effects/engine/SBSvfBank.h"
+#include "Platform/Foundation/Assert.h"
+
+#include <array>
+#include <cstdint>
+
+/// The Spectralizer effect: up to 32 resonant band-passes ("Bands", "Resonance") whose centres
+/// follow one of nine spectral shapes ("Frequency"), each fed from its own tap of a two-bar
+/// delay line, so the bands sound one after another, spaced by a musical time or one period of
+/// a pitch ("Delay Time", option 0) in one of ten spacing patterns (option 1); bands can be
+/// spread over the stereo field (option 2) and thinned (option 3). The line holds two bars at
+/// the slowest tempo the host follows, allocated at construction; nothing allocates afterwards.
+/// The output is the band sum alone. Render thread of its host.
+class alignas(16) SBFilterBank : public SBEffect, public SBBPMChangeInterface {
+public:
+    static constexpr std::int32_t kTypeId = 5;
+    static constexpr std::size_t kBands = SBSvfBank::kLanes;
+    using Lanes = SBSvfBank::Lanes;
+
+    explicit SBFilterBank(SBSystemInfo& timing);
+
+    QB_REALTIME void process(float* left, float* right, std::uint32_t frames) override;
+    QB_REALTIME void setParameter(std::uint32_t index, float value) override;
+    /// Option 0 the delay mode (0..2), 1 the spacing pattern (0..9), 2 the pan (0..2), 3 the
+    /// thinning (0..2), each clamped to its values.
+    void setOption(std::uint32_t index, std::int32_t value) override;
+    std::int32_t getOption(std::uint32_t index) const override;
+    void optionText(std::uint32_t index, std::vector<std::string>& texts) const override;
+    QB_REALTIME void controlTick() override;
+    QB_REALTIME void tempoChanged() override;
+    QB_REALTIME std::int32_t start() override;
+    void parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const override;
+    QB_REALTIME void bpmChanged(double) override { tempoChanged(); }
+
+    std::uint32_t bandCount() const noexcept { return m_bands; }
+    float bandGainTarget(std::size_t band) const noexcept { return m_gain.target[band]; }
+    float bandFrequencyTarget(std::size_t band) const noexcept { return m_frequency.target[band]; }
+    double bandDelayTarget(std::size_t band) const noexcept { return m_delays[band].target; }
+    float lineLength() const noexcept { return m_length; }
+    std::uint32_t bufferCapacity() const noexcept { return m_left.capacity(); }
+    double resonance() const noexcept { return m_resonance.current; }
+    float outputGain() const noexcept;
+
+private:
+    struct Glide {
+        alignas(16) Lanes target{};
+        alignas(16) Lanes current{};
+        alignas(16) Lanes step{};
+        QB_REALTIME void tick(float perFrame) noexcept;
+    };
+    struct Delay {
+        double target = 0.0, current = 0.0, step = 0.0;
+    };
+
+    void updateFrequencyTargets() noexcept;
+    QB_REALTIME double baseSpacing(float g) const noexcept;
+    QB_REALTIME float tap(const float* line, double delay) const noexcept;
+
+    Glide m_frequency;
+    Glide m_gain;
+    SBSvfBank m_leftBank;
+    SBSvfBank m_rightBank;
+    SBSampleBuffer m_left;
+    SBSampleBuffer m_right;
+    float m_length = 0.0f;
+    std::uint32_t m_write = 0;
+    float m_inputFade = 1.0f;
+    std::array<Delay, kBands> m_delays{};
+    float m_spacingTarget = -1.0f, m_spacingStep = 0.0f, m_spacing = 0.0f;
+    std::uint32_t m_spacingTicks = 0;
+    float m_controlPeriodsPerMillisecond = 0.0f;
+    double m_resonanceTarget = 0.0;
+    struct {
+        double current = 0.0, step = 0.0;
+    } m_resonance;
+    std::uint32_t m_bands = 4;
+    float m_lastFrequency = 0.5f;
+    std::int32_t m_thinning = 0;
+    std::int32_t m_appliedThinning = 0;
+    std::array<std::int32_t, 4> m_options{};
+};

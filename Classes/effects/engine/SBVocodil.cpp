@@ -1,0 +1,461 @@
+#include "Classes/effects/engine/SBVocodil.h"
+
+#include "Classes/effects/engine/SBRateTable.h"
+#include "Classes/effects/engine/SBSystemInfo.h"
+#include "Classes/effects/engine/SBTonalizer.h"
+#include "Classes/effects/engine/SBWavetable.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t kLanes = SBVocodil::kLanes;
+constexpr std::int32_t kNoteZeroEntry = 36;  // note-table entry of MIDI note 0
+constexpr std::int32_t kLastChord = 7;
+constexpr const char* kWaveformTexts[8] = {"Saw", "Tri", "Square", "Sine", "Saw2", "Tri2", "Square2", "Sine2"};
+constexpr const char* kRangeTexts[4] = {"1 Hi", "2 Hi", "2 Low", "1 Low"};
+constexpr const char* kChordTexts[8] = {"Maj", "Min", "Whole", "Dim", "Aug", "4th", "Octave", "Weird"};
+constexpr const char* kArpTexts[12] = {"Up",     "Down",    "PingPong", "Up2",     "Down2",     "PingPong2",
+                                       "TrigUp", "TrigDown", "TrigPP",  "Trig2Up", "Trig2Down", "Trig2PP"};
+// The wavetable of each waveform: the falling ramp, the triangle, the square, the sine.
+constexpr std::size_t kWaveformTables[4] = {0, 3, 2, 1};
+constexpr float kChords[8][10] = {
+    {0, 4, 7, 12, 16, 19, 24, 28, 31, 36},        {0, 3, 7, 12, 15, 19, 24, 27, 31, 36},
+    {0, 2, 4, 6, 8, 10, 12, 14, 16, 18},          {0, 3, 6, 9, 12, 15, 18, 21, 24, 27},
+    {0, 4, 8, 12, 16, 20, 24, 28, 32, 36},        {0, 5, 10, 15, 20, 25, 30, 35, 40, 45},
+    {-12, 0, 12, 24, 0, -12, 12, 24, 0, -12},     {0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f},
+};
+constexpr float kSoundTable[11][4] = {
+    {0.001f, 0.01f, 0.01f, 0.01f}, {0.001f, 0.1f, 0.2f, 0.3f},  {0.01f, 0.3f, 0.6f, 0.9f},  {0.1f, 0.2f, 0.4f, 0.7f},
+    {0.2f, 0.3f, 0.4f, 0.5f},      {0.22f, 0.4f, 0.5f, 0.65f},  {0.32f, 0.35f, 0.65f, 0.8f}, {0.4f, 0.55f, 0.7f, 0.9f},
+    {0.01f, 0.33f, 0.63f, 0.9f},   {0.001f, 0.1f, 0.2f, 0.5f},  {0.001f, 0.1f, 0.2f, 0.5f},
+};
+
+constexpr bool isDownMode(std::int32_t mode) noexcept { return mode == 1 || mode == 4 || mode == 7 || mode == 10; }
+constexpr bool isPingPongMode(std::int32_t mode) noexcept { return mode == 2 || mode == 5 || mode == 8 || mode == 11; }
+
+float analysisFrequency(std::size_t k) noexcept
+{
+    if (k <= 17) return 0.01f * static_cast<float>(k + 1);
+    if (k <= 30) return 0.21f + 0.03f * static_cast<float>(k - 18);
+    return 0.61f;
+}
+
+}  // namespace
+
+SBVocodil::SBVocodil(SBSystemInfo& timing) : SBEffect(kTypeId, 4, timing)
+{
+    setDisplayName("SBVocodil");
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        m_leftAnalysis.damping[k] = m_rightAnalysis.damping[k] = 0.25f;
+        m_leftAnalysis.frequency[k] = m_rightAnalysis.frequency[k] = analysisFrequency(k);
+        m_synthesis.damping[k] = 0.7f;
+    }
+    m_voiceGain.target[0] = 1.0f;
+    constexpr const char* kNames[4] = {"Sound", "Note", "Spread", "Arp"};
+    constexpr float kInitial[4] = {0.419796f, 0.0f, 0.8f, 0.0f};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        setParameterNameAt(i, kNames[i]);
+        setDefaultAt(i, kInitial[i]);
+        setParameter(i, kInitial[i]);
+    }
+}
+
+std::int32_t SBVocodil::rootNote(float x, std::int32_t range) noexcept
+{
+    const auto v = static_cast<double>(x);
+    switch (range) {
+    case 1: return static_cast<std::int32_t>(48.0 + 24.5 * v);
+    case 2: return static_cast<std::int32_t>(36.0 + 24.5 * v);
+    case 3: return static_cast<std::int32_t>(36.0 + 12.5 * v);
+    default: return static_cast<std::int32_t>(48.0 + 12.5 * v);
+    }
+}
+
+std::int32_t SBVocodil::soundRow(float x) noexcept
+{
+    return std::clamp(static_cast<std::int32_t>(9.5f * x), 0, 9);
+}
+
+QB_REALTIME void SBVocodil::setParameter(std::uint32_t index, float value)
+{
+    if (!hasParameter(index)) return;
+    SBEffect::setParameter(index, value);
+    switch (index) {
+    case 0: {
+        const std::int32_t f = soundRow(value);
+        const float e = 9.5f * value - static_cast<float>(f);
+        const auto h = static_cast<float>(static_cast<double>(value) * -0.87 + static_cast<double>(0.9f));
+        m_soundLevel = h >= 0.5f ? 1.0f : h * 1.22f + 0.39f;
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            const float p = static_cast<float>(k) * 0.03125f * 2.99f;
+            const auto t = static_cast<std::size_t>(p);
+            const float w = p - static_cast<float>(t);
+            const float* row = kSoundTable[f];
+            const float* next = kSoundTable[f + 1];
+            m_frequency.target[k] =
+                (1.0f - e) * (1.0f - w) * row[t] + (1.0f - e) * w * row[t + 1] + e * (1.0f - w) * next[t] + e * w * next[t + 1];
+            m_synthesis.damping[k] = h;
+        }
+        break;
+    }
+    case 1:
+        updateCarrierNotes();
+        setVoiceGains();
+        break;
+    case 2:
+        m_voices = std::clamp(static_cast<std::int32_t>(std::fma(9.5f, value, 1.0f)), 1, 10);
+        updateCarrierNotes();
+        setVoiceGains();
+        break;
+    case 3: {
+        const SBRateTable& rates = SBRateTable::ratesTripletsOff();
+        const auto row = std::clamp(static_cast<std::int32_t>(static_cast<float>(rates.rowCount - 1) * value + 0.5f), 0,
+                                    rates.rowCount - 1);
+        m_arpStep = static_cast<std::uint32_t>(rates.rows[static_cast<std::size_t>(row)].beats *
+                                               static_cast<double>(m_timing.framesPerBeat()));
+        setVoiceGains();
+        break;
+    }
+    default: break;
+    }
+}
+
+void SBVocodil::setOption(std::uint32_t index, std::int32_t value)
+{
+    switch (index) {
+    case 0:
+        m_waveform = value;
+        if (value >= 0 && value <= 7) m_table = kWaveformTables[value % 4];
+        m_triple = value > 3;
+        setVoiceGains();
+        break;
+    case 1:
+        m_range = value;
+        updateCarrierNotes();
+        setVoiceGains();
+        break;
+    case 2:
+        m_chord = std::clamp(value, 0, kLastChord);
+        updateCarrierNotes();
+        setVoiceGains();
+        break;
+    case 3:
+        m_arpMode = value;
+        m_arpCounter = 0;
+        m_direction = isDownMode(value) ? -1 : 1;
+        setParameterNameAt(3, value >= 6 ? "Active" : "Arp");
+        setParameter(3, m_values[3]);
+        break;
+    default: break;
+    }
+}
+
+std::int32_t SBVocodil::getOption(std::uint32_t index) const
+{
+    switch (index) {
+    case 0: return m_waveform;
+    case 1: return m_range;
+    case 2: return m_chord;
+    case 3: return m_arpMode;
+    default: return 0;
+    }
+}
+
+void SBVocodil::optionText(std::uint32_t index, std::vector<std::string>& texts) const
+{
+    switch (index) {
+    case 0: texts.insert(texts.end(), std::begin(kWaveformTexts), std::end(kWaveformTexts)); break;
+    case 1: texts.insert(texts.end(), std::begin(kRangeTexts), std::end(kRangeTexts)); break;
+    case 2: texts.insert(texts.end(), std::begin(kChordTexts), std::end(kChordTexts)); break;
+    case 3: texts.insert(texts.end(), std::begin(kArpTexts), std::end(kArpTexts)); break;
+    default: break;
+    }
+}
+
+void SBVocodil::parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const
+{
+    switch (index) {
+    case 0: std::snprintf(buffer, size, "%3.0f", static_cast<double>(value * 100.0f)); break;
+    case 1: SBTonalizer::noteNameText(buffer, size, static_cast<float>(rootNote(value, m_range))); break;
+    case 2: std::snprintf(buffer, size, "%d ", static_cast<int>(9.5f * value + 1.0f)); break;
+    case 3:
+        if (m_arpMode >= 6) {
+            std::snprintf(buffer, size, "%s", value > 0.5f ? "On" : "Off");
+        } else {
+            const SBRateTable& rates = SBRateTable::ratesTripletsOff();
+            const auto row = std::clamp(static_cast<std::int32_t>(static_cast<float>(rates.rowCount - 1) * value + 0.5f), 0,
+                                        rates.rowCount - 1);
+            std::snprintf(buffer, size, "%s", rates.rows[static_cast<std::size_t>(row)].label);
+        }
+        break;
+    default: break;
+    }
+}
+
+void SBVocodil::updateCarrierNotes() noexcept
+{
+    const auto root = static_cast<float>(rootNote(m_values[1], m_range));
+    const float* offsets = kChords[m_chord];
+    if (!m_triple) {
+        for (std::size_t v = 0; v < 10; ++v)
+            m_chordFrequencies[v] = m_timing.noteFrequencyAt(root + offsets[v] + static_cast<float>(kNoteZeroEntry));
+        return;
+    }
+    // Every voice on three oscillators, the copies a little higher.
+    float detune = 0.0f;
+    std::int32_t v = 0;
+    for (std::size_t i = 0; i < kLanes; ++i) {
+        m_chordFrequencies[i] = m_timing.noteFrequencyAt((root + detune) + offsets[v] + static_cast<float>(kNoteZeroEntry));
+        if (++v == m_voices) {
+            v = 0;
+            detune = static_cast<float>(static_cast<double>(detune) +
+                                        static_cast<double>(static_cast<float>(m_voices) * 0.5f) * 0.01);
+        }
+    }
+}
+
+void SBVocodil::setVoiceGains() noexcept
+{
+    const bool arp = m_arpStep > 0;
+    std::int32_t sounding = 0;
+    if (!arp)
+        sounding = m_triple ? 32 : std::max(m_voices, 1);
+    else
+        sounding = !m_triple ? 1 : twoNoteMode() ? 6 : 3;
+    for (std::size_t k = 1; k < kLanes; ++k) {
+        const auto voice = static_cast<std::int32_t>(k);
+        m_voiceGain.target[k] =
+            voice < sounding ? (voice <= 5 ? 1.0f : static_cast<float>(1.0 - 0.02 * static_cast<double>(voice - 5))) : 0.0f;
+    }
+    // The second note of the two-note arpeggios.
+    if (arp && twoNoteMode() && m_voices > 1) m_voiceGain.target[1] = 1.0f;
+    m_normaliser = 1.0f / (static_cast<float>(m_voices + 5) * 0.1666f);
+    if (m_triple) m_normaliser *= 0.4f;
+}
+
+QB_REALTIME void SBVocodil::Glide::tick(float perFrame) noexcept
+{
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        step[k] = (target[k] - current[k]) * perFrame;
+        if (step[k] > -1e-10f && step[k] < 1e-10f) {
+            step[k] = 0.0f;
+            current[k] = target[k];
+        }
+    }
+}
+
+QB_REALTIME void SBVocodil::Glide::snap() noexcept
+{
+    current = target;
+    step = {};
+}
+
+QB_REALTIME void SBVocodil::controlTick()
+{
+    m_frequency.tick(m_timing.controlPeriodReciprocal());
+    m_voiceGain.tick(m_timing.controlPeriodReciprocal());
+}
+
+QB_REALTIME std::int32_t SBVocodil::start()
+{
+    for (SBSvfBank* bank : {&m_leftAnalysis, &m_rightAnalysis, &m_synthesis}) {
+        bank->low = {};
+        bank->high = {};
+        bank->band = {};
+    }
+    for (Envelopes* e : {&m_leftEnvelopes, &m_rightEnvelopes}) {
+        e->level = {};
+        e->peak = {};
+    }
+    m_frequency.snap();
+    m_voiceGain.snap();
+    m_arpCounter = static_cast<std::int32_t>(m_arpStep);
+    m_arpFrequencies[0] = m_chordFrequencies[0];
+    if (isDownMode(m_arpMode)) {
+        m_arpIndex = 0;
+        m_direction = -1;
+    } else if (isPingPongMode(m_arpMode)) {
+        m_arpIndex = 1;
+        m_direction = -1;
+    } else {
+        m_arpIndex = m_voices - 1;
+        m_direction = 1;
+    }
+    m_stepCount = 0;
+    m_triggerLevel = 1.0f;
+    m_attackDone = false;
+    m_armed = true;
+    return 1;
+}
+
+float SBVocodil::outputGain() const noexcept
+{
+    const double w = m_waveform == 0 || m_waveform == 2 || m_waveform == 4 || m_waveform == 6 ? 0.59 : 1.97;
+    const double g0 = (m_arpStep > 0 ? static_cast<double>(m_soundLevel) * 0.98 : static_cast<double>(m_normaliser * m_soundLevel)) * w;
+    return static_cast<float>(g0 * 1.3);
+}
+
+float SBVocodil::gateThreshold() const noexcept
+{
+    const float sound = m_values[0];
+    return sound < 0.5f ? 0.5f * sound : 0.5f - 0.5f * sound;
+}
+
+float SBVocodil::slopeFactor() const noexcept
+{
+    const auto divisor = static_cast<float>(70.0 * static_cast<double>(m_timing.framesPerMillisecond()) + 1e-9);
+    return static_cast<float>((1.0 + 4.0 * static_cast<double>(gateThreshold())) / static_cast<double>(divisor));
+}
+
+QB_REALTIME void SBVocodil::stepArpeggiator(std::uint32_t frames) noexcept
+{
+    const auto length = static_cast<std::int32_t>(m_arpStep);
+    m_arpCounter += static_cast<std::int32_t>(frames);
+    if (m_arpMode >= 6) {
+        // Trigger modes: one step for each rise of the trigger above one half.
+        m_arpCounter = 0;
+        const float trigger = m_values[3];
+        if (trigger > 0.5f && m_armed) {
+            m_arpCounter = length;
+            m_armed = false;
+        } else if (trigger < 0.5f) {
+            m_armed = true;
+        }
+    }
+    if (m_arpCounter < length) return;
+    m_attackDone = false;
+    m_arpCounter -= length;
+    m_arpIndex += m_direction;
+    const std::int32_t previousCount = m_stepCount++;
+    const std::int32_t n = m_voices;
+    if (m_arpMode == 5) {
+        if (m_arpIndex >= n - 1) {
+            m_direction = -1;
+            m_arpIndex = n - 3;
+        }
+    } else if (m_arpIndex >= n) {
+        if (m_arpMode == 2 || m_arpMode == 8 || m_arpMode == 11) {
+            m_direction = -1;
+            m_arpIndex = n - 2;
+        } else {
+            m_arpIndex = 0;
+        }
+    }
+    if (m_arpIndex < 0) {
+        if (isPingPongMode(m_arpMode)) {
+            m_direction = 1;
+            m_arpIndex = 1;
+        } else {
+            m_arpIndex = n - 1;
+        }
+    }
+    if (m_arpMode == 2 && previousCount >= 15) {
+        m_arpIndex = 0;
+        m_stepCount = 0;
+        m_direction = 1;
+    }
+    // Every read stays inside the oscillators, whatever the voice count.
+    m_arpIndex = std::clamp(m_arpIndex, 0, static_cast<std::int32_t>(kLanes) - 1 - 2 * n);
+    const auto at = [&](std::int32_t i) { return m_chordFrequencies[static_cast<std::size_t>(i)]; };
+    m_arpFrequencies[0] = at(m_arpIndex);
+    if (m_triple) {
+        m_arpFrequencies[1] = at(m_arpIndex + n);
+        m_arpFrequencies[2] = at(m_arpIndex + 2 * n);
+    }
+    if (twoNoteMode() && n >= 3) {
+        const std::int32_t j = m_arpIndex == n - 1 ? n - 2 : m_arpIndex + 1;
+        if (m_triple) {
+            m_arpFrequencies[3] = at(j);
+            m_arpFrequencies[4] = at(j + n);
+            m_arpFrequencies[5] = at(j + 2 * n);
+        } else {
+            m_arpFrequencies[1] = at(j);
+        }
+    }
+}
+
+QB_REALTIME void SBVocodil::Envelopes::follow(const Lanes& bands, float threshold, float k, float ceiling) noexcept
+{
+    // Branch-free, so the 32 bands go four at a time.
+    for (std::size_t i = 0; i < kLanes; ++i) {
+        const float ramped = level[i] - slope[i];
+        const bool rise = bands[i] > ramped && bands[i] > peak[i] && bands[i] > threshold;
+        float p = rise ? bands[i] : peak[i];
+        float s = rise ? -k * bands[i] : slope[i];
+        const float l = ramped <= 0.0001f ? 0.0f : ramped;  // below 0.0001 (in double): silent
+        const bool fall = l > p;
+        p = fall ? 0.0f : p;
+        s = fall ? k * l : s;
+        level[i] = l;
+        peak[i] = p;
+        slope[i] = s;
+    }
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < kLanes; ++i) sum += level[i];
+    const float offset = sum > 2.0f ? (sum - 2.0f) * -0.03125f : 0.0f;
+    for (std::size_t i = 0; i < kLanes; ++i) weight[i] = std::clamp(level[i] + offset, 0.0f, ceiling);
+}
+
+QB_REALTIME void SBVocodil::process(float* left, float* right, std::uint32_t frames)
+{
+    const float gain = outputGain();
+    const float decay = m_arpMode < 6 ? (m_arpStep > 0 ? 1.0f / static_cast<float>(m_arpStep) : 0.0f)
+                                      : m_arpMode <= 8 ? 0.0f : 0.0001f;
+    if (m_arpStep >= 1) stepArpeggiator(frames);
+    const float threshold = gateThreshold();
+    const float k = slopeFactor();
+    const bool arp = m_arpStep > 0;
+    const bool triggered = arp && m_arpMode >= 3;
+    const Lanes& frequencies = arp ? m_arpFrequencies : m_chordFrequencies;
+    const float inverseRate = m_timing.inverseSampleRate();
+    const auto samples = wavetableSamples(m_table);
+    const auto differences = wavetableDifferences(m_table);
+    Lanes bands{}, outputs{};
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        bands.fill(left[j]);
+        m_leftAnalysis.tick(bands);
+        m_leftEnvelopes.follow(bands, threshold, k, 1.0f);
+        bands.fill(right[j]);
+        m_rightAnalysis.tick(bands);
+        m_rightEnvelopes.follow(bands, threshold, k, 1.2f);
+
+        float carrier = 0.0f;
+        for (std::size_t i = 0; i < kLanes; ++i) {
+            float phase = m_phases[i] + frequencies[i] * inverseRate;
+            while (phase > 1.0f) phase -= 1.0f;
+            m_phases[i] = phase;
+            const float p = phase * 1024.0f;
+            const auto at = static_cast<std::size_t>(p);
+            const std::size_t wrapped = at & 1023u;
+            outputs[i] = samples[wrapped] + (p - static_cast<float>(at)) * differences[wrapped];
+            m_voiceGain.current[i] += m_voiceGain.step[i];
+            carrier += outputs[i] * m_voiceGain.current[i];
+        }
+        carrier = static_cast<float>(0.2 * static_cast<double>(carrier));
+        for (std::size_t i = 0; i < kLanes; ++i) {
+            m_frequency.current[i] += m_frequency.step[i];
+            m_synthesis.frequency[i] = m_frequency.current[i];
+        }
+        bands.fill(carrier);
+        m_synthesis.tick(bands);
+
+        float g = gain;
+        if (triggered) {
+            m_triggerLevel = std::max(m_triggerLevel - (m_attackDone ? decay : -0.015625f), 0.0f);
+            if (m_triggerLevel > 1.0f) {
+                m_triggerLevel = 1.0f;
+                m_attackDone = true;
+            }
+            g = gain * m_triggerLevel;
+        }
+        float l = 0.0f, r = 0.0f;
+        for (std::size_t i = 0; i < kLanes; ++i) {
+            l += m_leftEnvelopes.weight[i] * bands[i];
+            r += m_rightEnvelopes.weight[i] * bands[i];
+        }
+        left[j] = g * l;
+        right[j] = g * r;
+    }
+}

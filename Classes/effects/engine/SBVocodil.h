@@ -1,0 +1,99 @@
+#pragma once
+#include "Classes/effects/engine/SBEffect.h"
+#include "Classes/effects/engine/SBSvfBank.h"
+#include "Platform/Foundation/Assert.h"
+
+#include <array>
+#include <cstdint>
+
+/// The Vocodizer effect: a 32-band channel vocoder with its own carrier. Each input channel is
+/// split by 32 fixed band-pass filters whose bands drive linear-ramp envelopes; the carrier is
+/// the sum of 32 wavetable oscillators tuned to a chord ("Note", "Spread", options 1 and 2), or
+/// to one or two of its notes stepping with the tempo or a trigger (the arpeggiator, "Arp" and
+/// option 3); the carrier is split by 32 band-passes that "Sound" tunes, and each output channel
+/// sums them weighted by its own envelopes. Option 0 picks the waveform, three detuned
+/// oscillators a note for the "2" waveforms. Nothing allocates. The output is the wet signal
+/// alone. Render thread of its host.
+class alignas(16) SBVocodil : public SBEffect {
+public:
+    static constexpr std::int32_t kTypeId = 19;
+    static constexpr std::size_t kLanes = SBSvfBank::kLanes;
+    using Lanes = SBSvfBank::Lanes;
+
+    explicit SBVocodil(SBSystemInfo& timing);
+
+    QB_REALTIME void process(float* left, float* right, std::uint32_t frames) override;
+    QB_REALTIME void setParameter(std::uint32_t index, float value) override;
+    /// Options 0 to 3; a chord above 7 is clamped to 7, the others are kept as given.
+    void setOption(std::uint32_t index, std::int32_t value) override;
+    std::int32_t getOption(std::uint32_t index) const override;
+    void optionText(std::uint32_t index, std::vector<std::string>& texts) const override;
+    QB_REALTIME void controlTick() override;
+    QB_REALTIME std::int32_t start() override;
+    std::int32_t effectFlag() const override { return 1; }
+    void parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const override;
+
+    /// The root note that "Note" `x` gives in range `range`.
+    static std::int32_t rootNote(float x, std::int32_t range) noexcept;
+    /// The Sound table row that "Sound" `x` reads (and the next one).
+    static std::int32_t soundRow(float x) noexcept;
+
+    std::int32_t voiceCount() const noexcept { return m_voices; }
+    float normaliser() const noexcept { return m_normaliser; }
+    float soundLevel() const noexcept { return m_soundLevel; }
+    float outputGain() const noexcept;
+    float gateThreshold() const noexcept;
+    float slopeFactor() const noexcept;
+    std::uint32_t arpStepFrames() const noexcept { return m_arpStep; }
+    std::int32_t arpIndex() const noexcept { return m_arpIndex; }
+    float synthesisTarget(std::size_t band) const noexcept { return m_frequency.target[band]; }
+    float chordFrequency(std::size_t voice) const noexcept { return m_chordFrequencies[voice]; }
+    float voiceGainTarget(std::size_t voice) const noexcept { return m_voiceGain.target[voice]; }
+
+private:
+    struct Glide {
+        alignas(16) Lanes target{};
+        alignas(16) Lanes current{};
+        alignas(16) Lanes step{};
+        QB_REALTIME void tick(float perFrame) noexcept;
+        QB_REALTIME void snap() noexcept;
+    };
+    struct Envelopes {
+        alignas(16) Lanes level{};
+        alignas(16) Lanes peak{};
+        alignas(16) Lanes slope{};
+        alignas(16) Lanes weight{};
+        /// One frame of band outputs `bands`: the envelopes ramp, then the weights, each at most `ceiling`.
+        QB_REALTIME void follow(const Lanes& bands, float threshold, float k, float ceiling) noexcept;
+    };
+
+    void updateCarrierNotes() noexcept;
+    void setVoiceGains() noexcept;
+    QB_REALTIME void stepArpeggiator(std::uint32_t frames) noexcept;
+    bool twoNoteMode() const noexcept { return m_arpMode >= 3 && m_arpMode <= 5; }
+
+    std::int32_t m_direction = 1;
+    std::int32_t m_arpCounter = 0;
+    std::uint32_t m_arpStep = 0;
+    std::int32_t m_arpIndex = 0;
+    std::int32_t m_voices = 1;
+    std::int32_t m_waveform = 0, m_chord = 0, m_arpMode = 0, m_range = 0;
+    bool m_triple = false;
+    float m_normaliser = 1.0f;
+    float m_soundLevel = 1.0f;
+    std::int32_t m_stepCount = 0;
+    float m_triggerLevel = 1.0f;
+    bool m_attackDone = false;
+    bool m_armed = true;
+    std::size_t m_table = 0;
+    SBSvfBank m_leftAnalysis;
+    SBSvfBank m_rightAnalysis;
+    SBSvfBank m_synthesis;
+    Envelopes m_leftEnvelopes;
+    Envelopes m_rightEnvelopes;
+    alignas(16) Lanes m_phases{};
+    alignas(16) Lanes m_arpFrequencies{};
+    alignas(16) Lanes m_chordFrequencies{};
+    Glide m_frequency;
+    Glide m_voiceGain;
+};
