@@ -448,9 +448,15 @@ void QBWaveformDetailGLOnly::drawWaveformInTimeRange(QBTimeRange range, const pl
         if (last > from) glDrawArrays(GL_TRIANGLE_STRIP, 2 * from, static_cast<GLsizei>(2 * (last - from + 1)));
     };
     bool drawn = false;
-    if (m_usesColumnCache && m_frameFirstColumn && !highlightMarkerRegion && m_alphaValue >= 1.0f) {
-        GLint viewport[4] = {0, 0, 0, 0};
-        glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // Cached only where the strip lies in the framebuffer as the view set it up (no turn, no
+    // move): the cache lays its columns back at the same pixels.
+    GLfloat modelview[16] = {};
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    const bool plain = modelview[0] == 1.0f && modelview[5] == 1.0f && modelview[1] == 0.0f && modelview[4] == 0.0f &&
+                       modelview[12] == -static_cast<float>(viewport[2]) * 0.5f && modelview[13] == -static_cast<float>(viewport[3]) * 0.5f;
+    if (m_usesColumnCache && plain && m_frameFirstColumn && !highlightMarkerRegion && m_alphaValue >= 1.0f) {
         QBWaveformColumnCache::Key key;
         key.maxima = maxima.bytes();
         key.minima = minima.bytes();
