@@ -41,6 +41,8 @@ public:
     std::uint64_t physicalMemoryInBytes = 0;
     /// Processor cores online.
     unsigned coreCount = 1;
+    /// Whether the device has a haptic engine (a desktop has none).
+    bool hasHapticFeedback = false;
 
     /// The desktop's profile with this machine's kernel values.
     static DeviceProfile desktopDefault();

@@ -55,6 +55,18 @@ void GLFramebuffers::attachColorRenderbuffer(std::uint32_t renderbuffer)
         gl->framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
 }
 
+void GLFramebuffers::attachColorTexture(std::uint32_t texture)
+{
+    if (const auto* gl = functions()) gl->framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, texture, 0);
+}
+
+std::uint32_t GLFramebuffers::boundFramebuffer()
+{
+    GLint name = 0;
+    if (functions()) glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &name);
+    return static_cast<std::uint32_t>(name);
+}
+
 std::uint32_t GLFramebuffers::status()
 {
     const auto* gl = functions();

@@ -25,6 +25,10 @@ public:
     static void bindRenderbuffer(std::uint32_t renderbuffer);
     /// Makes `renderbuffer` the bound framebuffer's colour attachment 0.
     static void attachColorRenderbuffer(std::uint32_t renderbuffer);
+    /// Makes level 0 of the 2D texture `texture` the bound framebuffer's colour attachment 0.
+    static void attachColorTexture(std::uint32_t texture);
+    /// The framebuffer drawn into now (0: none).
+    static std::uint32_t boundFramebuffer();
     /// The bound framebuffer's status: `kComplete`, or why it cannot be drawn into.
     static std::uint32_t status();
     /// The bound renderbuffer's size in pixels.

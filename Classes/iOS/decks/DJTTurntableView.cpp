@@ -110,7 +110,12 @@ void DJTTurntableView::setUpUI()
         m_turntable = addImageLayer(imageForName("turntable.png"), configs.vinylCenter);
         addImageLayer(imageForName("turntable-gloss.png"), configs.vinylCenter);
     }
-    m_rotatingVinyl = addImageLayer(imageForName("vinyl.png"), configs.vinylCenter);
+    if (const auto record = imageForName("vinyl.png"); record && !record->isEmpty()) {
+        m_vinyl = platform::make<DJTVinyl>(record, imageForName("vinyl-sticker.png"), m_turntableViewConfigs);
+        m_vinyl->setPosition(configs.vinylCenter);
+        insertDrawnLayer(m_vinyl);
+        m_rotatingVinyl = m_vinyl;
+    }
     if (m_rotatingVinyl) {
         m_rotatingVinyl->setBounds({0.0, 0.0, configs.vinylWidth, configs.vinylWidth});
         m_rotatingVinyl->setHidden(true);

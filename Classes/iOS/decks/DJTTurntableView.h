@@ -1,6 +1,7 @@
 #pragma once
 #include "Classes/decks/Turntable.h"
 #include "Classes/iOS/decks/DJTTurntableViewConfigs.h"
+#include "Classes/iOS/decks/DJTVinyl.h"
 
 #include "Platform/UI/View.h"
 
@@ -55,6 +56,8 @@ public:
     double needlePosition() const noexcept { return m_needlePosition; }
     bool isNeedleUp() const noexcept { return m_isNeedleUp; }
     bool isNeedleBeingDragged() const noexcept { return m_needleIsBeingDragged; }
+    /// The record on the platter; null where the skin has no record picture.
+    const platform::Ref<DJTVinyl>& vinyl() const noexcept { return m_vinyl; }
 
     // MARK: hit tests (view coordinates)
     static bool isPointInCircleWithCenterAndRadius(platform::Point point, platform::Point center, double radius);
@@ -116,6 +119,7 @@ private:
     bool m_needleOpened = false;
 
     platform::Ref<platform::Layer> m_turntable;
+    platform::Ref<DJTVinyl> m_vinyl;
     platform::Ref<platform::Layer> m_rotatingVinyl;
     platform::Ref<platform::Layer> m_pin;
     platform::Ref<platform::Layer> m_needle;

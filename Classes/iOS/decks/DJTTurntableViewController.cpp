@@ -1,5 +1,9 @@
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 
+#include "Classes/decks/SongProcessor.h"
+#include "Classes/iOS/decks/DJTVinyl.h"
+#include "Platform/Foundation/Data.h"
+
 #include "Classes/decks/QBScratchingController.h"
 #include "Classes/decks/QBScratchingEvent.h"
 #include "Classes/decks/Song.h"
@@ -210,6 +214,7 @@ void DJTTurntableViewController::followDeckState()
     const auto deck = DJModel::sharedDJModel().turntableNumber(turntableNumber());
     if (!deck || !m_turntableView) return;
     const auto song = deck->song();
+    followRecord(song.get());
     m_turntableView->setLoading(deck->loading());
     m_turntableView->setLoaded(song && song->loadingSuccess());
     if (m_playButton->isSelected() != deck->isPlaying()) m_playButton->setSelected(deck->isPlaying());
@@ -222,6 +227,31 @@ void DJTTurntableViewController::followDeckState()
     const float tempo = deck->masterSpeed();
     std::snprintf(text, sizeof text, "%+.1f%%", (tempo - 1.0f) * 100.0f);
     setTextIfChanged(*m_tempoLabel, text);
+}
+
+void DJTTurntableViewController::followRecord(Song* song)
+{
+    const platform::Ref<DJTVinyl>& vinyl = m_turntableView->vinyl();
+    if (!vinyl) return;
+    if (song != m_recordSong) {
+        m_recordSong = song;
+        m_recordHasGrooves = false;
+        const auto track = song ? song->track() : nullptr;
+        const double side = m_turntableView->vinylWidth();
+        vinyl->setArtwork(track ? track->artworkImageWithSize({side, side}) : nullptr);
+        vinyl->setCurrentWaveformData(nullptr);
+    }
+    // The grooves once the track's loudness is analysed.
+    if (m_recordHasGrooves || !song || !song->loadingSuccess()) return;
+    const auto processor = song->processor(Song::kWaveInfo);
+    if (!processor) return;
+    const platform::ValueDictionary& info = processor->processedAnalyzeInfo();
+    const auto normalized = info.find("lowRateWaveSamplesAreNormalized");
+    const auto samples = info.find("lowRateWaveSamples");
+    if (normalized == info.end() || !normalized->second.toBool() || samples == info.end()) return;
+    const platform::Data& bytes = samples->second.asData();
+    vinyl->setCurrentWaveformData(std::make_shared<const std::vector<std::uint8_t>>(bytes.bytes(), bytes.bytes() + bytes.length()));
+    m_recordHasGrooves = true;
 }
 
 void DJTTurntableViewController::displayLinkCallback(platform::DisplayLink*)

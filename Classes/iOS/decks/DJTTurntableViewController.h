@@ -13,6 +13,7 @@ class Label;
 class Slider;
 }  // namespace platform
 class DJTLibraryButton;
+class Song;
 
 /// One deck in the turntable look: the drawn record player (scratched by a finger on the
 /// record, sought by the needle), its tempo slider with the BPM above it, and the cue, play
@@ -66,6 +67,8 @@ private:
     void sendScratchingMode(bool down);
     void sendScratchingWheelMove(double steps);
     void followDeckState();
+    /// Gives the record the track's artwork and, once analysed, its loudness.
+    void followRecord(Song* song);
 
     platform::Ref<DJScratchingInterface> m_turntableView;
     platform::Ref<platform::ImageView> m_background;
@@ -76,6 +79,9 @@ private:
     platform::Ref<platform::Button> m_cueButton;
     platform::Ref<platform::Button> m_syncButton;
     platform::Ref<DJTLibraryButton> m_libraryButton;
+    /// The song the record shows (compared only), and whether its grooves are engraved.
+    const Song* m_recordSong = nullptr;
+    bool m_recordHasGrooves = false;
     /// The scratching hand's position in control steps since it landed.
     double m_scratchSteps = 0.0;
     /// The wheel's position in notches since the deck was made.

@@ -85,8 +85,9 @@ void QBWaveformDetailGLOnly::setDataProvider(platform::Ref<QBWaveformDataProvide
 
 void QBWaveformDetailGLOnly::invalidateCacheAndCurrentDrawing()
 {
-    // Nothing is cached; a new song may log a range fault of its own again.
+    // A new song may log a range fault of its own again.
     m_loggedRangeError = false;
+    m_columnCache.invalidate();
 }
 
 void QBWaveformDetailGLOnly::willDraw(platform::DisplayLink*)
@@ -259,8 +260,12 @@ void QBWaveformDetailGLOnly::drawWithOpenglInRect(const platform::Rect& rect, bo
         if (isRetina) V /= 2.0f;
         float r = 0.0f;
         const float z = m_dynamicZoomFactor;
+        m_frameFirstColumn.reset();
         if (z == 1.0f) {
             r = t - std::fmod(t, V / w);
+            // The window starts at a whole column of the song: the columns move with it.
+            m_frameFirstColumn = std::llround(static_cast<double>(r) / static_cast<double>(V / w));
+            m_frameSecondsPerColumn = V / w;
         } else {
             V = V / std::max(z, 0.01f);
             r = t - (z / 2.0f + (t / L) * (1.0f - z) - 0.5f) * V;
@@ -268,6 +273,7 @@ void QBWaveformDetailGLOnly::drawWithOpenglInRect(const platform::Rect& rect, bo
         m = 0.5f / m_adjustMarkerFactor;
         range = {r - V * m, r + V * (1.0f - m)};
     } else {
+        m_frameFirstColumn.reset();
         range = sliceModeBar(t, m);
     }
     m_lastTimeRange = range;
@@ -436,7 +442,46 @@ void QBWaveformDetailGLOnly::drawWaveformInTimeRange(QBTimeRange range, const pl
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_FLOAT, 0, m_colorsArray.data());
     }
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(2 * W));
+    // Pixel column c lies between vertex columns c and c + 1.
+    const auto drawColumns = [W](int from, int to) {
+        const auto last = std::min<std::int64_t>(to, W - 1);
+        if (last > from) glDrawArrays(GL_TRIANGLE_STRIP, 2 * from, static_cast<GLsizei>(2 * (last - from + 1)));
+    };
+    bool drawn = false;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // Cached only where the strip lies in the framebuffer as the view set it up (no turn, no
+    // move): the cache lays its columns back at the same pixels.
+    GLfloat modelview[16] = {};
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    const bool plain = modelview[0] == 1.0f && modelview[5] == 1.0f && modelview[1] == 0.0f && modelview[4] == 0.0f &&
+                       modelview[12] == -static_cast<float>(viewport[2]) * 0.5f && modelview[13] == -static_cast<float>(viewport[3]) * 0.5f;
+    if (m_usesColumnCache && plain && m_frameFirstColumn && !highlightMarkerRegion && m_alphaValue >= 1.0f) {
+        QBWaveformColumnCache::Key key;
+        key.maxima = maxima.bytes();
+        key.minima = minima.bytes();
+        key.dataCount = static_cast<std::uint64_t>(stored);
+        key.colours = colours.bytes();
+        key.colourCount = colours.countOfRGB565Colors();
+        key.normalized = normalized;
+        key.symmetric = m_shouldDrawSymmetric;
+        key.peak = peak;
+        key.rate = rate;
+        key.colourRate = colourRate;
+        key.duration = L;
+        key.secondsPerColumn = m_frameSecondsPerColumn;
+        key.markerPosition = markerPosition;
+        key.width = static_cast<int>(W);
+        key.height = viewport[3];
+        key.x = m_eye.x;
+        key.y = m_eye.y;
+        key.z = m_eye.z;
+        // The columns up to the last with data stay as they are when the window moves on; the
+        // last is drawn as the window's end and changes once more data comes into view.
+        const int valid = firstData >= 0 && lastData >= 1 ? static_cast<int>(lastData - 1) : 0;
+        drawn = static_cast<std::int64_t>(rect.x) == 0 && m_columnCache.drawWindow(key, *m_frameFirstColumn, valid, drawColumns);
+    }
+    if (!drawn) drawColumns(0, static_cast<int>(W));
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

@@ -1,10 +1,12 @@
 #pragma once
 #include "Classes/core/QBTimeRange.h"
 #include "Classes/iOS/decks/QBGLTexture.h"
+#include "Classes/iOS/decks/QBWaveformColumnCache.h"
 #include "Classes/iOS/decks/QBWaveDictionary.h"
 #include "Classes/iOS/decks/QBWaveformProtocol.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 /// The scrolling close-up waveform of one deck, drawn directly with OpenGL ES 1.1 every frame
@@ -18,9 +20,10 @@
 /// S, snapped to whole columns; slice mode shows one bar with the marker walking through it,
 /// and a touch there triggers the beat slice of the quarter it lands in (or, without beats,
 /// moves the playhead within the bar). Opening the tools glides the marker to a quarter of the
-/// width, and in slice mode the strip to half its width, over six frames. Nothing is cached
-/// between frames but the vertex buffers and the mask texture. Main thread, inside the GL
-/// view's drawing.
+/// width, and in slice mode the strip to half its width, over six frames. While the strip
+/// scrolls by whole columns (normal mode, no zoom, fully opaque) the envelope's columns are
+/// kept between frames in a column cache, and a frame draws only those that came into view;
+/// everything else is drawn afresh each frame. Main thread, inside the GL view's drawing.
 class QBWaveformDetailGLOnly : public QBWaveformProtocol {
     QB_OBJECT(QBWaveformDetailGLOnly)
 public:
@@ -77,6 +80,10 @@ public:
     /// frame worked them out.
     QBTimeRange lastTimeRange() const noexcept { return m_lastTimeRange; }
     float lastMarkerPosition() const noexcept { return m_lastMarkerPosition; }
+    /// The envelope's columns kept between frames.
+    const QBWaveformColumnCache& columnCache() const noexcept { return m_columnCache; }
+    /// Draws every column afresh each frame (the reference the cache is checked against).
+    void setUsesColumnCache(bool uses) noexcept { m_usesColumnCache = uses; }
 
     // The drawing steps, in frame order.
     void initGL() {}
@@ -131,7 +138,12 @@ private:
     // The sample window of this frame, as floats.
     std::vector<float> m_maxSamples;
     std::vector<float> m_minSamples;
+    /// The song column of the window's first column while the strip scrolls by whole columns.
+    std::optional<std::int64_t> m_frameFirstColumn;
+    double m_frameSecondsPerColumn = 0.0;
+    QBWaveformColumnCache m_columnCache;
     QBTimeRange m_lastTimeRange;
     float m_lastMarkerPosition = 0.5f;
     bool m_loggedRangeError = false;
+    bool m_usesColumnCache = true;
 };

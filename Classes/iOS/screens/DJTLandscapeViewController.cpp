@@ -1,10 +1,12 @@
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 
 #include "Classes/core/KeySignatureIndexTransformer.h"
+#include "Classes/core/QBDeviceInfo.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/iOS/decks/DJTGLMeetering.h"
+#include "Classes/iOS/decks/DJTKeyDisplayView.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
@@ -202,12 +204,21 @@ void DJTLandscapeViewController::buildChannel(platform::View& mixer, std::size_t
 {
     const std::string deck = "turntable" + std::to_string(index + 1) + ".";
     const double center = index == 0 ? kMixerWidth * 0.25 - 6 : kMixerWidth * 0.75 + 6;
-    m_keyDisplay[index] = mixerLabel("", 17, 0.9);
-    m_keyDisplay[index]->setTag(index == 0 ? kKeyDisplay1Tag : kKeyDisplay2Tag);
-    m_keyDisplay[index]->setFrame({center - 36, 8, 72, 26});
-    m_keyDisplay[index]->setBackgroundColor(platform::Color::white(0.03));
-    m_keyDisplay[index]->layer()->setCornerRadius(4);
-    mixer.addSubview(m_keyDisplay[index]);
+    // The key of the deck over its channel, the key panel a tap away (its arrow pointing up).
+    auto key = platform::make<DJTKeyDisplayView>(platform::Rect{center - 36, 8, 72, 26});
+    key->setTag(index == 0 ? kKeyDisplay1Tag : kKeyDisplay2Tag);
+    key->setTurntableNumber(static_cast<std::int32_t>(index + 1));
+    key->setPopoverArrowDirection(1);
+    key->clefView()->setImage(DJTTurntableView::themedImageNamed("icon-clef.png"));
+    key->clefView()->setHighlightedImage(DJTTurntableView::themedImageNamed("icon-clef-active.png"));
+    key->keyLabelView()->setFont(platform::Font::systemFont(22));
+    key->keyLabelView()->setTextColor(platform::Color::hsb(0.6111, 0.2, 0.4, 1.0));
+    key->keyLabelView()->setHighlightedTextColor(platform::Color::white(1.0));
+    key->setBackgroundColor(platform::Color::white(0.03));
+    key->layer()->setCornerRadius(4);
+    key->setKey("");
+    mixer.addSubview(key);
+    m_keyDisplay[index] = key;
 
     const char* keys[] = {"gain", "highEQ", "midEQ", "lowEQ", "filter"};
     for (std::size_t row = 0; row < 5; ++row) {
@@ -242,6 +253,7 @@ void DJTLandscapeViewController::buildChannel(platform::View& mixer, std::size_t
 void DJTLandscapeViewController::viewDidLoad()
 {
     DJTDisplayLinkViewController::viewDidLoad();
+    if (QBDeviceInfo::supportsKeyLock()) m_keyDetectorEnabled = platform::Defaults::standard().boolSetting("DJKeyDetectorEnabled");
     for (std::size_t i = 0; i < 2; ++i) {
         const auto number = static_cast<std::int32_t>(i + 1);
         m_turntableViewController[i] = platform::make<DJTTurntableViewController>(number, 0);
@@ -331,8 +343,12 @@ void DJTLandscapeViewController::followModel()
         const std::string time = loaded ? remainingTime(song->duration() - deck->currentAudioTime()) : std::string();
         if (m_trackTime[i]->text() != time) m_trackTime[i]->setText(time);
         const std::int32_t keyIndex = loaded ? deck->displayKeyIndex() : -1;
-        const std::string key = keyIndex >= 0 ? KeySignatureIndexTransformer::keyName(keyIndex, false) : std::string("—");
-        if (m_keyDisplay[i]->text() != key) m_keyDisplay[i]->setText(key);
+        m_keyDisplay[i]->setKey(keyIndex >= 0 ? KeySignatureIndexTransformer::keyName(keyIndex, false) : std::string());
+        // The key displays show only while keys are detected.
+        if (m_keyDetectorEnabled) {
+            const bool hidden = !m_keyDetectorEnabled->value();
+            if (m_keyDisplay[i]->isHidden() != hidden) m_keyDisplay[i]->setHidden(hidden);
+        }
     }
 }
 
@@ -386,6 +402,11 @@ const platform::Ref<DJWaveFormView>& DJTLandscapeViewController::overview(std::i
 const platform::Ref<DJTGLMeetering>& DJTLandscapeViewController::meetering(std::int32_t turntable) const
 {
     return m_meetering[turntable == 2 ? 1 : 0];
+}
+
+const platform::Ref<DJTKeyDisplayView>& DJTLandscapeViewController::keyDisplay(std::int32_t turntable) const
+{
+    return m_keyDisplay[turntable == 2 ? 1 : 0];
 }
 
 platform::Ref<platform::View> DJTLandscapeViewController::viewWithTag(std::int64_t tag)

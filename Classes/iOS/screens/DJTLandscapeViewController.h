@@ -2,7 +2,10 @@
 #include "Classes/iOS/screens/DJTContentViewController.h"
 #include "Classes/iOS/screens/DJTDisplayLinkViewController.h"
 
+#include "Platform/Foundation/Defaults.h"
+
 #include <array>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -12,6 +15,7 @@ class Label;
 class Slider;
 }  // namespace platform
 class DJTGLMeetering;
+class DJTKeyDisplayView;
 class DJTTurntableViewController;
 class DJWaveFormView;
 
@@ -67,6 +71,7 @@ public:
     const platform::Ref<DJWaveFormView>& waveForm(std::int32_t turntable) const;
     const platform::Ref<DJWaveFormView>& overview(std::int32_t turntable) const;
     const platform::Ref<DJTGLMeetering>& meetering(std::int32_t turntable) const;
+    const platform::Ref<DJTKeyDisplayView>& keyDisplay(std::int32_t turntable) const;
     platform::Ref<platform::View> viewWithTag(std::int64_t tag);
 
 private:
@@ -85,7 +90,9 @@ private:
     std::array<platform::Ref<DJWaveFormView>, 2> m_waveForm;
     std::array<platform::Ref<DJWaveFormView>, 2> m_overview;
     std::array<platform::Ref<DJTGLMeetering>, 2> m_meetering;
-    std::array<platform::Ref<platform::Label>, 2> m_keyDisplay;
+    std::array<platform::Ref<DJTKeyDisplayView>, 2> m_keyDisplay;
+    /// "DJKeyDetectorEnabled", followed where the device can detect keys at all.
+    std::optional<platform::Defaults::BoolSetting> m_keyDetectorEnabled;
     std::array<platform::Ref<platform::Label>, 2> m_trackTitle;
     std::array<platform::Ref<platform::Label>, 2> m_trackTime;
     std::array<platform::Ref<platform::Button>, 2> m_preCue;

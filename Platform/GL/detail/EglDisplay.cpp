@@ -41,6 +41,7 @@ FramebufferFunctions lookUpFramebufferFunctions()
     lookUp(functions.bindFramebuffer, "glBindFramebufferOES");
     lookUp(functions.checkFramebufferStatus, "glCheckFramebufferStatusOES");
     lookUp(functions.framebufferRenderbuffer, "glFramebufferRenderbufferOES");
+    lookUp(functions.framebufferTexture2D, "glFramebufferTexture2DOES");
     lookUp(functions.getFramebufferAttachmentParameter, "glGetFramebufferAttachmentParameterivOES");
     lookUp(functions.genRenderbuffers, "glGenRenderbuffersOES");
     lookUp(functions.deleteRenderbuffers, "glDeleteRenderbuffersOES");
@@ -126,7 +127,7 @@ EglDisplay makeShared()
 
 bool FramebufferFunctions::complete() const noexcept
 {
-    return genFramebuffers && deleteFramebuffers && bindFramebuffer && checkFramebufferStatus && framebufferRenderbuffer &&
+    return genFramebuffers && deleteFramebuffers && bindFramebuffer && checkFramebufferStatus && framebufferRenderbuffer && framebufferTexture2D &&
            getFramebufferAttachmentParameter && genRenderbuffers && deleteRenderbuffers && bindRenderbuffer &&
            renderbufferStorage && getRenderbufferParameter;
 }

@@ -19,6 +19,7 @@ struct FramebufferFunctions {
     PFNGLBINDFRAMEBUFFEROESPROC bindFramebuffer = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSOESPROC checkFramebufferStatus = nullptr;
     PFNGLFRAMEBUFFERRENDERBUFFEROESPROC framebufferRenderbuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DOESPROC framebufferTexture2D = nullptr;
     PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVOESPROC getFramebufferAttachmentParameter = nullptr;
     PFNGLGENRENDERBUFFERSOESPROC genRenderbuffers = nullptr;
     PFNGLDELETERENDERBUFFERSOESPROC deleteRenderbuffers = nullptr;

@@ -178,6 +178,21 @@ TEST_F(WaveFormViewTest, OnTheVerticalViewTheTopIsTheStartOfTheStrip)
     window->injectTouch(1, platform::TouchPhase::ended, {50, 100});
 }
 
+// The vertical view turns the strip a quarter: its level band runs down the view's middle, not
+// across it, frame after frame (the strip keeps its columns only where it is not turned).
+TEST_F(WaveFormViewTest, OnTheVerticalViewTheLevelBandRunsDownTheMiddle)
+{
+    deck().setSongTrack(make<qbtest::DeckTestTrack>());
+    qbtest::SyntheticWaveform{20.0}.giveFinal(*deck().song());
+    const auto view = makeView<DJWaveFormVerticalView>(1, {0, 0, 100, 400});
+    for (int frame = 0; frame < 3; ++frame) {
+        position->position = 10.0f + 0.3f * static_cast<float>(frame);   // scrolling
+        twoFrames(*view);
+        EXPECT_TRUE(qbtest::colorsNear(qbtest::glPixel(*view, 5, 300), kGrey, 3)) << qbtest::hexColor(qbtest::glPixel(*view, 5, 300));
+        for (const int y : {30, 120, 300, 390}) EXPECT_FALSE(qbtest::colorsNear(qbtest::glPixel(*view, 50, y), kGrey, 20)) << y;
+    }
+}
+
 TEST_F(WaveFormViewTest, WhileTheDeckSlipsTheGhostSpansTheStripUnderAVeilAndTheMainStripIsNarrowed)
 {
     const auto view = makeView(1, {0, 0, 960, 400});

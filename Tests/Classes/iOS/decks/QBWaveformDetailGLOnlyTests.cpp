@@ -197,6 +197,45 @@ TEST_F(DetailStripTest, OpeningTheToolsMovesTheMarkerToAQuarterInSixFrames)
     EXPECT_FLOAT_EQ(detail->compressionFactor(), 2.0f);
 }
 
+// A scrolling strip keeps its drawn columns and draws only those that come into view; what it
+// shows is what a strip drawing every column afresh shows, frame by frame: scrolling on,
+// scratching back, the song's end and start coming into view, a jump, and both scales.
+TEST_F(DetailStripTest, AScrollingStripShowsWhatAStripDrawnAfreshShows)
+{
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        waveform.levelAt = [](double t) { return 0.3 + 0.6 * std::fabs(std::sin(t * 1.7)); };
+        waveform.hueAt = [](double t) { return 0.5 + 0.45 * std::sin(t * 0.9); };
+        detail = make<QBWaveformDetailGLOnly>();   // its textures go with the view's context
+        makeStrip(scale, 960, 10.0);
+        auto fresh = make<QBWaveformDetailGLOnly>();
+        fresh->setUsesColumnCache(false);
+        fresh->setDataProvider(make<QBWaveformDataProvider>(deck(), QBMidiModel::applicationMidiModel()));
+        auto reference = make<qbtest::RendererView>();
+        reference->setFrame(view->View::frame());
+        reference->awakeFromNib();
+        reference->renderer = fresh;
+        std::vector<double> times;
+        for (int n = 0; n < 20; ++n) times.push_back(10.0 + n / 60.0);
+        for (int n = 0; n < 10; ++n) times.push_back(10.3 - n / 45.0);
+        for (int n = 0; n < 8; ++n) times.push_back(18.5 + n * 0.2);   // the song's end comes into view
+        for (int n = 0; n < 8; ++n) times.push_back(1.6 - n * 0.2);    // and its start
+        times.push_back(7.0);
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            SCOPED_TRACE(times[i]);
+            position->position = float(times[i]);
+            view->frame();
+            reference->frame();
+            const auto cached = qbtest::presentedImage(*view), drawn = qbtest::presentedImage(*reference);
+            ASSERT_TRUE(cached && drawn);
+            EXPECT_TRUE(qbtest::imagesNear(*cached, *drawn, 2));
+            // A step of a frame's time draws a few columns, not the strip.
+            if (i > 0 && i < 20) EXPECT_LE(detail->columnCache().lastDrawnColumns(), 12);
+        }
+        EXPECT_EQ(fresh->columnCache().lastDrawnColumns(), 0);
+    }
+}
+
 struct RegionCase {
     float marker;
     std::int32_t region;
