@@ -17,6 +17,7 @@
 #include "Classes/iOS/app/QBTWindow.h"
 #include "Classes/iOS/screens/DJTSongLoader.h"
 #include "Classes/iOS/kit/DJTThemeManager.h"
+#include "Classes/midi/QBMidiController.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/midi/QBTMidiModelController.h"
 #include "Classes/model/DJModel.h"
@@ -229,6 +230,7 @@ bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::Va
     }
 
     m_appDidFinishLaunching = true;
+    QBMidiController::sharedMidiController().handleApplicationDidFinishLaunching();
     if (const auto item = options.find(kLaunchOptionsShortcutItemKey); item != options.end() && item->second.isString()) {
         m_launchedShortcutItem = item->second.asString();
         return false;

@@ -1,0 +1,124 @@
+#include "Classes/midi/QBMidiDevice.h"
+
+#include "Classes/decks/Turntable.h"
+#include "Classes/midi/QBMidiConfiguration.h"
+#include "Classes/midi/QBMidiPacketProcessor.h"
+#include "Classes/midi/QBMidiPacketSender.h"
+#include "Classes/model/DJModel.h"
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/MIDI/MidiDevicePropertyStore.h"
+
+namespace {
+
+constexpr std::string_view kConfigurationSetting = "midiConfiguration";
+constexpr std::string_view kClockSetting = "midiClock";
+
+}  // namespace
+
+const platform::ClassInfo& QBMidiDevice::staticClassInfo()
+{
+    static const auto info =
+        platform::ClassInfo::describe<QBMidiDevice>("QBMidiDevice", platform::Object::staticClassInfo())
+            .property(kTurntableSelected, platform::ValueKind::object,
+                      [](platform::Object& o) { return platform::Value(static_cast<QBMidiDevice&>(o).turntableSelected()); });
+    return info;
+}
+
+QBMidiDevice::QBMidiDevice(platform::Ref<platform::MidiEndpoint> source, platform::Ref<platform::MidiEndpoint> destination, DJModel& model)
+    : m_model(model), m_source(std::move(source)), m_destination(std::move(destination))
+{
+}
+
+QBMidiDevice::~QBMidiDevice()
+{
+    destroy();
+}
+
+const std::string& QBMidiDevice::displayName() const
+{
+    if (m_displayName.empty() && m_source) return m_source->displayName();
+    return m_displayName;
+}
+
+std::uint32_t QBMidiDevice::usbID() const
+{
+    if (m_usbID == 0 && m_source) m_usbID = m_source->usbVendorProduct();
+    return m_usbID;
+}
+
+void QBMidiDevice::setConfiguration(std::shared_ptr<QBMidiConfiguration> configuration)
+{
+    if (configuration == m_configuration || (configuration && m_configuration && configuration->isEqual(*m_configuration))) return;
+    m_configuration = std::move(configuration);
+    reloadConfiguration();
+    auto& store = platform::MidiDevicePropertyStore::sharedStore();
+    if (m_source && m_configuration) {
+        if (!m_configuration->isNew()) store.setStringProperty(*m_source, m_configuration->configFile(), kConfigurationSetting);
+        else if (!isIgnored()) store.removePropertyForKey(*m_source, kConfigurationSetting);
+    }
+    platform::NotificationCenter::defaultCenter().post(kConfigurationChangedNotification, this);
+}
+
+void QBMidiDevice::reloadConfiguration()
+{
+    if (m_processor) m_processor->destroy();
+    if (m_sender) m_sender->destroy();
+    m_processor = nullptr;
+    m_sender = nullptr;
+    if (!m_configuration) return;
+    // The sender first: the processor's lights go out through it.
+    m_sender = m_configuration->newPacketSenderForDevice(*this);
+    m_processor = m_configuration->newPacketProcessorForDevice(*this);
+    m_processor->start();
+    m_sender->start();
+}
+
+void QBMidiDevice::setTurntableSelected(platform::Ref<Turntable> deck)
+{
+    if (deck == m_turntableSelected) return;
+    {
+        const platform::ChangeNotice notice(*this, kTurntableSelected);
+        m_turntableSelected = std::move(deck);
+    }
+    if (m_sender) m_sender->turntableSelectedDidChange();
+}
+
+bool QBMidiDevice::isActive() const
+{
+    return isEnabled() && m_processor && !m_processor->controlMappings().empty();
+}
+
+std::string QBMidiDevice::configFile() const
+{
+    return m_source ? platform::MidiDevicePropertyStore::sharedStore().stringPropertyForKey(*m_source, kConfigurationSetting) : std::string();
+}
+
+void QBMidiDevice::setIgnored(bool ignored)
+{
+    if (!m_source) return;
+    auto& store = platform::MidiDevicePropertyStore::sharedStore();
+    if (ignored) store.setStringProperty(*m_source, "ignored", kConfigurationSetting);
+    else store.removePropertyForKey(*m_source, kConfigurationSetting);
+}
+
+bool QBMidiDevice::midiClock() const
+{
+    return m_source && platform::MidiDevicePropertyStore::sharedStore().integerPropertyForKey(*m_source, kClockSetting) == 1;
+}
+
+void QBMidiDevice::setMidiClock(bool midiClock)
+{
+    if (!m_source) return;
+    auto& store = platform::MidiDevicePropertyStore::sharedStore();
+    if (midiClock) store.setIntegerProperty(*m_source, 1, kClockSetting);
+    else store.removePropertyForKey(*m_source, kClockSetting);
+}
+
+void QBMidiDevice::destroy()
+{
+    if (m_processor) m_processor->destroy();
+    if (m_sender) m_sender->destroy();
+    m_processor = nullptr;
+    m_sender = nullptr;
+}
