@@ -232,13 +232,13 @@ bool QBMidiConfiguration::saveWithDevice(const QBMidiDevice& device)
     if (m_endpointNames.size() == 1) config["endpointName"] = platform::Value(m_endpointNames.front());
     else {
         platform::ValueArray names(m_endpointNames.begin(), m_endpointNames.end());
-        setOrRemove("endpointName", !names.empty(), platform::Value(std::move(names)));
+        setOrRemove("endpointName", !names.empty(), platform::Value(names));
     }
     if (m_usbIDs.size() == 1) config["USBID"] = platform::Value(static_cast<std::int64_t>(m_usbIDs.front()));
     else {
         platform::ValueArray ids;
         for (const std::uint32_t id : m_usbIDs) ids.emplace_back(static_cast<std::int64_t>(id));
-        setOrRemove("USBID", !ids.empty(), platform::Value(std::move(ids)));
+        setOrRemove("USBID", !ids.empty(), platform::Value(ids));
     }
     setOrRemove("customClassName", !m_customClassName.empty(), platform::Value(m_customClassName));
     setOrRemove("uuid", !m_uuid.empty(), platform::Value(m_uuid));
@@ -250,11 +250,11 @@ bool QBMidiConfiguration::saveWithDevice(const QBMidiDevice& device)
         controls = processor->propertyList();
         disregarded = processor->disregardedControls();
     }
-    setOrRemove("controls", !controls.empty(), platform::Value(std::move(controls)));
-    setOrRemove("disregardedControls", !disregarded.empty(), platform::Value(std::move(disregarded)));
+    setOrRemove("controls", !controls.empty(), platform::Value(controls));
+    setOrRemove("disregardedControls", !disregarded.empty(), platform::Value(disregarded));
     platform::ValueArray outputs;
     if (const QBMidiPacketSender* sender = device.packetSender()) outputs = sender->propertyList();
-    setOrRemove("outputs", !outputs.empty(), platform::Value(std::move(outputs)));
+    setOrRemove("outputs", !outputs.empty(), platform::Value(outputs));
     setOrRemove("userInfo", !userInfo().empty(), platform::Value(userInfo()));
 
     const std::string path = configFile();

@@ -432,6 +432,8 @@ void QBMidiPacketProcessor::modifierStateDidChange()
         const auto it = table.find("modifier" + std::to_string(i + 1));
         if (it != table.end()) state[i] = it->second.toInt64();
     }
-    for (const auto& mapping : m_controlMappings) mapping->evaluateConditionWithState(state);
-    if (QBMidiPacketSender* sender = packetSender()) sender->modifierStateDidChange(state);
+    std::vector<QBMidiOutputMapping*> switchedLights;
+    for (const auto& mapping : m_controlMappings)
+        if (mapping->evaluateConditionWithState(state) && mapping->output()) switchedLights.push_back(mapping->output().get());
+    if (QBMidiPacketSender* sender = packetSender()) sender->modifierStateDidChange(state, switchedLights);
 }

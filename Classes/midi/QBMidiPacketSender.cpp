@@ -198,14 +198,17 @@ void QBMidiPacketSender::modelValueChanged(const std::string& keyPath, const pla
 
 void QBMidiPacketSender::updateMappingForActiveState(QBMidiOutputMapping& output)
 {
+    const bool hasCondition = !output.condition().empty() || (output.control() && !output.control()->condition().empty());
     if (output.isActive()) sendCurrentValueForMapping(&output);
-    else if (!output.condition().empty()) sendMidiValueConsideringBlinking(0.0f, &output);
+    else if (hasCondition) sendMidiValueConsideringBlinking(0.0f, &output);
 }
 
-void QBMidiPacketSender::modifierStateDidChange(const QBMidiMappingCondition::ModifierState& state)
+void QBMidiPacketSender::modifierStateDidChange(const QBMidiMappingCondition::ModifierState& state, std::vector<QBMidiOutputMapping*> switched)
 {
     for (const auto& output : outputMappings())
-        if (output->evaluateConditionWithState(state) && m_observing) updateMappingForActiveState(*output);
+        if (!output->condition().empty() && output->evaluateConditionWithState(state)) switched.push_back(output.get());
+    if (!m_observing) return;
+    for (QBMidiOutputMapping* output : switched) updateMappingForActiveState(*output);
 }
 
 void QBMidiPacketSender::sendCurrentValueForMapping(QBMidiOutputMapping* output)

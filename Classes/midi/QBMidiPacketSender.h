@@ -51,8 +51,9 @@ public:
     void updateObserving();
     /// An active output shows its model value; an inactive one with a condition goes dark.
     void updateMappingForActiveState(QBMidiOutputMapping& output);
-    /// Evaluates every output's condition and updates the outputs it switched.
-    void modifierStateDidChange(const QBMidiMappingCondition::ModifierState& state);
+    /// Evaluates the conditions of the outputs that have their own and updates the outputs
+    /// switched, with the lights whose controls' conditions switched them.
+    void modifierStateDidChange(const QBMidiMappingCondition::ModifierState& state, std::vector<QBMidiOutputMapping*> switched);
     /// The device selected another deck: its "turntableSelected…" outputs follow it.
     void turntableSelectedDidChange();
 
