@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -69,6 +70,11 @@ bool QBMidiControlMapping::isUsingScratchingController() const
 bool QBMidiControlMapping::isFlipped() const noexcept
 {
     return m_flipped && canBeFlipped();
+}
+
+void QBMidiControlMapping::setRotarySensitivity(float percent)
+{
+    if (std::isfinite(percent)) m_rotarySensitivity = percent;
 }
 
 std::string QBMidiControlMapping::buttonMode() const
@@ -164,7 +170,7 @@ bool QBMidiControlMapping::setEntryValue(const std::string& key, const platform:
     if (key == "modifier") m_modifier = value.toBool();
     else if (key == "pickupMode") m_pickupMode = value.toBool();
     else if (key == "buttonMode") m_buttonMode = value.toString();
-    else if (key == "rotarySensitivity") m_rotarySensitivity = value.toFloat();
+    else if (key == "rotarySensitivity") setRotarySensitivity(value.toFloat());
     else if (key == "rotaryAcceleration") m_rotaryAcceleration = value.toInt();
     else return QBMidiMapping::setEntryValue(key, value);
     return true;

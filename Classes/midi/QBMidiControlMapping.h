@@ -41,7 +41,8 @@ public:
     std::string buttonMode() const;
     void setButtonMode(const std::string& mode) { m_buttonMode = mode; }
     float rotarySensitivity() const noexcept { return m_rotarySensitivity; }
-    void setRotarySensitivity(float percent) { m_rotarySensitivity = percent; }
+    /// A sensitivity that is no finite number is refused: the mapping keeps its own.
+    void setRotarySensitivity(float percent);
     std::int32_t rotaryAcceleration() const noexcept { return m_rotaryAcceleration; }
     void setRotaryAcceleration(std::int32_t percent) { m_rotaryAcceleration = percent; }
     bool modifier() const noexcept { return m_modifier; }
