@@ -82,10 +82,17 @@ std::shared_ptr<QBMidiConfiguration> QBMidiConfiguration::withConfigFile(const s
 std::shared_ptr<QBMidiConfiguration> QBMidiConfiguration::forDevice(const QBMidiDevice& device)
 {
     auto configuration = std::shared_ptr<QBMidiConfiguration>(new QBMidiConfiguration());
-    configuration->m_endpointNames = {device.displayName()};
-    if (static_cast<std::int32_t>(device.usbID()) > 0) configuration->m_usbIDs = {device.usbID()};
+    configuration->setIdentity({device.displayName()}, device.usbID());
     configuration->m_midiConfig = platform::ValueDictionary{};
     return configuration;
+}
+
+void QBMidiConfiguration::setIdentity(std::vector<std::string> endpointNames, std::uint32_t usbID)
+{
+    m_endpointNames = std::move(endpointNames);
+    m_usbIDs.clear();
+    // A USB ID with its highest bit set is not recorded.
+    if (static_cast<std::int32_t>(usbID) > 0) m_usbIDs = {usbID};
 }
 
 void QBMidiConfiguration::readIdentity()

@@ -62,6 +62,8 @@ public:
     std::string name() const;
     void setName(std::string name) { m_name = std::move(name); }
     const std::vector<std::string>& endpointNames() const noexcept { return m_endpointNames; }
+    /// Which controllers the mapping is for: their endpoint name, and a USB ID above 0.
+    void setIdentity(std::vector<std::string> endpointNames, std::uint32_t usbID);
     const std::vector<std::uint32_t>& usbIDs() const noexcept { return m_usbIDs; }
     const std::string& customClassName() const noexcept { return m_customClassName; }
     const std::string& uuid() const noexcept { return m_uuid; }

@@ -77,7 +77,7 @@ void QBMidiController::handleApplicationDidFinishLaunching()
         [weak = platform::Weak<QBMidiController>(this)](const platform::Notification&) {
             if (const auto self = weak.lock()) self->midiSetupChanged();
         }));
-    if (!m_model) m_clock = QBMidiClockController::makeForApplication();
+    m_clock = QBMidiClockController::makeForModel(djModel());
     // A desktop has cores enough: the scan follows launching after a short pause.
     m_startupScan = platform::Timer::schedule<QBMidiController>(*this, kStartupScanDelay, platform::Repeats::no,
                                                                 [](QBMidiController& registry, platform::Timer&) {

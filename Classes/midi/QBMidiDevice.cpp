@@ -6,6 +6,8 @@
 #include "Classes/midi/QBMidiPacketSender.h"
 #include "Classes/model/DJModel.h"
 
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/MIDI/MidiDevicePropertyStore.h"
 
@@ -82,6 +84,37 @@ void QBMidiDevice::setTurntableSelected(platform::Ref<Turntable> deck)
         m_turntableSelected = std::move(deck);
     }
     if (m_sender) m_sender->turntableSelectedDidChange();
+}
+
+void QBMidiDevice::setMidiLearn(bool learn)
+{
+    m_midiLearn = learn;
+    if (m_processor) m_processor->midiLearnUpdate();
+}
+
+bool QBMidiDevice::isEdited() const
+{
+    return m_processor && m_processor->isEdited();
+}
+
+bool QBMidiDevice::midiLearnSave()
+{
+    if (!m_processor || !m_configuration) return false;
+    m_processor->midiLearnSave();
+    if (!m_configuration->isBuiltIn()) return m_configuration->saveWithDevice(*this);
+    auto copy = m_configuration->copy();
+    copy->setName(platform::formatString(platform::LocalizedStrings::main().localizedString("midiDeviceConfigurationCopyName", "MidiConfiguration"),
+                                         {platform::FormatArgument(m_configuration->name())}));
+    // A copy of a mapping made for no controller in particular is this device's from now on.
+    if (copy->endpointNames().empty() && copy->usbIDs().empty()) copy->setIdentity({displayName()}, usbID());
+    if (!copy->saveWithDevice(*this)) return false;
+    setConfiguration(std::move(copy));
+    return true;
+}
+
+void QBMidiDevice::midiLearnRevert()
+{
+    if (m_processor) m_processor->midiLearnRevert();
 }
 
 bool QBMidiDevice::isActive() const

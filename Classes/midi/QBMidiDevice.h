@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 class DJModel;
 class QBMidiConfiguration;
+class QBMidiControlMapping;
 class QBMidiPacketProcessor;
 class QBMidiPacketSender;
 class Turntable;
@@ -55,7 +57,20 @@ public:
     bool isEnabled() const noexcept { return m_enabled.load(std::memory_order_acquire); }
     void setEnabled(bool enabled) noexcept { m_enabled.store(enabled, std::memory_order_release); }
     bool midiLearn() const noexcept { return m_midiLearn; }
-    void setMidiLearn(bool learn) { m_midiLearn = learn; }
+    /// Learning on makes the processor work on a copy of its mappings; off drops what was not saved.
+    void setMidiLearn(bool learn);
+    /// Whether learned changes wait to be saved.
+    bool isEdited() const;
+    /// Keeps the learned mappings: a user file is written in place; a built-in one is never
+    /// written, a user copy of it is written to Documents (named for this device, so that the
+    /// next start finds it) and chosen. Whether the mappings were written: when not, the
+    /// failure is logged and the mapping chosen before stays chosen.
+    bool midiLearnSave();
+    void midiLearnRevert();
+    /// Told which mapping the controller's last touch reached while learning.
+    using MappingActivatedHandler = std::function<void(QBMidiControlMapping&)>;
+    const MappingActivatedHandler& mappingActivatedHandler() const noexcept { return m_mappingActivated; }
+    void setMappingActivatedHandler(MappingActivatedHandler handler) { m_mappingActivated = std::move(handler); }
     /// Enabled, with at least one control mapping.
     bool isActive() const;
 
@@ -82,4 +97,5 @@ private:
     platform::Ref<Turntable> m_turntableSelected;
     std::atomic<bool> m_enabled{true};
     bool m_midiLearn = false;
+    MappingActivatedHandler m_mappingActivated;
 };

@@ -87,6 +87,7 @@ void QBMidiPacketProcessor::start()
     if (!device()) return;
     m_source = device()->sourceEndpoint();
     if (m_source) m_source->addReceiver(*this);
+    midiLearnUpdate();
     QBMidiAbstractPacketHandler::start();
 }
 
@@ -108,22 +109,105 @@ void QBMidiPacketProcessor::didPerformSetupChanged()
 
 void QBMidiPacketProcessor::setControlMappings(std::vector<std::shared_ptr<QBMidiControlMapping>> mappings)
 {
+    m_controlMappings = std::move(mappings);
+    if (m_learnedMappings) m_learnedMappings.reset();
+    midiLearnUpdate();
+    controlMappingsDidChange();
+}
+
+void QBMidiPacketProcessor::controlMappingsDidChange()
+{
     m_currentMappingsWithModifier.clear();
     m_ignoreNextEventForMappings.clear();
-    m_controlMappings = std::move(mappings);
+    if (QBMidiPacketSender* sender = packetSender()) sender->updateObserving();
+}
+
+void QBMidiPacketProcessor::midiLearnUpdate()
+{
+    const bool learning = device() && device()->midiLearn();
+    if (learning && !m_learnedMappings) {
+        m_learnedMappings.emplace();
+        for (const auto& mapping : m_controlMappings) m_learnedMappings->push_back(mapping->copy());
+        controlMappingsDidChange();
+    } else if (!learning && m_learnedMappings) {
+        m_learnedMappings.reset();
+        for (const auto& mapping : m_controlMappings) mapping->midiLearnReset();
+        controlMappingsDidChange();
+    }
+}
+
+bool QBMidiPacketProcessor::isEdited() const
+{
+    if (!m_learnedMappings) return false;
+    return !std::equal(m_learnedMappings->begin(), m_learnedMappings->end(), m_controlMappings.begin(), m_controlMappings.end(),
+                       [](const auto& a, const auto& b) { return a->isEqual(*b); });
+}
+
+void QBMidiPacketProcessor::midiLearnSave()
+{
+    if (!isEdited()) return;
+    m_controlMappings.clear();
+    for (const auto& mapping : *m_learnedMappings) m_controlMappings.push_back(mapping->copy());
+    m_learnedMappings.reset();
+    midiLearnUpdate();
+}
+
+void QBMidiPacketProcessor::midiLearnRevert()
+{
+    if (!isEdited()) return;
+    m_learnedMappings.reset();
+    midiLearnUpdate();
+}
+
+void QBMidiPacketProcessor::insertControlMapping(std::shared_ptr<QBMidiControlMapping> mapping, std::size_t index)
+{
+    if (!m_learnedMappings || !mapping) return;
+    if (mapping->targetKey().empty() && !m_learnedMappings->empty()) mapping->setTargetKey(m_learnedMappings->back()->targetKey());
+    m_learnedMappings->insert(m_learnedMappings->begin() + static_cast<std::ptrdiff_t>(std::min(index, m_learnedMappings->size())), std::move(mapping));
+    controlMappingsDidChange();
+}
+
+void QBMidiPacketProcessor::removeControlMappingAtIndex(std::size_t index)
+{
+    if (!m_learnedMappings || index >= m_learnedMappings->size()) return;
+    m_learnedMappings->erase(m_learnedMappings->begin() + static_cast<std::ptrdiff_t>(index));
+    controlMappingsDidChange();
+}
+
+bool QBMidiPacketProcessor::midiLearnIgnoreEvent(const QBMidiEvent& event) const
+{
+    const int type = event.messageType();
+    if (type == 4 || type == 5 || type == 7) return true;
+    const double number = event.status * 256.0 + event.data;
+    return std::any_of(m_disregardedControls.begin(), m_disregardedControls.end(),
+                       [&](const platform::Value& control) { return control.isNumber() && control.toDouble() == number; });
+}
+
+void QBMidiPacketProcessor::learnFromEvent(const QBMidiEvent& event, const std::vector<QBMidiControlMapping*>& matches, bool modifier)
+{
+    QBMidiControlMapping* target = matches.empty() ? nullptr : matches.front();
+    if (!target) {
+        if (midiLearnIgnoreEvent(event)) return;
+        auto learned = std::make_shared<QBMidiControlMapping>(event.channel(), event.messageType(), event.data, modifier, std::string());
+        target = learned.get();
+        insertControlMapping(std::move(learned), m_learnedMappings ? m_learnedMappings->size() : 0);
+    }
+    target->addMidiLearnValue(static_cast<float>(event.value));
+    if (target->midiMessageType() != 0 && event.value != 0.0 && device() && device()->mappingActivatedHandler())
+        device()->mappingActivatedHandler()(*target);
 }
 
 platform::ValueArray QBMidiPacketProcessor::propertyList() const
 {
     platform::ValueArray entries;
-    for (const auto& mapping : m_controlMappings) entries.emplace_back(mapping->propertyList());
+    for (const auto& mapping : controlMappings()) entries.emplace_back(mapping->propertyList());
     return entries;
 }
 
 std::vector<std::shared_ptr<QBMidiOutputMapping>> QBMidiPacketProcessor::controlOutputMappings() const
 {
     std::vector<std::shared_ptr<QBMidiOutputMapping>> outputs;
-    for (const auto& mapping : m_controlMappings)
+    for (const auto& mapping : controlMappings())
         if (mapping->output()) outputs.push_back(mapping->output());
     return outputs;
 }
@@ -154,7 +238,7 @@ std::vector<QBMidiControlMapping*> QBMidiPacketProcessor::midiMappingsForEvent(c
     for (QBMidiControlMapping* mapping : m_currentMappingsWithModifier)
         if (mapping->matchesChannelMessageTypeDataModifier(channel, type, data, modifier, true)) matches.push_back(mapping);
     if (!matches.empty()) return matches;
-    for (const auto& mapping : m_controlMappings)
+    for (const auto& mapping : controlMappings())
         if (mapping->isActive() && mapping->matchesChannelMessageTypeDataModifier(channel, type, data, modifier, false))
             matches.push_back(mapping.get());
     return matches;
@@ -197,6 +281,7 @@ bool QBMidiPacketProcessor::processEvent(const QBMidiEvent& event)
         mapping->lastMidiValue = event.value;
         handled = true;
     }
+    if (learning && device()) learnFromEvent(event, matches, modifier);
     return handled;
 }
 
@@ -433,7 +518,7 @@ void QBMidiPacketProcessor::modifierStateDidChange()
         if (it != table.end()) state[i] = it->second.toInt64();
     }
     std::vector<QBMidiOutputMapping*> switchedLights;
-    for (const auto& mapping : m_controlMappings)
+    for (const auto& mapping : controlMappings())
         if (mapping->evaluateConditionWithState(state) && mapping->output()) switchedLights.push_back(mapping->output().get());
     if (QBMidiPacketSender* sender = packetSender()) sender->modifierStateDidChange(state, switchedLights);
 }

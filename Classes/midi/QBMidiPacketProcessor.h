@@ -45,8 +45,28 @@ public:
 
     QBMidiModel& model() const noexcept { return *m_model; }
     QBMidiPacketSender* packetSender() const;
-    const std::vector<std::shared_ptr<QBMidiControlMapping>>& controlMappings() const noexcept { return m_controlMappings; }
+    /// The working copy while the device learns, else the saved mappings.
+    const std::vector<std::shared_ptr<QBMidiControlMapping>>& controlMappings() const noexcept
+    {
+        return m_learnedMappings ? *m_learnedMappings : m_controlMappings;
+    }
+    /// Stores the saved mappings and starts the working copy again.
     void setControlMappings(std::vector<std::shared_ptr<QBMidiControlMapping>> mappings);
+
+    // Learning. While the device learns, events no mapping answers make new mappings in a
+    // working copy of the list, which is saved or reverted as a whole.
+    /// Makes or drops the working copy as the device's `midiLearn` says.
+    void midiLearnUpdate();
+    /// Whether the working copy differs from the saved mappings.
+    bool isEdited() const;
+    /// The working copy becomes the saved list; nothing unless learning and edited.
+    void midiLearnSave();
+    void midiLearnRevert();
+    /// Inserts a mapping into the working copy; one without a target takes the last one's.
+    void insertControlMapping(std::shared_ptr<QBMidiControlMapping> mapping, std::size_t index);
+    void removeControlMappingAtIndex(std::size_t index);
+    /// Program changes, channel pressure, system messages and the file's disregarded controls.
+    bool midiLearnIgnoreEvent(const QBMidiEvent& event) const;
     const platform::ValueArray& disregardedControls() const noexcept { return m_disregardedControls; }
     /// The entries of the control mappings.
     platform::ValueArray propertyList() const;
@@ -89,7 +109,11 @@ private:
     double absoluteValueForRotaryStep(double step, QBMidiControlMapping& mapping, const std::string& keyPath);
     std::string resolvedKeyPath(const std::string& keyPath) const;
 
+    void learnFromEvent(const QBMidiEvent& event, const std::vector<QBMidiControlMapping*>& matches, bool modifier);
+    void controlMappingsDidChange();
+
     std::vector<std::shared_ptr<QBMidiControlMapping>> m_controlMappings;
+    std::optional<std::vector<std::shared_ptr<QBMidiControlMapping>>> m_learnedMappings;
     platform::ValueArray m_disregardedControls;
     std::vector<QBMidiControlMapping*> m_currentMappingsWithModifier;
     std::set<QBMidiControlMapping*> m_ignoreNextEventForMappings;

@@ -167,22 +167,31 @@ void QBMidiPacketSender::stopObserving()
 
 void QBMidiPacketSender::updateObserving()
 {
-    const bool observing = m_observing;
-    if (observing) {
-        m_observations.clear();
-        for (QBMidiOutputMapping* blinking : std::vector(m_blinkingMappings)) sendBlinkingOn(false, blinking);
-    }
     const auto previous = m_combinedOutputMappings;  // keeps the old outputs alive until the new list stands
     m_combinedValid = false;
-    if (observing) {
-        m_observing = false;
-        startObserving();
+    if (!m_observing) return;
+    const auto& current = outputMappings();
+    const auto contains = [](const auto& list, const QBMidiOutputMapping* output) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& o) { return o.get() == output; });
+    };
+    for (const auto& output : previous)
+        if (!contains(current, output.get()) && isBlinking(output.get())) sendBlinkingOn(false, output.get());
+    m_observations.clear();
+    for (const auto& output : current) observeKeyPath(output->keyPath());
+    // Only a light that is new to the list shows its value: the others show it already.
+    for (const auto& output : current) {
+        const bool known = std::any_of(previous.begin(), previous.end(), [&](const auto& o) { return o->isEqual(*output); });
+        if (!known) updateMappingForActiveState(*output);
     }
 }
 
 void QBMidiPacketSender::turntableSelectedDidChange()
 {
-    if (m_observing) updateObserving();
+    if (!m_observing) return;
+    m_observations.clear();
+    for (const auto& output : outputMappings()) observeKeyPath(output->keyPath());
+    for (const auto& output : outputMappings())
+        if (output->keyPath().starts_with("turntableSelected")) updateMappingForActiveState(*output);
 }
 
 void QBMidiPacketSender::modelValueChanged(const std::string& keyPath, const platform::Change& change)

@@ -11,6 +11,7 @@
 #include "Classes/midi/QBMidiSoftwarePortSettings.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/MIDI/LoopbackMidiBackend.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <istream>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -193,10 +195,43 @@ bool ControlHarness::runMidiLine(const std::string& command, const std::vector<s
         for (std::size_t i = known; i < devices.size(); ++i) {
             const QBMidiDevice& device = *devices[i];
             write("device " + device.displayName() + ": " + device.sourceEndpoint()->displayName() + " -> " +
-                  (device.destinationEndpoint() ? device.destinationEndpoint()->displayName() : std::string("none")));
+                  (device.destinationEndpoint() ? device.destinationEndpoint()->displayName() : std::string("none")) + ", mapping " +
+                  device.configuration()->name() + " (" + device.configuration()->kindName() + ")");
         }
         m_driver.runUntilIdle();
         writeSentPackets();
+        return true;
+    }
+    if (command == "learn" && arguments.size() == 1 && (arguments[0] == "on" || arguments[0] == "off")) {
+        for (const auto& device : m_midiController->devices()) device->setMidiLearn(arguments[0] == "on");
+        return true;
+    }
+    if (command == "assign" && arguments.size() == 1) {
+        // What the mapping editor does: the control touched last gets a key path.
+        for (const auto& device : m_midiController->devices())
+            if (device->packetProcessor() && !device->packetProcessor()->controlMappings().empty())
+                device->packetProcessor()->controlMappings().back()->setKeyPath(arguments[0]);
+        return true;
+    }
+    if (command == "save" && arguments.empty()) {
+        for (const auto& device : m_midiController->devices()) {
+            const bool saved = device->midiLearnSave();
+            write(std::string(saved ? "saved " : "not saved ") + device->configuration()->name() + " as " +
+                  platform::paths::lastComponent(device->configuration()->configFile()));
+        }
+        return true;
+    }
+    if (command == "clock" && arguments.size() == 1 && (arguments[0] == "on" || arguments[0] == "off")) {
+        // Every device takes the beat clock, which the registry runs once launching finished.
+        for (const auto& device : m_midiController->devices()) device->setMidiClock(arguments[0] == "on");
+        m_midiController->handleApplicationDidFinishLaunching();
+        return true;
+    }
+    if (command == "restart" && arguments.empty()) {
+        // The program quits and starts again: a registry of its own scans anew.
+        m_midiController->destroyAllDevices();
+        m_midiController = platform::make<QBMidiController>();
+        m_midiController->setDJModel(m_model.get());
         return true;
     }
     if (command == "send" && arguments.size() >= 2) {
@@ -254,7 +289,8 @@ bool ControlHarness::runLine(const std::string& line, std::size_t number)
         return false;
     };
     double value = 0.0;
-    if (command == "endpoint" || command == "mapping" || command == "control" || command == "scan" || command == "send")
+    static const std::set<std::string> midiCommands = {"endpoint", "mapping", "control", "scan", "send", "learn", "assign", "save", "clock", "restart"};
+    if (midiCommands.contains(command))
         return runMidiLine(command, arguments, line) ? true : malformed();
     if (command == "set" && arguments.size() == 2 && parseNumber(arguments[1], value)) {
         m_midi->setControlValue(value, arguments[0]);
@@ -311,6 +347,7 @@ bool ControlHarness::runLine(const std::string& line, std::size_t number)
                                            {"bpm", platform::Value(bpm)},
                                            {"firstDownBeatIndex", platform::Value(0)},
                                            {"timeSignatureIndex", platform::Value(4)}});
+            song.generateNormalizedBeats();
         }
         song.setLoadingSuccess(true);
         return true;

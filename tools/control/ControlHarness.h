@@ -37,6 +37,11 @@
 ///                                message type as numbers; "light" adds its output)
 ///   scan                         the registry's scan of the endpoints; writes each device
 ///   send NAME HEX…               one packet from that source, stamped now
+///   learn on|off                 MIDI learn of every device
+///   assign PATH                  the control learned last drives PATH (the mapping editor's part)
+///   save                         saves what every device learned; writes where
+///   clock on|off                 every device takes the beat clock (or not)
+///   restart                      the registry of a program started anew (devices scanned again)
 /// A malformed line fails the script with its number. Main thread.
 namespace platform {
 class LoopbackMidiBackend;
