@@ -3,10 +3,18 @@
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/midi/QBMidiModelMetadata.h"
 
+#include "Classes/core/DJModelViewUtilities.h"
+#include "Classes/midi/QBMidiModelKeyPathTransformer.h"
+#include "Classes/midi/QBMidiUtils.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PropertyList.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -18,6 +26,98 @@ std::string metadataControlType(const std::string& keyPath)
 }
 
 }  // namespace
+
+std::optional<platform::ValueDictionary> QBMidiControlMapping::mappingMenuDefinitionForControlType(const std::string& controlType)
+{
+    static std::optional<platform::ValueDictionary> menus;
+    if (!menus) {
+        const auto path = platform::Bundle::main().pathForExactResource("MidiMappingMenu", "plist");
+        if (!path) return std::nullopt;
+        auto read = platform::PropertyList::readFile(*path);
+        if (!read || !read->isDictionary()) return std::nullopt;
+        menus = read->asDictionary();
+    }
+    const auto it = menus->find(QBMidiIsRotaryControlTypeName(controlType) ? std::string("control") : controlType);
+    if (it == menus->end() || !it->second.isDictionary()) return std::nullopt;
+    return it->second.asDictionary();
+}
+
+platform::ValueArray QBMidiControlMapping::mappingMenuTargetKeysForControlType(const std::string& controlType)
+{
+    platform::ValueArray targets;
+    const auto menu = mappingMenuDefinitionForControlType(controlType);
+    if (!menu) return targets;
+    const auto it = menu->find("targetKeys");
+    if (it == menu->end()) return targets;
+    for (const platform::Value& target : it->second.asArray()) {
+        if (target.isString() && target.asString() == "turntable") {
+            targets.emplace_back("turntable1");
+            targets.emplace_back("turntable2");
+        } else {
+            targets.push_back(target);
+        }
+    }
+    return targets;
+}
+
+std::optional<platform::ValueArray> QBMidiControlMapping::mappingMenuKeysForTargetKey(const std::string& targetKey, const std::string& controlType)
+{
+    const auto menu = mappingMenuDefinitionForControlType(controlType);
+    if (!menu) return std::nullopt;
+    const auto it = menu->find(DJModelViewUtilities::anonymousKeyPathForKeyPath(targetKey, nullptr));
+    if (it == menu->end() || !it->second.isArray()) return std::nullopt;
+    platform::ValueArray keys;
+    for (const platform::Value& key : it->second.asArray()) {
+        const std::string text = key.toString();
+        keys.emplace_back(text.starts_with("-") || text.starts_with("#") ? text : targetKey + "." + text);
+    }
+    return keys;
+}
+
+std::optional<platform::ValueArray> QBMidiControlMapping::availableKeysForIdentifier(const std::string& identifier) const
+{
+    const std::string type = isRotary() ? std::string("control") : controlType();
+    if (identifier == "target") return mappingMenuTargetKeysForControlType(type);
+    if (identifier == "action") return mappingMenuKeysForTargetKey(targetKey(), type);
+    return std::nullopt;
+}
+
+std::string QBMidiControlMapping::keyForIdentifier(const std::string& identifier) const
+{
+    if (identifier == "target") return targetKey();
+    if (identifier == "action") return actionKey();
+    return {};
+}
+
+std::string QBMidiControlMapping::titleForMidiModelKeyPath(const std::string& keyPath)
+{
+    return QBMidiModelKeyPathTransformer::valueTransformer().transformedValueAddingTurntableNumberWithPrefix(platform::Value(keyPath), false).toString();
+}
+
+std::string QBMidiControlMapping::controlDescription() const
+{
+    std::string text;
+    const int data = midiData();
+    if (data < 0) text = platform::LocalizedStrings::main().localizedString("Unknown");
+    else switch (midiMessageType()) {
+        case 0:
+        case 1: text = "Note " + QBMidiUtils::nameOfNote(static_cast<unsigned>(data)); break;
+        case 2: text = "Aftertouch " + QBMidiUtils::nameOfNote(static_cast<unsigned>(data)); break;
+        case 3: text = "CC " + std::to_string(data); break;
+        case 6: text = "Pitch"; break;
+        default: text = std::to_string(data); break;
+        }
+    if (m_modifier) text = platform::formatString(platform::LocalizedStrings::main().localizedString("%@ (SHIFT)"), {platform::FormatArgument(text)});
+    return text;
+}
+
+std::string QBMidiControlMapping::longDescription() const
+{
+    const std::string title = platform::LocalizedStrings::main().localizedString("midiControlType-" + controlType(), "MidiConfiguration");
+    char detail[32];
+    std::snprintf(detail, sizeof detail, " (%.2Xh)\nChannel %d", std::max(midiData(), 0), midiChannel() + 1);
+    return title + "\n" + controlDescription() + detail;
+}
 
 QBMidiControlMapping::~QBMidiControlMapping()
 {

@@ -60,6 +60,27 @@ public:
     void midiLearnReset();
     void stopMidiLearnDetection();
 
+    // The mapping screens' menus, from the bundle's "MidiMappingMenu.plist": the targets (the
+    // decks for "turntable") and each target's actions offered for a control type; the
+    // encoder types use the menu of "control".
+    /// The menu of `controlType`; none without the resource (read again on the next call).
+    static std::optional<platform::ValueDictionary> mappingMenuDefinitionForControlType(const std::string& controlType);
+    static platform::ValueArray mappingMenuTargetKeysForControlType(const std::string& controlType);
+    /// The actions of `targetKey` as whole key paths (lines beginning with "-" or "#" as they
+    /// stand); none when the menu has no list for it.
+    static std::optional<platform::ValueArray> mappingMenuKeysForTargetKey(const std::string& targetKey, const std::string& controlType);
+    /// "target" or "action": what the menus offer this mapping, and what it has chosen.
+    std::optional<platform::ValueArray> availableKeysForIdentifier(const std::string& identifier) const;
+    std::string keyForIdentifier(const std::string& identifier) const;
+    /// A key path's title ("Play/Pause" for "turntable1.playPause"; "Deck 1" for "turntable1").
+    static std::string titleForMidiModelKeyPath(const std::string& keyPath);
+    std::string targetTitle() const { return titleForMidiModelKeyPath(targetKey()); }
+    std::string actionTitle() const { return titleForMidiModelKeyPath(actionKey()); }
+    /// "Note C4", "CC 7", "Pitch", "Aftertouch D2", with " (SHIFT)" for a modifier mapping.
+    std::string controlDescription() const;
+    /// The control type's title, the description, the data byte in hexadecimal, the channel.
+    std::string longDescription() const;
+
     // What event processing keeps between messages.
     std::optional<double> lastModelValue;
     std::optional<double> lastMidiModelValue;
