@@ -5,6 +5,7 @@
 #include "Classes/midi/QBMidiControlMapping.h"
 #include "Classes/midi/QBMidiDevice.h"
 #include "Classes/midi/QBMidiPacketProcessor.h"
+#include "Classes/midi/QBMidiSysexSendRequest.h"
 #include "Classes/model/DJModel.h"
 
 #include "Platform/Foundation/Timer.h"
@@ -336,4 +337,10 @@ void QBMidiPacketSender::sendMidiPacket(std::span<const std::uint8_t> bytes)
     // A packet list holds its count and, per packet, a time stamp and a length besides the bytes.
     if (bytes.size() + 14 > kMaximumPacketListBytes) return;
     device()->destinationEndpoint()->send(bytes, QBMidiHostTimeNow());
+}
+
+bool QBMidiPacketSender::sendSysexAsynchronously(QBMidiSysexSendRequest& request)
+{
+    if (!device() || !device()->isEnabled() || !device()->destinationEndpoint()) return false;
+    return request.sendToDestinationEndpoint(*device()->destinationEndpoint());
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QBMidiPacketProcessor;
+class QBMidiSysexSendRequest;
 
 /// A device's output: makes the controller's lights and displays follow the shared model. It
 /// observes the key path of every output mapping (once per path) from set-up to tear-down
@@ -75,6 +76,8 @@ public:
     /// One packet stamped now; nothing for no bytes or more than a packet list holds.
     void sendMidiPacket(std::span<const std::uint8_t> bytes);
     void sendSysex(std::span<const std::uint8_t> bytes) { sendMidiPacket(bytes); }
+    /// Sends a long SysEx message in pieces to the device's destination; whether it started.
+    bool sendSysexAsynchronously(QBMidiSysexSendRequest& request);
 
 private:
     void observeKeyPath(const std::string& keyPath);
