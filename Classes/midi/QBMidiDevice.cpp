@@ -117,6 +117,14 @@ void QBMidiDevice::midiLearnRevert()
     if (m_processor) m_processor->midiLearnRevert();
 }
 
+std::string QBMidiDevice::keyPathForSelectedTurntable(const std::string& keyPath) const
+{
+    static constexpr std::string_view kSelected = "turntableSelected";
+    if (!keyPath.starts_with(kSelected) || (keyPath.size() > kSelected.size() && keyPath[kSelected.size()] != '.')) return keyPath;
+    const int number = m_turntableSelected ? m_turntableSelected->turntableNumber() : 1;
+    return "turntable" + std::to_string(number) + keyPath.substr(kSelected.size());
+}
+
 bool QBMidiDevice::isActive() const
 {
     return isEnabled() && m_processor && !m_processor->controlMappings().empty();

@@ -52,6 +52,9 @@ public:
     QBMidiPacketSender* packetSender() const noexcept { return m_sender.get(); }
 
     Turntable* turntableSelected() const noexcept { return m_turntableSelected.get(); }
+    /// `keyPath` with a leading "turntableSelected" replaced by the selected deck's
+    /// "turntableN" (deck 1 while none is selected); any other path as it is.
+    std::string keyPathForSelectedTurntable(const std::string& keyPath) const;
     void setTurntableSelected(platform::Ref<Turntable> deck);
 
     bool isEnabled() const noexcept { return m_enabled.load(std::memory_order_acquire); }

@@ -481,11 +481,7 @@ void QBMidiPacketProcessor::ignoreNextEventForMapping(QBMidiControlMapping* mapp
 
 std::string QBMidiPacketProcessor::resolvedKeyPath(const std::string& keyPath) const
 {
-    static constexpr std::string_view kSelected = "turntableSelected";
-    if (!keyPath.starts_with(kSelected) || (keyPath.size() > kSelected.size() && keyPath[kSelected.size()] != '.')) return keyPath;
-    const Turntable* deck = device() ? device()->turntableSelected() : nullptr;
-    const int number = deck ? deck->turntableNumber() : 1;
-    return "turntable" + std::to_string(number) + keyPath.substr(kSelected.size());
+    return device() ? device()->keyPathForSelectedTurntable(keyPath) : keyPath;
 }
 
 void QBMidiPacketProcessor::setControlValue(double value, const std::string& keyPath)

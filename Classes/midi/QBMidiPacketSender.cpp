@@ -131,10 +131,7 @@ const std::vector<std::shared_ptr<QBMidiOutputMapping>>& QBMidiPacketSender::out
 
 std::string QBMidiPacketSender::resolvedKeyPath(const std::string& keyPath) const
 {
-    static constexpr std::string_view kSelected = "turntableSelected";
-    if (!keyPath.starts_with(kSelected) || (keyPath.size() > kSelected.size() && keyPath[kSelected.size()] != '.')) return keyPath;
-    const Turntable* deck = device() ? device()->turntableSelected() : nullptr;
-    return "turntable" + std::to_string(deck ? deck->turntableNumber() : 1) + keyPath.substr(kSelected.size());
+    return device() ? device()->keyPathForSelectedTurntable(keyPath) : keyPath;
 }
 
 platform::Value QBMidiPacketSender::modelValueForKeyPath(const std::string& keyPath) const

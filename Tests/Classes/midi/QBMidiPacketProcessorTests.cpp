@@ -189,3 +189,20 @@ TEST(QBMidiPacketProcessorTest, ADisabledDeviceMakesNoEventsAndAGoneOneTakesNoMo
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QBMidiPacketProcessorTest, EachDeviceDrivesTheDeckItSelected)
+{
+    MidiDeviceRig rig({controlEntry(0, 1, 20, "application.turntable2Selected"), controlEntry(0, 1, 11, "turntableSelected.playPause"),
+                       controlEntry(0, 1, 21, "application.turntableToggleSelected")});
+    EXPECT_EQ(rig.device->turntableSelected(), &rig.rig.deck(1));
+    rig.send({0x90, 20, 127});
+    rig.send({0x90, 11, 127});
+    EXPECT_TRUE(rig.rig.deck(2).isPlaying());
+    EXPECT_FALSE(rig.rig.deck(1).isPlaying());
+    rig.send({0x90, 21, 127});
+    EXPECT_EQ(rig.device->turntableSelected(), &rig.rig.deck(1));
+}
+
+}  // namespace
