@@ -41,7 +41,10 @@ class QBMidiOutputRuleTest : public ::testing::TestWithParam<OutputCase> {};
 TEST_P(QBMidiOutputRuleTest, SendsTheModelValue)
 {
     MidiDeviceRig rig({}, {GetParam().entry});
-    rig.rig.model->mixer()->volumeEffectForChannel(1)->setCurrentValue(GetParam().volume);
+    // From another value first: an unchanged value sends nothing.
+    Effect& volume = *rig.rig.model->mixer()->volumeEffectForChannel(1);
+    volume.setCurrentValue(GetParam().volume == 0.6f ? 0.3f : 0.6f);
+    volume.setCurrentValue(GetParam().volume);
     const Packets sent = rig.sent();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(Packets(sent.end() - static_cast<std::ptrdiff_t>(GetParam().expected.size()), sent.end()), GetParam().expected);
