@@ -46,16 +46,21 @@ QBMidiClockController::~QBMidiClockController()
 
 platform::Ref<QBMidiClockController> QBMidiClockController::makeForApplication()
 {
-    const auto deckSource = [] {
+    return makeForModel(DJModel::sharedDJModel());
+}
+
+platform::Ref<QBMidiClockController> QBMidiClockController::makeForModel(DJModel& model)
+{
+    const auto deckSource = [&model] {
         Deck deck;
-        const platform::Ref<Turntable> turntable = DJModel::sharedDJModel().activeTurntable();
+        const platform::Ref<Turntable> turntable = model.activeTurntable();
         if (!turntable) return deck;
         deck.identity = turntable.get();
         deck.isPlaying = turntable->isPlaying();
         deck.speed = turntable->turntableSpeed();
         if (const platform::Ref<Song> song = turntable->song()) {
-            for (const platform::Value& beat : song->beats()) deck.beats.push_back(beat.toDouble());
-            deck.firstDownBeatIndex = song->firstDownBeatIndex();
+            for (const platform::Value& beat : song->normalizedBeats()) deck.beats.push_back(beat.toDouble());
+            deck.firstDownBeatIndex = song->normalizedFirstDownBeatIndex();
             deck.timeSignatureIndex = song->timeSignatureIndex();
             deck.duration = song->duration();
             deck.currentTime = song->currentTime();
@@ -72,7 +77,6 @@ platform::Ref<QBMidiClockController> QBMidiClockController::makeForApplication()
         return clocked;
     };
     auto clock = platform::make<QBMidiClockController>(deckSource, destinations);
-    DJModel& model = DJModel::sharedDJModel();
     QBMidiClockController* self = clock.get();
     for (const char* path : {"turntable1.isPlaying", "turntable2.isPlaying", "mixer.masterCrossfade"})
         clock->m_observations.push_back(model.observe(platform::KeyPath(path), platform::Observe::newValue,

@@ -12,6 +12,7 @@
 namespace platform {
 class Timer;
 }
+class DJModel;
 
 /// Sends MIDI beat clock to the controllers that want it: a Start (FA) on a beat of the
 /// active deck, then Timing Clock bytes (F8) laid out over each beat as it plays, stamped
@@ -50,6 +51,8 @@ public:
     /// online destinations whose device setting "midiClock" is 1 (software ports only once
     /// the user enabled them).
     static platform::Ref<QBMidiClockController> makeForApplication();
+    /// The same over `model`, which must outlive the clock.
+    static platform::Ref<QBMidiClockController> makeForModel(DJModel& model);
 
     /// Reads the active deck's playing state; when it changed, starts or stops the clock.
     void playingStateMayHaveChanged();

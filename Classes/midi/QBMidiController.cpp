@@ -1,6 +1,20 @@
 #include "Classes/midi/QBMidiController.h"
 
 #include "Classes/core/QBSingletonController.h"
+#include "Classes/midi/QBMidiClockController.h"
+#include "Classes/midi/QBMidiConfiguration.h"
+#include "Classes/midi/QBMidiDevice.h"
+#include "Classes/midi/QBMidiEndpointPairing.h"
+#include "Classes/midi/QBMidiSoftwarePortSettings.h"
+#include "Classes/model/DJModel.h"
+
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Timer.h"
+#include "Platform/MIDI/MidiEndpointManager.h"
+#include "Platform/UI/ApplicationNotifications.h"
+
+#include <algorithm>
+#include <cstdio>
 
 const platform::ClassInfo& QBMidiController::staticClassInfo()
 {
@@ -17,8 +31,195 @@ QBMidiController& QBMidiController::sharedMidiController()
     return *static_cast<QBMidiController*>(instance.get());   // the registry keeps it
 }
 
+QBMidiController::QBMidiController()
+{
+    m_notifications.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+        platform::kApplicationWillTerminateNotification, nullptr,
+        [weak = platform::Weak<QBMidiController>(this)](const platform::Notification&) {
+            if (const auto self = weak.lock()) self->destroyAllDevices();
+        }));
+    m_notifications.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+        QBMidiConfiguration::kConfigurationsChangedNotification, nullptr,
+        [weak = platform::Weak<QBMidiController>(this)](const platform::Notification&) {
+            if (const auto self = weak.lock()) self->loadConfigurations();
+        }));
+}
+
+QBMidiController::~QBMidiController()
+{
+    if (m_startupScan) m_startupScan->invalidate();
+    destroyAllDevices();
+}
+
+DJModel& QBMidiController::djModel() const
+{
+    return m_model ? *m_model : DJModel::sharedDJModel();
+}
+
 void QBMidiController::setMidiActive(bool active)
 {
+    if (active == m_midiActive) return;
     const platform::ChangeNotice notice(*this, kMidiActive);
     m_midiActive = active;
+}
+
+void QBMidiController::updateMidiActive()
+{
+    setMidiActive(std::any_of(m_devices.begin(), m_devices.end(), [](const auto& device) { return device->isActive(); }));
+}
+
+void QBMidiController::handleApplicationDidFinishLaunching()
+{
+    if (m_didTriggerStartup) return;
+    m_didTriggerStartup = true;
+    m_notifications.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+        platform::MidiEndpointManager::kSetupChangedNotification, nullptr,
+        [weak = platform::Weak<QBMidiController>(this)](const platform::Notification&) {
+            if (const auto self = weak.lock()) self->midiSetupChanged();
+        }));
+    m_clock = QBMidiClockController::makeForModel(djModel());
+    // A desktop has cores enough: the scan follows launching after a short pause.
+    m_startupScan = platform::Timer::schedule<QBMidiController>(*this, kStartupScanDelay, platform::Repeats::no,
+                                                                [](QBMidiController& registry, platform::Timer&) {
+                                                                    registry.m_startupScan.reset();
+                                                                    registry.midiSetupChanged();
+                                                                });
+}
+
+void QBMidiController::rescanDevices()
+{
+    platform::MidiEndpointManager::sharedManager().restart();
+}
+
+void QBMidiController::midiSetupChanged()
+{
+    const QBMidiSoftwarePortSettings ports;
+    bool reloaded = false;
+    // Copied: removing a device may change the manager's lists.
+    const auto sources = platform::MidiEndpointManager::sharedManager().sources();
+    for (const auto& source : sources) {
+        QBMidiDevice* existing = deviceForEndpoint(*source);
+        if (existing && !source->isOnline()) {
+            removeMidiDevice(*existing);
+            continue;
+        }
+        if (existing || !source->isOnline() || !ports.mayDrive(*source)) continue;
+        if (!reloaded) {
+            loadConfigurations();
+            reloaded = true;
+        }
+        auto device = createDeviceForSourceEndpoint(source);
+        auto configuration = preferredConfigurationForDevice(*device);
+        if (!configuration) configuration = QBMidiConfiguration::forDevice(*device);
+        device->setConfiguration(configuration);
+        const std::string name = device->displayName() == source->displayName() ? device->displayName()
+                                                                                 : device->displayName() + " [" + source->displayName() + "]";
+        char usb[16];
+        std::snprintf(usb, sizeof usb, "%X", device->usbID());
+        platform::log("Added MIDI controller: %@ (%@, USB ID: 0x%@)", name, configuration->kindName(), std::string(usb));
+        addMidiDevice(std::move(device));
+    }
+    updateMidiActive();
+}
+
+platform::Ref<QBMidiDevice> QBMidiController::createDeviceForSourceEndpoint(const platform::Ref<platform::MidiEndpoint>& source)
+{
+    const QBMidiSoftwarePortSettings ports;
+    std::vector<platform::Ref<platform::MidiEndpoint>> destinations;
+    for (const auto& destination : platform::MidiEndpointManager::sharedManager().destinations())
+        if (ports.mayDrive(*destination)) destinations.push_back(destination);
+    const auto pairing = QBMidiEndpointPairing::forSource(
+        *source, destinations, [this](const platform::MidiEndpoint& endpoint) { return deviceForEndpoint(endpoint) != nullptr; });
+    auto device = platform::make<QBMidiDevice>(source, pairing.destination, djModel());
+    if (!pairing.displayName.empty()) device->setDisplayName(pairing.displayName);
+    return device;
+}
+
+void QBMidiController::addMidiDevice(platform::Ref<QBMidiDevice> device)
+{
+    if (!device) return;
+    {
+        const platform::ChangeNotice notice(*this, kDevices);
+        m_devices.push_back(std::move(device));
+    }
+    updateMidiActive();
+    platform::NotificationCenter::defaultCenter().post(QBMidiDevice::kConfigurationChangedNotification, this);
+}
+
+void QBMidiController::removeMidiDevice(QBMidiDevice& device)
+{
+    const auto it = std::find_if(m_devices.begin(), m_devices.end(), [&](const auto& d) { return d.get() == &device; });
+    if (it == m_devices.end()) return;
+    const platform::Ref<QBMidiDevice> kept = *it;
+    kept->destroy();
+    {
+        const platform::ChangeNotice notice(*this, kDevices);
+        m_devices.erase(it);
+    }
+    updateMidiActive();
+    platform::NotificationCenter::defaultCenter().post(QBMidiDevice::kConfigurationChangedNotification, this);
+}
+
+QBMidiDevice* QBMidiController::deviceForEndpoint(const platform::MidiEndpoint& endpoint) const
+{
+    for (const auto& device : m_devices)
+        if (device->sourceEndpoint().get() == &endpoint || device->destinationEndpoint().get() == &endpoint) return device.get();
+    return nullptr;
+}
+
+void QBMidiController::destroyAllDevices()
+{
+    for (const auto& device : m_devices) device->destroy();
+    m_devices.clear();
+    m_midiActive = false;
+}
+
+const std::vector<std::shared_ptr<QBMidiConfiguration>>& QBMidiController::configurations()
+{
+    if (!m_configurationsLoaded) loadConfigurations();
+    return m_configurations;
+}
+
+void QBMidiController::loadConfigurations()
+{
+    std::vector<std::shared_ptr<QBMidiConfiguration>> loaded;
+    for (const std::string& path : QBMidiConfiguration::configFiles()) {
+        auto configuration = QBMidiConfiguration::withConfigFile(path);
+        if (!configuration) continue;
+        const auto previous = std::find_if(m_configurations.begin(), m_configurations.end(),
+                                           [&](const auto& old) { return old->isEqual(*configuration); });
+        loaded.push_back(previous != m_configurations.end() ? *previous : configuration);
+    }
+    m_configurations = std::move(loaded);
+    m_configurationsLoaded = true;
+}
+
+std::vector<std::shared_ptr<QBMidiConfiguration>> QBMidiController::compatibleConfigurationsForDevice(const QBMidiDevice& device)
+{
+    std::vector<std::shared_ptr<QBMidiConfiguration>> compatible;
+    const std::uint32_t usbID = device.usbID();
+    const std::string& name = device.displayName();
+    for (const auto& configuration : configurations()) {
+        const auto& ids = configuration->usbIDs();
+        const auto& names = configuration->endpointNames();
+        if ((usbID != 0 && std::find(ids.begin(), ids.end(), usbID) != ids.end()) || std::find(names.begin(), names.end(), name) != names.end())
+            compatible.push_back(configuration);
+    }
+    return compatible;
+}
+
+std::shared_ptr<QBMidiConfiguration> QBMidiController::preferredConfigurationForDevice(const QBMidiDevice& device)
+{
+    const auto compatible = compatibleConfigurationsForDevice(device);
+    if (compatible.empty()) {
+        // A built-in mapping made for no controller in particular serves any controller.
+        for (const auto& configuration : configurations())
+            if (configuration->isBuiltIn() && configuration->endpointNames().empty() && configuration->usbIDs().empty()) return configuration;
+        return nullptr;
+    }
+    const std::string stored = device.configFile();
+    if (!stored.empty())
+        for (const auto& configuration : compatible)
+            if (configuration->storedConfigFile() == stored) return configuration;
+    return compatible.front();
 }

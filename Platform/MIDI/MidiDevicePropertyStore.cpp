@@ -111,7 +111,9 @@ void MidiDevicePropertyStore::setProperty(const MidiEndpoint& endpoint, std::str
     if (value.isNone()) {
         if (properties.erase(privatePropertyKeyForKey(key)) == 0) return;
     } else {
-        properties[privatePropertyKeyForKey(key)] = std::move(value);
+        Value& stored = properties[privatePropertyKeyForKey(key)];
+        if (stored == value) return;  // nothing to write
+        stored = std::move(value);
     }
     if (properties.empty()) devices.erase(endpoint.deviceIdentity());
     else devices[endpoint.deviceIdentity()] = Value(std::move(properties));

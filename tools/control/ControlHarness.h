@@ -7,9 +7,11 @@
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/RunLoopDriver.h"
+#include "Platform/Foundation/Value.h"
 
 #include <array>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +29,25 @@
 ///   press CONTROL.KEY.PATH       127 and then 0
 ///   advance SECONDS              moves the clock on, running the timers that come due
 ///   expect MODEL.KEY.PATH VALUE  fails the script unless the model's value is VALUE
+/// and for MIDI controllers, over an in-process MIDI service whose every packet out is written
+/// as "t=<ns> B0 07 7F" (host time, which follows the clock):
+///   endpoint in|out NAME         a software port of another program, which the user enabled
+///   mapping NAME                 the next scan writes a mapping file for the device NAME …
+///   control CH TYPE DATA PATH [light] [KEY=VALUE]…   … with this control (channel and
+///                                message type as numbers; "light" adds its output)
+///   scan                         the registry's scan of the endpoints; writes each device
+///   send NAME HEX…               one packet from that source, stamped now
+///   learn on|off                 MIDI learn of every device
+///   assign PATH                  the control learned last drives PATH (the mapping editor's part)
+///   save                         saves what every device learned; writes where
+///   clock on|off                 every device takes the beat clock (or not)
+///   restart                      the registry of a program started anew (devices scanned again)
 /// A malformed line fails the script with its number. Main thread.
+namespace platform {
+class LoopbackMidiBackend;
+}
+class QBMidiController;
+
 class ControlHarness {
 public:
     explicit ControlHarness(std::ostream& out);
@@ -49,6 +69,9 @@ private:
     };
 
     bool runLine(const std::string& line, std::size_t number);
+    bool runMidiLine(const std::string& command, const std::vector<std::string>& arguments, const std::string& rest);
+    void writeSentPackets();
+    void writeMapping();
     void write(const std::string& text);
     Turntable* deckNamed(const std::string& word);
 
@@ -59,4 +82,9 @@ private:
     platform::Ref<RecordingModel> m_midi;
     std::array<platform::Ref<DeckPosition>, 2> m_positions;
     std::vector<platform::Observation> m_watches;
+    std::shared_ptr<platform::LoopbackMidiBackend> m_midiBackend;
+    platform::Ref<QBMidiController> m_midiController;
+    std::map<std::string, std::uint64_t> m_endpoints;
+    std::string m_mappingEndpointName;
+    platform::ValueArray m_controls;
 };

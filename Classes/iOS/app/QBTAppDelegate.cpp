@@ -18,6 +18,7 @@
 #include "Classes/iOS/screens/DJTPellucorMidiControl.h"
 #include "Classes/iOS/screens/DJTSongLoader.h"
 #include "Classes/iOS/kit/DJTThemeManager.h"
+#include "Classes/midi/QBMidiController.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/midi/QBMidiApplication.h"
 #include "Classes/midi/QBTMidiModelController.h"
@@ -241,6 +242,7 @@ bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::Va
     }
 
     m_appDidFinishLaunching = true;
+    QBMidiController::sharedMidiController().handleApplicationDidFinishLaunching();
     if (const auto item = options.find(kLaunchOptionsShortcutItemKey); item != options.end() && item->second.isString()) {
         m_launchedShortcutItem = item->second.asString();
         return false;

@@ -1,0 +1,343 @@
+#include "Classes/midi/QBMidiPacketSender.h"
+
+#include "Classes/core/DJModelViewUtilities.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/midi/QBMidiControlMapping.h"
+#include "Classes/midi/QBMidiDevice.h"
+#include "Classes/midi/QBMidiPacketProcessor.h"
+#include "Classes/midi/QBMidiSysexSendRequest.h"
+#include "Classes/model/DJModel.h"
+
+#include "Platform/Foundation/Timer.h"
+#include "Platform/MIDI/MidiHostTime.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// A light that blinks while its key path says so: the play light nears the track's end, the
+// cue light can set a cue, the loop light is setting a loop.
+struct BlinkingTwin {
+    std::string observed;
+    std::string blinking;
+};
+
+const std::vector<BlinkingTwin>& blinkingTwins()
+{
+    static const auto twins = [] {
+        std::vector<BlinkingTwin> list;
+        const std::array<std::pair<std::string_view, std::string_view>, 3> keys = {{
+            {"isPlaying", "display.isApproachingEndOfSong"},
+            {"isTraditionalCueOn", "isTraditionalCueSettable"},
+            {"song.showLoopRegionLiveUpdateOrLoopingInView", "song.showLoopRegionLiveUpdateInView"},
+        }};
+        for (const auto& [observed, blinking] : keys)
+            for (const std::string deck : {"1", "2", "3", "4", "Selected"})
+                list.push_back({"turntable" + deck + "." + std::string(observed), "turntable" + deck + "." + std::string(blinking)});
+        return list;
+    }();
+    return twins;
+}
+
+int roundedMidiValue(float value) { return static_cast<int>(std::lround(value)); }
+
+}  // namespace
+
+const platform::ClassInfo& QBMidiPacketSender::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<QBMidiPacketSender>("QBMidiPacketSender", QBMidiAbstractPacketHandler::staticClassInfo());
+    return info;
+}
+
+QBMidiPacketSender::QBMidiPacketSender(const platform::ValueArray& outputs, QBMidiDevice& device) : QBMidiAbstractPacketHandler(&device)
+{
+    setPropertyList(outputs);
+    if (!device.turntableSelected()) device.setTurntableSelected(device.djModel().turntableNumber(1));
+}
+
+QBMidiPacketSender::~QBMidiPacketSender()
+{
+    destroy();
+}
+
+QBMidiPacketProcessor* QBMidiPacketSender::packetProcessor() const
+{
+    return device() ? device()->packetProcessor() : nullptr;
+}
+
+void QBMidiPacketSender::destroy()
+{
+    QBMidiAbstractPacketHandler::destroy();
+    if (!device()) return;
+    if (m_blinkingTimer) m_blinkingTimer->invalidate();
+    m_blinkingTimer.reset();
+    m_blinkingMappings.clear();
+    m_blinkingIndex = 0;
+    clearDevice();
+}
+
+void QBMidiPacketSender::performSetup()
+{
+    startObserving();
+    QBMidiAbstractPacketHandler::performSetup();
+}
+
+void QBMidiPacketSender::performTeardown()
+{
+    stopObserving();
+    QBMidiAbstractPacketHandler::performTeardown();
+}
+
+platform::ValueArray QBMidiPacketSender::propertyList() const
+{
+    platform::ValueArray entries;
+    for (const auto& output : m_outputMappings) entries.emplace_back(output->propertyList());
+    return entries;
+}
+
+void QBMidiPacketSender::setPropertyList(const platform::ValueArray& outputs)
+{
+    m_outputMappings.clear();
+    for (const platform::Value& entry : outputs)
+        if (entry.isDictionary()) m_outputMappings.push_back(QBMidiOutputMapping::fromPropertyList(entry.asDictionary()));
+    m_combinedValid = false;
+}
+
+const std::vector<std::shared_ptr<QBMidiOutputMapping>>& QBMidiPacketSender::outputMappings()
+{
+    if (m_combinedValid) return m_combinedOutputMappings;
+    m_combinedOutputMappings = m_outputMappings;
+    if (const QBMidiPacketProcessor* processor = packetProcessor()) {
+        const auto lights = processor->controlOutputMappings();
+        m_combinedOutputMappings.insert(m_combinedOutputMappings.end(), lights.begin(), lights.end());
+    }
+    const std::size_t count = m_combinedOutputMappings.size();
+    for (const BlinkingTwin& twin : blinkingTwins()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto& output = m_combinedOutputMappings[i];
+            if (output->isFlipped() || output->keyPath() != twin.observed) continue;
+            auto blinking = output->copy();
+            blinking->setKeyPath(twin.blinking);
+            blinking->setControlType("button-blinking");
+            m_combinedOutputMappings.push_back(std::move(blinking));
+            break;
+        }
+    }
+    m_combinedValid = true;
+    return m_combinedOutputMappings;
+}
+
+std::string QBMidiPacketSender::resolvedKeyPath(const std::string& keyPath) const
+{
+    return device() ? device()->keyPathForSelectedTurntable(keyPath) : keyPath;
+}
+
+platform::Value QBMidiPacketSender::modelValueForKeyPath(const std::string& keyPath) const
+{
+    return device() ? device()->djModel().valueForKeyPath(resolvedKeyPath(keyPath)) : platform::Value();
+}
+
+void QBMidiPacketSender::observeKeyPath(const std::string& keyPath)
+{
+    if (keyPath.empty() || m_observations.contains(keyPath)) return;
+    m_observations[keyPath] = device()->djModel().observe(resolvedKeyPath(keyPath), platform::Observe::newValue | platform::Observe::oldValue,
+                                                          [this, keyPath](const platform::Change& change) { modelValueChanged(keyPath, change); });
+}
+
+void QBMidiPacketSender::startObserving()
+{
+    if (!device() || !device()->hasOutput()) return;
+    m_observing = true;
+    for (const auto& output : outputMappings()) observeKeyPath(output->keyPath());
+    for (const auto& output : outputMappings()) updateMappingForActiveState(*output);
+}
+
+void QBMidiPacketSender::stopObserving()
+{
+    if (!device() || !device()->hasOutput() || !m_observing) return;
+    m_observing = false;
+    m_observations.clear();
+    for (const auto& output : outputMappings())
+        if (output->isActive()) sendMidiValueConsideringBlinking(static_cast<float>(output->midiMinValue()), output.get());
+}
+
+void QBMidiPacketSender::updateObserving()
+{
+    const auto previous = m_combinedOutputMappings;  // keeps the old outputs alive until the new list stands
+    m_combinedValid = false;
+    if (!m_observing) return;
+    const auto& current = outputMappings();
+    const auto contains = [](const auto& list, const QBMidiOutputMapping* output) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& o) { return o.get() == output; });
+    };
+    for (const auto& output : previous)
+        if (!contains(current, output.get()) && isBlinking(output.get())) sendBlinkingOn(false, output.get());
+    m_observations.clear();
+    for (const auto& output : current) observeKeyPath(output->keyPath());
+    // Only a light that is new to the list shows its value: the others show it already.
+    for (const auto& output : current) {
+        const bool known = std::any_of(previous.begin(), previous.end(), [&](const auto& o) { return o->isEqual(*output); });
+        if (!known) updateMappingForActiveState(*output);
+    }
+}
+
+void QBMidiPacketSender::turntableSelectedDidChange()
+{
+    if (!m_observing) return;
+    m_observations.clear();
+    for (const auto& output : outputMappings()) observeKeyPath(output->keyPath());
+    for (const auto& output : outputMappings())
+        if (output->keyPath().starts_with("turntableSelected")) updateMappingForActiveState(*output);
+}
+
+void QBMidiPacketSender::modelValueChanged(const std::string& keyPath, const platform::Change& change)
+{
+    if (!device() || !device()->isEnabled()) return;
+    if (change.newValue.isNoneOrNull() || change.newValue == change.oldValue) return;
+    const float value = change.newValue.toFloat();
+    // Copied: a send may rebuild the list.
+    const auto outputs = outputMappings();
+    for (const auto& output : outputs)
+        if (output->isActive() && output->keyPath() == keyPath) sendModelValue(value, output.get());
+}
+
+void QBMidiPacketSender::updateMappingForActiveState(QBMidiOutputMapping& output)
+{
+    const bool hasCondition = !output.condition().empty() || (output.control() && !output.control()->condition().empty());
+    if (output.isActive()) sendCurrentValueForMapping(&output);
+    else if (hasCondition) sendMidiValueConsideringBlinking(0.0f, &output);
+}
+
+void QBMidiPacketSender::modifierStateDidChange(const QBMidiMappingCondition::ModifierState& state, std::vector<QBMidiOutputMapping*> switched)
+{
+    for (const auto& output : outputMappings())
+        if (!output->condition().empty() && output->evaluateConditionWithState(state)) switched.push_back(output.get());
+    if (!m_observing) return;
+    for (QBMidiOutputMapping* output : switched) updateMappingForActiveState(*output);
+}
+
+void QBMidiPacketSender::sendCurrentValueForMapping(QBMidiOutputMapping* output)
+{
+    if (!output) return;
+    if (output->keyPath().empty()) {
+        sendMidiValue(static_cast<float>(output->midiMinValue()), output);
+        return;
+    }
+    const platform::Value value = modelValueForKeyPath(output->keyPath());
+    sendModelValue(value.toFloat(), output);
+}
+
+void QBMidiPacketSender::sendModelValue(float modelValue, QBMidiOutputMapping* output)
+{
+    if (!output) return;
+    float a = DJModelViewUtilities::viewValueForModelValue(modelValue, resolvedKeyPath(output->keyPath()));
+    const float minimum = static_cast<float>(output->midiMinValue());
+    const float maximum = static_cast<float>(output->midiMaxValue());
+    float midi = 0.0f;
+    if (output->blend() && output->canBlend()) {
+        if (output->modelFlipped()) a = 1.0f - a;
+        if (output->isFlipped()) a = 1.0f - a;
+        // Between the two ends whichever way round they are given.
+        midi = std::clamp(minimum + a * (maximum - minimum), 0.0f, 127.0f);
+    } else {
+        const bool on = (a != 0.0f) != output->modelFlipped() != output->isFlipped();
+        midi = on ? maximum : minimum;
+    }
+    sendMidiValueConsideringBlinking(midi, output);
+}
+
+void QBMidiPacketSender::sendMidiValueConsideringBlinking(float midiValue, QBMidiOutputMapping* output)
+{
+    if (!output) return;
+    if (output->controlTypeTag() == 2) sendBlinkingOn(roundedMidiValue(midiValue) != output->midiMinValue(), output);
+    else sendMidiValue(midiValue, output);
+}
+
+void QBMidiPacketSender::sendMidiValue(float midiValue, QBMidiOutputMapping* output)
+{
+    if (!output || output->midiChannel() < 0 || output->midiMessageType() < 0 || output->midiData() < 0) return;
+    const auto channel = static_cast<std::uint8_t>(output->midiChannel());
+    const auto data = static_cast<std::uint8_t>(output->midiData());
+    if (output->isHighRes()) {
+        sendHighResValue(static_cast<std::uint16_t>(std::clamp(std::lround(midiValue * 129.0f), 0L, 16383L)), channel, output->midiMessageType(),
+                         data, output->highResOffset());
+        return;
+    }
+    sendValue(static_cast<std::uint8_t>(std::clamp(roundedMidiValue(midiValue), 0, 127)), channel, output->midiMessageType(), data);
+}
+
+bool QBMidiPacketSender::isBlinking(const QBMidiOutputMapping* output) const
+{
+    return std::find(m_blinkingMappings.begin(), m_blinkingMappings.end(), output) != m_blinkingMappings.end();
+}
+
+void QBMidiPacketSender::sendBlinkingOn(bool on, QBMidiOutputMapping* output)
+{
+    if (!output) return;
+    if (on) {
+        m_blinkingMappings.push_back(output);
+        if (!m_blinkingTimer) {
+            m_blinkingTimer = platform::Timer::schedule<QBMidiPacketSender>(*this, kBlinkInterval, platform::Repeats::yes,
+                                                                            [](QBMidiPacketSender& sender, platform::Timer&) { sender.blinkTick(); });
+            blinkTick();
+        }
+        return;
+    }
+    const bool wasBlinking = isBlinking(output);
+    std::erase(m_blinkingMappings, output);
+    if (m_blinkingMappings.empty() && m_blinkingTimer) {
+        m_blinkingTimer->invalidate();
+        m_blinkingTimer.reset();
+        m_blinkingIndex = 0;
+    }
+    if (!wasBlinking && output->controlTypeTag() != 2) return;
+    // The light shows what another output of the same element says, or goes dark.
+    for (const auto& other : outputMappings()) {
+        if (other.get() == output || other->controlTypeTag() == 2 || !other->isActive() || !other->matchesMapping(*output)) continue;
+        if (!other->keyPath().empty()) sendCurrentValueForMapping(other.get());
+        return;
+    }
+    sendMidiValue(static_cast<float>(output->midiMinValue()), output);
+}
+
+void QBMidiPacketSender::blinkTick()
+{
+    if (m_blinkingPaused) return;
+    const bool lit = m_blinkingIndex++ % 2 == 0;
+    for (QBMidiOutputMapping* output : std::vector(m_blinkingMappings))
+        sendMidiValue(static_cast<float>(lit ? output->midiMaxValue() : output->midiMinValue()), output);
+}
+
+void QBMidiPacketSender::sendValue(std::uint8_t value, std::uint8_t channel, int messageType, std::uint8_t data)
+{
+    const std::array<std::uint8_t, 3> bytes = {static_cast<std::uint8_t>(0x80 | (messageType & 7) << 4 | (channel & 0x0F)),
+                                               static_cast<std::uint8_t>(data & 0x7F), static_cast<std::uint8_t>(value & 0x7F)};
+    sendMidiPacket(bytes);
+}
+
+void QBMidiPacketSender::sendHighResValue(std::uint16_t value, std::uint8_t channel, int messageType, std::uint8_t data, int highResOffset)
+{
+    if (!device() || !device()->isEnabled() || !device()->destinationEndpoint()) return;
+    const auto status = static_cast<std::uint8_t>(0x80 | (messageType & 7) << 4 | (channel & 0x0F));
+    const std::array<std::uint8_t, 3> high = {status, static_cast<std::uint8_t>(data & 0x7F), static_cast<std::uint8_t>((value >> 7) & 0x7F)};
+    const std::array<std::uint8_t, 3> low = {status, static_cast<std::uint8_t>((data + highResOffset) & 0x7F), static_cast<std::uint8_t>(value & 0x7F)};
+    const std::uint64_t now = QBMidiHostTimeNow();
+    const std::array<platform::MidiPacketView, 2> packets = {platform::MidiPacketView{now, high}, platform::MidiPacketView{now, low}};
+    device()->destinationEndpoint()->send(packets);
+}
+
+void QBMidiPacketSender::sendMidiPacket(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty() || !device() || !device()->isEnabled() || !device()->destinationEndpoint()) return;
+    // A packet list holds its count and, per packet, a time stamp and a length besides the bytes.
+    if (bytes.size() + 14 > kMaximumPacketListBytes) return;
+    device()->destinationEndpoint()->send(bytes, QBMidiHostTimeNow());
+}
+
+bool QBMidiPacketSender::sendSysexAsynchronously(QBMidiSysexSendRequest& request)
+{
+    if (!device() || !device()->isEnabled() || !device()->destinationEndpoint()) return false;
+    return request.sendToDestinationEndpoint(*device()->destinationEndpoint());
+}

@@ -1,0 +1,175 @@
+#include "Classes/midi/QBMidiConfiguration.h"
+
+#include "Classes/midi/QBMidiController.h"
+#include "Classes/midi/QBMidiControlMapping.h"
+#include "Classes/midi/QBMidiModel.h"
+#include "Classes/midi/QBMidiModelMetadata.h"
+#include "Classes/midi/QBMidiModelNode.h"
+#include "Classes/midi/QBMidiPacketProcessor.h"
+#include "Classes/midi/QBMidiPacketSender.h"
+#include "Classes/midi/QBMidiSoftwarePortSettings.h"
+#include "Support/MidiDeviceRig.h"
+
+#include "Platform/Foundation/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Value;
+using platform::ValueDictionary;
+
+// A key a node declares, or one of the jog keys that take scratch events.
+bool controlModelHasKeyPath(QBMidiModel& model, const std::string& keyPath)
+{
+    if (QBMidiModel::scratchingEventKeyPaths().contains(keyPath)) return true;
+    std::string_view key;
+    QBMidiModelNode* node = model.nodeForKeyPath(keyPath, &key);
+    return node && node->hasControlKey(key);
+}
+
+TEST(QBMidiConfigurationTest, EveryBundledMappingParsesRoundTripsAndNamesOnlyControlModelKeys)
+{
+    qbtest::ControlModelRig rig;
+    const auto files = QBMidiConfiguration::bundleConfigFiles();
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const auto configuration = QBMidiConfiguration::withConfigFile(file);
+        ASSERT_TRUE(configuration);
+        EXPECT_TRUE(configuration->isBuiltIn());
+        EXPECT_FALSE(configuration->uuid().empty());
+        const auto& controls = configuration->midiConfig().at("controls").asArray();
+        ASSERT_FALSE(controls.empty());
+        for (const Value& entry : controls) {
+            const auto mapping = QBMidiControlMapping::fromPropertyList(entry.asDictionary());
+            EXPECT_EQ(Value(mapping->propertyList()), entry) << mapping->keyPath();
+            EXPECT_TRUE(controlModelHasKeyPath(*rig.midi, mapping->keyPath())) << mapping->keyPath();
+            if (mapping->output()) EXPECT_FALSE(mapping->output()->keyPath().empty()) << "the light of " << mapping->keyPath();
+        }
+    }
+}
+
+TEST(QBMidiConfigurationTest, TheMetadataNamesControlModelKeysAndModelKeyPathsThatExist)
+{
+    qbtest::ControlModelRig rig;
+    const auto& all = QBMidiModelMetadata::allMetadata();
+    ASSERT_FALSE(all.empty());
+    for (const auto& [anonymous, entry] : all) {
+        for (const std::string deck : {"1", "2"}) {
+            std::string keyPath = anonymous;
+            if (keyPath.starts_with("turntable.")) keyPath.insert(9, deck);
+            SCOPED_TRACE(keyPath);
+            EXPECT_TRUE(controlModelHasKeyPath(*rig.midi, keyPath));
+            const auto metadata = QBMidiModelMetadata::metadataForMidiModelKeyPath(keyPath);
+            ASSERT_TRUE(metadata);
+            for (const std::string& path : {metadata->modelStateKeyPath(), metadata->modelValueKeyPath()})
+                if (!path.empty()) EXPECT_FALSE(rig.model->valueForKeyPath(path).isNoneOrNull()) << path;
+        }
+    }
+}
+
+class QBMidiConfigurationFileTest : public ::testing::Test {
+protected:
+    std::string write(const std::string& name, ValueDictionary contents)
+    {
+        const std::string path = device.folder.pathOf(name);
+        platform::PropertyList::writeFile(Value(std::move(contents)), path, platform::PropertyList::Format::xml);
+        return path;
+    }
+
+    qbtest::MidiDeviceRig device{{qbtest::controlEntry(0, 3, 7, "mixer.lineVolume1")}};
+};
+
+TEST_F(QBMidiConfigurationFileTest, ASavedMappingKeepsWhatItDoesNotKnowAndItsWholeVersion)
+{
+    const auto configuration = QBMidiConfiguration::withConfigFile(
+        write("Mine.quibMidiMapping",
+              {{"endpointName", Value("Foo")}, {"version", Value(300)}, {"logoImage", Value("FooLogo")}, {"controls", Value(platform::ValueArray{})}}));
+    ASSERT_TRUE(configuration->saveWithDevice(*device.device));
+    const auto saved = platform::PropertyList::readFile(*configuration->storedConfigFile());
+    ASSERT_TRUE(saved);
+    const auto& written = saved->asDictionary();
+    EXPECT_EQ(written.at("version"), Value(300));
+    EXPECT_EQ(written.at("logoImage"), Value("FooLogo"));
+    EXPECT_EQ(written.at("endpointName"), Value("Foo"));
+    EXPECT_EQ(written.at("controls").count(), 1u);
+    EXPECT_FALSE(written.contains("outputs"));
+}
+
+TEST_F(QBMidiConfigurationFileTest, EndpointNamesAsAStringOrAnArrayLoadAlikeAndOtherKindsCountAsAbsent)
+{
+    const auto single = QBMidiConfiguration::withConfigFile(write("A.quibMidiMapping", {{"endpointName", Value("Foo")}}));
+    const auto list = QBMidiConfiguration::withConfigFile(
+        write("B.quibMidiMapping", {{"endpointName", Value(platform::ValueArray{Value("Foo")})}, {"USBID", Value(0x12340001)}}));
+    const auto odd = QBMidiConfiguration::withConfigFile(write("C.quibMidiMapping", {{"endpointName", Value(3)}}));
+    EXPECT_EQ(single->endpointNames(), list->endpointNames());
+    EXPECT_EQ(list->usbIDs(), std::vector<std::uint32_t>{0x12340001});
+    EXPECT_TRUE(odd->endpointNames().empty());
+    EXPECT_FALSE(QBMidiConfiguration::withConfigFile(write("D.plist", {})));
+    const auto broken = QBMidiConfiguration::withConfigFile(device.folder.writeFile("E.quibMidiMapping", "<plist><dict><key>"));
+    ASSERT_TRUE(broken);
+    EXPECT_TRUE(broken->endpointNames().empty());
+}
+
+TEST_F(QBMidiConfigurationFileTest, OnlyARegisteredControllerClassIsMadeForItsName)
+{
+    QBMidiConfiguration::registerProcessorClass("RigTestProcessor", [](const auto& controls, const auto& disregarded, const auto& info, QBMidiDevice& owner) {
+        auto made = platform::make<QBMidiPacketProcessor>(controls, disregarded, info, owner);
+        made->setAssociatedValue("madeBy", Value("RigTest"));
+        return made;
+    });
+    const auto named = QBMidiConfiguration::withConfigFile(write("N.quibMidiMapping", {{"customClassName", Value("RigTest")}}));
+    EXPECT_EQ(named->newPacketProcessorForDevice(*device.device)->associatedValue("madeBy"), Value("RigTest"));
+    const auto unknown = QBMidiConfiguration::withConfigFile(write("U.quibMidiMapping", {{"customClassName", Value("QBMidiController")}}));
+    const auto processor = unknown->newPacketProcessorForDevice(*device.device);
+    EXPECT_EQ(processor->className(), "QBMidiPacketProcessor");
+    EXPECT_TRUE(processor->associatedValue("madeBy").isNone());
+    EXPECT_EQ(unknown->newPacketSenderForDevice(*device.device)->className(), "QBMidiPacketSender");
+    processor->destroy();
+}
+
+TEST(QBMidiControllerTest, TwoPortsOfAProgramMakeOneDeviceOnlyOnceTheUserEnabledThem)
+{
+    qbtest::MidiDeviceRig rig;  // its settings, loop and clock
+    const auto backend = std::make_shared<platform::LoopbackMidiBackend>();
+    const auto manager = platform::make<platform::MidiEndpointManager>(backend);
+    platform::MidiEndpointManager::setSharedManager(manager);
+    manager->start();
+    platform::MidiEndpointDescription in;
+    in.displayName = "Foo DJ MIDI In";
+    const auto inId = backend->addEndpoint(in);
+    platform::MidiEndpointDescription out;
+    out.displayName = "Foo DJ MIDI Out";
+    out.direction = platform::MidiEndpointDirection::destination;
+    backend->addEndpoint(out);
+    rig.advance(0.0);
+
+    const auto registry = platform::make<QBMidiController>();
+    registry->setDJModel(rig.rig.model.get());
+    registry->midiSetupChanged();
+    EXPECT_TRUE(registry->devices().empty()) << "a software port is not driven until the user enables it";
+
+    QBMidiSoftwarePortSettings standard;
+    standard.setSoftwarePortEnabled("Foo DJ MIDI In", true);
+    standard.setSoftwarePortEnabled("Foo DJ MIDI Out", true);
+    registry->midiSetupChanged();
+    ASSERT_EQ(registry->devices().size(), 1u);
+    const auto& device = *registry->devices().front();
+    EXPECT_EQ(device.displayName(), "Foo DJ MIDI");
+    ASSERT_TRUE(device.destinationEndpoint());
+    EXPECT_EQ(device.destinationEndpoint()->displayName(), "Foo DJ MIDI Out");
+    EXPECT_EQ(device.configuration()->name(), "Generic MIDI");
+    EXPECT_TRUE(registry->midiActive());
+
+    backend->removeEndpoint(inId);
+    rig.advance(0.0);
+    registry->midiSetupChanged();
+    EXPECT_TRUE(registry->devices().empty());
+    EXPECT_FALSE(registry->midiActive());
+    standard.setSoftwarePortEnabled("Foo DJ MIDI In", false);
+    standard.setSoftwarePortEnabled("Foo DJ MIDI Out", false);
+    platform::MidiEndpointManager::setSharedManager(nullptr);
+}
+
+}  // namespace

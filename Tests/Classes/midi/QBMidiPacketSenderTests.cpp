@@ -1,0 +1,118 @@
+#include "Classes/midi/QBMidiPacketSender.h"
+
+#include "Classes/core/Effect.h"
+#include "Classes/core/Mixer.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/decks/TurntableDisplay.h"
+#include "Support/MidiDeviceRig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Value;
+using platform::ValueDictionary;
+using Packets = std::vector<std::vector<std::uint8_t>>;
+using qbtest::MidiDeviceRig;
+
+Value output(int channel, int type, int data, const std::string& keyPath, ValueDictionary more = {})
+{
+    more["midiChannel"] = Value(channel);
+    more["midiMessageType"] = Value(type);
+    more["midiData"] = Value(data);
+    more["keyPath"] = Value(keyPath);
+    return Value(std::move(more));
+}
+
+struct OutputCase {
+    std::string name;
+    Value entry;
+    float volume;  // line 1's volume, 0 … 1
+    Packets expected;
+};
+
+void PrintTo(const OutputCase& outputCase, std::ostream* out)
+{
+    *out << outputCase.name;
+}
+
+class QBMidiOutputRuleTest : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(QBMidiOutputRuleTest, SendsTheModelValue)
+{
+    MidiDeviceRig rig({}, {GetParam().entry});
+    // From another value first: an unchanged value sends nothing.
+    Effect& volume = *rig.rig.model->mixer()->volumeEffectForChannel(1);
+    volume.setCurrentValue(GetParam().volume == 0.6f ? 0.3f : 0.6f);
+    volume.setCurrentValue(GetParam().volume);
+    const Packets sent = rig.sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(Packets(sent.end() - static_cast<std::ptrdiff_t>(GetParam().expected.size()), sent.end()), GetParam().expected);
+}
+
+const std::string kVolume = "mixer.volumeEffectChannel1.currentValue";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, QBMidiOutputRuleTest,
+    ::testing::Values(
+        OutputCase{"OnIsTheMaximum", output(0, 1, 5, kVolume), 0.3f, {{0x90, 5, 127}}},
+        OutputCase{"OffIsTheMinimum", output(0, 1, 5, kVolume, {{"midiMinValue", Value(3)}}), 0.0f, {{0x90, 5, 3}}},
+        OutputCase{"FlippedOnIsTheMinimum", output(0, 1, 5, kVolume, {{"flipped", Value(true)}}), 0.3f, {{0x90, 5, 0}}},
+        OutputCase{"ABlendScalesBetweenItsEnds",
+                   output(2, 3, 9, kVolume, {{"controlType", Value("control")}, {"midiMinValue", Value(10)}, {"midiMaxValue", Value(100)}}),
+                   0.5f, {{0xB2, 9, 55}}},
+        OutputCase{"ABlendWithItsEndsReversedStaysBetweenThem",
+                   output(2, 3, 9, kVolume, {{"controlType", Value("control")}, {"midiMinValue", Value(100)}, {"midiMaxValue", Value(10)}}),
+                   0.25f, {{0xB2, 9, 78}}},
+        OutputCase{"AHighResolutionPair", output(0, 3, 7, kVolume, {{"controlType", Value("control")}, {"highRes", Value(true)}}), 1.0f,
+                   {{0xB0, 7, 0x7F}, {0xB0, 0x27, 0x7F}}}));
+
+TEST(QBMidiPacketSenderTest, APlayLightBlinksNearTheEndAndThenShowsThePlayStateAgain)
+{
+    MidiDeviceRig rig({qbtest::controlEntry(0, 1, 11, "turntable1.playPause", {{"output", Value(ValueDictionary{})}})});
+    Turntable& deck = rig.rig.deck(1);
+    deck.setIsPlaying(true);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 127}}));
+    TurntableDisplay& display = *deck.display();
+    display.setIsApproachingEndOfSong(true);
+    rig.advance(0.25);
+    rig.advance(0.25);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 127}, {0x90, 11, 0}, {0x90, 11, 127}}));
+    rig.sender().setBlinkingPaused(true);
+    rig.advance(0.5);
+    EXPECT_TRUE(rig.sent().empty());
+    rig.sender().setBlinkingPaused(false);
+    rig.advance(0.25);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 0}}));
+    display.setIsApproachingEndOfSong(false);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 127}}));
+    rig.advance(1.0);
+    EXPECT_TRUE(rig.sent().empty());
+}
+
+TEST(QBMidiPacketSenderTest, ADisabledDeviceSendsNothingAndTearDownSwitchesTheLightsOff)
+{
+    MidiDeviceRig rig({}, {output(0, 1, 5, kVolume)});
+    rig.device->setEnabled(false);
+    rig.rig.model->mixer()->volumeEffectForChannel(1)->setCurrentValue(0.7f);
+    EXPECT_TRUE(rig.sent().empty());
+    rig.device->setEnabled(true);
+    rig.rig.model->mixer()->volumeEffectForChannel(1)->setCurrentValue(0.8f);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 5, 127}}));
+    rig.device->destroy();
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 5, 0}}));
+}
+
+TEST(QBMidiPacketSenderTest, APacketLongerThanAListIsNotSent)
+{
+    MidiDeviceRig rig;
+    std::vector<std::uint8_t> sysex(300, 0x01);
+    sysex.front() = 0xF0;
+    sysex.back() = 0xF7;
+    rig.sender().sendSysex(sysex);
+    EXPECT_TRUE(rig.sent().empty());
+    rig.sender().sendSysex(std::vector<std::uint8_t>{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7});
+    EXPECT_EQ(rig.sent(), (Packets{{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}}));
+}
+
+}  // namespace
