@@ -31,8 +31,6 @@ class VQMediaQueryDataSource : public VQMediaDataSource {
     QB_OBJECT(VQMediaQueryDataSource)
 public:
     using Predicates = std::optional<std::vector<platform::MediaPropertyPredicate>>;
-    /// Not found, for `indexInItemsArrayForIndexPath`.
-    static constexpr std::int64_t kNotFound = std::numeric_limits<std::int64_t>::max();
     /// How long the library must be quiet before a reload.
     static constexpr double kReloadDelaySeconds = 5.0;
 
@@ -40,7 +38,7 @@ public:
     ~VQMediaQueryDataSource() override;
 
     /// Starts a new load; the one running is dropped.
-    void load();
+    void load() override;
     /// Follows the library's change notification.
     void registerForPellucorChanges();
     void pellucorDidChange(const platform::Notification& notification);
@@ -78,9 +76,9 @@ public:
     std::int64_t sectionForSectionIndexTitle(platform::TableView& table, const std::string& title, std::int64_t index) override { return index; }
 
     // The lookups the screens use; empty answers unless loaded.
-    platform::Ref<platform::Object> entityAtIndexPath(const platform::IndexPath& indexPath) const;
-    bool containsItemWithIndexPath(const platform::IndexPath& indexPath) const;
-    std::int64_t indexInItemsArrayForIndexPath(const platform::IndexPath& indexPath) const;
+    platform::Ref<platform::Object> entityAtIndexPath(const platform::IndexPath& indexPath) const override;
+    bool containsItemWithIndexPath(const platform::IndexPath& indexPath) const override;
+    std::int64_t indexInItemsArrayForIndexPath(const platform::IndexPath& indexPath) const override;
     /// The first row, section by section, whose representative item has `value` for `property`.
     std::optional<platform::IndexPath> indexPathOfItemWithValue(const platform::Value& value, std::string_view property) const;
 
