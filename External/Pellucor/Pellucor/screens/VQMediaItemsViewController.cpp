@@ -51,6 +51,13 @@ platform::SortDescriptor descriptorFor(std::int32_t option, const std::string& k
     return platform::SortDescriptor(platform::KeyPath(key), direction);
 }
 
+/// The stored option; none stored is no sort, so a new list keeps its own order.
+std::int32_t storedSortOption()
+{
+    const Value stored = platform::Defaults::standard().objectForKey(VQMediaItemsViewController::kSortOptionKey);
+    return stored.isNumber() ? static_cast<std::int32_t>(stored.toInt64()) : VQMediaItemsViewController::kSortReset;
+}
+
 bool startsWith(const std::string& text, const std::string& prefix) { return !prefix.empty() && text.rfind(prefix, 0) == 0; }
 
 }  // namespace
@@ -68,8 +75,7 @@ VQMediaItemsViewController::VQMediaItemsViewController(Ref<VQMediaDataSource> da
 void VQMediaItemsViewController::setDataSource(Ref<VQMediaDataSource> dataSource)
 {
     VQMediaEntitiesViewController::setDataSource(std::move(dataSource));
-    const platform::Defaults& defaults = platform::Defaults::standard();
-    applySortOption(static_cast<std::int32_t>(defaults.integerForKey(kSortOptionKey)), defaults.boolForKey(kSortDirectionKey));
+    applySortOption(storedSortOption(), platform::Defaults::standard().boolForKey(kSortDirectionKey));
 }
 
 std::optional<std::string> VQMediaItemsViewController::keyForSortOption(std::int32_t option)
@@ -109,9 +115,8 @@ void VQMediaItemsViewController::applyStoredSortIfChanged()
 {
     const Ref<VQMediaDataSource>& source = dataSource();
     if (!source) return;
-    const platform::Defaults& defaults = platform::Defaults::standard();
-    const auto option = static_cast<std::int32_t>(defaults.integerForKey(kSortOptionKey));
-    const bool ascending = defaults.integerForKey(kSortDirectionKey) != 0;
+    const std::int32_t option = storedSortOption();
+    const bool ascending = platform::Defaults::standard().integerForKey(kSortDirectionKey) != 0;
     const std::optional<platform::SortDescriptor>& current = source->sortDescriptor();
     const std::optional<std::string> key = keyForSortOption(option);
     bool changed = false;
