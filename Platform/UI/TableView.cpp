@@ -116,7 +116,9 @@ Rect TableView::rectForRowAtIndexPath(const IndexPath& indexPath) const
         return {};
     const double y = topOfRows() + _sectionTops[static_cast<std::size_t>(indexPath.section)] + headerHeightOf(indexPath.section) +
                      static_cast<double>(indexPath.row) * _rowHeight;
-    return {0.0, y, bounds().width, _rowHeight};
+    // The index stands beside the rows, not over them.
+    const double width = std::max(0.0, bounds().width - (_indexTitles.empty() ? 0.0 : kIndexWidth));
+    return {0.0, y, width, _rowHeight};
 }
 
 Rect TableView::rectForHeaderInSection(std::int64_t section) const
@@ -169,11 +171,18 @@ Ref<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& indexPath) 
     return found == _visible.end() ? nullptr : found->second;
 }
 
+void TableView::setContentInset(EdgeInsets inset)
+{
+    _contentInset = inset;
+    setContentOffset(contentOffset());
+}
+
 void TableView::setContentOffset(double offset)
 {
-    const double largest = std::max(0.0, contentHeight() - bounds().height);
+    const double smallest = -_contentInset.top;
+    const double largest = std::max(smallest, contentHeight() + _contentInset.bottom - bounds().height);
     const Rect box = bounds();
-    setBounds({box.x, std::clamp(std::isfinite(offset) ? offset : 0.0, 0.0, largest), box.width, box.height});
+    setBounds({box.x, std::clamp(std::isfinite(offset) ? offset : smallest, smallest, largest), box.width, box.height});
     setNeedsLayout();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "Platform/Foundation/Export.h"
+#include "Platform/UI/EdgeInsets.h"
 #include "Platform/UI/IndexPath.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ScrollWheelHandler.h"
@@ -93,6 +94,11 @@ public:
     void selectRowAtIndexPath(const IndexPath& indexPath, bool animated);
     void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated);
 
+    /// Room above and below the content that scrolling can reach (left and right unused):
+    /// scrolled to the top the offset is -top, to the end the last row stands `bottom` above
+    /// the table's bottom edge.
+    const EdgeInsets& contentInset() const noexcept { return _contentInset; }
+    void setContentInset(EdgeInsets inset);
     /// How far the rows are scrolled, in points from the top.
     double contentOffset() const { return bounds().y; }
     void setContentOffset(double offset);
@@ -129,6 +135,7 @@ private:
     std::map<std::int64_t, Ref<Label>> _headers;
     Ref<View> _indexView;
     std::int64_t _cellRequests = 0;
+    EdgeInsets _contentInset;
     std::map<IndexPath, Ref<TableViewCell>> _visible;
     std::map<std::string, std::vector<Ref<TableViewCell>>> _reusable;
     std::optional<IndexPath> _selected;

@@ -75,6 +75,7 @@ void VQMediaEntitiesViewController::loadView()
     _tableView = platform::make<platform::TableView>(root->bounds());
     _tableView->setRowHeight(kRowHeight);
     _tableView->setSectionHeaderHeight(kSectionHeaderHeight);
+    _tableView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
     if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme(); theme && theme->viewBackgroundColor()) {
         _tableView->setBackgroundColor(theme->viewBackgroundColor());
         root->setBackgroundColor(theme->viewBackgroundColor());

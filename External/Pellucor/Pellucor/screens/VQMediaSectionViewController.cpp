@@ -81,7 +81,7 @@ void VQMediaSectionViewController::showLoadingView(bool show)
     if (spinner->superview()) view()->bringSubviewToFront(*spinner);
     else view()->addSubview(spinner);
     // A load that ends within the delay never shows the spinner.
-    loop.performAfterDelay<VQMediaSectionViewController>(*this, platform::secondsToDuration(kSpinnerDelay),
+    loop.performAfterDelay<VQMediaSectionViewController>(*this, platform::secondsToDuration(spinnerDelay()),
                                                          [](VQMediaSectionViewController& screen) { screen.loadingView()->startAnimating(); },
                                                          kSpinnerTag);
 }

@@ -37,9 +37,11 @@ public:
     virtual void showPlaceholderLabel(bool show, bool animate);
     /// The spinner, made on first use.
     const platform::Ref<platform::ActivityIndicatorView>& loadingView();
-    /// Showing centres the spinner in the view and starts it `kSpinnerDelay` later; hiding
+    /// Showing centres the spinner in the view and starts it `spinnerDelay()` later; hiding
     /// cancels a start still to come and stops it.
     virtual void showLoadingView(bool show);
+    /// How long the spinner waits before it shows, in seconds: `kSpinnerDelay`.
+    virtual double spinnerDelay() const { return kSpinnerDelay; }
     /// The bottom inset of the device's idiom.
     static double bottomInset();
 
