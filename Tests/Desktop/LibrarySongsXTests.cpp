@@ -24,6 +24,7 @@
 #include "Classes/tracks/QBTrackFactory.h"
 #include "Classes/DJAudioUnits/DJGraph.h"
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/screens/VQMediaSearchViewController.h"
 #include "Pellucor/screens/VQMediaSongsViewController.h"
 #include "XServerTest.h"
 
@@ -296,6 +297,22 @@ TEST_F(LibraryWindowTest, TheListFollowsTheFolderAndARowWhoseFileWentAwayIsRefus
     EXPECT_FALSE(deck->song() && deck->song()->loadingSuccess());
     ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
     EXPECT_EQ(titleAt({0, 0}), "Aurora");
+
+    // The search, pushed on the library's stack: "or" in titles and in artists.
+    const auto search = make<VQMediaSearchViewController>();
+    search->setLibraryViewController(DJTPellucor::defaultLibrary().libraryViewController().get());
+    DJTPellucor::defaultLibrary().libraryViewController()->contentNavigationController()->pushViewController(search, false);
+    search->searchDisplayControllerShouldReloadForSearchString("o");
+    search->searchDisplayControllerShouldReloadForSearchString("or");
+    ASSERT_TRUE(turnUntil([&] { return search->sections() && search->sections()->size() == 2 && !search->isSearching(); },
+                          std::chrono::milliseconds(10000)));
+    turnFor(200);
+    EXPECT_EQ(search->titleForHeaderInSection(*search->tableView(), 0), "Songs");   // Aurora
+    EXPECT_EQ(search->titleForHeaderInSection(*search->tableView(), 1), "Artists"); // Orla
+    keep("library-search.png");
+    clickView(*search->tableView()->cellForRowAtIndexPath({1, 0}));
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->artist(), "Orla");
 }
 
 }  // namespace librarywindowtests

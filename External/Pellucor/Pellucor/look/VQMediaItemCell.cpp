@@ -78,6 +78,7 @@ Ref<platform::TableViewCell> VQMediaItemCell::copyCell() const
     copy->_artworkProperty = _artworkProperty;
     copy->_delegate = _delegate;
     copy->_showInQueue = _showInQueue;
+    copy->_showsExtendedInfo = _showsExtendedInfo;
     copy->_showInHistory = _showInHistory;
     copy->setThemeStyleName(themeStyleName());
     return copy;
@@ -109,9 +110,9 @@ void VQMediaItemCell::refresh()
         return;
     }
     _title->setText(propertyOf(*_entity, _titleProperty).toString());
-    _artist->setText(propertyOf(*_entity, _artistProperty).toString());
-    _bpm->setText(extendedText(*_entity, "bpm"));
-    _key->setText(extendedText(*_entity, "key"));
+    _artist->setText(_artistProperty.empty() ? std::string() : propertyOf(*_entity, _artistProperty).toString());
+    _bpm->setText(_showsExtendedInfo ? extendedText(*_entity, "bpm") : std::string());
+    _key->setText(_showsExtendedInfo ? extendedText(*_entity, "key") : std::string());
     const auto delegate = _delegate.lock();
     const bool inHistory = delegate && _showInHistory && delegate->mediaObjectCellIsMediaObjectInHistory(*this, _entity);
     const bool keyMatches = delegate && delegate->mediaObjectCellDoesMediaObjectKeyMatchCurrentTrack(*this, _entity);
@@ -122,6 +123,7 @@ void VQMediaItemCell::refresh()
     _queueMark->setBackgroundColor(tint);
     _queueMark->setHidden(!(delegate && _showInQueue && delegate->mediaObjectCellIsMediaObjectInQueue(*this, _entity)));
     _contextMenu->setTitleColor(secondary, platform::ControlState::normal);
+    _contextMenu->setHidden(!_showsExtendedInfo);
     setNeedsLayout();
 }
 
@@ -137,7 +139,13 @@ void VQMediaItemCell::layoutSubviews()
     _bpm->setFrame({right - kBPMWidth, 0.0, kBPMWidth - 4.0, box.height});
     right -= kBPMWidth;
     const double left = 15.0;
-    const double width = std::max(0.0, right - left - 6.0);
+    const double width = std::max(0.0, (_showsExtendedInfo ? right : box.width) - left - 6.0);
+    if (_artist->text().empty()) {
+        _title->setFrame({left, 0.0, width, box.height});
+        _artist->setFrame({left, box.height, width, 0.0});
+        _queueMark->setFrame({4.0, box.height / 2.0 - 3.0, 6.0, 6.0});
+        return;
+    }
     _title->setFrame({left, box.height / 2.0 - 19.0, width, 20.0});
     _artist->setFrame({left, box.height / 2.0 + 1.0, width, 18.0});
     _queueMark->setFrame({4.0, box.height / 2.0 - 3.0, 6.0, 6.0});

@@ -35,6 +35,9 @@ public:
     void setArtworkPropertyName(std::string name) { _artworkProperty = std::move(name); }
     void setDelegate(platform::WeakInterface<VQMediaObjectCellDelegate> delegate) { _delegate = std::move(delegate); }
     const platform::WeakInterface<VQMediaObjectCellDelegate>& delegate() const noexcept { return _delegate; }
+    /// Whether the tempo and key columns show (a song's row); a collection's row has none.
+    bool showsExtendedInfo() const noexcept { return _showsExtendedInfo; }
+    void setShowsExtendedInfo(bool shows) { _showsExtendedInfo = shows; }
     bool showInQueueImage() const noexcept { return _showInQueue; }
     void setShowInQueueImage(bool show) { _showInQueue = show; }
     bool showInHistoryImage() const noexcept { return _showInHistory; }
@@ -68,6 +71,7 @@ private:
     std::string _artistProperty = "artist";
     std::string _artworkProperty = "artwork";
     platform::WeakInterface<VQMediaObjectCellDelegate> _delegate;
+    bool _showsExtendedInfo = true;
     bool _showInQueue = false;
     bool _showInHistory = false;
     platform::Ref<platform::Object> _entity;

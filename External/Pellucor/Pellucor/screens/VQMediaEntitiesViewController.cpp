@@ -10,22 +10,12 @@ using platform::Ref;
 
 namespace {
 
-/// The screen's own view: the list and the placeholder fill it, the spinner sits in its
-/// centre.
+/// The screen's own view, which its screen lays out.
 class ListView final : public platform::View {
 public:
     void layoutSubviews() override
     {
-        const platform::Rect box = bounds();
-        for (const Ref<platform::View>& child : subviews()) {
-            if (dynamic_cast<platform::ActivityIndicatorView*>(child.get())) {
-                const platform::Rect frame = child->frame();
-                child->setFrame({std::floor((box.width - frame.width) / 2.0), std::floor((box.height - frame.height) / 2.0),
-                                 frame.width, frame.height});
-            } else {
-                child->setFrame(box);
-            }
-        }
+        if (const auto screen = platform::dynamicRefCast<VQMediaEntitiesViewController>(viewController())) screen->layoutListView();
     }
 };
 
@@ -83,6 +73,19 @@ void VQMediaEntitiesViewController::loadView()
     _tableView->setDelegate(this);
     _tableView->setDataSource(_dataSource.get());
     root->addSubview(_tableView);
+}
+
+void VQMediaEntitiesViewController::layoutListView()
+{
+    const platform::Rect box = view()->bounds();
+    for (const Ref<platform::View>& child : view()->subviews()) {
+        if (dynamic_cast<platform::ActivityIndicatorView*>(child.get())) {
+            const platform::Rect frame = child->frame();
+            child->setFrame({std::floor((box.width - frame.width) / 2.0), std::floor((box.height - frame.height) / 2.0), frame.width, frame.height});
+        } else {
+            child->setFrame(box);
+        }
+    }
 }
 
 void VQMediaEntitiesViewController::viewWillAppear(bool animated)

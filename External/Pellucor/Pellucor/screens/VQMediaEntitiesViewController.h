@@ -30,6 +30,9 @@ public:
     bool isInitialising() const noexcept { return _initialising; }
 
     void loadView() override;
+    /// Lays the view's children out: the list and the placeholder fill it, the spinner sits in
+    /// its centre.
+    virtual void layoutListView();
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override {}
