@@ -84,12 +84,24 @@ void searchResults100k(benchmark::State& state)
     const auto search = make<VQMediaSearchViewController>(largeLibrary());
     search->view()->setFrame(window->bounds());
     window->addSubview(search->view());
-    const char* const terms[] = {"a", "an", "ana", "e", "el", "ela", "o", "or", "ori", "u"};
+    // Words of three syllables, as the tool makes titles, that match 100 to 1,000 songs: what
+    // a DJ types to find a track.
+    std::vector<std::string> terms;
+    const char* syllables[] = {"la", "mé", "ro", "ça", "vi", "tõ", "ka", "zü", "ne", "dó", "sa", "pì", "fu", "ré", "go", "bå"};
+    for (const char* a : syllables)
+        for (const char* b : syllables)
+            for (const char* c : syllables) {
+                if (terms.size() >= 20) break;
+                const std::string word = std::string(a) + b + c;
+                const auto found = largeLibrary()->search(word, {MusicLibraryRoot::music});
+                if (found && found->size() >= 100 && found->size() <= 1000) terms.push_back(word);
+            }
+    if (terms.empty()) return state.SkipWithError("no word matches 100 to 1,000 songs");
     std::vector<double> times;
     std::size_t next = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        search->search(terms[next++ % std::size(terms)]);
+        search->search(terms[next++ % terms.size()]);
         turnUntil([&] { return !search->isSearching() && search->sections(); });
         // The three sections' reports and the run's end.
         turnUntil([&] { return VQMediaSearchViewController::queue()->operationCount() == 0; });

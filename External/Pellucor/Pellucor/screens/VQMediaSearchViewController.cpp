@@ -49,6 +49,33 @@ public:
     }
 };
 
+/// The songs whose indexed text holds every word of the term, from the index's own search (the
+/// term bound to its query): a few candidates that the sections' predicates then sort out,
+/// instead of every song of the library. None when the index cannot answer.
+std::optional<platform::MediaItemArray> indexedCandidates(const Ref<platform::MediaLibrary>& given, const std::string& term)
+{
+    const Ref<platform::MediaLibrary> library = given ? given : platform::MediaLibrary::defaultMediaLibrary();
+    const auto contents = library ? library->contents() : nullptr;
+    if (!contents) return std::nullopt;
+    auto found = library->search(term, {platform::MusicLibraryRoot::music}, contents->items.size());
+    if (!found) return std::nullopt;
+    platform::MediaItemArray candidates;
+    for (const platform::MusicLibraryRecord& record : *found)
+        if (const auto item = contents->itemsByID.find(record.persistentID); item != contents->itemsByID.end()) candidates.push_back(item->second);
+    return candidates;
+}
+
+/// `songs` in the order of their titles, as the Songs list has them.
+platform::MediaItemArray byTitle(const platform::MediaItemArray& songs)
+{
+    const VQMediaEntityArray sorted = VQMediaDataSource::sortItems(VQMediaEntityArray(songs.begin(), songs.end()),
+                                                                   platform::SortDescriptor(platform::KeyPath("title"), platform::SortDirection::ascending));
+    platform::MediaItemArray result;
+    result.reserve(sorted.size());
+    for (const Ref<platform::Object>& song : sorted) result.push_back(platform::dynamicRefCast<platform::MediaItem>(song));
+    return result;
+}
+
 }  // namespace
 
 const platform::ClassInfo& VQMediaSearchViewController::staticClassInfo()
@@ -169,15 +196,24 @@ void VQMediaSearchViewController::search(const std::string& term)
                 if (screen && screen->_queryOperation.get() == identity && !screen->_queryOperation->isCancelled()) step(*screen);
             });
         };
+        const std::optional<platform::MediaItemArray> candidates = indexedCandidates(library, term);
         for (const SectionKind& kind : kSectionKinds) {
             if (self.isCancelled()) return;
             std::vector<platform::MediaPropertyPredicate> predicates = filter;
             // The term is a value the predicate compares with, whatever characters it holds.
             predicates.push_back(platform::MediaPropertyPredicate::containing(kind.key, term));
             predicates.push_back(platform::MediaPropertyPredicate::equal(platform::MediaItem::kPropertyMediaType.name(), Value(0xFFFFULL)));
-            const auto query = platform::make<platform::MediaQuery>(std::move(predicates), library);
-            query->setGroupingType(platform::MediaQuery::title);
-            platform::MediaItemArray songs = query->items();
+            platform::MediaItemArray songs;
+            if (candidates) {
+                for (const Ref<platform::MediaItem>& item : *candidates)
+                    if (std::all_of(predicates.begin(), predicates.end(), [&](const auto& predicate) { return predicate.matches(*item); }))
+                        songs.push_back(item);
+                songs = byTitle(songs);
+            } else {
+                const auto query = platform::make<platform::MediaQuery>(std::move(predicates), library);
+                query->setGroupingType(platform::MediaQuery::title);
+                songs = query->items();
+            }
             report([songs = std::move(songs), key = std::string(kind.key)](VQMediaSearchViewController& screen) mutable {
                 screen.updateWithSongs(std::move(songs), key);
             });

@@ -110,7 +110,11 @@ TEST_F(SearchScreenTest, TheTermIsOnlyAValueToCompareWith)
         EXPECT_NE(search->placeholderView()->superview(), nullptr) << term;
         EXPECT_EQ(search->tableView()->numberOfSections(), 0) << term;
     }
+    // The index answers as before.
     EXPECT_EQ(music.library()->contents()->items.size(), 4u);
+    const auto found = music.library()->search("dusk", {MusicLibraryRoot::music});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->size(), 1u);
 }
 
 TEST_F(SearchScreenTest, AChosenSongGoesToTheHostWithoutAListAndClearingEmptiesTheResults)
