@@ -133,6 +133,7 @@ const Ref<VQMediaItemsTableHeaderView>& VQMediaItemsViewController::tableHeaderV
     if (!_header) {
         _header = platform::make<VQMediaItemsTableHeaderView>();
         _header->sortButton()->addTarget(*this, &VQMediaItemsViewController::sort, platform::ControlEvent::touchUpInside);
+        _header->moreButton()->addTarget(*this, &VQMediaItemsViewController::showMoreActions, platform::ControlEvent::touchUpInside);
     }
     return _header;
 }
@@ -168,16 +169,46 @@ void VQMediaItemsViewController::sort(platform::Control& /*sender*/)
         if (currentKey && keyForSortOption(option.option) == currentKey) text += mark;
         buttons.push_back(std::move(text));
     }
-    // A wide full-screen library shows the sheet at the button, where it needs no Cancel.
-    const bool withCancel = displayMode() == 0 || platform::horizontalSizeClassOf(*view()) == platform::UserInterfaceSizeClass::compact;
-    _sortSheet = platform::make<platform::AlertView>(localized("Sort songs by:"), std::string(), withCancel ? localized("Cancel") : std::string(),
+    _sortSheet = platform::make<platform::AlertView>(localized("Sort songs by:"), std::string(), sheetCancelTitle(),
                                                      std::move(buttons));
     _sortSheet->setDelegate(platform::WeakInterface<platform::AlertViewDelegate>(this));
     _sortSheet->show();
 }
 
+std::string VQMediaItemsViewController::sheetCancelTitle()
+{
+    // A wide full-screen library shows its sheets at their buttons, where they need no Cancel.
+    const bool withCancel = displayMode() == 0 || platform::horizontalSizeClassOf(*view()) == platform::UserInterfaceSizeClass::compact;
+    return withCancel ? localized("Cancel") : std::string();
+}
+
+void VQMediaItemsViewController::showMoreActions(platform::Control& /*sender*/)
+{
+    _moreSheet = platform::make<platform::AlertView>(std::string(), std::string(), sheetCancelTitle(), std::vector<std::string>{localized("Analyze Songs")});
+    _moreSheet->setDelegate(platform::WeakInterface<platform::AlertViewDelegate>(this));
+    _moreSheet->show();
+}
+
+void VQMediaItemsViewController::analyseSongs()
+{
+    const Ref<VQMediaDataSource>& source = dataSource();
+    const Ref<VQPellucorViewController> library = libraryViewController();
+    VQPellucorViewControllerDelegate* delegate = library ? library->delegate() : nullptr;
+    if (!source || !delegate) return;
+    platform::ValueArray songs;
+    for (const Ref<platform::Object>& entry : source->representativeItems()) songs.emplace_back(entry);
+    if (!songs.empty()) delegate->libraryViewControllerShouldAnalyseMediaObjects(*library, songs);
+}
+
 void VQMediaItemsViewController::alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index)
 {
+    if (&alert == _moreSheet.get()) {
+        const std::int64_t other = index - alert.firstOtherButtonIndex();
+        if (index != alert.cancelButtonIndex() && other >= 0 && other < static_cast<std::int64_t>(alert.otherButtonTitles().size()) &&
+            alert.otherButtonTitles()[static_cast<std::size_t>(other)] == localized("Analyze Songs"))
+            analyseSongs();
+        return;
+    }
     if (&alert != _sortSheet.get()) return;
     const Ref<platform::AlertView> sheet = std::move(_sortSheet);
     if (index == alert.cancelButtonIndex()) return;

@@ -60,6 +60,11 @@ public:
     void sort(platform::Control& sender);
     /// The sort sheet while it is shown.
     const platform::Ref<platform::AlertView>& sortActionSheet() const noexcept { return _sortSheet; }
+    /// Shows the More sheet: "Analyze Songs", and "Cancel" in a popover.
+    void showMoreActions(platform::Control& sender);
+    const platform::Ref<platform::AlertView>& moreActionSheet() const noexcept { return _moreSheet; }
+    /// Asks the host to analyse every song of the list; nothing for an empty list.
+    void analyseSongs();
     /// Sets the data source's sort (none for an option without key) and stores the option,
     /// and the direction with a key; it does not load.
     void applySortOption(std::int32_t option, bool ascending);
@@ -87,10 +92,13 @@ protected:
     void dataSourceStateDidChange(std::int32_t previous) override;
     /// The stored sort, applied and loaded when the data source's differs from it.
     void applyStoredSortIfChanged();
+    /// "Cancel" where the sheets need one: in a popover or a narrow window.
+    std::string sheetCancelTitle();
 
 private:
     platform::Ref<VQMediaItemsTableHeaderView> _header;
     platform::Ref<platform::AlertView> _sortSheet;
+    platform::Ref<platform::AlertView> _moreSheet;
     platform::Value _representedCollection;
     std::int32_t _groupingType = -1;
     bool _bulkQueueActionsAllowed = false;

@@ -58,13 +58,17 @@ struct Host : VQPellucorViewControllerDelegate {
         std::int32_t groupingType;
     };
     std::vector<Choice> choices;
+    std::vector<std::size_t> analyses;
     void libraryViewControllerDidSelectMediaObject(VQPellucorViewController&, const Value& object, std::uint64_t index,
                                                    const ValueArray& objects, const Value&, std::int32_t groupingType) override
     {
         const auto* item = object.as<MediaItem>();
         choices.push_back({item ? item->title() : "?", index, objects.size(), groupingType});
     }
-    void libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController&, const ValueArray&) override {}
+    void libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController&, const ValueArray& objects) override
+    {
+        analyses.push_back(objects.size());
+    }
 };
 
 const char* const kTitles[] = {"Alder", "Amber", "Aspen", "Azure", "Birch", "Brook", "Basil", "Bloom", "Cedar", "Cobalt", "Coral", "Crane"};
@@ -236,6 +240,19 @@ TEST_F(SongsScreenTest, UnknownTempiSortAfterKnownOnesAndTheSortIsAnOrdering)
     ASSERT_EQ(host.choices.size(), 1u);
     EXPECT_EQ(host.choices[0].title, "Bloom");
     EXPECT_EQ(host.choices[0].index, 0u);
+}
+
+TEST_F(SongsScreenTest, TheMoreSheetAsksTheHostToAnalyseTheWholeList)
+{
+    ASSERT_TRUE(loaded());
+    songs->showMoreActions(*songs->tableHeaderView()->moreButton());
+    const Ref<AlertView> sheet = songs->moreActionSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->otherButtonTitles(), (std::vector<std::string>{"Analyze Songs"}));
+    sheet->clickButtonAtIndex(sheet->cancelButtonIndex());
+    EXPECT_TRUE(host.analyses.empty());
+    sheet->clickButtonAtIndex(sheet->firstOtherButtonIndex());
+    EXPECT_EQ(host.analyses, (std::vector<std::size_t>{12}));
 }
 
 TEST_F(SongsScreenTest, TheListFollowsFilesThatComeAndGo)
