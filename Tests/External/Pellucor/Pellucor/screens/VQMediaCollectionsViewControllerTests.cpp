@@ -4,6 +4,8 @@
 #include "Pellucor/screens/VQMediaAlbumsViewController.h"
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaGenresViewController.h"
+#include "Pellucor/screens/VQMediaPlaylistsViewController.h"
+#include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/UI/NavigationController.h"
@@ -125,6 +127,29 @@ TEST_F(CollectionsScreenTest, AnAlbumListsItsSongsInTheAlbumsOrder)
     std::vector<std::string> titles;
     for (const Ref<Object>& song : songs->dataSource()->representativeItems()) titles.push_back(static_cast<MediaItem&>(*song).title());
     EXPECT_EQ(titles, (std::vector<std::string>{"Dusk", "Lonely"}));
+}
+
+TEST_F(CollectionsScreenTest, APlaylistListsItsSongsInItsOwnOrder)
+{
+    music.folder().writeFile("Music/Warm up.m3u", "4.mp3\n1.mp3\n");
+    music.library()->rescan();
+    music.library()->waitUntilIdle();
+    const auto playlists = show<VQMediaPlaylistsViewController>(1024);
+    ASSERT_TRUE(loaded(*playlists->dataSource()));
+    window->drawFrame();
+    EXPECT_TRUE(playlists->tableView()->sectionIndexTitles().empty());
+    const auto row = dynamicRefCast<VQMediaItemCell>(playlists->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->titleLabel()->text(), "Warm up");
+    const auto songs = playlists->itemsViewController();
+    ASSERT_TRUE(loaded(*songs->dataSource()));
+    EXPECT_EQ(songs->title(), "Warm up");
+    std::vector<std::string> titles;
+    for (const Ref<Object>& song : songs->dataSource()->representativeItems()) titles.push_back(static_cast<MediaItem&>(*song).title());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Bravo", "Lonely"}));
+    songs->didSelectRowAtIndexPath(*songs->tableView(), {0, 1});
+    ASSERT_EQ(host.chosen.size(), 1u);
+    EXPECT_EQ(host.chosen[0], (std::pair<std::string, std::int32_t>{"Lonely", 4}));
 }
 
 }  // namespace collectionsscreentests
