@@ -48,6 +48,8 @@ struct RunFrame {
     RunLoopMode mode;
     std::optional<MonotonicTime> limit;
     std::optional<RunLoopResult> result;
+    /// Whether the run has had its first turn: a run ends at its limit only after one.
+    bool turned = false;
 };
 
 timespec toTimespec(Duration span)
@@ -272,7 +274,7 @@ struct RunLoop::Impl {
         if (!frames.empty()) {
             RunFrame& frame = frames.back();
             if (consumeStop()) frame.result = RunLoopResult::stopped;
-            else if (frame.limit && now() >= *frame.limit) frame.result = RunLoopResult::timedOut;
+            else if (frame.turned && frame.limit && now() >= *frame.limit) frame.result = RunLoopResult::timedOut;
             if (frame.result) {
                 bridge->exitNestedLoop();
                 return;
@@ -280,6 +282,7 @@ struct RunLoop::Impl {
         }
         const RunLoopMode mode = frames.empty() ? RunLoopMode::defaultMode : frames.back().mode;
         turnOnce(mode, MonotonicTime::min());
+        if (!frames.empty()) frames.back().turned = true;
         scheduleQtTurn();
     }
 

@@ -184,16 +184,18 @@ Result<std::vector<MusicLibraryIndexReader::Playlist>> MusicLibraryIndexReader::
 
 std::vector<std::string> MusicLibraryIndexReader::searchWords(std::string_view text)
 {
+    // White space and every other control character (a NUL, pasted with a term) part words:
+    // no word carries one into the search table's query, whose parser would stop at a NUL.
+    const auto parts = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; };
     std::vector<std::string> words;
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find_first_of(" \t\n\r\f\v", start);
-        const std::string_view word = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (!word.empty()) {
-            std::string folded = Predicate::foldedForComparison(word);
+        std::size_t end = start;
+        while (end < text.size() && !parts(text[end])) ++end;
+        if (end > start) {
+            std::string folded = Predicate::foldedForComparison(text.substr(start, end - start));
             if (!folded.empty()) words.push_back(std::move(folded));
         }
-        if (end == std::string_view::npos) break;
         start = end + 1;
     }
     return words;

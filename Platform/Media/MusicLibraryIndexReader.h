@@ -73,7 +73,7 @@ public:
     /// The same over the files below the scopes' folders (their folder names bound too).
     Result<std::vector<MusicLibraryRecord>> search(std::string_view text, const std::vector<SearchScope>& scopes,
                                                    std::size_t limit = 10000);
-    /// The folded words of `text`, empty ones left out.
+    /// The folded words of `text`, parted by white space and control characters, empty ones left out.
     static std::vector<std::string> searchWords(std::string_view text);
 
 private:

@@ -1,6 +1,7 @@
 #include "Platform/UI/TableView.h"
 
 #include "Platform/UI/Color.h"
+#include "Platform/UI/Font.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,15 +37,54 @@ void TableView::reloadData()
         _reusable[cell->reuseIdentifier()].push_back(cell);
     }
     _visible.clear();
+    for (auto& [section, header] : _headers) header->removeFromSuperview();
+    _headers.clear();
     _rowCounts.clear();
+    _headerTitles.clear();
+    _sectionTops.clear();
+    _indexTitles.clear();
+    _cellRequests = 0;
     if (_dataSource != nullptr) {
         const std::int64_t sections = std::max<std::int64_t>(0, _dataSource->numberOfSectionsInTableView(*this));
-        for (std::int64_t section = 0; section < sections; ++section)
+        double top = 0.0;
+        for (std::int64_t section = 0; section < sections; ++section) {
             _rowCounts.push_back(std::max<std::int64_t>(0, _dataSource->numberOfRowsInSection(*this, section)));
+            _headerTitles.push_back(_dataSource->titleForHeaderInSection(*this, section));
+            _sectionTops.push_back(top);
+            top += headerHeightOf(section) + static_cast<double>(_rowCounts.back()) * _rowHeight;
+        }
+        if (sections > 0) _indexTitles = _dataSource->sectionIndexTitlesForTableView(*this);
     }
+    showIndex();
     if (_selected && rowIndexOf(*_selected) < 0) _selected.reset();
     setContentOffset(contentOffset());
     setNeedsLayout();
+}
+
+void TableView::setTableHeaderView(Ref<View> view)
+{
+    if (_tableHeaderView) _tableHeaderView->removeFromSuperview();
+    _tableHeaderView = std::move(view);
+    if (_tableHeaderView) addSubview(_tableHeaderView);
+    setContentOffset(contentOffset());
+    setNeedsLayout();
+}
+
+void TableView::setSectionHeaderHeight(double height)
+{
+    _sectionHeaderHeight = std::isfinite(height) && height >= 0.0 ? height : 22.0;
+    reloadData();
+}
+
+double TableView::headerHeightOf(std::int64_t section) const
+{
+    if (section < 0 || section >= static_cast<std::int64_t>(_headerTitles.size())) return 0.0;
+    return _headerTitles[static_cast<std::size_t>(section)] ? _sectionHeaderHeight : 0.0;
+}
+
+double TableView::topOfRows() const
+{
+    return _tableHeaderView ? _tableHeaderView->frame().height : 0.0;
 }
 
 std::int64_t TableView::numberOfRowsInSection(std::int64_t section) const
@@ -64,28 +104,55 @@ std::int64_t TableView::rowIndexOf(const IndexPath& indexPath) const
 
 double TableView::contentHeight() const
 {
-    std::int64_t rows = 0;
-    for (const std::int64_t count : _rowCounts) rows += count;
-    return static_cast<double>(rows) * _rowHeight;
+    if (_sectionTops.empty()) return topOfRows();
+    const auto last = static_cast<std::int64_t>(_sectionTops.size()) - 1;
+    return topOfRows() + _sectionTops.back() + headerHeightOf(last) + static_cast<double>(_rowCounts.back()) * _rowHeight;
 }
 
 Rect TableView::rectForRowAtIndexPath(const IndexPath& indexPath) const
 {
-    const std::int64_t index = rowIndexOf(indexPath);
-    if (index < 0) return {};
-    return {0.0, static_cast<double>(index) * _rowHeight, bounds().width, _rowHeight};
+    if (indexPath.section < 0 || indexPath.section >= numberOfSections() || indexPath.row < 0 ||
+        indexPath.row >= numberOfRowsInSection(indexPath.section))
+        return {};
+    const double y = topOfRows() + _sectionTops[static_cast<std::size_t>(indexPath.section)] + headerHeightOf(indexPath.section) +
+                     static_cast<double>(indexPath.row) * _rowHeight;
+    // The index stands beside the rows, not over them.
+    const double width = std::max(0.0, bounds().width - (_indexTitles.empty() ? 0.0 : kIndexWidth));
+    return {0.0, y, width, _rowHeight};
+}
+
+Rect TableView::rectForHeaderInSection(std::int64_t section) const
+{
+    if (section < 0 || section >= numberOfSections()) return {};
+    return {0.0, topOfRows() + _sectionTops[static_cast<std::size_t>(section)], bounds().width, headerHeightOf(section)};
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) const
 {
-    if (point.y < 0.0) return std::nullopt;
-    std::int64_t index = static_cast<std::int64_t>(std::floor(point.y / _rowHeight));
-    for (std::int64_t section = 0; section < numberOfSections(); ++section) {
-        const std::int64_t rows = numberOfRowsInSection(section);
-        if (index < rows) return IndexPath{section, index};
-        index -= rows;
-    }
-    return std::nullopt;
+    const double y = point.y - topOfRows();
+    if (y < 0.0 || _sectionTops.empty()) return std::nullopt;
+    // The last section that starts at or above the point.
+    const auto after = std::upper_bound(_sectionTops.begin(), _sectionTops.end(), y);
+    auto section = static_cast<std::int64_t>(after - _sectionTops.begin()) - 1;
+    // Empty sections share their start with the next; the point lies in the last of them.
+    const double inSection = y - _sectionTops[static_cast<std::size_t>(section)] - headerHeightOf(section);
+    if (inSection < 0.0) return std::nullopt;
+    const auto row = static_cast<std::int64_t>(std::floor(inSection / _rowHeight));
+    if (row >= numberOfRowsInSection(section)) return std::nullopt;
+    return IndexPath{section, row};
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const
+{
+    std::vector<IndexPath> rows;
+    for (const auto& [indexPath, cell] : _visible) rows.push_back(indexPath);
+    return rows;
+}
+
+Ref<Label> TableView::headerViewForSection(std::int64_t section) const
+{
+    const auto found = _headers.find(section);
+    return found == _headers.end() ? nullptr : found->second;
 }
 
 Ref<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier)
@@ -104,17 +171,41 @@ Ref<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& indexPath) 
     return found == _visible.end() ? nullptr : found->second;
 }
 
+void TableView::setContentInset(EdgeInsets inset)
+{
+    _contentInset = inset;
+    setContentOffset(contentOffset());
+}
+
 void TableView::setContentOffset(double offset)
 {
-    const double largest = std::max(0.0, contentHeight() - bounds().height);
+    const double smallest = -_contentInset.top;
+    const double largest = std::max(smallest, contentHeight() + _contentInset.bottom - bounds().height);
     const Rect box = bounds();
-    setBounds({box.x, std::clamp(std::isfinite(offset) ? offset : 0.0, 0.0, largest), box.width, box.height});
+    setBounds({box.x, std::clamp(std::isfinite(offset) ? offset : smallest, smallest, largest), box.width, box.height});
     setNeedsLayout();
+}
+
+bool TableView::scrollWheel(Point, double steps)
+{
+    if (!std::isfinite(steps) || contentHeight() <= bounds().height) return false;
+    setContentOffset(contentOffset() - steps * 3.0 * _rowHeight);
+    return true;
 }
 
 void TableView::layoutSubviews()
 {
+    const Rect box = bounds();
+    if (_tableHeaderView) {
+        const Rect frame = _tableHeaderView->frame();
+        _tableHeaderView->setFrame({0.0, 0.0, box.width, frame.height});
+    }
     showRows();
+    showHeaders(box);
+    if (_indexView) {
+        _indexView->setFrame({box.width - kIndexWidth, box.y, kIndexWidth, box.height});
+        bringSubviewToFront(*_indexView);
+    }
 }
 
 void TableView::showRows()
@@ -131,14 +222,24 @@ void TableView::showRows()
             ++visible;
         }
     }
-    for (std::int64_t section = 0; section < numberOfSections(); ++section) {
-        for (std::int64_t row = 0; row < numberOfRowsInSection(section); ++row) {
+    if (_sectionTops.empty()) return;
+    // From the section at the top of the box on: only the rows on screen are looked at.
+    const double top = std::max(0.0, box.y - topOfRows());
+    const auto after = std::upper_bound(_sectionTops.begin(), _sectionTops.end(), top);
+    std::int64_t section = std::max<std::int64_t>(0, static_cast<std::int64_t>(after - _sectionTops.begin()) - 1);
+    for (; section < numberOfSections(); ++section) {
+        const Rect header = rectForHeaderInSection(section);
+        if (header.y >= box.maxY()) return;
+        const double firstRowY = header.maxY();
+        std::int64_t row = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor((box.y - firstRowY) / _rowHeight)));
+        for (; row < numberOfRowsInSection(section); ++row) {
             const IndexPath indexPath{section, row};
             const Rect rect = rectForRowAtIndexPath(indexPath);
             if (rect.y >= box.maxY()) return;
             if (!rect.intersects(box)) continue;
             Ref<TableViewCell> cell = cellForRowAtIndexPath(indexPath);
             if (!cell) {
+                ++_cellRequests;
                 cell = _dataSource->cellForRowAtIndexPath(*this, indexPath);
                 if (!cell) continue;
                 _visible[indexPath] = cell;
@@ -148,6 +249,74 @@ void TableView::showRows()
             cell->setSelected(_selected == indexPath);
         }
     }
+}
+
+void TableView::showHeaders(const Rect& box)
+{
+    for (auto shown = _headers.begin(); shown != _headers.end();) {
+        if (!rectForHeaderInSection(shown->first).intersects(box)) {
+            shown->second->removeFromSuperview();
+            shown = _headers.erase(shown);
+        } else {
+            ++shown;
+        }
+    }
+    if (_sectionTops.empty()) return;
+    const double top = std::max(0.0, box.y - topOfRows());
+    const auto after = std::upper_bound(_sectionTops.begin(), _sectionTops.end(), top);
+    for (auto section = std::max<std::int64_t>(0, static_cast<std::int64_t>(after - _sectionTops.begin()) - 1);
+         section < numberOfSections(); ++section) {
+        const Rect rect = rectForHeaderInSection(section);
+        if (rect.y >= box.maxY()) break;
+        if (rect.height <= 0.0 || !rect.intersects(box)) continue;
+        Ref<Label>& header = _headers[section];
+        if (!header) {
+            header = make<Label>();
+            header->setBackgroundColor(Color::white(0.94));
+            header->setFont(Font::boldSystemFont(14.0));
+            header->setText("  " + *_headerTitles[static_cast<std::size_t>(section)]);
+            addSubview(header);
+        }
+        header->setFrame(rect);
+    }
+}
+
+void TableView::showIndex()
+{
+    if (_indexView) {
+        _indexView->removeFromSuperview();
+        _indexView = nullptr;
+    }
+    if (_indexTitles.empty()) return;
+    _indexView = make<View>();
+    _indexView->setUserInteractionEnabled(false);
+    const double step = 14.0;
+    for (std::size_t i = 0; i < _indexTitles.size(); ++i) {
+        auto label = make<Label>(Rect{0.0, 4.0 + static_cast<double>(i) * step, kIndexWidth, step});
+        label->setFont(Font::boldSystemFont(10.0));
+        label->setTextColor(Color::rgb(0.0, 0.48, 1.0));
+        label->setTextAlignment(TextAlignment::center);
+        label->setText(_indexTitles[i]);
+        _indexView->addSubview(label);
+    }
+    addSubview(_indexView);
+}
+
+std::optional<std::int64_t> TableView::indexTitleAt(Point point) const
+{
+    if (!_indexView || point.x < bounds().width - kIndexWidth) return std::nullopt;
+    const auto index = static_cast<std::int64_t>(std::floor((point.y - bounds().y - 4.0) / 14.0));
+    if (index < 0 || index >= static_cast<std::int64_t>(_indexTitles.size())) return std::nullopt;
+    return index;
+}
+
+void TableView::scrollToSectionIndexTitle(std::int64_t index)
+{
+    if (_dataSource == nullptr || index < 0 || index >= static_cast<std::int64_t>(_indexTitles.size())) return;
+    const std::int64_t section =
+        _dataSource->sectionForSectionIndexTitle(*this, _indexTitles[static_cast<std::size_t>(index)], index);
+    if (section < 0 || section >= numberOfSections()) return;
+    setContentOffset(rectForHeaderInSection(section).y);
 }
 
 void TableView::selectRowAtIndexPath(const IndexPath& indexPath, bool animated)
@@ -178,6 +347,14 @@ void TableView::pressRow(const std::optional<IndexPath>& row)
 void TableView::touchesBegan(const TouchSet& touches, Event&)
 {
     const Point location = touches.front()->locationInView(this);
+    if (const std::optional<std::int64_t> title = indexTitleAt(location)) {
+        scrollToSectionIndexTitle(*title);
+        _pressed.reset();
+        _scrolling = true;
+        _offsetAtStart = contentOffset();
+        _touchStart = touches.front()->locationInWindow();
+        return;
+    }
     _touchStart = touches.front()->locationInWindow();
     _offsetAtStart = contentOffset();
     _scrolling = false;

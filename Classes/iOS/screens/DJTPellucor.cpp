@@ -31,6 +31,8 @@
 #include "Pellucor/streaming/KWCSpotifySource.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
@@ -537,6 +539,11 @@ void DJTPellucor::libraryViewControllerDidSelectMediaObject(VQPellucorViewContro
                                                             const Value& collection, std::int32_t groupingType)
 {
     if (mediaObject.isNoneOrNull()) return;
+    // A song whose file went away after its list was drawn is never loaded.
+    if (const auto* item = mediaObject.as<platform::MediaItem>(); item && !platform::FileManager::exists(item->path())) {
+        DJTSongLoader::sharedInstance().showTrackNotAvailableAlertForTrack(nullptr, platform::paths::lastComponent(item->path()));
+        return;
+    }
     const Ref<Turntable> deck = currentTurntableToLoad();
     if (!deck ||
         !DJTSongLoader::sharedInstance().loadMediaObjectOfTypeOnTurntableShowingErrors(mediaObject, _mediaType, *deck, true))

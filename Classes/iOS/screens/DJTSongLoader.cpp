@@ -286,6 +286,10 @@ void DJTSongLoader::showTrackNotAvailableAlertForTrack(const QBTrack* track, con
 
 void DJTSongLoader::showAlert(platform::Ref<platform::AlertView> alert)
 {
+    // The same failure again, while its alert is up, shows no second one.
+    if (_currentAlertView && _currentAlertView->isVisible() && _currentAlertView->title() == alert->title() &&
+        _currentAlertView->message() == alert->message())
+        return;
     alert->setDelegate(this);
     _currentAlertView = alert;
     alert->show();

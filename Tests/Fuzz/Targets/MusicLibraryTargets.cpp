@@ -10,6 +10,7 @@
 #include "Support/TemporaryFolder.h"
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 
 namespace qbfuzz {
@@ -103,6 +104,52 @@ std::string openIndex(std::span<const std::uint8_t> input)
     return {};
 }
 
+/// An index of twenty songs, written once, for the search target.
+const std::string& searchIndex()
+{
+    static const std::string path = [] {
+        const std::string made = scratch().pathOf("search.sqlite");
+        auto writer = platform::MusicLibraryIndexWriter::start(made);
+        if (!writer) return std::string();
+        for (int i = 0; i < 20; ++i) {
+            platform::MusicLibraryRecord record;
+            record.relativePath = "Artist " + std::to_string(i % 3) + "/Song " + std::to_string(i) + ".mp3";
+            record.persistentID = platform::MusicLibraryRecord::persistentIDFor(record.root, record.relativePath);
+            record.tags.title = i % 2 ? "Song 100% é_" + std::to_string(i) : "Déjà \\ vu " + std::to_string(i);
+            record.tags.artist = "Zoë";
+            (*writer)->write(std::move(record));
+        }
+        return made;
+    }();
+    return path;
+}
+
+std::vector<Bytes> searchSeeds()
+{
+    std::vector<Bytes> seeds;
+    for (const char* term : {"song", "100%", "é_", "%", "_", "\\", "' OR 1=1 --", "dé vu", "zo"}) seeds.emplace_back(term, term + std::strlen(term));
+    return seeds;
+}
+
+// The library search's term, as a user types it: the index answers without an error, and every
+// song it finds holds every word of the term literally (no character of it acts as a pattern).
+std::string searchIndexForTerm(std::span<const std::uint8_t> input)
+{
+    if (searchIndex().empty()) return "no index to search";
+    auto reader = platform::MusicLibraryIndexReader::open(searchIndex());
+    if (!reader) return "the index does not open: " + reader.error().description();
+    const std::string term(input.begin(), input.end());
+    const auto found = reader->search(term, {platform::MusicLibraryRoot::music});
+    if (!found) return "a term was answered with an error: " + found.error().description();
+    const std::vector<std::string> words = platform::MusicLibraryIndexReader::searchWords(term);
+    for (const platform::MusicLibraryRecord& record : *found) {
+        const std::string text = record.searchText();
+        for (const std::string& word : words)
+            if (text.find(word) == std::string::npos) return "a song was found that does not hold a word of the term";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::vector<FuzzTarget> musicLibraryTargets()
@@ -110,6 +157,7 @@ std::vector<FuzzTarget> musicLibraryTargets()
     return {
         {"music-tags", tagSeeds, readTags},
         {"music-library-index", indexSeeds, openIndex},
+        {"music-library-search", searchSeeds, searchIndexForTerm},
     };
 }
 

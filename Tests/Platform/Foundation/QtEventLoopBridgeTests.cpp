@@ -67,6 +67,20 @@ TEST_F(QtEventLoopBridgeTest, QtsOwnExecServesOurTimersAndPosts)
     EXPECT_FALSE(timer->isValid());
 }
 
+TEST_F(QtEventLoopBridgeTest, AShortRunThatQtReachesLateStillTurnsOnce)
+{
+    bool fired = false;
+    bool posted = false;
+    const auto timer = Timer::schedule(1ms, Repeats::no, [&](Timer&) { fired = true; });
+    std::this_thread::sleep_for(5ms);
+    mainQueue().async([&] { posted = true; });
+    // Qt is busy past the run's whole span before it grants the run its first turn.
+    QTimer::singleShot(0, [] { std::this_thread::sleep_for(10ms); });
+    EXPECT_EQ(loop.runUntil(loop.now() + 2ms), RunLoopResult::timedOut);
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(posted);
+}
+
 TEST_F(QtEventLoopBridgeTest, ApplicationQuitEndsOurRun)
 {
     QTimer::singleShot(1, [] { QCoreApplication::quit(); });

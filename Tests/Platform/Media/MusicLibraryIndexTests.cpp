@@ -192,6 +192,15 @@ TEST_F(MusicLibraryIndexTest, SearchesFoldedWordsLiterally)
         ASSERT_TRUE(found) << entry.text << ": " << found.error().description();
         EXPECT_EQ(titles(*found), entry.found) << entry.text;
     }
+    // Control characters part words like white space: a NUL reaches no query.
+    const std::vector<std::string> pure{"100% Pure", "1000 Pure"};
+    for (const auto& [text, expected] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {std::string("pure\0", 5), pure}, {std::string("\x10\0\0\0", 4), {}}, {"pu\x01re", pure}}) {
+        Result<std::vector<MusicLibraryRecord>> found = index.search(text, music);
+        ASSERT_TRUE(found) << found.error().description();
+        EXPECT_EQ(titles(*found), expected);
+    }
+    EXPECT_EQ(MusicLibraryIndexReader::searchWords(std::string("a\0b\x7f c", 6)), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(titles(*index.search("ana", {MusicLibraryRoot::documents})), std::vector<std::string>{"Docs"});
     EXPECT_EQ(index.records(MusicLibraryRoot::music)->size(), 8U);  // nothing was dropped
 }

@@ -94,4 +94,65 @@ TEST_F(TableViewTest, ATapSelectsTheRowUnderTheFinger)
     EXPECT_FALSE(rows->tableView()->indexPathForRowAtPoint({10, 60}));
 }
 
+/// Sections of 100 rows, every third one without a title, with an index of their titles.
+class Lettered final : public platform::TableViewController {
+public:
+    std::int64_t sections = 1000;
+    std::int64_t numberOfSectionsInTableView(platform::TableView&) override { return sections; }
+    std::int64_t numberOfRowsInSection(platform::TableView&, std::int64_t) override { return 100; }
+    platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const IndexPath&) override
+    {
+        auto cell = table.dequeueReusableCellWithIdentifier("Row");
+        return cell ? cell : make<platform::TableViewCell>("Row");
+    }
+    std::optional<std::string> titleForHeaderInSection(platform::TableView&, std::int64_t section) override
+    {
+        if (section % 3 == 2) return std::nullopt;
+        return "S" + std::to_string(section);
+    }
+    std::vector<std::string> sectionIndexTitlesForTableView(platform::TableView&) override { return {"first", "second", "last"}; }
+    std::int64_t sectionForSectionIndexTitle(platform::TableView&, const std::string&, std::int64_t index) override
+    {
+        return index == 2 ? sections - 1 : index;
+    }
+};
+
+TEST_F(TableViewTest, SectionsHeadersAndTheIndexOverAHundredThousandRows)
+{
+    const auto lettered = make<Lettered>();
+    lettered->view()->setFrame({0, 0, 200, 220});
+    window->addSubview(lettered->view());
+    const auto table = lettered->tableView();
+    auto header = make<platform::View>(Rect{0, 0, 200, 50});
+    table->setTableHeaderView(header);
+    table->setSectionHeaderHeight(20);
+    table->setContentInset({0, 0, 30, 0});
+    window->drawFrame();
+    // Header view, then section 0's title, then its rows; rows stand beside the index.
+    EXPECT_EQ(table->rectForHeaderInSection(0), (Rect{0, 50, 200, 20}));
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}), (Rect{0, 70, 180, 44}));
+    EXPECT_EQ(table->rectForHeaderInSection(2).height, 0);
+    EXPECT_EQ(table->rectForRowAtIndexPath({3, 0}).y, 50 + 3 * 100 * 44 + 2 * 20 + 20);
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, 60}), std::nullopt);   // on a header
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, 50 + 20 + 44 * 99 + 1}), (IndexPath{0, 99}));
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, 50 + 2 * (20 + 4400) + 1}), (IndexPath{2, 0}));
+    ASSERT_NE(table->headerViewForSection(0), nullptr);
+    EXPECT_EQ(table->headerViewForSection(0)->text(), "  S0");
+    EXPECT_EQ(table->sectionIndexTitles(), (std::vector<std::string>{"first", "second", "last"}));
+    // Scrolling to the end touches the rows on screen only, and the last row stands above the inset.
+    const std::int64_t before = table->cellRequestCount();
+    table->scrollToSectionIndexTitle(2);
+    window->drawFrame();
+    EXPECT_LE(table->cellRequestCount() - before, 6);
+    table->setContentOffset(1e9);
+    window->drawFrame();
+    EXPECT_EQ(table->contentOffset(), table->contentHeight() + 30 - 220);
+    EXPECT_TRUE(table->cellForRowAtIndexPath({999, 99}));
+    EXPECT_LE(table->indexPathsForVisibleRows().size(), 6u);
+    // A click on the index's first title scrolls to section 0.
+    window->injectTouch(1, TouchPhase::began, {195, 8}, time += 0.05);
+    window->injectTouch(1, TouchPhase::ended, {195, 8}, time += 0.05);
+    EXPECT_EQ(table->contentOffset(), 50);
+}
+
 }  // namespace

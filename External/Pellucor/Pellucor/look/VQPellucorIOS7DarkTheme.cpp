@@ -123,6 +123,8 @@ void VQPellucorIOS7DarkTheme::setupCommonStyles(std::string_view prefix, const R
 
 Value VQPellucorIOS7DarkTheme::fixedStyleSet(std::string_view name)
 {
+    // The documents' cells are this theme's own My Music cells (their marks, its tints).
+    if (name == "documentsTableCellViewStyles") return Value(documentsCellStyles());
     // Made once for the process, from the theme that asks first.
     static std::map<std::string, Value, std::less<>> sets;
     if (sets.empty()) {
@@ -146,7 +148,6 @@ Value VQPellucorIOS7DarkTheme::fixedStyleSet(std::string_view name)
         sets["spotifyMatchPlaceholderViewStyles"] = ValueDictionary{{"label.textColor", quiet}};
         sets["spotifySessionStatusPlaceholderViewStyles"] =
             ValueDictionary{{"label.textColor", quiet}, {"subLabel.textColor", quiet}, {"actionButton.tintColor", tint}};
-        sets["documentsTableCellViewStyles"] = documentsCellStyles();
         sets["itunesStoreFullScreenTableCellViewStyles"] = ValueDictionary{{"backgroundFillColor", white},
                                                                            {"playerBackgroundFillColor", white},
                                                                            {"spacerColor", colorValue(Color::white(0.945))},

@@ -74,6 +74,8 @@ void VQPellucorIOS7LightTheme::setupCommonStyles(std::string_view prefix, const 
 
 Value VQPellucorIOS7LightTheme::fixedStyleSet(std::string_view name)
 {
+    // The documents' cells are this theme's own My Music cells (their marks, its tints).
+    if (name == "documentsTableCellViewStyles") return Value(documentsCellStyles());
     // Made once for the process, from the theme that asks first.
     static std::map<std::string, Value, std::less<>> sets;
     if (sets.empty()) {
@@ -96,7 +98,6 @@ Value VQPellucorIOS7LightTheme::fixedStyleSet(std::string_view name)
         sets["spotifyMatchPlaceholderViewStyles"] = ValueDictionary{{"label.textColor", quiet}};
         sets["spotifySessionStatusPlaceholderViewStyles"] =
             ValueDictionary{{"label.textColor", quiet}, {"subLabel.textColor", quiet}, {"actionButton.tintColor", colorValue(spotifyTintColor())}};
-        sets["documentsTableCellViewStyles"] = documentsCellStyles();
     }
     const auto found = sets.find(name);
     return found == sets.end() ? Value() : found->second;

@@ -27,7 +27,12 @@ VQMediaDataSource::VQMediaDataSource(Ref<platform::TableViewCell> templateCell) 
 
 Ref<platform::OperationQueue> VQMediaDataSource::queue()
 {
-    static const Ref<platform::OperationQueue> queue = platform::OperationQueue::named({}, 1);
+    // At the lowest priority: a whole library sorted never slows what plays.
+    static const Ref<platform::OperationQueue> queue = [] {
+        auto made = platform::OperationQueue::named("library lists", 1);
+        made->setPriority(platform::QueuePriority::background);
+        return made;
+    }();
     return queue;
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/UI/TableView.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,12 +19,14 @@ using VQMediaSectionArray = std::vector<platform::Ref<VQMediaContentSection>>;
 /// The base of the library's list data sources: the template cell, the loading state (0 never
 /// loaded, 1 first load, 2 loaded, 3 reload), the sort the songs list picked, the reloading
 /// flags the list screens set, and the helpers that sort entries and cut them into sections.
-/// Its table side is the subclass's; no collection view exists yet, so neither does that side.
+/// Its table side is the subclass's.
 /// Main thread, but for the class's load queue.
 class VQMediaDataSource : public platform::Object, public platform::TableViewDataSource {
     QB_OBJECT(VQMediaDataSource)
 public:
     static inline const platform::Key kState{"state"};
+    /// Not found, for `indexInItemsArrayForIndexPath`.
+    static constexpr std::int64_t kNotFound = std::numeric_limits<std::int64_t>::max();
 
     VQMediaDataSource();
     explicit VQMediaDataSource(platform::Ref<platform::TableViewCell> templateCell);
@@ -52,6 +55,12 @@ public:
     }
     /// The flat list of single items, in display order; the subclass fills it.
     virtual VQMediaEntityArray representativeItems() const { return {}; }
+    /// Starts loading; nothing in the base, which stays unloaded.
+    virtual void load() {}
+    // The lookups of the list screens; the subclass answers, the base finds nothing.
+    virtual platform::Ref<platform::Object> entityAtIndexPath(const platform::IndexPath& indexPath) const { return nullptr; }
+    virtual bool containsItemWithIndexPath(const platform::IndexPath& indexPath) const { return false; }
+    virtual std::int64_t indexInItemsArrayForIndexPath(const platform::IndexPath& indexPath) const { return kNotFound; }
 
     /// One section per run of equal titles, each item titled by its value for `key` (the data
     /// source's value transformer for the key; a number in "%ld" form; a text itself when the

@@ -2,6 +2,7 @@
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
+#include "Pellucor/screens/VQMediaSongsViewController.h"
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/UI/View.h"
@@ -18,6 +19,19 @@ const platform::ClassInfo& VQPellucorViewController::staticClassInfo()
 }
 
 QB_REGISTER_CLASS(VQPellucorViewController);
+
+namespace {
+
+/// The library's own view, which its content fills.
+class LibraryView final : public platform::View {
+public:
+    void layoutSubviews() override
+    {
+        for (const platform::Ref<platform::View>& child : subviews()) child->setFrame(bounds());
+    }
+};
+
+}  // namespace
 
 VQPellucorViewController::VQPellucorViewController(std::vector<std::int32_t> sources)
     : _sources(std::move(sources)), _activeSources(_sources), _currentSource(_sources.empty() ? 0 : _sources.front())
@@ -43,6 +57,16 @@ void VQPellucorViewController::setCurrentSource(std::int32_t tag, bool /*animate
     _currentSource = tag;
     _selectedRow.reset();
     didChangeValueForKey(kCurrentSource);
+}
+
+void VQPellucorViewController::loadView()
+{
+    setView(platform::make<LibraryView>());
+    auto songs = platform::make<VQMediaSongsViewController>();
+    songs->setLibraryViewController(this);
+    _content = platform::make<platform::NavigationController>(songs);
+    addChildViewController(_content);
+    view()->addSubview(_content->view());
 }
 
 void VQPellucorViewController::initiateRestoreState()

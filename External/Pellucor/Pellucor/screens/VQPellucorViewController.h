@@ -3,6 +3,7 @@
 
 #include "Platform/Foundation/Value.h"
 #include "Platform/Foundation/Weak.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
@@ -99,6 +100,11 @@ public:
     const platform::Ref<platform::View>& animationView2() const noexcept { return _animationView2; }
     void setAnimationView2(platform::Ref<platform::View> view) { _animationView2 = std::move(view); }
 
+    /// The library's view: for the music library, its Songs list in a navigation stack.
+    void loadView() override;
+    /// The navigation stack the view shows, none before the view is loaded.
+    const platform::Ref<platform::NavigationController>& contentNavigationController() const noexcept { return _content; }
+
     bool isPresented() const noexcept { return _presented; }
     void setPresented(bool presented) { _presented = presented; }
     /// Closes the library and tells the delegate.
@@ -157,6 +163,7 @@ private:
     std::int32_t _shownGroupingType = 0;
     std::optional<std::size_t> _selectedRow;
     std::vector<Level> _previousLevels;
+    platform::Ref<platform::NavigationController> _content;
     /// The selected tab of each source that has tabs.
     std::map<std::int32_t, std::int32_t> _selectedTabs;
 };

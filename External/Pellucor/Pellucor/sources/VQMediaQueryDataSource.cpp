@@ -179,7 +179,8 @@ Ref<platform::TableViewCell> VQMediaQueryDataSource::cellForRowAtIndexPath(platf
 {
     const Ref<platform::TableViewCell>& templateCell = templateTableViewCell();
     Ref<platform::TableViewCell> cell = templateCell ? table.dequeueReusableCellWithIdentifier(templateCell->reuseIdentifier()) : nullptr;
-    // Else a new cell of the template's class (cells cannot be copied).
+    // Else a copy of the template, or a new cell of its class where it cannot be copied.
+    if (const auto* copyable = dynamic_cast<const VQMediaEntityCell*>(templateCell.get()); !cell && copyable) cell = copyable->copyCell();
     if (!cell && templateCell) cell = platform::dynamicRefCast<platform::TableViewCell>(templateCell->classInfo().create());
     if (!cell) cell = platform::make<platform::TableViewCell>(templateCell ? templateCell->reuseIdentifier() : std::string());
     Ref<platform::Object> entity;
@@ -256,9 +257,14 @@ std::int64_t VQMediaQueryDataSource::indexInItemsArrayForIndexPath(const platfor
             if (_representativeItems[i].get() == item.get()) return static_cast<std::int64_t>(i);
         return kNotFound;
     }
-    const std::optional<KWCRange> range = rangeAt(indexPath.section);
-    if (!range) return kNotFound;
-    const std::uint64_t index = range->location + static_cast<std::uint64_t>(indexPath.row);
+    // Without sections the row is the index.
+    std::uint64_t start = 0;
+    if (_sections) {
+        const std::optional<KWCRange> range = rangeAt(indexPath.section);
+        if (!range) return kNotFound;
+        start = range->location;
+    }
+    const std::uint64_t index = start + static_cast<std::uint64_t>(indexPath.row);
     return index < _items.size() ? static_cast<std::int64_t>(index) : kNotFound;
 }
 

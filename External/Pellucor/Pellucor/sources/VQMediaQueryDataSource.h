@@ -24,23 +24,22 @@ inline constexpr std::string_view VQMediaHideiTunesMatchItemsKey = "VQMediaHidei
 /// The table data source of the music-library lists (songs, artists, albums, genres,
 /// playlists, and the songs of one of them), straight from a music-library query: it runs the
 /// query in the background, sorts the items by the songs list's sort descriptor when one is
-/// set, makes the table's sections and index titles, and loads again when the library (5 s
+/// set, makes the table's sections and index titles, and loads again when the library (0.5 s
 /// after the last change, while the screen shows it) or the hiding setting changes. The table
 /// shows nothing while a load runs. Main thread.
 class VQMediaQueryDataSource : public VQMediaDataSource {
     QB_OBJECT(VQMediaQueryDataSource)
 public:
     using Predicates = std::optional<std::vector<platform::MediaPropertyPredicate>>;
-    /// Not found, for `indexInItemsArrayForIndexPath`.
-    static constexpr std::int64_t kNotFound = std::numeric_limits<std::int64_t>::max();
-    /// How long the library must be quiet before a reload.
-    static constexpr double kReloadDelaySeconds = 5.0;
+    /// How long the library must be quiet before a reload: the library itself lets a burst of
+    /// file changes settle first, so a list on screen follows within a second.
+    static constexpr double kReloadDelaySeconds = 0.5;
 
     VQMediaQueryDataSource(platform::Ref<platform::TableViewCell> templateCell, std::int64_t groupingType, Predicates filterPredicates);
     ~VQMediaQueryDataSource() override;
 
     /// Starts a new load; the one running is dropped.
-    void load();
+    void load() override;
     /// Follows the library's change notification.
     void registerForPellucorChanges();
     void pellucorDidChange(const platform::Notification& notification);
@@ -78,9 +77,9 @@ public:
     std::int64_t sectionForSectionIndexTitle(platform::TableView& table, const std::string& title, std::int64_t index) override { return index; }
 
     // The lookups the screens use; empty answers unless loaded.
-    platform::Ref<platform::Object> entityAtIndexPath(const platform::IndexPath& indexPath) const;
-    bool containsItemWithIndexPath(const platform::IndexPath& indexPath) const;
-    std::int64_t indexInItemsArrayForIndexPath(const platform::IndexPath& indexPath) const;
+    platform::Ref<platform::Object> entityAtIndexPath(const platform::IndexPath& indexPath) const override;
+    bool containsItemWithIndexPath(const platform::IndexPath& indexPath) const override;
+    std::int64_t indexInItemsArrayForIndexPath(const platform::IndexPath& indexPath) const override;
     /// The first row, section by section, whose representative item has `value` for `property`.
     std::optional<platform::IndexPath> indexPathOfItemWithValue(const platform::Value& value, std::string_view property) const;
 

@@ -1,0 +1,29 @@
+#include "Pellucor/screens/VQMediaAlbumsViewController.h"
+
+#include "Pellucor/screens/VQMediaCollectionDataSource.h"
+#include "Platform/Media/MediaQuery.h"
+
+using platform::Ref;
+
+const platform::ClassInfo& VQMediaAlbumsViewController::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<VQMediaAlbumsViewController>("VQMediaAlbumsViewController", VQMediaCollectionsViewController::staticClassInfo());
+    return info;
+}
+
+void VQMediaAlbumsViewController::loadView()
+{
+    VQMediaCollectionsViewController::loadView();
+    auto cell = makeListCell("albumTitle");
+    cell->setArtistPropertyName("albumArtist");
+    setUpList(platform::make<VQMediaQueryDataSource>(cell, platform::MediaQuery::album, std::nullopt), "Albums", 1);
+}
+
+void VQMediaAlbumsViewController::showItemsForSelectedRow(bool animated)
+{
+    const Ref<platform::MediaItemCollection> album = selectedCollection();
+    if (!album) return;
+    const Ref<platform::MediaItem> song = album->representativeItem();
+    showSongs(platform::make<VQMediaCollectionDataSource>(makeSongCell(), album), platform::Value(album), song ? song->albumTitle() : std::string(),
+              animated);
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include "Pellucor/screens/VQMediaCollectionsViewController.h"
+
+/// The albums, each chosen one's songs in the album's order. Main thread.
+class VQMediaAlbumsViewController : public VQMediaCollectionsViewController {
+    QB_OBJECT(VQMediaAlbumsViewController)
+public:
+    using VQMediaCollectionsViewController::VQMediaCollectionsViewController;
+    void loadView() override;
+    void showItemsForSelectedRow(bool animated) override;
+};

@@ -1,0 +1,155 @@
+#include "Pellucor/screens/VQMediaCollectionsViewController.h"
+
+#include "Pellucor/screens/VQPellucorViewController.h"
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Media/MediaPlaylist.h"
+#include "Platform/UI/Color.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/UserInterfaceSizeClass.h"
+
+#include <algorithm>
+
+using platform::Ref;
+
+const platform::ClassInfo& VQMediaCollectionsViewController::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<VQMediaCollectionsViewController>("VQMediaCollectionsViewController", VQMediaEntitiesViewController::staticClassInfo());
+    return info;
+}
+
+VQMediaCollectionsViewController::VQMediaCollectionsViewController(Ref<platform::MediaLibrary> library) : _library(std::move(library)) {}
+
+const Ref<VQMediaItemsViewController>& VQMediaCollectionsViewController::itemsViewController()
+{
+    (void)view();
+    return _items;
+}
+
+bool VQMediaCollectionsViewController::isTwoPane()
+{
+    return isViewLoaded() && view()->bounds().width >= platform::kCompactWidthLimit &&
+           platform::horizontalSizeClassOf(*view()) == platform::UserInterfaceSizeClass::regular;
+}
+
+void VQMediaCollectionsViewController::loadView()
+{
+    VQMediaEntitiesViewController::loadView();
+    view()->setClipsToBounds(true);
+    _items = platform::make<VQMediaItemsViewController>();
+    _items->setLibraryViewController(libraryViewController().get());
+    _container = platform::make<platform::View>();
+    _container->setClipsToBounds(true);
+    _container->setBackgroundColor(platform::Color::white(0.8));   // the gap's line
+}
+
+void VQMediaCollectionsViewController::layoutListView()
+{
+    VQMediaEntitiesViewController::layoutListView();
+    const platform::Rect box = view()->bounds();
+    const Ref<platform::View> songs = _items->view();
+    const bool beside = isTwoPane();
+    if (!beside) {
+        if (_container->superview()) {
+            _container->removeFromSuperview();
+            songs->removeFromSuperview();
+            _items->removeFromParentViewController();
+        }
+        return;
+    }
+    if (const Ref<platform::NavigationController> navigation = navigationController(); navigation && navigation->topViewController() == _items)
+        navigation->popViewController(false);
+    if (_items->parentViewController().get() != this) {
+        _items->removeFromParentViewController();
+        songs->removeFromSuperview();
+        addChildViewController(_items);
+        _container->addSubview(songs);
+    }
+    if (!_container->superview()) view()->addSubview(_container);
+    const double width = platform::DeviceProfile::current().isPhone() ? kPhoneListWidth : kListWidth;
+    tableView()->setFrame({0.0, 0.0, width, box.height});
+    _container->setFrame({width, 0.0, std::max(0.0, box.width - width), box.height});
+    songs->setFrame({kGap, 0.0, std::max(0.0, box.width - width - kGap), box.height});
+}
+
+void VQMediaCollectionsViewController::showItemsViewController(bool animated)
+{
+    if (isTwoPane()) return;
+    const Ref<platform::NavigationController> navigation = navigationController();
+    if (!navigation || _items->parentViewController() == navigation) return;
+    navigation->pushViewController(_items, animated);
+}
+
+void VQMediaCollectionsViewController::didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath)
+{
+    table.selectRowAtIndexPath(indexPath, false);
+    showItemsForSelectedRow(true);
+    _lastSelected = indexPath;
+}
+
+void VQMediaCollectionsViewController::restoreDefaultSelection()
+{
+    const Ref<platform::TableView>& table = tableView();
+    if (!isTwoPane()) {
+        if (const auto selected = table->indexPathForSelectedRow()) table->deselectRowAtIndexPath(*selected, false);
+        return;
+    }
+    if (table->indexPathForSelectedRow()) return;
+    const Ref<VQMediaDataSource>& source = dataSource();
+    if (_lastSelected && source && source->containsItemWithIndexPath(*_lastSelected)) table->selectRowAtIndexPath(*_lastSelected, false);
+    else if (source && source->containsItemWithIndexPath({0, 0})) table->selectRowAtIndexPath({0, 0}, false);
+    showItemsForSelectedRow(false);
+}
+
+void VQMediaCollectionsViewController::dataSourceStateDidChange(std::int32_t previous)
+{
+    VQMediaEntitiesViewController::dataSourceStateDidChange(previous);
+    if (dataSource() && dataSource()->state() == 2) restoreDefaultSelection();
+}
+
+Ref<VQMediaItemCell> VQMediaCollectionsViewController::makeListCell(const std::string& titleProperty)
+{
+    auto cell = platform::make<VQMediaItemCell>(VQMediaItemCell::kReuseIdentifier);
+    cell->setTitlePropertyName(titleProperty);
+    cell->setArtistPropertyName({});
+    cell->setShowsExtendedInfo(false);
+    return cell;
+}
+
+Ref<VQMediaItemCell> VQMediaCollectionsViewController::makeSongCell()
+{
+    auto cell = platform::make<VQMediaItemCell>("VQMediaItemCell");
+    cell->setDelegate(platform::WeakInterface<VQMediaObjectCellDelegate>(_items.get()));
+    cell->setShowInQueueImage(true);
+    cell->setShowInHistoryImage(true);
+    return cell;
+}
+
+void VQMediaCollectionsViewController::setUpList(Ref<VQMediaQueryDataSource> list, const std::string& titleKey, std::int32_t itemsGroupingType)
+{
+    list->setMediaLibrary(_library);
+    setDataSource(list);
+    list->registerForPellucorChanges();
+    list->load();
+    _items->setBulkQueueActionsAllowed(true);
+    _items->setGroupingType(itemsGroupingType);
+    setTitle(platform::LocalizedStrings::main().localizedString(titleKey));
+}
+
+void VQMediaCollectionsViewController::showSongs(Ref<VQMediaDataSource> songs, platform::Value collection, const std::string& title, bool animated)
+{
+    _items->setLibraryViewController(libraryViewController().get());
+    _items->setDataSource(songs);
+    _items->setRepresentedCollection(std::move(collection));
+    _items->setTitle(title);
+    songs->load();
+    showItemsViewController(animated);
+}
+
+Ref<platform::MediaItemCollection> VQMediaCollectionsViewController::selectedCollection()
+{
+    const auto selected = tableView()->indexPathForSelectedRow();
+    const Ref<VQMediaDataSource>& source = dataSource();
+    if (!selected || !source) return nullptr;
+    return platform::dynamicRefCast<platform::MediaItemCollection>(source->entityAtIndexPath(*selected));
+}

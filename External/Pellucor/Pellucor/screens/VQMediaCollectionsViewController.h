@@ -1,0 +1,66 @@
+#pragma once
+#include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/screens/VQMediaEntitiesViewController.h"
+#include "Pellucor/screens/VQMediaItemsViewController.h"
+#include "Pellucor/sources/VQMediaQueryDataSource.h"
+
+#include "Platform/Media/MediaLibrary.h"
+
+#include <optional>
+#include <string>
+
+/// A list of the music library's collections (artists, albums, genres, playlists) with the
+/// songs of the chosen one in an items pane: beside the list, 300 points wide (250 on a
+/// phone) and a 1-point gap from it, when the screen is wide; pushed onto the navigation
+/// stack when a collection is chosen in a narrow one. The subclasses fix what is listed.
+/// Main thread.
+class VQMediaCollectionsViewController : public VQMediaEntitiesViewController {
+    QB_OBJECT(VQMediaCollectionsViewController)
+public:
+    static constexpr double kListWidth = 300.0;
+    static constexpr double kPhoneListWidth = 250.0;
+    static constexpr double kGap = 1.0;
+
+    /// Over `library`, the process's default one when null.
+    explicit VQMediaCollectionsViewController(platform::Ref<platform::MediaLibrary> library = nullptr);
+
+    /// The songs pane, made with the view and reused for every collection.
+    const platform::Ref<VQMediaItemsViewController>& itemsViewController();
+    /// The view that holds the songs pane beside the list.
+    const platform::Ref<platform::View>& itemsContainerView() const noexcept { return _container; }
+    /// Whether the list and the songs stand side by side: the screen is at least as wide as a
+    /// window that is not compact.
+    bool isTwoPane();
+    /// Fills the songs pane for the selected row; the subclass's part.
+    virtual void showItemsForSelectedRow(bool animated) {}
+    /// In a narrow screen, pushes the songs pane unless it is on the stack already.
+    void showItemsViewController(bool animated);
+    /// Selects the last chosen row, else the first, and shows its songs, where the two panes
+    /// stand side by side; a narrow screen keeps no selection.
+    void restoreDefaultSelection();
+    const std::optional<platform::IndexPath>& lastSelectedIndexPath() const noexcept { return _lastSelected; }
+
+    void loadView() override;
+    void layoutListView() override;
+    void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+
+protected:
+    const platform::Ref<platform::MediaLibrary>& library() const noexcept { return _library; }
+    /// The list's rows: one line of text, the collection's property `titleProperty`.
+    static platform::Ref<VQMediaItemCell> makeListCell(const std::string& titleProperty);
+    /// The songs pane's rows, whose delegate is the pane.
+    platform::Ref<VQMediaItemCell> makeSongCell();
+    /// Installs the list of `grouping`, loads it, titles the screen and fixes the pane's grouping type.
+    void setUpList(platform::Ref<VQMediaQueryDataSource> list, const std::string& titleKey, std::int32_t itemsGroupingType);
+    /// Shows `songs` in the pane, loaded, for `collection`, titled `title`.
+    void showSongs(platform::Ref<VQMediaDataSource> songs, platform::Value collection, const std::string& title, bool animated);
+    void dataSourceStateDidChange(std::int32_t previous) override;
+    /// The selected row's entry: a collection (a song collection by its songs, a playlist).
+    platform::Ref<platform::MediaItemCollection> selectedCollection();
+
+private:
+    platform::Ref<platform::MediaLibrary> _library;
+    platform::Ref<VQMediaItemsViewController> _items;
+    platform::Ref<platform::View> _container;
+    std::optional<platform::IndexPath> _lastSelected;
+};

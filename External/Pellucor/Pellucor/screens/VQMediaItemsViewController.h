@@ -1,0 +1,105 @@
+#pragma once
+#include "Pellucor/look/VQMediaItemsTableHeaderView.h"
+#include "Pellucor/look/VQMediaObjectCellDelegate.h"
+#include "Pellucor/screens/VQMediaEntitiesViewController.h"
+
+#include "Platform/Foundation/Value.h"
+#include "Platform/UI/AlertView.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// The songs list: a list data source's songs under a header that counts them ("12 Songs")
+/// and offers "Sort" and "More...". The songs sort by tempo, title, artist, time or key; the
+/// choice, made in the sort sheet, is stored once for every songs list. A chosen song goes to
+/// the library's delegate with its index in the list, the whole list, the collection it came
+/// from and the list's grouping type. Main thread.
+class VQMediaItemsViewController : public VQMediaEntitiesViewController, public VQMediaObjectCellDelegate, public platform::AlertViewDelegate {
+    QB_OBJECT(VQMediaItemsViewController)
+public:
+    static constexpr std::string_view kSortOptionKey = "VQMediaItemsSortOption";
+    static constexpr std::string_view kSortDirectionKey = "VQMediaItemsSortDirection";
+    static constexpr std::string_view kPreviewModeEnabledKey = "VQMediaPreviewModeEnabled";
+    static constexpr std::string_view kPreCueingEnabledKey = "VQMediaPreCueingEnabled";
+    /// The sort options.
+    static constexpr std::int32_t kSortBPM = 0;
+    static constexpr std::int32_t kSortTitle = 1;
+    static constexpr std::int32_t kSortArtist = 2;
+    static constexpr std::int32_t kSortTime = 3;
+    static constexpr std::int32_t kSortReset = 4;
+    static constexpr std::int32_t kSortKey = 5;
+
+    /// Over an empty data source, which never loads.
+    VQMediaItemsViewController();
+    explicit VQMediaItemsViewController(platform::Ref<VQMediaDataSource> dataSource);
+
+    /// Also applies the stored sort to it; it does not load it.
+    void setDataSource(platform::Ref<VQMediaDataSource> dataSource) override;
+    bool bulkQueueActionsAllowed() const noexcept { return _bulkQueueActionsAllowed; }
+    void setBulkQueueActionsAllowed(bool allowed) { _bulkQueueActionsAllowed = allowed; }
+    /// Passed to the host with every chosen song: 0 all songs, 1 album, 2 artist, 3 genre,
+    /// 4 playlist; -1 until set.
+    std::int32_t groupingType() const noexcept { return _groupingType; }
+    void setGroupingType(std::int32_t type) { _groupingType = type; }
+    const platform::Value& representedCollection() const noexcept { return _representedCollection; }
+    void setRepresentedCollection(platform::Value collection) { _representedCollection = std::move(collection); }
+
+    /// The header above the table, made on first use.
+    const platform::Ref<VQMediaItemsTableHeaderView>& tableHeaderView();
+    /// The count ("%d Song", "%d Songs") and the header itself while the list holds songs;
+    /// the sort button lit while a sort is in force.
+    void updateTableHeaderView();
+
+    /// The property an option sorts by; none for "Reset", unknown options and "Key" where the
+    /// host knows no keys.
+    static std::optional<std::string> keyForSortOption(std::int32_t option);
+    /// Shows the sort sheet: "Reset" while sorted, the options (the one in force marked with
+    /// its direction, " ↑" or " ↓"), "Cancel" in a popover.
+    void sort(platform::Control& sender);
+    /// The sort sheet while it is shown.
+    const platform::Ref<platform::AlertView>& sortActionSheet() const noexcept { return _sortSheet; }
+    /// Shows the More sheet: "Analyze Songs", and "Cancel" in a popover.
+    void showMoreActions(platform::Control& sender);
+    const platform::Ref<platform::AlertView>& moreActionSheet() const noexcept { return _moreSheet; }
+    /// Asks the host to analyse every song of the list; nothing for an empty list.
+    void analyseSongs();
+    /// Sets the data source's sort (none for an option without key) and stores the option,
+    /// and the direction with a key; it does not load.
+    void applySortOption(std::int32_t option, bool ascending);
+    /// Hands the song to the library's delegate.
+    void notifyDelegateItemWasSelectedAtIndex(const platform::Ref<platform::Object>& item, std::uint64_t index);
+    /// The song a row shows: its cell's, or the data source's entry (a collection by its
+    /// representative item).
+    platform::Ref<platform::Object> itemAtIndexPath(const platform::IndexPath& indexPath);
+
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
+
+    // VQMediaObjectCellDelegate
+    void mediaObjectCellLoadMediaObject(platform::View& cell, const platform::Ref<platform::Object>& object) override;
+    void mediaObjectCellPreviewMediaObject(platform::View& cell, const platform::Ref<platform::Object>& object) override;
+    void mediaObjectCellAddMediaObjectToQueue(platform::View& cell, const platform::Ref<platform::Object>& object) override {}
+    void mediaObjectCellRemoveMediaObjectFromQueue(platform::View& cell, const platform::Ref<platform::Object>& object) override {}
+    bool mediaObjectCellIsMediaObjectInQueue(platform::View& cell, const platform::Ref<platform::Object>& object) override { return false; }
+    bool mediaObjectCellIsMediaObjectInHistory(platform::View& cell, const platform::Ref<platform::Object>& object) override { return false; }
+    bool mediaObjectCellIsMediaObjectLoadedInPlayer(platform::View& cell, const platform::Ref<platform::Object>& object) override;
+
+protected:
+    void dataSourceStateDidChange(std::int32_t previous) override;
+    /// The stored sort, applied and loaded when the data source's differs from it.
+    void applyStoredSortIfChanged();
+    /// "Cancel" where the sheets need one: in a popover or a narrow window.
+    std::string sheetCancelTitle();
+
+private:
+    platform::Ref<VQMediaItemsTableHeaderView> _header;
+    platform::Ref<platform::AlertView> _sortSheet;
+    platform::Ref<platform::AlertView> _moreSheet;
+    platform::Value _representedCollection;
+    std::int32_t _groupingType = -1;
+    bool _bulkQueueActionsAllowed = false;
+};

@@ -1,0 +1,11 @@
+#pragma once
+#include "Pellucor/screens/VQMediaCollectionsViewController.h"
+
+/// The playlists, without sections or index, each chosen one's songs in its order. Main thread.
+class VQMediaPlaylistsViewController : public VQMediaCollectionsViewController {
+    QB_OBJECT(VQMediaPlaylistsViewController)
+public:
+    using VQMediaCollectionsViewController::VQMediaCollectionsViewController;
+    void loadView() override;
+    void showItemsForSelectedRow(bool animated) override;
+};

@@ -1,0 +1,53 @@
+#pragma once
+#include "Pellucor/look/VQMediaPlaceholderView.h"
+
+#include "Platform/Foundation/Weak.h"
+#include "Platform/UI/ActivityIndicatorView.h"
+#include "Platform/UI/ViewController.h"
+
+#include <cstdint>
+
+class VQPellucorViewController;
+
+/// The base of the library's list screens: the library screen they report to, the display
+/// mode it is shown in, the empty-state placeholder and the loading spinner, which starts only
+/// when it is still asked for 0.5 s later, so that a quick load shows none. Main thread.
+class VQMediaSectionViewController : public platform::ViewController {
+    QB_OBJECT(VQMediaSectionViewController)
+public:
+    /// How long the spinner waits before it shows, in seconds.
+    static constexpr double kSpinnerDelay = 0.5;
+    /// Where the list's content ends above the bottom, in points: on a phone, on a tablet.
+    static constexpr double kPhoneBottomInset = 48.0;
+    static constexpr double kTabletBottomInset = 55.0;
+
+    VQMediaSectionViewController();
+    ~VQMediaSectionViewController() override;
+
+    /// The library screen the list reports to; not retained.
+    platform::Ref<VQPellucorViewController> libraryViewController() const;
+    void setLibraryViewController(VQPellucorViewController* library);
+    /// The library's display mode: 0 in a popover, 1 full screen; 0 without a library.
+    std::int32_t displayMode() const;
+
+    /// The empty-state view, made on first use.
+    const platform::Ref<VQMediaPlaceholderView>& placeholderView();
+    bool isPlaceholderShown() const noexcept { return _placeholderShown; }
+    /// Puts the placeholder over the view, or takes it off.
+    virtual void showPlaceholderLabel(bool show, bool animate);
+    /// The spinner, made on first use.
+    const platform::Ref<platform::ActivityIndicatorView>& loadingView();
+    /// Showing centres the spinner in the view and starts it `spinnerDelay()` later; hiding
+    /// cancels a start still to come and stops it.
+    virtual void showLoadingView(bool show);
+    /// How long the spinner waits before it shows, in seconds: `kSpinnerDelay`.
+    virtual double spinnerDelay() const { return kSpinnerDelay; }
+    /// The bottom inset of the device's idiom.
+    static double bottomInset();
+
+private:
+    platform::Weak<VQPellucorViewController> _library;
+    platform::Ref<VQMediaPlaceholderView> _placeholder;
+    platform::Ref<platform::ActivityIndicatorView> _spinner;
+    bool _placeholderShown = false;
+};

@@ -1,0 +1,22 @@
+#pragma once
+#include "Pellucor/screens/VQMediaItemsViewController.h"
+
+#include "Platform/Media/MediaLibrary.h"
+
+/// The Songs list of the music library: every song, by title in lettered sections until the
+/// user sorts it, following the library's changes while the screen exists. A chosen song
+/// reaches the host with grouping type 0 and no collection. Main thread.
+class VQMediaSongsViewController : public VQMediaItemsViewController {
+    QB_OBJECT(VQMediaSongsViewController)
+public:
+    /// Over `library`, the process's default one when null.
+    explicit VQMediaSongsViewController(platform::Ref<platform::MediaLibrary> library = nullptr);
+    ~VQMediaSongsViewController() override;
+
+    void loadView() override;
+
+private:
+    platform::Ref<platform::MediaLibrary> _library;
+    /// The library whose change notifications this screen asked for.
+    platform::Ref<platform::MediaLibrary> _notifying;
+};

@@ -1,0 +1,318 @@
+// The music library in a real window of an X server the test starts itself, as a DJ meets it:
+// a music folder of twenty generated, tagged tracks, tempi and keys stored as the analysis
+// stores them; the library opened with a deck's library button, the songs sorted by tempo
+// with the header's Sort button, a row clicked: the track loads on that deck and plays through
+// the null device. Files added to the folder and removed from it come and go in the list; a
+// row whose file went away is refused with one alert.
+#include "Classes/decks/Song.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/core/QBTPopoverPresenter.h"
+#include "Classes/core/QBTrack.h"
+#include "Classes/iOS/app/QBTWindow.h"
+#include "Classes/iOS/kit/DJTThemeManager.h"
+#include "Classes/iOS/screens/DJTLandscapeViewController.h"
+#include "Classes/iOS/screens/DJTMainViewController.h"
+#include "Classes/iOS/screens/DJTPellucor.h"
+#include "Classes/iOS/screens/DJTSongLoader.h"
+#include "Classes/iOS/decks/DJTTurntableViewController.h"
+#include "Classes/midi/QBMidiModel.h"
+#include "Classes/model/DJModel.h"
+#include "Classes/model/DJProcessingFactory.h"
+#include "Classes/model/DJTAudioController.h"
+#include "Classes/model/QBMediaItemExtendedInfoDataSource.h"
+#include "Classes/tracks/DJCachedDataLibrary.h"
+#include "Classes/tracks/QBTrackFactory.h"
+#include "Classes/DJAudioUnits/DJGraph.h"
+#include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/screens/VQMediaSearchViewController.h"
+#include "Pellucor/screens/VQMediaSongsViewController.h"
+#include "XServerTest.h"
+
+#include "Support/AlertViewRecorder.h"
+#include "Support/DeckViewFixtures.h"
+#include "Support/ScreenProfile.h"
+#include "Support/SharedDecks.h"
+#include "Support/TemporaryFolder.h"
+
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DeviceProfileOverride.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Media/MediaItem.h"
+#include "Platform/Media/MediaLibrary.h"
+#include "Platform/UI/PopoverController.h"
+#include "Platform/UI/WindowHost.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace librarywindowtests {
+
+using platform::make;
+using platform::Point;
+using platform::Rect;
+using platform::Ref;
+
+/// Reaches the slot of the process's one audio controller, which the root's meter link asks.
+struct AudioControllerSlot : QBAudioController {
+    static void set(Ref<QBAudioController> controller) { sharedSlot() = std::move(controller); }
+};
+
+/// Shows the library's popover in the window, as the application delegate does.
+class WindowPopovers final : public platform::Object, public QBTPopoverPresenter {
+public:
+    void presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(ContentFactory content, Rect rect, platform::View& view,
+                                                                           std::uint64_t arrows, bool) override
+    {
+        dismissPopover(false);
+        const Ref<platform::ViewController> controller = content ? content() : nullptr;
+        if (!controller) return;
+        _popover = make<platform::PopoverController>(controller);
+        _popover->presentFromRect(rect, view, arrows, false);
+    }
+    Ref<platform::PopoverController> currentPopoverController() const override { return _popover; }
+    void dismissPopover(bool animated) override
+    {
+        if (_popover) _popover->dismiss(animated);
+    }
+
+private:
+    Ref<platform::PopoverController> _popover;
+};
+
+/// A tagged track of `seconds` of a tone, encoded by FFmpeg into `path`.
+bool writeTrack(const std::string& path, const std::string& title, const std::string& artist, double hertz, int seconds)
+{
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i 'sine=frequency=" + std::to_string(hertz) +
+                                ":duration=" + std::to_string(seconds) + "' -c:a libmp3lame -b:a 96k -metadata title='" + title +
+                                "' -metadata artist='" + artist + "' '" + path + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+const char* const kArtists[] = {"Nova", "Kite", "Orla", "Juno"};
+const char* const kWords[] = {"Amber", "Basalt", "Cinder", "Delta", "Ember", "Fjord", "Granite", "Harbor", "Indigo", "Jasper",
+                              "Kelvin", "Lumen", "Meridian", "Nimbus", "Onyx", "Prism", "Quartz", "Raven", "Sierra", "Tundra"};
+
+class LibraryWindowTest : public qbtest::XServerTest {
+public:
+    static void SetUpTestSuite() { startServer(1280, 800); }
+    static void TearDownTestSuite() { stopServer(); }
+
+protected:
+    void TearDown() override
+    {
+        DJTPellucor::defaultLibrary().dismissLibrary();
+        DJTPellucor::defaultLibrary().applicationDidEnterBackground();
+        QBTPopoverPresenter::applicationPresenter() = nullptr;
+        platform::AlertPresenter::installed() = nullptr;
+        host.reset();
+        if (controller) {
+            AudioControllerSlot::set(nullptr);
+            qbtest::emptySharedDecks();
+            controller->stopGraph();
+            controller = nullptr;
+            DJGraph::disposeSharedDJGraph();
+        }
+        platform::MediaLibrary::setDefaultMediaLibrary(nullptr);
+        if (library) library->stop();
+        platform::Defaults::standard().removeObjectForKey(VQMediaItemsViewController::kSortOptionKey);
+        platform::Defaults::standard().removeObjectForKey(VQMediaItemsViewController::kSortDirectionKey);
+        platform::Defaults::standard().removeObjectForKey(QBMediaItemExtendedInfoDataSource::kKeyDetectorEnabledSetting);
+    }
+    static void turnFor(int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        turnUntil([&] { return std::chrono::steady_clock::now() >= end; }, std::chrono::milliseconds(milliseconds + 1000));
+    }
+    /// Twenty tracks in the music folder, their tempi and keys stored as the analysis stores
+    /// them (the last one unanalysed); the engine and the main screen in a window on screen.
+    void start()
+    {
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(writeTrack(music.pathOf(std::to_string(i) + ".mp3"), kWords[i], kArtists[i % 4], 200.0 + 20.0 * i, 20));
+        library = make<platform::MediaLibrary>(platform::MediaLibrary::Configuration{music.path(), documents.path(), index.pathOf("index.sqlite")});
+        ASSERT_TRUE(library->start());
+        library->waitUntilIdle();
+        platform::MediaLibrary::setDefaultMediaLibrary(library);
+        platform::Defaults::standard().setBoolForKey(true, QBMediaItemExtendedInfoDataSource::kKeyDetectorEnabledSetting);
+        const auto contents = library->contents();
+        ASSERT_EQ(contents->items.size(), 20u);
+        for (const Ref<platform::MediaItem>& item : contents->items) {
+            const int i = static_cast<int>(std::find(std::begin(kWords), std::end(kWords), item->title()) - std::begin(kWords));
+            if (i == 19) continue;
+            const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(platform::Value(item));
+            ASSERT_NE(track, nullptr);
+            DJCachedDataLibrary::sharedCachedDataLibrary().setBpmForTrack(static_cast<float>(90 + (i * 37) % 60), *track);
+            DJCachedDataLibrary::sharedCachedDataLibrary().setKeyForTrack((i * 5) % 24, *track);
+        }
+
+        DJModel& model = DJModel::sharedDJModel();
+        QBMidiModel::applicationMidiModel();
+        DJTThemeManager::sharedManager().restoreTheme();
+        controller = make<DJTAudioController>(model);
+        AudioControllerSlot::set(controller);
+        controller->init();
+        analysis = make<DJProcessingFactory>(model);
+        window = make<QBTWindow>(Rect{0, 0, 1280, 800});
+        root = make<DJTMainViewController>();
+        window->addSubview(root->view());
+        root->view()->setFrame(window->bounds());
+        QBTPopoverPresenter::applicationPresenter() = platform::WeakInterface<QBTPopoverPresenter>(popovers.get());
+        platform::AlertPresenter::installed() = platform::WeakInterface<platform::AlertPresenter>(alerts.get());
+        host = std::make_unique<platform::WindowHost>(window);
+        host->setFirstShowHandler([this] {
+            root->viewWillAppear(false);
+            root->viewDidAppear(false);
+        });
+        host->show();
+        ASSERT_TRUE(turnUntil([&] { return host->isExposed() && host->framesPresented() > 0; }));
+        ASSERT_TRUE(turnUntil([&] { return model.audioSetupInitialized(); }, std::chrono::milliseconds(10000)));
+        origin = client->originOf(host->nativeId());
+    }
+    Point onScreen(const platform::View& view, Point point) const
+    {
+        const Point inWindow = view.convertPointToView(point, nullptr);
+        return {origin.x + inWindow.x, origin.y + inWindow.y};
+    }
+    void click(Point at)
+    {
+        client->pressButton(at);
+        turnFor(40);
+        client->releaseButton(at);
+        turnFor(40);
+    }
+    void clickView(const platform::View& view) { click(onScreen(view, {view.bounds().midX(), view.bounds().midY()})); }
+    /// The Songs list of the library shown now, or null.
+    Ref<VQMediaSongsViewController> songs() const
+    {
+        const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
+        const auto content = shown ? shown->contentNavigationController() : nullptr;
+        return content ? platform::dynamicRefCast<VQMediaSongsViewController>(content->topViewController()) : nullptr;
+    }
+    std::size_t listed() const
+    {
+        const auto list = songs();
+        return list && list->dataSource()->state() == 2 ? list->dataSource()->representativeItems().size() : 0;
+    }
+    std::string titleAt(const platform::IndexPath& row) const
+    {
+        const auto* item = dynamic_cast<platform::MediaItem*>(songs()->itemAtIndexPath(row).get());
+        return item ? item->title() : std::string();
+    }
+    /// Clicks the middle of a row of the list, through the window.
+    void clickRow(const platform::IndexPath& row)
+    {
+        const auto table = songs()->tableView();
+        const Rect rect = table->rectForRowAtIndexPath(row);
+        click(onScreen(*table, {rect.midX(), rect.midY()}));
+    }
+    void keep(const std::string& name)
+    {
+        if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, name);
+    }
+
+    qbtest::TemporaryFolder music, documents, index;
+    Ref<platform::MediaLibrary> library;
+    Ref<DJTAudioController> controller;
+    Ref<DJProcessingFactory> analysis;
+    Ref<QBTWindow> window;
+    Ref<DJTMainViewController> root;
+    Ref<WindowPopovers> popovers = make<WindowPopovers>();
+    Ref<qbtest::AlertViewRecorder> alerts = make<qbtest::AlertViewRecorder>();
+    std::unique_ptr<platform::WindowHost> host;
+    Point origin;
+};
+
+TEST_F(LibraryWindowTest, ADJOpensTheLibrarySortsByTempoAndLoadsAndPlaysAClickedSong)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    DJModel& model = DJModel::sharedDJModel();
+    const Ref<Turntable> deck = model.inactiveTurntable();
+    ASSERT_NE(deck, nullptr);
+    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(deck->turntableNumber());
+
+    // The deck's library button opens the library over the main screen, with the Songs list.
+    clickView(*deckScreen.view()->viewWithTag(409));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    turnFor(100);
+    EXPECT_EQ(songs()->tableHeaderView()->itemCountLabel()->text(), "20 Songs");
+    EXPECT_EQ(titleAt({0, 0}), "Amber");
+    keep("library-songs.png");
+
+    // Sort, then "BPM" in the sheet: the slowest first, the unanalysed song last.
+    clickView(*songs()->tableHeaderView()->sortButton());
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    const Ref<platform::AlertView> sheet = alerts->shown.back();
+    EXPECT_EQ(sheet->title(), "Sort songs by:");
+    sheet->clickButtonAtIndex(sheet->firstOtherButtonIndex());
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20 && songs()->dataSource()->sortDescriptor(); }, std::chrono::milliseconds(10000)));
+    turnFor(100);
+    EXPECT_EQ(titleAt({0, 0}), "Amber");                  // 90 BPM
+    const auto table = songs()->tableView();
+    const std::int64_t lastSection = table->numberOfSections() - 1;
+    EXPECT_EQ(titleAt({lastSection, table->numberOfRowsInSection(lastSection) - 1}), "Tundra");
+    const auto first = platform::dynamicRefCast<VQMediaItemCell>(table->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->bpmLabel()->text(), "90");
+    EXPECT_FALSE(first->keyLabel()->text().empty());
+    keep("library-songs-by-bpm.png");
+
+    // A click on the first row loads it on the deck and closes the library; the deck plays it.
+    clickRow({0, 0});
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), "Amber");
+    EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
+    turnFor(300);
+    clickView(*deckScreen.view()->viewWithTag(410));
+    ASSERT_TRUE(turnUntil([&] { return deck->isPlaying() && deck->currentAudioTime() > 1.0f; }, std::chrono::milliseconds(10000)));
+    keep("library-loaded-and-playing.png");
+}
+
+TEST_F(LibraryWindowTest, TheListFollowsTheFolderAndARowWhoseFileWentAwayIsRefusedOnce)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(deck->turntableNumber());
+    clickView(*deckScreen.view()->viewWithTag(409));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+
+    ASSERT_TRUE(writeTrack(music.pathOf("new.mp3"), "Aurora", "Nova", 330.0, 5));
+    const auto added = std::chrono::steady_clock::now();
+    ASSERT_TRUE(turnUntil([&] { return listed() == 21; }, std::chrono::milliseconds(10000)));
+    RecordProperty("addedFileListedAfterMs",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - added).count()));
+    EXPECT_EQ(titleAt({0, 0}), "Amber");
+    EXPECT_EQ(titleAt({0, 1}), "Aurora");
+
+    // "Amber" goes; clicked before the list has followed, twice: refused, one alert, no load.
+    turnFor(100);
+    ASSERT_TRUE(platform::FileManager::remove(music.pathOf("0.mp3")));
+    clickRow({0, 0});
+    clickRow({0, 0});
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    EXPECT_FALSE(deck->song() && deck->song()->loadingSuccess());
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    EXPECT_EQ(titleAt({0, 0}), "Aurora");
+
+    // The search, pushed on the library's stack: "or" in titles and in artists.
+    const auto search = make<VQMediaSearchViewController>();
+    search->setLibraryViewController(DJTPellucor::defaultLibrary().libraryViewController().get());
+    DJTPellucor::defaultLibrary().libraryViewController()->contentNavigationController()->pushViewController(search, false);
+    search->searchDisplayControllerShouldReloadForSearchString("o");
+    search->searchDisplayControllerShouldReloadForSearchString("or");
+    ASSERT_TRUE(turnUntil([&] { return search->sections() && search->sections()->size() == 2 && !search->isSearching(); },
+                          std::chrono::milliseconds(10000)));
+    turnFor(200);
+    EXPECT_EQ(search->titleForHeaderInSection(*search->tableView(), 0), "Songs");   // Aurora
+    EXPECT_EQ(search->titleForHeaderInSection(*search->tableView(), 1), "Artists"); // Orla
+    keep("library-search.png");
+    clickView(*search->tableView()->cellForRowAtIndexPath({1, 0}));
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->artist(), "Orla");
+}
+
+}  // namespace librarywindowtests

@@ -1,0 +1,155 @@
+// The collections screens in a window: the artists list beside the chosen artist's songs in
+// a wide screen (300 points, a 1-point gap), pushed in a narrow one; albums and genres list
+// their songs, and a chosen song reaches the host with the collection's grouping type.
+#include "Pellucor/screens/VQMediaAlbumsViewController.h"
+#include "Pellucor/screens/VQMediaArtistsViewController.h"
+#include "Pellucor/screens/VQMediaGenresViewController.h"
+#include "Pellucor/screens/VQMediaPlaylistsViewController.h"
+#include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Window.h"
+#include "Support/GuiApplicationSuite.h"
+#include "Support/IndexedMediaLibrary.h"
+#include "Support/MainLoopWaiter.h"
+
+#include <gtest/gtest.h>
+
+namespace collectionsscreentests {
+
+using namespace platform;
+
+struct Host : VQPellucorViewControllerDelegate {
+    std::vector<std::pair<std::string, std::int32_t>> chosen;
+    std::uint64_t index = 0;
+    void libraryViewControllerDidSelectMediaObject(VQPellucorViewController&, const Value& object, std::uint64_t at, const ValueArray&,
+                                                   const Value&, std::int32_t grouping) override
+    {
+        const auto* item = object.as<MediaItem>();
+        chosen.emplace_back(item ? item->title() : "?", grouping);
+        index = at;
+    }
+    void libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController&, const ValueArray&) override {}
+};
+
+class CollectionsScreenTest : public qbtest::GuiApplicationSuite {
+protected:
+    CollectionsScreenTest()
+    {
+        Defaults::standard().removeObjectForKey(VQMediaItemsViewController::kSortOptionKey);
+        libraryScreen->setDelegate(&host);
+    }
+    /// `screen` at the root of a navigation stack that fills a window `width` wide.
+    template <class Screen>
+    Ref<Screen> show(double width)
+    {
+        auto screen = make<Screen>(music.library());
+        screen->setLibraryViewController(libraryScreen.get());
+        window = make<Window>(Rect{0, 0, width, 700});
+        navigation = make<NavigationController>(screen);
+        navigation->view()->setFrame(window->bounds());
+        window->addSubview(navigation->view());
+        window->drawFrame();
+        return screen;
+    }
+    static bool loaded(VQMediaDataSource& source)
+    {
+        return qbtest::MainLoopWaiter::runUntil([&] { return source.state() == 2; });
+    }
+
+    qbtest::IndexedMediaLibrary music{{{"Music/1.mp3", {"Lonely", "Ana", "Nights", "House", "", 2020, 2}},
+                                       {"Music/2.mp3", {"Glow", "Bea", "Days", "Techno", "", 2020, 1}},
+                                       {"Music/3.mp3", {"Dusk", "Ana", "Nights", "House", "", 2020, 1}},
+                                       {"Music/4.mp3", {"Bravo", "Ana", "Mornings", "Techno", "", 2020, 1}}}};
+    Host host;
+    Ref<VQPellucorViewController> libraryScreen = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+    Ref<Window> window;
+    Ref<NavigationController> navigation;
+};
+
+TEST_F(CollectionsScreenTest, AWideArtistsScreenShowsThe300PointListBesideTheSongs)
+{
+    const auto artists = show<VQMediaArtistsViewController>(1024);
+    ASSERT_TRUE(loaded(*artists->dataSource()));
+    EXPECT_EQ(artists->title(), "Artists");
+    window->drawFrame();
+    ASSERT_TRUE(artists->isTwoPane());
+    EXPECT_EQ(artists->tableView()->frame(), (Rect{0, 0, 300, 656}));
+    EXPECT_EQ(artists->itemsContainerView()->frame(), (Rect{300, 0, 724, 656}));
+    EXPECT_EQ(artists->itemsViewController()->view()->frame(), (Rect{1, 0, 723, 656}));
+    // The first artist is chosen at once; its songs come by album.
+    const auto songs = artists->itemsViewController();
+    ASSERT_TRUE(loaded(*songs->dataSource()));
+    EXPECT_EQ(songs->title(), "Ana");
+    EXPECT_EQ(songs->dataSource()->representativeItems().size(), 3u);
+    EXPECT_EQ(songs->dataSource()->titleForHeaderInSection(*songs->tableView(), 0), "Mornings");
+    songs->didSelectRowAtIndexPath(*songs->tableView(), {1, 0});
+    ASSERT_EQ(host.chosen.size(), 1u);
+    EXPECT_EQ(host.chosen[0], (std::pair<std::string, std::int32_t>{"Dusk", 2}));
+    // Choosing the other artist fills the same pane anew.
+    artists->didSelectRowAtIndexPath(*artists->tableView(), {1, 0});
+    ASSERT_TRUE(loaded(*songs->dataSource()));
+    EXPECT_EQ(artists->itemsViewController(), songs);
+    EXPECT_EQ(songs->title(), "Bea");
+    EXPECT_EQ(songs->dataSource()->representativeItems().size(), 1u);
+}
+
+TEST_F(CollectionsScreenTest, ANarrowScreenPushesTheChosenCollectionsSongs)
+{
+    const auto genres = show<VQMediaGenresViewController>(320);
+    ASSERT_TRUE(loaded(*genres->dataSource()));
+    EXPECT_FALSE(genres->isTwoPane());
+    EXPECT_FALSE(genres->tableView()->indexPathForSelectedRow());
+    EXPECT_EQ(genres->tableView()->frame().width, 320);
+    genres->didSelectRowAtIndexPath(*genres->tableView(), {1, 0});
+    EXPECT_EQ(navigation->topViewController(), genres->itemsViewController());
+    const auto songs = genres->itemsViewController();
+    ASSERT_TRUE(loaded(*songs->dataSource()));
+    EXPECT_EQ(songs->title(), "Techno");
+    EXPECT_EQ(songs->dataSource()->representativeItems().size(), 2u);
+    songs->didSelectRowAtIndexPath(*songs->tableView(), {0, 1});
+    ASSERT_EQ(host.chosen.size(), 1u);
+    EXPECT_EQ(host.chosen[0], (std::pair<std::string, std::int32_t>{"Glow", 3}));
+    EXPECT_EQ(host.index, 1u);
+}
+
+TEST_F(CollectionsScreenTest, AnAlbumListsItsSongsInTheAlbumsOrder)
+{
+    const auto albums = show<VQMediaAlbumsViewController>(1024);
+    ASSERT_TRUE(loaded(*albums->dataSource()));
+    const auto songs = albums->itemsViewController();
+    ASSERT_TRUE(loaded(*songs->dataSource()));
+    EXPECT_EQ(songs->title(), "Days");
+    albums->didSelectRowAtIndexPath(*albums->tableView(), {2, 0});
+    ASSERT_TRUE(loaded(*songs->dataSource()));
+    EXPECT_EQ(songs->title(), "Nights");
+    std::vector<std::string> titles;
+    for (const Ref<Object>& song : songs->dataSource()->representativeItems()) titles.push_back(static_cast<MediaItem&>(*song).title());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Dusk", "Lonely"}));
+}
+
+TEST_F(CollectionsScreenTest, APlaylistListsItsSongsInItsOwnOrder)
+{
+    music.folder().writeFile("Music/Warm up.m3u", "4.mp3\n1.mp3\n");
+    music.library()->rescan();
+    music.library()->waitUntilIdle();
+    const auto playlists = show<VQMediaPlaylistsViewController>(1024);
+    ASSERT_TRUE(loaded(*playlists->dataSource()));
+    window->drawFrame();
+    EXPECT_TRUE(playlists->tableView()->sectionIndexTitles().empty());
+    const auto row = dynamicRefCast<VQMediaItemCell>(playlists->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->titleLabel()->text(), "Warm up");
+    const auto songs = playlists->itemsViewController();
+    ASSERT_TRUE(loaded(*songs->dataSource()));
+    EXPECT_EQ(songs->title(), "Warm up");
+    std::vector<std::string> titles;
+    for (const Ref<Object>& song : songs->dataSource()->representativeItems()) titles.push_back(static_cast<MediaItem&>(*song).title());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Bravo", "Lonely"}));
+    songs->didSelectRowAtIndexPath(*songs->tableView(), {0, 1});
+    ASSERT_EQ(host.chosen.size(), 1u);
+    EXPECT_EQ(host.chosen[0], (std::pair<std::string, std::int32_t>{"Lonely", 4}));
+}
+
+}  // namespace collectionsscreentests
