@@ -28,6 +28,7 @@
 #include "Classes/model/DJTStateRestorer.h"
 #include "Classes/model/QBAudioController.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
+#include "Platform/UI/WindowAlertPresenter.h"
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
@@ -181,6 +182,9 @@ bool QBTAppDelegate::applicationDidFinishLaunchingWithOptions(const platform::Va
     DJTThemeManager::sharedManager().restoreTheme();
     m_window = platform::make<QBTWindow>(platform::Rect{0.0, 0.0, QBTWindow::kDefaultSize.width, QBTWindow::kDefaultSize.height});
     m_window->setTintColor(platform::Color::hsb(0.6111111111111112, 0.7, 1.0, 1.0));
+    // Alerts show in the main window, unless something (a test) put its own presenter first.
+    m_alertPresenter = platform::make<platform::WindowAlertPresenter>(*m_window);
+    if (!platform::AlertPresenter::installed().lock()) platform::AlertPresenter::installed() = m_alertPresenter.get();
     moveDataFolder();
     renameRecordings();
     QBAppUtilities::createFolderIfItDoesNotExist(platform::paths::join(m_documentsFolder, kDataFolderName));

@@ -22,6 +22,7 @@ namespace platform {
 class ApplicationHost;
 class MprisService;
 class PopoverController;
+class WindowAlertPresenter;
 }  // namespace platform
 
 /// The application delegate: runs the launch once (theme, data folder, recordings list,
@@ -187,6 +188,7 @@ private:
     bool m_appDidFinishLaunching = false;
     bool m_socialAlertsAdded = false;
     platform::Ref<QBTWindow> m_window;
+    platform::Ref<platform::WindowAlertPresenter> m_alertPresenter;
     platform::Ref<platform::ViewController> m_rootViewController;
     platform::Ref<platform::ViewController> m_mainViewController;
     platform::Ref<platform::PopoverController> m_currentPopoverController;
