@@ -212,9 +212,10 @@ TEST_F(MixerNodeTest, TheTransitionDurationStepsThroughItsList)
         rig.midi->triggerAction(c.key);
         EXPECT_FLOAT_EQ(platform::Defaults::standard().floatForKey("DJAutomaticCrossfadeDuration"), c.to) << c.from;
     }
+    // Set through the rig first, so that the rig puts back what the action replaces.
+    rig.setting("DJTransitionName", std::string("DJTransition"));
     rig.midi->triggerAction("mixer.transitionTypeBackspin");
     EXPECT_EQ(platform::Defaults::standard().stringForKey("DJTransitionName"), "DJBackspinTransition");
-    rig.setting("DJTransitionName", std::string("DJTransition"));
 }
 
 TEST_F(MixerNodeTest, AnUndefinedKeyLogsOneLineWithTheNodesClassAndChangesNothing)
