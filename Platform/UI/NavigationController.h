@@ -24,6 +24,10 @@ public:
     /// Pops the top controller unless it is the root; gives the popped one or null.
     Ref<ViewController> popViewController(bool animated);
     void popToRootViewController(bool animated);
+    /// Replaces the stack (the last on top); an empty list leaves none.
+    void setViewControllers(std::vector<Ref<ViewController>> controllers, bool animated);
+    /// Shows the top screen's title and bar items again after they changed.
+    void refreshBarItems();
 
     void loadView() override;
     /// The bar's title label and back button.
@@ -33,6 +37,7 @@ public:
 private:
     void showTop(const Ref<ViewController>& leaving, bool animated);
     void backTapped(Control& sender);
+    void showBarItems(ViewController& top);
 
     std::vector<Ref<ViewController>> _stack;
     Ref<Label> _titleLabel;
