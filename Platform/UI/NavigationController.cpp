@@ -108,8 +108,15 @@ void NavigationController::loadView()
     bar->addSubview(_backButton);
     _content = make<View>();
     _content->setClipsToBounds(true);
+    _bar = bar;
     setView(make<NavigationView>(bar, _content));
     showTop(nullptr, false);
+}
+
+Ref<View> NavigationController::navigationBar()
+{
+    view();
+    return _bar;
 }
 
 void NavigationController::pushViewController(const Ref<ViewController>& controller, bool animated)

@@ -30,6 +30,8 @@ public:
     void refreshBarItems();
 
     void loadView() override;
+    /// The bar across the top, whose background colour callers may set.
+    Ref<View> navigationBar();
     /// The bar's title label and back button.
     Ref<Label> titleLabel() const { return _titleLabel; }
     Ref<Button> backButton() const { return _backButton; }
@@ -43,6 +45,7 @@ private:
     Ref<Label> _titleLabel;
     Ref<Button> _backButton;
     Ref<View> _content;
+    Ref<View> _bar;
 };
 
 }  // namespace platform

@@ -3,7 +3,15 @@
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 
+#include "Pellucor/screens/VQTHistorySourceViewController.h"
+#include "Pellucor/screens/VQTSpotifySourceViewController.h"
+#include "Pellucor/screens/VQTVideosSourceViewController.h"
+#include "Pellucor/screens/VQiTunesSourceViewController.h"
+#include "Pellucor/streaming/QBCSpotifySessionManager.h"
+
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/View.h"
 
 #include <algorithm>
@@ -12,51 +20,228 @@ const platform::ClassInfo& VQPellucorViewController::staticClassInfo()
 {
     static const auto info =
         platform::ClassInfo::describe<VQPellucorViewController>("VQPellucorViewController",
-                                                                platform::ViewController::staticClassInfo())
+                                                                VQMediaViewController::staticClassInfo())
             .readOnly(kCurrentSource, &VQPellucorViewController::currentSource);
     return info;
 }
 
 QB_REGISTER_CLASS(VQPellucorViewController);
 
+namespace {
+
+/// The container class, name and style prefix of each source tag.
+platform::Ref<VQMediaSourceViewController> makeContainer(std::int32_t tag)
+{
+    switch (tag) {
+    case VQPellucorViewController::kSourceMusicLibrary: return platform::make<VQiTunesSourceViewController>();
+    case VQPellucorViewController::kSourceStreaming: return platform::make<VQTSpotifySourceViewController>();
+    case VQPellucorViewController::kSourceVideos: return platform::make<VQTVideosSourceViewController>();
+    case VQPellucorViewController::kSourceHistory: return platform::make<VQTHistorySourceViewController>();
+    default: return nullptr;
+    }
+}
+
+const char* containerName(std::int32_t tag)
+{
+    static constexpr const char* kNames[] = {"iTunes", "Spotify", "Videos", "History"};
+    return kNames[tag - 1];
+}
+
+const char* themePrefix(std::int32_t tag)
+{
+    static constexpr const char* kPrefixes[] = {"itunes", "spotify", "videos", "history"};
+    return kPrefixes[tag - 1];
+}
+
+[[maybe_unused]] const bool kContentLayoutsRegistered = [] {
+    for (const char* key : VQPellucorViewController::kContentLayoutSettings)
+        platform::Defaults::standard().registerDefaults({{key, platform::Value(std::int64_t{1})}});
+    return true;
+}();
+
+}  // namespace
+
 VQPellucorViewController::VQPellucorViewController(std::vector<std::int32_t> sources)
     : _sources(std::move(sources)), _activeSources(_sources), _currentSource(_sources.empty() ? 0 : _sources.front())
 {
+    for (std::int32_t tag = kSourceMusicLibrary; tag <= kSourceHistory; ++tag) {
+        if (std::find(_sources.begin(), _sources.end(), tag) == _sources.end()) continue;
+        const platform::Ref<VQMediaSourceViewController> container = makeContainer(tag);
+        container->setLibraryViewController(this);
+        const platform::Ref<VQMediaSourceItem>& item = container->sourceItem();
+        item->setName(platform::LocalizedStrings::main().localizedString(containerName(tag)));
+        item->setTag(tag);
+        item->setThemePrefix(themePrefix(tag));
+        container->setTitle(item->name());
+        _containers.push_back(container);
+    }
+}
+
+platform::Ref<VQMediaSourceViewController> VQPellucorViewController::viewControllerForSource(std::int64_t tag) const
+{
+    for (const platform::Ref<VQMediaSourceViewController>& container : _containers)
+        if (container->sourceItem()->tag() == tag) return container;
+    return nullptr;
+}
+
+platform::Ref<platform::View> VQPellucorViewController::contentView()
+{
+    view();
+    return _contentView;
+}
+
+void VQPellucorViewController::loadView()
+{
+    auto root = platform::make<platform::View>(platform::Rect{0.0, 0.0, 320.0, 568.0});
+    const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (const platform::Ref<platform::Color> ground = theme ? theme->viewBackgroundColor() : nullptr) root->setBackgroundColor(ground);
+    if (platform::DeviceProfile::current().isTablet()) root->layer()->setCornerRadius(5.0);
+    root->setClipsToBounds(true);
+    setView(root);
+    _contentView = platform::make<platform::View>();
+    _contentView->setOpaque(false);
+    _contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(_contentView);
+    root->addConstraintsWithVisualFormat("V:|[contentView]|", {{"contentView", _contentView}});
+    root->addConstraintsWithVisualFormat("H:|[contentView]|", {{"contentView", _contentView}});
+    _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr,
+                                                                              [this](const platform::Notification&) { themeDidChange(); });
+}
+
+void VQPellucorViewController::viewDidLoad()
+{
+    VQMediaViewController::viewDidLoad();
+    initiateRestoreState();
+}
+
+void VQPellucorViewController::viewWillAppear(bool animated)
+{
+    VQMediaViewController::viewWillAppear(animated);
+    if (_currentContainer) _currentContainer->updateTabBar();
+}
+
+void VQPellucorViewController::themeDidChange()
+{
+    const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (!theme || !isViewLoaded()) return;
+    if (const platform::Ref<platform::Color> ground = theme->viewBackgroundColor()) view()->setBackgroundColor(ground);
 }
 
 void VQPellucorViewController::setActiveSources(const std::vector<std::int32_t>& tags)
 {
-    _activeSources.clear();
-    for (std::int32_t tag : tags)
-        if (std::find(_sources.begin(), _sources.end(), tag) != _sources.end()) _activeSources.push_back(tag);
-    const bool shownIsActive =
-        std::find(_activeSources.begin(), _activeSources.end(), _currentSource) != _activeSources.end();
-    if (!shownIsActive && !_activeSources.empty()) setCurrentSource(_activeSources.front(), false, false);
-}
-
-void VQPellucorViewController::setCurrentSource(std::int32_t tag, bool /*animate*/, bool overrideDefault)
-{
-    if (std::find(_activeSources.begin(), _activeSources.end(), tag) == _activeSources.end()) return;
-    if (overrideDefault) platform::Defaults::standard().setObjectForKey(platform::Value(std::int64_t{tag}), kCurrentSourceSetting);
-    if (tag == _currentSource) return;
-    willChangeValueForKey(kCurrentSource);
-    _currentSource = tag;
-    _selectedRow.reset();
-    didChangeValueForKey(kCurrentSource);
-}
-
-void VQPellucorViewController::initiateRestoreState()
-{
+    if (tags.empty() || tags == _activeSources) return;
+    _activeSources = tags;
     const platform::Value stored = platform::Defaults::standard().objectForKey(kCurrentSourceSetting);
-    if (stored.isNumber()) setCurrentSource(stored.toInt(), false, false);
-    VQPellucorThemeManager::sharedManager().setTheme(VQPellucorThemeManager::themeForStyle(themeStyle()));
+    if (stored.isNumber() && std::find(tags.begin(), tags.end(), stored.toInt()) != tags.end())
+        setCurrentSource(stored.toInt(), false, true);
+    else
+        setCurrentSource(tags.front(), false, false);
+}
+
+void VQPellucorViewController::setCurrentSource(std::int32_t tag, bool animate, bool overrideDefault)
+{
+    if (tag != _currentSource) {
+        willChangeValueForKey(kCurrentSource);
+        _currentSource = tag;
+        _selectedRow.reset();
+        didChangeValueForKey(kCurrentSource);
+    }
+    for (const platform::Ref<VQMediaSourceViewController>& container : _containers)
+        container->sourceItem()->setCurrentSource(container->sourceItem()->tag() == tag);
+    if (const platform::Ref<VQMediaSourceViewController> container = viewControllerForSource(tag))
+        showSourceViewController(container, animate);
+    platform::Defaults& defaults = platform::Defaults::standard();
+    if (overrideDefault) defaults.setObjectForKey(platform::Value(std::int64_t{tag}), kCurrentSourceSetting);
+    if (tag == kSourceStreaming) defaults.setBoolForKey(true, kHasUserSeenSpotifySourceSetting);
+}
+
+void VQPellucorViewController::showSourceViewController(const platform::Ref<VQMediaSourceViewController>& container, bool animate)
+{
+    if (container == _currentContainer) return;
+    const platform::Ref<platform::View> content = contentView();
+    const platform::Ref<platform::View> page = container->view();
+    container->setDisplayMode(displayMode());
+    const platform::Ref<VQMediaSourceViewController> old = _currentContainer;
+    const bool fade = animate && old;
+    if (fade) page->setAlpha(0.0);
+    else if (old) {
+        old->viewWillDisappear(false);
+        old->view()->removeFromSuperview();
+        old->removeFromParentViewController();
+        content->removeConstraints(content->constraints());
+        old->viewDidDisappear(false);
+    }
+    page->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addChildViewController(container);
+    container->viewWillAppear(animate);
+    content->addSubview(page);
+    content->addConstraintsWithVisualFormat("V:|[view]|", {{"view", page}});
+    content->addConstraintsWithVisualFormat("H:|[view]|", {{"view", page}});
+    _currentContainer = container;
+    if (fade) {
+        const platform::Ref<platform::View> leaving = old->view();
+        old->viewWillDisappear(true);
+        platform::View::animate(kSourceFadeSeconds, [leaving, page] {
+            leaving->setAlpha(0.0);
+            page->setAlpha(1.0);
+        }, [old, container, leaving](bool) {
+            old->removeFromParentViewController();
+            leaving->removeFromSuperview();
+            leaving->setAlpha(1.0);
+            old->viewDidDisappear(true);
+            container->viewDidAppear(true);
+        });
+    } else {
+        page->setAlpha(1.0);
+        container->viewDidAppear(false);
+    }
+}
+
+void VQPellucorViewController::restoreState(const platform::StateArchive&)
+{
+    platform::Defaults& defaults = platform::Defaults::standard();
+    setThemeStyle(defaults.integerForKey(kThemeStyleSetting));
+    setDisplayMode(static_cast<std::int32_t>(defaults.integerForKey(kDisplayModeSetting)));
+    const platform::Value stored = defaults.objectForKey(kCurrentSourceSetting);
+    std::int32_t source = stored.isNumber() ? stored.toInt() : kSourceMusicLibrary;
+    const platform::Ref<QBCSpotifySessionManager> streaming = QBCSpotifySessionManager::sharedManager();
+    const bool streamingValid = streaming && streaming->isSessionValid();
+    if (source == kSourceStreaming ? !streamingValid : (source != kSourceMusicLibrary && source != kSourceVideos && source != kSourceHistory))
+        source = kSourceMusicLibrary;
+    setCurrentSource(source, false, true);
+}
+
+void VQPellucorViewController::setDisplayMode(std::int32_t mode)
+{
+    if (mode == displayMode()) return;
+    VQMediaViewController::setDisplayMode(mode);
+    if (_currentContainer) _currentContainer->setDisplayMode(mode);
 }
 
 void VQPellucorViewController::toggleDisplayMode()
 {
     makeAnimationViews();
-    _displayMode = _displayMode == 1 ? 0 : 1;
+    setDisplayMode(displayMode() == 1 ? 0 : 1);
     if (_delegate) _delegate->libraryDidChangedDisplayMode(*this);
+}
+
+void VQPellucorViewController::toggleTheme()
+{
+    setThemeStyle(themeStyle() == 0 ? 1 : 0);
+}
+
+bool VQPellucorViewController::canPerformAction(std::string_view action, platform::Object* sender) const
+{
+    return action == "cancel:" || action == "toggleDisplayMode:" || action == "toggleTheme:" ||
+           VQMediaViewController::canPerformAction(action, sender);
+}
+
+void VQPellucorViewController::performAction(std::string_view action, platform::Object* sender)
+{
+    if (action == "cancel:") cancel();
+    else if (action == "toggleDisplayMode:") toggleDisplayMode();
+    else if (action == "toggleTheme:") toggleTheme();
+    else VQMediaViewController::performAction(action, sender);
 }
 
 std::int64_t VQPellucorViewController::themeStyle() const
@@ -66,8 +251,9 @@ std::int64_t VQPellucorViewController::themeStyle() const
 
 void VQPellucorViewController::setThemeStyle(std::int64_t style)
 {
+    // Only the two known styles install a theme; another value is kept as it is.
+    if (style == 0 || style == 1) VQPellucorThemeManager::sharedManager().setTheme(VQPellucorThemeManager::themeForStyle(style));
     platform::Defaults::standard().setObjectForKey(platform::Value(style), kThemeStyleSetting);
-    VQPellucorThemeManager::sharedManager().setTheme(VQPellucorThemeManager::themeForStyle(style));
 }
 
 std::vector<std::int32_t> VQPellucorViewController::tabTagsForSource(std::int32_t source)

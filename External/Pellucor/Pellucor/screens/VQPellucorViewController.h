@@ -1,4 +1,6 @@
 #pragma once
+#include "Pellucor/screens/VQMediaSourceViewController.h"
+#include "Pellucor/screens/VQMediaViewController.h"
 #include "Pellucor/screens/VQPellucorViewControllerDelegate.h"
 
 #include "Platform/Foundation/Value.h"
@@ -14,11 +16,12 @@
 #include <string_view>
 #include <vector>
 
-/// The library screen: the sources by tag, the one shown now, and the list the user browses
-/// in it, with the host's queue, history and recent-documents lists. The window layer draws
-/// it; until then it holds what it shows, moves its selection and reports choices to its
-/// delegate, which is what the host and a hardware controller drive. Main thread.
-class VQPellucorViewController : public platform::ViewController {
+/// The library screen: one container per source (built for the tags asked for, in tag order),
+/// the one of the current source shown in its content view, the current source, theme style
+/// and display mode kept in the user defaults, the list the user browses with a hardware
+/// controller, and the host's queue, history and recent-documents lists. Reports choices to
+/// its delegate. Main thread.
+class VQPellucorViewController : public VQMediaViewController {
     QB_OBJECT(VQPellucorViewController)
 public:
     /// The source tags.
@@ -33,6 +36,13 @@ public:
     /// Posted, with no object, when the user asks to learn more about the streaming service.
     static constexpr std::string_view kSpotifyUserDidSelectLearnMoreNotification = "VQSpotifyUserDidSelectLearnMoreNotification";
     static inline const platform::Key kCurrentSource{"currentSource"};
+    static inline const std::string kDisplayModeSetting = "VQPellucorDisplayMode";
+    static inline const std::string kHasUserSeenSpotifySourceSetting = "VQPellucorHasUserSeenSpotifySource";
+    /// The per-source list layouts, 1 unless the list screens stored another.
+    static inline const char* const kContentLayoutSettings[] = {"itunesMediaContentLayout", "spotifyMediaContentLayout",
+                                                                "videosMediaContentLayout", "historyMediaContentLayout"};
+    /// Seconds a container fades in over the one it replaces, when animated.
+    static constexpr double kSourceFadeSeconds = 0.5;
 
     /// Over the sources of these tags, in this order; the first is shown.
     explicit VQPellucorViewController(std::vector<std::int32_t> sources);
@@ -43,11 +53,23 @@ public:
     /// is not among them.
     void setActiveSources(const std::vector<std::int32_t>& tags);
     std::int32_t currentSource() const noexcept { return _currentSource; }
-    /// Shows the source of `tag` when it is active; with `overrideDefault` it is remembered
-    /// for the next run.
+    /// Makes `tag` current and shows its container (when there is one; cross-fading when
+    /// animated); with `overrideDefault` the tag is remembered for the next run.
     void setCurrentSource(std::int32_t tag, bool animate, bool overrideDefault);
-    /// Shows the remembered source when it is active.
-    void initiateRestoreState();
+    void setCurrentSource(std::int32_t tag) { setCurrentSource(tag, false, true); }
+    /// The containers, in tag order.
+    const std::vector<platform::Ref<VQMediaSourceViewController>>& sourceViewControllers() const noexcept { return _containers; }
+    /// The first container of `tag`, or none.
+    platform::Ref<VQMediaSourceViewController> viewControllerForSource(std::int64_t tag) const;
+    const platform::Ref<VQMediaSourceViewController>& currentSourceViewController() const noexcept { return _currentContainer; }
+    /// Fills the root view; the current container's view fills it.
+    platform::Ref<platform::View> contentView();
+    /// Theme, display mode and source from the user defaults; the archive holds nothing.
+    void restoreState(const platform::StateArchive& archive) override;
+    bool saveState(platform::StateArchive& archive) override { return true; }
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
     VQPellucorViewControllerDelegate* delegate() const noexcept { return _delegate; }
     /// Not retained: the delegate outlives the controller.
@@ -60,15 +82,20 @@ public:
     const platform::Ref<platform::Object>& documentsDataSource() const noexcept { return _documentsDataSource; }
     void setDocumentsDataSource(platform::Ref<platform::Object> source) { _documentsDataSource = std::move(source); }
 
-    /// 0 in a popover, 1 full screen.
-    std::int32_t displayMode() const noexcept { return _displayMode; }
-    void setDisplayMode(std::int32_t mode) { _displayMode = mode; }
+    /// 0 in a popover, 1 full screen; passed to the current container.
+    void setDisplayMode(std::int32_t mode) override;
     /// The user's switch between popover and full screen: makes the animation views, flips the
     /// mode, then tells the delegate.
     void toggleDisplayMode();
     /// 0 light, 1 dark; stored in "VQPellucorThemeStyle" and made the current theme.
     std::int64_t themeStyle() const;
     void setThemeStyle(std::int64_t style);
+    /// Dark after light, light after anything else.
+    void toggleTheme();
+
+    bool canPerformAction(std::string_view action, platform::Object* sender) const override;
+    /// "cancel:", "toggleDisplayMode:" and "toggleTheme:" from bar buttons without a target.
+    void performAction(std::string_view action, platform::Object* sender) override;
 
     /// The tags of a source's tabs: ten for the music library (0 to 9), eight for the
     /// streaming service (20 to 27), none for the others.
@@ -136,17 +163,22 @@ private:
         std::optional<std::size_t> selectedRow;
     };
     void moveTab(int step);
+    void showSourceViewController(const platform::Ref<VQMediaSourceViewController>& container, bool animate);
+    void themeDidChange();
     void makeAnimationViews();
     void clearBrowsing();
 
     std::vector<std::int32_t> _sources;
     std::vector<std::int32_t> _activeSources;
     std::int32_t _currentSource = 0;
+    std::vector<platform::Ref<VQMediaSourceViewController>> _containers;
+    platform::Ref<VQMediaSourceViewController> _currentContainer;
+    platform::Ref<platform::View> _contentView;
+    platform::NotificationCenter::Token _themeChanges;
     VQPellucorViewControllerDelegate* _delegate = nullptr;
     platform::Ref<platform::Object> _queueDataSource;
     platform::Ref<platform::Object> _historyDataSource;
     platform::Ref<platform::Object> _documentsDataSource;
-    std::int32_t _displayMode = 0;
     bool _presented = false;
     platform::Weak<platform::PopoverController> _presentingPopover;
     bool _inDisplayModeTransition = false;
