@@ -12,6 +12,10 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/ViewSnapshot.h"
+#include "Platform/UI/Window.h"
 #include "Platform/UI/View.h"
 
 #include <algorithm>
@@ -220,8 +224,8 @@ void VQPellucorViewController::setDisplayMode(std::int32_t mode)
 
 void VQPellucorViewController::toggleDisplayMode()
 {
-    makeAnimationViews();
-    setDisplayMode(displayMode() == 1 ? 0 : 1);
+    if (const platform::Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->unloadCurrentItem();
+    setDisplayMode(displayMode() == 1 ? 0 : 1, true);
     if (_delegate) _delegate->libraryDidChangedDisplayMode(*this);
 }
 
@@ -297,34 +301,93 @@ void VQPellucorViewController::clearBrowsing()
     _previousLevels.clear();
 }
 
-void VQPellucorViewController::makeAnimationViews()
+platform::Ref<platform::Image> VQPellucorViewController::snapshotWithoutLists(bool opaque)
 {
-    // Stand-ins for the content in the old mode and the new: the cover fades once the library
-    // is shown in its new place.
-    const platform::Rect bounds = view()->bounds();
-    const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
-    const platform::Ref<platform::Color> cover = theme ? theme->barBackgroundColor() : nullptr;
-    for (platform::Ref<platform::View>* snapshot : {&_animationView1, &_animationView2}) {
-        *snapshot = platform::make<platform::View>(bounds);
-        if (cover) (*snapshot)->setBackgroundColor(cover);
+    // The lists are left out of the picture: the new look's lists are laid out anew anyway.
+    platform::Ref<platform::View> list;
+    if (_currentContainer && _currentContainer->tabController()) {
+        const platform::Ref<platform::ViewController> visible = _currentContainer->tabController()->visibleViewController();
+        const auto navigation = platform::dynamicRefCast<platform::NavigationController>(visible);
+        const platform::Ref<platform::ViewController> top = navigation ? navigation->topViewController() : visible;
+        if (top && top->isViewLoaded()) list = top->view();
     }
+    const bool wasHidden = list && list->isHidden();
+    if (list) list->setHidden(true);
+    const platform::Ref<platform::Window> window = view()->window();
+    const double scale = window ? window->scale() : platform::DeviceProfile::current().screenScale;
+    platform::Ref<platform::Image> picture = platform::snapshotOfView(*view(), opaque, scale);
+    if (list) list->setHidden(wasHidden);
+    return picture;
+}
+
+void VQPellucorViewController::setDisplayMode(std::int32_t mode, bool animate)
+{
+    platform::Ref<platform::Image> before;
+    if (animate) before = snapshotWithoutLists(false);
+    const platform::Rect noted = view()->bounds();
+    setDisplayMode(mode);
+    if (!animate) return;
+    const auto makeCover = [](platform::Rect frame) {
+        auto cover = platform::make<platform::ImageView>(frame);
+        cover->setContentMode(platform::ContentMode::scaleToFill);
+        cover->layer()->setCornerRadius(kSnapshotCornerRadius);
+        cover->setClipsToBounds(true);
+        return cover;
+    };
+    const platform::Ref<platform::ImageView> old = makeCover(noted);
+    old->setImage(before);
+    view()->addSubview(old);
+    const platform::Ref<platform::ImageView> next = makeCover(view()->bounds());
+    next->setAlpha(0.0);
+    view()->insertSubviewBelow(next, *old);
+    _animationView1 = old;
+    _animationView2 = next;
 }
 
 void VQPellucorViewController::willBeginDisplayModeTransition()
 {
     _inDisplayModeTransition = true;
+    const platform::Ref<platform::View> old = _animationView1;
+    if (!old) return;
+    const double seconds = displayMode() == 0 ? kFadeOutToPopoverSeconds : kFadeOutToFullScreenSeconds;
+    platform::View::animate(seconds, [old] { old->setAlpha(0.0); }, [self = platform::Weak<VQPellucorViewController>(this), old](bool) {
+        old->removeFromSuperview();
+        if (const platform::Ref<VQPellucorViewController> library = self.lock())
+            if (library->_animationView1 == old) library->_animationView1 = nullptr;
+    });
 }
 
 void VQPellucorViewController::willAnimateDisplayModeTransition()
 {
-    if (_animationView2) _animationView2->setFrame(view()->bounds());
+    const platform::Ref<VQMediaSourceViewController> container = _currentContainer;
+    if (container) {
+        container->setOverrideHorizontalSizeClass(displayMode() == 1 ? platform::UserInterfaceSizeClass::regular
+                                                                     : platform::UserInterfaceSizeClass::compact);
+        container->updateTabBar();
+        if (container->tabController()) container->tabController()->tabBar()->updateItemButtonsAppearance();
+    }
+    platform::Ref<platform::Image> after;
+    platform::View::performWithoutAnimation([&] { after = snapshotWithoutLists(true); });
+    if (container && container->tabController()) container->tabController()->view()->setHidden(true);
+    if (const auto cover = platform::dynamicRefCast<platform::ImageView>(_animationView2)) {
+        cover->setFrame(view()->bounds());
+        cover->setImage(after);
+        const platform::Ref<platform::View> next = _animationView2;
+        const bool toPopover = displayMode() == 0;
+        platform::View::animate(toPopover ? kFadeInToPopoverSeconds : kFadeInToFullScreenSeconds, [next] { next->setAlpha(1.0); }, {},
+                                toPopover ? kFadeInToPopoverDelay : 0.0);
+    }
+    if (container) container->setOverrideHorizontalSizeClass(std::nullopt);
 }
 
 void VQPellucorViewController::didFinishDisplayModeTransition()
 {
     _inDisplayModeTransition = false;
-    if (_animationView1) _animationView1->removeFromSuperview();
-    _animationView1 = nullptr;
+    if (const platform::Ref<VQMediaSourceViewController> container = _currentContainer) {
+        container->updateTabBar();
+        if (container->tabController()) container->tabController()->view()->setHidden(false);
+    }
+    themeDidChange();
 }
 
 void VQPellucorViewController::cancel()

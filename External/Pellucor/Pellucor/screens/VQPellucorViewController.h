@@ -84,9 +84,19 @@ public:
 
     /// 0 in a popover, 1 full screen; passed to the current container.
     void setDisplayMode(std::int32_t mode) override;
-    /// The user's switch between popover and full screen: makes the animation views, flips the
-    /// mode, then tells the delegate.
+    /// The user's switch between popover and full screen: stops a preview, sets the other mode
+    /// with the pictures of the switch, then tells the delegate.
     void toggleDisplayMode();
+    /// Sets the mode; animated, first takes a picture of the old look (`animationView1`, on top
+    /// of the root view) and makes the transparent cover for the new one (`animationView2`).
+    void setDisplayMode(std::int32_t mode, bool animate);
+    // The fades of a switch, in seconds.
+    static constexpr double kFadeOutToFullScreenSeconds = 0.1;
+    static constexpr double kFadeOutToPopoverSeconds = 0.3;
+    static constexpr double kFadeInToFullScreenSeconds = 0.3;
+    static constexpr double kFadeInToPopoverSeconds = 0.2;
+    static constexpr double kFadeInToPopoverDelay = 0.15;
+    static constexpr double kSnapshotCornerRadius = 5.0;
     /// 0 light, 1 dark; stored in "VQPellucorThemeStyle" and made the current theme.
     std::int64_t themeStyle() const;
     void setThemeStyle(std::int64_t style);
@@ -111,11 +121,10 @@ public:
     platform::Ref<platform::PopoverController> presentingPopoverController() const { return _presentingPopover.lock(); }
     void setPresentingPopoverController(platform::PopoverController* popover) { _presentingPopover = platform::Weak<platform::PopoverController>(popover); }
 
-    // The steps of a display-mode switch, which the host animates: before the library view
-    // moves, while it moves, once it is shown in its new place.
-    /// The switch (`toggleDisplayMode`) first makes `animationView1`, which stands for the
-    /// content in the mode the library leaves, and `animationView2`, which covers its relayout
-    /// in the new one until the host fades it out and clears it.
+    // The steps of a display-mode switch, which the host calls in this order: before the library
+    // view moves (the old picture fades out), inside the host's animation of the move (the new
+    // look is pictured and fades in over the relayout), once it is shown in its new place (the
+    // tabs show again). The host fades `animationView2` out and clears it.
     void willBeginDisplayModeTransition();
     void willAnimateDisplayModeTransition();
     void didFinishDisplayModeTransition();
@@ -165,7 +174,7 @@ private:
     void moveTab(int step);
     void showSourceViewController(const platform::Ref<VQMediaSourceViewController>& container, bool animate);
     void themeDidChange();
-    void makeAnimationViews();
+    platform::Ref<platform::Image> snapshotWithoutLists(bool opaque);
     void clearBrowsing();
 
     std::vector<std::int32_t> _sources;

@@ -5,11 +5,15 @@
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTStackNavigationController.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ManualClock.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/RunLoopDriver.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/NavigationController.h"
@@ -258,6 +262,97 @@ TEST_F(VQPellucorLibraryScreensTest, ResponderChainActionsReachTheLibraryAndASna
     EXPECT_EQ(picture->pixelWidth(), 40);
     EXPECT_EQ(picture->pixelAt(5, 5) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(picture->pixelAt(30, 5) & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST_F(VQPellucorLibraryScreensTest, TogglingFullScreenFadesTheOldPictureOutAndTheNewInOnTheClock)
+{
+    useIdiom(DeviceProfile::Idiom::tablet);
+    RunLoopDriver driver(RunLoop::main(), std::make_shared<ManualClock>());
+    auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+    library->initiateRestoreState();
+    const Ref<Window> window = show(*library, {320, 568});
+    library->setDisplayMode(0, false);  // no pictures without animation
+    EXPECT_FALSE(library->animationView1());
+
+    library->toggleDisplayMode();
+    EXPECT_EQ(library->displayMode(), 1);
+    const Ref<View> old = library->animationView1();
+    const Ref<View> cover = library->animationView2();
+    ASSERT_TRUE(old && cover);
+    EXPECT_EQ(old->superview(), library->view());
+    EXPECT_EQ(cover->alpha(), 0.0);
+    library->willBeginDisplayModeTransition();
+    driver.runFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(library->animationView1());
+    driver.runFor(std::chrono::milliseconds(80));
+    EXPECT_FALSE(library->animationView1());  // gone after 0.1 s
+    EXPECT_FALSE(old->superview());
+
+    library->view()->setFrame({0, 0, 1024, 768});
+    library->willAnimateDisplayModeTransition();
+    EXPECT_TRUE(library->currentSourceViewController()->tabController()->view()->isHidden());
+    driver.runFor(std::chrono::milliseconds(200));
+    EXPECT_LT(cover->layer()->presentation(driver.now()).opacity, 1.0);
+    driver.runFor(std::chrono::milliseconds(120));
+    EXPECT_EQ(cover->layer()->presentation(driver.now()).opacity, 1.0);  // in over 0.3 s
+    library->didFinishDisplayModeTransition();
+    EXPECT_FALSE(library->currentSourceViewController()->tabController()->view()->isHidden());
+    EXPECT_TRUE(library->animationView2());  // the host clears it
+
+    // Back to the popover: the old picture goes in 0.3 s.
+    library->setAnimationView2(nullptr);
+    library->toggleDisplayMode();
+    EXPECT_EQ(library->displayMode(), 0);
+    library->willBeginDisplayModeTransition();
+    driver.runFor(std::chrono::milliseconds(250));
+    EXPECT_TRUE(library->animationView1());
+    driver.runFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(library->animationView1());
+    library->didFinishDisplayModeTransition();
+}
+
+TEST_F(VQPellucorLibraryScreensTest, StackedLevelsLeaveStripsAndADragPastSixtyPercentPops)
+{
+    struct Case {
+        DeviceProfile::Idiom idiom;
+        std::vector<double> widths;
+    };
+    for (const Case& c : {Case{DeviceProfile::Idiom::phone, {250, 220, 190}}, Case{DeviceProfile::Idiom::tablet, {300, 270, 240}}}) {
+        useIdiom(c.idiom);
+        auto stack = make<VQTStackNavigationController>(make<ViewController>());
+        const Ref<Window> window = show(*stack, {1024, 700});
+        stack->pushViewController(make<ViewController>(), false);
+        stack->pushViewController(make<ViewController>(), false);
+        window->layoutIfNeeded();
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(stack->viewControllers()[i]->view()->frame(), (Rect{30.0 * double(i), 0, c.widths[i], 700}));
+        EXPECT_DOUBLE_EQ(stack->stackNavigationItem(*stack->viewControllers()[0])->overlayView()->alpha(), 0.3);
+        EXPECT_EQ(stack->viewControllers()[2]->horizontalSizeClass(), UserInterfaceSizeClass::compact);
+        stack->handleTap({10, 100});  // the root's strip
+        EXPECT_EQ(stack->viewControllers().size(), 1u);
+        stack->popViewController(false);
+        EXPECT_EQ(stack->viewControllers().size(), 1u);
+    }
+
+    // Two levels on a phone: a 130-point drag springs back, a 140-point one pops.
+    useIdiom(DeviceProfile::Idiom::phone);
+    RunLoopDriver driver(RunLoop::main(), std::make_shared<ManualClock>());
+    auto stack = make<VQTStackNavigationController>(make<ViewController>());
+    const Ref<Window> window = show(*stack, {1024, 700});
+    const Ref<ViewController> top = make<ViewController>();
+    stack->pushViewController(top, false);
+    window->layoutIfNeeded();
+    for (const double distance : {130.0, 140.0}) {
+        stack->handlePan(VQTStackNavigationController::PanPhase::began, 0, {100, 100});
+        stack->handlePan(VQTStackNavigationController::PanPhase::changed, -40, {60, 100});
+        EXPECT_EQ(top->view()->frame().x, 30.0);  // never left of its place
+        stack->handlePan(VQTStackNavigationController::PanPhase::changed, distance, {100 + distance, 100});
+        EXPECT_EQ(top->view()->frame().x, 30.0 + distance);
+        stack->handlePan(VQTStackNavigationController::PanPhase::ended, distance, {100 + distance, 100});
+        driver.runFor(std::chrono::milliseconds(400));
+        EXPECT_EQ(stack->viewControllers().size(), distance < 135 ? 2u : 1u) << distance;
+    }
+    EXPECT_FALSE(top->view()->superview());
 }
 
 /// Pictures of the library as a panel and full screen in both themes, for the eye, when
