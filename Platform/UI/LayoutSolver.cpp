@@ -15,7 +15,7 @@ namespace {
 using Attribute = LayoutConstraint::Attribute;
 
 /// What is known of one view on one axis.
-struct Span {
+struct SolverSpan {
     std::optional<double> low, high, size, centre;
 
     /// Fills in what two known values give; false when nothing could be added.
@@ -34,12 +34,12 @@ struct Span {
     }
 };
 
-struct Item {
-    std::array<Span, 2> axes;  // horizontal, vertical
+struct SolverItem {
+    std::array<SolverSpan, 2> axes;  // horizontal, vertical
     bool isContainer = false;
 };
 
-int axisOf(Attribute attribute)
+int solverAxisOf(Attribute attribute)
 {
     switch (attribute) {
     case Attribute::top: case Attribute::bottom: case Attribute::height: case Attribute::centerY: return 1;
@@ -47,9 +47,9 @@ int axisOf(Attribute attribute)
     }
 }
 
-std::optional<double>& slot(Item& item, Attribute attribute)
+std::optional<double>& solverSlot(SolverItem& item, Attribute attribute)
 {
-    Span& span = item.axes[static_cast<std::size_t>(axisOf(attribute))];
+    SolverSpan& span = item.axes[static_cast<std::size_t>(solverAxisOf(attribute))];
     switch (attribute) {
     case Attribute::left: case Attribute::top: return span.low;
     case Attribute::right: case Attribute::bottom: return span.high;
@@ -58,20 +58,20 @@ std::optional<double>& slot(Item& item, Attribute attribute)
     }
 }
 
-bool isEdge(Attribute attribute)
+bool solverIsEdge(Attribute attribute)
 {
     return attribute != Attribute::width && attribute != Attribute::height && attribute != Attribute::none;
 }
 
-class Solution {
+class SolverState {
 public:
-    explicit Solution(View& container) : _container(container)
+    explicit SolverState(View& container) : _container(container)
     {
-        Item& own = _items[&container];
+        SolverItem& own = _items[&container];
         own.isContainer = true;
         const Rect bounds = container.bounds();
-        own.axes[0] = Span{0.0, bounds.width, bounds.width, bounds.width / 2.0};
-        own.axes[1] = Span{0.0, bounds.height, bounds.height, bounds.height / 2.0};
+        own.axes[0] = SolverSpan{0.0, bounds.width, bounds.width, bounds.width / 2.0};
+        own.axes[1] = SolverSpan{0.0, bounds.height, bounds.height, bounds.height / 2.0};
     }
 
     /// Edges of a view in the container's coordinates go through the view's superview when
@@ -87,7 +87,7 @@ public:
     std::optional<double> value(View& view, Attribute attribute)
     {
         if (attribute == Attribute::none) return 0.0;
-        std::optional<double>& known = slot(_items[&view], attribute);
+        std::optional<double>& known = solverSlot(_items[&view], attribute);
         return known;
     }
 
@@ -97,20 +97,20 @@ public:
         const Ref<View> second = constraint.secondItem();
         if (!first) return false;
         const Attribute a = constraint.firstAttribute(), b = constraint.secondAttribute();
-        std::optional<double>& left = slot(_items[first.get()], a);
+        std::optional<double>& left = solverSlot(_items[first.get()], a);
         std::optional<double> right = second ? value(*second, b) : std::optional<double>(0.0);
         const double m = second ? constraint.multiplier() : 0.0;
         if (right && !left) {
             left = *right * m + constraint.constant();
-            if (second && isEdge(a) && isEdge(b)) *left += edgeShift(*second, *first, axisOf(a));
-            _items[first.get()].axes[static_cast<std::size_t>(axisOf(a))].complete();
+            if (second && solverIsEdge(a) && solverIsEdge(b)) *left += edgeShift(*second, *first, solverAxisOf(a));
+            _items[first.get()].axes[static_cast<std::size_t>(solverAxisOf(a))].complete();
             return true;
         }
         if (left && second && !right && m != 0.0) {
             double solved = (*left - constraint.constant()) / m;
-            if (isEdge(a) && isEdge(b)) solved += edgeShift(*first, *second, axisOf(a));
-            slot(_items[second.get()], b) = solved;
-            _items[second.get()].axes[static_cast<std::size_t>(axisOf(b))].complete();
+            if (solverIsEdge(a) && solverIsEdge(b)) solved += edgeShift(*first, *second, solverAxisOf(a));
+            solverSlot(_items[second.get()], b) = solved;
+            _items[second.get()].axes[static_cast<std::size_t>(solverAxisOf(b))].complete();
             return true;
         }
         return false;
@@ -137,7 +137,7 @@ public:
             if (item.isContainer) continue;
             const Size fitting = view->sizeThatFits(view->bounds().size());
             for (int axis = 0; axis < 2; ++axis) {
-                Span& span = item.axes[static_cast<std::size_t>(axis)];
+                SolverSpan& span = item.axes[static_cast<std::size_t>(axis)];
                 if (span.size) continue;
                 span.size = axis == 0 ? fitting.width : fitting.height;
                 span.complete();
@@ -152,8 +152,8 @@ public:
         for (auto& [view, item] : _items) {
             if (item.isContainer) continue;
             const Rect current = view->frame();
-            const Span& h = item.axes[0];
-            const Span& v = item.axes[1];
+            const SolverSpan& h = item.axes[0];
+            const SolverSpan& v = item.axes[1];
             const Rect frame{h.low.value_or(current.x), v.low.value_or(current.y), h.size.value_or(current.width),
                              v.size.value_or(current.height)};
             if (frame != current) view->setFrame(frame);
@@ -168,7 +168,7 @@ public:
 
 private:
     View& _container;
-    std::map<View*, Item> _items;
+    std::map<View*, SolverItem> _items;
 };
 
 }  // namespace
@@ -176,7 +176,7 @@ private:
 void LayoutSolver::solve(View& container, const LayoutConstraints& constraints)
 {
     if (constraints.empty()) return;
-    Solution solution(container);
+    SolverState solution(container);
     std::vector<const LayoutConstraint*> open;
     open.reserve(constraints.size());
     for (const Ref<LayoutConstraint>& constraint : constraints) {

@@ -16,7 +16,8 @@ namespace {
 /// The navigation controller's own view: bar on top, content below.
 class NavigationView final : public View {
 public:
-    NavigationView(Ref<View> bar, Ref<View> content) : _bar(std::move(bar)), _content(std::move(content))
+    NavigationView(NavigationController& owner, Ref<View> bar, Ref<View> content)
+        : _owner(&owner), _bar(std::move(bar)), _content(std::move(content))
     {
         addSubview(_content);
         addSubview(_bar);
@@ -37,9 +38,11 @@ public:
     void layoutSubviews() override
     {
         const Rect box = bounds();
+        const Ref<NavigationController> owner = _owner.lock();
+        const double barHeight = owner && owner->isNavigationBarHidden() ? 0.0 : NavigationController::kBarHeight;
+        _bar->setHidden(barHeight == 0.0);
         _bar->setFrame({box.x, box.y, box.width, NavigationController::kBarHeight});
-        _content->setFrame({box.x, box.y + NavigationController::kBarHeight, box.width,
-                            std::max(0.0, box.height - NavigationController::kBarHeight)});
+        _content->setFrame({box.x, box.y + barHeight, box.width, std::max(0.0, box.height - barHeight)});
         for (const Ref<View>& page : _content->subviews()) page->setFrame(_content->bounds());
         const Rect bar = _bar->bounds();
         const auto isItem = [this](const Ref<View>& part) {
@@ -73,6 +76,7 @@ public:
     std::vector<Ref<View>> _right;
 
 private:
+    Weak<NavigationController> _owner;
     Ref<View> _bar;
     Ref<View> _content;
 };
@@ -109,8 +113,18 @@ void NavigationController::loadView()
     _content = make<View>();
     _content->setClipsToBounds(true);
     _bar = bar;
-    setView(make<NavigationView>(bar, _content));
+    setView(make<NavigationView>(*this, bar, _content));
     showTop(nullptr, false);
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
+{
+    if (hidden == _barHidden) return;
+    _barHidden = hidden;
+    if (!isViewLoaded()) return;
+    const Ref<View> root = view();
+    root->setNeedsLayout();
+    if (animated) View::animate(0.25, [root] { root->layoutIfNeeded(); });
 }
 
 Ref<View> NavigationController::navigationBar()
@@ -157,6 +171,7 @@ void NavigationController::showTop(const Ref<ViewController>& leaving, bool anim
         leaving->view()->removeFromSuperview();
         leaving->viewDidDisappear(animated);
     }
+    if (top && _willShow) _willShow(*top, animated);
     if (top) {
         const Ref<View> page = top->view();
         top->viewWillAppear(animated);

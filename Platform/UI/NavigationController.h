@@ -4,6 +4,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ViewController.h"
 
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -26,6 +27,11 @@ public:
     void popToRootViewController(bool animated);
     /// Replaces the stack (the last on top); an empty list leaves none.
     void setViewControllers(std::vector<Ref<ViewController>> controllers, bool animated);
+    /// Hides the bar (the content then fills the whole view) or shows it again.
+    void setNavigationBarHidden(bool hidden, bool animated);
+    bool isNavigationBarHidden() const noexcept { return _barHidden; }
+    /// Called just before a screen comes on top (pushed, popped to, or set), with the animation flag.
+    void setWillShowHandler(std::function<void(ViewController& shown, bool animated)> handler) { _willShow = std::move(handler); }
     /// Shows the top screen's title and bar items again after they changed.
     void refreshBarItems();
 
@@ -46,6 +52,8 @@ private:
     Ref<Button> _backButton;
     Ref<View> _content;
     Ref<View> _bar;
+    bool _barHidden = false;
+    std::function<void(ViewController&, bool)> _willShow;
 };
 
 }  // namespace platform

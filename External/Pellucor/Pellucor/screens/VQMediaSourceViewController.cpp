@@ -6,6 +6,8 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/Screen.h"
+#include "Platform/UI/Window.h"
 
 #include <algorithm>
 
@@ -79,11 +81,25 @@ void VQMediaSourceViewController::loadView()
         navigation->setTabBarItem(platform::make<platform::TabBarItem>(tab.root->title(), nullptr, tab.tag));
         _tabs.push_back(navigation);
     }
+    if (const std::optional<std::int64_t> queueTag = queueTabTag())
+        for (const Ref<platform::NavigationController>& tab : _tabs)
+            if (tab->tabBarItem()->tag() == *queueTag) _queueNavController = tab;
     addChildViewController(_tabController);
     const Ref<platform::View> tabs = _tabController->view();
+    tabs->setTranslatesAutoresizingMaskIntoConstraints(false);
     view()->addSubview(tabs);
-    view()->addConstraintsWithVisualFormat("H:|[tabs]|", {{"tabs", tabs}});
+    const platform::LayoutConstraints row = view()->addConstraintsWithVisualFormat("H:|[tabs]-0-|", {{"tabs", tabs}});
+    for (const Ref<platform::LayoutConstraint>& constraint : row)
+        if (constraint->firstAttribute() == platform::LayoutConstraint::Attribute::right) _tabsTrailing = constraint;
     view()->addConstraintsWithVisualFormat("V:|[tabs]|", {{"tabs", tabs}});
+    _queueButton = platform::make<platform::Button>();
+    _queueButton->setTitle(platform::LocalizedStrings::main().localizedString("Queue"), platform::ControlState::normal);
+    _queueButton->setTitleColor(platform::Color::white(0.5), platform::ControlState::normal);
+    _queueButton->setTitleColor(platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::selected);
+    _queueButton->setTranslatesAutoresizingMaskIntoConstraints(false);
+    _queueButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
+        static_cast<VQMediaSourceViewController&>(target).toggleQueue();
+    }, platform::ControlEvent::touchUpInside);
     applyTheme();
     updateTabBar();
 }
@@ -111,6 +127,134 @@ void VQMediaSourceViewController::viewDidLoad()
     initiateRestoreState();
 }
 
+double VQMediaSourceViewController::queueDrawerWidth()
+{
+    return platform::Screen::mainSize().width > 1024.0 ? 300.0 : 250.0;
+}
+
+bool VQMediaSourceViewController::queueLivesInDrawer()
+{
+    if (!_queueNavController || !platform::DeviceProfile::current().isTablet()) return false;
+    if (horizontalSizeClass() != platform::UserInterfaceSizeClass::regular) return false;
+    const Ref<platform::Window> window = isViewLoaded() ? view()->window() : nullptr;
+    const platform::Size area = window ? window->bounds().size() : platform::Screen::mainSize();
+    return area.width > area.height;
+}
+
+void VQMediaSourceViewController::showQueue(bool animated)
+{
+    if (!_queueNavController || !_tabsTrailing) return;
+    const Ref<platform::View> root = view();
+    const double width = queueDrawerWidth();
+    if (!_queueContainer) {
+        _queueContainer = platform::make<platform::View>();
+        _queueContainer->setOpaque(false);
+        _queueContainer->setClipsToBounds(true);
+        _queueContainer->setTranslatesAutoresizingMaskIntoConstraints(false);
+    }
+    if (!_queueContainer->superview()) {
+        // The drawer starts just beyond the right edge; its leftmost point shows a divider.
+        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        _queueContainer->setBackgroundColor(theme ? theme->borderColor() : platform::Color::white(0.8));
+        root->addSubview(_queueContainer);
+        root->addConstraintsWithVisualFormat("V:|[drawer]|", {{"drawer", _queueContainer}});
+        root->addConstraintsWithVisualFormat("H:[tabs][drawer(width)]", {{"drawer", _queueContainer}, {"tabs", _tabController->view()}},
+                                             {{"width", width}});
+        const Ref<platform::View> queue = _queueNavController->view();
+        queue->setTranslatesAutoresizingMaskIntoConstraints(false);
+        _queueContainer->addSubview(queue);
+        _queueContainer->addConstraintsWithVisualFormat("H:|-1-[queue]|", {{"queue", queue}});
+        _queueContainer->addConstraintsWithVisualFormat("V:|[queue]|", {{"queue", queue}});
+        addChildViewController(_queueNavController);
+        root->layoutIfNeeded();
+    }
+    if (_queueButton) _queueButton->setSelected(true);
+    _tabsTrailing->setConstant(width);
+    if (animated) platform::View::animate(kDrawerShowSeconds, [root] { root->layoutIfNeeded(); });
+    else root->layoutIfNeeded();
+}
+
+void VQMediaSourceViewController::hideQueue(bool animated)
+{
+    if (_queueButton) _queueButton->setSelected(false);
+    if (!_tabsTrailing) return;
+    const Ref<platform::View> root = view();
+    _tabsTrailing->setConstant(0.0);
+    const auto takeAway = [this] {
+        if (!_queueContainer) return;
+        if (_queueNavController && _queueNavController->parentViewController().get() == this) {
+            _queueNavController->view()->removeFromSuperview();
+            _queueNavController->removeFromParentViewController();
+        }
+        if (const Ref<platform::View> root = _queueContainer->superview()) {
+            platform::LayoutConstraints attached;
+            for (const Ref<platform::LayoutConstraint>& constraint : root->constraints())
+                if (constraint->firstItem() == _queueContainer || constraint->secondItem() == _queueContainer) attached.push_back(constraint);
+            root->removeConstraints(attached);
+        }
+        _queueContainer->removeFromSuperview();
+    };
+    if (animated && _queueContainer && _queueContainer->superview()) {
+        platform::View::animate(kDrawerHideSeconds, [root] { root->layoutIfNeeded(); }, [takeAway, self = platform::Weak<VQMediaSourceViewController>(this)](bool) {
+            if (const Ref<VQMediaSourceViewController> container = self.lock())
+                if (!container->_queueButton || !container->_queueButton->isSelected()) takeAway();
+        });
+        return;
+    }
+    root->layoutIfNeeded();
+    takeAway();
+    if (_queueButton) {
+        _queueButton->removeFromSuperview();
+        if (_tabController) _tabController->tabBar()->removeConstraints(_queueButtonConstraints);
+        _queueButtonConstraints.clear();
+    }
+}
+
+void VQMediaSourceViewController::toggleQueue()
+{
+    if (_queueContainer && _queueContainer->superview() && _queueButton && _queueButton->isSelected()) {
+        hideQueue(true);
+        _queueDrawOpen = false;
+    } else {
+        showQueue(true);
+        _queueDrawOpen = true;
+    }
+}
+
+void VQMediaSourceViewController::updateFullScreenOptionButtons(bool animated)
+{
+    if (!_tabController || !_queueButton) return;
+    const Ref<VQMediaTabBar> bar = _tabController->tabBar();
+    bar->removeConstraints(_queueButtonConstraints);
+    _queueButtonConstraints.clear();
+    if (!queueLivesInDrawer() || displayMode() != 1) {
+        hideQueue(false);
+        return;
+    }
+    bar->addSubview(_queueButton);
+    _queueButton->setFrame({0, 0, 70, 30});
+    _queueButtonConstraints = bar->addConstraintsWithVisualFormat("H:[queueButton(70)]-(10.0)-|", {{"queueButton", _queueButton}});
+    using Attribute = platform::LayoutConstraint::Attribute;
+    auto centre = platform::make<platform::LayoutConstraint>(_queueButton.get(), Attribute::centerY, platform::LayoutConstraint::Relation::equal,
+                                                             bar.get(), Attribute::centerY, 1.0, 0.0, platform::LayoutConstraint::kPriorityDefaultLow);
+    bar->addConstraint(centre);
+    _queueButtonConstraints.push_back(centre);
+    if (animated) platform::View::animate(0.25, [button = _queueButton] { button->setAlpha(1.0); });
+    else _queueButton->setAlpha(1.0);
+}
+
+void VQMediaSourceViewController::viewWillAppear(bool animated)
+{
+    VQMediaViewController::viewWillAppear(animated);
+    updateTabBar();
+    if (displayMode() == 1) {
+        updateFullScreenOptionButtons(false);
+        if (queueLivesInDrawer() && _queueDrawOpen && (!_queueContainer || !_queueContainer->superview())) showQueue(!animated);
+    } else {
+        hideQueue(false);
+    }
+}
+
 void VQMediaSourceViewController::updateTabBar()
 {
     if (!_tabController) return;
@@ -126,6 +270,8 @@ void VQMediaSourceViewController::updateTabBar()
     }
     for (const Ref<platform::NavigationController>& tab : _tabs)
         if (std::find(list.begin(), list.end(), tab) == list.end()) list.push_back(tab);
+    // Where the queue lives in the drawer it is no tab.
+    if (_queueNavController && queueLivesInDrawer() && displayMode() == 1) std::erase(list, _queueNavController);
     if (_tabController->maxNumberOfTabs() == places && _tabController->viewControllers() == list) return;
     _tabController->setMaxNumberOfTabs(places);
     _tabController->setViewControllers(list);
@@ -146,6 +292,9 @@ void VQMediaSourceViewController::setDisplayMode(std::int32_t mode)
     if (_tabController) {
         _tabController->tabBar()->setFullScreen(mode == 1);
         _tabController->tabBar()->updateItemButtonsAppearance();
+        updateTabBar();
+        updateFullScreenOptionButtons(false);
+        if (mode == 1 && _queueButton) _queueButton->setAlpha(1.0);
     }
 }
 

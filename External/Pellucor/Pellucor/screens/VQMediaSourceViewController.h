@@ -5,9 +5,11 @@
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Weak.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ class VQMediaSourceViewController : public VQMediaViewController, public VQMedia
     QB_OBJECT(VQMediaSourceViewController)
 public:
     static inline const std::string kQueueDrawOpenKey = "VQMediaSourceQueueDrawOpen";
+    static constexpr double kDrawerShowSeconds = 0.25;
+    static constexpr double kDrawerHideSeconds = 0.3;
 
     /// One tab a source offers.
     struct Tab {
@@ -43,6 +47,24 @@ public:
     const std::vector<platform::Ref<platform::NavigationController>>& tabNavigationControllers() const noexcept { return _tabs; }
     bool isQueueDrawOpen() const noexcept { return _queueDrawOpen; }
     void setQueueDrawOpen(bool open) { _queueDrawOpen = open; }
+    /// The queue's tab, shown in the drawer on a tablet in the regular width class in landscape;
+    /// none for a source without a queue.
+    const platform::Ref<platform::NavigationController>& queueNavController() const noexcept { return _queueNavController; }
+    /// The drawer's toggle in the tab bar, made with the view.
+    const platform::Ref<platform::Button>& queueButton() const noexcept { return _queueButton; }
+    /// The drawer at the right edge, made when first shown.
+    const platform::Ref<platform::View>& queueContainerView() const noexcept { return _queueContainer; }
+    /// The drawer's width: 300 points beside a main screen wider than 1024 points, else 250.
+    static double queueDrawerWidth();
+    /// Whether the queue lives in the drawer now: full screen, a tablet, landscape, regular width.
+    bool queueLivesInDrawer();
+    void showQueue(bool animated);
+    void hideQueue(bool animated);
+    /// The queue button's action: opens or closes the drawer and remembers the wish.
+    void toggleQueue();
+    /// Places the queue button in the tab bar where the drawer may show, else closes the drawer.
+    void updateFullScreenOptionButtons(bool animated);
+    void viewWillAppear(bool animated) override;
 
     /// Sets the tab bar controller's places (10 on a tablet in the regular width class, else 5)
     /// and its tabs: with 5 places in the order stored under `tabOrderKey`, tags of no tab left
@@ -63,6 +85,8 @@ protected:
     /// The user-defaults key of the tab order and the archive key of the selected tab.
     virtual std::string tabOrderKey() const { return {}; }
     virtual std::string selectedSectionKey() const { return {}; }
+    /// The tag of the tab that shows the queue; none without one.
+    virtual std::optional<std::int64_t> queueTabTag() const { return std::nullopt; }
 
 private:
     void themeDidChange();
@@ -74,5 +98,10 @@ private:
     platform::Ref<VQMediaTabBarController> _tabController;
     std::vector<platform::Ref<platform::NavigationController>> _tabs;
     bool _queueDrawOpen = false;
+    platform::Ref<platform::NavigationController> _queueNavController;
+    platform::Ref<platform::Button> _queueButton;
+    platform::Ref<platform::View> _queueContainer;
+    platform::Ref<platform::LayoutConstraint> _tabsTrailing;
+    platform::LayoutConstraints _queueButtonConstraints;
     platform::NotificationCenter::Token _themeChanges;
 };

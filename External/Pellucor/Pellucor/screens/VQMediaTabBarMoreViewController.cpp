@@ -16,10 +16,10 @@ using platform::ViewController;
 
 namespace {
 
-constexpr std::string_view kEditAction = "edit:";
-constexpr std::string_view kCancelAction = "cancel:";
+constexpr std::string_view kMoreEditAction = "edit:";
+constexpr std::string_view kMoreCancelAction = "cancel:";
 
-std::string localized(std::string_view key)
+std::string moreLocalized(std::string_view key)
 {
     return platform::LocalizedStrings::main().localizedString(key);
 }
@@ -37,7 +37,7 @@ QB_REGISTER_CLASS(VQMediaTabBarMoreViewController);
 
 VQMediaTabBarMoreViewController::VQMediaTabBarMoreViewController()
 {
-    setTitle(localized("More"));
+    setTitle(moreLocalized("More"));
 }
 
 VQMediaTabBarMoreViewController::~VQMediaTabBarMoreViewController() = default;
@@ -78,16 +78,16 @@ void VQMediaTabBarMoreViewController::updateNavigationButtons()
 {
     const Ref<platform::NavigationItem> item = navigationItem();
     if (_editing) {
-        item->setRightBarButtonItem(platform::make<platform::BarButtonItem>(localized("Done"), platform::BarButtonItem::Style::done,
-                                                                            this, std::string(kEditAction)));
+        item->setRightBarButtonItem(platform::make<platform::BarButtonItem>(moreLocalized("Done"), platform::BarButtonItem::Style::done,
+                                                                            this, std::string(kMoreEditAction)));
     } else {
-        item->setRightBarButtonItem(platform::make<platform::BarButtonItem>(localized("Edit"), platform::BarButtonItem::Style::plain,
-                                                                            this, std::string(kEditAction)));
+        item->setRightBarButtonItem(platform::make<platform::BarButtonItem>(moreLocalized("Edit"), platform::BarButtonItem::Style::plain,
+                                                                            this, std::string(kMoreEditAction)));
         // Cancel has no target: the library, along the responder chain, closes itself.
         if (platform::DeviceProfile::current().isTablet()) item->setLeftBarButtonItems({});
         else
-            item->setLeftBarButtonItem(platform::make<platform::BarButtonItem>(localized("Cancel"), platform::BarButtonItem::Style::plain,
-                                                                               nullptr, std::string(kCancelAction)));
+            item->setLeftBarButtonItem(platform::make<platform::BarButtonItem>(moreLocalized("Cancel"), platform::BarButtonItem::Style::plain,
+                                                                               nullptr, std::string(kMoreCancelAction)));
     }
     if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
 }
@@ -193,11 +193,11 @@ void VQMediaTabBarMoreViewController::didSelectRowAtIndexPath(platform::TableVie
 
 bool VQMediaTabBarMoreViewController::canPerformAction(std::string_view action, platform::Object* sender) const
 {
-    return action == kEditAction || platform::TableViewController::canPerformAction(action, sender);
+    return action == kMoreEditAction || platform::TableViewController::canPerformAction(action, sender);
 }
 
 void VQMediaTabBarMoreViewController::performAction(std::string_view action, platform::Object* sender)
 {
-    if (action == kEditAction) edit();
+    if (action == kMoreEditAction) edit();
     else platform::TableViewController::performAction(action, sender);
 }

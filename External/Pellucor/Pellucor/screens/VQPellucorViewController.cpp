@@ -88,6 +88,23 @@ platform::Ref<VQMediaSourceViewController> VQPellucorViewController::viewControl
     return nullptr;
 }
 
+std::vector<platform::Ref<VQPellucorSourceSwitchItem>> VQPellucorViewController::sourceSwitcherItems() const
+{
+    static constexpr const char* kNames[] = {"My Music", "Spotify", "Videos", "History"};
+    static constexpr const char* kImages[] = {"source-itunes", "source-spotify", "source-videos", "source-history"};
+    std::vector<platform::Ref<VQPellucorSourceSwitchItem>> items;
+    for (std::int32_t tag = kSourceMusicLibrary; tag <= kSourceHistory; ++tag) {
+        if (std::find(_activeSources.begin(), _activeSources.end(), tag) == _activeSources.end()) continue;
+        auto item = platform::make<VQPellucorSourceSwitchItem>();
+        item->setName(platform::LocalizedStrings::main().localizedString(kNames[tag - 1]));
+        item->setImage(platform::Image::named(kImages[tag - 1]));
+        item->setCurrentSource(tag == _currentSource);
+        item->setTag(tag);
+        items.push_back(item);
+    }
+    return items;
+}
+
 platform::Ref<platform::View> VQPellucorViewController::contentView()
 {
     view();

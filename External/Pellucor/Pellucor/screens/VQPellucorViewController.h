@@ -1,6 +1,7 @@
 #pragma once
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQMediaViewController.h"
+#include "Pellucor/screens/VQPellucorSourceSwitchItem.h"
 #include "Pellucor/screens/VQPellucorViewControllerDelegate.h"
 
 #include "Platform/Foundation/Value.h"
@@ -59,6 +60,8 @@ public:
     void setCurrentSource(std::int32_t tag) { setCurrentSource(tag, false, true); }
     /// The containers, in tag order.
     const std::vector<platform::Ref<VQMediaSourceViewController>>& sourceViewControllers() const noexcept { return _containers; }
+    /// The chooser's rows for the active sources, in tag order.
+    std::vector<platform::Ref<VQPellucorSourceSwitchItem>> sourceSwitcherItems() const;
     /// The first container of `tag`, or none.
     platform::Ref<VQMediaSourceViewController> viewControllerForSource(std::int64_t tag) const;
     const platform::Ref<VQMediaSourceViewController>& currentSourceViewController() const noexcept { return _currentContainer; }

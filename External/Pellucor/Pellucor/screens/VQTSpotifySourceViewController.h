@@ -12,4 +12,5 @@ protected:
     std::vector<Tab> makeTabs() override;
     std::string tabOrderKey() const override { return kTabOrderKey; }
     std::string selectedSectionKey() const override { return kSelectedSectionKey; }
+    std::optional<std::int64_t> queueTabTag() const override { return 24; }
 };

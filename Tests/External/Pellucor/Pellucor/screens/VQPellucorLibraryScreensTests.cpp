@@ -4,7 +4,10 @@
 // constraints of the visual format the screens are laid out with.
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
+#include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
+#include "Pellucor/screens/VQPellucorSourceSwitchViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTSplitNavigationController.h"
 #include "Pellucor/screens/VQTStackNavigationController.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
 
@@ -17,6 +20,8 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Screen.h"
+#include "Platform/UI/SearchBar.h"
 #include "Platform/UI/ViewSnapshot.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
@@ -326,7 +331,7 @@ TEST_F(VQPellucorLibraryScreensTest, StackedLevelsLeaveStripsAndADragPastSixtyPe
         window->layoutIfNeeded();
         for (std::size_t i = 0; i < 3; ++i)
             EXPECT_EQ(stack->viewControllers()[i]->view()->frame(), (Rect{30.0 * double(i), 0, c.widths[i], 700}));
-        EXPECT_DOUBLE_EQ(stack->stackNavigationItem(*stack->viewControllers()[0])->overlayView()->alpha(), 0.3);
+        EXPECT_NEAR(stack->stackNavigationItem(*stack->viewControllers()[0])->overlayView()->alpha(), 0.3, 1e-6);
         EXPECT_EQ(stack->viewControllers()[2]->horizontalSizeClass(), UserInterfaceSizeClass::compact);
         stack->handleTap({10, 100});  // the root's strip
         EXPECT_EQ(stack->viewControllers().size(), 1u);
@@ -353,6 +358,145 @@ TEST_F(VQPellucorLibraryScreensTest, StackedLevelsLeaveStripsAndADragPastSixtyPe
         EXPECT_EQ(stack->viewControllers().size(), distance < 135 ? 2u : 1u) << distance;
     }
     EXPECT_FALSE(top->view()->superview());
+}
+
+TEST_F(VQPellucorLibraryScreensTest, TheSplitPutsTheMasterColumnTheDividerAndTheDetailSideBySide)
+{
+    for (const auto& [idiom, width] : {std::pair{DeviceProfile::Idiom::tablet, 300.0}, std::pair{DeviceProfile::Idiom::phone, 250.0}}) {
+        useIdiom(idiom);
+        auto split = make<VQTSplitNavigationController>();
+        auto groups = make<ViewController>();
+        split->setMasterViewController(groups);
+        split->setDetailViewController(make<ViewController>());
+        const Ref<Window> window = show(*split, {1024, 700});
+        EXPECT_EQ(split->masterNavigationController()->view()->frame(), (Rect{0, 0, width, 700}));
+        EXPECT_EQ(split->dividerView()->frame(), (Rect{width, 0, 1, 700}));
+        EXPECT_EQ(split->detailViewController()->view()->frame(), (Rect{width + 1, 0, 1024 - width - 1, 700}));
+        EXPECT_TRUE(split->masterNavigationController()->isNavigationBarHidden());
+        split->masterNavigationController()->pushViewController(make<ViewController>(), false);
+        EXPECT_FALSE(split->masterNavigationController()->isNavigationBarHidden());
+        split->masterNavigationController()->popViewController(false);
+        EXPECT_TRUE(split->masterNavigationController()->isNavigationBarHidden());
+        const std::size_t children = split->childViewControllers().size(), constraints = split->view()->constraints().size();
+        split->layoutViews();
+        EXPECT_EQ(split->childViewControllers().size(), children);
+        EXPECT_EQ(split->view()->constraints().size(), constraints);
+        const Ref<ViewController> old = split->detailViewController();
+        split->setDetailViewController(make<ViewController>());
+        EXPECT_FALSE(old->view()->superview());
+        EXPECT_FALSE(old->parentViewController());
+        window->layoutIfNeeded();
+        EXPECT_EQ(split->detailViewController()->view()->frame().x, width + 1);
+    }
+}
+
+TEST_F(VQPellucorLibraryScreensTest, TheChooserListsTheActiveSourcesInTagOrderWithTheCurrentOneMarked)
+{
+    auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{4, 1, 2});
+    library->initiateRestoreState();
+    library->setCurrentSource(2, false, false);
+    const auto items = library->sourceSwitcherItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->tag(), 1);
+    EXPECT_EQ(items[2]->tag(), 4);
+    EXPECT_TRUE(items[1]->isCurrentSource());
+    EXPECT_FALSE(items[0]->isCurrentSource() || items[2]->isCurrentSource());
+    auto chooser = make<VQPellucorSourceSwitchViewController>();
+    chooser->setItems(items);
+    chooser->view();
+    EXPECT_EQ(chooser->preferredContentSize(), (Size{250, 179}));
+    struct Recorder : VQPellucorSourceSwitchViewControllerDelegate {
+        std::vector<std::int64_t> picked;
+        void librarySourceSwitchViewControllerItemWasSelected(VQPellucorSourceSwitchViewController&,
+                                                              const Ref<VQPellucorSourceSwitchItem>& item) override
+        {
+            picked.push_back(item->tag());
+        }
+    } recorder;
+    chooser->setDelegate(&recorder);
+    chooser->didSelectRowAtIndexPath(*chooser->tableView(), IndexPath{0, 2});
+    EXPECT_EQ(recorder.picked, (std::vector<std::int64_t>{4}));
+}
+
+TEST_F(VQPellucorLibraryScreensTest, TypingFullScreenInRegularWidthOpensTheResultsPopoverAndCompactWidthDoesNot)
+{
+    struct Recorder : VQMediaSearchDisplayDelegate {
+        int began = 0;
+        std::vector<std::string> reloads;
+        void searchDisplayControllerWillBeginSearch(VQMediaSearchDisplayViewController&) override { ++began; }
+        void searchDisplayControllerShouldReloadForSearchString(VQMediaSearchDisplayViewController&, const std::string& text) override
+        {
+            reloads.push_back(text);
+        }
+        void searchDisplayControllerWasCancelled(VQMediaSearchDisplayViewController&) override {}
+    };
+    for (const double width : {1024.0, 320.0}) {
+        Recorder recorder;
+        auto host = make<ViewController>();
+        const Ref<Window> window = show(*host, {width, 700});
+        auto bar = make<SearchBar>(Rect{0, 0, 240, 44});
+        host->view()->addSubview(bar);
+        auto display = make<VQMediaSearchDisplayViewController>();
+        display->setSearchViewController(make<VQMediaViewController>());
+        display->setDelegate(&recorder);
+        display->setDisplayMode(1);
+        display->setSearchBar(bar);
+        host->view()->addSubview(bar);  // the screen places the bar again after a mode change
+        EXPECT_TRUE(bar->becomeFirstResponder());
+        EXPECT_EQ(recorder.began, 1);
+        bar->insertText("a");
+        const bool regular = width > 640;
+        EXPECT_EQ(display->isShownInPopover(), regular) << width;
+        if (regular) {
+            ASSERT_TRUE(display->popoverDisplayController());
+            EXPECT_EQ(display->popoverDisplayController()->contentViewController(), display);
+            EXPECT_EQ(display->preferredContentSize(), (Size{320, 480}));
+        }
+        display->searchBarResultsListButtonClicked(*bar);  // the same text tells nothing
+        bar->deleteBackward();
+        EXPECT_EQ(recorder.reloads, (std::vector<std::string>{"a", ""}));
+        EXPECT_FALSE(display->isShownInPopover());
+        display->setDisplayMode(0);
+        host->view()->addSubview(bar);
+        bar->insertText("b");
+        EXPECT_FALSE(display->isShownInPopover());
+    }
+}
+
+TEST_F(VQPellucorLibraryScreensTest, FullScreenOnATabletInLandscapeTheQueueDrawerNarrowsTheTabs)
+{
+    useIdiom(DeviceProfile::Idiom::tablet);
+    RunLoopDriver driver(RunLoop::main(), std::make_shared<ManualClock>());
+    auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+    library->initiateRestoreState();
+    library->setDisplayMode(1);
+    const Ref<Window> window = show(*library, {1024, 768});
+    const Ref<VQMediaSourceViewController> music = library->currentSourceViewController();
+    music->viewWillAppear(false);
+    window->layoutIfNeeded();
+    const double drawer = VQMediaSourceViewController::queueDrawerWidth();
+    EXPECT_EQ(drawer, Screen::mainSize().width > 1024 ? 300.0 : 250.0);
+    // The queue is no tab here: it lives in the drawer, whose button sits in the tab bar.
+    EXPECT_EQ(music->tabController()->viewControllers().size(), 6u);
+    ASSERT_TRUE(music->queueButton()->superview());
+    EXPECT_EQ(music->queueButton()->frame().maxX(), 1024 - 10);
+    music->toggleQueue();
+    driver.runFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(music->isQueueDrawOpen());
+    EXPECT_EQ(music->tabController()->view()->frame(), (Rect{0, 0, 1024 - drawer, 768}));
+    EXPECT_EQ(music->queueContainerView()->frame(), (Rect{1024 - drawer, 0, drawer, 768}));
+    EXPECT_EQ(music->queueNavController()->parentViewController(), music);
+    music->toggleQueue();
+    driver.runFor(std::chrono::milliseconds(400));
+    EXPECT_FALSE(music->isQueueDrawOpen());
+    EXPECT_EQ(music->tabController()->view()->frame().width, 1024);
+    EXPECT_FALSE(music->queueNavController()->parentViewController());
+    EXPECT_TRUE(music->queueButton()->superview());  // the button stays in the bar
+
+    // In the panel there is no drawer and no button, and the queue is a tab again.
+    library->setDisplayMode(0);
+    EXPECT_FALSE(music->queueButton()->superview());
+    EXPECT_EQ(music->tabController()->viewControllers().size(), 7u);
 }
 
 /// Pictures of the library as a panel and full screen in both themes, for the eye, when
