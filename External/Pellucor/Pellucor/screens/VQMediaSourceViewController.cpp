@@ -1,6 +1,7 @@
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/screens/VQMediaItemsContainerView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 
 #include "Platform/Foundation/Defaults.h"
@@ -147,15 +148,15 @@ void VQMediaSourceViewController::showQueue(bool animated)
     const Ref<platform::View> root = view();
     const double width = queueDrawerWidth();
     if (!_queueContainer) {
-        _queueContainer = platform::make<platform::View>();
+        auto drawer = platform::make<VQMediaItemsContainerView>();
+        drawer->setThemeStyleName(platform::Value(std::string("containerViewStyles")));
+        _queueContainer = drawer;
         _queueContainer->setOpaque(false);
         _queueContainer->setClipsToBounds(true);
         _queueContainer->setTranslatesAutoresizingMaskIntoConstraints(false);
     }
     if (!_queueContainer->superview()) {
         // The drawer starts just beyond the right edge; its leftmost point shows a divider.
-        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
-        _queueContainer->setBackgroundColor(theme ? theme->borderColor() : platform::Color::white(0.8));
         root->addSubview(_queueContainer);
         root->addConstraintsWithVisualFormat("V:|[drawer]|", {{"drawer", _queueContainer}});
         root->addConstraintsWithVisualFormat("H:[tabs][drawer(width)]", {{"drawer", _queueContainer}, {"tabs", _tabController->view()}},

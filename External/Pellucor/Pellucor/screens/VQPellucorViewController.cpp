@@ -13,6 +13,7 @@
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/Screen.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ViewSnapshot.h"
 #include "Platform/UI/Window.h"
@@ -56,6 +57,20 @@ const char* themePrefix(std::int32_t tag)
     static constexpr const char* kPrefixes[] = {"itunes", "spotify", "videos", "history"};
     return kPrefixes[tag - 1];
 }
+
+/// The library's root view: each layout pass fits the current container's width class to the
+/// size the library has now.
+class LibraryRootView final : public platform::View {
+public:
+    LibraryRootView(VQPellucorViewController& owner, platform::Rect frame) : platform::View(frame), _owner(&owner) {}
+    void layoutSubviews() override
+    {
+        if (const platform::Ref<VQPellucorViewController> owner = _owner.lock()) owner->updateOverrideTraitCollection(bounds().size());
+    }
+
+private:
+    platform::Weak<VQPellucorViewController> _owner;
+};
 
 [[maybe_unused]] const bool kContentLayoutsRegistered = [] {
     for (const char* key : VQPellucorViewController::kContentLayoutSettings)
@@ -113,7 +128,7 @@ platform::Ref<platform::View> VQPellucorViewController::contentView()
 
 void VQPellucorViewController::loadView()
 {
-    auto root = platform::make<platform::View>(platform::Rect{0.0, 0.0, 320.0, 568.0});
+    auto root = platform::make<LibraryRootView>(*this, platform::Rect{0.0, 0.0, 320.0, 568.0});
     const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
     if (const platform::Ref<platform::Color> ground = theme ? theme->viewBackgroundColor() : nullptr) root->setBackgroundColor(ground);
     if (platform::DeviceProfile::current().isTablet()) root->layer()->setCornerRadius(5.0);
@@ -135,9 +150,26 @@ void VQPellucorViewController::viewDidLoad()
     initiateRestoreState();
 }
 
+bool VQPellucorViewController::deviceIsiPadPro()
+{
+    const platform::Size screen = platform::Screen::mainSize();
+    return platform::DeviceProfile::current().isTablet() && std::max(screen.width, screen.height) > 1024.0;
+}
+
+void VQPellucorViewController::updateOverrideTraitCollection(platform::Size size)
+{
+    // A library that covers less than half the screen, or (but on the largest tablets) less
+    // than the screen's width, lays its lists out compact.
+    const double screenWidth = isViewLoaded() && view()->window() ? platform::Screen::mainSize().width : 0.0;
+    const bool compact = size.width < screenWidth / 2.0 || (!deviceIsiPadPro() && std::max(size.width, size.height) < screenWidth);
+    _overrideTraits = compact ? std::optional(platform::UserInterfaceSizeClass::compact) : std::nullopt;
+    if (_currentContainer) _currentContainer->setOverrideHorizontalSizeClass(_overrideTraits);
+}
+
 void VQPellucorViewController::viewWillAppear(bool animated)
 {
     VQMediaViewController::viewWillAppear(animated);
+    updateOverrideTraitCollection(view()->bounds().size());
     if (_currentContainer) _currentContainer->updateTabBar();
 }
 
@@ -180,6 +212,7 @@ void VQPellucorViewController::showSourceViewController(const platform::Ref<VQMe
 {
     if (container == _currentContainer) return;
     const platform::Ref<platform::View> content = contentView();
+    if (container == _currentContainer) return;  // loading the view restored the state and showed it
     const platform::Ref<platform::View> page = container->view();
     container->setDisplayMode(displayMode());
     const platform::Ref<VQMediaSourceViewController> old = _currentContainer;
@@ -194,6 +227,7 @@ void VQPellucorViewController::showSourceViewController(const platform::Ref<VQMe
     }
     page->setTranslatesAutoresizingMaskIntoConstraints(false);
     addChildViewController(container);
+    container->setOverrideHorizontalSizeClass(_overrideTraits);
     container->viewWillAppear(animate);
     content->addSubview(page);
     content->addConstraintsWithVisualFormat("V:|[view]|", {{"view", page}});
@@ -394,7 +428,7 @@ void VQPellucorViewController::willAnimateDisplayModeTransition()
         platform::View::animate(toPopover ? kFadeInToPopoverSeconds : kFadeInToFullScreenSeconds, [next] { next->setAlpha(1.0); }, {},
                                 toPopover ? kFadeInToPopoverDelay : 0.0);
     }
-    if (container) container->setOverrideHorizontalSizeClass(std::nullopt);
+    if (container) container->setOverrideHorizontalSizeClass(_overrideTraits);
 }
 
 void VQPellucorViewController::didFinishDisplayModeTransition()

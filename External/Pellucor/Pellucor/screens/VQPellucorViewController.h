@@ -73,6 +73,12 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    /// Forces the compact width class on the current container when a library of `size` covers
+    /// less than half the screen's width, or, but on the largest tablets, less than that width.
+    void updateOverrideTraitCollection(platform::Size size);
+    const std::optional<platform::UserInterfaceSizeClass>& overrideTraits() const noexcept { return _overrideTraits; }
+    /// A tablet whose screen's longer side is more than 1024 points.
+    static bool deviceIsiPadPro();
 
     VQPellucorViewControllerDelegate* delegate() const noexcept { return _delegate; }
     /// Not retained: the delegate outlives the controller.
@@ -186,6 +192,7 @@ private:
     std::vector<platform::Ref<VQMediaSourceViewController>> _containers;
     platform::Ref<VQMediaSourceViewController> _currentContainer;
     platform::Ref<platform::View> _contentView;
+    std::optional<platform::UserInterfaceSizeClass> _overrideTraits;
     platform::NotificationCenter::Token _themeChanges;
     VQPellucorViewControllerDelegate* _delegate = nullptr;
     platform::Ref<platform::Object> _queueDataSource;

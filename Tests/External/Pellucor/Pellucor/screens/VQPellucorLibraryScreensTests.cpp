@@ -143,6 +143,30 @@ TEST_F(VQPellucorLibraryScreensTest, ContainersFollowTagOrderAndTheSourceIsKept)
     }
 }
 
+TEST_F(VQPellucorLibraryScreensTest, ALibraryNarrowerThanTheScreenGivesItsContainerTheCompactWidthClass)
+{
+    struct Case {
+        DeviceProfile::ScreenSize screen;
+        Size library;
+        bool compact;
+    };
+    for (const Case& c : {Case{{1024, 768}, {680, 680}, true}, Case{{1024, 1366}, {680, 680}, false},
+                          Case{{1024, 1366}, {500, 1000}, true}, Case{{1024, 768}, {1024, 768}, false}}) {
+        DeviceProfile profile = _saved;
+        profile.idiom = DeviceProfile::Idiom::tablet;
+        profile.screenSizeInPoints = c.screen;
+        DeviceProfile::setCurrent(profile);
+        auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+        library->initiateRestoreState();
+        const Ref<Window> window = show(*library, {1366, 1024});
+        library->view()->setFrame({0, 0, c.library.width, c.library.height});
+        window->layoutIfNeeded();
+        EXPECT_EQ(library->currentSourceViewController()->horizontalSizeClass() == UserInterfaceSizeClass::compact, c.compact)
+            << c.screen.width << " " << c.library.width;
+        EXPECT_EQ(library->currentSourceViewController()->tabController()->maxNumberOfTabs(), c.compact ? 5 : 10);
+    }
+}
+
 TEST_F(VQPellucorLibraryScreensTest, ThreeTabsSitInCentredPlacesOfTheWidthClass)
 {
     useIdiom(DeviceProfile::Idiom::tablet);
