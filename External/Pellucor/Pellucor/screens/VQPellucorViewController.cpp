@@ -96,6 +96,8 @@ VQPellucorViewController::VQPellucorViewController(std::vector<std::int32_t> sou
     }
 }
 
+VQPellucorViewController::~VQPellucorViewController() = default;
+
 platform::Ref<VQMediaSourceViewController> VQPellucorViewController::viewControllerForSource(std::int64_t tag) const
 {
     for (const platform::Ref<VQMediaSourceViewController>& container : _containers)

@@ -47,6 +47,7 @@ public:
 
     /// Over the sources of these tags, in this order; the first is shown.
     explicit VQPellucorViewController(std::vector<std::int32_t> sources);
+    ~VQPellucorViewController() override;
 
     const std::vector<std::int32_t>& sources() const noexcept { return _sources; }
     const std::vector<std::int32_t>& activeSources() const noexcept { return _activeSources; }
