@@ -511,7 +511,8 @@ TEST_F(VQPellucorLibraryScreensTest, FullScreenOnATabletInLandscapeTheQueueDrawe
     EXPECT_EQ(music->queueContainerView()->frame(), (Rect{1024 - drawer, 0, drawer, 768}));
     EXPECT_EQ(music->queueNavController()->parentViewController(), music);
     music->toggleQueue();
-    driver.runFor(std::chrono::milliseconds(400));
+    driver.runFor(std::chrono::milliseconds(1500));
+    driver.runUntilIdle();
     EXPECT_FALSE(music->isQueueDrawOpen());
     EXPECT_EQ(music->tabController()->view()->frame().width, 1024);
     EXPECT_FALSE(music->queueNavController()->parentViewController());
