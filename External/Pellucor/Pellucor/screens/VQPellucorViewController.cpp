@@ -72,17 +72,23 @@ private:
     platform::Weak<VQPellucorViewController> _owner;
 };
 
-[[maybe_unused]] const bool kContentLayoutsRegistered = [] {
-    for (const char* key : VQPellucorViewController::kContentLayoutSettings)
-        platform::Defaults::standard().registerDefaults({{key, platform::Value(std::int64_t{1})}});
-    return true;
-}();
+/// The list layouts' defaults, registered when the class is first used (not when the library
+/// loads: a program that only answers its command line touches no settings).
+void registerContentLayoutDefaults()
+{
+    [[maybe_unused]] static const bool registered = [] {
+        for (const char* key : VQPellucorViewController::kContentLayoutSettings)
+            platform::Defaults::standard().registerDefaults({{key, platform::Value(std::int64_t{1})}});
+        return true;
+    }();
+}
 
 }  // namespace
 
 VQPellucorViewController::VQPellucorViewController(std::vector<std::int32_t> sources)
     : _sources(std::move(sources)), _activeSources(_sources), _currentSource(_sources.empty() ? 0 : _sources.front())
 {
+    registerContentLayoutDefaults();
     for (std::int32_t tag = kSourceMusicLibrary; tag <= kSourceHistory; ++tag) {
         if (std::find(_sources.begin(), _sources.end(), tag) == _sources.end()) continue;
         const platform::Ref<VQMediaSourceViewController> container = makeContainer(tag);

@@ -64,7 +64,6 @@ protected:
     {
         DeviceProfile profile = _saved;
         profile.idiom = idiom;
-        profile.screenScale = 1.0;
         DeviceProfile::setCurrent(profile);
     }
     /// `controller`'s view filling a window of `size`, laid out.
