@@ -345,6 +345,7 @@ TEST_F(VQPellucorLibraryScreensTest, StackedLevelsLeaveStripsAndADragPastSixtyPe
         DeviceProfile::Idiom idiom;
         std::vector<double> widths;
     };
+    RunLoopDriver driver(RunLoop::main(), std::make_shared<ManualClock>());
     for (const Case& c : {Case{DeviceProfile::Idiom::phone, {250, 220, 190}}, Case{DeviceProfile::Idiom::tablet, {300, 270, 240}}}) {
         useIdiom(c.idiom);
         auto stack = make<VQTStackNavigationController>(make<ViewController>());
@@ -358,13 +359,15 @@ TEST_F(VQPellucorLibraryScreensTest, StackedLevelsLeaveStripsAndADragPastSixtyPe
         EXPECT_EQ(stack->viewControllers()[2]->horizontalSizeClass(), UserInterfaceSizeClass::compact);
         stack->handleTap({10, 100});  // the root's strip
         EXPECT_EQ(stack->viewControllers().size(), 1u);
+        driver.runFor(std::chrono::milliseconds(400));
+        for (const Ref<View>& left : stack->view()->subviews())  // the popped levels are gone, their overlays clear
+            if (left != stack->viewControllers()[0]->view()) EXPECT_EQ(left->alpha(), 0.0);
         stack->popViewController(false);
         EXPECT_EQ(stack->viewControllers().size(), 1u);
     }
 
     // Two levels on a phone: a 130-point drag springs back, a 140-point one pops.
     useIdiom(DeviceProfile::Idiom::phone);
-    RunLoopDriver driver(RunLoop::main(), std::make_shared<ManualClock>());
     auto stack = make<VQTStackNavigationController>(make<ViewController>());
     const Ref<Window> window = show(*stack, {1024, 700});
     const Ref<ViewController> top = make<ViewController>();
