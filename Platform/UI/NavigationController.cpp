@@ -4,6 +4,9 @@
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationItem.h"
+
+#include <algorithm>
 #include "Platform/UI/View.h"
 
 namespace platform {
@@ -13,27 +16,67 @@ namespace {
 /// The navigation controller's own view: bar on top, content below.
 class NavigationView final : public View {
 public:
-    NavigationView(Ref<View> bar, Ref<View> content) : _bar(std::move(bar)), _content(std::move(content))
+    NavigationView(NavigationController& owner, Ref<View> bar, Ref<View> content)
+        : _owner(&owner), _bar(std::move(bar)), _content(std::move(content))
     {
         addSubview(_content);
         addSubview(_bar);
     }
 
+    /// The views of the top screen's bar items, replacing those of the screen before.
+    void setItemViews(std::vector<Ref<View>> left, std::vector<Ref<View>> right)
+    {
+        for (const Ref<View>& old : _left) old->removeFromSuperview();
+        for (const Ref<View>& old : _right) old->removeFromSuperview();
+        _left = std::move(left);
+        _right = std::move(right);
+        for (const Ref<View>& item : _left) _bar->addSubview(item);
+        for (const Ref<View>& item : _right) _bar->addSubview(item);
+        setNeedsLayout();
+    }
+
     void layoutSubviews() override
     {
         const Rect box = bounds();
+        const Ref<NavigationController> owner = _owner.lock();
+        const double barHeight = owner && owner->isNavigationBarHidden() ? 0.0 : NavigationController::kBarHeight;
+        _bar->setHidden(barHeight == 0.0);
         _bar->setFrame({box.x, box.y, box.width, NavigationController::kBarHeight});
-        _content->setFrame({box.x, box.y + NavigationController::kBarHeight, box.width,
-                            std::max(0.0, box.height - NavigationController::kBarHeight)});
+        _content->setFrame({box.x, box.y + barHeight, box.width, std::max(0.0, box.height - barHeight)});
         for (const Ref<View>& page : _content->subviews()) page->setFrame(_content->bounds());
         const Rect bar = _bar->bounds();
+        const auto isItem = [this](const Ref<View>& part) {
+            return std::find(_left.begin(), _left.end(), part) != _left.end() ||
+                   std::find(_right.begin(), _right.end(), part) != _right.end();
+        };
         for (const Ref<View>& part : _bar->subviews()) {
+            if (isItem(part)) continue;
             if (dynamic_cast<Button*>(part.get())) part->setFrame({8.0, 0.0, 80.0, bar.height});
             else part->setFrame({88.0, 0.0, std::max(0.0, bar.width - 176.0), bar.height});
         }
+        // Items keep their width when they have one (a custom view), a title gets 70 points.
+        double x = 8.0;
+        for (const Ref<View>& item : _left) {
+            const double width = item->bounds().width > 0.0 ? item->bounds().width : kItemWidth;
+            item->setFrame({x, (bar.height - kItemHeight) / 2.0, width, kItemHeight});
+            x += width + 4.0;
+        }
+        x = bar.width - 8.0;
+        for (const Ref<View>& item : _right) {
+            const double width = item->bounds().width > 0.0 ? item->bounds().width : kItemWidth;
+            x -= width;
+            item->setFrame({x, (bar.height - kItemHeight) / 2.0, width, kItemHeight});
+            x -= 4.0;
+        }
     }
 
+    static constexpr double kItemWidth = 70.0;
+    static constexpr double kItemHeight = 30.0;
+    std::vector<Ref<View>> _left;
+    std::vector<Ref<View>> _right;
+
 private:
+    Weak<NavigationController> _owner;
     Ref<View> _bar;
     Ref<View> _content;
 };
@@ -69,8 +112,25 @@ void NavigationController::loadView()
     bar->addSubview(_backButton);
     _content = make<View>();
     _content->setClipsToBounds(true);
-    setView(make<NavigationView>(bar, _content));
+    _bar = bar;
+    setView(make<NavigationView>(*this, bar, _content));
     showTop(nullptr, false);
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
+{
+    if (hidden == _barHidden) return;
+    _barHidden = hidden;
+    if (!isViewLoaded()) return;
+    const Ref<View> root = view();
+    root->setNeedsLayout();
+    if (animated) View::animate(0.25, [root] { root->layoutIfNeeded(); });
+}
+
+Ref<View> NavigationController::navigationBar()
+{
+    view();
+    return _bar;
 }
 
 void NavigationController::pushViewController(const Ref<ViewController>& controller, bool animated)
@@ -111,18 +171,79 @@ void NavigationController::showTop(const Ref<ViewController>& leaving, bool anim
         leaving->view()->removeFromSuperview();
         leaving->viewDidDisappear(animated);
     }
+    if (top && _willShow) _willShow(*top, animated);
     if (top) {
         const Ref<View> page = top->view();
         top->viewWillAppear(animated);
         page->setFrame(_content->bounds());
         _content->addSubview(page);
         top->viewDidAppear(animated);
-        _titleLabel->setText(top->title());
+        const Ref<NavigationItem> item = top->navigationItem();
+        _titleLabel->setText(item->title());
+        showBarItems(*top);
     } else {
         _titleLabel->setText({});
+        if (auto* navigationView = dynamic_cast<NavigationView*>(view().get())) navigationView->setItemViews({}, {});
     }
     _backButton->setHidden(_stack.size() < 2);
     view()->setNeedsLayout();
+}
+
+void NavigationController::setViewControllers(std::vector<Ref<ViewController>> controllers, bool animated)
+{
+    const Ref<ViewController> leaving = topViewController();
+    for (const Ref<ViewController>& old : std::vector<Ref<ViewController>>(_stack))
+        if (std::find(controllers.begin(), controllers.end(), old) == controllers.end()) old->removeFromParentViewController();
+    _stack.clear();
+    for (const Ref<ViewController>& controller : controllers) {
+        if (!controller) continue;
+        addChildViewController(controller);
+        _stack.push_back(controller);
+    }
+    if (isViewLoaded()) showTop(leaving, animated);
+}
+
+void NavigationController::refreshBarItems()
+{
+    if (!isViewLoaded()) return;
+    if (const Ref<ViewController> top = topViewController()) {
+        _titleLabel->setText(top->navigationItem()->title());
+        showBarItems(*top);
+    }
+}
+
+void NavigationController::showBarItems(ViewController& top)
+{
+    auto* navigationView = dynamic_cast<NavigationView*>(view().get());
+    if (!navigationView) return;
+    const Ref<NavigationItem> item = top.navigationItem();
+    const auto viewsOf = [&top](const NavigationItem::Items& items) {
+        std::vector<Ref<View>> views;
+        for (const Ref<BarButtonItem>& barItem : items) {
+            if (barItem->customView()) {
+                views.push_back(barItem->customView());
+                continue;
+            }
+            auto button = make<Button>();
+            button->setTitle(barItem->title(), ControlState::normal);
+            button->setTitleColor(Color::rgb(0.0, 0.48, 1.0), ControlState::normal);
+            button->setTitleColor(Color::rgb(0.0, 0.48, 1.0, 0.4), ControlState::highlighted);
+            button->titleLabel()->setFont(barItem->style() == BarButtonItem::Style::done ? Font::boldSystemFont(17.0)
+                                                                                        : Font::systemFont(17.0));
+            const Weak<BarButtonItem> weakItem(barItem.get());
+            const Weak<ViewController> weakTop(&top);
+            button->addTarget(*button, [weakItem, weakTop](Object&, Control&, Event*) {
+                const Ref<BarButtonItem> pressed = weakItem.lock();
+                const Ref<ViewController> screen = weakTop.lock();
+                if (pressed && screen) pressed->send(*screen);
+            }, ControlEvent::touchUpInside);
+            views.push_back(button);
+        }
+        return views;
+    };
+    // The back button stands in for left items deeper than the root.
+    navigationView->setItemViews(_stack.size() < 2 ? viewsOf(item->leftBarButtonItems()) : std::vector<Ref<View>>{},
+                                 viewsOf(item->rightBarButtonItems()));
 }
 
 void NavigationController::backTapped(Control&)

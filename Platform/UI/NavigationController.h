@@ -4,6 +4,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ViewController.h"
 
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -24,8 +25,19 @@ public:
     /// Pops the top controller unless it is the root; gives the popped one or null.
     Ref<ViewController> popViewController(bool animated);
     void popToRootViewController(bool animated);
+    /// Replaces the stack (the last on top); an empty list leaves none.
+    void setViewControllers(std::vector<Ref<ViewController>> controllers, bool animated);
+    /// Hides the bar (the content then fills the whole view) or shows it again.
+    void setNavigationBarHidden(bool hidden, bool animated);
+    bool isNavigationBarHidden() const noexcept { return _barHidden; }
+    /// Called just before a screen comes on top (pushed, popped to, or set), with the animation flag.
+    void setWillShowHandler(std::function<void(ViewController& shown, bool animated)> handler) { _willShow = std::move(handler); }
+    /// Shows the top screen's title and bar items again after they changed.
+    void refreshBarItems();
 
     void loadView() override;
+    /// The bar across the top, whose background colour callers may set.
+    Ref<View> navigationBar();
     /// The bar's title label and back button.
     Ref<Label> titleLabel() const { return _titleLabel; }
     Ref<Button> backButton() const { return _backButton; }
@@ -33,11 +45,15 @@ public:
 private:
     void showTop(const Ref<ViewController>& leaving, bool animated);
     void backTapped(Control& sender);
+    void showBarItems(ViewController& top);
 
     std::vector<Ref<ViewController>> _stack;
     Ref<Label> _titleLabel;
     Ref<Button> _backButton;
     Ref<View> _content;
+    Ref<View> _bar;
+    bool _barHidden = false;
+    std::function<void(ViewController&, bool)> _willShow;
 };
 
 }  // namespace platform

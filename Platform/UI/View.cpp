@@ -1,5 +1,8 @@
 #include "Platform/UI/View.h"
 
+#include "Platform/Foundation/Log.h"
+#include "Platform/UI/LayoutSolver.h"
+
 #include "Platform/Foundation/Assert.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/ViewController.h"
@@ -407,10 +410,55 @@ void View::layoutIfNeeded()
     _subtreeNeedsLayout = false;
     if (_needsLayout) {
         _needsLayout = false;
+        LayoutSolver::solve(*this, _constraints);
         layoutSubviews();
     }
     const std::vector<Ref<View>> children = _subviews;
     for (const auto& child : children) child->layoutIfNeeded();
+}
+
+void View::addConstraint(const Ref<LayoutConstraint>& constraint)
+{
+    if (!constraint) return;
+    if (const Ref<View> owner = constraint->owner(); owner && owner.get() != this) owner->removeConstraint(*constraint);
+    if (std::find(_constraints.begin(), _constraints.end(), constraint) != _constraints.end()) return;
+    constraint->_owner = Weak<View>(this);
+    _constraints.push_back(constraint);
+    setNeedsLayout();
+}
+
+void View::addConstraints(const LayoutConstraints& constraints)
+{
+    for (const Ref<LayoutConstraint>& constraint : constraints) addConstraint(constraint);
+}
+
+LayoutConstraints View::addConstraintsWithVisualFormat(std::string_view format,
+                                                       const std::map<std::string, Ref<View>, std::less<>>& views,
+                                                       const std::map<std::string, double, std::less<>>& metrics)
+{
+    Result<LayoutConstraints> made = LayoutConstraint::constraintsWithVisualFormat(format, views, metrics);
+    if (!made) {
+        log("%@", made.error().description());
+        return {};
+    }
+    addConstraints(*made);
+    return *made;
+}
+
+void View::removeConstraint(const LayoutConstraint& constraint)
+{
+    const auto found = std::find_if(_constraints.begin(), _constraints.end(),
+                                    [&](const Ref<LayoutConstraint>& held) { return held.get() == &constraint; });
+    if (found == _constraints.end()) return;
+    (*found)->_owner = Weak<View>();
+    _constraints.erase(found);
+    setNeedsLayout();
+}
+
+void View::removeConstraints(const LayoutConstraints& constraints)
+{
+    for (const Ref<LayoutConstraint>& constraint : constraints)
+        if (constraint) removeConstraint(*constraint);
 }
 
 Size View::sizeThatFits(Size) const

@@ -5,11 +5,15 @@
 #include "Platform/UI/AffineTransform.h"
 #include "Platform/UI/ContentMode.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Rect.h"
 #include "Platform/UI/Responder.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -134,8 +138,27 @@ public:
     bool needsLayout() const noexcept { return _needsLayout; }
     /// Runs the pending layout of this view and of every view below it.
     void layoutIfNeeded();
-    /// Places the subviews; the base does nothing.
+    /// Places the subviews; the base does nothing. The constraints the view holds are solved
+    /// just before it runs.
     virtual void layoutSubviews() {}
+
+    // MARK: constraints
+    /// Adds constraints among this view and its descendants, solved at every layout of this
+    /// view; the view lays out again.
+    void addConstraint(const Ref<LayoutConstraint>& constraint);
+    void addConstraints(const LayoutConstraints& constraints);
+    /// Adds the constraints of a visual format (see LayoutConstraint); a format that does not
+    /// parse is a programming fault: it is logged and adds nothing.
+    LayoutConstraints addConstraintsWithVisualFormat(std::string_view format,
+                                                     const std::map<std::string, Ref<View>, std::less<>>& views,
+                                                     const std::map<std::string, double, std::less<>>& metrics = {});
+    void removeConstraint(const LayoutConstraint& constraint);
+    void removeConstraints(const LayoutConstraints& constraints);
+    const LayoutConstraints& constraints() const noexcept { return _constraints; }
+    /// Whether the view is placed by its frame (true, the default) or by constraints; kept for
+    /// the screens that say so, the solver places every view a constraint names.
+    bool translatesAutoresizingMaskIntoConstraints() const noexcept { return _translatesMask; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates) { _translatesMask = translates; }
     /// The size the view would like within `size`; the base keeps its current size.
     virtual Size sizeThatFits(Size size) const;
     /// Resizes the view to `sizeThatFits` its current size, keeping its origin.
@@ -191,6 +214,7 @@ private:
     void moveToWindow(Window* from, Window* to, bool before);
 
     std::vector<Ref<View>> _subviews;
+    LayoutConstraints _constraints;
     Weak<View> _superview;
     Weak<ViewController> _viewController;
     mutable Ref<Layer> _layer;
@@ -199,6 +223,7 @@ private:
     ContentMode _contentMode = ContentMode::scaleToFill;
     bool _userInteractionEnabled = true;
     bool _opaque = true;
+    bool _translatesMask = true;
     bool _drawsContent = false;
     bool _needsLayout = true;
     bool _subtreeNeedsLayout = true;

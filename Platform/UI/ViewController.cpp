@@ -2,6 +2,8 @@
 
 #include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/TabBarItem.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
 
@@ -50,6 +52,52 @@ void ViewController::setTitle(std::string title)
 {
     const ChangeNotice notice(*this, kTitle);
     _title = std::move(title);
+    if (_navigationItem) _navigationItem->setTitle(_title);
+}
+
+Ref<NavigationItem> ViewController::navigationItem()
+{
+    if (!_navigationItem) {
+        _navigationItem = make<NavigationItem>();
+        _navigationItem->setTitle(_title);
+    }
+    return _navigationItem;
+}
+
+Ref<TabBarItem> ViewController::tabBarItem()
+{
+    if (!_tabBarItem) _tabBarItem = make<TabBarItem>(_title, nullptr, 0);
+    return _tabBarItem;
+}
+
+void ViewController::setTabBarItem(Ref<TabBarItem> item)
+{
+    _tabBarItem = std::move(item);
+}
+
+UserInterfaceSizeClass ViewController::horizontalSizeClass()
+{
+    if (_overrideHorizontal) return *_overrideHorizontal;
+    if (const Ref<ViewController> parent = parentViewController()) return parent->horizontalSizeClass();
+    if (const Ref<ViewController> presenter = presentingViewController()) return presenter->horizontalSizeClass();
+    return _view ? horizontalSizeClassOf(*_view) : UserInterfaceSizeClass::regular;
+}
+
+void ViewController::setOverrideHorizontalSizeClass(std::optional<UserInterfaceSizeClass> sizeClass)
+{
+    if (_overrideHorizontal == sizeClass) return;
+    const UserInterfaceSizeClass previous = horizontalSizeClass();
+    _overrideHorizontal = sizeClass;
+    noteSizeClassChange(previous);
+}
+
+void ViewController::noteSizeClassChange(UserInterfaceSizeClass previous)
+{
+    const UserInterfaceSizeClass now = horizontalSizeClass();
+    if (now == previous) return;
+    traitCollectionDidChange(previous);
+    for (const Ref<ViewController>& child : std::vector<Ref<ViewController>>(_children))
+        if (!child->_overrideHorizontal) child->noteSizeClassChange(previous);
 }
 
 Ref<NavigationController> ViewController::navigationController() const

@@ -2,6 +2,11 @@
 #include "Platform/Foundation/Export.h"
 #include "Platform/UI/Responder.h"
 #include "Platform/UI/Size.h"
+#include "Platform/UI/UserInterfaceSizeClass.h"
+#include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/TabBarItem.h"
+
+#include <optional>
 
 #include <cstdint>
 #include <functional>
@@ -55,6 +60,23 @@ public:
     Size preferredContentSize() const noexcept { return _preferredContentSize; }
     void setPreferredContentSize(Size size) { _preferredContentSize = size; }
 
+    /// What the screen shows in a navigation bar; made on first use with the title, which it
+    /// follows.
+    Ref<NavigationItem> navigationItem();
+    /// What the screen shows in a tab bar; made on first use with the title and tag 0.
+    Ref<TabBarItem> tabBarItem();
+    void setTabBarItem(Ref<TabBarItem> item);
+
+    /// The width class the screen lays out for: the one its parent forced on it, else its
+    /// parent's, else that of its view's window.
+    UserInterfaceSizeClass horizontalSizeClass();
+    /// Forces a width class on this screen and those inside it (none: inherit again); each whose
+    /// class changes hears `traitCollectionDidChange`.
+    void setOverrideHorizontalSizeClass(std::optional<UserInterfaceSizeClass> sizeClass);
+    const std::optional<UserInterfaceSizeClass>& overrideHorizontalSizeClass() const noexcept { return _overrideHorizontal; }
+    /// The width class changed from `previous`; the base does nothing.
+    virtual void traitCollectionDidChange(UserInterfaceSizeClass previous) {}
+
     Ref<ViewController> parentViewController() const { return _parent.lock(); }
     /// The navigation controller whose stack holds this controller, or null.
     Ref<NavigationController> navigationController() const;
@@ -84,8 +106,13 @@ protected:
     Ref<Window> responderWindow() const override;
 
 private:
+    void noteSizeClassChange(UserInterfaceSizeClass previous);
+
     Ref<View> _view;
     std::string _title;
+    Ref<NavigationItem> _navigationItem;
+    Ref<TabBarItem> _tabBarItem;
+    std::optional<UserInterfaceSizeClass> _overrideHorizontal;
     Size _preferredContentSize;
     Weak<ViewController> _parent;
     std::vector<Ref<ViewController>> _children;

@@ -2,12 +2,12 @@
 #include "Platform/Foundation/Export.h"
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/AlertView.h"
+#include "Platform/UI/View.h"
 
 #include <deque>
 
 namespace platform {
 
-class View;
 class Window;
 
 /// Puts alerts on screen inside a window: a panel with the title, the text and a row of

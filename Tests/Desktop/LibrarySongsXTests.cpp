@@ -13,6 +13,7 @@
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Classes/iOS/screens/DJTMainViewController.h"
 #include "Classes/iOS/screens/DJTPellucor.h"
+#include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Classes/iOS/screens/DJTSongLoader.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/midi/QBMidiModel.h"
@@ -188,6 +189,11 @@ protected:
     Ref<VQMediaSongsViewController> songs() const
     {
         const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
+        // My Music opens on its first tab; the Songs list is the tab titled "Songs".
+        if (const auto music = shown ? shown->currentSourceViewController() : nullptr; music && music->tabController())
+            for (const auto& tab : music->tabNavigationControllers())
+                if (tab->tabBarItem()->title() == "Songs" && music->tabController()->selectedViewController() != tab)
+                    music->tabController()->setSelectedViewController(tab);
         const auto content = shown ? shown->contentNavigationController() : nullptr;
         return content ? platform::dynamicRefCast<VQMediaSongsViewController>(content->topViewController()) : nullptr;
     }

@@ -159,6 +159,11 @@ DJTPellucor::DJTPellucor()
 
 DJTPellucor::~DJTPellucor() = default;
 
+void DJTPellucor::setCurrentTurntableToLoad(Ref<Turntable> turntable)
+{
+    _turntableToLoad = std::move(turntable);
+}
+
 Ref<Turntable> DJTPellucor::currentTurntableToLoad() const
 {
     return _turntableToLoad ? _turntableToLoad : model().inactiveTurntable();

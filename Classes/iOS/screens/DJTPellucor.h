@@ -82,7 +82,7 @@ public:
 
     /// The deck a choice loads onto: the one set, else the model's inactive deck.
     platform::Ref<Turntable> currentTurntableToLoad() const;
-    void setCurrentTurntableToLoad(platform::Ref<Turntable> turntable) { _turntableToLoad = std::move(turntable); }
+    void setCurrentTurntableToLoad(platform::Ref<Turntable> turntable);
     std::uint64_t currentMediaType() const noexcept { return _mediaType; }
     void setCurrentMediaType(std::uint64_t mediaType) { _mediaType = mediaType; }
     std::int32_t pellucorDisplayMode() const noexcept { return _displayMode; }

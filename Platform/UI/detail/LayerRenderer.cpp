@@ -107,6 +107,15 @@ void LayerRenderer::paint(QPainter& painter, Layer& root, const QRegion& region)
     drawLayer(painter, root, QTransform::fromScale(_scale, _scale), 1.0, &region, true);
 }
 
+void LayerRenderer::paintTree(QPainter& painter, Layer& root)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const Rect bounds = root.presentation(_now).bounds;
+    drawLayer(painter, root, QTransform::fromTranslate(-bounds.x, -bounds.y) * QTransform::fromScale(_scale, _scale), 1.0,
+              nullptr, true);
+}
+
 void LayerRenderer::drawLayer(QPainter& painter, Layer& layer, const QTransform& toDevice, double opacity,
                               const QRegion* region, bool withShadow)
 {

@@ -29,6 +29,9 @@ public:
     /// Draws the tree (root points scaled to device pixels) where it meets `region` (device
     /// pixels), leaving out layers that lie elsewhere.
     void paint(QPainter& painter, Layer& root, const QRegion& region);
+    /// Draws the whole tree below `root`, its bounds' origin at the painter's origin, as a
+    /// picture of it apart from its window.
+    void paintTree(QPainter& painter, Layer& root);
 
 private:
     void collect(Layer& layer, const AffineTransform& parentToRoot, bool parentMoved, bool isRoot, std::vector<Rect>& dirty);

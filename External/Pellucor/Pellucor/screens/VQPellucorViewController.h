@@ -1,4 +1,7 @@
 #pragma once
+#include "Pellucor/screens/VQMediaSourceViewController.h"
+#include "Pellucor/screens/VQMediaViewController.h"
+#include "Pellucor/screens/VQPellucorSourceSwitchItem.h"
 #include "Pellucor/screens/VQPellucorViewControllerDelegate.h"
 
 #include "Platform/Foundation/Value.h"
@@ -15,11 +18,12 @@
 #include <string_view>
 #include <vector>
 
-/// The library screen: the sources by tag, the one shown now, and the list the user browses
-/// in it, with the host's queue, history and recent-documents lists. The window layer draws
-/// it; until then it holds what it shows, moves its selection and reports choices to its
-/// delegate, which is what the host and a hardware controller drive. Main thread.
-class VQPellucorViewController : public platform::ViewController {
+/// The library screen: one container per source (built for the tags asked for, in tag order),
+/// the one of the current source shown in its content view, the current source, theme style
+/// and display mode kept in the user defaults, the list the user browses with a hardware
+/// controller, and the host's queue, history and recent-documents lists. Reports choices to
+/// its delegate. Main thread.
+class VQPellucorViewController : public VQMediaViewController {
     QB_OBJECT(VQPellucorViewController)
 public:
     /// The source tags.
@@ -34,9 +38,17 @@ public:
     /// Posted, with no object, when the user asks to learn more about the streaming service.
     static constexpr std::string_view kSpotifyUserDidSelectLearnMoreNotification = "VQSpotifyUserDidSelectLearnMoreNotification";
     static inline const platform::Key kCurrentSource{"currentSource"};
+    static inline const std::string kDisplayModeSetting = "VQPellucorDisplayMode";
+    static inline const std::string kHasUserSeenSpotifySourceSetting = "VQPellucorHasUserSeenSpotifySource";
+    /// The per-source list layouts, 1 unless the list screens stored another.
+    static inline const char* const kContentLayoutSettings[] = {"itunesMediaContentLayout", "spotifyMediaContentLayout",
+                                                                "videosMediaContentLayout", "historyMediaContentLayout"};
+    /// Seconds a container fades in over the one it replaces, when animated.
+    static constexpr double kSourceFadeSeconds = 0.5;
 
     /// Over the sources of these tags, in this order; the first is shown.
     explicit VQPellucorViewController(std::vector<std::int32_t> sources);
+    ~VQPellucorViewController() override;
 
     const std::vector<std::int32_t>& sources() const noexcept { return _sources; }
     const std::vector<std::int32_t>& activeSources() const noexcept { return _activeSources; }
@@ -44,11 +56,31 @@ public:
     /// is not among them.
     void setActiveSources(const std::vector<std::int32_t>& tags);
     std::int32_t currentSource() const noexcept { return _currentSource; }
-    /// Shows the source of `tag` when it is active; with `overrideDefault` it is remembered
-    /// for the next run.
+    /// Makes `tag` current and shows its container (when there is one; cross-fading when
+    /// animated); with `overrideDefault` the tag is remembered for the next run.
     void setCurrentSource(std::int32_t tag, bool animate, bool overrideDefault);
-    /// Shows the remembered source when it is active.
-    void initiateRestoreState();
+    void setCurrentSource(std::int32_t tag) { setCurrentSource(tag, false, true); }
+    /// The containers, in tag order.
+    const std::vector<platform::Ref<VQMediaSourceViewController>>& sourceViewControllers() const noexcept { return _containers; }
+    /// The chooser's rows for the active sources, in tag order.
+    std::vector<platform::Ref<VQPellucorSourceSwitchItem>> sourceSwitcherItems() const;
+    /// The first container of `tag`, or none.
+    platform::Ref<VQMediaSourceViewController> viewControllerForSource(std::int64_t tag) const;
+    const platform::Ref<VQMediaSourceViewController>& currentSourceViewController() const noexcept { return _currentContainer; }
+    /// Fills the root view; the current container's view fills it.
+    platform::Ref<platform::View> contentView();
+    /// Theme, display mode and source from the user defaults; the archive holds nothing.
+    void restoreState(const platform::StateArchive& archive) override;
+    bool saveState(platform::StateArchive& archive) override { return true; }
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    /// Forces the compact width class on the current container when a library of `size` covers
+    /// less than half the screen's width, or, but on the largest tablets, less than that width.
+    void updateOverrideTraitCollection(platform::Size size);
+    const std::optional<platform::UserInterfaceSizeClass>& overrideTraits() const noexcept { return _overrideTraits; }
+    /// A tablet whose screen's longer side is more than 1024 points.
+    static bool deviceIsiPadPro();
 
     VQPellucorViewControllerDelegate* delegate() const noexcept { return _delegate; }
     /// Not retained: the delegate outlives the controller.
@@ -61,15 +93,30 @@ public:
     const platform::Ref<platform::Object>& documentsDataSource() const noexcept { return _documentsDataSource; }
     void setDocumentsDataSource(platform::Ref<platform::Object> source) { _documentsDataSource = std::move(source); }
 
-    /// 0 in a popover, 1 full screen.
-    std::int32_t displayMode() const noexcept { return _displayMode; }
-    void setDisplayMode(std::int32_t mode) { _displayMode = mode; }
-    /// The user's switch between popover and full screen: makes the animation views, flips the
-    /// mode, then tells the delegate.
+    /// 0 in a popover, 1 full screen; passed to the current container.
+    void setDisplayMode(std::int32_t mode) override;
+    /// The user's switch between popover and full screen: stops a preview, sets the other mode
+    /// with the pictures of the switch, then tells the delegate.
     void toggleDisplayMode();
+    /// Sets the mode; animated, first takes a picture of the old look (`animationView1`, on top
+    /// of the root view) and makes the transparent cover for the new one (`animationView2`).
+    void setDisplayMode(std::int32_t mode, bool animate);
+    // The fades of a switch, in seconds.
+    static constexpr double kFadeOutToFullScreenSeconds = 0.1;
+    static constexpr double kFadeOutToPopoverSeconds = 0.3;
+    static constexpr double kFadeInToFullScreenSeconds = 0.3;
+    static constexpr double kFadeInToPopoverSeconds = 0.2;
+    static constexpr double kFadeInToPopoverDelay = 0.15;
+    static constexpr double kSnapshotCornerRadius = 5.0;
     /// 0 light, 1 dark; stored in "VQPellucorThemeStyle" and made the current theme.
     std::int64_t themeStyle() const;
     void setThemeStyle(std::int64_t style);
+    /// Dark after light, light after anything else.
+    void toggleTheme();
+
+    bool canPerformAction(std::string_view action, platform::Object* sender) const override;
+    /// "cancel:", "toggleDisplayMode:" and "toggleTheme:" from bar buttons without a target.
+    void performAction(std::string_view action, platform::Object* sender) override;
 
     /// The tags of a source's tabs: ten for the music library (0 to 9), eight for the
     /// streaming service (20 to 27), none for the others.
@@ -85,11 +132,10 @@ public:
     platform::Ref<platform::PopoverController> presentingPopoverController() const { return _presentingPopover.lock(); }
     void setPresentingPopoverController(platform::PopoverController* popover) { _presentingPopover = platform::Weak<platform::PopoverController>(popover); }
 
-    // The steps of a display-mode switch, which the host animates: before the library view
-    // moves, while it moves, once it is shown in its new place.
-    /// The switch (`toggleDisplayMode`) first makes `animationView1`, which stands for the
-    /// content in the mode the library leaves, and `animationView2`, which covers its relayout
-    /// in the new one until the host fades it out and clears it.
+    // The steps of a display-mode switch, which the host calls in this order: before the library
+    // view moves (the old picture fades out), inside the host's animation of the move (the new
+    // look is pictured and fades in over the relayout), once it is shown in its new place (the
+    // tabs show again). The host fades `animationView2` out and clears it.
     void willBeginDisplayModeTransition();
     void willAnimateDisplayModeTransition();
     void didFinishDisplayModeTransition();
@@ -100,10 +146,9 @@ public:
     const platform::Ref<platform::View>& animationView2() const noexcept { return _animationView2; }
     void setAnimationView2(platform::Ref<platform::View> view) { _animationView2 = std::move(view); }
 
-    /// The library's view: for the music library, its Songs list in a navigation stack.
-    void loadView() override;
-    /// The navigation stack the view shows, none before the view is loaded.
-    const platform::Ref<platform::NavigationController>& contentNavigationController() const noexcept { return _content; }
+    /// The navigation stack of the current source's selected tab, none before the view is
+    /// loaded.
+    platform::Ref<platform::NavigationController> contentNavigationController() const;
 
     bool isPresented() const noexcept { return _presented; }
     void setPresented(bool presented) { _presented = presented; }
@@ -142,17 +187,23 @@ private:
         std::optional<std::size_t> selectedRow;
     };
     void moveTab(int step);
-    void makeAnimationViews();
+    void showSourceViewController(const platform::Ref<VQMediaSourceViewController>& container, bool animate);
+    void themeDidChange();
+    platform::Ref<platform::Image> snapshotWithoutLists(bool opaque);
     void clearBrowsing();
 
     std::vector<std::int32_t> _sources;
     std::vector<std::int32_t> _activeSources;
     std::int32_t _currentSource = 0;
+    std::vector<platform::Ref<VQMediaSourceViewController>> _containers;
+    platform::Ref<VQMediaSourceViewController> _currentContainer;
+    platform::Ref<platform::View> _contentView;
+    std::optional<platform::UserInterfaceSizeClass> _overrideTraits;
+    platform::NotificationCenter::Token _themeChanges;
     VQPellucorViewControllerDelegate* _delegate = nullptr;
     platform::Ref<platform::Object> _queueDataSource;
     platform::Ref<platform::Object> _historyDataSource;
     platform::Ref<platform::Object> _documentsDataSource;
-    std::int32_t _displayMode = 0;
     bool _presented = false;
     platform::Weak<platform::PopoverController> _presentingPopover;
     bool _inDisplayModeTransition = false;
@@ -163,7 +214,6 @@ private:
     std::int32_t _shownGroupingType = 0;
     std::optional<std::size_t> _selectedRow;
     std::vector<Level> _previousLevels;
-    platform::Ref<platform::NavigationController> _content;
     /// The selected tab of each source that has tabs.
     std::map<std::int32_t, std::int32_t> _selectedTabs;
 };

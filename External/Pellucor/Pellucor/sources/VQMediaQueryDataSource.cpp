@@ -55,6 +55,11 @@ VQMediaQueryDataSource::~VQMediaQueryDataSource()
     if (_loadOperation) _loadOperation->cancel();
 }
 
+void VQMediaQueryDataSource::setMediaLibrary(Ref<platform::MediaLibrary> library)
+{
+    _library = std::move(library);
+}
+
 void VQMediaQueryDataSource::registerForPellucorChanges()
 {
     const platform::Weak<VQMediaQueryDataSource> weak(this);

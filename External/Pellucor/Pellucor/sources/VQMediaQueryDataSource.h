@@ -66,7 +66,7 @@ public:
     void setDisplayIndexList(bool display) { _displayIndexList = display; }
     platform::Ref<platform::Operation> loadOperation() const { return _loadOperation; }
     /// The library asked; the default one when none was set.
-    void setMediaLibrary(platform::Ref<platform::MediaLibrary> library) { _library = std::move(library); }
+    void setMediaLibrary(platform::Ref<platform::MediaLibrary> library);
 
     // The table.
     std::int64_t numberOfSectionsInTableView(platform::TableView& table) override;

@@ -36,6 +36,7 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
+#include "Support/GuiApplicationSuite.h"
 #include "Support/AlertViewRecorder.h"
 #include "Support/AudioFixtureFiles.h"
 #include "Support/MainLoopWaiter.h"
@@ -79,7 +80,7 @@ public:
 
 /// The shared bridge over the shared model with a queue and an automix of the test's own; deck 1
 /// is the one to load. Every deck empty again after.
-class DJTPellucorTest : public ::testing::Test {
+class DJTPellucorTest : public qbtest::GuiApplicationSuite {  // the library screens lay out text
 protected:
     void SetUp() override
     {

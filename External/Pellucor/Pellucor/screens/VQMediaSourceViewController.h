@@ -1,0 +1,107 @@
+#pragma once
+#include "Pellucor/screens/VQMediaSourceItem.h"
+#include "Pellucor/screens/VQMediaTabBarController.h"
+#include "Pellucor/screens/VQMediaViewController.h"
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Weak.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/NavigationController.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class VQPellucorViewController;
+
+/// The container the library shows for one source: the source's own tab bar controller with
+/// its More list, the tab order the user chose (kept in the user defaults) and the selected tab
+/// and queue-drawer wish in its saved state. Each tab is a navigation controller whose root is
+/// the list the source gives for it. Subclasses name their tabs and keys. Main thread.
+class VQMediaSourceViewController : public VQMediaViewController, public VQMediaTabBarControllerDelegate {
+    QB_OBJECT(VQMediaSourceViewController)
+public:
+    static inline const std::string kQueueDrawOpenKey = "VQMediaSourceQueueDrawOpen";
+    static constexpr double kDrawerShowSeconds = 0.25;
+    static constexpr double kDrawerHideSeconds = 0.3;
+
+    /// One tab a source offers.
+    struct Tab {
+        std::int64_t tag;
+        std::string titleKey;  ///< looked up in the main bundle
+        platform::Ref<platform::ViewController> root;
+    };
+
+    VQMediaSourceViewController();
+    ~VQMediaSourceViewController() override;
+
+    const platform::Ref<VQMediaSourceItem>& sourceItem();
+    void setSourceItem(platform::Ref<VQMediaSourceItem> item) { _sourceItem = std::move(item); }
+    platform::Ref<VQPellucorViewController> libraryViewController() const;
+    void setLibraryViewController(VQPellucorViewController* library);
+
+    /// Made with the view.
+    const platform::Ref<VQMediaTabBarController>& tabController() const noexcept { return _tabController; }
+    /// The tab navigation controllers, in the source's own order.
+    const std::vector<platform::Ref<platform::NavigationController>>& tabNavigationControllers() const noexcept { return _tabs; }
+    bool isQueueDrawOpen() const noexcept { return _queueDrawOpen; }
+    void setQueueDrawOpen(bool open) { _queueDrawOpen = open; }
+    /// The queue's tab, shown in the drawer on a tablet in the regular width class in landscape;
+    /// none for a source without a queue.
+    const platform::Ref<platform::NavigationController>& queueNavController() const noexcept { return _queueNavController; }
+    /// The drawer's toggle in the tab bar, made with the view.
+    const platform::Ref<platform::Button>& queueButton() const noexcept { return _queueButton; }
+    /// The drawer at the right edge, made when first shown.
+    const platform::Ref<platform::View>& queueContainerView() const noexcept { return _queueContainer; }
+    /// The drawer's width: 300 points beside a main screen wider than 1024 points, else 250.
+    static double queueDrawerWidth();
+    /// Whether the queue lives in the drawer now: full screen, a tablet, landscape, regular width.
+    bool queueLivesInDrawer();
+    void showQueue(bool animated);
+    void hideQueue(bool animated);
+    /// The queue button's action: opens or closes the drawer and remembers the wish.
+    void toggleQueue();
+    /// Places the queue button in the tab bar where the drawer may show, else closes the drawer.
+    void updateFullScreenOptionButtons(bool animated);
+    void viewWillAppear(bool animated) override;
+
+    /// Sets the tab bar controller's places (10 on a tablet in the regular width class, else 5)
+    /// and its tabs: with 5 places in the order stored under `tabOrderKey`, tags of no tab left
+    /// out and tabs missing from it added at the end. Assigns only what changed.
+    void updateTabBar();
+    void setDisplayMode(std::int32_t mode) override;
+    bool saveState(platform::StateArchive& archive) override;
+    void restoreState(const platform::StateArchive& archive) override;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
+    void tabBarControllerDidReOrderTabBarItems(VQMediaTabBarController& controller) override;
+
+protected:
+    /// The source's tabs, asked once when the view loads.
+    virtual std::vector<Tab> makeTabs() { return {}; }
+    /// The user-defaults key of the tab order and the archive key of the selected tab.
+    virtual std::string tabOrderKey() const { return {}; }
+    virtual std::string selectedSectionKey() const { return {}; }
+    /// The tag of the tab that shows the queue; none without one.
+    virtual std::optional<std::int64_t> queueTabTag() const { return std::nullopt; }
+
+private:
+    void themeDidChange();
+    /// The ground, the bars and the tint of the current theme.
+    void applyTheme();
+
+    platform::Ref<VQMediaSourceItem> _sourceItem;
+    platform::Weak<VQPellucorViewController> _library;
+    platform::Ref<VQMediaTabBarController> _tabController;
+    std::vector<platform::Ref<platform::NavigationController>> _tabs;
+    bool _queueDrawOpen = false;
+    platform::Ref<platform::NavigationController> _queueNavController;
+    platform::Ref<platform::Button> _queueButton;
+    platform::Ref<platform::View> _queueContainer;
+    platform::Ref<platform::LayoutConstraint> _tabsTrailing;
+    platform::LayoutConstraints _queueButtonConstraints;
+    platform::NotificationCenter::Token _themeChanges;
+};

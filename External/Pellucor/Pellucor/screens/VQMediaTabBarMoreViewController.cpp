@@ -1,0 +1,203 @@
+#include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
+
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/screens/VQMediaSourceViewController.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
+
+#include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationController.h"
+
+#include <algorithm>
+
+using platform::Ref;
+using platform::ViewController;
+
+namespace {
+
+constexpr std::string_view kMoreEditAction = "edit:";
+constexpr std::string_view kMoreCancelAction = "cancel:";
+
+std::string moreLocalized(std::string_view key)
+{
+    return platform::LocalizedStrings::main().localizedString(key);
+}
+
+}  // namespace
+
+const platform::ClassInfo& VQMediaTabBarMoreViewController::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<VQMediaTabBarMoreViewController>(
+        "VQMediaTabBarMoreViewController", platform::TableViewController::staticClassInfo());
+    return info;
+}
+
+QB_REGISTER_CLASS(VQMediaTabBarMoreViewController);
+
+VQMediaTabBarMoreViewController::VQMediaTabBarMoreViewController()
+{
+    setTitle(moreLocalized("More"));
+}
+
+VQMediaTabBarMoreViewController::~VQMediaTabBarMoreViewController() = default;
+
+void VQMediaTabBarMoreViewController::setLibraryViewController(VQPellucorViewController* library)
+{
+    _library = platform::Weak<VQPellucorViewController>(library);
+}
+
+void VQMediaTabBarMoreViewController::setSourceViewController(VQMediaSourceViewController* source)
+{
+    _source = platform::Weak<VQMediaSourceViewController>(source);
+}
+
+void VQMediaTabBarMoreViewController::loadView()
+{
+    platform::TableViewController::loadView();
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (const Ref<platform::Color> ground = theme ? theme->viewBackgroundColor() : nullptr) view()->setBackgroundColor(ground);
+    tableView()->setRowHeight(44.0);
+    updateNavigationButtons();
+}
+
+void VQMediaTabBarMoreViewController::viewWillAppear(bool animated)
+{
+    reset();
+    updateNavigationButtons();
+    platform::TableViewController::viewWillAppear(animated);
+}
+
+void VQMediaTabBarMoreViewController::viewWillDisappear(bool animated)
+{
+    platform::TableViewController::viewWillDisappear(animated);
+    if (_editing) setEditing(false, false);
+}
+
+void VQMediaTabBarMoreViewController::updateNavigationButtons()
+{
+    const Ref<platform::NavigationItem> item = navigationItem();
+    if (_editing) {
+        item->setRightBarButtonItem(platform::make<platform::BarButtonItem>(moreLocalized("Done"), platform::BarButtonItem::Style::done,
+                                                                            this, std::string(kMoreEditAction)));
+    } else {
+        item->setRightBarButtonItem(platform::make<platform::BarButtonItem>(moreLocalized("Edit"), platform::BarButtonItem::Style::plain,
+                                                                            this, std::string(kMoreEditAction)));
+        // Cancel has no target: the library, along the responder chain, closes itself.
+        if (platform::DeviceProfile::current().isTablet()) item->setLeftBarButtonItems({});
+        else
+            item->setLeftBarButtonItem(platform::make<platform::BarButtonItem>(moreLocalized("Cancel"), platform::BarButtonItem::Style::plain,
+                                                                               nullptr, std::string(kMoreCancelAction)));
+    }
+    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+}
+
+void VQMediaTabBarMoreViewController::setViewControllers(Controllers controllers)
+{
+    reset();
+    _viewControllers = std::move(controllers);
+    if (!_editing && isViewLoaded()) tableView()->reloadData();
+}
+
+void VQMediaTabBarMoreViewController::showViewController(const Ref<ViewController>& controller, bool animated)
+{
+    const auto found = std::find(_viewControllers.begin(), _viewControllers.end(), controller);
+    if (found == _viewControllers.end()) return;
+    _currentRow = static_cast<std::size_t>(found - _viewControllers.begin());
+    Ref<ViewController> screen = controller;
+    if (const auto tab = platform::dynamicRefCast<platform::NavigationController>(controller)) {
+        if (tab->viewControllers().empty()) return;
+        screen = tab->viewControllers().front();
+        tab->setViewControllers({}, false);
+    }
+    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->pushViewController(screen, animated);
+    _currentViewController = screen;
+}
+
+void VQMediaTabBarMoreViewController::reset()
+{
+    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->popToRootViewController(false);
+    if (_currentRow && _currentViewController) {
+        if (_currentViewController->isViewLoaded()) _currentViewController->view()->removeFromSuperview();
+        if (*_currentRow < _viewControllers.size())
+            if (const auto tab = platform::dynamicRefCast<platform::NavigationController>(_viewControllers[*_currentRow]))
+                tab->pushViewController(_currentViewController, false);
+    }
+    _currentViewController = nullptr;
+    _currentRow.reset();
+}
+
+void VQMediaTabBarMoreViewController::setEditing(bool editing, bool animated)
+{
+    if (editing == _editing) return;
+    _editing = editing;
+    if (editing && _delegate) _customisable = _delegate->customisableViewControllers(*this);
+    if (isViewLoaded()) tableView()->reloadData();
+    updateNavigationButtons();
+}
+
+void VQMediaTabBarMoreViewController::edit()
+{
+    setEditing(!_editing, true);
+}
+
+void VQMediaTabBarMoreViewController::moveRow(std::size_t from, std::size_t to)
+{
+    if (!_editing || from >= _customisable.size() || to >= _customisable.size()) return;
+    const Ref<ViewController> moved = _customisable[from];
+    _customisable.erase(_customisable.begin() + static_cast<std::ptrdiff_t>(from));
+    _customisable.insert(_customisable.begin() + static_cast<std::ptrdiff_t>(to), moved);
+    if (!_delegate) return;
+    if (_delegate->customisableViewControllers(*this) != _customisable) {
+        _delegate->tabBarMoreViewControllerDidCustomiseViewControllers(*this, _customisable);
+        _customisable = _delegate->customisableViewControllers(*this);
+    }
+    if (isViewLoaded()) tableView()->reloadData();
+}
+
+std::int64_t VQMediaTabBarMoreViewController::numberOfRowsInSection(platform::TableView&, std::int64_t)
+{
+    return static_cast<std::int64_t>(listedViewControllers().size());
+}
+
+Ref<platform::TableViewCell> VQMediaTabBarMoreViewController::cellForRowAtIndexPath(platform::TableView& table,
+                                                                                   const platform::IndexPath& indexPath)
+{
+    Ref<platform::TableViewCell> cell = table.dequeueReusableCellWithIdentifier("VQMediaTableViewCell");
+    if (!cell) cell = platform::make<platform::TableViewCell>("VQMediaTableViewCell");
+    const Controllers& listed = listedViewControllers();
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row >= listed.size()) return cell;
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    const Ref<platform::TabBarItem> item = listed[row]->tabBarItem();
+    cell->textLabel()->setText(item->title());
+    cell->imageView()->setImage(item->image());
+    // While editing, the tabs the bar shows stand out from those in this list.
+    const std::size_t inBar = _editing ? _customisable.size() - std::min(_customisable.size(), _viewControllers.size()) : 0;
+    const bool dimmed = _editing && row >= inBar;
+    const Ref<platform::Color> primary = theme ? theme->primaryTextColor() : nullptr;
+    cell->textLabel()->setTextColor(dimmed ? platform::Color::white(2.0 / 3.0) : (primary ? primary : platform::Color::blackColor()));
+    cell->imageView()->setAlpha(dimmed ? 0.6 : 1.0);
+    return cell;
+}
+
+void VQMediaTabBarMoreViewController::didSelectRowAtIndexPath(platform::TableView&, const platform::IndexPath& indexPath)
+{
+    if (_editing) return;
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row >= _viewControllers.size()) return;
+    const Ref<ViewController> chosen = _viewControllers[row];
+    showViewController(chosen, true);
+    if (_delegate) _delegate->tabBarMoreViewControllerDidSelectViewController(*this, chosen);
+}
+
+bool VQMediaTabBarMoreViewController::canPerformAction(std::string_view action, platform::Object* sender) const
+{
+    return action == kMoreEditAction || platform::TableViewController::canPerformAction(action, sender);
+}
+
+void VQMediaTabBarMoreViewController::performAction(std::string_view action, platform::Object* sender)
+{
+    if (action == kMoreEditAction) edit();
+    else platform::TableViewController::performAction(action, sender);
+}

@@ -1,0 +1,231 @@
+// The library as a DJ opens it from the main screen in a real top-level window of an X server
+// the test starts itself: the deck's library button pressed with the mouse opens the library
+// as a panel over the decks, a tab chosen with the mouse is the one shown after the program
+// was closed and opened again, and in the dark theme the library fills the window.
+#include "Classes/core/QBTModalPresenter.h"
+#include "Classes/core/QBTPopoverPresenter.h"
+#include "Classes/core/QBTrack.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/iOS/app/QBTWindow.h"
+#include "Classes/iOS/kit/DJTThemeManager.h"
+#include "Classes/iOS/screens/DJTLandscapeViewController.h"
+#include "Classes/iOS/screens/DJTMainViewController.h"
+#include "Classes/iOS/screens/DJTPellucor.h"
+#include "Classes/midi/QBMidiModel.h"
+#include "Classes/model/DJModel.h"
+#include "Classes/model/DJTAudioController.h"
+#include "Classes/DJAudioUnits/DJGraph.h"
+#include "XServerTest.h"
+
+#include "Support/ScreenProfile.h"
+#include "Support/SharedDecks.h"
+
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQiTunesSourceViewController.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DeviceProfileOverride.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/ApplicationNotifications.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/PopoverController.h"
+#include "Platform/UI/WindowHost.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+namespace librarywindowtests {
+
+using platform::make;
+using platform::Point;
+using platform::Ref;
+
+struct SharedAudioControllerSlot : QBAudioController {
+    static void set(platform::Ref<QBAudioController> controller) { sharedSlot() = std::move(controller); }
+};
+
+/// Shows popovers and full-screen screens in the test's window, as the application delegate does.
+class WindowPresenter final : public platform::Object, public QBTPopoverPresenter, public QBTModalPresenter {
+public:
+    explicit WindowPresenter(platform::ViewController& root) : _root(&root) {}
+    void presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(ContentFactory content, platform::Rect rect, platform::View& view,
+                                                                           std::uint64_t arrows, bool) override
+    {
+        dismissPopover(false);
+        const Ref<platform::ViewController> controller = content ? content() : nullptr;
+        if (!controller) return;
+        _popover = make<platform::PopoverController>(controller);
+        _popover->presentFromRect(rect, view, arrows, false);
+    }
+    Ref<platform::PopoverController> currentPopoverController() const override { return _popover; }
+    void dismissPopover(bool animated) override
+    {
+        if (_popover) _popover->dismiss(animated);
+    }
+    void presentModalViewController(Ref<platform::ViewController> controller, bool) override
+    {
+        if (const Ref<platform::ViewController> root = _root.lock()) root->presentViewController(controller, false);
+    }
+    void dismissModalViewController(platform::ViewController& controller, bool) override { controller.dismissViewControllerAnimated(false); }
+
+private:
+    platform::Weak<platform::ViewController> _root;
+    Ref<platform::PopoverController> _popover;
+};
+
+class LibraryWindowTest : public qbtest::XServerTest {
+public:
+    static void SetUpTestSuite() { startServer(1280, 800); }
+    static void TearDownTestSuite() { stopServer(); }
+
+protected:
+    void TearDown() override
+    {
+        DJTPellucor::defaultLibrary().dismissLibrary();
+        turnFor(100);
+        DJTPellucor::defaultLibrary().applicationDidEnterBackground();
+        QBTPopoverPresenter::applicationPresenter() = nullptr;
+        QBTModalPresenter::applicationPresenter() = nullptr;
+        host.reset();
+        if (controller) {
+            SharedAudioControllerSlot::set(nullptr);
+            qbtest::emptySharedDecks();
+            controller->stopGraph();
+            controller = nullptr;
+            DJGraph::disposeSharedDJGraph();
+        }
+        platform::Defaults& defaults = platform::Defaults::standard();
+        for (const std::string& key : {VQPellucorViewController::kCurrentSourceSetting, VQPellucorViewController::kThemeStyleSetting,
+                                       VQPellucorViewController::kDisplayModeSetting, std::string("VQiTunesSourceViewController - iTunes"),
+                                       VQiTunesSourceViewController::kTabOrderKey})
+            defaults.removeObjectForKey(key);
+        VQPellucorThemeManager::sharedManager().setTheme(nullptr);
+    }
+    static void turnFor(int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        turnUntil([&] { return std::chrono::steady_clock::now() >= end; }, std::chrono::milliseconds(milliseconds + 1000));
+    }
+    void startMainScreen()
+    {
+        DJModel& model = DJModel::sharedDJModel();
+        QBMidiModel::applicationMidiModel();
+        DJTThemeManager::sharedManager().restoreTheme();
+        controller = make<DJTAudioController>(model);
+        SharedAudioControllerSlot::set(controller);
+        controller->init();
+        window = make<QBTWindow>(platform::Rect{0, 0, 1280, 800});
+        root = make<DJTMainViewController>();
+        window->addSubview(root->view());
+        root->view()->setFrame(window->bounds());
+        presenter = make<WindowPresenter>(*root);
+        QBTPopoverPresenter::applicationPresenter() = platform::WeakInterface<QBTPopoverPresenter>(presenter.get());
+        QBTModalPresenter::applicationPresenter() = platform::WeakInterface<QBTModalPresenter>(presenter.get());
+        host = std::make_unique<platform::WindowHost>(window);
+        host->setFirstShowHandler([this] {
+            root->viewWillAppear(false);
+            root->viewDidAppear(false);
+        });
+        host->show();
+        ASSERT_TRUE(turnUntil([&] { return host->isExposed() && host->framesPresented() > 0; }));
+        origin = client->originOf(host->nativeId());
+    }
+    Point onScreen(const platform::View& view, Point point) const
+    {
+        const Point inWindow = view.convertPointToView(point, nullptr);
+        return {origin.x + inWindow.x, origin.y + inWindow.y};
+    }
+    void click(Point at)
+    {
+        client->pressButton(at);
+        turnFor(40);
+        client->releaseButton(at);
+        turnFor(60);
+    }
+    /// Opens the library for deck 1 with its library button.
+    void openLibrary()
+    {
+        const platform::Rect button = root->landscapeViewController()->libraryButtonRectForTurntableNrInView(1, nullptr);
+        click({origin.x + button.midX(), origin.y + button.midY()});
+        ASSERT_TRUE(turnUntil([] { return DJTPellucor::defaultLibrary().isShowingLibrary(); }));
+        turnFor(300);
+    }
+    void keepShot(const platform::View& view, const std::string& name)
+    {
+        const char* folder = std::getenv("QUIB_SHOTS");
+        if (!folder) return;
+        std::filesystem::create_directories(folder);
+        const Point at = onScreen(view, {0, 0});
+        const Ref<platform::Image> shot = client->grab({0, 0, origin.x + 1280, origin.y + 800});
+        ASSERT_TRUE(shot);
+        const platform::Data png = shot->pngData();
+        FILE* file = std::fopen((std::string(folder) + "/" + name + ".png").c_str(), "wb");
+        ASSERT_TRUE(file);
+        std::fwrite(png.bytes(), 1, png.length(), file);
+        std::fclose(file);
+        (void)at;
+    }
+    static VQPellucorViewController& library() { return *DJTPellucor::defaultLibrary().libraryViewController(); }
+
+    platform::Ref<DJTAudioController> controller;
+    platform::Ref<QBTWindow> window;
+    platform::Ref<DJTMainViewController> root;
+    platform::Ref<WindowPresenter> presenter;
+    std::unique_ptr<platform::WindowHost> host;
+    Point origin;
+};
+
+TEST_F(LibraryWindowTest, TheLibraryButtonOpensThePanelAndTheChosenTabSurvivesARestart)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    ASSERT_EQ(presenter->currentPopoverController()->contentViewController().get(), &library());
+    EXPECT_EQ(library().currentSource(), VQPellucorViewController::kSourceMusicLibrary);
+    const Ref<VQMediaSourceViewController> music = library().currentSourceViewController();
+    ASSERT_TRUE(music);
+    ASSERT_TRUE(library().view()->window());
+    EXPECT_EQ(library().view()->bounds().size(), (platform::Size{320, 568}));
+
+    // My Music's third tab, chosen with the mouse.
+    const Ref<VQMediaTabBar> bar = music->tabController()->tabBar();
+    ASSERT_GE(bar->itemButtons().size(), 4u);
+    const auto& albums = *bar->itemButtons()[3];
+    client->pressButton(onScreen(albums, {albums.bounds().midX(), albums.bounds().midY()}));
+    turnFor(40);
+    client->releaseButton(onScreen(albums, {albums.bounds().midX(), albums.bounds().midY()}));
+    turnFor(300);
+    EXPECT_EQ(music->tabController()->selectedIndex(), 3u);
+    EXPECT_EQ(music->tabController()->selectedViewController()->tabBarItem()->title(), "Albums");
+    keepShot(*library().view(), "library-panel-over-decks-light");
+
+    // The program resigns and is closed: the library's state is written, the screen dropped.
+    platform::NotificationCenter::defaultCenter().post(platform::kApplicationWillResignActiveNotification);
+    DJTPellucor::defaultLibrary().dismissLibrary();
+    turnFor(200);
+    DJTPellucor::defaultLibrary().applicationDidEnterBackground();
+    ASSERT_FALSE(DJTPellucor::defaultLibrary().libraryViewController());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    EXPECT_EQ(library().currentSource(), VQPellucorViewController::kSourceMusicLibrary);
+    EXPECT_EQ(library().currentSourceViewController()->tabController()->selectedIndex(), 3u);
+}
+
+TEST_F(LibraryWindowTest, InTheDarkThemeTheLibraryFillsTheWindow)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    platform::Defaults::standard().setIntegerForKey(1, VQPellucorViewController::kThemeStyleSetting);
+    platform::Defaults::standard().setIntegerForKey(1, VQPellucorViewController::kDisplayModeSetting);
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    EXPECT_EQ(library().displayMode(), 1);
+    EXPECT_EQ(library().view()->bounds().size(), (platform::Size{1280, 800}));
+    // The dark ground, read back from the server in the middle of the window.
+    const std::uint32_t ground = client->pixelAt({origin.x + 640, origin.y + 300});
+    EXPECT_LT(((ground >> 16) & 0xFF) + ((ground >> 8) & 0xFF) + (ground & 0xFF), 3 * 60u);
+    keepShot(*library().view(), "library-full-screen-dark");
+}
+
+}  // namespace librarywindowtests

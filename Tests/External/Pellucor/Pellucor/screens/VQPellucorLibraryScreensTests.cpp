@@ -1,0 +1,555 @@
+// The library's frame as a DJ meets it, without a window server: the containers built for the
+// sources asked for, the source kept between runs, the tab bar's places, the More list and its
+// reordering, the saved state of a container across a restart and a damaged one, and the
+// constraints of the visual format the screens are laid out with.
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/screens/VQMediaTabBarController.h"
+#include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
+#include "Pellucor/screens/VQPellucorSourceSwitchViewController.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTSplitNavigationController.h"
+#include "Pellucor/screens/VQTStackNavigationController.h"
+#include "Pellucor/screens/VQiTunesSourceViewController.h"
+
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ManualClock.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/RunLoopDriver.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/LayoutConstraint.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Screen.h"
+#include "Platform/UI/SearchBar.h"
+#include "Platform/UI/ViewSnapshot.h"
+#include "Platform/UI/Window.h"
+#include "Support/GuiApplicationSuite.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace platform;
+
+namespace {
+
+const std::vector<std::string> kTouchedSettings{VQPellucorViewController::kCurrentSourceSetting,
+                                                VQPellucorViewController::kThemeStyleSetting,
+                                                VQPellucorViewController::kDisplayModeSetting,
+                                                VQPellucorViewController::kHasUserSeenSpotifySourceSetting,
+                                                VQiTunesSourceViewController::kTabOrderKey,
+                                                "VQiTunesSourceViewController - iTunes"};
+
+class VQPellucorLibraryScreensTest : public qbtest::GuiApplicationSuite {
+protected:
+    void SetUp() override
+    {
+        _saved = DeviceProfile::current();
+        forget();
+    }
+    void TearDown() override
+    {
+        forget();
+        DeviceProfile::setCurrent(_saved);
+        VQPellucorThemeManager::sharedManager().setTheme(nullptr);
+    }
+    static void forget()
+    {
+        for (const std::string& key : kTouchedSettings) Defaults::standard().removeObjectForKey(key);
+    }
+    void useIdiom(DeviceProfile::Idiom idiom)
+    {
+        DeviceProfile profile = _saved;
+        profile.idiom = idiom;
+        DeviceProfile::setCurrent(profile);
+    }
+    /// `controller`'s view filling a window of `size`, laid out.
+    static Ref<Window> show(ViewController& controller, Size size)
+    {
+        auto window = make<Window>(Rect{0, 0, size.width, size.height});
+        const Ref<View> view = controller.view();
+        view->setFrame({0, 0, size.width, size.height});
+        window->addSubview(view);
+        window->layoutIfNeeded();
+        return window;
+    }
+    static std::vector<std::string> barTitles(VQMediaTabBar& bar)
+    {
+        std::vector<std::string> titles;
+        for (const Ref<TabBarItem>& item : bar.items()) titles.push_back(item->title());
+        return titles;
+    }
+    DeviceProfile _saved;
+};
+
+TEST(LayoutConstraintTest, AVisualFormatPlacesAColumnAndTheRestAndFollowsAChangedConstant)
+{
+    auto container = make<View>(Rect{0, 0, 1024, 700});
+    auto left = make<View>(), right = make<View>();
+    container->addSubview(left);
+    container->addSubview(right);
+    const LayoutConstraints row =
+        container->addConstraintsWithVisualFormat("H:|-0-[a(300)]-1-[b]-0-|", {{"a", left}, {"b", right}});
+    container->addConstraintsWithVisualFormat("V:|[a]|", {{"a", left}});
+    container->addConstraintsWithVisualFormat("V:|-(20@750)-[b(>=100)]", {{"b", right}});
+    container->layoutIfNeeded();
+    EXPECT_EQ(left->frame(), (Rect{0, 0, 300, 700}));
+    EXPECT_EQ(right->frame(), (Rect{301, 20, 723, 100}));
+    // Changing the column's width moves the rest.
+    ASSERT_EQ(row.size(), 4u);
+    const auto width = std::find_if(row.begin(), row.end(), [](const Ref<LayoutConstraint>& constraint) {
+        return constraint->firstAttribute() == LayoutConstraint::Attribute::width;
+    });
+    ASSERT_NE(width, row.end());
+    (*width)->setConstant(250);
+    container->layoutIfNeeded();
+    EXPECT_EQ(right->frame(), (Rect{251, 20, 773, 100}));
+
+    const auto unknown = LayoutConstraint::constraintsWithVisualFormat("H:|[a]-[missing]|", {{"a", left}});
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_NE(unknown.error().description().find("missing"), std::string::npos);
+    EXPECT_FALSE(LayoutConstraint::constraintsWithVisualFormat("H:|[a", {{"a", left}}).ok());
+}
+
+TEST_F(VQPellucorLibraryScreensTest, ContainersFollowTagOrderAndTheSourceIsKept)
+{
+    auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{4, 1});
+    ASSERT_EQ(library->sourceViewControllers().size(), 2u);
+    EXPECT_EQ(library->sourceViewControllers()[0]->sourceItem()->tag(), 1);
+    EXPECT_EQ(library->sourceViewControllers()[0]->sourceItem()->themePrefix(), "itunes");
+    EXPECT_EQ(library->sourceViewControllers()[1]->sourceItem()->tag(), 4);
+    EXPECT_EQ(library->activeSources(), (std::vector<std::int32_t>{4, 1}));
+    library->initiateRestoreState();
+    EXPECT_EQ(library->currentSource(), 1);
+    EXPECT_EQ(Defaults::standard().integerForKey(VQPellucorViewController::kCurrentSourceSetting), 1);
+    EXPECT_EQ(library->currentSourceViewController(), library->sourceViewControllers()[0]);
+    // The shown container fills the library's content view.
+    const Ref<Window> window = show(*library, {320, 568});
+    EXPECT_EQ(library->currentSourceViewController()->view()->frame(), (Rect{0, 0, 320, 568}));
+
+    // Showing another source swaps the container; an unknown or signed-out stored source gives My Music.
+    library->setCurrentSource(4);
+    EXPECT_EQ(library->currentSourceViewController()->sourceItem()->tag(), 4);
+    EXPECT_EQ(library->contentView()->subviews().size(), 1u);
+    for (const std::int64_t stored : {7, 2}) {
+        Defaults::standard().setIntegerForKey(stored, VQPellucorViewController::kCurrentSourceSetting);
+        library->initiateRestoreState();
+        EXPECT_EQ(library->currentSource(), 1) << stored;
+        EXPECT_EQ(Defaults::standard().integerForKey(VQPellucorViewController::kCurrentSourceSetting), 1);
+    }
+}
+
+TEST_F(VQPellucorLibraryScreensTest, ALibraryNarrowerThanTheScreenGivesItsContainerTheCompactWidthClass)
+{
+    struct Case {
+        DeviceProfile::ScreenSize screen;
+        Size library;
+        bool compact;
+    };
+    for (const Case& c : {Case{{1024, 768}, {680, 680}, true}, Case{{1024, 1366}, {680, 680}, false},
+                          Case{{1024, 1366}, {500, 1000}, true}, Case{{1024, 768}, {1024, 768}, false}}) {
+        DeviceProfile profile = _saved;
+        profile.idiom = DeviceProfile::Idiom::tablet;
+        profile.screenSizeInPoints = c.screen;
+        DeviceProfile::setCurrent(profile);
+        auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+        library->initiateRestoreState();
+        const Ref<Window> window = show(*library, {1366, 1024});
+        library->view()->setFrame({0, 0, c.library.width, c.library.height});
+        window->layoutIfNeeded();
+        EXPECT_EQ(library->currentSourceViewController()->horizontalSizeClass() == UserInterfaceSizeClass::compact, c.compact)
+            << c.screen.width << " " << c.library.width;
+        EXPECT_EQ(library->currentSourceViewController()->tabController()->maxNumberOfTabs(), c.compact ? 5 : 10);
+    }
+}
+
+TEST_F(VQPellucorLibraryScreensTest, ThreeTabsSitInCentredPlacesOfTheWidthClass)
+{
+    useIdiom(DeviceProfile::Idiom::tablet);
+    struct Case {
+        Size window;
+        double barWidth;
+        std::vector<double> xs;
+    };
+    for (const Case& c : {Case{{1024, 768}, 768, {264, 344, 424}}, Case{{320, 568}, 320, {64, 128, 192}}}) {
+        auto tabs = make<VQMediaTabBarController>();
+        tabs->setMaxNumberOfTabs(5);
+        std::vector<Ref<ViewController>> list;
+        for (const char* title : {"Songs", "Albums", "Artists"}) {
+            auto root = make<ViewController>();
+            root->setTitle(title);
+            list.push_back(make<NavigationController>(root));
+        }
+        tabs->setViewControllers(list);
+        auto window = make<Window>(Rect{0, 0, c.window.width, c.window.height});
+        tabs->view()->setFrame({0, 0, c.barWidth, 400});
+        window->addSubview(tabs->view());
+        window->layoutIfNeeded();
+        const Ref<VQMediaTabBar> bar = tabs->tabBar();
+        EXPECT_EQ(bar->frame(), (Rect{0, 400 - VQMediaTabBar::kHeight, c.barWidth, VQMediaTabBar::kHeight}));
+        ASSERT_EQ(bar->itemButtons().size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(bar->itemButtons()[i]->frame().x, c.xs[i]) << c.barWidth << " " << i;
+        EXPECT_EQ(tabs->visibleViewController(), list[0]);
+        EXPECT_TRUE(bar->itemButtons()[0]->isSelected());
+    }
+}
+
+TEST_F(VQPellucorLibraryScreensTest, SevenTabsShowFourAndMoreAndADragInEditModeReordersTheBar)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+    library->initiateRestoreState();
+    const Ref<Window> window = show(*library, {320, 568});
+    const Ref<VQMediaSourceViewController> music = library->currentSourceViewController();
+    ASSERT_TRUE(music);
+    const Ref<VQMediaTabBarController> tabs = music->tabController();
+    EXPECT_EQ(tabs->maxNumberOfTabs(), 5);
+    EXPECT_EQ(barTitles(*tabs->tabBar()), (std::vector<std::string>{"Playlists", "Artists", "Songs", "Albums", "More"}));
+    const Ref<VQMediaTabBarMoreViewController> more = tabs->moreViewController();
+    ASSERT_EQ(more->viewControllers().size(), 3u);
+    EXPECT_EQ(more->viewControllers()[0]->tabBarItem()->title(), "Genres");
+    EXPECT_EQ(more->viewControllers()[2]->tabBarItem()->title(), "Queue");
+
+    // Choosing More's Queue row pushes the queue's root onto the More stack.
+    tabs->tabBar()->itemButtonSelected(*tabs->tabBar()->itemButtons()[4]);
+    EXPECT_TRUE(tabs->isMoreViewControllerVisible());
+    more->didSelectRowAtIndexPath(*more->tableView(), IndexPath{0, 2});
+    EXPECT_EQ(tabs->moreNavController()->viewControllers().size(), 2u);
+    EXPECT_EQ(tabs->selectedViewController(), more->viewControllers()[2]);
+
+    more->setEditing(true, false);
+    EXPECT_EQ(more->listedViewControllers().size(), 7u);
+    more->moveRow(6, 1);  // Queue to the second place
+    EXPECT_EQ(barTitles(*tabs->tabBar()), (std::vector<std::string>{"Playlists", "Queue", "Artists", "Songs", "More"}));
+    EXPECT_EQ(more->viewControllers().size(), 3u);
+    const ValueArray order = Defaults::standard().arrayForKey(VQiTunesSourceViewController::kTabOrderKey);
+    ASSERT_EQ(order.size(), 7u);
+    EXPECT_EQ(order[1].toInt64(), 3);
+    more->moveRow(1, 1);  // onto its own place: nothing more is told
+    more->setEditing(false, false);
+    EXPECT_EQ(more->listedViewControllers().size(), 3u);
+
+    // A new container reads the stored order back.
+    auto again = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+    again->initiateRestoreState();
+    const Ref<Window> second = show(*again, {320, 568});
+    EXPECT_EQ(barTitles(*again->currentSourceViewController()->tabController()->tabBar())[1], "Queue");
+}
+
+TEST_F(VQPellucorLibraryScreensTest, TheSelectedTabSurvivesARestartAndADamagedStateIsIgnored)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    {
+        auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1, 4});
+        library->initiateRestoreState();
+        const Ref<Window> window = show(*library, {320, 568});
+        library->currentSourceViewController()->tabController()->setSelectedIndex(2);
+        library->currentSourceViewController()->initiateSaveState();
+    }
+    {
+        auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1, 4});
+        library->initiateRestoreState();
+        const Ref<Window> window = show(*library, {320, 568});
+        EXPECT_EQ(library->currentSourceViewController()->tabController()->selectedIndex(), 2u);
+    }
+    Defaults::standard().setObjectForKey(Value(Data::fromString("not an archive")), "VQiTunesSourceViewController - iTunes");
+    LogCapture log;
+    auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1, 4});
+    library->initiateRestoreState();
+    const Ref<Window> window = show(*library, {320, 568});
+    EXPECT_EQ(library->currentSourceViewController()->tabController()->selectedIndex(), 0u);
+    EXPECT_EQ(log.count("does not read and is ignored"), 1u);
+}
+
+TEST_F(VQPellucorLibraryScreensTest, ResponderChainActionsReachTheLibraryAndASnapshotShowsTheTree)
+{
+    auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+    library->initiateRestoreState();
+    const Ref<Window> window = show(*library, {320, 568});
+    const Ref<ViewController> screen = library->currentSourceViewController()->tabController()->visibleViewController();
+    ASSERT_TRUE(screen);
+    auto toggle = make<BarButtonItem>("Theme", BarButtonItem::Style::plain, nullptr, "toggleTheme:");
+    EXPECT_TRUE(toggle->send(*screen->view()));
+    EXPECT_EQ(library->themeStyle(), 1);
+    EXPECT_TRUE(toggle->send(*screen->view()));
+    EXPECT_EQ(library->themeStyle(), 0);
+    library->setThemeStyle(5);  // kept, but no theme is made of it
+    EXPECT_EQ(library->themeStyle(), 5);
+    library->toggleTheme();
+    EXPECT_EQ(library->themeStyle(), 0);
+
+    auto square = make<View>(Rect{0, 0, 20, 10});
+    square->setBackgroundColor(Color::rgb(1, 0, 0));
+    auto inner = make<View>(Rect{10, 0, 10, 10});
+    inner->setBackgroundColor(Color::rgb(0, 0, 1));
+    square->addSubview(inner);
+    const Ref<Image> picture = snapshotOfView(*square, true, 2.0);
+    EXPECT_EQ(picture->pixelWidth(), 40);
+    EXPECT_EQ(picture->pixelAt(5, 5) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(picture->pixelAt(30, 5) & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST_F(VQPellucorLibraryScreensTest, TogglingFullScreenFadesTheOldPictureOutAndTheNewInOnTheClock)
+{
+    useIdiom(DeviceProfile::Idiom::tablet);
+    RunLoopDriver driver(RunLoop::main(), std::make_shared<ManualClock>());
+    auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+    library->initiateRestoreState();
+    const Ref<Window> window = show(*library, {320, 568});
+    library->setDisplayMode(0, false);  // no pictures without animation
+    EXPECT_FALSE(library->animationView1());
+
+    library->toggleDisplayMode();
+    EXPECT_EQ(library->displayMode(), 1);
+    const Ref<View> old = library->animationView1();
+    const Ref<View> cover = library->animationView2();
+    ASSERT_TRUE(old && cover);
+    EXPECT_EQ(old->superview(), library->view());
+    EXPECT_EQ(cover->alpha(), 0.0);
+    library->willBeginDisplayModeTransition();
+    driver.runFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(library->animationView1());
+    driver.runFor(std::chrono::milliseconds(80));
+    EXPECT_FALSE(library->animationView1());  // gone after 0.1 s
+    EXPECT_FALSE(old->superview());
+
+    library->view()->setFrame({0, 0, 1024, 768});
+    library->willAnimateDisplayModeTransition();
+    EXPECT_TRUE(library->currentSourceViewController()->tabController()->view()->isHidden());
+    driver.runFor(std::chrono::milliseconds(200));
+    EXPECT_LT(cover->layer()->presentation(driver.now()).opacity, 1.0);
+    driver.runFor(std::chrono::milliseconds(120));
+    EXPECT_EQ(cover->layer()->presentation(driver.now()).opacity, 1.0);  // in over 0.3 s
+    library->didFinishDisplayModeTransition();
+    EXPECT_FALSE(library->currentSourceViewController()->tabController()->view()->isHidden());
+    EXPECT_TRUE(library->animationView2());  // the host clears it
+
+    // Back to the popover: the old picture goes in 0.3 s.
+    library->setAnimationView2(nullptr);
+    library->toggleDisplayMode();
+    EXPECT_EQ(library->displayMode(), 0);
+    library->willBeginDisplayModeTransition();
+    driver.runFor(std::chrono::milliseconds(250));
+    EXPECT_TRUE(library->animationView1());
+    driver.runFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(library->animationView1());
+    library->didFinishDisplayModeTransition();
+}
+
+TEST_F(VQPellucorLibraryScreensTest, StackedLevelsLeaveStripsAndADragPastSixtyPercentPops)
+{
+    struct Case {
+        DeviceProfile::Idiom idiom;
+        std::vector<double> widths;
+    };
+    RunLoopDriver driver(RunLoop::main(), std::make_shared<ManualClock>());
+    for (const Case& c : {Case{DeviceProfile::Idiom::phone, {250, 220, 190}}, Case{DeviceProfile::Idiom::tablet, {300, 270, 240}}}) {
+        useIdiom(c.idiom);
+        auto stack = make<VQTStackNavigationController>(make<ViewController>());
+        const Ref<Window> window = show(*stack, {1024, 700});
+        stack->pushViewController(make<ViewController>(), false);
+        stack->pushViewController(make<ViewController>(), false);
+        window->layoutIfNeeded();
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(stack->viewControllers()[i]->view()->frame(), (Rect{30.0 * double(i), 0, c.widths[i], 700}));
+        EXPECT_NEAR(stack->stackNavigationItem(*stack->viewControllers()[0])->overlayView()->alpha(), 0.3, 1e-6);
+        EXPECT_EQ(stack->viewControllers()[2]->horizontalSizeClass(), UserInterfaceSizeClass::compact);
+        stack->handleTap({10, 100});  // the root's strip
+        EXPECT_EQ(stack->viewControllers().size(), 1u);
+        driver.runFor(std::chrono::milliseconds(400));
+        for (const Ref<View>& left : stack->view()->subviews())  // the popped levels are gone, their overlays clear
+            if (left != stack->viewControllers()[0]->view()) EXPECT_EQ(left->alpha(), 0.0);
+        stack->popViewController(false);
+        EXPECT_EQ(stack->viewControllers().size(), 1u);
+    }
+
+    // Two levels on a phone: a 130-point drag springs back, a 140-point one pops.
+    useIdiom(DeviceProfile::Idiom::phone);
+    auto stack = make<VQTStackNavigationController>(make<ViewController>());
+    const Ref<Window> window = show(*stack, {1024, 700});
+    const Ref<ViewController> top = make<ViewController>();
+    stack->pushViewController(top, false);
+    window->layoutIfNeeded();
+    for (const double distance : {130.0, 140.0}) {
+        stack->handlePan(VQTStackNavigationController::PanPhase::began, 0, {100, 100});
+        stack->handlePan(VQTStackNavigationController::PanPhase::changed, -40, {60, 100});
+        EXPECT_EQ(top->view()->frame().x, 30.0);  // never left of its place
+        stack->handlePan(VQTStackNavigationController::PanPhase::changed, distance, {100 + distance, 100});
+        EXPECT_EQ(top->view()->frame().x, 30.0 + distance);
+        stack->handlePan(VQTStackNavigationController::PanPhase::ended, distance, {100 + distance, 100});
+        driver.runFor(std::chrono::milliseconds(400));
+        EXPECT_EQ(stack->viewControllers().size(), distance < 135 ? 2u : 1u) << distance;
+    }
+    EXPECT_FALSE(top->view()->superview());
+}
+
+TEST_F(VQPellucorLibraryScreensTest, TheSplitPutsTheMasterColumnTheDividerAndTheDetailSideBySide)
+{
+    for (const auto& [idiom, width] : {std::pair{DeviceProfile::Idiom::tablet, 300.0}, std::pair{DeviceProfile::Idiom::phone, 250.0}}) {
+        useIdiom(idiom);
+        auto split = make<VQTSplitNavigationController>();
+        auto groups = make<ViewController>();
+        split->setMasterViewController(groups);
+        split->setDetailViewController(make<ViewController>());
+        const Ref<Window> window = show(*split, {1024, 700});
+        EXPECT_EQ(split->masterNavigationController()->view()->frame(), (Rect{0, 0, width, 700}));
+        EXPECT_EQ(split->dividerView()->frame(), (Rect{width, 0, 1, 700}));
+        EXPECT_EQ(split->detailViewController()->view()->frame(), (Rect{width + 1, 0, 1024 - width - 1, 700}));
+        EXPECT_TRUE(split->masterNavigationController()->isNavigationBarHidden());
+        split->masterNavigationController()->pushViewController(make<ViewController>(), false);
+        EXPECT_FALSE(split->masterNavigationController()->isNavigationBarHidden());
+        split->masterNavigationController()->popViewController(false);
+        EXPECT_TRUE(split->masterNavigationController()->isNavigationBarHidden());
+        const std::size_t children = split->childViewControllers().size(), constraints = split->view()->constraints().size();
+        split->layoutViews();
+        EXPECT_EQ(split->childViewControllers().size(), children);
+        EXPECT_EQ(split->view()->constraints().size(), constraints);
+        const Ref<ViewController> old = split->detailViewController();
+        split->setDetailViewController(make<ViewController>());
+        EXPECT_FALSE(old->view()->superview());
+        EXPECT_FALSE(old->parentViewController());
+        window->layoutIfNeeded();
+        EXPECT_EQ(split->detailViewController()->view()->frame().x, width + 1);
+    }
+}
+
+TEST_F(VQPellucorLibraryScreensTest, TheChooserListsTheActiveSourcesInTagOrderWithTheCurrentOneMarked)
+{
+    auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{4, 1, 2});
+    library->initiateRestoreState();
+    library->setCurrentSource(2, false, false);
+    const auto items = library->sourceSwitcherItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->tag(), 1);
+    EXPECT_EQ(items[2]->tag(), 4);
+    EXPECT_TRUE(items[1]->isCurrentSource());
+    EXPECT_FALSE(items[0]->isCurrentSource() || items[2]->isCurrentSource());
+    auto chooser = make<VQPellucorSourceSwitchViewController>();
+    chooser->setItems(items);
+    chooser->view();
+    EXPECT_EQ(chooser->preferredContentSize(), (Size{250, 179}));
+    struct Recorder : VQPellucorSourceSwitchViewControllerDelegate {
+        std::vector<std::int64_t> picked;
+        void librarySourceSwitchViewControllerItemWasSelected(VQPellucorSourceSwitchViewController&,
+                                                              const Ref<VQPellucorSourceSwitchItem>& item) override
+        {
+            picked.push_back(item->tag());
+        }
+    } recorder;
+    chooser->setDelegate(&recorder);
+    chooser->didSelectRowAtIndexPath(*chooser->tableView(), IndexPath{0, 2});
+    EXPECT_EQ(recorder.picked, (std::vector<std::int64_t>{4}));
+}
+
+TEST_F(VQPellucorLibraryScreensTest, TypingFullScreenInRegularWidthOpensTheResultsPopoverAndCompactWidthDoesNot)
+{
+    struct Recorder : VQMediaSearchDisplayDelegate {
+        int began = 0;
+        std::vector<std::string> reloads;
+        void searchDisplayControllerWillBeginSearch(VQMediaSearchDisplayViewController&) override { ++began; }
+        void searchDisplayControllerShouldReloadForSearchString(VQMediaSearchDisplayViewController&, const std::string& text) override
+        {
+            reloads.push_back(text);
+        }
+        void searchDisplayControllerWasCancelled(VQMediaSearchDisplayViewController&) override {}
+    };
+    for (const double width : {1024.0, 320.0}) {
+        Recorder recorder;
+        auto host = make<ViewController>();
+        const Ref<Window> window = show(*host, {width, 700});
+        auto bar = make<SearchBar>(Rect{0, 0, 240, 44});
+        host->view()->addSubview(bar);
+        auto display = make<VQMediaSearchDisplayViewController>();
+        display->setSearchViewController(make<VQMediaViewController>());
+        display->setDelegate(&recorder);
+        display->setDisplayMode(1);
+        display->setSearchBar(bar);
+        host->view()->addSubview(bar);  // the screen places the bar again after a mode change
+        EXPECT_TRUE(bar->becomeFirstResponder());
+        EXPECT_EQ(recorder.began, 1);
+        bar->insertText("a");
+        const bool regular = width > 640;
+        EXPECT_EQ(display->isShownInPopover(), regular) << width;
+        if (regular) {
+            ASSERT_TRUE(display->popoverDisplayController());
+            EXPECT_EQ(display->popoverDisplayController()->contentViewController(), display);
+            EXPECT_EQ(display->preferredContentSize(), (Size{320, 480}));
+        }
+        display->searchBarResultsListButtonClicked(*bar);  // the same text tells nothing
+        bar->deleteBackward();
+        EXPECT_EQ(recorder.reloads, (std::vector<std::string>{"a", ""}));
+        EXPECT_FALSE(display->isShownInPopover());
+        display->setDisplayMode(0);
+        host->view()->addSubview(bar);
+        bar->insertText("b");
+        EXPECT_FALSE(display->isShownInPopover());
+    }
+}
+
+TEST_F(VQPellucorLibraryScreensTest, FullScreenOnATabletInLandscapeTheQueueDrawerNarrowsTheTabs)
+{
+    useIdiom(DeviceProfile::Idiom::tablet);
+    RunLoopDriver driver(RunLoop::main(), std::make_shared<ManualClock>());
+    auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+    library->initiateRestoreState();
+    library->setDisplayMode(1);
+    const Ref<Window> window = show(*library, {1024, 768});
+    const Ref<VQMediaSourceViewController> music = library->currentSourceViewController();
+    music->viewWillAppear(false);
+    window->layoutIfNeeded();
+    const double drawer = VQMediaSourceViewController::queueDrawerWidth();
+    EXPECT_EQ(drawer, Screen::mainSize().width > 1024 ? 300.0 : 250.0);
+    // The queue is no tab here: it lives in the drawer, whose button sits in the tab bar.
+    EXPECT_EQ(music->tabController()->viewControllers().size(), 6u);
+    ASSERT_TRUE(music->queueButton()->superview());
+    EXPECT_EQ(music->queueButton()->frame().maxX(), 1024 - 10);
+    music->toggleQueue();
+    driver.runFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(music->isQueueDrawOpen());
+    EXPECT_EQ(music->tabController()->view()->frame(), (Rect{0, 0, 1024 - drawer, 768}));
+    EXPECT_EQ(music->queueContainerView()->frame(), (Rect{1024 - drawer, 0, drawer, 768}));
+    EXPECT_EQ(music->queueNavController()->parentViewController(), music);
+    music->toggleQueue();
+    driver.runFor(std::chrono::milliseconds(1500));
+    driver.runUntilIdle();
+    EXPECT_FALSE(music->isQueueDrawOpen());
+    EXPECT_EQ(music->tabController()->view()->frame().width, 1024);
+    EXPECT_FALSE(music->queueNavController()->parentViewController());
+    EXPECT_TRUE(music->queueButton()->superview());  // the button stays in the bar
+
+    // In the panel there is no drawer and no button, and the queue is a tab again.
+    library->setDisplayMode(0);
+    EXPECT_FALSE(music->queueButton()->superview());
+    EXPECT_EQ(music->tabController()->viewControllers().size(), 7u);
+}
+
+/// Pictures of the library as a panel and full screen in both themes, for the eye, when
+/// QUIB_SHOTS names a folder.
+TEST_F(VQPellucorLibraryScreensTest, PicturesOfThePanelAndTheFullScreenLibrary)
+{
+    const char* folder = std::getenv("QUIB_SHOTS");
+    if (!folder) GTEST_SKIP() << "QUIB_SHOTS names no folder";
+    useIdiom(DeviceProfile::Idiom::tablet);
+    std::filesystem::create_directories(folder);
+    for (const std::int64_t theme : {0, 1}) {
+        for (const Size size : {Size{320, 568}, Size{1024, 768}}) {
+            Defaults::standard().setIntegerForKey(theme, VQPellucorViewController::kThemeStyleSetting);
+            auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1, 2, 4});
+            library->initiateRestoreState();
+            library->setDisplayMode(size.width > 500 ? 1 : 0);
+            const Ref<Window> window = show(*library, size);
+            window->drawFrame();
+            const Data png = window->snapshot()->pngData();
+            const std::string name = std::string(folder) + "/library-" + (size.width > 500 ? "full" : "panel") + (theme ? "-dark" : "-light") + ".png";
+            FILE* file = std::fopen(name.c_str(), "wb");
+            ASSERT_TRUE(file);
+            std::fwrite(png.bytes(), 1, png.length(), file);
+            std::fclose(file);
+        }
+    }
+}
+
+}  // namespace
