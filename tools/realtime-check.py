@@ -69,6 +69,26 @@ RENDER_PATH = [
     "Classes/effects/engine/*.cpp",
 ]
 
+# Sources of the render path the check does not read yet, each with what stands in the way.
+# The runtime allocation counter of the test build still watches them.
+NOT_COVERED = {
+    source: "an engine effect whose shared helpers (SBEffect::value, SBSampleBuffer, SBDirectFilter, "
+            "SBWindow, SBSvfBank, SBReverb, SBSystemInfo) are not marked yet"
+    for source in (
+        "Classes/effects/engine/SBBeatStretcherKN.cpp",
+        "Classes/effects/engine/SBFilterBank.cpp",
+        "Classes/effects/engine/SBFilterPattern.cpp",
+        "Classes/effects/engine/SBPanLooper.cpp",
+        "Classes/effects/engine/SBPitchDelayT.cpp",
+        "Classes/effects/engine/SBPitchLooperVurozuz.cpp",
+        "Classes/effects/engine/SBReverbHQ.cpp",
+        "Classes/effects/engine/SBSliceArranger.cpp",
+        "Classes/effects/engine/SBTransientLooper.cpp",
+        "Classes/effects/engine/SBTriggerLooper.cpp",
+        "Classes/effects/engine/SBVocodil.cpp",
+    )
+}
+
 SAFE_CALLS_HEADER = "Platform/RealTime/RealTimeSafeCalls.h"
 
 # Marked functions whose calls are not followed yet, each with what stands in the way; the
@@ -143,7 +163,7 @@ def sources(root, patterns):
         matches = sorted(glob.glob(os.path.join(root, pattern)))
         if not matches:
             raise SystemExit(f"realtime check: {pattern} matches no source")
-        found.extend(matches)
+        found.extend(m for m in matches if os.path.relpath(m, root) not in NOT_COVERED)
     return found
 
 

@@ -8,6 +8,10 @@
 
 namespace platform {
 
+Ref<View> LayoutConstraint::firstItem() const { return _first.lock(); }
+Ref<View> LayoutConstraint::secondItem() const { return _second.lock(); }
+Ref<View> LayoutConstraint::owner() const { return _owner.lock(); }
+
 const ClassInfo& LayoutConstraint::staticClassInfo()
 {
     static const auto info = ClassInfo::describe<LayoutConstraint>("LayoutConstraint", Object::staticClassInfo());

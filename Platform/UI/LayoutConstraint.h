@@ -40,10 +40,10 @@ public:
         std::string_view format, const std::map<std::string, Ref<View>, std::less<>>& views,
         const std::map<std::string, double, std::less<>>& metrics = {});
 
-    Ref<View> firstItem() const { return _first.lock(); }
+    Ref<View> firstItem() const;
     Attribute firstAttribute() const noexcept { return _firstAttribute; }
     Relation relation() const noexcept { return _relation; }
-    Ref<View> secondItem() const { return _second.lock(); }
+    Ref<View> secondItem() const;
     Attribute secondAttribute() const noexcept { return _secondAttribute; }
     double multiplier() const noexcept { return _multiplier; }
     double constant() const noexcept { return _constant; }
@@ -53,7 +53,7 @@ public:
     void setPriority(float priority) { _priority = priority; }
 
     /// The view the constraint was added to, null while in none.
-    Ref<View> owner() const { return _owner.lock(); }
+    Ref<View> owner() const;
 
 private:
     friend class View;

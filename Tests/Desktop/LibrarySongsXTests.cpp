@@ -105,6 +105,8 @@ protected:
     void TearDown() override
     {
         DJTPellucor::defaultLibrary().dismissLibrary();
+        turnFor(100);   // the closing runs to its end, so the next case opens a library anew
+        DJTSongLoader::sharedInstance().dismissCurrentAlertAnimated(false);   // a refusal left open
         DJTPellucor::defaultLibrary().applicationDidEnterBackground();
         QBTPopoverPresenter::applicationPresenter() = nullptr;
         platform::AlertPresenter::installed() = nullptr;

@@ -76,12 +76,18 @@ private:
     Ref<platform::PopoverController> _popover;
 };
 
-class LibraryWindowTest : public qbtest::XServerTest {
+class LibraryPanelWindowTest : public qbtest::XServerTest {
 public:
     static void SetUpTestSuite() { startServer(1280, 800); }
     static void TearDownTestSuite() { stopServer(); }
 
 protected:
+    // Each case starts from a library with no stored state, whatever ran before it.
+    void SetUp() override
+    {
+        qbtest::XServerTest::SetUp();
+        forgetLibraryState();
+    }
     void TearDown() override
     {
         DJTPellucor::defaultLibrary().dismissLibrary();
@@ -97,6 +103,10 @@ protected:
             controller = nullptr;
             DJGraph::disposeSharedDJGraph();
         }
+        forgetLibraryState();
+    }
+    static void forgetLibraryState()
+    {
         platform::Defaults& defaults = platform::Defaults::standard();
         for (const std::string& key : {VQPellucorViewController::kCurrentSourceSetting, VQPellucorViewController::kThemeStyleSetting,
                                        VQPellucorViewController::kDisplayModeSetting, std::string("VQiTunesSourceViewController - iTunes"),
@@ -178,7 +188,7 @@ protected:
     Point origin;
 };
 
-TEST_F(LibraryWindowTest, TheLibraryButtonOpensThePanelAndTheChosenTabSurvivesARestart)
+TEST_F(LibraryPanelWindowTest, TheLibraryButtonOpensThePanelAndTheChosenTabSurvivesARestart)
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
     ASSERT_NO_FATAL_FAILURE(startMainScreen());
@@ -213,7 +223,7 @@ TEST_F(LibraryWindowTest, TheLibraryButtonOpensThePanelAndTheChosenTabSurvivesAR
     EXPECT_EQ(library().currentSourceViewController()->tabController()->selectedIndex(), 3u);
 }
 
-TEST_F(LibraryWindowTest, InTheDarkThemeTheLibraryFillsTheWindow)
+TEST_F(LibraryPanelWindowTest, InTheDarkThemeTheLibraryFillsTheWindow)
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
     platform::Defaults::standard().setIntegerForKey(1, VQPellucorViewController::kThemeStyleSetting);

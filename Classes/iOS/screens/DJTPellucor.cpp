@@ -159,6 +159,11 @@ DJTPellucor::DJTPellucor()
 
 DJTPellucor::~DJTPellucor() = default;
 
+void DJTPellucor::resetCurrentMatchTrack()
+{
+    _matchTrack = nullptr;
+}
+
 void DJTPellucor::setCurrentTurntableToLoad(Ref<Turntable> turntable)
 {
     _turntableToLoad = std::move(turntable);

@@ -90,7 +90,7 @@ public:
     /// The track that seeds the match list: what the audience hears while another deck is
     /// loaded, kept while the user loads from the match list.
     platform::Ref<QBTrack> currentMatchTrack();
-    void resetCurrentMatchTrack() { _matchTrack = nullptr; }
+    void resetCurrentMatchTrack();
     /// "Active Deck" while the deck to load plays; the other deck's remaining time while it
     /// plays; none otherwise.
     std::optional<std::string> topTitleString() const;
