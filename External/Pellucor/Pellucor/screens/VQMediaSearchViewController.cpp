@@ -178,6 +178,7 @@ void VQMediaSearchViewController::search(const std::string& term)
 {
     if (_queryOperation) _queryOperation->cancel();
     _searching = false;
+    _runFinished = false;
     if (!_sections) {
         _sections.emplace();
         _items.clear();
@@ -258,6 +259,7 @@ void VQMediaSearchViewController::updateWithSongs(platform::MediaItemArray songs
 
 void VQMediaSearchViewController::finishRun()
 {
+    _runFinished = true;
     if (_searching) {
         endSearching();
         _items.clear();

@@ -49,6 +49,8 @@ public:
     /// Starts a run for `term` now.
     void search(const std::string& term);
     bool isSearching() const noexcept { return _searching; }
+    /// Whether the last search has put all its sections in place.
+    bool isRunFinished() const noexcept { return _runFinished; }
     const std::string& currentSearchTerm() const noexcept { return _currentSearchTerm; }
     /// The result sections' keys ("title", "artist", "albumTitle") in order, none before a
     /// search; and their songs.
@@ -89,6 +91,7 @@ private:
     platform::Ref<platform::MediaLibrary> _library;
     platform::Ref<platform::TableView> _tableView;
     platform::Ref<platform::Operation> _queryOperation;
+    bool _runFinished = false;
     std::vector<platform::MediaItemArray> _items;
     std::optional<std::vector<std::string>> _sections;
     std::string _currentSearchTerm;

@@ -57,7 +57,8 @@ protected:
     bool settled()
     {
         return qbtest::MainLoopWaiter::runUntil(driver, [&] {
-            return !search->isSearching() && (search->placeholderView()->superview() || (search->sections() && !search->sections()->empty()));
+            return search->isRunFinished() && !search->isSearching() &&
+                   (search->placeholderView()->superview() || (search->sections() && !search->sections()->empty()));
         });
     }
     std::vector<std::string> headers()
