@@ -114,11 +114,16 @@ void WindowAlertPresenter::showNext()
     // An alert without buttons still has a way out, which answers nothing.
     const bool answerless = titles.empty();
     if (answerless) titles.push_back("OK");
-    const double rowWidth = static_cast<double>(titles.size()) * kAlertButtonWidth + static_cast<double>(titles.size() - 1) * kAlertGap;
-    double left = (kPanelWidth - rowWidth) / 2;
+    // One row when the buttons fit side by side, else one above the other at the panel's width
+    // (a sheet of choices).
+    const double count = static_cast<double>(titles.size());
+    const double rowWidth = count * kAlertButtonWidth + (count - 1) * kAlertGap;
+    const bool inRow = rowWidth <= kPanelWidth - 2 * kAlertMargin;
+    const double width = inRow ? kAlertButtonWidth : kPanelWidth - 2 * kAlertMargin;
+    double left = inRow ? (kPanelWidth - rowWidth) / 2 : kAlertMargin;
     top += kAlertGap;
     for (std::size_t index = 0; index < titles.size(); ++index) {
-        auto button = make<Button>(Rect{left, top, kAlertButtonWidth, kAlertButtonHeight});
+        auto button = make<Button>(Rect{left, top, width, kAlertButtonHeight});
         button->setTitle(titles[index], ControlState::normal);
         button->setTitleColor(Color::white(1.0), ControlState::normal);
         button->setTitleColor(Color::white(0.6), ControlState::highlighted);
@@ -131,7 +136,8 @@ void WindowAlertPresenter::showNext()
             else alert->clickButtonAtIndex(sender.tag());
         }, ControlEvent::touchUpInside);
         panel->addSubview(button);
-        left += kAlertButtonWidth + kAlertGap;
+        if (inRow) left += kAlertButtonWidth + kAlertGap;
+        else if (index + 1 < titles.size()) top += kAlertButtonHeight + kAlertGap;
     }
     panel->setFrame(Rect{0.0, 0.0, kPanelWidth, top + kAlertButtonHeight + kAlertMargin});
 

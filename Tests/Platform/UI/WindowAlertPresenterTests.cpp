@@ -115,6 +115,23 @@ TEST_F(WindowAlertPresenterTest, AlertsShownTogetherComeOneAfterTheOtherAndADism
     EXPECT_FALSE(presenter->currentAlert());
 }
 
+TEST_F(WindowAlertPresenterTest, ASheetOfManyChoicesStacksItsButtonsInsideThePanel)
+{
+    alert("Sort songs by:", "Cancel", {"Reset", "BPM", "Title", "Artist", "Time", "Key"})->show();
+    const Ref<View> cover = presenter->coverView();
+    ASSERT_TRUE(cover);
+    cover->layoutIfNeeded();
+    const Ref<View> panel = cover->subviews().front();
+    for (const Ref<View>& child : panel->subviews()) {
+        const Rect frame = child->frame();
+        EXPECT_GE(frame.x, 0.0);
+        EXPECT_LE(frame.maxX(), panel->bounds().width);
+        EXPECT_LE(frame.maxY(), panel->bounds().height);
+    }
+    click(buttonCentre("Key"));
+    EXPECT_EQ(answers->given, std::vector<std::string>{"Sort songs by::6"});
+}
+
 TEST_F(WindowAlertPresenterTest, AnAlertWithoutButtonsStillHasAWayOutThatAnswersNothing)
 {
     const auto shown = alert("Nothing to press", "", {});
