@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -36,7 +37,9 @@ MidiEndpointManager& MidiEndpointManager::sharedManager()
     Ref<MidiEndpointManager>& manager = sharedMidiEndpointManagerSlot();
     if (!manager) {
         manager = make<MidiEndpointManager>(std::make_shared<AlsaSequencerBackend>("quib"));
-        if (const Status status = manager->start(); !status.ok()) log("MIDI is not available: %@", status.description());
+        // The sequencer's status is an errno value: said in words, as the other start-up lines are.
+        if (const Status status = manager->start(); !status.ok())
+            log("MIDI is not available: the ALSA sequencer cannot be opened (%@)", std::string(std::strerror(status.code())));
     }
     return *manager;
 }
