@@ -1,5 +1,7 @@
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 
+#include "Pellucor/screens/VQMediaTabPlaceholderViewController.h"
+
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQMediaItemsContainerView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
@@ -126,6 +128,20 @@ void VQMediaSourceViewController::viewDidLoad()
 {
     VQMediaViewController::viewDidLoad();
     initiateRestoreState();
+}
+
+Ref<platform::ViewController> VQMediaSourceViewController::placeholderFor(const PlaceholderTab& tab)
+{
+    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
+    return platform::make<VQMediaTabPlaceholderViewController>(strings.localizedString(tab.titleKey), strings.localizedString(tab.textKey),
+                                                               sourceItem()->themePrefix() + "PlaceholderViewStyles");
+}
+
+std::vector<VQMediaSourceViewController::Tab> VQMediaSourceViewController::placeholderTabs(std::span<const PlaceholderTab> tabs)
+{
+    std::vector<Tab> made;
+    for (const PlaceholderTab& tab : tabs) made.push_back({tab.tag, tab.titleKey, placeholderFor(tab)});
+    return made;
 }
 
 double VQMediaSourceViewController::queueDrawerWidth()

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,17 @@ public:
 protected:
     /// The source's tabs, asked once when the view loads.
     virtual std::vector<Tab> makeTabs() { return {}; }
+    /// A tab that has no list screen yet: its title and the text its placeholder shows, both
+    /// looked up in the main bundle.
+    struct PlaceholderTab {
+        std::int64_t tag;
+        const char* titleKey;
+        const char* textKey;
+    };
+    /// The placeholder screen of such a tab, in the source's own placeholder style.
+    platform::Ref<platform::ViewController> placeholderFor(const PlaceholderTab& tab);
+    /// Tabs whose screens are all placeholders.
+    std::vector<Tab> placeholderTabs(std::span<const PlaceholderTab> tabs);
     /// The user-defaults key of the tab order and the archive key of the selected tab.
     virtual std::string tabOrderKey() const { return {}; }
     virtual std::string selectedSectionKey() const { return {}; }

@@ -5,10 +5,7 @@
 #include "Pellucor/screens/VQMediaGenresViewController.h"
 #include "Pellucor/screens/VQMediaPlaylistsViewController.h"
 #include "Pellucor/screens/VQMediaSongsViewController.h"
-#include "Pellucor/screens/VQMediaTabPlaceholderViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
-
-#include "Platform/Foundation/LocalizedStrings.h"
 
 const platform::ClassInfo& VQiTunesSourceViewController::staticClassInfo()
 {
@@ -36,12 +33,7 @@ platform::Ref<platform::ViewController> VQiTunesSourceViewController::listFor(st
 
 std::vector<VQMediaSourceViewController::Tab> VQiTunesSourceViewController::makeTabs()
 {
-    struct Entry {
-        std::int64_t tag;
-        const char* title;
-        const char* text;
-    };
-    static constexpr Entry kTabs[] = {
+    static constexpr PlaceholderTab kTabs[] = {
         {0, "Playlists", "No playlists yet"},
         {1, "Artists", "No artists yet"},
         {2, "Songs", "No songs yet"},
@@ -49,13 +41,10 @@ std::vector<VQMediaSourceViewController::Tab> VQiTunesSourceViewController::make
         {5, "Genres", "No genres yet"},
         {9, "Documents", "No documents yet"},
         {3, "Queue", "The queue is empty"}};
-    const std::string style = sourceItem()->themePrefix() + "PlaceholderViewStyles";
     std::vector<Tab> tabs;
-    for (const Entry& entry : kTabs) {
-        const std::string title = platform::LocalizedStrings::main().localizedString(entry.title);
-        platform::Ref<platform::ViewController> root = listFor(entry.tag);
-        if (!root) root = platform::make<VQMediaTabPlaceholderViewController>(title, platform::LocalizedStrings::main().localizedString(entry.text), style);
-        tabs.push_back({entry.tag, entry.title, std::move(root)});
+    for (const PlaceholderTab& tab : kTabs) {
+        platform::Ref<platform::ViewController> root = listFor(tab.tag);
+        tabs.push_back({tab.tag, tab.titleKey, root ? std::move(root) : placeholderFor(tab)});
     }
     return tabs;
 }
