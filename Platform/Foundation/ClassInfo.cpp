@@ -110,6 +110,18 @@ bool ClassInfo::answers(std::string_view operation) const
     return false;
 }
 
+const ClassInfo::Action* ClassInfo::actionNamed(std::string_view name) const
+{
+    for (const ClassInfo* info = this; info; info = info->_superclass)
+        if (const auto found = info->_actions.find(std::string(name)); found != info->_actions.end()) return &found->second;
+    return nullptr;
+}
+
+void ClassInfo::addAction(std::string name, Action action)
+{
+    _actions.insert_or_assign(std::move(name), std::move(action));
+}
+
 bool ClassInfo::canCreate() const noexcept { return static_cast<bool>(_factory); }
 
 Ref<Object> ClassInfo::create() const { return _factory ? _factory() : nullptr; }

@@ -27,6 +27,8 @@ public:
     using Factory = std::function<Ref<Object>()>;
     using Getter = std::function<Value(Object&)>;
     using Setter = std::function<void(Object&, const Value&)>;
+    /// An action method: the target and the object that sent the action.
+    using Action = std::function<void(Object& target, Object& sender)>;
 
     struct Property {
         Key key;
@@ -82,6 +84,16 @@ public:
     ClassInfo&& dependsOn(Key key, std::initializer_list<KeyPath> paths) &&;
     /// Optional operations that instances answer ("awakeFromNib", delegate operations, …).
     ClassInfo&& answers(std::initializer_list<std::string_view> operations) &&;
+    /// An action that interface files connect by name ("a_toggleTools"): `method` of `C`
+    /// taking its sender as an `S`; a sender of another class is not passed on.
+    template <class C, class S>
+    ClassInfo&& action(std::string name, void (C::*method)(S&)) &&
+    {
+        addAction(std::move(name), [method](Object& target, Object& sender) {
+            if (auto* typed = dynamic_cast<S*>(&sender)) (static_cast<C&>(target).*method)(*typed);
+        });
+        return std::move(*this);
+    }
     /// The class's shared instance; makes the class answer "sharedInstance".
     ClassInfo&& sharedInstance(Factory accessor) &&;
     ClassInfo&& classProperty(Key key, std::function<Value()> getter, std::function<void(const Value&)> setter = {}) &&;
@@ -98,6 +110,8 @@ public:
     std::vector<KeyPath> dependenciesOf(const Key& key) const;
     bool hasDependencies() const noexcept { return _hasDependencies; }
     bool answers(std::string_view operation) const;
+    /// The action named `name` here or in a superclass, or null.
+    const Action* actionNamed(std::string_view name) const;
     bool canCreate() const noexcept;
     /// A new instance from the factory, or null when the class has none.
     Ref<Object> create() const;
@@ -112,6 +126,7 @@ public:
 private:
     ClassInfo(std::string name, const ClassInfo* superclass);
     void addProperty(Property property);
+    void addAction(std::string name, Action action);
     const Property* ownProperty(const Key& key) const;
 
     std::string _name;
@@ -121,6 +136,7 @@ private:
     std::unordered_map<Key, Property> _properties;
     std::unordered_map<Key, std::vector<KeyPath>> _dependencies;
     std::unordered_set<std::string> _operations;
+    std::unordered_map<std::string, Action> _actions;
     std::unordered_map<Key, ClassProperty> _classProperties;
     bool _hasDependencies = false;
 };
