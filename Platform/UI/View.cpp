@@ -1,6 +1,7 @@
 #include "Platform/UI/View.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/LayoutSolver.h"
 
 #include "Platform/Foundation/Assert.h"
@@ -33,7 +34,8 @@ const ClassInfo& View::staticClassInfo()
             .readOnly(kLayer, &View::layer)
             .readOnly(kSubviews, &View::subviewValues)
             .readOnly(kSuperview, &View::superview)
-            .property(kBindings, &View::bindings, &View::setBindings);
+            .property(kBindings, &View::bindings, &View::setBindings)
+            .property(kAutoresizingMask, &View::autoresizingMask, &View::setAutoresizingMask);
     return info;
 }
 
@@ -251,7 +253,7 @@ void View::setFrame(Rect frame)
         const ChangeNotice notice(*this, kFrame);
         layer()->setFrame(frame);
     }
-    if (bounds().size() != before) setNeedsLayout();
+    if (bounds().size() != before) sizeChanged(before);
 }
 
 Rect View::bounds() const
@@ -266,7 +268,16 @@ void View::setBounds(Rect bounds)
         const ChangeNotice notice(*this, kBounds);
         layer()->setBounds(bounds);
     }
-    if (bounds.size() != before) setNeedsLayout();
+    if (bounds.size() != before) sizeChanged(before);
+}
+
+void View::sizeChanged(Size oldSize)
+{
+    const Size newSize = bounds().size();
+    for (const auto& view : _subviews)
+        if (view->_autoresizingMask != AutoresizingMask::none)
+            view->setFrame(autoresizedFrame(view->frame(), view->_autoresizingMask, oldSize, newSize));
+    setNeedsLayout();
 }
 
 Point View::center() const

@@ -49,6 +49,7 @@ public:
     static inline const Key kSubviews{"subviews"};
     static inline const Key kSuperview{"superview"};
     static inline const Key kBindings{"bindings"};
+    static inline const Key kAutoresizingMask{"autoresizingMask"};
 
     View() = default;
     explicit View(Rect frame) : _initialFrame(frame) {}
@@ -159,6 +160,9 @@ public:
     /// the screens that say so, the solver places every view a constraint names.
     bool translatesAutoresizingMaskIntoConstraints() const noexcept { return _translatesMask; }
     void setTranslatesAutoresizingMaskIntoConstraints(bool translates) { _translatesMask = translates; }
+    /// How the frame follows the superview's size (`AutoresizingMask` bits); none by default.
+    std::uint32_t autoresizingMask() const noexcept { return _autoresizingMask; }
+    void setAutoresizingMask(std::uint32_t mask) { _autoresizingMask = mask; }
     /// The size the view would like within `size`; the base keeps its current size.
     virtual Size sizeThatFits(Size size) const;
     /// Resizes the view to `sizeThatFits` its current size, keeping its origin.
@@ -211,6 +215,7 @@ private:
     void removeSubview(const View& view);
     void place(const Ref<View>& view, std::size_t index);
     void noteLayoutNeeded();
+    void sizeChanged(Size oldSize);
     void moveToWindow(Window* from, Window* to, bool before);
 
     std::vector<Ref<View>> _subviews;
@@ -220,6 +225,7 @@ private:
     mutable Ref<Layer> _layer;
     Rect _initialFrame;
     std::int64_t _tag = 0;
+    std::uint32_t _autoresizingMask = 0;
     ContentMode _contentMode = ContentMode::scaleToFill;
     bool _userInteractionEnabled = true;
     bool _opaque = true;
