@@ -1,6 +1,9 @@
 #include "Platform/UI/ViewController.h"
 
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/UI/Color.h"
+#include "Platform/UI/InterfaceLoader.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/TabBarItem.h"
@@ -45,7 +48,24 @@ void ViewController::setView(Ref<View> view)
 
 void ViewController::loadView()
 {
-    setView(make<View>());
+    if (_nibName.empty()) {
+        setView(make<View>());
+        return;
+    }
+    auto view = InterfaceLoader::load(_nibName, *this, _nibBundle ? *_nibBundle : Bundle::main());
+    if (!view) {
+        // The program's own resources are broken: say so and go on with an empty screen.
+        log("Could not load the interface \"%@\": %@", _nibName, view.error().description());
+        setView(make<View>());
+        return;
+    }
+    setView(*view);
+}
+
+void ViewController::initWithPlatformNibName(std::string name, const Bundle* bundle)
+{
+    _nibName = name.empty() ? className() : std::move(name);
+    _nibBundle = bundle;
 }
 
 void ViewController::setTitle(std::string title)

@@ -15,6 +15,7 @@
 
 namespace platform {
 
+class Bundle;
 class NavigationController;
 class View;
 
@@ -46,8 +47,15 @@ public:
     bool isViewLoaded() const noexcept { return static_cast<bool>(_view); }
     void setView(Ref<View> view);
 
-    /// Makes the view; the base makes a plain one. Overrides call `setView`.
+    /// Makes the view; the base makes it from the interface file chosen with
+    /// `initWithPlatformNibName`, else a plain one. Overrides call `setView`.
     virtual void loadView();
+    /// Chooses the interface file the view is made from, with this controller as its owner:
+    /// the first of `name`'s device variants ("-568h", "~iphone", "~ipad") that `bundle` holds
+    /// (the main bundle when null); the class name when `name` is empty.
+    void initWithPlatformNibName(std::string name, const Bundle* bundle = nullptr);
+    /// The chosen interface file's base name; empty when the view is made in code.
+    const std::string& nibName() const noexcept { return _nibName; }
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool animated) {}
     virtual void viewDidAppear(bool animated) {}
@@ -109,6 +117,8 @@ private:
     void noteSizeClassChange(UserInterfaceSizeClass previous);
 
     Ref<View> _view;
+    std::string _nibName;
+    const Bundle* _nibBundle = nullptr;
     std::string _title;
     Ref<NavigationItem> _navigationItem;
     Ref<TabBarItem> _tabBarItem;
