@@ -36,6 +36,19 @@ void writeBackModelKeyPath(platform::Object& control, const std::string& control
         description.setObjectForKey(Value(modelKeyPath), "modelKeyPath");
 }
 
+// Interface files attach their descriptions as a plain dictionary; the first look makes the
+// container of them.
+QBBindingsContainer* containerOf(platform::Object& object)
+{
+    const Value attached = object.associatedValue(kBindingsKey);
+    if (auto* container = attached.as<QBBindingsContainer>()) return container;
+    if (attached.kind() != platform::ValueKind::dictionary) return nullptr;
+    auto container = platform::make<QBBindingsContainer>();
+    for (const auto& [key, description] : attached.asDictionary()) container->setBindingInfoForKey(description, key);
+    object.setAssociatedValue(kBindingsKey, Value(container));
+    return container.get();  // held by the object from now on
+}
+
 bool isFloatingPoint(platform::ValueKind kind)
 {
     return kind == platform::ValueKind::float32 || kind == platform::ValueKind::float64;
@@ -44,7 +57,7 @@ bool isFloatingPoint(platform::ValueKind kind)
 
 platform::Ref<QBBindingsContainer> QBBinding::bindings(platform::Object& object)
 {
-    if (auto* existing = object.associatedValue(kBindingsKey).as<QBBindingsContainer>()) return platform::retained(existing);
+    if (auto* existing = containerOf(object)) return platform::retained(existing);
     auto container = platform::make<QBBindingsContainer>();
     object.setAssociatedValue(kBindingsKey, Value(container));
     return container;
@@ -81,7 +94,7 @@ std::string QBBinding::adjustBindingKeyPath(const std::string& keyPath, std::uin
 
 void QBBinding::bindTree(platform::Object& object, std::uint32_t number)
 {
-    if (auto* container = object.associatedValue(kBindingsKey).as<QBBindingsContainer>()) {
+    if (auto* container = containerOf(object)) {
         for (const std::string& key : container->keys()) {
             auto description = container->bindingInfoForKey(key);
             const std::string midiKeyPath = description->objectForKey("keyPath").toString();
@@ -112,7 +125,7 @@ void QBBinding::bindTree(platform::Object& object, std::uint32_t number)
 
 void QBBinding::unbindControls(platform::Object& root)
 {
-    if (auto* container = root.associatedValue(kBindingsKey).as<QBBindingsContainer>()) {
+    if (auto* container = containerOf(root)) {
         for (const std::string& key : container->keys()) {
             auto description = container->bindingInfoForKey(key);
             if (!description->objectForKey("keyPath").toString().empty())

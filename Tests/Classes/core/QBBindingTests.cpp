@@ -136,6 +136,23 @@ TEST_F(QBBindingTest, MidiDescriptionsAreRoutedWithTheirBlendAndWriteBack)
     EXPECT_TRUE(QBMidiModelBinding::bindings(*view).empty());
 }
 
+TEST_F(QBBindingTest, DescriptionsAnInterfaceFileAttachedAsADictionaryBindLikeFilledOnes)
+{
+    auto view = platform::make<qbtest::TestSlider>();
+    view->setBindings(platform::Value(platform::ValueDictionary{
+        {"value", platform::Value(platform::ValueDictionary{{"modelKeyPath", platform::Value("turntable.gain")}})}}));
+
+    QBBinding::bindControlsWithTurntableNumber(*view, 2);
+    EXPECT_FLOAT_EQ(view->value(), 0.2f);
+    deck2->setGain(0.6f);
+    EXPECT_FLOAT_EQ(view->value(), 0.6f);
+    // The dictionary became the view's container, which the binder and the key paths share.
+    EXPECT_EQ(QBBinding::bindings(*view)->bindingInfoForKey("value")->objectForKey("modelKeyPath").toString(),
+              "turntable.gain");
+    QBBinding::unbindControls(*view);
+    EXPECT_TRUE(binder->bindings().empty());
+}
+
 TEST_F(QBBindingTest, TransformerNameIsLookedUp)
 {
     deck1->setEnabled(true);
