@@ -2,6 +2,7 @@
 
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/midi/QBMidiDevice.h"
+#include "Classes/midi/QBMidiHIDDefinition.h"
 #include "Classes/midi/QBMidiPacketProcessor.h"
 #include "Classes/midi/QBMidiPacketSender.h"
 
@@ -29,6 +30,12 @@ std::map<std::string, QBMidiConfiguration::ProcessorFactory, std::less<>>& proce
 std::map<std::string, QBMidiConfiguration::SenderFactory, std::less<>>& senderClasses()
 {
     static std::map<std::string, QBMidiConfiguration::SenderFactory, std::less<>> classes;
+    return classes;
+}
+
+std::map<std::string, QBMidiConfiguration::HIDDefinitionFactory, std::less<>>& hidDefinitionClasses()
+{
+    static std::map<std::string, QBMidiConfiguration::HIDDefinitionFactory, std::less<>> classes;
     return classes;
 }
 
@@ -66,6 +73,11 @@ void QBMidiConfiguration::registerProcessorClass(const std::string& className, P
 void QBMidiConfiguration::registerSenderClass(const std::string& className, SenderFactory factory)
 {
     senderClasses()[className] = std::move(factory);
+}
+
+void QBMidiConfiguration::registerHIDDefinitionClass(const std::string& className, HIDDefinitionFactory factory)
+{
+    hidDefinitionClasses()[className] = std::move(factory);
 }
 
 std::shared_ptr<QBMidiConfiguration> QBMidiConfiguration::withConfigFile(const std::string& path)
@@ -221,6 +233,13 @@ platform::Ref<QBMidiPacketSender> QBMidiConfiguration::newPacketSenderForDevice(
         if (const auto it = senderClasses().find(m_customClassName + "Sender"); it != senderClasses().end())
             if (auto made = it->second(outputs, device)) return made;
     return platform::make<QBMidiPacketSender>(outputs, device);
+}
+
+platform::Ref<QBMidiHIDDefinition> QBMidiConfiguration::newHIDDefinitionForDevice(QBMidiDevice& device) const
+{
+    if (m_customClassName.empty()) return nullptr;
+    const auto it = hidDefinitionClasses().find(m_customClassName + "HIDDefinition");
+    return it != hidDefinitionClasses().end() ? it->second(device) : nullptr;
 }
 
 bool QBMidiConfiguration::saveWithDevice(const QBMidiDevice& device)

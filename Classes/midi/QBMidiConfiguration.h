@@ -10,6 +10,7 @@
 #include <vector>
 
 class QBMidiDevice;
+class QBMidiHIDDefinition;
 class QBMidiPacketProcessor;
 class QBMidiPacketSender;
 
@@ -47,6 +48,9 @@ public:
     /// Adds a controller model's classes to those "customClassName" may name.
     static void registerProcessorClass(const std::string& className, ProcessorFactory factory);
     static void registerSenderClass(const std::string& className, SenderFactory factory);
+    /// Makes a HID controller model's definition (its class is named with the suffix "HIDDefinition").
+    using HIDDefinitionFactory = std::function<platform::Ref<QBMidiHIDDefinition>(QBMidiDevice& device)>;
+    static void registerHIDDefinitionClass(const std::string& className, HIDDefinitionFactory factory);
 
     bool isBuiltIn() const;
     bool isNew() const;
@@ -75,6 +79,9 @@ public:
     /// The controller's processor and sender, of its registered classes or the base ones.
     platform::Ref<QBMidiPacketProcessor> newPacketProcessorForDevice(QBMidiDevice& device) const;
     platform::Ref<QBMidiPacketSender> newPacketSenderForDevice(QBMidiDevice& device) const;
+    /// The controller's HID definition when "customClassName" names a registered one; else none:
+    /// a controller without one speaks MIDI only.
+    platform::Ref<QBMidiHIDDefinition> newHIDDefinitionForDevice(QBMidiDevice& device) const;
 
     /// Writes the device's current mappings to the file (a new configuration gets a free path
     /// in Documents first); a built-in one is never written. Whether it was written: a failure

@@ -2,6 +2,7 @@
 
 #include "Classes/decks/Turntable.h"
 #include "Classes/midi/QBMidiConfiguration.h"
+#include "Classes/midi/QBMidiHIDDefinition.h"
 #include "Classes/midi/QBMidiPacketProcessor.h"
 #include "Classes/midi/QBMidiPacketSender.h"
 #include "Classes/model/DJModel.h"
@@ -68,7 +69,11 @@ void QBMidiDevice::reloadConfiguration()
     if (m_sender) m_sender->destroy();
     m_processor = nullptr;
     m_sender = nullptr;
+    m_hidDefinition = nullptr;
     if (!m_configuration) return;
+    // The definition before the mappings that name its elements.
+    m_hidDefinition = m_configuration->newHIDDefinitionForDevice(*this);
+    if (m_hidDefinition) m_hidDefinition->load();
     // The sender first: the processor's lights go out through it.
     m_sender = m_configuration->newPacketSenderForDevice(*this);
     m_processor = m_configuration->newPacketProcessorForDevice(*this);
@@ -162,4 +167,5 @@ void QBMidiDevice::destroy()
     if (m_sender) m_sender->destroy();
     m_processor = nullptr;
     m_sender = nullptr;
+    m_hidDefinition = nullptr;
 }

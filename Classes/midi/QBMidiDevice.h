@@ -9,6 +9,7 @@
 #include <string>
 
 class DJModel;
+class QBMidiHIDDefinition;
 class QBMidiConfiguration;
 class QBMidiControlMapping;
 class QBMidiPacketProcessor;
@@ -50,6 +51,8 @@ public:
     void reloadConfiguration();
     QBMidiPacketProcessor* packetProcessor() const noexcept { return m_processor.get(); }
     QBMidiPacketSender* packetSender() const noexcept { return m_sender.get(); }
+    /// The HID definition of the configuration's controller model, loaded; null for MIDI only.
+    QBMidiHIDDefinition* hidDefinition() const noexcept { return m_hidDefinition.get(); }
 
     Turntable* turntableSelected() const noexcept { return m_turntableSelected.get(); }
     /// `keyPath` with a leading "turntableSelected" replaced by the selected deck's
@@ -97,6 +100,7 @@ private:
     std::shared_ptr<QBMidiConfiguration> m_configuration;
     platform::Ref<QBMidiPacketProcessor> m_processor;
     platform::Ref<QBMidiPacketSender> m_sender;
+    platform::Ref<QBMidiHIDDefinition> m_hidDefinition;
     platform::Ref<Turntable> m_turntableSelected;
     std::atomic<bool> m_enabled{true};
     bool m_midiLearn = false;

@@ -1,4 +1,5 @@
 #include "Classes/midi/QBMidiConfiguration.h"
+#include "Classes/midi/QBMidiHIDDefinition.h"
 
 #include "Classes/midi/QBMidiController.h"
 #include "Classes/midi/QBMidiControlMapping.h"
@@ -127,6 +128,28 @@ TEST_F(QBMidiConfigurationFileTest, OnlyARegisteredControllerClassIsMadeForItsNa
     EXPECT_TRUE(processor->associatedValue("madeBy").isNone());
     EXPECT_EQ(unknown->newPacketSenderForDevice(*device.device)->className(), "QBMidiPacketSender");
     processor->destroy();
+}
+
+TEST_F(QBMidiConfigurationFileTest, ADeviceGetsAHIDDefinitionOnlyFromARegisteredClassAndLoadsIt)
+{
+    struct CountingDefinition : QBMidiHIDDefinition {
+        using QBMidiHIDDefinition::QBMidiHIDDefinition;
+        void load() override { ++loads; }
+        int loads = 0;
+    };
+    QBMidiConfiguration::registerHIDDefinitionClass("RigTestHIDDefinition", [](QBMidiDevice& owner) {
+        return platform::Ref<QBMidiHIDDefinition>(platform::make<CountingDefinition>(owner));
+    });
+    device.device->setConfiguration(
+        QBMidiConfiguration::withConfigFile(write("H.quibMidiMapping", {{"customClassName", Value("RigTest")}})));
+    auto* definition = dynamic_cast<CountingDefinition*>(device.device->hidDefinition());
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->loads, 1);
+    EXPECT_EQ(definition->device(), device.device);
+    // A name that is no registered definition, "QBMidiHIDDefinition" itself among them: MIDI only.
+    device.device->setConfiguration(
+        QBMidiConfiguration::withConfigFile(write("M.quibMidiMapping", {{"customClassName", Value("QBMidi")}})));
+    EXPECT_EQ(device.device->hidDefinition(), nullptr);
 }
 
 TEST(QBMidiControllerTest, TwoPortsOfAProgramMakeOneDeviceOnlyOnceTheUserEnabledThem)
