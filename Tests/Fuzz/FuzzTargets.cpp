@@ -3,6 +3,7 @@
 #include "Fuzz/Targets/AnalysisFileTargets.h"
 #include "Fuzz/Targets/BookmarkTargets.h"
 #include "Fuzz/Targets/HandOverTargets.h"
+#include "Fuzz/Targets/HidTargets.h"
 #include "Fuzz/Targets/InterfaceFileTargets.h"
 #include "Fuzz/Targets/MediaFileTargets.h"
 #include "Fuzz/Targets/MidiTargets.h"
@@ -23,7 +24,7 @@ const std::vector<FuzzTarget>& allFuzzTargets()
         std::vector<FuzzTarget> all;
         for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets, analysisFileTargets, trackArchiveTargets, streamingTargets,
                            setListTargets, handOverTargets, musicLibraryTargets, bookmarkTargets, userStoreTargets,
-                           webPanelTargets, midiTargets, interfaceFileTargets})
+                           webPanelTargets, midiTargets, hidTargets, interfaceFileTargets})
             for (FuzzTarget& target : group()) all.push_back(std::move(target));
         return all;
     }();
