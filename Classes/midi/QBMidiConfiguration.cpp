@@ -9,6 +9,7 @@
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PathUtilities.h"
@@ -293,6 +294,44 @@ bool QBMidiConfiguration::saveWithDevice(const QBMidiDevice& device)
     m_midiConfig.reset();
     platform::NotificationCenter::defaultCenter().post(kConfigurationsChangedNotification);
     return true;
+}
+
+void QBMidiConfiguration::setName(std::string name)
+{
+    if (!m_configFile || isBuiltIn()) {
+        m_name = std::move(name);
+        return;
+    }
+    const std::string target = configFileForName(name);
+    if (target == *m_configFile || platform::FileManager::exists(target) || !platform::FileManager::move(*m_configFile, target))
+        return;
+    m_configFile = target;
+    m_name.clear();
+    platform::NotificationCenter::defaultCenter().post(kConfigurationsChangedNotification);
+}
+
+std::optional<platform::Error> QBMidiConfiguration::validateName(const std::string& name) const
+{
+    const auto error = [](const char* key) {
+        return platform::Error("quib", 0, platform::LocalizedStrings::main().localizedString(key, "MidiConfiguration"));
+    };
+    if (name.empty()) return error("midiConfigurationInvalidNameError");
+    const std::string target = configFileForName(name);
+    if ((m_configFile && target == *m_configFile) || !platform::FileManager::exists(target)) return std::nullopt;
+    return error("midiConfigurationNameExistsError");
+}
+
+void QBMidiConfiguration::deleteConfiguration()
+{
+    if (!m_configFile || isBuiltIn()) return;
+    if (!platform::FileManager::remove(*m_configFile)) {
+        platform::log("Error: could not delete configuration file.");
+        return;
+    }
+    m_configFile.reset();
+    m_name.clear();
+    m_midiConfig.reset();
+    platform::NotificationCenter::defaultCenter().post(kConfigurationsChangedNotification);
 }
 
 std::shared_ptr<QBMidiConfiguration> QBMidiConfiguration::copy() const

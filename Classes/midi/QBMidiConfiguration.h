@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Ref.h"
 #include "Platform/Foundation/Value.h"
 
@@ -64,7 +65,16 @@ public:
     const platform::ValueDictionary& midiConfig() const;
     /// "name" of the file, else the file's name, else the first endpoint name.
     std::string name() const;
-    void setName(std::string name) { m_name = std::move(name); }
+    /// A new or built-in mapping takes the name for display; a user file moves to the file of
+    /// the new name (`configFileForName`) when none exists there, and the list is told. A name
+    /// whose file exists, or a move that fails, changes nothing.
+    void setName(std::string name);
+    /// Why `name` cannot be the mapping's name (empty, or another mapping's file has it); none
+    /// when it can.
+    std::optional<platform::Error> validateName(const std::string& name) const;
+    /// Removes a user file (a built-in or new mapping has none): the mapping becomes new and
+    /// the list is told. A failure is logged and changes nothing.
+    void deleteConfiguration();
     const std::vector<std::string>& endpointNames() const noexcept { return m_endpointNames; }
     /// Which controllers the mapping is for: their endpoint name, and a USB ID above 0.
     void setIdentity(std::vector<std::string> endpointNames, std::uint32_t usbID);
