@@ -8,6 +8,7 @@
 #include "Classes/midi/QBMidiSoftwarePortSettings.h"
 #include "Classes/model/DJModel.h"
 
+#include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/MIDI/MidiEndpointManager.h"
@@ -15,6 +16,11 @@
 
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+// The tag of the newer-mapping offer's alert.
+constexpr std::int64_t kNewerConfigurationAlertTag = 1;
+}  // namespace
 
 const platform::ClassInfo& QBMidiController::staticClassInfo()
 {
@@ -112,6 +118,7 @@ void QBMidiController::midiSetupChanged()
         auto configuration = preferredConfigurationForDevice(*device);
         if (!configuration) configuration = QBMidiConfiguration::forDevice(*device);
         device->setConfiguration(configuration);
+        if (!configuration->isNew()) checkNewerConfigurationForDevice(*device);
         const std::string name = device->displayName() == source->displayName() ? device->displayName()
                                                                                  : device->displayName() + " [" + source->displayName() + "]";
         char usb[16];
@@ -178,6 +185,57 @@ const std::vector<std::shared_ptr<QBMidiConfiguration>>& QBMidiController::confi
 {
     if (!m_configurationsLoaded) loadConfigurations();
     return m_configurations;
+}
+
+std::shared_ptr<QBMidiConfiguration> QBMidiController::newerConfigurationForDevice(const QBMidiDevice& device)
+{
+    const auto& own = device.configuration();
+    if (!own || own->isBuiltIn()) return nullptr;
+    std::vector<std::shared_ptr<QBMidiConfiguration>> candidates;
+    for (const auto& configuration : configurations()) {
+        if (!configuration->isBuiltIn() || configuration->version() <= own->version()) continue;
+        const bool matches = !own->uuid().empty() ? configuration->uuid() == own->uuid()
+                                                  : configuration->usbIDs() == own->usbIDs() &&
+                                                        configuration->endpointNames() == own->endpointNames();
+        if (matches) candidates.push_back(configuration);
+    }
+    if (own->uuid().empty()) {
+        std::vector<std::shared_ptr<QBMidiConfiguration>> named;
+        for (const auto& candidate : candidates)
+            if (candidate->name().find(own->name()) != std::string::npos) named.push_back(candidate);
+        if (!named.empty()) candidates = std::move(named);
+    }
+    if (candidates.empty()) return nullptr;
+    auto newer = candidates.back();
+    // Offered once already: not again until a still newer one ships.
+    if (newer->uuid() == device.latestConfigurationUUID() && newer->version() <= device.latestConfigurationVersion()) return nullptr;
+    return newer;
+}
+
+void QBMidiController::checkNewerConfigurationForDevice(QBMidiDevice& device)
+{
+    auto newer = newerConfigurationForDevice(device);
+    if (!newer) return;
+    const auto& strings = platform::LocalizedStrings::main();
+    auto alert = platform::make<platform::AlertView>(
+        platform::formatString(strings.localizedString("newMidiConfigurationAvailableMsgText", "MidiConfiguration"),
+                               {platform::FormatArgument(device.displayName())}),
+        strings.localizedString("newMidiConfigurationAvailableInfoText", "MidiConfiguration"), strings.localizedString("Cancel"),
+        std::vector<std::string>{strings.localizedString("OK")});
+    alert->setTag(kNewerConfigurationAlertTag);
+    alert->setDelegate(platform::WeakInterface<platform::AlertViewDelegate>(this));
+    m_deviceShowingSheet = platform::retained(&device);
+    m_offeredConfiguration = std::move(newer);
+    alert->show();
+}
+
+void QBMidiController::alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index)
+{
+    if (alert.tag() != kNewerConfigurationAlertTag || !m_deviceShowingSheet || !m_offeredConfiguration) return;
+    const auto device = std::move(m_deviceShowingSheet);
+    const auto offered = std::move(m_offeredConfiguration);
+    device->setLatestConfiguration(*offered);
+    if (index != alert.cancelButtonIndex()) device->setConfiguration(offered);
 }
 
 void QBMidiController::loadConfigurations()

@@ -2,6 +2,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Object.h"
+#include "Platform/UI/AlertView.h"
 
 #include <memory>
 #include <vector>
@@ -21,7 +22,7 @@ class QBMidiDevice;
 /// else the first whose USB IDs or endpoint names fit, else a new one), scans again after each
 /// MIDI set-up change, removes the devices of sources that went offline, and runs the beat
 /// clock. `midiActive` is what the display sleep and the controllers ask. Main thread.
-class QBMidiController : public platform::Object {
+class QBMidiController : public platform::Object, public platform::AlertViewDelegate {
     QB_OBJECT(QBMidiController)
 public:
     static inline const platform::Key kMidiActive{"midiActive"};
@@ -61,6 +62,15 @@ public:
     void loadConfigurations();
     std::vector<std::shared_ptr<QBMidiConfiguration>> compatibleConfigurationsForDevice(const QBMidiDevice& device);
     std::shared_ptr<QBMidiConfiguration> preferredConfigurationForDevice(const QBMidiDevice& device);
+    /// A built-in mapping newer than the device's own (by uuid, else by identity and name) that
+    /// was not offered for the device yet; null when there is none.
+    std::shared_ptr<QBMidiConfiguration> newerConfigurationForDevice(const QBMidiDevice& device);
+    /// Offers a newer built-in mapping in an alert: either answer records the offer, "OK" also
+    /// switches the device to it.
+    void checkNewerConfigurationForDevice(QBMidiDevice& device);
+    void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
+    /// The device whose offer is on screen, until it is answered.
+    QBMidiDevice* deviceShowingSheet() const noexcept { return m_deviceShowingSheet.get(); }
 
     /// Whether a connected device is active.
     bool midiActive() const noexcept { return m_midiActive; }
@@ -76,6 +86,8 @@ private:
     std::vector<platform::Ref<QBMidiDevice>> m_devices;
     std::vector<std::shared_ptr<QBMidiConfiguration>> m_configurations;
     bool m_configurationsLoaded = false;
+    platform::Ref<QBMidiDevice> m_deviceShowingSheet;
+    std::shared_ptr<QBMidiConfiguration> m_offeredConfiguration;
     bool m_didTriggerStartup = false;
     bool m_midiActive = false;
     std::shared_ptr<platform::Timer> m_startupScan;

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr std::string_view kConfigurationSetting = "midiConfiguration";
+constexpr std::string_view kLatestConfigurationSetting = "midiConfiguration.latest";
 constexpr std::string_view kClockSetting = "midiClock";
 
 }  // namespace
@@ -133,6 +134,30 @@ std::string QBMidiDevice::keyPathForSelectedTurntable(const std::string& keyPath
 bool QBMidiDevice::isActive() const
 {
     return isEnabled() && m_processor && !m_processor->controlMappings().empty();
+}
+
+std::string QBMidiDevice::latestConfigurationUUID() const
+{
+    if (!m_source) return {};
+    const auto latest = platform::MidiDevicePropertyStore::sharedStore().dictionaryPropertyForKey(*m_source, kLatestConfigurationSetting);
+    const auto uuid = latest.find("uuid");
+    return uuid != latest.end() && uuid->second.isString() ? uuid->second.asString() : std::string();
+}
+
+std::int64_t QBMidiDevice::latestConfigurationVersion() const
+{
+    if (!m_source) return -1;
+    const auto latest = platform::MidiDevicePropertyStore::sharedStore().dictionaryPropertyForKey(*m_source, kLatestConfigurationSetting);
+    const auto version = latest.find("version");
+    return version != latest.end() && version->second.isNumber() ? version->second.toInt64() : -1;
+}
+
+void QBMidiDevice::setLatestConfiguration(const QBMidiConfiguration& configuration)
+{
+    if (!m_source) return;
+    platform::MidiDevicePropertyStore::sharedStore().setDictionaryProperty(
+        *m_source, {{"uuid", platform::Value(configuration.uuid())}, {"version", platform::Value(std::int64_t(configuration.version()))}},
+        kLatestConfigurationSetting);
 }
 
 std::string QBMidiDevice::configFile() const

@@ -84,6 +84,12 @@ public:
     std::string configFile() const;
     bool isIgnored() const { return configFile() == "ignored"; }
     void setIgnored(bool ignored);
+    /// The newer built-in mapping last offered for the device (its "uuid" and "version" in
+    /// the device setting "midiConfiguration.latest"); empty and -1 when none was.
+    std::string latestConfigurationUUID() const;
+    std::int64_t latestConfigurationVersion() const;
+    /// Records `configuration` as offered.
+    void setLatestConfiguration(const QBMidiConfiguration& configuration);
     /// Whether the device takes the beat clock ("midiClock" is 1).
     bool midiClock() const;
     void setMidiClock(bool midiClock);

@@ -9,8 +9,11 @@
 #include "Classes/midi/QBMidiPacketProcessor.h"
 #include "Classes/midi/QBMidiPacketSender.h"
 #include "Classes/midi/QBMidiSoftwarePortSettings.h"
+#include "Support/AlertViewRecorder.h"
 #include "Support/MidiDeviceRig.h"
 
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +153,80 @@ TEST_F(QBMidiConfigurationFileTest, ADeviceGetsAHIDDefinitionOnlyFromARegistered
     device.device->setConfiguration(
         QBMidiConfiguration::withConfigFile(write("M.quibMidiMapping", {{"customClassName", Value("QBMidi")}})));
     EXPECT_EQ(device.device->hidDefinition(), nullptr);
+}
+
+TEST_F(QBMidiConfigurationFileTest, RenamingMovesAUserFileOnlyToAFreeNameAndDeletingMakesItNew)
+{
+    std::size_t changes = 0;
+    const auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        QBMidiConfiguration::kConfigurationsChangedNotification, nullptr, [&](const platform::Notification&) { ++changes; });
+    const auto mine = QBMidiConfiguration::withConfigFile(write("Mine.quibMidiMapping", {{"endpointName", Value("Foo")}}));
+    const auto other = QBMidiConfiguration::withConfigFile(write("Other.quibMidiMapping", {}));
+    other->setName("Taken");  // now in Documents under that name
+    ASSERT_EQ(other->storedConfigFile(), QBMidiConfiguration::configFileForName("Taken"));
+    EXPECT_EQ(changes, 1u);
+
+    ASSERT_TRUE(mine->validateName(""));
+    EXPECT_EQ(mine->validateName("")->description(), "Please enter a name for the mapping.");
+    EXPECT_EQ(mine->validateName("Taken")->description(), "A mapping with this name already exists.");
+    EXPECT_FALSE(mine->validateName("Fresh"));
+    mine->setName("Taken");  // refused: nothing moves
+    EXPECT_EQ(mine->storedConfigFile(), device.folder.pathOf("Mine.quibMidiMapping"));
+    mine->setName("Fresh");
+    EXPECT_EQ(mine->storedConfigFile(), QBMidiConfiguration::configFileForName("Fresh"));
+    EXPECT_EQ(mine->name(), "Fresh");
+    EXPECT_FALSE(mine->validateName("Fresh"));  // its own name
+    EXPECT_FALSE(platform::FileManager::exists(device.folder.pathOf("Mine.quibMidiMapping")));
+    EXPECT_EQ(changes, 2u);
+
+    mine->deleteConfiguration();
+    other->deleteConfiguration();
+    EXPECT_TRUE(mine->isNew());
+    EXPECT_FALSE(platform::FileManager::exists(QBMidiConfiguration::configFileForName("Fresh")));
+    EXPECT_EQ(changes, 4u);
+    const auto copy = mine->copy();  // a new mapping only takes a name for display
+    copy->setName("Shown");
+    EXPECT_EQ(copy->name(), "Shown");
+    EXPECT_TRUE(copy->isNew());
+    copy->deleteConfiguration();
+    EXPECT_EQ(changes, 4u);
+}
+
+TEST_F(QBMidiConfigurationFileTest, AnOlderUserCopyIsOfferedTheNewerBuiltInOnceWhateverTheAnswer)
+{
+    const auto alerts = platform::make<qbtest::AlertViewRecorder>();
+    platform::AlertPresenter::installed() = alerts.get();
+    const auto registry = platform::make<QBMidiController>();
+    registry->setDJModel(device.rig.model.get());
+    const auto builtIn = std::find_if(registry->configurations().begin(), registry->configurations().end(),
+                                      [](const auto& configuration) { return configuration->isBuiltIn(); });
+    ASSERT_NE(builtIn, registry->configurations().end());
+    ASSERT_GE((*builtIn)->version(), 1);
+    const auto copy = QBMidiConfiguration::withConfigFile(
+        write("Old.quibMidiMapping", {{"uuid", Value((*builtIn)->uuid())}, {"version", Value((*builtIn)->version() - 1)}}));
+    const auto unrelated = QBMidiConfiguration::withConfigFile(write("Other.quibMidiMapping", {{"uuid", Value("another")}}));
+    device.device->setConfiguration(unrelated);
+    EXPECT_FALSE(registry->newerConfigurationForDevice(*device.device));
+    device.device->setConfiguration(*builtIn);
+    EXPECT_FALSE(registry->newerConfigurationForDevice(*device.device)) << "a built-in mapping is offered nothing";
+
+    device.device->setConfiguration(copy);
+    EXPECT_EQ(registry->newerConfigurationForDevice(*device.device), *builtIn);
+    registry->checkNewerConfigurationForDevice(*device.device);
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(alerts->shown.front()->title(), "A newer mapping for " + device.device->displayName() + " is available");
+    EXPECT_EQ(registry->deviceShowingSheet(), device.device.get());
+    alerts->shown.front()->clickButtonAtIndex(alerts->shown.front()->firstOtherButtonIndex());  // "OK"
+    EXPECT_EQ(device.device->configuration(), *builtIn);
+    EXPECT_EQ(device.device->latestConfigurationUUID(), (*builtIn)->uuid());
+    EXPECT_EQ(device.device->latestConfigurationVersion(), (*builtIn)->version());
+    EXPECT_EQ(registry->deviceShowingSheet(), nullptr);
+
+    device.device->setConfiguration(copy);  // back on the old copy: the same mapping is not offered again
+    EXPECT_FALSE(registry->newerConfigurationForDevice(*device.device));
+    registry->checkNewerConfigurationForDevice(*device.device);
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    platform::AlertPresenter::installed() = nullptr;
 }
 
 TEST(QBMidiControllerTest, TwoPortsOfAProgramMakeOneDeviceOnlyOnceTheUserEnabledThem)
