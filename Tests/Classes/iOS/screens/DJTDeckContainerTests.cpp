@@ -272,18 +272,24 @@ TEST_F(DJTDeckContainerTest, APortraitDecksControlsActOnlyAsControlModelValuesOf
                                                           QBTMidiModelController::staticClassInfo());
     const auto portrait = make<DJTPortraitViewController>();
     show(portrait, {768, 1024});
-    portrait->selectTurntableAnimated(2, false);
-    window->layoutIfNeeded();
-    auto& deck = static_cast<DJTPortraitDeckViewController&>(*portrait->deckViewController(2));
     const auto press = [&](const Ref<platform::View>& view) {
         const platform::Point at = view->convertPointToView({view->bounds().midX(), view->bounds().midY()}, nullptr);
         window->injectTouch(0, platform::TouchPhase::began, at, 1.0);
         window->injectTouch(0, platform::TouchPhase::ended, at, 1.05);
     };
+    const auto play = [&](std::int32_t number) {
+        return static_cast<DJTPortraitDeckViewController&>(*portrait->deckViewController(number)).turntableViewController()->viewWithTag(410);
+    };
+    press(play(1));
+    portrait->selectTurntableAnimated(2, false);
+    window->layoutIfNeeded();
+    auto& deck = static_cast<DJTPortraitDeckViewController&>(*portrait->deckViewController(2));
     press(deck.viewWithTag(DJTPortraitDeckViewController::kCarriedViewTag));   // pre-cue
     press(deck.turntableViewController()->viewWithTag(410));                      // play
     using Values = std::vector<std::pair<std::string, double>>;
-    EXPECT_EQ(controls->values, (Values{{"mixer.monitorActive2", 127.0},
+    EXPECT_EQ(controls->values, (Values{{"turntable1.playPause", 127.0},
+                                        {"turntable1.playPause", 0.0},
+                                        {"mixer.monitorActive2", 127.0},
                                         {"mixer.monitorActive2", 0.0},
                                         {"turntable2.playPause", 127.0},
                                         {"turntable2.playPause", 0.0}}));
