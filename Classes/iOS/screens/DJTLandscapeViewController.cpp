@@ -1,5 +1,6 @@
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 
+#include "Classes/core/Mixer.h"
 #include "Classes/core/QBDeviceInfo.h"
 #include "Classes/iOS/decks/DJTGLMeetering.h"
 #include "Classes/iOS/decks/DJTKeyDisplayView.h"
@@ -7,6 +8,7 @@
 #include "Classes/iOS/decks/DJWaveFormView.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
 #include "Classes/iOS/screens/DJTDeckControls.h"
+#include "Classes/model/DJModel.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -156,11 +159,13 @@ void DJTLandscapeViewController::buildChannel(platform::View& mixer, std::size_t
         m_channelControls.push_back({deck + keys[row], knob});
     }
 
-    const platform::Point faderCenter{center, 344};
-    mixer.addSubview(DJTDeckControls::faderGroove(faderCenter, 190));
-    auto fader = DJTDeckControls::fader(faderCenter, {48, 210}, true, "fader-knob.png", 1.0f);
+    const platform::Point faderCenter{center, kFaderCentreY};
+    m_faderGroove[index] = DJTDeckControls::faderGroove(faderCenter, kFaderLength - 20);
+    mixer.addSubview(m_faderGroove[index]);
+    auto fader = DJTDeckControls::fader(faderCenter, {48, kFaderLength}, true, "fader-knob.png", 1.0f);
     fader->setTag(index == 0 ? kChannelFader1Tag : kChannelFader2Tag);
     mixer.addSubview(fader);
+    m_channelFader[index] = fader;
     m_channelControls.push_back({"mixer.lineVolume" + std::to_string(index + 1), fader});
 
     m_meetering[index] = platform::make<DJTGLMeetering>(
@@ -243,9 +248,37 @@ void DJTLandscapeViewController::viewWillAppear(bool animated)
 {
     _currentUpdateValue = 0;
     layoutViews();
+    if (const auto mixer = DJModel::sharedDJModel().mixer()) {
+        m_preCueingPossible = mixer->observe(platform::KeyPath(Mixer::kPreCueingPossible.name()), platform::Observe::initial | platform::Observe::newValue,
+                                             [weak = platform::Weak<DJTLandscapeViewController>(this)](const platform::Change& change) {
+                                                 if (const auto screen = weak.lock()) screen->preCueingPossibleChanged(change.newValue.toBool());
+                                             });
+    }
     for (const auto& controller : m_turntableViewController)
         if (controller) controller->parentWillAppear(animated);
     DJTDisplayLinkViewController::viewWillAppear(animated);
+}
+
+void DJTLandscapeViewController::viewWillDisappear(bool animated)
+{
+    m_preCueingPossible.reset();
+    DJTDisplayLinkViewController::viewWillDisappear(animated);
+}
+
+void DJTLandscapeViewController::preCueingPossibleChanged(bool possible)
+{
+    // Without a second output the pre-cue buttons go and the faders take their room.
+    const double length = possible ? kFaderLength : kFaderLength + kPreCueRoom;
+    const double centreY = possible ? kFaderCentreY : kFaderCentreY + kPreCueRoom / 2;
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (m_preCue[i]->isHidden() == !possible && m_channelFader[i]->frame().height == length) continue;
+        m_preCue[i]->setHidden(!possible);
+        const double x = m_channelFader[i]->center().x;
+        m_channelFader[i]->setTransform(platform::AffineTransform::identity());
+        m_channelFader[i]->setFrame({x - length / 2, centreY - 24, length, 48});
+        m_channelFader[i]->setTransform(platform::AffineTransform::rotation(-std::numbers::pi / 2));
+        m_faderGroove[i]->setFrame({x - 3, centreY - (length - 20) / 2, 6, length - 20});
+    }
 }
 
 void DJTLandscapeViewController::viewDidAppear(bool animated)

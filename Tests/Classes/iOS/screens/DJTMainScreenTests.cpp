@@ -197,4 +197,29 @@ TEST_F(DJTMainScreenTest, TheScreensControlsActOnlyAsControlModelValues)
     EXPECT_EQ(controls->values.back(), (std::pair<std::string, double>{"mixer.crossfade", 0.0}));
 }
 
+TEST_F(DJTMainScreenTest, ThePreCueButtonsShowOnlyWhileASecondOutputCanTakeThePreCueAndTheFadersTakeTheirRoom)
+{
+    const auto mixer = DJModel::sharedDJModel().mixer();
+    const bool before = mixer->preCueingPossible();
+    const auto landscape = make<DJTLandscapeViewController>();
+    landscape->view();
+    landscape->viewWillAppear(false);
+    const auto fader = landscape->viewWithTag(DJTLandscapeViewController::kChannelFader2Tag);
+    const auto preCue = landscape->viewWithTag(DJTLandscapeViewController::kPreCue2Tag);
+    for (const bool possible : {false, true, false}) {
+        mixer->setPreCueingPossible(possible);
+        EXPECT_EQ(preCue->isHidden(), !possible);
+        const double length = DJTLandscapeViewController::kFaderLength + (possible ? 0.0 : DJTLandscapeViewController::kPreCueRoom);
+        EXPECT_NEAR(fader->frame().height, length, 1e-6) << possible;
+        // Upright, its top where it was: it grows downwards only.
+        EXPECT_NEAR(fader->frame().y, DJTLandscapeViewController::kFaderCentreY - DJTLandscapeViewController::kFaderLength / 2, 1e-6);
+        EXPECT_NEAR(fader->frame().width, 48.0, 1e-6);
+    }
+    // Off screen it no longer follows.
+    landscape->viewWillDisappear(false);
+    mixer->setPreCueingPossible(true);
+    EXPECT_TRUE(preCue->isHidden());
+    mixer->setPreCueingPossible(before);
+}
+
 }  // namespace mainscreentests
