@@ -7,6 +7,7 @@
 #include "Classes/iOS/decks/DJTGLMeetering.h"
 #include "Classes/iOS/decks/DJTKeyDisplayView.h"
 #include "Classes/iOS/decks/DJTTurntableView.h"
+#include "Classes/iOS/decks/EAGLView.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
 #include "Classes/iOS/kit/DJTSliderConfiguration.h"
 #include "Classes/model/DJModel.h"
@@ -14,8 +15,11 @@
 #include "Platform/UI/Font.h"
 #include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/Screen.h"
+#include "Platform/UI/Window.h"
 #include "Platform/UI/Slider.h"
 
 #include <algorithm>
@@ -75,6 +79,16 @@ platform::Ref<platform::Image> DJTDeckControls::backgroundOfSize(platform::Size 
     context->scale(scale, scale);
     context->drawImageInRect(*skin, {0, 0, size.width, size.height});
     return context->makeImage(scale);
+}
+
+void DJTDeckControls::repaintBackground(platform::ImageView& background, const std::string& file, std::initializer_list<EAGLView*> views)
+{
+    background.setImage(backgroundOfSize(background.bounds().size(), platform::Screen::mainScale(), file));
+    for (EAGLView* view : views) {
+        view->loadBackgroundTexture();
+        view->setNeedsRedraw(true);
+        if (view->window()) view->updateDrawing();
+    }
 }
 
 std::string DJTDeckControls::remainingTime(double seconds)

@@ -5,16 +5,19 @@
 #include "Platform/UI/Size.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace platform {
 class Image;
+class ImageView;
 class Label;
 class Object;
 class Slider;
 class View;
 }  // namespace platform
 class DJTGLMeetering;
+class EAGLView;
 class DJTKeyDisplayView;
 
 /// The pieces the deck layouts build their mixer and read-outs from, in the skin's look: the
@@ -35,6 +38,10 @@ public:
     /// The skin's background `file` stretched to `size` points at `scale`, a point of it a
     /// point of the screen, so that the GL views can take the part behind them.
     static platform::Ref<platform::Image> backgroundOfSize(platform::Size size, double scale, const std::string& file = "background.png");
+    /// After the skin changed: `background` shows the skin's background `file` at its size, and
+    /// the GL views take their part of it again and, while in a window, draw at once.
+    static void repaintBackground(platform::ImageView& background, const std::string& file,
+                                  std::initializer_list<EAGLView*> views);
     /// "-m:ss" for the seconds left.
     static std::string remainingTime(double seconds);
     /// Shows deck `turntable`'s title and artist, time left, levels and key; the key display is

@@ -7,9 +7,11 @@
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
+#include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/iOS/screens/DJTDeckControls.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/DisplayLink.h"
@@ -187,6 +189,8 @@ void DJTLandscapeViewController::buildChannel(platform::View& mixer, std::size_t
 void DJTLandscapeViewController::viewDidLoad()
 {
     DJTDisplayLinkViewController::viewDidLoad();
+    platform::NotificationCenter::defaultCenter().addObserver(
+        *this, [this](const platform::Notification&) { themeWasApplied(); }, DJTThemeManagerThemeWasAppliedNotification);
     if (QBDeviceInfo::supportsKeyLock()) m_keyDetectorEnabled = platform::Defaults::standard().boolSetting("DJKeyDetectorEnabled");
     for (std::size_t i = 0; i < 2; ++i) {
         const auto number = static_cast<std::int32_t>(i + 1);
@@ -203,6 +207,14 @@ void DJTLandscapeViewController::viewDidLoad()
         m_meetering[i]->awakeFromNib();
     }
     layoutViews();
+}
+
+void DJTLandscapeViewController::themeWasApplied()
+{
+    if (!isViewLoaded()) return;
+    DJTDeckControls::repaintBackground(*m_background, "background.png",
+                                       {m_meetering[0].get(), m_meetering[1].get(), m_waveForm[0].get(), m_waveForm[1].get(),
+                                        m_overview[0].get(), m_overview[1].get()});
 }
 
 void DJTLandscapeViewController::layoutViews()

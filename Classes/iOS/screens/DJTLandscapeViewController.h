@@ -52,6 +52,8 @@ public:
     /// Shows the pre-cue buttons only while a second output can take the pre-cue; without
     /// them the channel faders grow into their room.
     void preCueingPossibleChanged(bool possible);
+    /// The skin changed: the background, and the meters and strips over it, again.
+    void themeWasApplied();
     /// Places strips, decks and mixer in the view's bounds.
     void layoutViews();
 

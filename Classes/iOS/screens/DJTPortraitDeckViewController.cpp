@@ -9,9 +9,11 @@
 #include "Classes/iOS/decks/DJWaveFormView.h"
 #include "Classes/iOS/decks/EAGLView.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
+#include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/iOS/screens/DJTAbstractDeckContainerViewController.h"
 #include "Classes/iOS/screens/DJTDeckControls.h"
 #include "Classes/model/DJModel.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/DisplayLink.h"
@@ -197,6 +199,13 @@ void DJTPortraitDeckViewController::viewDidLoad()
 {
     DJTAbstractDeckViewController::viewDidLoad();
     _currentUpdateValue = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        *this,
+        [this](const platform::Notification&) {
+            DJTDeckControls::repaintBackground(*m_background, "portrait-background.png",
+                                               {m_turntableMeetering.get(), m_turntableWaveForm.get(), m_turntableOverview.get()});
+        },
+        DJTThemeManagerThemeWasAppliedNotification);
     if (QBDeviceInfo::supportsKeyLock()) m_keyDetectorEnabled = platform::Defaults::standard().boolSetting("DJKeyDetectorEnabled");
     for (const auto& view : std::initializer_list<platform::Ref<EAGLView>>{m_turntableWaveForm, m_turntableOverview, m_turntableMeetering}) {
         view->setBackgroundImageView(m_background);

@@ -9,6 +9,7 @@
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
+#include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/midi/QBTMidiModelController.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/QBAudioController.h"
@@ -22,6 +23,8 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/DisplayLink.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Window.h"
@@ -220,6 +223,24 @@ TEST_F(DJTMainScreenTest, ThePreCueButtonsShowOnlyWhileASecondOutputCanTakeThePr
     mixer->setPreCueingPossible(true);
     EXPECT_TRUE(preCue->isHidden());
     mixer->setPreCueingPossible(before);
+}
+
+TEST_F(DJTMainScreenTest, AnotherSkinRepaintsTheBackgroundBehindTheMetersAndStrips)
+{
+    DJTThemeManager& themes = DJTThemeManager::sharedManager();
+    themes.restoreTheme();
+    const auto before = themes.theme();
+    const auto landscape = make<DJTLandscapeViewController>();
+    landscape->view()->setFrame({0, 0, 1024, 768});
+    landscape->layoutViews();
+    const auto background = platform::dynamicRefCast<platform::ImageView>(landscape->view()->subviews().front());
+    ASSERT_NE(background, nullptr);
+    const auto pixels = [&] { return background->image()->pixelAt(500, 400); };
+    const std::uint32_t first = pixels();
+    themes.setTheme(before == themes.goldTheme() ? themes.defaultTheme() : themes.goldTheme());   // a background of its own
+    EXPECT_NE(pixels(), first);
+    themes.setTheme(before);
+    EXPECT_EQ(pixels(), first);
 }
 
 }  // namespace mainscreentests
