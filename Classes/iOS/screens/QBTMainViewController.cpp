@@ -91,6 +91,17 @@ platform::Rect QBTMainViewController::libraryButtonRectForTurntableNrInView(std:
     return content ? content->libraryButtonRectForTurntableNrInView(turntable, view) : platform::Rect{};
 }
 
+void QBTMainViewController::toggleSampler()
+{
+    if (DJTContentViewController* content = currentContentViewController()) content->showSamplerAnimated(!content->isShowingSampler(), true);
+}
+
+void QBTMainViewController::toggleWaveformView()
+{
+    if (DJTContentViewController* content = currentContentViewController())
+        content->showWaveformViewAnimated(!content->isShowingWaveformView(), true);
+}
+
 std::int32_t QBTMainViewController::turntableNumberAtWindowPoint(platform::Point point)
 {
     const auto contains = [point](const platform::View& view) { return view.bounds().contains(view.convertPointFromView(point, nullptr)); };

@@ -52,6 +52,9 @@ public:
     platform::Ref<platform::View> vinylAnimationContentView(int turntable);
     platform::Ref<platform::View> vinylAnimationTurntableView(int turntable);
     platform::Rect libraryButtonRectForTurntableNrInView(std::int32_t turntable, const platform::View* view) override;
+    /// Shows or hides the sampler, or switches the decks' look, on the layout on screen, animated.
+    void toggleSampler();
+    void toggleWaveformView();
     /// The deck (1 or 2) whose deck view lies under `point` of the window, or 0.
     std::int32_t turntableNumberAtWindowPoint(platform::Point point);
 
