@@ -9,6 +9,7 @@
 #include "Classes/iOS/decks/DJTTurntableView.h"
 #include "Classes/iOS/decks/EAGLView.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
+#include "Classes/iOS/kit/DJTMixerSlider.h"
 #include "Classes/iOS/kit/DJTSliderConfiguration.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/UI/Color.h"
@@ -47,6 +48,28 @@ platform::Ref<platform::Slider> DJTDeckControls::fader(platform::Point center, p
     const auto thumb = DJTTurntableView::themedImageNamed(knob);
     if (vertical) DJTSliderConfiguration::configureVerticalWithSizeAndKnobImages(*slider, size, thumb, thumb);
     else if (thumb) slider->setThumbImage(thumb, platform::ControlState::normal);
+    return slider;
+}
+
+platform::Ref<platform::Slider> DJTDeckControls::crossfader(platform::Point center, platform::Size size, const std::string& knob,
+                                                            const std::string& track, platform::Object& owner)
+{
+    auto slider = platform::make<DJTMixerSlider>(platform::Rect{center.x - size.width / 2, center.y - size.height / 2, size.width, size.height});
+    slider->setMinimumValue(0.0f);
+    slider->setMaximumValue(1.0f);
+    slider->setValue(0.5f);
+    slider->setResetValue(0.5f);
+    slider->setThumbImage(DJTTurntableView::themedImageNamed(knob), platform::ControlState::normal);
+    const auto groove = DJTTurntableView::themedImageNamed(track);
+    slider->setMinimumTrackImage(groove, platform::ControlState::normal);
+    slider->setMaximumTrackImage(groove, platform::ControlState::normal);
+    slider->awakeFromNib();
+    const auto cut = [](double value) {
+        return [value](platform::Object&, platform::Control&, platform::Event*) { DJTControlModelValue::set("mixer.cutCrossfade", value); };
+    };
+    slider->cutControl()->addTarget(owner, cut(127.0), platform::ControlEvent::touchDown);
+    slider->cutControl()->addTarget(owner, cut(0.0), platform::ControlEvent::touchUpInside | platform::ControlEvent::touchUpOutside);
+    sendsFraction(*slider, owner, "mixer.crossfade");
     return slider;
 }
 

@@ -31,6 +31,10 @@ public:
     static platform::Ref<platform::Label> label(const std::string& text, double size, double white);
     /// A fader with the skin's `knob`; `vertical` ones are turned upright, maximum at the top.
     static platform::Ref<platform::Slider> fader(platform::Point center, platform::Size size, bool vertical, const std::string& knob, float value);
+    /// The crossfader with the skin's `knob` and `track`, in the middle; a finger that lands
+    /// well away from its knob cuts ("mixer.cutCrossfade" held until the finger lifts).
+    static platform::Ref<platform::Slider> crossfader(platform::Point center, platform::Size size, const std::string& knob,
+                                                      const std::string& track, platform::Object& owner);
     /// The groove a vertical fader runs in.
     static platform::Ref<platform::View> faderGroove(platform::Point center, double length);
     /// Makes `slider` set the control-model value `keyPath` (0 to 127) as it moves.

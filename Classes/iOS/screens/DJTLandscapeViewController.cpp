@@ -120,12 +120,9 @@ void DJTLandscapeViewController::buildMixer(platform::View& mixer)
     }
     for (std::size_t index = 0; index < 2; ++index) buildChannel(mixer, index);
     // The crossfader at the bottom, with the channels' numbers at its ends.
-    m_crossfader = DJTDeckControls::fader({middle, 520}, {kMixerWidth - 40, 40}, false, "crossfader-knob.png", 0.5f);
+    m_crossfader = DJTDeckControls::crossfader({middle, 520}, {kMixerWidth - 40, 40}, "crossfader-knob.png", "crossfader.png", *this);
     m_crossfader->setTag(kCrossfaderTag);
-    m_crossfader->setMinimumTrackImage(DJTTurntableView::themedImageNamed("crossfader.png"), platform::ControlState::normal);
-    m_crossfader->setMaximumTrackImage(DJTTurntableView::themedImageNamed("crossfader.png"), platform::ControlState::normal);
     mixer.addSubview(m_crossfader);
-    m_channelControls.push_back({"mixer.crossfade", m_crossfader});
     for (std::size_t index = 0; index < 2; ++index) {
         auto number = DJTDeckControls::label(index == 0 ? "1" : "2", 13, 0.6);
         number->setFrame({index == 0 ? 4.0 : kMixerWidth - 20.0, 510, 16, 20});

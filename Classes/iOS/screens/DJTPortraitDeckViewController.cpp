@@ -181,13 +181,9 @@ void DJTPortraitDeckViewController::buildBottomArea(platform::View& area)
     area.addSubview(m_selectOtherTurntableButton);
 
     // The crossfader along the bottom, the decks' numbers at its ends.
-    m_crossfader = DJTDeckControls::fader({384, 196}, {320, 48}, false, "portrait-crossfader-knob.png", 0.5f);
+    m_crossfader = DJTDeckControls::crossfader({384, 196}, {320, 48}, "portrait-crossfader-knob.png", "portrait-crossfader.png", *this);
     m_crossfader->setTag(kCrossfaderTag);
-    const auto track = DJTTurntableView::themedImageNamed("portrait-crossfader.png");
-    m_crossfader->setMinimumTrackImage(track, platform::ControlState::normal);
-    m_crossfader->setMaximumTrackImage(track, platform::ControlState::normal);
     area.addSubview(m_crossfader);
-    DJTDeckControls::sendsFraction(*m_crossfader, *this, "mixer.crossfade");
     for (const std::int32_t number : {1, 2}) {
         auto label = DJTDeckControls::label(std::to_string(number), 13, 0.6);
         label->setFrame({number == 1 ? 200.0 : 552.0, 186, 16, 20});

@@ -198,6 +198,13 @@ TEST_F(DJTMainScreenTest, TheScreensControlsActOnlyAsControlModelValues)
     window->injectTouch(0, platform::TouchPhase::ended, {middle.x - 400, middle.y}, 2.2);
     ASSERT_FALSE(controls->values.empty());
     EXPECT_EQ(controls->values.back(), (std::pair<std::string, double>{"mixer.crossfade", 0.0}));
+    // A finger landing at the far end, away from the knob, cuts until it lifts.
+    controls->values.clear();
+    const platform::Point far = crossfader->convertPointToView({crossfader->bounds().maxX() - 4, crossfader->bounds().midY()}, nullptr);
+    window->injectTouch(0, platform::TouchPhase::began, far, 3.0);
+    window->injectTouch(0, platform::TouchPhase::ended, far, 3.1);
+    using Values = std::vector<std::pair<std::string, double>>;
+    EXPECT_EQ(controls->values, (Values{{"mixer.cutCrossfade", 127.0}, {"mixer.cutCrossfade", 0.0}}));
 }
 
 TEST_F(DJTMainScreenTest, ThePreCueButtonsShowOnlyWhileASecondOutputCanTakeThePreCueAndTheFadersTakeTheirRoom)
