@@ -1,5 +1,6 @@
 #include "Platform/UI/MenuController.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
@@ -87,7 +88,10 @@ void MenuController::show(bool animated)
     const double top = below ? anchor.maxY() + kGap : anchor.y - kGap - kBarHeight;
     const double left = std::clamp(anchor.midX() - x / 2.0, area.x, std::max(area.x, area.maxX() - x));
     _bar->setFrame({left, std::clamp(top, area.y, std::max(area.y, area.maxY() - kBarHeight)), x, kBarHeight});
-    _overlay = make<detail::TapCatcher>([] { MenuController::shared().setMenuVisible(false, true); });
+    auto catcher = make<detail::TapCatcher>([] { MenuController::shared().setMenuVisible(false, true); });
+    // A touch on the control the menu belongs to reaches it; that control closes the menu.
+    catcher->setPassthroughRect(anchor);
+    _overlay = catcher;
     _overlay->setFrame(window->bounds());
     _overlay->addSubview(_bar);
     window->addSubview(_overlay);
@@ -100,6 +104,7 @@ void MenuController::show(bool animated)
 void MenuController::hide()
 {
     if (!_overlay) return;
+    NotificationCenter::defaultCenter().post(kWillHideMenuNotification, this);
     const Ref<View> overlay = std::move(_overlay);
     _bar = nullptr;
     overlay->removeFromSuperview();
@@ -121,9 +126,10 @@ bool MenuController::chooseItem(const std::string& title)
     const std::string action = found->action;
     const Ref<View> view = _targetView.lock();
     const Ref<Window> window = view ? view->window() : nullptr;
-    hide();
+    // The target is found before the menu goes: a responder may resign as it hears it go.
     const Ref<Responder> first = window ? window->firstResponder() : nullptr;
     const Ref<Responder> target = first ? first->targetForAction(action, this) : nullptr;
+    hide();
     if (target) target->performAction(action, this);
     return static_cast<bool>(target);
 }

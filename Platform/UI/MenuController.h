@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -27,6 +28,9 @@ enum class MenuArrowDirection : std::int64_t { automatic = 0, up = 1, down = 2, 
 class PLATFORM_API MenuController final : public Object {
     QB_OBJECT(MenuController)
 public:
+    /// Posted, with the menu as sender, right before a visible menu goes away.
+    static constexpr std::string_view kWillHideMenuNotification = "UIMenuControllerWillHideMenuNotification";
+
     /// The standard actions, in the order they appear.
     static const std::vector<MenuItem>& standardItems();
 

@@ -14,6 +14,8 @@
 #include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Classes/iOS/screens/DJTMainViewController.h"
+#include "Classes/iOS/screens/DJTPortraitDeckViewController.h"
+#include "Classes/iOS/screens/DJTPortraitViewController.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/DJProcessingFactory.h"
@@ -32,6 +34,7 @@
 
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/WindowHost.h"
 
@@ -337,6 +340,93 @@ TEST_F(MainScreenWindowTest, AtScale2TheScreenIsDrawnAtTwicePixelsWithTheSameLay
         const std::uint32_t red = shot->pixelAt(int(marker.x * 2), int(marker.y * 2));
         EXPECT_GT(int((red >> 16) & 0xFF), 3 * int((red >> 8) & 0xFF)) << "deck " << number << " marker " << qbtest::hexColor(red);
     }
+}
+
+}  // namespace mainscreenwindowtests
+
+namespace mainscreenwindowtests {
+
+/// On a screen tall enough for a window turned upright.
+class PortraitWindowTest : public MainScreenWindowTest {
+public:
+    static void SetUpTestSuite() { startServer(1400, 1400); }
+    static void TearDownTestSuite() { stopServer(); }
+
+protected:
+    /// Resizes the window and waits for the layouts to have swapped and faded.
+    bool resizeTo(platform::Size size, bool portrait)
+    {
+        host->resize(size);
+        return turnUntil([&] { return root->isShowingPortraitView() == portrait && !root->isAnimatingViewTransition(); }) &&
+               (turnFor(200), true);
+    }
+    void click(const platform::View& view)
+    {
+        client->pressButton(centreOnScreen(view));
+        turnFor(30);
+        client->releaseButton(centreOnScreen(view));
+        turnFor(30);
+    }
+};
+
+TEST_F(PortraitWindowTest, AWindowTurnedUprightShowsOneDeckAtATimeWhileTheMusicPlaysOn)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    DJModel& model = DJModel::sharedDJModel();
+    Turntable& deck1 = *model.turntable1();
+    Turntable& deck2 = *model.turntable2();
+    deck2.setIsPlaying(true);
+    ASSERT_TRUE(turnUntil([&] { return deck2.currentAudioTime() > 1.0f; }, std::chrono::milliseconds(10000)));
+
+    // Upright: the portrait layout, deck 1 on screen; the engine was not started again.
+    ASSERT_TRUE(resizeTo({800, 1280}, true));
+    const auto portrait = root->portraitViewController();
+    EXPECT_EQ(root->landscapeViewController()->view()->superview(), nullptr);
+    EXPECT_EQ(portrait->currentDeckViewController(), portrait->deckViewController(1));
+    const float playedOn = deck2.currentAudioTime();
+    turnFor(500);
+    EXPECT_TRUE(deck2.isPlaying());
+    EXPECT_GT(deck2.currentAudioTime(), playedOn + 0.2f);
+
+    // Deck 1's play button, pressed with the mouse, starts deck 1 and no other.
+    auto& left = static_cast<DJTPortraitDeckViewController&>(*portrait->deckViewController(1));
+    click(*left.turntableViewController()->viewWithTag(410));
+    ASSERT_TRUE(turnUntil([&] { return deck1.isPlaying() && deck1.currentAudioTime() > 1.0f; }, std::chrono::milliseconds(10000)));
+    turnFor(300);
+    const auto shot = client->grab({origin.x, origin.y, 800, 1280});
+    ASSERT_TRUE(shot);
+    qbtest::keepForInspection(*shot, "portrait-800x1280-deck1.png");
+    const auto probeDeck = [&](const platform::Image& image, DJTPortraitDeckViewController& deck) {
+        const DJScratchingInterface& turntable = *deck.turntableViewController()->turntableView();
+        const Point label = turntable.convertPointToView({turntable.vinylCenter().x + 40, turntable.vinylCenter().y}, nullptr);
+        const std::uint32_t pixel = image.pixelAt(int(label.x), int(label.y));
+        EXPECT_GT(int(pixel & 0xFF), 0xB0) << "deck " << deck.turntableNumber() << " label " << qbtest::hexColor(pixel);
+        const DJWaveFormView& strip = *deck.turntableWaveForm();
+        const Point marker = strip.convertPointToView({strip.bounds().midX(), strip.bounds().midY()}, nullptr);
+        const std::uint32_t red = image.pixelAt(int(marker.x), int(marker.y));
+        EXPECT_GT(int((red >> 16) & 0xFF), 3 * int((red >> 8) & 0xFF)) << "deck " << deck.turntableNumber() << " marker " << qbtest::hexColor(red);
+    };
+    probeDeck(*shot, left);
+
+    // The deck 2 button slides to deck 2, whose record is where deck 1's was.
+    click(*portrait->turntable2Button());
+    ASSERT_TRUE(turnUntil([&] { return portrait->currentDeckViewController() == portrait->deckViewController(2) &&
+                                       !portrait->isAnimatingDeckContainer(); }));
+    turnFor(300);
+    auto& right = static_cast<DJTPortraitDeckViewController&>(*portrait->deckViewController(2));
+    EXPECT_EQ(right.view()->convertPointToView({0, 0}, nullptr).x, 0.0);
+    const auto second = client->grab({origin.x, origin.y, 800, 1280});
+    ASSERT_TRUE(second);
+    qbtest::keepForInspection(*second, "portrait-800x1280-deck2.png");
+    probeDeck(*second, right);
+
+    // Back to wide: the landscape screen again, both decks still playing.
+    ASSERT_TRUE(resizeTo({1280, 800}, false));
+    EXPECT_EQ(portrait->view()->superview(), nullptr);
+    EXPECT_TRUE(deck1.isPlaying());
+    EXPECT_TRUE(deck2.isPlaying());
+    if (const auto wide = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*wide, "landscape-after-portrait.png");
 }
 
 }  // namespace mainscreenwindowtests

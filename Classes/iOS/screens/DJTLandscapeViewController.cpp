@@ -1,23 +1,21 @@
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 
-#include "Classes/core/KeySignatureIndexTransformer.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/core/QBDeviceInfo.h"
-#include "Classes/core/QBTrack.h"
-#include "Classes/decks/Song.h"
-#include "Classes/decks/Turntable.h"
 #include "Classes/iOS/decks/DJTGLMeetering.h"
 #include "Classes/iOS/decks/DJTKeyDisplayView.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
-#include "Classes/iOS/kit/DJTSliderConfiguration.h"
+#include "Classes/iOS/kit/DJTThemeManager.h"
+#include "Classes/iOS/screens/DJTDeckControls.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/DisplayLink.h"
 #include "Platform/UI/Font.h"
-#include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
@@ -27,7 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <numbers>
 
 namespace {
 
@@ -48,63 +46,6 @@ constexpr double kTopBarHeight = 34.0;
 constexpr double kStripHeight = 62.0;
 constexpr double kOverviewHeight = 20.0;
 constexpr double kStripGap = 3.0;
-
-platform::Ref<platform::Label> mixerLabel(const std::string& text, double size, double white)
-{
-    auto label = platform::make<platform::Label>();
-    label->setText(text);
-    label->setFont(platform::Font::boldSystemFont(size));
-    label->setTextColor(platform::Color::white(white));
-    label->setTextAlignment(platform::TextAlignment::center);
-    label->setBackgroundColor(platform::Color::clearColor());
-    label->setOpaque(false);
-    return label;
-}
-
-/// A fader of the mixer: `vertical` ones are turned upright with their maximum at the top.
-platform::Ref<platform::Slider> mixerFader(platform::Point center, platform::Size size, bool vertical, const std::string& knob, float value)
-{
-    auto slider = platform::make<platform::Slider>(platform::Rect{center.x - size.width / 2, center.y - size.height / 2, size.width, size.height});
-    slider->setMinimumValue(0.0f);
-    slider->setMaximumValue(1.0f);
-    slider->setValue(value);
-    const auto thumb = DJTTurntableView::themedImageNamed(knob);
-    if (vertical) DJTSliderConfiguration::configureVerticalWithSizeAndKnobImages(*slider, size, thumb, thumb);
-    else if (thumb) slider->setThumbImage(thumb, platform::ControlState::normal);
-    return slider;
-}
-
-/// The groove a vertical fader runs in, with its scale.
-platform::Ref<platform::View> faderGroove(platform::Point center, double length)
-{
-    auto groove = platform::make<platform::View>(platform::Rect{center.x - 3, center.y - length / 2, 6, length});
-    groove->setBackgroundColor(platform::Color::white(0.02));
-    groove->layer()->setCornerRadius(3);
-    groove->layer()->setBorderColor(platform::Color::white(1.0, 0.12));
-    groove->layer()->setBorderWidth(1);
-    groove->setUserInteractionEnabled(false);
-    return groove;
-}
-
-/// The skin's background stretched to `size` points at `scale`, one point of it a point of the
-/// screen, so that the GL views can take the part behind them.
-platform::Ref<platform::Image> backgroundOfSize(platform::Size size, double scale)
-{
-    const auto skin = DJTTurntableView::themedImageNamed("background.png");
-    auto context = platform::GraphicsContext::makeBitmap(std::ceil(size.width * scale), std::ceil(size.height * scale));
-    if (!skin || !context) return skin;
-    context->scale(scale, scale);
-    context->drawImageInRect(*skin, {0, 0, size.width, size.height});
-    return context->makeImage(scale);
-}
-
-std::string remainingTime(double seconds)
-{
-    const int whole = static_cast<int>(std::max(0.0, std::ceil(seconds)));
-    char text[16];
-    std::snprintf(text, sizeof text, "-%d:%02d", whole / 60, whole % 60);
-    return text;
-}
 
 }  // namespace
 
@@ -136,9 +77,9 @@ void DJTLandscapeViewController::loadView()
     m_topBar->setBackgroundColor(platform::Color::white(0.04));
     root->addSubview(m_topBar);
     for (std::size_t i = 0; i < 2; ++i) {
-        m_trackTitle[i] = mixerLabel("", 15, 0.92);
+        m_trackTitle[i] = DJTDeckControls::label("", 15, 0.92);
         m_trackTitle[i]->setTextAlignment(i == 0 ? platform::TextAlignment::left : platform::TextAlignment::right);
-        m_trackTime[i] = mixerLabel("", 17, 0.92);
+        m_trackTime[i] = DJTDeckControls::label("", 17, 0.92);
         m_trackTime[i]->setTextAlignment(i == 0 ? platform::TextAlignment::right : platform::TextAlignment::left);
         m_topBar->addSubview(m_trackTitle[i]);
         m_topBar->addSubview(m_trackTime[i]);
@@ -173,31 +114,21 @@ void DJTLandscapeViewController::buildMixer(platform::View& mixer)
     const double middle = kMixerWidth / 2;
     const char* rows[] = {"GAIN", "HI", "MID", "LOW", "FILTER"};
     for (std::size_t row = 0; row < 5; ++row) {
-        auto label = mixerLabel(rows[row], 10, 0.55);
+        auto label = DJTDeckControls::label(rows[row], 10, 0.55);
         label->setFrame({middle - 22, 46.0 + 36.0 * static_cast<double>(row), 44, 16});
         mixer.addSubview(label);
     }
     for (std::size_t index = 0; index < 2; ++index) buildChannel(mixer, index);
     // The crossfader at the bottom, with the channels' numbers at its ends.
-    m_crossfader = mixerFader({middle, 520}, {kMixerWidth - 40, 40}, false, "crossfader-knob.png", 0.5f);
+    m_crossfader = DJTDeckControls::crossfader({middle, 520}, {kMixerWidth - 40, 40}, "crossfader-knob.png", "crossfader.png", *this);
     m_crossfader->setTag(kCrossfaderTag);
-    m_crossfader->setMinimumTrackImage(DJTTurntableView::themedImageNamed("crossfader.png"), platform::ControlState::normal);
-    m_crossfader->setMaximumTrackImage(DJTTurntableView::themedImageNamed("crossfader.png"), platform::ControlState::normal);
     mixer.addSubview(m_crossfader);
-    m_channelControls.push_back({"mixer.crossfade", m_crossfader});
     for (std::size_t index = 0; index < 2; ++index) {
-        auto number = mixerLabel(index == 0 ? "1" : "2", 13, 0.6);
+        auto number = DJTDeckControls::label(index == 0 ? "1" : "2", 13, 0.6);
         number->setFrame({index == 0 ? 4.0 : kMixerWidth - 20.0, 510, 16, 20});
         mixer.addSubview(number);
     }
-    for (const ChannelControl& control : m_channelControls) {
-        control.slider->addTarget(
-            *this,
-            [key = control.key](platform::Object&, platform::Control& sender, platform::Event*) {
-                DJTControlModelValue::setFraction(key, static_cast<platform::Slider&>(sender).value());
-            },
-            platform::ControlEvent::valueChanged);
-    }
+    for (const ChannelControl& control : m_channelControls) DJTDeckControls::sendsFraction(*control.slider, *this, control.key);
 }
 
 void DJTLandscapeViewController::buildChannel(platform::View& mixer, std::size_t index)
@@ -222,16 +153,18 @@ void DJTLandscapeViewController::buildChannel(platform::View& mixer, std::size_t
 
     const char* keys[] = {"gain", "highEQ", "midEQ", "lowEQ", "filter"};
     for (std::size_t row = 0; row < 5; ++row) {
-        auto knob = mixerFader({center, 54.0 + 36.0 * static_cast<double>(row)}, {76, 30}, false, "metering-knob.png", 0.5f);
+        auto knob = DJTDeckControls::fader({center, 54.0 + 36.0 * static_cast<double>(row)}, {76, 30}, false, "metering-knob.png", 0.5f);
         mixer.addSubview(knob);
         m_channelControls.push_back({deck + keys[row], knob});
     }
 
-    const platform::Point faderCenter{center, 344};
-    mixer.addSubview(faderGroove(faderCenter, 190));
-    auto fader = mixerFader(faderCenter, {48, 210}, true, "fader-knob.png", 1.0f);
+    const platform::Point faderCenter{center, kFaderCentreY};
+    m_faderGroove[index] = DJTDeckControls::faderGroove(faderCenter, kFaderLength - 20);
+    mixer.addSubview(m_faderGroove[index]);
+    auto fader = DJTDeckControls::fader(faderCenter, {48, kFaderLength}, true, "fader-knob.png", 1.0f);
     fader->setTag(index == 0 ? kChannelFader1Tag : kChannelFader2Tag);
     mixer.addSubview(fader);
+    m_channelFader[index] = fader;
     m_channelControls.push_back({"mixer.lineVolume" + std::to_string(index + 1), fader});
 
     m_meetering[index] = platform::make<DJTGLMeetering>(
@@ -253,6 +186,8 @@ void DJTLandscapeViewController::buildChannel(platform::View& mixer, std::size_t
 void DJTLandscapeViewController::viewDidLoad()
 {
     DJTDisplayLinkViewController::viewDidLoad();
+    platform::NotificationCenter::defaultCenter().addObserver(
+        *this, [this](const platform::Notification&) { themeWasApplied(); }, DJTThemeManagerThemeWasAppliedNotification);
     if (QBDeviceInfo::supportsKeyLock()) m_keyDetectorEnabled = platform::Defaults::standard().boolSetting("DJKeyDetectorEnabled");
     for (std::size_t i = 0; i < 2; ++i) {
         const auto number = static_cast<std::int32_t>(i + 1);
@@ -271,6 +206,14 @@ void DJTLandscapeViewController::viewDidLoad()
     layoutViews();
 }
 
+void DJTLandscapeViewController::themeWasApplied()
+{
+    if (!isViewLoaded()) return;
+    DJTDeckControls::repaintBackground(*m_background, "background.png",
+                                       {m_meetering[0].get(), m_meetering[1].get(), m_waveForm[0].get(), m_waveForm[1].get(),
+                                        m_overview[0].get(), m_overview[1].get()});
+}
+
 void DJTLandscapeViewController::layoutViews()
 {
     if (!isViewLoaded()) return;
@@ -278,7 +221,7 @@ void DJTLandscapeViewController::layoutViews()
     const double width = bounds.width, height = bounds.height;
     // Before the GL views move: a view whose frame changes takes its part of the new one.
     if (m_background->frame() != bounds || !m_background->image()) {
-        m_background->setImage(backgroundOfSize(bounds.size(), platform::Screen::mainScale()));
+        m_background->setImage(DJTDeckControls::backgroundOfSize(bounds.size(), platform::Screen::mainScale()));
         m_background->setFrame(bounds);
     }
     m_topBar->setFrame({0, 0, width, kTopBarHeight});
@@ -314,9 +257,37 @@ void DJTLandscapeViewController::viewWillAppear(bool animated)
 {
     _currentUpdateValue = 0;
     layoutViews();
+    if (const auto mixer = DJModel::sharedDJModel().mixer()) {
+        m_preCueingPossible = mixer->observe(platform::KeyPath(Mixer::kPreCueingPossible.name()), platform::Observe::initial | platform::Observe::newValue,
+                                             [weak = platform::Weak<DJTLandscapeViewController>(this)](const platform::Change& change) {
+                                                 if (const auto screen = weak.lock()) screen->preCueingPossibleChanged(change.newValue.toBool());
+                                             });
+    }
     for (const auto& controller : m_turntableViewController)
         if (controller) controller->parentWillAppear(animated);
     DJTDisplayLinkViewController::viewWillAppear(animated);
+}
+
+void DJTLandscapeViewController::viewWillDisappear(bool animated)
+{
+    m_preCueingPossible.reset();
+    DJTDisplayLinkViewController::viewWillDisappear(animated);
+}
+
+void DJTLandscapeViewController::preCueingPossibleChanged(bool possible)
+{
+    // Without a second output the pre-cue buttons go and the faders take their room.
+    const double length = possible ? kFaderLength : kFaderLength + kPreCueRoom;
+    const double centreY = possible ? kFaderCentreY : kFaderCentreY + kPreCueRoom / 2;
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (m_preCue[i]->isHidden() == !possible && m_channelFader[i]->frame().height == length) continue;
+        m_preCue[i]->setHidden(!possible);
+        const double x = m_channelFader[i]->center().x;
+        m_channelFader[i]->setTransform(platform::AffineTransform::identity());
+        m_channelFader[i]->setFrame({x - length / 2, centreY - 24, length, 48});
+        m_channelFader[i]->setTransform(platform::AffineTransform::rotation(-std::numbers::pi / 2));
+        m_faderGroove[i]->setFrame({x - 3, centreY - (length - 20) / 2, 6, length - 20});
+    }
 }
 
 void DJTLandscapeViewController::viewDidAppear(bool animated)
@@ -328,28 +299,9 @@ void DJTLandscapeViewController::viewDidAppear(bool animated)
 
 void DJTLandscapeViewController::followModel()
 {
-    DJModel& model = DJModel::sharedDJModel();
-    for (std::size_t i = 0; i < 2; ++i) {
-        const auto deck = model.turntableNumber(static_cast<std::int32_t>(i + 1));
-        if (!deck) continue;
-        m_meetering[i]->setLeftValue(deck->leftMeter());
-        m_meetering[i]->setRightValue(deck->rightMeter());
-        const auto song = deck->song();
-        const bool loaded = song && song->loadingSuccess();
-        const auto track = song ? song->track() : nullptr;
-        std::string title = loaded && track ? track->name() : std::string(deck->loading() ? "Loading…" : "");
-        if (loaded && track && !track->artist().empty()) title += "  —  " + track->artist();
-        if (m_trackTitle[i]->text() != title) m_trackTitle[i]->setText(title);
-        const std::string time = loaded ? remainingTime(song->duration() - deck->currentAudioTime()) : std::string();
-        if (m_trackTime[i]->text() != time) m_trackTime[i]->setText(time);
-        const std::int32_t keyIndex = loaded ? deck->displayKeyIndex() : -1;
-        m_keyDisplay[i]->setKey(keyIndex >= 0 ? KeySignatureIndexTransformer::keyName(keyIndex, false) : std::string());
-        // The key displays show only while keys are detected.
-        if (m_keyDetectorEnabled) {
-            const bool hidden = !m_keyDetectorEnabled->value();
-            if (m_keyDisplay[i]->isHidden() != hidden) m_keyDisplay[i]->setHidden(hidden);
-        }
-    }
+    for (std::size_t i = 0; i < 2; ++i)
+        DJTDeckControls::showDeckState(static_cast<std::int32_t>(i + 1), *m_trackTitle[i], *m_trackTime[i], *m_meetering[i], *m_keyDisplay[i],
+                                       m_keyDetectorEnabled ? &*m_keyDetectorEnabled : nullptr);
 }
 
 void DJTLandscapeViewController::drawDeck(std::size_t index, platform::DisplayLink* link)

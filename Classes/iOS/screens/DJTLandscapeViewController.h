@@ -3,6 +3,7 @@
 #include "Classes/iOS/screens/DJTDisplayLinkViewController.h"
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Observation.h"
 
 #include <array>
 #include <optional>
@@ -36,6 +37,9 @@ public:
     static constexpr std::int64_t kCrossfaderTag = 300, kTopBarTag = 310, kTurntableContainerTag = 311;
     /// The mixer's width at full size, in points.
     static constexpr double kMixerWidth = 232.0;
+    /// The channel faders' length and centre in the mixer, and the room the pre-cue buttons
+    /// under them take, in points.
+    static constexpr double kFaderLength = 210.0, kFaderCentreY = 344.0, kPreCueRoom = 46.0;
 
     DJTLandscapeViewController();
     ~DJTLandscapeViewController() override;
@@ -44,6 +48,12 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    /// Shows the pre-cue buttons only while a second output can take the pre-cue; without
+    /// them the channel faders grow into their room.
+    void preCueingPossibleChanged(bool possible);
+    /// The skin changed: the background, and the meters and strips over it, again.
+    void themeWasApplied();
     /// Places strips, decks and mixer in the view's bounds.
     void layoutViews();
 
@@ -96,6 +106,9 @@ private:
     std::array<platform::Ref<platform::Label>, 2> m_trackTitle;
     std::array<platform::Ref<platform::Label>, 2> m_trackTime;
     std::array<platform::Ref<platform::Button>, 2> m_preCue;
+    std::array<platform::Ref<platform::Slider>, 2> m_channelFader;
+    std::array<platform::Ref<platform::View>, 2> m_faderGroove;
+    platform::Observation m_preCueingPossible;
     std::vector<ChannelControl> m_channelControls;
     platform::Ref<platform::ImageView> m_background;
     platform::Ref<platform::View> m_topBar;

@@ -3,7 +3,9 @@
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
+#include "Classes/iOS/screens/DJTAbstractDeckViewController.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
+#include "Classes/iOS/screens/DJTPortraitViewController.h"
 #include "Classes/model/QBAudioController.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -42,15 +44,26 @@ platform::Ref<DJTLandscapeViewController> QBTMainViewController::landscapeViewCo
     return nullptr;
 }
 
+platform::Ref<DJTPortraitViewController> QBTMainViewController::portraitViewController()
+{
+    return nullptr;
+}
+
 platform::Ref<platform::ViewController> QBTMainViewController::currentViewController()
 {
+    if (m_isShowingPortraitView) return portraitViewController();
     return landscapeViewController();
 }
 
 DJTContentViewController* QBTMainViewController::currentContentViewController()
 {
-    const auto landscape = landscapeViewController();
-    return landscape.get();
+    if (m_isShowingPortraitView) return portraitViewController().get();
+    return landscapeViewController().get();
+}
+
+void QBTMainViewController::willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double)
+{
+    m_currentInterfaceOrientation = orientation;
 }
 
 platform::Ref<platform::View> QBTMainViewController::turntableView(int turntable)
@@ -78,17 +91,33 @@ platform::Rect QBTMainViewController::libraryButtonRectForTurntableNrInView(std:
     return content ? content->libraryButtonRectForTurntableNrInView(turntable, view) : platform::Rect{};
 }
 
+void QBTMainViewController::toggleSampler()
+{
+    if (DJTContentViewController* content = currentContentViewController()) content->showSamplerAnimated(!content->isShowingSampler(), true);
+}
+
+void QBTMainViewController::toggleWaveformView()
+{
+    if (DJTContentViewController* content = currentContentViewController())
+        content->showWaveformViewAnimated(!content->isShowingWaveformView(), true);
+}
+
 std::int32_t QBTMainViewController::turntableNumberAtWindowPoint(platform::Point point)
 {
+    const auto contains = [point](const platform::View& view) { return view.bounds().contains(view.convertPointFromView(point, nullptr)); };
+    if (m_isShowingPortraitView) {
+        const auto portrait = portraitViewController();
+        const auto deck = portrait && portrait->isViewLoaded() ? portrait->currentDeckViewController() : nullptr;
+        return deck && deck->isViewLoaded() && contains(*deck->view()) ? deck->turntableNumber() : 0;
+    }
     const auto landscape = landscapeViewController();
     if (!landscape || !landscape->isViewLoaded()) return 0;
     for (std::int32_t turntable = 1; turntable <= 2; ++turntable) {
         const auto& controller = landscape->turntableViewController(turntable);
         if (!controller || !controller->isViewLoaded()) continue;
-        const platform::Ref<platform::View> deck = controller->view();
-        if (deck->bounds().contains(deck->convertPointFromView(point, nullptr))) return turntable;
+        if (contains(*controller->view())) return turntable;
         for (const platform::Ref<DJWaveFormView>& strip : {landscape->waveForm(turntable), landscape->overview(turntable)})
-            if (strip && strip->bounds().contains(strip->convertPointFromView(point, nullptr))) return turntable;
+            if (strip && contains(*strip)) return turntable;
     }
     return 0;
 }
@@ -137,10 +166,17 @@ void QBTMainViewController::layoutContent()
     m_contentView->setCenter({size.width / 2.0, size.height / 2.0});
     for (const auto& child : childViewControllers())
         if (child->isViewLoaded()) child->view()->setFrame(m_contentView->bounds());
+    const platform::InterfaceOrientation orientation = platform::interfaceOrientationForSize(size);
+    if (orientation == platform::InterfaceOrientation::unknown || m_isAnimatingViewTransition) return;
+    if (m_currentInterfaceOrientation == platform::InterfaceOrientation::unknown) m_currentInterfaceOrientation = orientation;
+    // A window made taller than wide (or back) turns, as a tablet does; off screen at once.
+    if (platform::isPortrait(orientation) != m_isShowingPortraitView)
+        willRotateToInterfaceOrientation(orientation, m_isOnScreen ? kRotationDuration : 0.0);
 }
 
 void QBTMainViewController::viewWillAppear(bool animated)
 {
+    m_isOnScreen = true;
     DJTDisplayLinkViewController::viewWillAppear(animated);
     if (const auto current = currentViewController()) current->viewWillAppear(animated);
 }
@@ -156,6 +192,7 @@ void QBTMainViewController::viewDidAppear(bool animated)
 
 void QBTMainViewController::viewWillDisappear(bool animated)
 {
+    m_isOnScreen = false;
     if (const auto current = currentViewController()) current->viewWillDisappear(animated);
     DJTDisplayLinkViewController::viewWillDisappear(animated);
 }

@@ -1,14 +1,17 @@
 #pragma once
 #include "Classes/iOS/screens/DJTContentViewController.h"
 #include "Classes/iOS/screens/DJTDisplayLinkViewController.h"
+#include "Platform/UI/InterfaceOrientation.h"
 
 #include <cstdint>
 
 class DJTLandscapeViewController;
+class DJTPortraitViewController;
 
 /// The main window's root: shows the deck layout that suits the window as its one child
-/// (landscape while the window is wider than tall; the portrait layouts are not on the
-/// desktop yet), scales it as on a 768-point tablet by min(width, height) / 768, announces
+/// (landscape while the window is wider than tall, portrait while taller; a window that turns
+/// from one to the other cross-fades to the other layout while the audio plays on), scales
+/// it as on a 768-point tablet by min(width, height) / 768, announces
 /// once that the main window is on screen (which starts the audio engine), and every fourth
 /// screen refresh has the audio controller write the meters and slices into the model, one
 /// update in flight. The rest of the program reaches the layout on screen through it. Main
@@ -18,6 +21,8 @@ class QBTMainViewController : public DJTDisplayLinkViewController, public DJTLib
 public:
     /// The width the layouts are drawn for, in points.
     static constexpr double kLayoutWidth = 768.0;
+    /// The seconds the cross-fade between the landscape and the portrait layout takes.
+    static constexpr double kRotationDuration = 0.3;
 
     QBTMainViewController() = default;
     ~QBTMainViewController() override;
@@ -33,13 +38,23 @@ public:
     DJTContentViewController* currentContentViewController();
     /// Made on first use by the concrete class; the base has none.
     virtual platform::Ref<DJTLandscapeViewController> landscapeViewController();
+    virtual platform::Ref<DJTPortraitViewController> portraitViewController();
     bool isShowingPortraitView() const noexcept { return m_isShowingPortraitView; }
     bool portraitMidiMode() const noexcept { return m_portraitMidiMode; }
+    /// Whether the layouts are cross-fading; another swap asked for meanwhile is dropped.
+    bool isAnimatingViewTransition() const noexcept { return m_isAnimatingViewTransition; }
+    platform::InterfaceOrientation currentInterfaceOrientation() const noexcept { return m_currentInterfaceOrientation; }
+    /// The window turned to `orientation`: the base keeps it; the concrete root swaps the
+    /// layouts, cross-fading over `duration` seconds (at once for 0).
+    virtual void willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double duration);
 
     platform::Ref<platform::View> turntableView(int turntable);
     platform::Ref<platform::View> vinylAnimationContentView(int turntable);
     platform::Ref<platform::View> vinylAnimationTurntableView(int turntable);
     platform::Rect libraryButtonRectForTurntableNrInView(std::int32_t turntable, const platform::View* view) override;
+    /// Shows or hides the sampler, or switches the decks' look, on the layout on screen, animated.
+    void toggleSampler();
+    void toggleWaveformView();
     /// The deck (1 or 2) whose deck view lies under `point` of the window, or 0.
     std::int32_t turntableNumberAtWindowPoint(platform::Point point);
 
@@ -55,13 +70,22 @@ public:
     /// The layout on screen hears the root's appearance and disappearance.
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
-    /// Fits the content to the root view's size; the audio runs on.
+    /// Fits the content to the root view's size and, when the window turned between wider
+    /// and taller, swaps the layouts; the audio runs on.
     void layoutContent();
+
+protected:
+    /// Forwards appearance to a layout only while the root is on screen.
+    bool isOnScreen() const noexcept { return m_isOnScreen; }
+    void setShowingPortraitView(bool portrait) noexcept { m_isShowingPortraitView = portrait; }
+    void setAnimatingViewTransition(bool animating) noexcept { m_isAnimatingViewTransition = animating; }
 
 private:
     void embedCurrentViewController();
 
     platform::Ref<platform::View> m_contentView;
+    platform::InterfaceOrientation m_currentInterfaceOrientation = platform::InterfaceOrientation::unknown;
+    bool m_isOnScreen = false;
     bool m_isShowingPortraitView = false;
     bool m_portraitMidiMode = false;
     bool m_isAnimatingViewTransition = false;

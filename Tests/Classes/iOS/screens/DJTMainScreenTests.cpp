@@ -9,6 +9,7 @@
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
+#include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/midi/QBTMidiModelController.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/QBAudioController.h"
@@ -22,6 +23,8 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/DisplayLink.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Window.h"
@@ -195,6 +198,56 @@ TEST_F(DJTMainScreenTest, TheScreensControlsActOnlyAsControlModelValues)
     window->injectTouch(0, platform::TouchPhase::ended, {middle.x - 400, middle.y}, 2.2);
     ASSERT_FALSE(controls->values.empty());
     EXPECT_EQ(controls->values.back(), (std::pair<std::string, double>{"mixer.crossfade", 0.0}));
+    // A finger landing at the far end, away from the knob, cuts until it lifts.
+    controls->values.clear();
+    const platform::Point far = crossfader->convertPointToView({crossfader->bounds().maxX() - 4, crossfader->bounds().midY()}, nullptr);
+    window->injectTouch(0, platform::TouchPhase::began, far, 3.0);
+    window->injectTouch(0, platform::TouchPhase::ended, far, 3.1);
+    using Values = std::vector<std::pair<std::string, double>>;
+    EXPECT_EQ(controls->values, (Values{{"mixer.cutCrossfade", 127.0}, {"mixer.cutCrossfade", 0.0}}));
+}
+
+TEST_F(DJTMainScreenTest, ThePreCueButtonsShowOnlyWhileASecondOutputCanTakeThePreCueAndTheFadersTakeTheirRoom)
+{
+    const auto mixer = DJModel::sharedDJModel().mixer();
+    const bool before = mixer->preCueingPossible();
+    const auto landscape = make<DJTLandscapeViewController>();
+    landscape->view();
+    landscape->viewWillAppear(false);
+    const auto fader = landscape->viewWithTag(DJTLandscapeViewController::kChannelFader2Tag);
+    const auto preCue = landscape->viewWithTag(DJTLandscapeViewController::kPreCue2Tag);
+    for (const bool possible : {false, true, false}) {
+        mixer->setPreCueingPossible(possible);
+        EXPECT_EQ(preCue->isHidden(), !possible);
+        const double length = DJTLandscapeViewController::kFaderLength + (possible ? 0.0 : DJTLandscapeViewController::kPreCueRoom);
+        EXPECT_NEAR(fader->frame().height, length, 1e-6) << possible;
+        // Upright, its top where it was: it grows downwards only.
+        EXPECT_NEAR(fader->frame().y, DJTLandscapeViewController::kFaderCentreY - DJTLandscapeViewController::kFaderLength / 2, 1e-6);
+        EXPECT_NEAR(fader->frame().width, 48.0, 1e-6);
+    }
+    // Off screen it no longer follows.
+    landscape->viewWillDisappear(false);
+    mixer->setPreCueingPossible(true);
+    EXPECT_TRUE(preCue->isHidden());
+    mixer->setPreCueingPossible(before);
+}
+
+TEST_F(DJTMainScreenTest, AnotherSkinRepaintsTheBackgroundBehindTheMetersAndStrips)
+{
+    DJTThemeManager& themes = DJTThemeManager::sharedManager();
+    themes.restoreTheme();
+    const auto before = themes.theme();
+    const auto landscape = make<DJTLandscapeViewController>();
+    landscape->view()->setFrame({0, 0, 1024, 768});
+    landscape->layoutViews();
+    const auto background = platform::dynamicRefCast<platform::ImageView>(landscape->view()->subviews().front());
+    ASSERT_NE(background, nullptr);
+    const auto pixels = [&] { return background->image()->pixelAt(500, 400); };
+    const std::uint32_t first = pixels();
+    themes.setTheme(before == themes.goldTheme() ? themes.defaultTheme() : themes.goldTheme());   // a background of its own
+    EXPECT_NE(pixels(), first);
+    themes.setTheme(before);
+    EXPECT_EQ(pixels(), first);
 }
 
 }  // namespace mainscreentests
