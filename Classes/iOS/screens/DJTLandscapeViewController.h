@@ -2,6 +2,8 @@
 #include "Classes/iOS/screens/DJTContentViewController.h"
 #include "Classes/iOS/screens/DJTDisplayLinkViewController.h"
 
+#include "Platform/UI/Control.h"
+
 #include "Platform/Foundation/Defaults.h"
 
 #include <array>
@@ -16,6 +18,7 @@ class Slider;
 }  // namespace platform
 class DJTGLMeetering;
 class DJTKeyDisplayView;
+class DJTSamplerViewController;
 class DJTTurntableViewController;
 class DJWaveFormView;
 
@@ -34,6 +37,9 @@ public:
     static constexpr std::int64_t kPreCue1Tag = 113, kPreCue2Tag = 213;
     static constexpr std::int64_t kKeyDisplay1Tag = 159, kKeyDisplay2Tag = 259;
     static constexpr std::int64_t kCrossfaderTag = 300, kTopBarTag = 310, kTurntableContainerTag = 311;
+    static constexpr std::int64_t kSamplerButtonTag = 308;
+    /// Seconds the decks take to slide aside for the sampler and back.
+    static constexpr double kSamplerSlideDuration = 0.4;
     /// The mixer's width at full size, in points.
     static constexpr double kMixerWidth = 232.0;
 
@@ -63,7 +69,8 @@ public:
     bool prefersStatusBarHidden() const override { return false; }
     platform::Ref<platform::View> settingsButton() override;
     bool isShowingWaveformView() const override { return false; }
-    bool isShowingSampler() const override { return false; }
+    /// The sampler button's selected state: the sampler is open on some side.
+    bool isShowingSampler() const override;
     void deckToolsWillAnimateWithDuration(std::int32_t, bool, double) override {}
 
     const platform::Ref<DJTTurntableViewController>& turntableViewController(std::int32_t turntable) const;
@@ -73,6 +80,16 @@ public:
     const platform::Ref<DJTGLMeetering>& meetering(std::int32_t turntable) const;
     const platform::Ref<DJTKeyDisplayView>& keyDisplay(std::int32_t turntable) const;
     platform::Ref<platform::View> viewWithTag(std::int64_t tag);
+
+    // MARK: the sampler under the decks
+    /// Opens or closes the sampler on both sides at once (the sampler button's tap).
+    void a_showSampler(platform::Control& sender);
+    /// Makes the sampler panel on first use and puts its view under the decks; true when it
+    /// inserted the view.
+    bool addSamplerView();
+    const platform::Ref<DJTSamplerViewController>& samplerViewController() const noexcept { return m_samplerViewController; }
+    /// Whether the sampler is open on side 0 (deck 1 pushed out) or 1 (deck 2).
+    bool isShowingSamplerOnSide(std::size_t side) const { return m_isShowingSampler[side]; }
 
 private:
     /// A mixer control of deck `index` (0, 1) or the mixer.
@@ -84,6 +101,11 @@ private:
     void buildChannel(platform::View& root, std::size_t index);
     void followModel();
     void drawDeck(std::size_t index, platform::DisplayLink* link);
+    /// Where deck `index`'s view stands, its side pushed out or not.
+    void placeDeck(std::size_t index, bool pushedOut);
+    /// The mixer in place, or moved down out of the way while the sampler is shown.
+    void placeMixer(bool hidden);
+    void removeSamplerView();
 
     std::int32_t _currentUpdateValue = 0;
     std::array<platform::Ref<DJTTurntableViewController>, 2> m_turntableViewController;
@@ -102,4 +124,10 @@ private:
     platform::Ref<platform::View> m_turntableContainer;
     platform::Ref<platform::View> m_mixer;
     platform::Ref<platform::Slider> m_crossfader;
+    platform::Ref<DJTSamplerViewController> m_samplerViewController;
+    platform::Ref<platform::Button> m_samplerButton;
+    std::array<bool, 2> m_isShowingSampler{};
+    /// The decks' scale and the mixer's, as the last layout made them.
+    double m_deckScale = 1.0;
+    double m_mixerScale = 1.0;
 };

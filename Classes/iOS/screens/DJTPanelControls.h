@@ -3,9 +3,11 @@
 #include "Platform/UI/Rect.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class Color;
@@ -44,4 +46,13 @@ public:
     static void colourButtons(platform::View& root, std::initializer_list<std::int64_t> tags, std::uint64_t state);
     /// Gives every styled button directly in `root` the highlighted colour.
     static void colourDirectButtons(platform::View& root);
+
+    /// A row of buttons of which one is chosen, as a navigation bar's title: segment i is
+    /// tagged i, each as wide as its title; a tap chooses it and calls `chosen` with its index.
+    static platform::Ref<platform::View> segmentedChooser(const std::vector<std::string>& titles,
+                                                          std::function<void(std::int64_t)> chosen);
+    /// Marks segment `index` of a chooser as the chosen one (none for an index outside it).
+    static void chooseSegment(platform::View& chooser, std::int64_t index);
+    /// The chosen segment's index, or -1.
+    static std::int64_t chosenSegment(const platform::View& chooser);
 };
