@@ -26,7 +26,11 @@
 #include "Classes/iOS/decks/DJTKeyDisplayView.h"
 #include "Classes/iOS/screens/DJTBPMPanelViewController.h"
 #include "Classes/iOS/screens/DJTKeyPanelViewController.h"
+#include "Classes/iOS/screens/DJTSampleLibraryViewController.h"
+#include "Classes/iOS/screens/DJTSamplerPresetsViewController.h"
 #include "Classes/iOS/screens/DJTSamplerViewController.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TableView.h"
 #include "Classes/midi/QBTMidiModelController.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/PopoverController.h"
@@ -181,6 +185,7 @@ protected:
     }
     Point centreOnScreen(const platform::View& view) const { return onScreen(view, {view.bounds().midX(), view.bounds().midY()}); }
     /// A drag with the left button through `points`, a few frames between each.
+    void click(const platform::View& view);
     void drag(const std::vector<Point>& points)
     {
         client->pressButton(points.front());
@@ -418,11 +423,6 @@ TEST_F(MainScreenWindowTest, TheKeyPanelOpensFromTheKeyDisplayAndItsKeyLockActsO
     turnFor(100);
 
     const auto& display = screen().keyDisplay(1);
-    {
-        const Point c = display->convertPointToView({display->bounds().midX(), display->bounds().midY()}, nullptr);
-        const auto hit = window->hitTest(c, nullptr);
-        fprintf(stderr, "DEBUG hidden=%d hit=%s at %f %f ui=%d\n", display->isHidden(), hit ? hit->className().c_str() : "none", c.x, c.y, display->isUserInteractionEnabled());
-    }
     client->pressButton(centreOnScreen(*display));
     turnFor(40);
     client->releaseButton(centreOnScreen(*display));
@@ -516,12 +516,6 @@ TEST_F(MainScreenWindowTest, TheSamplerButtonSlidesBothDecksOutAndAPadPlaysItsSa
     EXPECT_NEAR(pads->frame().midX(), sampler->view()->bounds().midX(), 0.5);
 
     const auto pad = sampler->view()->viewWithTag(DJTSamplerViewController::kFirstPadTag);
-    {
-        const Point c = pad->convertPointToView({pad->bounds().midX(), pad->bounds().midY()}, nullptr);
-        const auto hit = window->hitTest(c, nullptr);
-        fprintf(stderr, "DEBUG pad hit=%s at %f %f\n", hit ? hit->className().c_str() : "none", c.x, c.y);
-        if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "sampler-open.png");
-    }
     client->pressButton(centreOnScreen(*pad));
     turnFor(30);
     client->releaseButton(centreOnScreen(*pad));
@@ -538,6 +532,80 @@ TEST_F(MainScreenWindowTest, TheSamplerButtonSlidesBothDecksOutAndAPadPlaysItsSa
     EXPECT_FALSE(model.sampler()->isShowing());
     EXPECT_DOUBLE_EQ(deck1->frame().x, restX);
     first->setFilePath("");
+}
+
+/// A click of the left button at the middle of `view`.
+void MainScreenWindowTest::click(const platform::View& view)
+{
+    client->pressButton(centreOnScreen(view));
+    turnFor(30);
+    client->releaseButton(centreOnScreen(view));
+    turnFor(30);
+}
+
+TEST_F(MainScreenWindowTest, ADJLoadsAPresetOntoThePadsAndChoosesAnotherSampleAndColourForOnePad)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    const auto presenter = make<PanelPresenter>();
+    presenter->install();
+    DJModel& model = DJModel::sharedDJModel();
+    click(*screen().viewWithTag(DJTLandscapeViewController::kSamplerButtonTag));
+    ASSERT_TRUE(turnUntil([&] { return screen().isShowingSamplerOnSide(0); }));
+    const auto sampler = screen().samplerViewController();
+    platform::View& pads = *sampler->view();
+
+    // The presets open from their button and list the built-in pack first.
+    click(*pads.viewWithTag(DJTSamplerViewController::kPresetsButtonTag));
+    ASSERT_TRUE(turnUntil([&] { return presenter->popover && presenter->popover->isPopoverVisible(); }));
+    const auto navigation = platform::dynamicRefCast<platform::NavigationController>(presenter->popover->contentViewController());
+    ASSERT_TRUE(navigation);
+    const auto presets = platform::dynamicRefCast<DJTSamplerPresetsViewController>(navigation->topViewController());
+    ASSERT_TRUE(presets);
+    ASSERT_TRUE(turnUntil([&] { return presets->tableView()->numberOfRowsInSection(0) > 0; }));
+    const auto firstPreset = presets->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(firstPreset);
+    EXPECT_EQ(firstPreset->textLabel()->text(), "Essentials");
+    turnFor(100);
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "sampler-presets.png");
+    click(*firstPreset);
+    const platform::Ref<SamplePlayer> first = model.sampler()->playerNumber(1);
+    ASSERT_TRUE(turnUntil([&] { return first->loadingSuccess() && first->name() == "Kick"; }));
+    auto& pad = static_cast<DJTSampleButton&>(*pads.viewWithTag(DJTSamplerViewController::kFirstPadTag));
+    EXPECT_TRUE(turnUntil([&] { return pad.title() == "Kick" && pad.color() == 1; }));
+    presenter->dismissPopover(false);
+
+    // EDIT shows the pads' edit buttons; the first opens the pad's own samples.
+    click(*pads.viewWithTag(DJTSamplerViewController::kEditButtonTag));
+    const auto edit = pads.viewWithTag(DJTSamplerViewController::kFirstEditTag);
+    ASSERT_TRUE(turnUntil([&] { return edit->alpha() == 1.0; }));
+    click(*edit);
+    ASSERT_TRUE(turnUntil([&] { return presenter->popover && presenter->popover->isPopoverVisible(); }));
+    const auto library = platform::dynamicRefCast<DJTSampleLibraryViewController>(
+        platform::dynamicRefCast<platform::NavigationController>(presenter->popover->contentViewController())->topViewController());
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->playerNumber(), 1);
+    // The only pack is listed at once, the pad's sample with its mark.
+    ASSERT_TRUE(library->collection());
+    // Of the rows in view: the pad's sample carries the mark, another one is chosen.
+    std::int64_t marked = -1, horn = -1;
+    for (const platform::IndexPath& path : library->tableView()->indexPathsForVisibleRows()) {
+        const std::string text = library->tableView()->cellForRowAtIndexPath(path)->textLabel()->text();
+        if (text == "\u2713 Kick") marked = path.row;
+        if (text == "Horn") horn = path.row;
+    }
+    EXPECT_GE(marked, 0);
+    ASSERT_GE(horn, 0);
+    click(*library->tableView()->cellForRowAtIndexPath({0, horn}));
+    ASSERT_TRUE(turnUntil([&] { return first->name() == "Horn"; }));
+    EXPECT_TRUE(turnUntil([&] { return library->tableView()->cellForRowAtIndexPath({0, horn})->textLabel()->text() == "\u2713 Horn"; }));
+    const auto colors = library->view()->viewWithTag(DJTSampleLibraryViewController::kColorsTag);
+    click(*colors->viewWithTag(6));
+    ASSERT_TRUE(turnUntil([&] { return first->colorIndex() == 6 && pad.color() == 6; }));
+    turnFor(100);
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "sample-library.png");
+    presenter->dismissPopover(false);
+    for (std::int32_t number = 1; number <= Sampler::kPlayerCount; ++number) model.sampler()->playerNumber(number)->setFilePath("");
 }
 
 }  // namespace mainscreenwindowtests

@@ -44,6 +44,16 @@ constexpr double kPadGap = 8.0;
 constexpr double kSliderColumn = 40.0;
 constexpr double kBottomRow = 44.0;
 
+/// `screen` in a navigation controller as large as the screen wants to be, with the bar.
+platform::Ref<platform::ViewController> inNavigation(const platform::Ref<platform::ViewController>& screen)
+{
+    auto navigation = platform::make<platform::NavigationController>(screen);
+    screen->view();
+    const platform::Size size = screen->preferredContentSize();
+    navigation->setPreferredContentSize({size.width, size.height + platform::NavigationController::kBarHeight});
+    return navigation;
+}
+
 template <class T>
 T* tagged(platform::View& root, std::int64_t tag)
 {
@@ -297,7 +307,7 @@ void DJTSamplerViewController::a_editSamplePlayer(platform::Control& sender)
     const std::int32_t player = samplerOffset() + static_cast<std::int32_t>(sender.tag() - 420);
     presentInPopover(
         [player]() -> platform::Ref<platform::ViewController> {
-            return platform::make<platform::NavigationController>(platform::make<DJTSampleLibraryViewController>(player));
+            return inNavigation(platform::make<DJTSampleLibraryViewController>(player));
         },
         sender, 4.0, viewMode() == 4 ? platform::PopoverArrow::down : platform::PopoverArrow::any);
 }
@@ -306,7 +316,7 @@ void DJTSamplerViewController::a_showSamplerPresets(platform::Control& sender)
 {
     presentInPopover(
         []() -> platform::Ref<platform::ViewController> {
-            return platform::make<platform::NavigationController>(platform::make<DJTSamplerPresetsViewController>());
+            return inNavigation(platform::make<DJTSamplerPresetsViewController>());
         },
         sender, 2.0, viewMode() == 4 ? platform::PopoverArrow::down : platform::PopoverArrow::up);
 }
