@@ -82,30 +82,32 @@ void DJTBPMPanelViewController::viewDidLoad()
 {
     platform::View& root = *view();
     DJTPanelControls::colourButtons(root, {kHalveTag, kDoubleTag, kTapTag, kRestoreTag}, platform::ControlState::highlighted);
-    std::vector<std::int64_t> offered{kTapTag};
     const platform::Ref<Turntable> deck = DJModel::sharedDJModel().turntableNumber(turntableNumber());
     const platform::Ref<Song> song = deck ? deck->song() : nullptr;
     const bool loaded = song && song->loadingSuccess();
-    if (loaded && DJBpmSavingUtils::analyzedBpmIsEqualToModelBpmOfTurntable(*deck)) {
-        const float bpm = song->bpm();
-        const auto show = [&](std::int64_t tag, float value) {
-            if (auto* label = dynamic_cast<platform::Label*>(root.viewWithTag(tag).get())) label->setText(bpmText(value));
-        };
-        if (bpm * 0.5f > 50.0f) {
-            offered.insert(offered.end(), {kHalveTag, kHalfLabelTag});
-            show(kHalfLabelTag, bpm * 0.5f);
-        }
-        if (bpm * 2.0f < 200.0f) {
-            offered.insert(offered.end(), {kDoubleTag, kDoubleLabelTag});
-            show(kDoubleLabelTag, bpm * 2.0f);
-        }
-    } else if (loaded) {
-        const auto beatGrid = song->processor(Song::kBeatGridInfo);
-        if (!beatGrid || !beatGrid->isProcessing()) offered.push_back(kRestoreTag);
-    }
+    const bool analysedInUse = loaded && DJBpmSavingUtils::analyzedBpmIsEqualToModelBpmOfTurntable(*deck);
+    const auto beatGrid = loaded ? song->processor(Song::kBeatGridInfo) : nullptr;
+    const float bpm = loaded ? song->bpm() : 0.0f;
+    const std::vector<std::int64_t> offered = offeredTags(loaded, analysedInUse, bpm, beatGrid && beatGrid->isProcessing());
+    const auto show = [&](std::int64_t tag, float value) {
+        if (auto* label = dynamic_cast<platform::Label*>(root.viewWithTag(tag).get())) label->setText(bpmText(value));
+    };
+    show(kHalfLabelTag, bpm * 0.5f);
+    show(kDoubleLabelTag, bpm * 2.0f);
     layOutOffered(offered);
     DJTAbstractDeckToolViewController::viewDidLoad();
     setPreferredContentSize(root.bounds().size());
+}
+
+std::vector<std::int64_t> DJTBPMPanelViewController::offeredTags(bool loaded, bool analysedInUse, float bpm, bool beatGridRunning)
+{
+    std::vector<std::int64_t> offered{kTapTag};
+    if (loaded && analysedInUse) {
+        if (bpm * 0.5f > 50.0f) offered.insert(offered.end(), {kHalveTag, kHalfLabelTag});
+        if (bpm * 2.0f < 200.0f) offered.insert(offered.end(), {kDoubleTag, kDoubleLabelTag});
+    } else if (loaded && !beatGridRunning)
+        offered.push_back(kRestoreTag);
+    return offered;
 }
 
 void DJTBPMPanelViewController::layOutOffered(const std::vector<std::int64_t>& offered)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 /// The BPM panel of one deck, shown in the small popover from the deck's BPM label: the tempo
 /// shortcuts that fit the state of the track's analysis. Always the tap button; for an analysed
@@ -34,6 +35,10 @@ public:
 
     /// A tempo as the panel writes it: "%.1f BPM".
     static std::string bpmText(float bpm);
+    /// The tags of the views offered for a deck whose song `loaded`, whose tempo `bpm` is
+    /// the analysed one (`analysedInUse`) and whose beat-grid analysis may be running, in the
+    /// order the panel holds them.
+    static std::vector<std::int64_t> offeredTags(bool loaded, bool analysedInUse, float bpm, bool beatGridRunning);
 
 private:
     /// Keeps the offered subviews, in their order, side by side.
