@@ -379,6 +379,7 @@ public:
     {
         QBTPopoverPresenter::applicationPresenter() = nullptr;
         QBMidiModelBinding::installBinder({});
+        // The model binder stays the process's, as the application's does.
     }
     void presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(ContentFactory content, Rect rect, platform::View& view,
                                                                            std::uint64_t directions, bool) override
@@ -562,7 +563,7 @@ TEST_F(MainScreenWindowTest, ADJLoadsAPresetOntoThePadsAndChoosesAnotherSampleAn
     ASSERT_TRUE(navigation);
     const auto presets = platform::dynamicRefCast<DJTSamplerPresetsViewController>(navigation->topViewController());
     ASSERT_TRUE(presets);
-    ASSERT_TRUE(turnUntil([&] { return presets->tableView()->numberOfRowsInSection(0) > 0; }));
+    ASSERT_TRUE(turnUntil([&] { return static_cast<bool>(presets->tableView()->cellForRowAtIndexPath({0, 0})); }));
     const auto firstPreset = presets->tableView()->cellForRowAtIndexPath({0, 0});
     ASSERT_TRUE(firstPreset);
     EXPECT_EQ(firstPreset->textLabel()->text(), "Essentials");
@@ -588,6 +589,7 @@ TEST_F(MainScreenWindowTest, ADJLoadsAPresetOntoThePadsAndChoosesAnotherSampleAn
     // The only pack is listed at once, the pad's sample with its mark.
     ASSERT_TRUE(library->collection());
     // Of the rows in view: the pad's sample carries the mark, another one is chosen.
+    ASSERT_TRUE(turnUntil([&] { return !library->tableView()->indexPathsForVisibleRows().empty(); }));
     std::int64_t marked = -1, horn = -1;
     for (const platform::IndexPath& path : library->tableView()->indexPathsForVisibleRows()) {
         const std::string text = library->tableView()->cellForRowAtIndexPath(path)->textLabel()->text();
@@ -598,14 +600,53 @@ TEST_F(MainScreenWindowTest, ADJLoadsAPresetOntoThePadsAndChoosesAnotherSampleAn
     ASSERT_GE(horn, 0);
     click(*library->tableView()->cellForRowAtIndexPath({0, horn}));
     ASSERT_TRUE(turnUntil([&] { return first->name() == "Horn"; }));
-    EXPECT_TRUE(turnUntil([&] { return library->tableView()->cellForRowAtIndexPath({0, horn})->textLabel()->text() == "\u2713 Horn"; }));
+    EXPECT_TRUE(turnUntil([&] {
+        const auto cell = library->tableView()->cellForRowAtIndexPath({0, horn});
+        return cell && cell->textLabel()->text() == "\u2713 Horn";
+    }));
     const auto colors = library->view()->viewWithTag(DJTSampleLibraryViewController::kColorsTag);
     click(*colors->viewWithTag(6));
     ASSERT_TRUE(turnUntil([&] { return first->colorIndex() == 6 && pad.color() == 6; }));
     turnFor(100);
     if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "sample-library.png");
     presenter->dismissPopover(false);
+    screen().showSamplerAnimated(false, false);
     for (std::int32_t number = 1; number <= Sampler::kPlayerCount; ++number) model.sampler()->playerNumber(number)->setFilePath("");
+}
+
+TEST_F(MainScreenWindowTest, ADragFromTheSamplerButtonPushesOneDeckAsideAndATapClosesTheSampler)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    DJModel::sharedDJModel().sampler()->setIsShowing(false);
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    const auto presenter = make<PanelPresenter>();
+    presenter->install();
+    const auto button = screen().viewWithTag(DJTLandscapeViewController::kSamplerButtonTag);
+    const auto deck2 = screen().turntableViewController(2)->view();
+    const double restX = deck2->frame().x;
+    // A drag to the right past a third of a deck, still moving when let go: deck 2 goes, deck 1 stays.
+    const Point from = centreOnScreen(*button);
+    client->pressButton(from);
+    turnFor(40);
+    for (int step = 1; step <= 8; ++step) {
+        client->movePointer({from.x + 30.0 * step, from.y});
+        turnFor(10);
+    }
+    client->releaseButton({from.x + 240.0, from.y});
+    ASSERT_TRUE(turnUntil([&] { return screen().isShowingSamplerOnSide(1); }));
+    EXPECT_FALSE(screen().isShowingSamplerOnSide(0));
+    EXPECT_TRUE(static_cast<platform::Control&>(*button).isSelected());
+    ASSERT_TRUE(turnUntil([&] { return deck2->frame().x >= 1279.0; }));
+    const auto sampler = screen().samplerViewController();
+    const auto pads = sampler->view()->viewWithTag(DJTSamplerViewController::kPadAreaTag);
+    // The pads stand in deck 2's half.
+    EXPECT_GE(pads->frame().x, sampler->view()->bounds().midX() - 1.0);
+    turnFor(100);
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "sampler-one-side.png");
+    click(*button);
+    ASSERT_TRUE(turnUntil([&] { return !sampler->view()->superview(); }));
+    EXPECT_DOUBLE_EQ(deck2->frame().x, restX);
+    EXPECT_FALSE(DJModel::sharedDJModel().sampler()->isShowing());
 }
 
 }  // namespace mainscreenwindowtests

@@ -27,6 +27,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Slider.h"
+#include "Platform/UI/Touch.h"
 #include "Platform/UI/Transaction.h"
 
 #include <algorithm>
@@ -34,6 +35,54 @@
 #include <cstdio>
 
 namespace {
+
+/// The sampler button: a tap opens or closes the sampler, a drag sideways pushes one deck aside.
+class SamplerButton final : public DJTStyledStateButton {
+public:
+    SamplerButton(platform::Rect frame, platform::Weak<DJTLandscapeViewController> screen)
+        : DJTStyledStateButton(frame), _screen(std::move(screen))
+    {
+    }
+    void touchesBegan(const platform::TouchSet& touches, platform::Event& event) override
+    {
+        DJTStyledStateButton::touchesBegan(touches, event);
+        if (touches.empty()) return;
+        _start = touches.front()->locationInView(nullptr).x;
+        _last = _start;
+        _lastTime = touches.front()->timestamp();
+        _velocity = 0.0;
+        _dragged = false;
+    }
+    void touchesMoved(const platform::TouchSet& touches, platform::Event& event) override
+    {
+        DJTStyledStateButton::touchesMoved(touches, event);
+        const auto screen = _screen.lock();
+        if (touches.empty() || !screen) return;
+        const double x = touches.front()->locationInView(nullptr).x;
+        const double elapsed = touches.front()->timestamp() - _lastTime;
+        if (elapsed > 0.0) _velocity = (x - _last) / elapsed;
+        _last = x;
+        _lastTime = touches.front()->timestamp();
+        screen->panSamplerChanged(x - _start);
+        _dragged = _dragged || screen->isPanningSamplerOnSide(0) || screen->isPanningSamplerOnSide(1);
+    }
+    void touchesEnded(const platform::TouchSet& touches, platform::Event& event) override
+    {
+        // A drag is no tap: the button's own action stays out of it.
+        if (!_dragged) {
+            DJTStyledStateButton::touchesEnded(touches, event);
+            return;
+        }
+        setHighlighted(false);
+        if (const auto screen = _screen.lock()) screen->panSamplerEnded(_last - _start, _velocity);
+        _dragged = false;
+    }
+
+private:
+    platform::Weak<DJTLandscapeViewController> _screen;
+    double _start = 0.0, _last = 0.0, _lastTime = 0.0, _velocity = 0.0;
+    bool _dragged = false;
+};
 
 /// The landscape screen's root view: lays its content out whenever its size changes.
 class LandscapeRootView final : public platform::View {
@@ -147,7 +196,7 @@ void DJTLandscapeViewController::loadView()
         m_topBar->addSubview(m_trackTitle[i]);
         m_topBar->addSubview(m_trackTime[i]);
     }
-    auto sampler = platform::make<DJTStyledStateButton>(platform::Rect{0, 3, 96, kTopBarHeight - 6});
+    auto sampler = platform::make<SamplerButton>(platform::Rect{0, 3, 96, kTopBarHeight - 6}, platform::Weak<DJTLandscapeViewController>(this));
     sampler->setTag(kSamplerButtonTag);
     sampler->setTitle("SAMPLER", platform::ControlState::normal);
     sampler->setTitleColor(platform::Color::white(0.75), platform::ControlState::normal);
@@ -320,7 +369,10 @@ void DJTLandscapeViewController::layoutViews()
     m_samplerButton->setCenter({width / 2, kTopBarHeight / 2});
     m_turntableContainer->setFrame({0, decksTop, width, deckHeight});
     m_deckScale = scale;
-    for (std::size_t i = 0; i < 2; ++i) placeDeck(i, isShowingSampler());
+    // While a tap opens both sides neither is marked open yet.
+    const bool openingBoth = isShowingSampler() && !m_isShowingSampler[0] && !m_isShowingSampler[1];
+    for (std::size_t i = 0; i < 2; ++i)
+        if (!m_isPanningSampler[i]) placeDeck(i, m_isShowingSampler[i] || openingBoth);
     m_mixerScale = std::min(1.0, mixerWidth / kMixerWidth);
     placeMixer(isShowingSampler());
     if (m_samplerViewController && m_samplerViewController->isViewLoaded())
@@ -553,4 +605,78 @@ void DJTLandscapeViewController::showSamplerAnimated(bool show, bool animated)
 platform::Ref<platform::View> DJTLandscapeViewController::settingsButton()
 {
     return nullptr;
+}
+
+bool DJTLandscapeViewController::samplerDragOpens(double offset, double deckWidth, double outwardVelocity)
+{
+    return outwardVelocity > 1000.0 || (offset > deckWidth / 3.0 && outwardVelocity > 0.0);
+}
+
+double DJTLandscapeViewController::samplerSettleDuration(double distance, double velocity)
+{
+    if (velocity == 0.0) return kSamplerSlideDuration;
+    return std::clamp(std::abs(distance / (0.5 * velocity)), 0.1, kSamplerSlideDuration);
+}
+
+void DJTLandscapeViewController::panSamplerChanged(double translation)
+{
+    if (!isViewLoaded()) return;
+    const std::size_t side = m_isPanningSampler[1] ? 1 : m_isPanningSampler[0] ? 0 : translation >= 0.0 ? 1 : 0;
+    const std::size_t other = 1 - side;
+    const double offset = std::max(0.0, side == 1 ? translation : -translation);
+    if (!m_isPanningSampler[side]) {
+        // A drag starts past 5 points, on a side that is not open, unless both are.
+        if (offset <= 5.0 || m_isShowingSampler[side] || (m_isShowingSampler[0] && m_isShowingSampler[1])) return;
+        m_isPanningSampler[side] = true;
+        if (addSamplerView()) m_samplerViewController->viewWillAppear(false);
+        if (!m_isShowingSampler[other])
+            m_samplerViewController->configureHalfModeForTurntableNumberAnimationOffset(static_cast<std::int32_t>(side + 1), 0.0);
+        platform::View::animate(0.15, [self = platform::Weak<DJTLandscapeViewController>(this)] {
+            if (const auto screen = self.lock()) screen->placeMixer(true);
+        });
+    }
+    if (m_isShowingSampler[other])
+        m_samplerViewController->configureHalfModeForTurntableNumberAnimationOffset(static_cast<std::int32_t>(other + 1), offset);
+    const auto& controller = m_turntableViewController[side];
+    if (!controller) return;
+    const double width = view()->bounds().width;
+    const double half = DJTTurntableViewController::kDeckSize.width * m_deckScale / 2;
+    const double rest = side == 0 ? half : width - half;
+    const platform::Ref<platform::View> deckView = controller->view();
+    deckView->setCenter({side == 0 ? rest - offset : rest + offset, deckView->center().y});
+}
+
+void DJTLandscapeViewController::panSamplerEnded(double translation, double velocity)
+{
+    const std::size_t side = m_isPanningSampler[1] ? 1 : 0;
+    if (!m_isPanningSampler[side]) return;
+    const std::size_t other = 1 - side;
+    const double offset = std::max(0.0, side == 1 ? translation : -translation);
+    const double outward = side == 1 ? velocity : -velocity;
+    const double deckWidth = m_turntableContainer->bounds().width / 2;
+    const bool opens = samplerDragOpens(offset, deckWidth, outward);
+    m_isShowingSampler[side] = opens;
+    m_isPanningSampler[side] = false;
+    const bool open = opens || m_isShowingSampler[other];
+    m_samplerButton->setSelected(open);
+    const double duration = samplerSettleDuration((opens ? deckWidth : 0.0) - offset, velocity);
+    platform::View::animate(
+        duration,
+        [self = platform::Weak<DJTLandscapeViewController>(this), side, other, opens, open] {
+            const auto screen = self.lock();
+            if (!screen) return;
+            screen->placeDeck(side, opens);
+            screen->placeMixer(open);
+            if (screen->m_isShowingSampler[other])
+                screen->m_samplerViewController->configureHalfModeForTurntableNumberAnimationOffset(opens ? 0 : static_cast<std::int32_t>(other + 1), 0.0);
+        },
+        [self = platform::Weak<DJTLandscapeViewController>(this), opens](bool finished) {
+            const auto screen = self.lock();
+            if (!screen) return;
+            const bool anyOpen = screen->m_isShowingSampler[0] || screen->m_isShowingSampler[1];
+            if (finished && !anyOpen && !screen->m_isPanningSampler[0] && !screen->m_isPanningSampler[1]) screen->removeSamplerView();
+            else if (finished && opens && screen->m_samplerViewController) screen->m_samplerViewController->viewDidAppear(true);
+            // What the screen shows by then: a tap may have closed the sampler since the release.
+            if (const platform::Ref<Sampler> sampler = DJModel::sharedDJModel().sampler()) sampler->setIsShowing(screen->isShowingSampler());
+        });
 }

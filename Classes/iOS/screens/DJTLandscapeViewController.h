@@ -90,6 +90,17 @@ public:
     const platform::Ref<DJTSamplerViewController>& samplerViewController() const noexcept { return m_samplerViewController; }
     /// Whether the sampler is open on side 0 (deck 1 pushed out) or 1 (deck 2).
     bool isShowingSamplerOnSide(std::size_t side) const { return m_isShowingSampler[side]; }
+    bool isPanningSamplerOnSide(std::size_t side) const { return m_isPanningSampler[side]; }
+    /// A drag from the sampler button, `translation` points to the right of where it began:
+    /// from more than 5 points on it pushes one deck aside (deck 2 for a drag to the right).
+    void panSamplerChanged(double translation);
+    /// The drag's end with the finger's horizontal speed (points a second, positive to the right).
+    void panSamplerEnded(double translation, double velocity);
+    /// Whether a released drag opens its side: a flick outward faster than 1000 points a
+    /// second, or a drag past a third of the deck width still moving outward.
+    static bool samplerDragOpens(double offset, double deckWidth, double outwardVelocity);
+    /// Seconds the deck takes to its rest from `distance` points at `velocity`: within 0.1 and 0.4.
+    static double samplerSettleDuration(double distance, double velocity);
 
 private:
     /// A mixer control of deck `index` (0, 1) or the mixer.
@@ -127,6 +138,7 @@ private:
     platform::Ref<DJTSamplerViewController> m_samplerViewController;
     platform::Ref<platform::Button> m_samplerButton;
     std::array<bool, 2> m_isShowingSampler{};
+    std::array<bool, 2> m_isPanningSampler{};
     /// The decks' scale and the mixer's, as the last layout made them.
     double m_deckScale = 1.0;
     double m_mixerScale = 1.0;

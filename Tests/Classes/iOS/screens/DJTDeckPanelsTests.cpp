@@ -5,6 +5,7 @@
 #include "Classes/iOS/screens/DJTBPMPanelViewController.h"
 #include "Classes/iOS/screens/DJTDownbeatPanelViewController.h"
 #include "Classes/iOS/screens/DJTKeyPanelViewController.h"
+#include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Classes/iOS/screens/DJTLoopDurationPanelController.h"
 #include "Classes/iOS/screens/DJTSamplerViewController.h"
 
@@ -256,6 +257,22 @@ TEST_F(DJTDeckPanelsTest, EditModeShowsThePadsEditButtonsAndEndsWhenThePanelLeav
     EXPECT_FALSE(edit.isSelected());
     EXPECT_FALSE(static_cast<DJTSampleButton&>(*root.viewWithTag(DJTSamplerViewController::kFirstPadTag + 11)).editMode());
     EXPECT_DOUBLE_EQ(root.viewWithTag(DJTSamplerViewController::kFirstEditTag + 11)->alpha(), 0.0);
+}
+
+TEST(DJTLandscapeSamplerDragTest, AReleasedDragOpensOnAFlickOrPastAThirdStillMovingOutward)
+{
+    const struct {
+        double offset, velocity;
+        bool opens;
+    } cases[] = {{10, 1001, true},  {10, 1000, false}, {171, 1, true}, {171, 0, false},
+                 {171, -50, false}, {170, 500, false}, {400, -2000, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DJTLandscapeViewController::samplerDragOpens(c.offset, 512.0, c.velocity), c.opens) << c.offset << " " << c.velocity;
+    // No speed settles in 0.4 s, a flick in no less than 0.1 s.
+    EXPECT_DOUBLE_EQ(DJTLandscapeViewController::samplerSettleDuration(300, 0), 0.4);
+    EXPECT_DOUBLE_EQ(DJTLandscapeViewController::samplerSettleDuration(300, 100000), 0.1);
+    EXPECT_DOUBLE_EQ(DJTLandscapeViewController::samplerSettleDuration(-100, 1000), 0.2);
+    EXPECT_DOUBLE_EQ(DJTLandscapeViewController::samplerSettleDuration(300, 100), 0.4);
 }
 
 }  // namespace deckpanelstests
