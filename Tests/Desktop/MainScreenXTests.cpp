@@ -641,7 +641,7 @@ TEST_F(MainScreenWindowTest, ADragFromTheSamplerButtonPushesOneDeckAsideAndATapC
     const auto pads = sampler->view()->viewWithTag(DJTSamplerViewController::kPadAreaTag);
     // The pads stand in deck 2's half.
     EXPECT_GE(pads->frame().x, sampler->view()->bounds().midX() - 1.0);
-    turnFor(100);
+    turnFor(500);   // the slide settles on screen
     if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "sampler-one-side.png");
     click(*button);
     ASSERT_TRUE(turnUntil([&] { return !sampler->view()->superview(); }));

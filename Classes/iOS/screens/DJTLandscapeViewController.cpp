@@ -374,7 +374,8 @@ void DJTLandscapeViewController::layoutViews()
     for (std::size_t i = 0; i < 2; ++i)
         if (!m_isPanningSampler[i]) placeDeck(i, m_isShowingSampler[i] || openingBoth);
     m_mixerScale = std::min(1.0, mixerWidth / kMixerWidth);
-    placeMixer(isShowingSampler());
+    // The mixer makes room while the sampler shows or a deck is being dragged aside.
+    placeMixer(isShowingSampler() || m_isPanningSampler[0] || m_isPanningSampler[1]);
     if (m_samplerViewController && m_samplerViewController->isViewLoaded())
         m_samplerViewController->view()->setFrame({0, decksTop, width, deckHeight});
 }
