@@ -16,20 +16,20 @@
 
 namespace {
 
-constexpr double kButtonWidth = 96.0;
-constexpr double kButtonHeight = 64.0;
+constexpr double kShortcutWidth = 96.0;
+constexpr double kShortcutHeight = 64.0;
 
 /// A shortcut: its title in the upper part, room below for a label of what it gives.
-platform::Ref<DJTStyledStateButton> shortcut(const std::string& title, std::int64_t tag, bool hasLabel)
+platform::Ref<DJTStyledStateButton> bpmShortcut(const std::string& title, std::int64_t tag, bool hasLabel)
 {
-    auto button = DJTPanelControls::button(title, {0, 0, kButtonWidth, kButtonHeight}, tag);
+    auto button = DJTPanelControls::button(title, {0, 0, kShortcutWidth, kShortcutHeight}, tag);
     if (hasLabel) button->setTitleEdgeInsets({0, 0, 22, 0});
     return button;
 }
 
-platform::Ref<platform::Label> resultLabel(std::int64_t tag)
+platform::Ref<platform::Label> bpmResultLabel(std::int64_t tag)
 {
-    auto label = DJTPanelControls::label("", {0, 34, kButtonWidth, 22}, 13, false);
+    auto label = DJTPanelControls::label("", {0, 34, kShortcutWidth, 22}, 13, false);
     label->setTextColor(platform::Color::white(1.0, 0.75));
     label->setTag(tag);
     return label;
@@ -55,22 +55,22 @@ std::string DJTBPMPanelViewController::bpmText(float bpm)
 
 void DJTBPMPanelViewController::loadView()
 {
-    auto root = platform::make<platform::View>(platform::Rect{0, 0, 4 * kButtonWidth + 3, kButtonHeight});
+    auto root = platform::make<platform::View>(platform::Rect{0, 0, 4 * kShortcutWidth + 3, kShortcutHeight});
     root->setBackgroundColor(DJTPanelControls::panelBackgroundColor());
     // In the order they are laid out: each label rides on the button before it.
-    auto tap = shortcut("TAP", kTapTag, false);
+    auto tap = bpmShortcut("TAP", kTapTag, false);
     DJTPanelControls::declareControlModelBinding(*tap, std::nullopt, "turntable.bpmTap");
-    auto halve = shortcut("\u00BD \u00D7 BPM", kHalveTag, true);
+    auto halve = bpmShortcut("\u00BD \u00D7 BPM", kHalveTag, true);
     DJTPanelControls::declareControlModelBinding(*halve, std::nullopt, "turntable.bpmHalf");
-    auto doubled = shortcut("2 \u00D7 BPM", kDoubleTag, true);
+    auto doubled = bpmShortcut("2 \u00D7 BPM", kDoubleTag, true);
     DJTPanelControls::declareControlModelBinding(*doubled, std::nullopt, "turntable.bpmDouble");
-    auto restore = shortcut("ANALYSED", kRestoreTag, false);
+    auto restore = bpmShortcut("ANALYSED", kRestoreTag, false);
     DJTPanelControls::declareControlModelBinding(*restore, std::nullopt, "turntable.bpmRestoreAnalyzed");
     root->addSubview(tap);
     root->addSubview(halve);
-    root->addSubview(resultLabel(kHalfLabelTag));
+    root->addSubview(bpmResultLabel(kHalfLabelTag));
     root->addSubview(doubled);
-    root->addSubview(resultLabel(kDoubleLabelTag));
+    root->addSubview(bpmResultLabel(kDoubleLabelTag));
     root->addSubview(restore);
     // A changed tempo is all these buttons are for: the panel closes after it.
     for (const auto& button : {halve, doubled, restore})

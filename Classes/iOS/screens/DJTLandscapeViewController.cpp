@@ -37,9 +37,9 @@
 namespace {
 
 /// The sampler button: a tap opens or closes the sampler, a drag sideways pushes one deck aside.
-class SamplerButton final : public DJTStyledStateButton {
+class LandscapeSamplerButton final : public DJTStyledStateButton {
 public:
-    SamplerButton(platform::Rect frame, platform::Weak<DJTLandscapeViewController> screen)
+    LandscapeSamplerButton(platform::Rect frame, platform::Weak<DJTLandscapeViewController> screen)
         : DJTStyledStateButton(frame), _screen(std::move(screen))
     {
     }
@@ -196,7 +196,7 @@ void DJTLandscapeViewController::loadView()
         m_topBar->addSubview(m_trackTitle[i]);
         m_topBar->addSubview(m_trackTime[i]);
     }
-    auto sampler = platform::make<SamplerButton>(platform::Rect{0, 3, 96, kTopBarHeight - 6}, platform::Weak<DJTLandscapeViewController>(this));
+    auto sampler = platform::make<LandscapeSamplerButton>(platform::Rect{0, 3, 96, kTopBarHeight - 6}, platform::Weak<DJTLandscapeViewController>(this));
     sampler->setTag(kSamplerButtonTag);
     sampler->setTitle("SAMPLER", platform::ControlState::normal);
     sampler->setTitleColor(platform::Color::white(0.75), platform::ControlState::normal);

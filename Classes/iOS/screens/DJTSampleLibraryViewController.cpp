@@ -24,14 +24,14 @@
 namespace {
 
 /// The pads' colours by index: none, orange, yellow, green, blue, purple, red.
-platform::Ref<platform::Color> padColor(std::int32_t index)
+platform::Ref<platform::Color> samplePadColor(std::int32_t index)
 {
     static const double hues[] = {0.0, 0.08, 0.15, 0.33, 0.58, 0.78, 0.0};
     if (index <= 0) return platform::Color::white(0.35);
     return platform::Color::hsb(hues[std::min(index, 6)], 0.8, 0.9, 1.0);
 }
 
-std::string recordingKey(std::int64_t tag)
+std::string sampleRecordingKey(std::int64_t tag)
 {
     return "turntable" + std::to_string(tag) + ".recordSample";
 }
@@ -99,7 +99,7 @@ void DJTSampleLibraryViewController::loadView()
     for (std::int32_t i = 0; i < kColorCount; ++i) {
         auto color = platform::make<DJTStyledStateButton>(platform::Rect{double(i) * 43.0, 0, 38, 38});
         color->setTag(i);
-        color->setBackgroundColor(padColor(i));
+        color->setBackgroundColor(samplePadColor(i));
         color->layer()->setCornerRadius(6);
         color->layer()->setBorderColor(platform::Color::rgb(0.0, 0.48, 1.0));
         color->addTarget(*this, &DJTSampleLibraryViewController::a_changeColor, platform::ControlEvent::touchUpInside);
@@ -229,14 +229,14 @@ void DJTSampleLibraryViewController::a_changeColor(platform::Control& sender)
 
 void DJTSampleLibraryViewController::a_startRecording(platform::Control& sender)
 {
-    if (sender.tag() == kRecordDeck1Tag || sender.tag() == kRecordDeck2Tag) DJTControlModelValue::set(recordingKey(sender.tag()), 127.0);
+    if (sender.tag() == kRecordDeck1Tag || sender.tag() == kRecordDeck2Tag) DJTControlModelValue::set(sampleRecordingKey(sender.tag()), 127.0);
 }
 
 void DJTSampleLibraryViewController::a_endRecording(platform::Control& sender)
 {
     const std::int64_t tag = sender.tag();
     if (tag != kRecordDeck1Tag && tag != kRecordDeck2Tag) return;
-    DJTControlModelValue::set(recordingKey(tag), 0.0);
+    DJTControlModelValue::set(sampleRecordingKey(tag), 0.0);
     const platform::Ref<Turntable> deck = DJModel::sharedDJModel().turntableNumber(static_cast<std::int32_t>(tag));
     const platform::Ref<Recorder> recorder = deck ? deck->recorder() : nullptr;
     if (!recorder || recorder->destinationPath().empty()) return;

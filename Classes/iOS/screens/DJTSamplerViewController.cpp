@@ -27,9 +27,9 @@
 namespace {
 
 /// The sampler's root view: lays the pads out whenever its size changes.
-class SamplerRootView final : public platform::View {
+class SamplerPanelRootView final : public platform::View {
 public:
-    explicit SamplerRootView(platform::Weak<DJTSamplerViewController> controller) : _controller(std::move(controller)) {}
+    explicit SamplerPanelRootView(platform::Weak<DJTSamplerViewController> controller) : _controller(std::move(controller)) {}
     void layoutSubviews() override
     {
         if (const auto controller = _controller.lock()) controller->layoutViews();
@@ -39,13 +39,13 @@ private:
     platform::Weak<DJTSamplerViewController> _controller;
 };
 
-constexpr double kMargin = 10.0;
-constexpr double kPadGap = 8.0;
-constexpr double kSliderColumn = 40.0;
-constexpr double kBottomRow = 44.0;
+constexpr double kPadAreaMargin = 10.0;
+constexpr double kPadSpacing = 8.0;
+constexpr double kVolumeColumn = 40.0;
+constexpr double kSideAreaHeight = 44.0;
 
 /// `screen` in a navigation controller as large as the screen wants to be, with the bar.
-platform::Ref<platform::ViewController> inNavigation(const platform::Ref<platform::ViewController>& screen)
+platform::Ref<platform::ViewController> panelInNavigationController(const platform::Ref<platform::ViewController>& screen)
 {
     auto navigation = platform::make<platform::NavigationController>(screen);
     screen->view();
@@ -55,7 +55,7 @@ platform::Ref<platform::ViewController> inNavigation(const platform::Ref<platfor
 }
 
 template <class T>
-T* tagged(platform::View& root, std::int64_t tag)
+T* taggedView(platform::View& root, std::int64_t tag)
 {
     return dynamic_cast<T*>(root.viewWithTag(tag).get());
 }
@@ -87,7 +87,7 @@ std::int32_t DJTSamplerViewController::samplerOffset() const noexcept
 
 void DJTSamplerViewController::loadView()
 {
-    auto root = platform::make<SamplerRootView>(platform::Weak<DJTSamplerViewController>(this));
+    auto root = platform::make<SamplerPanelRootView>(platform::Weak<DJTSamplerViewController>(this));
     root->setFrame({0, 0, 1024, 560});
     root->setBackgroundColor(platform::Color::hsb(220.0 / 360.0, 0.25, 0.25, 1.0));
     auto pads = platform::make<platform::View>(platform::Rect{0, 0, 512, 560});
@@ -128,15 +128,15 @@ void DJTSamplerViewController::loadView()
     DJTPanelControls::declareControlModelBinding(*volume, "value", "sampler.volume", "sampler.volume", true);
     pads->addSubview(volume);
 
-    auto side = platform::make<platform::View>(platform::Rect{0, 0, 512, kBottomRow});
+    auto side = platform::make<platform::View>(platform::Rect{0, 0, 512, kSideAreaHeight});
     side->setTag(kSideAreaTag);
     side->setBackgroundColor(platform::Color::clearColor());
     side->setOpaque(false);
-    auto editing = DJTPanelControls::button("EDIT", {0, 0, 80, kBottomRow}, kEditButtonTag);
+    auto editing = DJTPanelControls::button("EDIT", {0, 0, 80, kSideAreaHeight}, kEditButtonTag);
     editing->addTarget(*this, &DJTSamplerViewController::a_toggleEditing, platform::ControlEvent::touchUpInside);
-    auto presets = DJTPanelControls::button("PRESETS", {88, 0, 100, kBottomRow}, kPresetsButtonTag);
+    auto presets = DJTPanelControls::button("PRESETS", {88, 0, 100, kSideAreaHeight}, kPresetsButtonTag);
     presets->addTarget(*this, &DJTSamplerViewController::a_showSamplerPresets, platform::ControlEvent::touchUpInside);
-    auto name = DJTPanelControls::label("", {196, 0, 300, kBottomRow}, 15, true);
+    auto name = DJTPanelControls::label("", {196, 0, 300, kSideAreaHeight}, 15, true);
     name->setTag(kPresetLabelTag);
     name->setTextColor(platform::Color::white(0.9));
     name->setTextAlignment(platform::TextAlignment::left);
@@ -157,7 +157,7 @@ void DJTSamplerViewController::viewDidLoad()
                 frame.x = root.bounds().width - frame.x - frame.width;
                 area->setFrame(frame);
             }
-    if (auto* editing = tagged<DJTStyledStateButton>(root, kEditButtonTag)) {
+    if (auto* editing = taggedView<DJTStyledStateButton>(root, kEditButtonTag)) {
         using namespace platform::ControlState;
         editing->setTitle("EDIT", normal);
         editing->setTitle("DONE", selected);
@@ -165,13 +165,13 @@ void DJTSamplerViewController::viewDidLoad()
         editing->setBackgroundColorForState(DJTPanelControls::highlightedButtonColor(), highlighted);
         editing->setBackgroundColorForState(platform::Color::hsb(215.0 / 360.0, 0.9, 1.0, 1.0), selected);
     }
-    if (auto* presets = tagged<DJTStyledStateButton>(root, kPresetsButtonTag))
+    if (auto* presets = taggedView<DJTStyledStateButton>(root, kPresetsButtonTag))
         presets->setBackgroundColorForState(DJTPanelControls::highlightedButtonColor(), platform::ControlState::highlighted);
     for (std::int32_t i = 0; i < samplerCount(); ++i) {
-        if (auto* pad = tagged<DJTSampleButton>(root, kFirstPadTag + i)) pad->titleLabel()->setTextAlignment(platform::TextAlignment::center);
+        if (auto* pad = taggedView<DJTSampleButton>(root, kFirstPadTag + i)) pad->titleLabel()->setTextAlignment(platform::TextAlignment::center);
         if (const auto edit = root.viewWithTag(kFirstEditTag + i)) edit->setAlpha(m_editing ? 1.0 : 0.0);
     }
-    if (auto* volume = tagged<platform::Slider>(root, kVolumeSliderTag)) {
+    if (auto* volume = taggedView<platform::Slider>(root, kVolumeSliderTag)) {
         const platform::Size size = viewMode() == 2 ? platform::Size{40, 204} : viewMode() == 4 ? platform::Size{26, 106} : platform::Size{26, 136};
         DJTSliderConfiguration::configureVerticalWithSize(*volume, size);
     }
@@ -190,22 +190,22 @@ void DJTSamplerViewController::layoutViews()
     pads->setFrame({pads->frame().x, 0, width, bounds.height});
     const std::int32_t columns = samplerCount() == 6 ? 3 : 4;
     const std::int32_t rows = samplerCount() / columns;
-    const double gridWidth = width - 2 * kMargin - kSliderColumn;
-    const double gridHeight = bounds.height - 3 * kMargin - kBottomRow;
-    const double side = std::max(40.0, std::floor(std::min((gridWidth - (columns - 1) * kPadGap) / columns,
-                                                           (gridHeight - (rows - 1) * kPadGap) / rows)));
-    const double left = kMargin + std::floor((gridWidth - (columns * side + (columns - 1) * kPadGap)) / 2);
+    const double gridWidth = width - 2 * kPadAreaMargin - kVolumeColumn;
+    const double gridHeight = bounds.height - 3 * kPadAreaMargin - kSideAreaHeight;
+    const double side = std::max(40.0, std::floor(std::min((gridWidth - (columns - 1) * kPadSpacing) / columns,
+                                                           (gridHeight - (rows - 1) * kPadSpacing) / rows)));
+    const double left = kPadAreaMargin + std::floor((gridWidth - (columns * side + (columns - 1) * kPadSpacing)) / 2);
     for (std::int32_t i = 0; i < samplerCount(); ++i) {
-        const double x = left + (i % columns) * (side + kPadGap);
-        const double y = kMargin + (i / columns) * (side + kPadGap);
+        const double x = left + (i % columns) * (side + kPadSpacing);
+        const double y = kPadAreaMargin + (i / columns) * (side + kPadSpacing);
         if (const auto pad = root.viewWithTag(kFirstPadTag + i)) pad->setFrame({x, y, side, side});
         if (const auto edit = root.viewWithTag(kFirstEditTag + i)) edit->setFrame({x + side - 34, y + 4, 30, 30});
     }
-    const double gridBottom = kMargin + rows * side + (rows - 1) * kPadGap;
-    const platform::Point volumeCentre{width - kMargin - kSliderColumn / 2, kMargin + gridBottom / 2};
+    const double gridBottom = kPadAreaMargin + rows * side + (rows - 1) * kPadSpacing;
+    const platform::Point volumeCentre{width - kPadAreaMargin - kVolumeColumn / 2, kPadAreaMargin + gridBottom / 2};
     if (const auto volume = root.viewWithTag(kVolumeSliderTag)) volume->setCenter(volumeCentre);
     if (const auto groove = root.viewWithTag(kVolumeGrooveTag)) groove->setCenter(volumeCentre);
-    if (const auto area = root.viewWithTag(kSideAreaTag)) area->setFrame({left, gridBottom + kMargin, width - left - kMargin, kBottomRow});
+    if (const auto area = root.viewWithTag(kSideAreaTag)) area->setFrame({left, gridBottom + kPadAreaMargin, width - left - kPadAreaMargin, kSideAreaHeight});
     configureHalfModeForTurntableNumberAnimationOffset(m_halfModeTurntable, m_halfModeOffset);
 }
 
@@ -276,9 +276,9 @@ void DJTSamplerViewController::setEditingAnimated(bool editing, bool animated)
     m_editing = editing;
     if (!isViewLoaded()) return;
     platform::View& root = *view();
-    if (auto* button = tagged<platform::Control>(root, kEditButtonTag)) button->setSelected(editing);
+    if (auto* button = taggedView<platform::Control>(root, kEditButtonTag)) button->setSelected(editing);
     for (std::int32_t i = 0; i < samplerCount(); ++i)
-        if (auto* pad = tagged<DJTSampleButton>(root, kFirstPadTag + i)) pad->setEditMode(editing);
+        if (auto* pad = taggedView<DJTSampleButton>(root, kFirstPadTag + i)) pad->setEditMode(editing);
     const auto fade = [root = platform::retained(&root), editing, count = samplerCount()] {
         for (std::int32_t i = 0; i < count; ++i)
             if (const auto edit = root->viewWithTag(kFirstEditTag + i)) edit->setAlpha(editing ? 1.0 : 0.0);
@@ -307,7 +307,7 @@ void DJTSamplerViewController::a_editSamplePlayer(platform::Control& sender)
     const std::int32_t player = samplerOffset() + static_cast<std::int32_t>(sender.tag() - 420);
     presentInPopover(
         [player]() -> platform::Ref<platform::ViewController> {
-            return inNavigation(platform::make<DJTSampleLibraryViewController>(player));
+            return panelInNavigationController(platform::make<DJTSampleLibraryViewController>(player));
         },
         sender, 4.0, viewMode() == 4 ? platform::PopoverArrow::down : platform::PopoverArrow::any);
 }
@@ -316,7 +316,7 @@ void DJTSamplerViewController::a_showSamplerPresets(platform::Control& sender)
 {
     presentInPopover(
         []() -> platform::Ref<platform::ViewController> {
-            return inNavigation(platform::make<DJTSamplerPresetsViewController>());
+            return panelInNavigationController(platform::make<DJTSamplerPresetsViewController>());
         },
         sender, 2.0, viewMode() == 4 ? platform::PopoverArrow::down : platform::PopoverArrow::up);
 }
