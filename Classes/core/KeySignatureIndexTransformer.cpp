@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ValueTransformerRegistry.h"
 
 namespace {
 
@@ -20,6 +21,12 @@ const platform::ClassInfo& KeySignatureIndexTransformer::staticClassInfo()
 }
 
 QB_REGISTER_CLASS(KeySignatureIndexTransformer);
+
+// Bindings name it to show a key index as the key's name.
+[[maybe_unused]] static const bool registeredKeySignatureIndexTransformer = [] {
+    platform::ValueTransformerRegistry::shared().add("KeySignatureIndexTransformer", platform::make<KeySignatureIndexTransformer>());
+    return true;
+}();
 
 std::string KeySignatureIndexTransformer::keyName(int index, bool minorMajorDistinction)
 {

@@ -7,6 +7,7 @@
 #include "Platform/UI/NavigationItem.h"
 
 #include <algorithm>
+#include <cmath>
 #include "Platform/UI/View.h"
 
 namespace platform {
@@ -35,6 +36,17 @@ public:
         setNeedsLayout();
     }
 
+    /// The top screen's own title view, shown in the middle of the bar in place of its title.
+    void setTitleView(Ref<View> titleView, Label& title)
+    {
+        if (_titleView == titleView) return;
+        if (_titleView) _titleView->removeFromSuperview();
+        _titleView = std::move(titleView);
+        title.setHidden(static_cast<bool>(_titleView));
+        if (_titleView) _bar->addSubview(_titleView);
+        setNeedsLayout();
+    }
+
     void layoutSubviews() override
     {
         const Rect box = bounds();
@@ -51,6 +63,12 @@ public:
         };
         for (const Ref<View>& part : _bar->subviews()) {
             if (isItem(part)) continue;
+            if (part == _titleView) {
+                const Size size = part->bounds().size();
+                part->setFrame({std::round((bar.width - size.width) / 2.0), std::round((bar.height - size.height) / 2.0), size.width,
+                                size.height});
+                continue;
+            }
             if (dynamic_cast<Button*>(part.get())) part->setFrame({8.0, 0.0, 80.0, bar.height});
             else part->setFrame({88.0, 0.0, std::max(0.0, bar.width - 176.0), bar.height});
         }
@@ -74,6 +92,7 @@ public:
     static constexpr double kItemHeight = 30.0;
     std::vector<Ref<View>> _left;
     std::vector<Ref<View>> _right;
+    Ref<View> _titleView;
 
 private:
     Weak<NavigationController> _owner;
@@ -242,6 +261,7 @@ void NavigationController::showBarItems(ViewController& top)
         return views;
     };
     // The back button stands in for left items deeper than the root.
+    navigationView->setTitleView(item->titleView(), *_titleLabel);
     navigationView->setItemViews(_stack.size() < 2 ? viewsOf(item->leftBarButtonItems()) : std::vector<Ref<View>>{},
                                  viewsOf(item->rightBarButtonItems()));
 }

@@ -38,6 +38,8 @@ bool PopoverController::presentFromRect(const Rect& rect, View& view, std::uint6
     if (_overlay) _overlay->removeFromSuperview();
     const Rect anchor = view.convertRectToView(rect, window.get());
     const Rect area = window->bounds().insetBy(kMargin, kMargin);
+    // A content that sizes itself from its view says so once the view is loaded.
+    const Ref<View> page = _content->view();
     Size size = _content->preferredContentSize();
     if (!(size.width > 0.0) || !(size.height > 0.0)) size = kDefaultContentSize;
     size = {std::min(size.width, area.width), std::min(size.height, area.height)};
@@ -92,7 +94,6 @@ bool PopoverController::presentFromRect(const Rect& rect, View& view, std::uint6
     _clip = make<View>(Rect{0, 0, size.width, size.height});
     _clip->setClipsToBounds(true);
     _clip->layer()->setCornerRadius(8.0);
-    const Ref<View> page = _content->view();
     page->setFrame(_clip->bounds());
     _content->viewWillAppear(animated);
     _clip->addSubview(page);

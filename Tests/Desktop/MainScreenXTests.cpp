@@ -16,6 +16,26 @@
 #include "Classes/iOS/screens/DJTMainViewController.h"
 #include "Classes/iOS/screens/DJTPortraitDeckViewController.h"
 #include "Classes/iOS/screens/DJTPortraitViewController.h"
+#include "Classes/core/QBMidiModelBinding.h"
+#include "Classes/core/QBSingletonController.h"
+#include "Classes/decks/DJBpmSavingUtils.h"
+#include "Classes/decks/DJUserDataLibrary.h"
+#include "Classes/iOS/kit/DJTSampleButton.h"
+#include "Classes/core/QBTModelBinder.h"
+#include "Classes/core/QBTPopoverPresenter.h"
+#include "Classes/core/SamplePlayer.h"
+#include "Classes/core/Sampler.h"
+#include "Classes/iOS/decks/DJTKeyDisplayView.h"
+#include "Classes/iOS/screens/DJTBPMPanelViewController.h"
+#include "Classes/iOS/screens/DJTKeyPanelViewController.h"
+#include "Classes/iOS/screens/DJTSampleLibraryViewController.h"
+#include "Classes/iOS/screens/DJTSamplerPresetsViewController.h"
+#include "Classes/iOS/screens/DJTSamplerViewController.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TableView.h"
+#include "Classes/midi/QBTMidiModelController.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/PopoverController.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/DJProcessingFactory.h"
@@ -32,6 +52,7 @@
 #include "Support/ScreenProfile.h"
 #include "Support/SharedDecks.h"
 
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/UI/Button.h"
@@ -167,6 +188,7 @@ protected:
     }
     Point centreOnScreen(const platform::View& view) const { return onScreen(view, {view.bounds().midX(), view.bounds().midY()}); }
     /// A drag with the left button through `points`, a few frames between each.
+    void click(const platform::View& view);
     void drag(const std::vector<Point>& points)
     {
         client->pressButton(points.front());
@@ -340,6 +362,294 @@ TEST_F(MainScreenWindowTest, AtScale2TheScreenIsDrawnAtTwicePixelsWithTheSameLay
         const std::uint32_t red = shot->pixelAt(int(marker.x * 2), int(marker.y * 2));
         EXPECT_GT(int((red >> 16) & 0xFF), 3 * int((red >> 8) & 0xFF)) << "deck " << number << " marker " << qbtest::hexColor(red);
     }
+}
+
+/// What the application delegate does for the panels: one popover at a time, and the
+/// binders that bind the panels' controls to the control model and the model.
+class PanelPresenter final : public platform::Object, public QBTPopoverPresenter {
+public:
+    PanelPresenter()
+    {
+        DJModel& model = DJModel::sharedDJModel();
+        midiModelController = make<QBTMidiModelController>(model, QBMidiModel::applicationMidiModel());
+        midiModelController->installAsViewTreeBinder();
+        modelBinder = make<QBTModelBinder>(platform::retained(static_cast<platform::Object*>(&model)));
+        QBSingletonController::registerSharedInstanceForClass(modelBinder, QBTModelBinder::staticClassInfo());
+    }
+    /// Installs itself as the application's presenter, once a reference holds it.
+    void install() { QBTPopoverPresenter::applicationPresenter() = platform::WeakInterface<QBTPopoverPresenter>(this); }
+    ~PanelPresenter() override
+    {
+        QBTPopoverPresenter::applicationPresenter() = nullptr;
+        QBMidiModelBinding::installBinder({});
+        // The model binder stays the process's, as the application's does.
+    }
+    void presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(ContentFactory content, Rect rect, platform::View& view,
+                                                                           std::uint64_t directions, bool) override
+    {
+        dismissPopover(false);
+        const auto controller = content ? content() : nullptr;
+        if (!controller) return;
+        popover = make<platform::PopoverController>(controller);
+        popover->presentFromRect(rect, view, directions, false);
+    }
+    platform::Ref<platform::PopoverController> currentPopoverController() const override { return popover; }
+    void dismissPopover(bool animated) override
+    {
+        if (popover) popover->dismiss(animated);
+        popover = nullptr;
+    }
+
+    platform::Ref<QBTMidiModelController> midiModelController;
+    platform::Ref<QBTModelBinder> modelBinder;
+    platform::Ref<platform::PopoverController> popover;
+};
+
+/// Where a view shows on the X screen: its window's frame offset by the window's origin.
+Rect screenRectOf(const platform::View& view, Point origin)
+{
+    const Rect inWindow = view.convertRectToView(view.bounds(), nullptr);
+    return {origin.x + inWindow.x, origin.y + inWindow.y, inWindow.width, inWindow.height};
+}
+
+TEST_F(MainScreenWindowTest, TheKeyPanelOpensFromTheKeyDisplayAndItsKeyLockActsOnTheDeck)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    const auto presenter = make<PanelPresenter>();
+    presenter->install();
+    Turntable& deck1 = *DJModel::sharedDJModel().turntable1();
+    deck1.setPreservesPitch(false);
+    // The key displays show while keys are detected.
+    platform::Defaults& defaults = platform::Defaults::standard();
+    const platform::Value detecting = defaults.objectForKey("DJKeyDetectorEnabled");
+    defaults.setBoolForKey(true, "DJKeyDetectorEnabled");
+    turnFor(100);
+
+    const auto& display = screen().keyDisplay(1);
+    client->pressButton(centreOnScreen(*display));
+    turnFor(40);
+    client->releaseButton(centreOnScreen(*display));
+    ASSERT_TRUE(turnUntil([&] { return presenter->popover && presenter->popover->isPopoverVisible(); }));
+    const auto panel = platform::dynamicRefCast<DJTKeyPanelViewController>(presenter->popover->contentViewController());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->turntableNumber(), 1);
+    // The popover is as large as the panel's controls.
+    EXPECT_EQ(presenter->popover->popoverFrame().size(), panel->view()->bounds().size());
+
+    const auto keyLock = panel->view()->viewWithTag(DJTKeyPanelViewController::kKeyLockTag);
+    const Point lock = centreOnScreen(*keyLock);
+    client->pressButton(lock);
+    turnFor(40);
+    client->releaseButton(lock);
+    ASSERT_TRUE(turnUntil([&] { return deck1.preservesPitch(); }));
+    // The button shows the deck's key lock through its binding.
+    ASSERT_TRUE(turnUntil([&] { return static_cast<platform::Control&>(*keyLock).isSelected(); }));
+    turnFor(100);
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "key-panel.png");
+    presenter->dismissPopover(false);
+    deck1.setPreservesPitch(false);
+    defaults.setObjectForKey(detecting, "DJKeyDetectorEnabled");
+}
+
+TEST_F(MainScreenWindowTest, TheBPMPanelOfAnAnalysed120BPMTrackOffersHalfTheTempoAndItsTapButton)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    const auto presenter = make<PanelPresenter>();
+    presenter->install();
+    Turntable& deck1 = *DJModel::sharedDJModel().turntable1();
+    ASSERT_TRUE(turnUntil([&] { return std::abs(deck1.song()->bpm() - 120.0f) < 0.5f; }, std::chrono::milliseconds(30000)));
+
+    // The BPM label of deck 1 is where the panel opens.
+    const auto label = screen().turntableViewController(1)->viewWithTag(401);
+    presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(
+        [] { return platform::Ref<platform::ViewController>(make<DJTBPMPanelViewController>(1)); }, label->bounds(), *label,
+        platform::PopoverArrow::down, true);
+    ASSERT_TRUE(presenter->popover && presenter->popover->isPopoverVisible());
+    platform::View& panel = *presenter->popover->contentViewController()->view();
+    std::vector<std::int64_t> tags;
+    for (const auto& subview : panel.subviews()) tags.push_back(subview->tag());
+    const float bpm = deck1.song()->bpm();
+    const bool analysed = DJBpmSavingUtils::analyzedBpmIsEqualToModelBpmOfTurntable(deck1);
+    ASSERT_TRUE(analysed);
+    EXPECT_EQ(tags, (std::vector<std::int64_t>{3, 1, 11}));
+    const auto* half = dynamic_cast<platform::Label*>(panel.viewWithTag(11).get());
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->text(), DJTBPMPanelViewController::bpmText(bpm * 0.5f));
+    EXPECT_DOUBLE_EQ(panel.bounds().width, 96.0 * 2 + 1);
+    turnFor(100);
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "bpm-panel.png");
+
+    // Halving through the window gives the deck half its tempo, and the panel closes.
+    const Point halve = centreOnScreen(*panel.viewWithTag(1));
+    client->pressButton(halve);
+    turnFor(40);
+    client->releaseButton(halve);
+    ASSERT_TRUE(turnUntil([&] { return std::abs(deck1.song()->bpm() - bpm * 0.5f) < 0.01f; }));
+    EXPECT_TRUE(turnUntil([&] { return !presenter->popover; }));
+    DJBpmSavingUtils::restoreAnaylzedBpmOfTuntable(deck1, DJUserDataLibrary::sharedUserDataLibrary());
+}
+
+TEST_F(MainScreenWindowTest, TheSamplerButtonSlidesBothDecksOutAndAPadPlaysItsSample)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    const auto presenter = make<PanelPresenter>();
+    presenter->install();
+    DJModel& model = DJModel::sharedDJModel();
+    const platform::Ref<SamplePlayer> first = model.sampler()->playerNumber(1);
+    // A sample of the built-in pack, which the build synthesizes.
+    first->setFilePath("Samples/1 Essentials/Horn.wav");
+    first->setColorIndex(3);
+    ASSERT_TRUE(turnUntil([&] { return first->loadingSuccess(); }));
+
+    const auto deck1 = screen().turntableViewController(1)->view();
+    const double restX = deck1->frame().x;
+    const auto button = screen().viewWithTag(DJTLandscapeViewController::kSamplerButtonTag);
+    client->pressButton(centreOnScreen(*button));
+    turnFor(30);
+    client->releaseButton(centreOnScreen(*button));
+    ASSERT_TRUE(turnUntil([&] { return screen().isShowingSamplerOnSide(0) && screen().isShowingSamplerOnSide(1); }));
+    EXPECT_TRUE(model.sampler()->isShowing());
+    EXPECT_LT(deck1->frame().maxX(), 1.0);
+    const auto sampler = screen().samplerViewController();
+    ASSERT_TRUE(sampler);
+    // The pads stand centred under the decks.
+    const auto pads = sampler->view()->viewWithTag(DJTSamplerViewController::kPadAreaTag);
+    EXPECT_NEAR(pads->frame().midX(), sampler->view()->bounds().midX(), 0.5);
+
+    const auto pad = sampler->view()->viewWithTag(DJTSamplerViewController::kFirstPadTag);
+    client->pressButton(centreOnScreen(*pad));
+    turnFor(30);
+    client->releaseButton(centreOnScreen(*pad));
+    ASSERT_TRUE(turnUntil([&] { return first->playing(); }));
+    EXPECT_EQ(static_cast<DJTSampleButton&>(*pad).color(), 3);
+    EXPECT_EQ(static_cast<DJTSampleButton&>(*pad).title(), first->name());
+    turnFor(150);
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "sampler-open.png");
+
+    client->pressButton(centreOnScreen(*button));
+    turnFor(30);
+    client->releaseButton(centreOnScreen(*button));
+    ASSERT_TRUE(turnUntil([&] { return !sampler->view()->superview(); }));
+    EXPECT_FALSE(model.sampler()->isShowing());
+    EXPECT_DOUBLE_EQ(deck1->frame().x, restX);
+    first->setFilePath("");
+}
+
+/// A click of the left button at the middle of `view`.
+void MainScreenWindowTest::click(const platform::View& view)
+{
+    client->pressButton(centreOnScreen(view));
+    turnFor(30);
+    client->releaseButton(centreOnScreen(view));
+    turnFor(30);
+}
+
+TEST_F(MainScreenWindowTest, ADJLoadsAPresetOntoThePadsAndChoosesAnotherSampleAndColourForOnePad)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    const auto presenter = make<PanelPresenter>();
+    presenter->install();
+    DJModel& model = DJModel::sharedDJModel();
+    click(*screen().viewWithTag(DJTLandscapeViewController::kSamplerButtonTag));
+    ASSERT_TRUE(turnUntil([&] { return screen().isShowingSamplerOnSide(0); }));
+    const auto sampler = screen().samplerViewController();
+    platform::View& pads = *sampler->view();
+
+    // The presets open from their button and list the built-in pack first.
+    click(*pads.viewWithTag(DJTSamplerViewController::kPresetsButtonTag));
+    ASSERT_TRUE(turnUntil([&] { return presenter->popover && presenter->popover->isPopoverVisible(); }));
+    const auto navigation = platform::dynamicRefCast<platform::NavigationController>(presenter->popover->contentViewController());
+    ASSERT_TRUE(navigation);
+    const auto presets = platform::dynamicRefCast<DJTSamplerPresetsViewController>(navigation->topViewController());
+    ASSERT_TRUE(presets);
+    ASSERT_TRUE(turnUntil([&] { return static_cast<bool>(presets->tableView()->cellForRowAtIndexPath({0, 0})); }));
+    const auto firstPreset = presets->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(firstPreset);
+    EXPECT_EQ(firstPreset->textLabel()->text(), "Essentials");
+    turnFor(100);
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "sampler-presets.png");
+    click(*firstPreset);
+    const platform::Ref<SamplePlayer> first = model.sampler()->playerNumber(1);
+    ASSERT_TRUE(turnUntil([&] { return first->loadingSuccess() && first->name() == "Kick"; }));
+    auto& pad = static_cast<DJTSampleButton&>(*pads.viewWithTag(DJTSamplerViewController::kFirstPadTag));
+    EXPECT_TRUE(turnUntil([&] { return pad.title() == "Kick" && pad.color() == 1; }));
+    presenter->dismissPopover(false);
+
+    // EDIT shows the pads' edit buttons; the first opens the pad's own samples.
+    click(*pads.viewWithTag(DJTSamplerViewController::kEditButtonTag));
+    const auto edit = pads.viewWithTag(DJTSamplerViewController::kFirstEditTag);
+    ASSERT_TRUE(turnUntil([&] { return edit->alpha() == 1.0; }));
+    click(*edit);
+    ASSERT_TRUE(turnUntil([&] { return presenter->popover && presenter->popover->isPopoverVisible(); }));
+    const auto library = platform::dynamicRefCast<DJTSampleLibraryViewController>(
+        platform::dynamicRefCast<platform::NavigationController>(presenter->popover->contentViewController())->topViewController());
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->playerNumber(), 1);
+    // The only pack is listed at once, the pad's sample with its mark.
+    ASSERT_TRUE(library->collection());
+    // Of the rows in view: the pad's sample carries the mark, another one is chosen.
+    ASSERT_TRUE(turnUntil([&] { return !library->tableView()->indexPathsForVisibleRows().empty(); }));
+    std::int64_t marked = -1, horn = -1;
+    for (const platform::IndexPath& path : library->tableView()->indexPathsForVisibleRows()) {
+        const std::string text = library->tableView()->cellForRowAtIndexPath(path)->textLabel()->text();
+        if (text == "\u2713 Kick") marked = path.row;
+        if (text == "Horn") horn = path.row;
+    }
+    EXPECT_GE(marked, 0);
+    ASSERT_GE(horn, 0);
+    click(*library->tableView()->cellForRowAtIndexPath({0, horn}));
+    ASSERT_TRUE(turnUntil([&] { return first->name() == "Horn"; }));
+    EXPECT_TRUE(turnUntil([&] {
+        const auto cell = library->tableView()->cellForRowAtIndexPath({0, horn});
+        return cell && cell->textLabel()->text() == "\u2713 Horn";
+    }));
+    const auto colors = library->view()->viewWithTag(DJTSampleLibraryViewController::kColorsTag);
+    click(*colors->viewWithTag(6));
+    ASSERT_TRUE(turnUntil([&] { return first->colorIndex() == 6 && pad.color() == 6; }));
+    turnFor(100);
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "sample-library.png");
+    presenter->dismissPopover(false);
+    screen().showSamplerAnimated(false, false);
+    for (std::int32_t number = 1; number <= Sampler::kPlayerCount; ++number) model.sampler()->playerNumber(number)->setFilePath("");
+}
+
+TEST_F(MainScreenWindowTest, ADragFromTheSamplerButtonPushesOneDeckAsideAndATapClosesTheSampler)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    DJModel::sharedDJModel().sampler()->setIsShowing(false);
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    const auto presenter = make<PanelPresenter>();
+    presenter->install();
+    const auto button = screen().viewWithTag(DJTLandscapeViewController::kSamplerButtonTag);
+    const auto deck2 = screen().turntableViewController(2)->view();
+    const double restX = deck2->frame().x;
+    // A drag to the right past a third of a deck, still moving when let go: deck 2 goes, deck 1 stays.
+    const Point from = centreOnScreen(*button);
+    client->pressButton(from);
+    turnFor(40);
+    for (int step = 1; step <= 8; ++step) {
+        client->movePointer({from.x + 30.0 * step, from.y});
+        turnFor(10);
+    }
+    client->releaseButton({from.x + 240.0, from.y});
+    ASSERT_TRUE(turnUntil([&] { return screen().isShowingSamplerOnSide(1); }));
+    EXPECT_FALSE(screen().isShowingSamplerOnSide(0));
+    EXPECT_TRUE(static_cast<platform::Control&>(*button).isSelected());
+    ASSERT_TRUE(turnUntil([&] { return deck2->frame().x >= 1279.0; }));
+    const auto sampler = screen().samplerViewController();
+    const auto pads = sampler->view()->viewWithTag(DJTSamplerViewController::kPadAreaTag);
+    // The pads stand in deck 2's half.
+    EXPECT_GE(pads->frame().x, sampler->view()->bounds().midX() - 1.0);
+    turnFor(500);   // the slide settles on screen
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "sampler-one-side.png");
+    click(*button);
+    ASSERT_TRUE(turnUntil([&] { return !sampler->view()->superview(); }));
+    EXPECT_DOUBLE_EQ(deck2->frame().x, restX);
+    EXPECT_FALSE(DJModel::sharedDJModel().sampler()->isShowing());
 }
 
 }  // namespace mainscreenwindowtests

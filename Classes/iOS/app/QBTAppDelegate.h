@@ -112,6 +112,7 @@ public:
     void presentPopoverFromRectInViewPermittedArrowDirections(ContentFactory content, platform::Rect rect, platform::View& view,
                                                               std::uint64_t permittedArrowDirections);
     void dismissPopoverAnimated(bool animated);
+    void dismissPopover(bool animated) override { dismissPopoverAnimated(animated); }
     /// Closes the popover while one is visible; `completion` follows only when a presenting
     /// view controller is given.
     void dismissPopoverAnimatedPresentingViewControllerCompletion(bool animated, platform::ViewController* presentingViewController,

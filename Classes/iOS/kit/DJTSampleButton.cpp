@@ -22,7 +22,13 @@ platform::Ref<platform::Image> padImage(const std::string& name, const std::stri
 
 const platform::ClassInfo& DJTSampleButton::staticClassInfo()
 {
-    static const auto info = platform::ClassInfo::describe<DJTSampleButton>("DJTSampleButton", DJTButton::staticClassInfo());
+    // "title" and "color" are what a pad's model bindings show: the sample's name and colour.
+    static const auto info =
+        platform::ClassInfo::describe<DJTSampleButton>("DJTSampleButton", DJTButton::staticClassInfo())
+            .property(
+                kTitle, platform::ValueKind::string, [](platform::Object& o) { return platform::Value(static_cast<DJTSampleButton&>(o).title()); },
+                [](platform::Object& o, const platform::Value& v) { static_cast<DJTSampleButton&>(o).setTitle(v.isNoneOrNull() ? std::string() : v.toString()); })
+            .property(kColor, &DJTSampleButton::color, &DJTSampleButton::setColor);
     return info;
 }
 

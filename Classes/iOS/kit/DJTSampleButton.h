@@ -11,6 +11,9 @@
 class DJTSampleButton : public DJTButton {
     QB_OBJECT(DJTSampleButton)
 public:
+    static inline const platform::Key kTitle{"title"};
+    static inline const platform::Key kColor{"color"};
+
     using DJTButton::DJTButton;
 
     std::int32_t color() const noexcept { return m_color; }

@@ -9,6 +9,11 @@
 #include "Classes/iOS/kit/DJTControlModelValue.h"
 #include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/iOS/screens/DJTDeckControls.h"
+#include "Classes/iOS/kit/DJTSliderConfiguration.h"
+#include "Classes/iOS/kit/DJTStyledStateButton.h"
+#include "Classes/iOS/kit/QBPassthroughView.h"
+#include "Classes/iOS/screens/DJTSamplerViewController.h"
+#include "Classes/core/Sampler.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -21,6 +26,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Slider.h"
+#include "Platform/UI/Touch.h"
 #include "Platform/UI/Transaction.h"
 
 #include <algorithm>
@@ -28,6 +34,54 @@
 #include <numbers>
 
 namespace {
+
+/// The sampler button: a tap opens or closes the sampler, a drag sideways pushes one deck aside.
+class LandscapeSamplerButton final : public DJTStyledStateButton {
+public:
+    LandscapeSamplerButton(platform::Rect frame, platform::Weak<DJTLandscapeViewController> screen)
+        : DJTStyledStateButton(frame), _screen(std::move(screen))
+    {
+    }
+    void touchesBegan(const platform::TouchSet& touches, platform::Event& event) override
+    {
+        DJTStyledStateButton::touchesBegan(touches, event);
+        if (touches.empty()) return;
+        _start = touches.front()->locationInView(nullptr).x;
+        _last = _start;
+        _lastTime = touches.front()->timestamp();
+        _velocity = 0.0;
+        _dragged = false;
+    }
+    void touchesMoved(const platform::TouchSet& touches, platform::Event& event) override
+    {
+        DJTStyledStateButton::touchesMoved(touches, event);
+        const auto screen = _screen.lock();
+        if (touches.empty() || !screen) return;
+        const double x = touches.front()->locationInView(nullptr).x;
+        const double elapsed = touches.front()->timestamp() - _lastTime;
+        if (elapsed > 0.0) _velocity = (x - _last) / elapsed;
+        _last = x;
+        _lastTime = touches.front()->timestamp();
+        screen->panSamplerChanged(x - _start);
+        _dragged = _dragged || screen->isPanningSamplerOnSide(0) || screen->isPanningSamplerOnSide(1);
+    }
+    void touchesEnded(const platform::TouchSet& touches, platform::Event& event) override
+    {
+        // A drag is no tap: the button's own action stays out of it.
+        if (!_dragged) {
+            DJTStyledStateButton::touchesEnded(touches, event);
+            return;
+        }
+        setHighlighted(false);
+        if (const auto screen = _screen.lock()) screen->panSamplerEnded(_last - _start, _velocity);
+        _dragged = false;
+    }
+
+private:
+    platform::Weak<DJTLandscapeViewController> _screen;
+    double _start = 0.0, _last = 0.0, _lastTime = 0.0, _velocity = 0.0;
+    bool _dragged = false;
+};
 
 /// The landscape screen's root view: lays its content out whenever its size changes.
 class LandscapeRootView final : public platform::View {
@@ -84,6 +138,19 @@ void DJTLandscapeViewController::loadView()
         m_topBar->addSubview(m_trackTitle[i]);
         m_topBar->addSubview(m_trackTime[i]);
     }
+    auto sampler = platform::make<LandscapeSamplerButton>(platform::Rect{0, 3, 96, kTopBarHeight - 6}, platform::Weak<DJTLandscapeViewController>(this));
+    sampler->setTag(kSamplerButtonTag);
+    sampler->setTitle("SAMPLER", platform::ControlState::normal);
+    sampler->setTitleColor(platform::Color::white(0.75), platform::ControlState::normal);
+    sampler->setTitleColor(platform::Color::whiteColor(), platform::ControlState::selected);
+    sampler->titleLabel()->setFont(platform::Font::boldSystemFont(13));
+    sampler->setBackgroundColor(platform::Color::white(0.12));
+    sampler->setBackgroundColorForState(platform::Color::white(0.12), platform::ControlState::normal);
+    sampler->setBackgroundColorForState(platform::Color::hsb(215.0 / 360.0, 0.9, 0.8, 1.0), platform::ControlState::selected);
+    sampler->layer()->setCornerRadius(4);
+    m_samplerButton = sampler;
+    m_samplerButton->addTarget(*this, &DJTLandscapeViewController::a_showSampler, platform::ControlEvent::touchUpInside);
+    m_topBar->addSubview(m_samplerButton);
 
     for (std::size_t i = 0; i < 2; ++i) {
         m_waveForm[i] = platform::make<DJWaveFormView>(platform::Rect{0, 0, 1024, kStripHeight});
@@ -94,7 +161,8 @@ void DJTLandscapeViewController::loadView()
         root->addSubview(m_overview[i]);
     }
 
-    m_turntableContainer = platform::make<platform::View>();
+    // Touches between and beside the decks reach the sampler underneath.
+    m_turntableContainer = platform::make<QBPassthroughView>();
     m_turntableContainer->setTag(kTurntableContainerTag);
     m_turntableContainer->setBackgroundColor(platform::Color::clearColor());
     m_turntableContainer->setOpaque(false);
@@ -204,6 +272,8 @@ void DJTLandscapeViewController::viewDidLoad()
         m_meetering[i]->awakeFromNib();
     }
     layoutViews();
+    const platform::Ref<Sampler> sampler = DJModel::sharedDJModel().sampler();
+    showSamplerAnimated(sampler && sampler->isShowing(), false);
 }
 
 void DJTLandscapeViewController::themeWasApplied()
@@ -227,8 +297,9 @@ void DJTLandscapeViewController::layoutViews()
     m_topBar->setFrame({0, 0, width, kTopBarHeight});
     for (std::size_t i = 0; i < 2; ++i) {
         const double half = width / 2;
-        m_trackTitle[i]->setFrame({i == 0 ? 10.0 : half + 90.0, 0, half - 100.0, kTopBarHeight});
-        m_trackTime[i]->setFrame({i == 0 ? half - 88.0 : half + 8.0, 0, 80, kTopBarHeight});
+        // The times either side of the sampler button in the middle, the titles outside them.
+        m_trackTime[i]->setFrame({i == 0 ? half - 136.0 : half + 56.0, 0, 80, kTopBarHeight});
+        m_trackTitle[i]->setFrame({i == 0 ? 10.0 : half + 146.0, 0, half - 156.0, kTopBarHeight});
         const double top = kTopBarHeight + kStripGap + (kStripHeight + kOverviewHeight + 2 * kStripGap) * static_cast<double>(i);
         m_waveForm[i]->setFrame({4, top, width - 8, kStripHeight});
         m_overview[i]->setFrame({4, top + kStripHeight + 1, width - 8, kOverviewHeight});
@@ -239,18 +310,42 @@ void DJTLandscapeViewController::layoutViews()
     // The decks shrink together when the window is too narrow for both and the mixer.
     const double scale = std::min({1.0, (width - kMixerWidth) / (2 * deck.width), deckHeight / deck.height});
     const double mixerWidth = width - 2 * deck.width * scale;
+    m_samplerButton->setCenter({width / 2, kTopBarHeight / 2});
     m_turntableContainer->setFrame({0, decksTop, width, deckHeight});
-    for (std::size_t i = 0; i < 2; ++i) {
-        const auto& controller = m_turntableViewController[i];
-        if (!controller) continue;
-        const platform::Ref<platform::View> deckView = controller->view();
-        deckView->setTransform(platform::AffineTransform::scale(scale, scale));
-        const double x = i == 0 ? deck.width * scale / 2 : width - deck.width * scale / 2;
-        deckView->setCenter({x, deck.height * scale / 2 + 4});
-    }
-    const double mixerScale = std::min(1.0, mixerWidth / kMixerWidth);
-    m_mixer->setTransform(platform::AffineTransform::scale(mixerScale, mixerScale));
-    m_mixer->setCenter({width / 2, decksTop + 4 + 560 * mixerScale / 2});
+    m_deckScale = scale;
+    // While a tap opens both sides neither is marked open yet.
+    const bool openingBoth = isShowingSampler() && !m_isShowingSampler[0] && !m_isShowingSampler[1];
+    for (std::size_t i = 0; i < 2; ++i)
+        if (!m_isPanningSampler[i]) placeDeck(i, m_isShowingSampler[i] || openingBoth);
+    m_mixerScale = std::min(1.0, mixerWidth / kMixerWidth);
+    // The mixer makes room while the sampler shows or a deck is being dragged aside.
+    placeMixer(isShowingSampler() || m_isPanningSampler[0] || m_isPanningSampler[1]);
+    if (m_samplerViewController && m_samplerViewController->isViewLoaded())
+        m_samplerViewController->view()->setFrame({0, decksTop, width, deckHeight});
+}
+
+void DJTLandscapeViewController::placeDeck(std::size_t index, bool pushedOut)
+{
+    const auto& controller = m_turntableViewController[index];
+    if (!controller || !isViewLoaded()) return;
+    const platform::Size deck = DJTTurntableViewController::kDeckSize;
+    const double width = view()->bounds().width;
+    // Pushed out, a deck moves by half the container's width, the width of one deck's half.
+    const double push = pushedOut ? m_turntableContainer->bounds().width / 2 : 0.0;
+    const platform::Ref<platform::View> deckView = controller->view();
+    deckView->setTransform(platform::AffineTransform::scale(m_deckScale, m_deckScale));
+    const double x = index == 0 ? deck.width * m_deckScale / 2 - push : width - deck.width * m_deckScale / 2 + push;
+    deckView->setCenter({x, deck.height * m_deckScale / 2 + 4});
+}
+
+void DJTLandscapeViewController::placeMixer(bool hidden)
+{
+    if (!isViewLoaded()) return;
+    const platform::Rect bounds = view()->bounds();
+    const double decksTop = m_turntableContainer->frame().y;
+    m_mixer->setTransform(platform::AffineTransform::scale(m_mixerScale, m_mixerScale));
+    const double height = 560 * m_mixerScale;
+    m_mixer->setCenter({bounds.width / 2, hidden ? bounds.height + height / 2 : decksTop + 4 + height / 2});
 }
 
 void DJTLandscapeViewController::viewWillAppear(bool animated)
@@ -306,7 +401,8 @@ void DJTLandscapeViewController::followModel()
 
 void DJTLandscapeViewController::drawDeck(std::size_t index, platform::DisplayLink* link)
 {
-    if (m_turntableViewController[index]) m_turntableViewController[index]->displayLinkCallback(link);
+    // A deck pushed out for the sampler is not drawn; its strip and meter are.
+    if (m_turntableViewController[index] && !m_isShowingSampler[index]) m_turntableViewController[index]->displayLinkCallback(link);
     for (const auto& strip : {m_waveForm[index], m_overview[index]}) {
         strip->willDraw(link);
         strip->updateDrawing();
@@ -395,12 +491,146 @@ void DJTLandscapeViewController::showWaveformViewAnimated(bool, bool)
     // The waveform look of the decks comes with its own deck controllers; the turntables stay.
 }
 
-void DJTLandscapeViewController::showSamplerAnimated(bool, bool)
+bool DJTLandscapeViewController::isShowingSampler() const
 {
-    // The sampler slide is not on this screen yet.
+    return m_samplerButton && m_samplerButton->isSelected();
+}
+
+void DJTLandscapeViewController::a_showSampler(platform::Control&)
+{
+    showSamplerAnimated(!isShowingSampler(), true);
+}
+
+bool DJTLandscapeViewController::addSamplerView()
+{
+    if (!m_samplerViewController) m_samplerViewController = platform::make<DJTSamplerViewController>(0, 0);
+    const platform::Ref<platform::View> sampler = m_samplerViewController->view();
+    sampler->setFrame(m_turntableContainer->frame());
+    if (sampler->superview()) return false;
+    addChildViewController(m_samplerViewController);
+    // Just above the background, below every deck.
+    view()->insertSubview(sampler, 1);
+    return true;
+}
+
+void DJTLandscapeViewController::removeSamplerView()
+{
+    if (!m_samplerViewController || !m_samplerViewController->isViewLoaded()) return;
+    const platform::Ref<platform::View> sampler = m_samplerViewController->view();
+    if (!sampler->superview()) return;
+    m_samplerViewController->viewWillDisappear(false);
+    sampler->removeFromSuperview();
+    m_samplerViewController->viewDidDisappear(false);
+    m_samplerViewController->removeFromParentViewController();
+}
+
+void DJTLandscapeViewController::showSamplerAnimated(bool show, bool animated)
+{
+    if (!isViewLoaded() || show == isShowingSampler()) return;
+    if (show) {
+        if (addSamplerView()) m_samplerViewController->viewWillAppear(animated);
+        m_samplerViewController->configureHalfModeForTurntableNumberAnimationOffset(0, 0.0);
+    } else
+        m_isShowingSampler = {false, false};
+    m_samplerButton->setSelected(show);
+    if (const platform::Ref<Sampler> sampler = DJModel::sharedDJModel().sampler()) sampler->setIsShowing(show);
+    const auto slide = [self = platform::Weak<DJTLandscapeViewController>(this), show] {
+        if (const auto screen = self.lock()) {
+            for (std::size_t i = 0; i < 2; ++i) screen->placeDeck(i, show);
+            screen->placeMixer(show);
+        }
+    };
+    const auto finish = [self = platform::Weak<DJTLandscapeViewController>(this), show](bool finished) {
+        const auto screen = self.lock();
+        if (!screen || !finished) return;
+        if (show) {
+            if (screen->m_samplerViewController) screen->m_samplerViewController->viewDidAppear(true);
+        } else
+            screen->removeSamplerView();
+        screen->m_isShowingSampler = {show, show};
+    };
+    if (animated) platform::View::animate(kSamplerSlideDuration, slide, finish);
+    else {
+        slide();
+        finish(true);
+    }
 }
 
 platform::Ref<platform::View> DJTLandscapeViewController::settingsButton()
 {
     return nullptr;
+}
+
+bool DJTLandscapeViewController::samplerDragOpens(double offset, double deckWidth, double outwardVelocity)
+{
+    return outwardVelocity > 1000.0 || (offset > deckWidth / 3.0 && outwardVelocity > 0.0);
+}
+
+double DJTLandscapeViewController::samplerSettleDuration(double distance, double velocity)
+{
+    if (velocity == 0.0) return kSamplerSlideDuration;
+    return std::clamp(std::abs(distance / (0.5 * velocity)), 0.1, kSamplerSlideDuration);
+}
+
+void DJTLandscapeViewController::panSamplerChanged(double translation)
+{
+    if (!isViewLoaded()) return;
+    const std::size_t side = m_isPanningSampler[1] ? 1 : m_isPanningSampler[0] ? 0 : translation >= 0.0 ? 1 : 0;
+    const std::size_t other = 1 - side;
+    const double offset = std::max(0.0, side == 1 ? translation : -translation);
+    if (!m_isPanningSampler[side]) {
+        // A drag starts past 5 points, on a side that is not open, unless both are.
+        if (offset <= 5.0 || m_isShowingSampler[side] || (m_isShowingSampler[0] && m_isShowingSampler[1])) return;
+        m_isPanningSampler[side] = true;
+        if (addSamplerView()) m_samplerViewController->viewWillAppear(false);
+        if (!m_isShowingSampler[other])
+            m_samplerViewController->configureHalfModeForTurntableNumberAnimationOffset(static_cast<std::int32_t>(side + 1), 0.0);
+        platform::View::animate(0.15, [self = platform::Weak<DJTLandscapeViewController>(this)] {
+            if (const auto screen = self.lock()) screen->placeMixer(true);
+        });
+    }
+    if (m_isShowingSampler[other])
+        m_samplerViewController->configureHalfModeForTurntableNumberAnimationOffset(static_cast<std::int32_t>(other + 1), offset);
+    const auto& controller = m_turntableViewController[side];
+    if (!controller) return;
+    const double width = view()->bounds().width;
+    const double half = DJTTurntableViewController::kDeckSize.width * m_deckScale / 2;
+    const double rest = side == 0 ? half : width - half;
+    const platform::Ref<platform::View> deckView = controller->view();
+    deckView->setCenter({side == 0 ? rest - offset : rest + offset, deckView->center().y});
+}
+
+void DJTLandscapeViewController::panSamplerEnded(double translation, double velocity)
+{
+    const std::size_t side = m_isPanningSampler[1] ? 1 : 0;
+    if (!m_isPanningSampler[side]) return;
+    const std::size_t other = 1 - side;
+    const double offset = std::max(0.0, side == 1 ? translation : -translation);
+    const double outward = side == 1 ? velocity : -velocity;
+    const double deckWidth = m_turntableContainer->bounds().width / 2;
+    const bool opens = samplerDragOpens(offset, deckWidth, outward);
+    m_isShowingSampler[side] = opens;
+    m_isPanningSampler[side] = false;
+    const bool open = opens || m_isShowingSampler[other];
+    m_samplerButton->setSelected(open);
+    const double duration = samplerSettleDuration((opens ? deckWidth : 0.0) - offset, velocity);
+    platform::View::animate(
+        duration,
+        [self = platform::Weak<DJTLandscapeViewController>(this), side, other, opens, open] {
+            const auto screen = self.lock();
+            if (!screen) return;
+            screen->placeDeck(side, opens);
+            screen->placeMixer(open);
+            if (screen->m_isShowingSampler[other])
+                screen->m_samplerViewController->configureHalfModeForTurntableNumberAnimationOffset(opens ? 0 : static_cast<std::int32_t>(other + 1), 0.0);
+        },
+        [self = platform::Weak<DJTLandscapeViewController>(this), opens](bool finished) {
+            const auto screen = self.lock();
+            if (!screen) return;
+            const bool anyOpen = screen->m_isShowingSampler[0] || screen->m_isShowingSampler[1];
+            if (finished && !anyOpen && !screen->m_isPanningSampler[0] && !screen->m_isPanningSampler[1]) screen->removeSamplerView();
+            else if (finished && opens && screen->m_samplerViewController) screen->m_samplerViewController->viewDidAppear(true);
+            // What the screen shows by then: a tap may have closed the sampler since the release.
+            if (const platform::Ref<Sampler> sampler = DJModel::sharedDJModel().sampler()) sampler->setIsShowing(screen->isShowingSampler());
+        });
 }

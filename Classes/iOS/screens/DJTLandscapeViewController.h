@@ -2,6 +2,8 @@
 #include "Classes/iOS/screens/DJTContentViewController.h"
 #include "Classes/iOS/screens/DJTDisplayLinkViewController.h"
 
+#include "Platform/UI/Control.h"
+
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Observation.h"
 
@@ -17,6 +19,7 @@ class Slider;
 }  // namespace platform
 class DJTGLMeetering;
 class DJTKeyDisplayView;
+class DJTSamplerViewController;
 class DJTTurntableViewController;
 class DJWaveFormView;
 
@@ -35,6 +38,9 @@ public:
     static constexpr std::int64_t kPreCue1Tag = 113, kPreCue2Tag = 213;
     static constexpr std::int64_t kKeyDisplay1Tag = 159, kKeyDisplay2Tag = 259;
     static constexpr std::int64_t kCrossfaderTag = 300, kTopBarTag = 310, kTurntableContainerTag = 311;
+    static constexpr std::int64_t kSamplerButtonTag = 308;
+    /// Seconds the decks take to slide aside for the sampler and back.
+    static constexpr double kSamplerSlideDuration = 0.4;
     /// The mixer's width at full size, in points.
     static constexpr double kMixerWidth = 232.0;
     /// The channel faders' length and centre in the mixer, and the room the pre-cue buttons
@@ -73,7 +79,8 @@ public:
     bool prefersStatusBarHidden() const override { return false; }
     platform::Ref<platform::View> settingsButton() override;
     bool isShowingWaveformView() const override { return false; }
-    bool isShowingSampler() const override { return false; }
+    /// The sampler button's selected state: the sampler is open on some side.
+    bool isShowingSampler() const override;
     void deckToolsWillAnimateWithDuration(std::int32_t, bool, double) override {}
 
     const platform::Ref<DJTTurntableViewController>& turntableViewController(std::int32_t turntable) const;
@@ -83,6 +90,27 @@ public:
     const platform::Ref<DJTGLMeetering>& meetering(std::int32_t turntable) const;
     const platform::Ref<DJTKeyDisplayView>& keyDisplay(std::int32_t turntable) const;
     platform::Ref<platform::View> viewWithTag(std::int64_t tag);
+
+    // MARK: the sampler under the decks
+    /// Opens or closes the sampler on both sides at once (the sampler button's tap).
+    void a_showSampler(platform::Control& sender);
+    /// Makes the sampler panel on first use and puts its view under the decks; true when it
+    /// inserted the view.
+    bool addSamplerView();
+    const platform::Ref<DJTSamplerViewController>& samplerViewController() const noexcept { return m_samplerViewController; }
+    /// Whether the sampler is open on side 0 (deck 1 pushed out) or 1 (deck 2).
+    bool isShowingSamplerOnSide(std::size_t side) const { return m_isShowingSampler[side]; }
+    bool isPanningSamplerOnSide(std::size_t side) const { return m_isPanningSampler[side]; }
+    /// A drag from the sampler button, `translation` points to the right of where it began:
+    /// from more than 5 points on it pushes one deck aside (deck 2 for a drag to the right).
+    void panSamplerChanged(double translation);
+    /// The drag's end with the finger's horizontal speed (points a second, positive to the right).
+    void panSamplerEnded(double translation, double velocity);
+    /// Whether a released drag opens its side: a flick outward faster than 1000 points a
+    /// second, or a drag past a third of the deck width still moving outward.
+    static bool samplerDragOpens(double offset, double deckWidth, double outwardVelocity);
+    /// Seconds the deck takes to its rest from `distance` points at `velocity`: within 0.1 and 0.4.
+    static double samplerSettleDuration(double distance, double velocity);
 
 private:
     /// A mixer control of deck `index` (0, 1) or the mixer.
@@ -94,6 +122,11 @@ private:
     void buildChannel(platform::View& root, std::size_t index);
     void followModel();
     void drawDeck(std::size_t index, platform::DisplayLink* link);
+    /// Where deck `index`'s view stands, its side pushed out or not.
+    void placeDeck(std::size_t index, bool pushedOut);
+    /// The mixer in place, or moved down out of the way while the sampler is shown.
+    void placeMixer(bool hidden);
+    void removeSamplerView();
 
     std::int32_t _currentUpdateValue = 0;
     std::array<platform::Ref<DJTTurntableViewController>, 2> m_turntableViewController;
@@ -115,4 +148,11 @@ private:
     platform::Ref<platform::View> m_turntableContainer;
     platform::Ref<platform::View> m_mixer;
     platform::Ref<platform::Slider> m_crossfader;
+    platform::Ref<DJTSamplerViewController> m_samplerViewController;
+    platform::Ref<platform::Button> m_samplerButton;
+    std::array<bool, 2> m_isShowingSampler{};
+    std::array<bool, 2> m_isPanningSampler{};
+    /// The decks' scale and the mixer's, as the last layout made them.
+    double m_deckScale = 1.0;
+    double m_mixerScale = 1.0;
 };
