@@ -11,6 +11,9 @@
 #include "Classes/iOS/decks/DJWaveFormView.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
 #include "Classes/iOS/kit/DJTSliderConfiguration.h"
+#include "Classes/iOS/screens/DJTToolsSheetViewController.h"
+#include "Classes/decks/TurntableView.h"
+#include "Classes/decks/TurntableViewState.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/UI/Button.h"
@@ -142,6 +145,24 @@ void DJTLandscapeViewController::loadView()
         m_trackTime[i]->setTextAlignment(i == 0 ? platform::TextAlignment::right : platform::TextAlignment::left);
         m_topBar->addSubview(m_trackTitle[i]);
         m_topBar->addSubview(m_trackTime[i]);
+        // Opens and closes the deck's tools sheet, as the control model's tools toggle does.
+        auto tools = platform::make<platform::Button>();
+        tools->setTag(i == 0 ? kToolsButton1Tag : kToolsButton2Tag);
+        tools->setTitle("TOOLS", platform::ControlState::normal);
+        tools->setTitleColor(platform::Color::white(0.75), platform::ControlState::normal);
+        tools->setTitleColor(platform::Color::hsb(215.0 / 360.0, 0.6, 1.0), platform::ControlState::selected);
+        tools->titleLabel()->setFont(platform::Font::boldSystemFont(12));
+        tools->layer()->setCornerRadius(4);
+        tools->layer()->setBorderWidth(1);
+        tools->layer()->setBorderColor(platform::Color::white(1.0, 0.2));
+        tools->addTarget(
+            *this,
+            [key = "turntable" + std::to_string(i + 1) + ".toggleShowTools"](platform::Object&, platform::Control&, platform::Event*) {
+                DJTControlModelValue::trigger(key);
+            },
+            platform::ControlEvent::touchUpInside);
+        m_topBar->addSubview(tools);
+        m_toolsButton[i] = tools;
     }
 
     for (std::size_t i = 0; i < 2; ++i) {
@@ -284,7 +305,8 @@ void DJTLandscapeViewController::layoutViews()
     m_topBar->setFrame({0, 0, width, kTopBarHeight});
     for (std::size_t i = 0; i < 2; ++i) {
         const double half = width / 2;
-        m_trackTitle[i]->setFrame({i == 0 ? 10.0 : half + 90.0, 0, half - 100.0, kTopBarHeight});
+        m_trackTitle[i]->setFrame({i == 0 ? 10.0 : half + 170.0, 0, half - 180.0, kTopBarHeight});
+        m_toolsButton[i]->setFrame({i == 0 ? half - 164.0 : half + 96.0, 5, 68, kTopBarHeight - 10});
         m_trackTime[i]->setFrame({i == 0 ? half - 88.0 : half + 8.0, 0, 80, kTopBarHeight});
         const double top = kTopBarHeight + kStripGap + (kStripHeight + kOverviewHeight + 2 * kStripGap) * static_cast<double>(i);
         m_waveForm[i]->setFrame({4, top, width - 8, kStripHeight});
@@ -304,6 +326,11 @@ void DJTLandscapeViewController::layoutViews()
         deckView->setTransform(platform::AffineTransform::scale(scale, scale));
         const double x = i == 0 ? deck.width * scale / 2 : width - deck.width * scale / 2;
         deckView->setCenter({x, deck.height * scale / 2 + 4});
+        if (const auto& sheet = m_toolsSheet[i]; sheet && sheet->isViewLoaded()) {
+            sheet->view()->setTransform(platform::AffineTransform::scale(scale, scale));
+            const platform::Rect frame = toolsSheetFrame(i, m_showingTools[i]);
+            sheet->view()->setCenter({frame.midX(), frame.midY()});
+        }
     }
     const double mixerScale = std::min(1.0, mixerWidth / kMixerWidth);
     m_mixer->setTransform(platform::AffineTransform::scale(mixerScale, mixerScale));
@@ -342,6 +369,8 @@ void DJTLandscapeViewController::followModel()
         if (m_trackTitle[i]->text() != title) m_trackTitle[i]->setText(title);
         const std::string time = loaded ? remainingTime(song->duration() - deck->currentAudioTime()) : std::string();
         if (m_trackTime[i]->text() != time) m_trackTime[i]->setText(time);
+        const auto state = deck->view() ? deck->view()->state() : nullptr;
+        followTools(i, state && state->showTools());
         const std::int32_t keyIndex = loaded ? deck->displayKeyIndex() : -1;
         m_keyDisplay[i]->setKey(keyIndex >= 0 ? KeySignatureIndexTransformer::keyName(keyIndex, false) : std::string());
         // The key displays show only while keys are detected.
@@ -350,6 +379,55 @@ void DJTLandscapeViewController::followModel()
             if (m_keyDisplay[i]->isHidden() != hidden) m_keyDisplay[i]->setHidden(hidden);
         }
     }
+}
+
+platform::Rect DJTLandscapeViewController::toolsSheetFrame(std::size_t index, bool shown) const
+{
+    // Over the lower part of the record, above the deck's cue, play and sync row; hidden
+    // below the screen's bottom edge.
+    const platform::View& deck = *m_turntableViewController[index]->view();
+    const platform::Rect box = deck.frame();
+    const double scale = box.width / DJTTurntableViewController::kDeckSize.width;
+    const double width = box.width, height = kToolsSheetHeight * scale;
+    const double top = shown ? box.y + box.height - 66.0 * scale - height : m_turntableContainer->bounds().height + 2;
+    return {box.x, top, width, height};
+}
+
+void DJTLandscapeViewController::followTools(std::size_t index, bool show)
+{
+    if (m_showingTools[index] == show || !m_turntableViewController[index]) return;
+    m_showingTools[index] = show;
+    m_toolsButton[index]->setSelected(show);
+    auto& sheet = m_toolsSheet[index];
+    if (!sheet) {
+        sheet = platform::make<DJTToolsSheetViewController>(static_cast<std::int32_t>(index + 1), 0);
+        addChildViewController(sheet);
+        m_turntableContainer->addSubview(sheet->view());
+        sheet->view()->setHidden(true);
+    }
+    const platform::Ref<platform::View> sheetView = sheet->view();
+    const double scale = m_turntableViewController[index]->view()->frame().width / DJTTurntableViewController::kDeckSize.width;
+    sheetView->setTransform(platform::AffineTransform::scale(scale, scale));
+    const platform::Rect from = toolsSheetFrame(index, !show), to = toolsSheetFrame(index, show);
+    sheetView->setCenter({from.midX(), from.midY()});
+    if (show) {
+        sheetView->setHidden(false);
+        sheet->viewWillAppear(true);
+    } else {
+        sheet->viewWillDisappear(true);
+    }
+    platform::View::animate(
+        kToolsSlideDuration, [&] { sheetView->setCenter({to.midX(), to.midY()}); },
+        [weak = platform::Weak<DJTToolsSheetViewController>(sheet.get()), show](bool) {
+            const auto shown = weak.lock();
+            if (!shown) return;
+            if (show) {
+                shown->viewDidAppear(true);
+            } else {
+                shown->view()->setHidden(true);
+                shown->viewDidDisappear(true);
+            }
+        });
 }
 
 void DJTLandscapeViewController::drawDeck(std::size_t index, platform::DisplayLink* link)
@@ -402,6 +480,16 @@ const platform::Ref<DJWaveFormView>& DJTLandscapeViewController::overview(std::i
 const platform::Ref<DJTGLMeetering>& DJTLandscapeViewController::meetering(std::int32_t turntable) const
 {
     return m_meetering[turntable == 2 ? 1 : 0];
+}
+
+const platform::Ref<DJTToolsSheetViewController>& DJTLandscapeViewController::toolsSheet(std::int32_t turntable) const
+{
+    return m_toolsSheet[turntable == 2 ? 1 : 0];
+}
+
+bool DJTLandscapeViewController::isShowingTools(std::int32_t turntable) const
+{
+    return m_showingTools[turntable == 2 ? 1 : 0];
 }
 
 const platform::Ref<DJTKeyDisplayView>& DJTLandscapeViewController::keyDisplay(std::int32_t turntable) const

@@ -16,6 +16,7 @@ class Slider;
 }  // namespace platform
 class DJTGLMeetering;
 class DJTKeyDisplayView;
+class DJTToolsSheetViewController;
 class DJTTurntableViewController;
 class DJWaveFormView;
 
@@ -34,6 +35,10 @@ public:
     static constexpr std::int64_t kPreCue1Tag = 113, kPreCue2Tag = 213;
     static constexpr std::int64_t kKeyDisplay1Tag = 159, kKeyDisplay2Tag = 259;
     static constexpr std::int64_t kCrossfaderTag = 300, kTopBarTag = 310, kTurntableContainerTag = 311;
+    static constexpr std::int64_t kToolsButton1Tag = 120, kToolsButton2Tag = 220;
+    /// The tools sheet's height over the lower part of its deck, and its slide, in seconds.
+    static constexpr double kToolsSheetHeight = 230.0;
+    static constexpr double kToolsSlideDuration = 0.25;
     /// The mixer's width at full size, in points.
     static constexpr double kMixerWidth = 232.0;
 
@@ -71,6 +76,10 @@ public:
     const platform::Ref<DJWaveFormView>& waveForm(std::int32_t turntable) const;
     const platform::Ref<DJWaveFormView>& overview(std::int32_t turntable) const;
     const platform::Ref<DJTGLMeetering>& meetering(std::int32_t turntable) const;
+    /// Deck `turntable`'s tools sheet once it was first shown, else null.
+    const platform::Ref<DJTToolsSheetViewController>& toolsSheet(std::int32_t turntable) const;
+    /// Whether deck `turntable`'s tools sheet is on screen (or sliding in).
+    bool isShowingTools(std::int32_t turntable) const;
     const platform::Ref<DJTKeyDisplayView>& keyDisplay(std::int32_t turntable) const;
     platform::Ref<platform::View> viewWithTag(std::int64_t tag);
 
@@ -84,6 +93,9 @@ private:
     void buildChannel(platform::View& root, std::size_t index);
     void followModel();
     void drawDeck(std::size_t index, platform::DisplayLink* link);
+    /// Slides deck `index`'s tools sheet in or out to follow the deck's view state.
+    void followTools(std::size_t index, bool show);
+    platform::Rect toolsSheetFrame(std::size_t index, bool shown) const;
 
     std::int32_t _currentUpdateValue = 0;
     std::array<platform::Ref<DJTTurntableViewController>, 2> m_turntableViewController;
@@ -96,6 +108,9 @@ private:
     std::array<platform::Ref<platform::Label>, 2> m_trackTitle;
     std::array<platform::Ref<platform::Label>, 2> m_trackTime;
     std::array<platform::Ref<platform::Button>, 2> m_preCue;
+    std::array<platform::Ref<platform::Button>, 2> m_toolsButton;
+    std::array<platform::Ref<DJTToolsSheetViewController>, 2> m_toolsSheet;
+    std::array<bool, 2> m_showingTools{};
     std::vector<ChannelControl> m_channelControls;
     platform::Ref<platform::ImageView> m_background;
     platform::Ref<platform::View> m_topBar;

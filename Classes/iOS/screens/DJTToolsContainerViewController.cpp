@@ -157,11 +157,13 @@ void DJTToolsContainerViewController::followSelectedToolKey(const platform::Valu
 void DJTToolsContainerViewController::viewWillAppear(bool animated)
 {
     DJTAbstractDeckToolViewController::viewWillAppear(animated);
-    m_onScreen = true;
+    // The page the key names is put in place first; it then appears with the container.
+    m_onScreen = false;
     const auto& state = DJTApplicationStateController::applicationUserInfo();
     const std::string key = selectedToolUserDefaultsKey();
     const platform::Value stored = state->objectForKey(key);
     state->setObjectForKey(stored.isNoneOrNull() ? platform::Value(std::int64_t{0}) : stored, key);
+    m_onScreen = true;
     if (m_selected) m_selected->viewWillAppear(animated);
 }
 
