@@ -19,9 +19,13 @@
 #include "Classes/iOS/kit/DJTResettingSlider.h"
 #include "Classes/iOS/screens/DJTToolsSheetViewController.h"
 #include "Classes/core/QBMidiModelBinding.h"
+#include "Classes/core/QBSingletonController.h"
+#include "Classes/core/QBTModelBinder.h"
 #include "Classes/core/QBTPopoverPresenter.h"
 #include "Classes/effects/FX.h"
+#include "Classes/effects/FXNameTransformer.h"
 #include "Classes/midi/QBTMidiModelController.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/TableView.h"
@@ -353,6 +357,10 @@ TEST_F(MainScreenWindowTest, ADJOpensDeckOnesToolsKillsTheLowsLoopsSetsACueAndSw
     Turntable& deck1 = *model.turntable1();
     const auto binder = make<QBTMidiModelController>(model, QBMidiModel::applicationMidiModel());
     binder->installAsViewTreeBinder();
+    // The shared model binder the application makes at launch, over the shared model.
+    const auto previousModelBinder = QBSingletonController::sharedInstanceForClass(QBTModelBinder::staticClassInfo());
+    const auto modelBinder = make<QBTModelBinder>(platform::Ref<platform::Object>(&model));
+    QBSingletonController::registerSharedInstanceForClass(modelBinder, QBTModelBinder::staticClassInfo());
     const auto presenter = make<ToolsPopoverPresenter>();
     QBTPopoverPresenter::applicationPresenter() = platform::WeakInterface<QBTPopoverPresenter>(presenter.get());
     const auto click = [&](const platform::View& view) {
@@ -387,9 +395,10 @@ TEST_F(MainScreenWindowTest, ADJOpensDeckOnesToolsKillsTheLowsLoopsSetsACueAndSw
     const auto low = eq.slider(DJTEQToolViewController::kLowTag);
     ASSERT_NE(low, nullptr);
     const Point lowCentre = centreOnScreen(*low);
-    drag({lowCentre, {lowCentre.x, lowCentre.y + 40}, {lowCentre.x, lowCentre.y + 200}});
+    drag({lowCentre, {lowCentre.x, lowCentre.y + 40}, {lowCentre.x, lowCentre.y + 100}});
     const auto lowValue = [&] { return model.valueForKeyPath(platform::KeyPath("turntable1.effects.lowEQ.currentValue")).toDouble(); };
-    ASSERT_TRUE(turnUntil([&] { return lowValue() < 0.01; })) << lowValue();
+    // The band runs from -1 (killed) through 0 (flat) to 1.
+    ASSERT_TRUE(turnUntil([&] { return lowValue() < -0.99; })) << lowValue();
     shoot("tools-eq-low-killed.png");
     for (int time = 0; time < 2; ++time) {
         client->pressButton(centreOnScreen(*low));
@@ -397,7 +406,8 @@ TEST_F(MainScreenWindowTest, ADJOpensDeckOnesToolsKillsTheLowsLoopsSetsACueAndSw
         client->releaseButton(centreOnScreen(*low));
         turnFor(20);
     }
-    EXPECT_TRUE(turnUntil([&] { return std::abs(lowValue() - 0.5) < 0.01; })) << lowValue();
+    EXPECT_TRUE(turnUntil([&] { return std::abs(lowValue()) < 0.01; })) << lowValue();
+    EXPECT_FLOAT_EQ(low->value(), 0.5f);
 
     // Looping: deck 1 plays, the auto loop goes on from the looping page.
     client->pressButton(centreOnScreen(*landscape.turntableViewController(1)->viewWithTag(410)));
@@ -443,6 +453,8 @@ TEST_F(MainScreenWindowTest, ADJOpensDeckOnesToolsKillsTheLowsLoopsSetsACueAndSw
     click(*table->cellForRowAtIndexPath({0, 2}));
     EXPECT_TRUE(turnUntil([&] { return deck1.fx1()->type() != before && !presenter->popover; })) << deck1.fx1()->type();
     const std::string chosen = deck1.fx1()->type();
+    const auto& title = static_cast<platform::Button&>(*effects.selectedToolViewController()->view()->viewWithTag(1));
+    EXPECT_EQ(title.currentTitle(), FXNameTransformer::displayNameForType(chosen));
     effects.setSelectedToolNum(2, false);
     turnFor(200);
     const auto onOff = effects.selectedToolViewController()->view()->viewWithTag(8);
@@ -457,6 +469,8 @@ TEST_F(MainScreenWindowTest, ADJOpensDeckOnesToolsKillsTheLowsLoopsSetsACueAndSw
 
     QBTPopoverPresenter::applicationPresenter() = nullptr;
     QBMidiModelBinding::installBinder({});
+    modelBinder->unbindObjects();
+    QBSingletonController::registerSharedInstanceForClass(previousModelBinder, QBTModelBinder::staticClassInfo());
 }
 
 }  // namespace mainscreenwindowtests

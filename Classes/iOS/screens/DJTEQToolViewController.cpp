@@ -9,6 +9,7 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/Layer.h"
 
 namespace {
 constexpr const char* kSliderKeys[] = {"lowEQ", "midEQ", "highEQ", "gain"};
@@ -37,12 +38,18 @@ void DJTEQToolViewController::loadView()
         root->addSubview(placeholder);
         root->addSubview(DJTToolPageStyle::label({x - 30, 156, 60, 18}, kSliderTitles[i]));
     }
+    // The filter's groove, its middle marked: the knob runs on it.
+    auto filterGroove = DJTToolPageStyle::panel({308, 70, 168, 4});
+    filterGroove->setBackgroundColor(platform::Color::white(0.02));
+    filterGroove->layer()->setCornerRadius(2);
+    root->addSubview(filterGroove);
     auto filter = platform::make<DJTSlider>(platform::Rect{300, 52, 184, 40});
     filter->setTag(kFilterTag);
     filter->setValue(0.5f);
     root->addSubview(filter);
     root->addSubview(DJTToolPageStyle::label({300, 26, 184, 18}, "FILTER"));
-    auto centre = platform::make<platform::ImageView>(platform::Rect{390, 60, 4, 24});
+    auto centre = platform::make<platform::ImageView>(platform::Rect{390, 60, 2, 24});
+    centre->setBackgroundColor(platform::Color::white(1.0, 0.3));
     centre->setTag(21);
     root->addSubview(centre);
     root->addSubview(DJTToolPageStyle::button({304, 110, 84, 40}, kLowPassTag, "LP ECHO"));

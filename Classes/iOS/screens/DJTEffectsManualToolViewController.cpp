@@ -30,7 +30,8 @@ platform::Ref<FX> DJTEffectsManualToolViewController::fx() const
 
 std::uint64_t DJTEffectsManualToolViewController::effectsPanelArrowDirections() const
 {
-    return viewMode() == 1 || viewMode() == 3 ? platform::PopoverArrow::down : platform::PopoverArrow::up;
+    // Below the title where it fits, else above: the sheet can stand at the screen's bottom.
+    return viewMode() == 1 || viewMode() == 3 ? platform::PopoverArrow::down : platform::PopoverArrow::up | platform::PopoverArrow::down;
 }
 
 void DJTEffectsManualToolViewController::a_showEffectsPanel(platform::Control& sender)

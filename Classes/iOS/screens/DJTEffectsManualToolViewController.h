@@ -23,7 +23,7 @@ public:
     platform::Ref<FX> fx() const;
     /// The settings key of the mode: the class name.
     std::string selectedModeUserDefaultsKey() const { return className(); }
-    /// Down in the waveform looks, up otherwise.
+    /// Down in the waveform looks; otherwise up, or down where up does not fit.
     std::uint64_t effectsPanelArrowDirections() const;
 
     void selectToolMode(std::int64_t mode);

@@ -34,7 +34,8 @@ platform::Ref<FX> DJTEffectsPadToolViewController::fx() const
 std::uint64_t DJTEffectsPadToolViewController::effectsPanelArrowDirections() const
 {
     const std::int32_t mode = viewMode();
-    return mode == 1 || mode == 3 || mode == 4 ? platform::PopoverArrow::down : platform::PopoverArrow::up;
+    // Below the title where it fits, else above: the sheet can stand at the screen's bottom.
+    return mode == 1 || mode == 3 || mode == 4 ? platform::PopoverArrow::down : platform::PopoverArrow::up | platform::PopoverArrow::down;
 }
 
 void DJTEffectsPadToolViewController::a_showEffectsPanel(platform::Control& sender)

@@ -22,7 +22,7 @@ public:
     std::string fxName() const;
     platform::Ref<FX> fx() const;
     platform::Ref<DJTEffectsPadControl> pad() const;
-    /// Down in the waveform looks and the controller layout, up otherwise.
+    /// Down in the waveform looks and the controller layout; otherwise up, or down where up does not fit.
     std::uint64_t effectsPanelArrowDirections() const;
 
     void a_showEffectsPanel(platform::Control& sender);

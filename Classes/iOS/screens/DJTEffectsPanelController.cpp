@@ -101,7 +101,10 @@ void DJTEffectsPanelController::presentForSlot(const platform::Ref<FX>& fx, std:
     if (!presenter || !fx || !deck) return;
     presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(
         [fx, deck]() -> platform::Ref<platform::ViewController> {
-            return platform::make<platform::NavigationController>(platform::make<DJTEffectsPanelController>(fx, deck));
+            auto navigation = platform::make<platform::NavigationController>(platform::make<DJTEffectsPanelController>(fx, deck));
+            // The popover takes its size from the panel's, with the bar above it.
+            navigation->setPreferredContentSize({kPreferredContentSize.width, kPreferredContentSize.height + platform::NavigationController::kBarHeight});
+            return navigation;
         },
         anchor.bounds().insetBy(0, 6), anchor, permittedArrowDirections, false);
 }

@@ -318,6 +318,7 @@ void DJTLandscapeViewController::layoutViews()
     // The decks shrink together when the window is too narrow for both and the mixer.
     const double scale = std::min({1.0, (width - kMixerWidth) / (2 * deck.width), deckHeight / deck.height});
     const double mixerWidth = width - 2 * deck.width * scale;
+    m_deckScale = scale;
     m_turntableContainer->setFrame({0, decksTop, width, deckHeight});
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& controller = m_turntableViewController[i];
@@ -385,12 +386,11 @@ platform::Rect DJTLandscapeViewController::toolsSheetFrame(std::size_t index, bo
 {
     // Over the lower part of the record, above the deck's cue, play and sync row; hidden
     // below the screen's bottom edge.
-    const platform::View& deck = *m_turntableViewController[index]->view();
-    const platform::Rect box = deck.frame();
-    const double scale = box.width / DJTTurntableViewController::kDeckSize.width;
-    const double width = box.width, height = kToolsSheetHeight * scale;
-    const double top = shown ? box.y + box.height - 66.0 * scale - height : m_turntableContainer->bounds().height + 2;
-    return {box.x, top, width, height};
+    const platform::Point centre = m_turntableViewController[index]->view()->center();
+    const platform::Size deck = DJTTurntableViewController::kDeckSize;
+    const double scale = m_deckScale, width = deck.width * scale, height = kToolsSheetHeight * scale;
+    const double bottom = centre.y + deck.height * scale / 2 - 92.0 * scale;
+    return {centre.x - width / 2, shown ? bottom - height : m_turntableContainer->bounds().height + 2, width, height};
 }
 
 void DJTLandscapeViewController::followTools(std::size_t index, bool show)
@@ -406,8 +406,7 @@ void DJTLandscapeViewController::followTools(std::size_t index, bool show)
         sheet->view()->setHidden(true);
     }
     const platform::Ref<platform::View> sheetView = sheet->view();
-    const double scale = m_turntableViewController[index]->view()->frame().width / DJTTurntableViewController::kDeckSize.width;
-    sheetView->setTransform(platform::AffineTransform::scale(scale, scale));
+    sheetView->setTransform(platform::AffineTransform::scale(m_deckScale, m_deckScale));
     const platform::Rect from = toolsSheetFrame(index, !show), to = toolsSheetFrame(index, show);
     sheetView->setCenter({from.midX(), from.midY()});
     if (show) {

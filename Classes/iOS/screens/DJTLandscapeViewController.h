@@ -111,6 +111,8 @@ private:
     std::array<platform::Ref<platform::Button>, 2> m_toolsButton;
     std::array<platform::Ref<DJTToolsSheetViewController>, 2> m_toolsSheet;
     std::array<bool, 2> m_showingTools{};
+    /// The decks' scale in the window, which their tools sheets take too.
+    double m_deckScale = 1.0;
     std::vector<ChannelControl> m_channelControls;
     platform::Ref<platform::ImageView> m_background;
     platform::Ref<platform::View> m_topBar;
