@@ -3,6 +3,7 @@
 // buttons as a finger uses them, and the effects chooser's sections and favourites.
 #include "Classes/iOS/screens/DJTEQToolViewController.h"
 #include "Classes/iOS/screens/DJTEffectsInstantToolViewController.h"
+#include "Classes/iOS/screens/DJTEffectsManualToolViewController.h"
 #include "Classes/iOS/screens/DJTEffectsPadControl.h"
 #include "Classes/iOS/screens/DJTEffectsPadToolViewController.h"
 #include "Classes/iOS/screens/DJTEffectTableViewCell.h"
@@ -12,6 +13,7 @@
 #include "Classes/iOS/screens/DJTToolsSheetViewController.h"
 
 #include "Classes/core/DJTApplicationStateController.h"
+#include "Classes/core/QBDeviceInfo.h"
 #include "Classes/core/QBMidiModelBinding.h"
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/core/QBTModelBinder.h"
@@ -28,9 +30,11 @@
 #include "Support/DeckViewFixtures.h"
 #include "Support/GuiApplicationSuite.h"
 
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/MutableDictionary.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/PopoverController.h"
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/TableView.h"
@@ -353,6 +357,45 @@ TEST_F(DJTDeckToolsTest, TheAutoLoopPageShowsTheDecksLoopLengthAndSendsItsButton
     }
     EXPECT_EQ(controls->values, expected);
     deck.setAutoLoopBeatInterval(saved);
+}
+
+TEST_F(DJTDeckToolsTest, TheEffectPagesSlotAndChooserArrowFollowTheViewMode)
+{
+    constexpr std::uint64_t up = platform::PopoverArrow::up, down = platform::PopoverArrow::down;
+    const std::string controllerSlot = QBDeviceInfo::isDualCoreOrBetter() ? "fx2" : "fx1";
+    const struct {
+        std::int32_t mode;
+        std::uint64_t padArrows, manualArrows;
+        std::string padSlot;
+    } cases[] = {{0, up | down, up | down, "fx1"}, {1, down, down, "fx1"}, {2, up | down, up | down, "fx1"},
+                 {3, down, down, "fx1"},         {4, down, up | down, controllerSlot}};
+    for (const auto& each : cases) {
+        EXPECT_EQ(make<DJTEffectsPadToolViewController>(1, each.mode)->effectsPanelArrowDirections(), each.padArrows) << each.mode;
+        EXPECT_EQ(make<DJTEffectsManualToolViewController>(1, each.mode)->effectsPanelArrowDirections(), each.manualArrows) << each.mode;
+        EXPECT_EQ(make<DJTEffectsPadToolViewController>(1, each.mode)->fxName(), each.padSlot) << each.mode;
+    }
+}
+
+TEST_F(DJTDeckToolsTest, TheManualPagesModeIsKeptAndAStrayStoredModeShowsThePad)
+{
+    platform::Defaults& defaults = platform::Defaults::standard();
+    const platform::Value saved = defaults.objectForKey("DJTEffectsManualToolViewController");
+    for (const auto& [stored, shown] : std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 1}, {0, 0}, {7, 0}, {-1, 0}}) {
+        defaults.setIntegerForKey(stored, "DJTEffectsManualToolViewController");
+        const auto page = make<DJTEffectsManualToolViewController>(1, 0);
+        show(page);
+        platform::View& root = *page->view();
+        EXPECT_EQ(root.viewWithTag(4)->isHidden(), shown != 0) << stored;
+        EXPECT_EQ(root.viewWithTag(5)->isHidden(), shown != 1) << stored;
+        EXPECT_EQ(static_cast<platform::Button&>(*root.viewWithTag(20)->subviews()[static_cast<std::size_t>(shown)]).isSelected(), true);
+    }
+    // A tap on the second mode button is remembered for the next launch.
+    const auto page = make<DJTEffectsManualToolViewController>(1, 0);
+    show(page);
+    tap(*page->view()->viewWithTag(20)->subviews()[1], 5.0);
+    EXPECT_EQ(defaults.integerForKey("DJTEffectsManualToolViewController"), 1);
+    if (saved.isNoneOrNull()) defaults.removeObjectForKey("DJTEffectsManualToolViewController");
+    else defaults.setObjectForKey(saved, "DJTEffectsManualToolViewController");
 }
 
 TEST_F(DJTDeckToolsTest, ALoopLengthReadsAsBeats)
