@@ -7,7 +7,11 @@
 #include "BenchGuiApplication.h"
 #include "Support/ScreenProfile.h"
 
+#include "Classes/core/QBSingletonController.h"
+#include "Classes/core/QBTModelBinder.h"
 #include "Classes/iOS/app/QBTWindow.h"
+#include "Classes/midi/QBMidiModel.h"
+#include "Classes/midi/QBTMidiModelController.h"
 #include "Classes/iOS/screens/DJTEffectsPanelController.h"
 #include "Classes/iOS/screens/DJTToolsSheetViewController.h"
 #include "Classes/model/DJModel.h"
@@ -23,6 +27,20 @@ namespace {
 
 using platform::make;
 
+/// The bindings the application installs at launch: controls to the control model, and the
+/// shared model binder over the shared model.
+void installBinders()
+{
+    static const auto controls = [] {
+        auto controller = make<QBTMidiModelController>(DJModel::sharedDJModel(), QBMidiModel::applicationMidiModel());
+        controller->installAsViewTreeBinder();
+        QBSingletonController::registerSharedInstanceForClass(
+            make<QBTModelBinder>(platform::Ref<platform::Object>(&DJModel::sharedDJModel())), QBTModelBinder::staticClassInfo());
+        return controller;
+    }();
+    (void)controls;
+}
+
 /// Puts `controller`'s view into `window` and draws the window's next frame.
 void showAndDraw(QBTWindow& window, platform::ViewController& controller)
 {
@@ -35,6 +53,7 @@ void showAndDraw(QBTWindow& window, platform::ViewController& controller)
 void openToolsSheet(benchmark::State& state)
 {
     benchGuiApplication();
+    installBinders();
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
     const auto window = make<QBTWindow>(platform::Rect{0, 0, 1280, 800});
     window->drawFrame();
@@ -54,6 +73,7 @@ BENCHMARK(openToolsSheet)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repe
 void openEffectsChooser(benchmark::State& state)
 {
     benchGuiApplication();
+    installBinders();
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
     const auto window = make<QBTWindow>(platform::Rect{0, 0, 1280, 800});
     window->drawFrame();
