@@ -1,13 +1,12 @@
 #pragma once
 #include "Platform/Foundation/Export.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/Control.h"
 
 #include <string>
 #include <vector>
 
 namespace platform {
-
-class Button;
 
 /// A row of segments of which at most one is selected: a tap on a segment selects it and
 /// sends value-changed (a tap on the selected one sends nothing). Segments share the width
