@@ -283,7 +283,9 @@ TEST_F(DJTDeckToolsTest, TheChoosersSectionsFavouritesAndChoiceActOnTheSlot)
     EXPECT_FALSE(panel->hideVisualEffects());
     for (const auto& [segment, section] : std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}, {1, 2}, {2, 1}, {3, 3}, {7, 0}}) {
         EXPECT_EQ(panel->sectionForSegmentedControlIndex(segment), section);
-        if (segment < 4) EXPECT_EQ(panel->sectionSegmentedControlIndexForSection(section), segment);
+        if (segment < 4) {
+            EXPECT_EQ(panel->sectionSegmentedControlIndexForSection(section), segment);
+        }
     }
     show(panel);
     EXPECT_FALSE(panel->showParameters());
