@@ -21,6 +21,7 @@ const ClassInfo& Button::staticClassInfo()
             .readOnly(kTitleLabel, &Button::titleLabel)
             .readOnly(kImageView, &Button::imageView)
             .readOnly(kCurrentTitle, &Button::currentTitle)
+            .property(kTitle, &Button::normalTitle, &Button::setNormalTitle)
             .readOnly(kCurrentImage, &Button::currentImage);
     return info;
 }

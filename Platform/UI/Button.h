@@ -24,6 +24,8 @@ public:
     static inline const Key kTitleLabel{"titleLabel"};
     static inline const Key kImageView{"imageView"};
     static inline const Key kCurrentTitle{"currentTitle"};
+    /// The title of the normal state, read and written by name ("title" bindings).
+    static inline const Key kTitle{"title"};
     static inline const Key kCurrentImage{"currentImage"};
 
     Button();
@@ -40,6 +42,8 @@ public:
 
     /// What the button shows in its current state.
     std::string currentTitle() const;
+    std::string normalTitle() const { return titleForState(ControlState::normal).value_or(std::string()); }
+    void setNormalTitle(const std::string& title) { setTitle(title, ControlState::normal); }
     Ref<Color> currentTitleColor() const;
     Ref<Image> currentImage() const;
     Ref<Image> currentBackgroundImage() const;

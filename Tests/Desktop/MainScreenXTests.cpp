@@ -36,6 +36,13 @@
 #include "Classes/midi/QBTMidiModelController.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/PopoverController.h"
+#include "Classes/iOS/screens/DJTEffectsPanelController.h"
+#include "Classes/iOS/screens/DJTEQToolViewController.h"
+#include "Classes/iOS/kit/DJTResettingSlider.h"
+#include "Classes/iOS/screens/DJTToolsSheetViewController.h"
+#include "Classes/effects/FX.h"
+#include "Classes/effects/FXNameTransformer.h"
+#include "Platform/UI/Button.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/DJProcessingFactory.h"
@@ -332,6 +339,155 @@ TEST_F(MainScreenWindowTest, ADJLoadsTwoTracksPlaysOneScratchesTheOtherAndSeesBo
     EXPECT_GT(deck2.currentAudioTime(), seekFrom + third - 0.5f);
     EXPECT_LT(deck2.currentAudioTime(), seekFrom + third + 2.0f);
     if (const auto last = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*last, "main-screen-after-scratch.png");
+}
+
+}  // namespace mainscreenwindowtests
+
+namespace mainscreenwindowtests {
+
+/// Shows popovers in the test's window, as the application delegate does.
+class ToolsPopoverPresenter final : public platform::Object, public QBTPopoverPresenter {
+public:
+    void presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(ContentFactory content, Rect rect, platform::View& view,
+                                                                           std::uint64_t arrows, bool) override
+    {
+        dismissPopover(false);
+        const platform::Ref<platform::ViewController> shown = content ? content() : nullptr;
+        if (!shown) return;
+        popover = make<platform::PopoverController>(shown);
+        popover->presentFromRect(rect, view, arrows, false);
+    }
+    platform::Ref<platform::PopoverController> currentPopoverController() const override { return popover; }
+    void dismissPopover(bool animated) override
+    {
+        if (popover) popover->dismiss(animated);
+        popover = nullptr;
+    }
+    platform::Ref<platform::PopoverController> popover;
+};
+
+TEST_F(MainScreenWindowTest, ADJOpensDeckOnesToolsKillsTheLowsLoopsSetsACueAndSwitchesAnEffectOn)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    DJModel& model = DJModel::sharedDJModel();
+    Turntable& deck1 = *model.turntable1();
+    const auto binder = make<QBTMidiModelController>(model, QBMidiModel::applicationMidiModel());
+    binder->installAsViewTreeBinder();
+    // The shared model binder the application makes at launch, over the shared model.
+    const auto previousModelBinder = QBSingletonController::sharedInstanceForClass(QBTModelBinder::staticClassInfo());
+    const auto modelBinder = make<QBTModelBinder>(platform::Ref<platform::Object>(&model));
+    QBSingletonController::registerSharedInstanceForClass(modelBinder, QBTModelBinder::staticClassInfo());
+    const auto presenter = make<ToolsPopoverPresenter>();
+    QBTPopoverPresenter::applicationPresenter() = platform::WeakInterface<QBTPopoverPresenter>(presenter.get());
+    const auto click = [&](const platform::View& view) {
+        client->pressButton(centreOnScreen(view));
+        turnFor(40);
+        client->releaseButton(centreOnScreen(view));
+        turnFor(60);
+    };
+    const auto shoot = [&](const char* name) {
+        const auto shot = client->grab({origin.x, origin.y, 1280, 800});
+        EXPECT_TRUE(shot) << name;
+        if (shot) qbtest::keepForInspection(*shot, name);
+        return shot;
+    };
+    DJTLandscapeViewController& landscape = screen();
+    click(*landscape.viewWithTag(DJTLandscapeViewController::kToolsButton1Tag));
+    ASSERT_TRUE(turnUntil([&] { return landscape.isShowingTools(1) && landscape.toolsSheet(1); }));
+    turnFor(500);
+    DJTToolsSheetViewController& sheet = *landscape.toolsSheet(1);
+    ASSERT_TRUE(sheet.setSelectedToolNum(0, false) || sheet.selectedToolNum() == 0);
+    turnFor(100);
+    const auto eqShot = shoot("tools-eq-deck1.png");
+    ASSERT_TRUE(eqShot);
+    // The sheet's panel colour under deck 1, the record still above it.
+    const Point panel = sheet.view()->convertPointToView({8, 60}, nullptr);
+    const std::uint32_t panelPixel = eqShot->pixelAt(int(panel.x), int(panel.y));
+    EXPECT_GT(int(panelPixel & 0xFF), int((panelPixel >> 16) & 0xFF)) << qbtest::hexColor(panelPixel);   // bluish
+    EXPECT_LT(int(panelPixel & 0xFF), 0x60) << qbtest::hexColor(panelPixel);
+
+    // The low band killed with the mouse, then a double click puts it back in the middle.
+    auto& eq = static_cast<DJTEQToolViewController&>(*sheet.selectedToolViewController());
+    const auto low = eq.slider(DJTEQToolViewController::kLowTag);
+    ASSERT_NE(low, nullptr);
+    const Point lowCentre = centreOnScreen(*low);
+    drag({lowCentre, {lowCentre.x, lowCentre.y + 40}, {lowCentre.x, lowCentre.y + 100}});
+    const auto lowValue = [&] { return model.valueForKeyPath(platform::KeyPath("turntable1.effects.lowEQ.currentValue")).toDouble(); };
+    // The band runs from -1 (killed) through 0 (flat) to 1.
+    ASSERT_TRUE(turnUntil([&] { return lowValue() < -0.99; })) << lowValue();
+    shoot("tools-eq-low-killed.png");
+    for (int time = 0; time < 2; ++time) {
+        client->pressButton(centreOnScreen(*low));
+        turnFor(20);
+        client->releaseButton(centreOnScreen(*low));
+        turnFor(20);
+    }
+    EXPECT_TRUE(turnUntil([&] { return std::abs(lowValue()) < 0.01; })) << lowValue();
+    EXPECT_FLOAT_EQ(low->value(), 0.5f);
+
+    // Looping: deck 1 plays, the auto loop goes on from the looping page.
+    client->pressButton(centreOnScreen(*landscape.turntableViewController(1)->viewWithTag(410)));
+    turnFor(30);
+    client->releaseButton(centreOnScreen(*landscape.turntableViewController(1)->viewWithTag(410)));
+    ASSERT_TRUE(turnUntil([&] { return deck1.isPlaying() && deck1.currentAudioTime() > 1.0f; }, std::chrono::milliseconds(10000)));
+    click(*sheet.toolbarButton(1));
+    turnFor(300);
+    auto& looping = static_cast<DJTToolsContainerViewController&>(*sheet.selectedToolViewController());
+    ASSERT_EQ(sheet.selectedToolNum(), 1);
+    looping.setSelectedToolNum(0, false);
+    turnFor(100);
+    click(*looping.selectedToolViewController()->view()->viewWithTag(1));
+    EXPECT_TRUE(turnUntil([&] { return deck1.looping(); })) << "auto loop";
+    turnFor(300);
+    shoot("tools-loop-deck1.png");
+
+    // A cue point set at the playing position.
+    click(*sheet.toolbarButton(2));
+    turnFor(300);
+    ASSERT_EQ(sheet.selectedToolNum(), 2);
+    click(*sheet.selectedToolViewController()->view()->viewWithTag(1));
+    EXPECT_TRUE(turnUntil([&] { return deck1.song() && deck1.song()->cuePoint(1) > 0.5f; })) << "cue 1";
+    shoot("tools-cues-deck1.png");
+
+    // Effects: the chooser from the pad page's title, an effect chosen, then switched on from
+    // the manual page.
+    click(*sheet.toolbarButton(3));
+    turnFor(300);
+    auto& effects = static_cast<DJTToolsContainerViewController&>(*sheet.selectedToolViewController());
+    effects.setSelectedToolNum(0, false);
+    turnFor(200);
+    shoot("tools-fx-pad-deck1.png");
+    click(*effects.selectedToolViewController()->view()->viewWithTag(1));
+    ASSERT_TRUE(turnUntil([&] { return presenter->popover && presenter->popover->isPopoverVisible(); }));
+    turnFor(300);
+    shoot("effects-chooser.png");
+    auto& navigation = static_cast<platform::NavigationController&>(*presenter->popover->contentViewController());
+    auto& chooser = static_cast<DJTEffectsPanelController&>(*navigation.topViewController());
+    const auto& table = chooser.tableView();
+    ASSERT_GE(table->numberOfRowsInSection(0), 3);
+    const std::string before = deck1.fx1()->type();
+    click(*table->cellForRowAtIndexPath({0, 2}));
+    EXPECT_TRUE(turnUntil([&] { return deck1.fx1()->type() != before && !presenter->popover; })) << deck1.fx1()->type();
+    const std::string chosen = deck1.fx1()->type();
+    const auto& title = static_cast<platform::Button&>(*effects.selectedToolViewController()->view()->viewWithTag(1));
+    EXPECT_EQ(title.currentTitle(), FXNameTransformer::displayNameForType(chosen));
+    effects.setSelectedToolNum(2, false);
+    turnFor(200);
+    const auto onOff = effects.selectedToolViewController()->view()->viewWithTag(8);
+    ASSERT_NE(onOff, nullptr);
+    click(*onOff);
+    EXPECT_TRUE(turnUntil([&] { return deck1.fx1()->enabled(); })) << "fx1 on";
+    turnFor(300);
+    shoot("tools-fx-manual-on.png");
+    EXPECT_EQ(deck1.fx1()->type(), chosen);
+    click(*onOff);
+    EXPECT_TRUE(turnUntil([&] { return !deck1.fx1()->enabled(); }));
+
+    QBTPopoverPresenter::applicationPresenter() = nullptr;
+    QBMidiModelBinding::installBinder({});
+    modelBinder->unbindObjects();
+    QBSingletonController::registerSharedInstanceForClass(previousModelBinder, QBTModelBinder::staticClassInfo());
 }
 
 }  // namespace mainscreenwindowtests

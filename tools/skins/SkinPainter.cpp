@@ -80,6 +80,14 @@ Size SkinPainter::sizeFor(std::string_view name)
 {
     const bool portrait = name.starts_with("portrait-");
     if (name == "icon") return {60, 60};
+    // The tool pages' pictures.
+    if (has(name, "fx-pad") || has(name, "pad-parameter")) return has(name, "small") || has(name, "parameter") ? Size{240, 88} : Size{480, 132};
+    if (has(name, "touch-indicator")) return {44, 44};
+    if (has(name, "fx-starred")) return {22, 22};
+    if (has(name, "eq-slider-groove")) return {30, 136};
+    if (has(name, "slider-center")) return {4, 24};
+    if (has(name, "fx-knob-light")) return {22, 22};
+    if (has(name, "slider-knob")) return {20, 34};   // drawn across, turned upright by an upright slider
     if (has(name, "background")) {
         if (has(name, "bottom")) return portrait ? Size{768, 240} : Size{1024, 200};
         if (has(name, "drawer")) return {768, 300};
@@ -146,6 +154,41 @@ void SkinPainter::paint(GraphicsContext& context, std::string_view name, std::ui
         context.setFillColor(accent);
         context.fillEllipse(box.insetBy(4, 4));
         paintSymbol(context, "play", box.insetBy(18, 18), *Color::whiteColor());
+    } else if (has(name, "fx-pad") || has(name, "pad-parameter")) {
+        fillRounded(context, box, 8, *shade(*_palette.base, 0.55));
+        context.setFillColor(*Color::white(1.0, 0.07));
+        for (int line = 1; line < 8; ++line) {
+            context.fillRect({size.width * line / 8.0, 6, 1, size.height - 12});
+            if (!has(name, "parameter")) context.fillRect({6, size.height * line / 8.0, size.width - 12, 1});
+        }
+        stroke(context, Path::roundedRect(box.insetBy(1, 1), 8), *shade(accent, 1.0, 0.5), 1.5);
+    } else if (has(name, "touch-indicator")) {
+        context.setFillColor(*shade(accent, 1.0, 0.35));
+        context.fillEllipse(box.insetBy(3, 3));
+        stroke(context, Path::ellipse(box.insetBy(4, 4)), *Color::white(0.95), 3);
+    } else if (has(name, "fx-starred")) {
+        Path star;
+        for (int point = 0; point < 10; ++point) {
+            const double radius = point % 2 == 0 ? size.width / 2 - 1 : size.width / 5;
+            const double angle = -std::numbers::pi / 2 + point * std::numbers::pi / 5;
+            const Point at{size.width / 2 + radius * std::cos(angle), size.height / 2 + radius * std::sin(angle)};
+            if (point == 0) star.moveTo(at);
+            else star.lineTo(at);
+        }
+        star.closeSubpath();
+        if (state == 4) {
+            context.setFillColor(*Color::fromARGB(0xFFF2B01E));
+            context.fillPath(star);
+        } else {
+            stroke(context, star, *Color::white(0.55), 1.5);
+        }
+    } else if (has(name, "eq-slider-groove")) {
+        fillRounded(context, {size.width / 2 - 3, 4, 6, size.height - 8}, 3, *Color::white(0.02));
+        context.setFillColor(*Color::white(1.0, 0.25));
+        for (int tick = 0; tick <= 10; ++tick) context.fillRect({2, 8 + (size.height - 16) * tick / 10.0, tick == 5 ? size.width - 4 : 6, 1});
+    } else if (has(name, "slider-center")) {
+        context.setFillColor(*Color::white(1.0, 0.5));
+        context.fillRect(box);
     } else if (has(name, "background")) {
         context.drawLinearGradient({shade(*_palette.base, 1.25), _palette.base}, {}, {0, 0}, {0, size.height});
         context.setFillColor(*shade(*_palette.raised, 1.0, 0.35));

@@ -87,6 +87,13 @@ std::vector<std::string> mainBundleFiles()
     std::vector<std::string> files{"midibar-disclosure.png", "midibar-lock.png", "cuepointWhite.png", "cuepointGray.png",
                                    "cuepointRed.png", "cuepointGreen.png", "cuepointBlue.png", "fader-knob.png"};
     for (const char* state : {"", "-pressed", "-active", "-active-pressed"}) files.push_back(std::string("button-blank") + state + ".png");
+    // The deck tools' pads, knobs, grooves, the touch indicator and the favourite star.
+    for (const char* tool : {"fx-pad-small.png", "fx-pad-large.png", "fx-pad-landscape-small.png", "fx-pad-landscape-large.png",
+                             "fx-pad-portrait-small.png", "fx-pad-portrait-large.png", "fx-pad-portrait-midi.png", "pad-parameter.png",
+                             "pad-parameter-landscape.png", "touch-indicator.png", "fx-starred-select.png", "fx-starred-select-active.png",
+                             "eq-slider-groove.png", "slider-center-landscape.png", "slider-knob.png", "slider-knob-filter.png",
+                             "slider-knob-filter-active.png", "fx-knob-light.png"})
+        files.emplace_back(tool);
     for (const char* mode : {"button-sample", "button-sample2"})
         for (const char* color : {"", "-orange", "-yellow", "-green", "-blue", "-purple", "-red"})
             for (const char* pressed : {"", "-pressed"})

@@ -14,6 +14,9 @@
 #include "Classes/iOS/kit/QBPassthroughView.h"
 #include "Classes/iOS/screens/DJTSamplerViewController.h"
 #include "Classes/core/Sampler.h"
+#include "Classes/iOS/screens/DJTToolsSheetViewController.h"
+#include "Classes/decks/TurntableView.h"
+#include "Classes/decks/TurntableViewState.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -137,6 +140,24 @@ void DJTLandscapeViewController::loadView()
         m_trackTime[i]->setTextAlignment(i == 0 ? platform::TextAlignment::right : platform::TextAlignment::left);
         m_topBar->addSubview(m_trackTitle[i]);
         m_topBar->addSubview(m_trackTime[i]);
+        // Opens and closes the deck's tools sheet, as the control model's tools toggle does.
+        auto tools = platform::make<platform::Button>();
+        tools->setTag(i == 0 ? kToolsButton1Tag : kToolsButton2Tag);
+        tools->setTitle("TOOLS", platform::ControlState::normal);
+        tools->setTitleColor(platform::Color::white(0.75), platform::ControlState::normal);
+        tools->setTitleColor(platform::Color::hsb(215.0 / 360.0, 0.6, 1.0), platform::ControlState::selected);
+        tools->titleLabel()->setFont(platform::Font::boldSystemFont(12));
+        tools->layer()->setCornerRadius(4);
+        tools->layer()->setBorderWidth(1);
+        tools->layer()->setBorderColor(platform::Color::white(1.0, 0.2));
+        tools->addTarget(
+            *this,
+            [key = "turntable" + std::to_string(i + 1) + ".toggleShowTools"](platform::Object&, platform::Control&, platform::Event*) {
+                DJTControlModelValue::trigger(key);
+            },
+            platform::ControlEvent::touchUpInside);
+        m_topBar->addSubview(tools);
+        m_toolsButton[i] = tools;
     }
     auto sampler = platform::make<LandscapeSamplerButton>(platform::Rect{0, 3, 96, kTopBarHeight - 6}, platform::Weak<DJTLandscapeViewController>(this));
     sampler->setTag(kSamplerButtonTag);
@@ -297,9 +318,11 @@ void DJTLandscapeViewController::layoutViews()
     m_topBar->setFrame({0, 0, width, kTopBarHeight});
     for (std::size_t i = 0; i < 2; ++i) {
         const double half = width / 2;
-        // The times either side of the sampler button in the middle, the titles outside them.
+        // The times either side of the sampler button in the middle, then the tools buttons, the
+        // titles outside them.
         m_trackTime[i]->setFrame({i == 0 ? half - 136.0 : half + 56.0, 0, 80, kTopBarHeight});
-        m_trackTitle[i]->setFrame({i == 0 ? 10.0 : half + 146.0, 0, half - 156.0, kTopBarHeight});
+        m_toolsButton[i]->setFrame({i == 0 ? half - 212.0 : half + 144.0, 5, 68, kTopBarHeight - 10});
+        m_trackTitle[i]->setFrame({i == 0 ? 10.0 : half + 220.0, 0, half - 230.0, kTopBarHeight});
         const double top = kTopBarHeight + kStripGap + (kStripHeight + kOverviewHeight + 2 * kStripGap) * static_cast<double>(i);
         m_waveForm[i]->setFrame({4, top, width - 8, kStripHeight});
         m_overview[i]->setFrame({4, top + kStripHeight + 1, width - 8, kOverviewHeight});
@@ -315,8 +338,14 @@ void DJTLandscapeViewController::layoutViews()
     m_deckScale = scale;
     // While a tap opens both sides neither is marked open yet.
     const bool openingBoth = isShowingSampler() && !m_isShowingSampler[0] && !m_isShowingSampler[1];
-    for (std::size_t i = 0; i < 2; ++i)
+    for (std::size_t i = 0; i < 2; ++i) {
         if (!m_isPanningSampler[i]) placeDeck(i, m_isShowingSampler[i] || openingBoth);
+        if (const auto& sheet = m_toolsSheet[i]; sheet && sheet->isViewLoaded()) {
+            sheet->view()->setTransform(platform::AffineTransform::scale(scale, scale));
+            const platform::Rect frame = toolsSheetFrame(i, m_showingTools[i]);
+            sheet->view()->setCenter({frame.midX(), frame.midY()});
+        }
+    }
     m_mixerScale = std::min(1.0, mixerWidth / kMixerWidth);
     // The mixer makes room while the sampler shows or a deck is being dragged aside.
     placeMixer(isShowingSampler() || m_isPanningSampler[0] || m_isPanningSampler[1]);
@@ -394,9 +423,61 @@ void DJTLandscapeViewController::viewDidAppear(bool animated)
 
 void DJTLandscapeViewController::followModel()
 {
-    for (std::size_t i = 0; i < 2; ++i)
+    DJModel& model = DJModel::sharedDJModel();
+    for (std::size_t i = 0; i < 2; ++i) {
         DJTDeckControls::showDeckState(static_cast<std::int32_t>(i + 1), *m_trackTitle[i], *m_trackTime[i], *m_meetering[i], *m_keyDisplay[i],
                                        m_keyDetectorEnabled ? &*m_keyDetectorEnabled : nullptr);
+        const auto deck = model.turntableNumber(static_cast<std::int32_t>(i + 1));
+        const auto state = deck && deck->view() ? deck->view()->state() : nullptr;
+        followTools(i, state && state->showTools());
+    }
+}
+
+platform::Rect DJTLandscapeViewController::toolsSheetFrame(std::size_t index, bool shown) const
+{
+    // Over the lower part of the record, above the deck's cue, play and sync row; hidden
+    // below the screen's bottom edge.
+    const platform::Point centre = m_turntableViewController[index]->view()->center();
+    const platform::Size deck = DJTTurntableViewController::kDeckSize;
+    const double scale = m_deckScale, width = deck.width * scale, height = kToolsSheetHeight * scale;
+    const double bottom = centre.y + deck.height * scale / 2 - 92.0 * scale;
+    return {centre.x - width / 2, shown ? bottom - height : m_turntableContainer->bounds().height + 2, width, height};
+}
+
+void DJTLandscapeViewController::followTools(std::size_t index, bool show)
+{
+    if (m_showingTools[index] == show || !m_turntableViewController[index]) return;
+    m_showingTools[index] = show;
+    m_toolsButton[index]->setSelected(show);
+    auto& sheet = m_toolsSheet[index];
+    if (!sheet) {
+        sheet = platform::make<DJTToolsSheetViewController>(static_cast<std::int32_t>(index + 1), 0);
+        addChildViewController(sheet);
+        m_turntableContainer->addSubview(sheet->view());
+        sheet->view()->setHidden(true);
+    }
+    const platform::Ref<platform::View> sheetView = sheet->view();
+    sheetView->setTransform(platform::AffineTransform::scale(m_deckScale, m_deckScale));
+    const platform::Rect from = toolsSheetFrame(index, !show), to = toolsSheetFrame(index, show);
+    sheetView->setCenter({from.midX(), from.midY()});
+    if (show) {
+        sheetView->setHidden(false);
+        sheet->viewWillAppear(true);
+    } else {
+        sheet->viewWillDisappear(true);
+    }
+    platform::View::animate(
+        kToolsSlideDuration, [&] { sheetView->setCenter({to.midX(), to.midY()}); },
+        [weak = platform::Weak<DJTToolsSheetViewController>(sheet.get()), show](bool) {
+            const auto shown = weak.lock();
+            if (!shown) return;
+            if (show) {
+                shown->viewDidAppear(true);
+            } else {
+                shown->view()->setHidden(true);
+                shown->viewDidDisappear(true);
+            }
+        });
 }
 
 void DJTLandscapeViewController::drawDeck(std::size_t index, platform::DisplayLink* link)
@@ -450,6 +531,16 @@ const platform::Ref<DJWaveFormView>& DJTLandscapeViewController::overview(std::i
 const platform::Ref<DJTGLMeetering>& DJTLandscapeViewController::meetering(std::int32_t turntable) const
 {
     return m_meetering[turntable == 2 ? 1 : 0];
+}
+
+const platform::Ref<DJTToolsSheetViewController>& DJTLandscapeViewController::toolsSheet(std::int32_t turntable) const
+{
+    return m_toolsSheet[turntable == 2 ? 1 : 0];
+}
+
+bool DJTLandscapeViewController::isShowingTools(std::int32_t turntable) const
+{
+    return m_showingTools[turntable == 2 ? 1 : 0];
 }
 
 const platform::Ref<DJTKeyDisplayView>& DJTLandscapeViewController::keyDisplay(std::int32_t turntable) const

@@ -20,6 +20,7 @@ class Slider;
 class DJTGLMeetering;
 class DJTKeyDisplayView;
 class DJTSamplerViewController;
+class DJTToolsSheetViewController;
 class DJTTurntableViewController;
 class DJWaveFormView;
 
@@ -41,6 +42,10 @@ public:
     static constexpr std::int64_t kSamplerButtonTag = 308;
     /// Seconds the decks take to slide aside for the sampler and back.
     static constexpr double kSamplerSlideDuration = 0.4;
+    static constexpr std::int64_t kToolsButton1Tag = 120, kToolsButton2Tag = 220;
+    /// The tools sheet's height over the lower part of its deck, and its slide, in seconds.
+    static constexpr double kToolsSheetHeight = 230.0;
+    static constexpr double kToolsSlideDuration = 0.25;
     /// The mixer's width at full size, in points.
     static constexpr double kMixerWidth = 232.0;
     /// The channel faders' length and centre in the mixer, and the room the pre-cue buttons
@@ -88,6 +93,10 @@ public:
     const platform::Ref<DJWaveFormView>& waveForm(std::int32_t turntable) const;
     const platform::Ref<DJWaveFormView>& overview(std::int32_t turntable) const;
     const platform::Ref<DJTGLMeetering>& meetering(std::int32_t turntable) const;
+    /// Deck `turntable`'s tools sheet once it was first shown, else null.
+    const platform::Ref<DJTToolsSheetViewController>& toolsSheet(std::int32_t turntable) const;
+    /// Whether deck `turntable`'s tools sheet is on screen (or sliding in).
+    bool isShowingTools(std::int32_t turntable) const;
     const platform::Ref<DJTKeyDisplayView>& keyDisplay(std::int32_t turntable) const;
     platform::Ref<platform::View> viewWithTag(std::int64_t tag);
 
@@ -127,6 +136,9 @@ private:
     /// The mixer in place, or moved down out of the way while the sampler is shown.
     void placeMixer(bool hidden);
     void removeSamplerView();
+    /// Slides deck `index`'s tools sheet in or out to follow the deck's view state.
+    void followTools(std::size_t index, bool show);
+    platform::Rect toolsSheetFrame(std::size_t index, bool shown) const;
 
     std::int32_t _currentUpdateValue = 0;
     std::array<platform::Ref<DJTTurntableViewController>, 2> m_turntableViewController;
@@ -142,6 +154,9 @@ private:
     std::array<platform::Ref<platform::Slider>, 2> m_channelFader;
     std::array<platform::Ref<platform::View>, 2> m_faderGroove;
     platform::Observation m_preCueingPossible;
+    std::array<platform::Ref<platform::Button>, 2> m_toolsButton;
+    std::array<platform::Ref<DJTToolsSheetViewController>, 2> m_toolsSheet;
+    std::array<bool, 2> m_showingTools{};
     std::vector<ChannelControl> m_channelControls;
     platform::Ref<platform::ImageView> m_background;
     platform::Ref<platform::View> m_topBar;
@@ -152,7 +167,8 @@ private:
     platform::Ref<platform::Button> m_samplerButton;
     std::array<bool, 2> m_isShowingSampler{};
     std::array<bool, 2> m_isPanningSampler{};
-    /// The decks' scale and the mixer's, as the last layout made them.
+    /// The decks' scale (which their tools sheets take too) and the mixer's, as the last layout
+    /// made them.
     double m_deckScale = 1.0;
     double m_mixerScale = 1.0;
 };
