@@ -10,6 +10,7 @@
 
 namespace platform {
 class Button;
+class Control;
 class ImageView;
 class Label;
 class Slider;
@@ -34,6 +35,7 @@ public:
     static constexpr std::int64_t kPreCue1Tag = 113, kPreCue2Tag = 213;
     static constexpr std::int64_t kKeyDisplay1Tag = 159, kKeyDisplay2Tag = 259;
     static constexpr std::int64_t kCrossfaderTag = 300, kTopBarTag = 310, kTurntableContainerTag = 311;
+    static constexpr std::int64_t kSettingsButtonTag = 303, kInfoButtonTag = 304;
     /// The mixer's width at full size, in points.
     static constexpr double kMixerWidth = 232.0;
 
@@ -62,6 +64,9 @@ public:
     void showSamplerAnimated(bool show, bool animated) override;
     bool prefersStatusBarHidden() const override { return false; }
     platform::Ref<platform::View> settingsButton() override;
+    /// The panel buttons: the settings and the info panel, anchored on the sender.
+    void a_showSettingsPanel(platform::Control& sender);
+    void a_showInfoPanel(platform::Control& sender);
     bool isShowingWaveformView() const override { return false; }
     bool isShowingSampler() const override { return false; }
     void deckToolsWillAnimateWithDuration(std::int32_t, bool, double) override {}
@@ -81,6 +86,7 @@ private:
         platform::Ref<platform::Slider> slider;
     };
     void buildMixer(platform::View& root);
+    void buildPanelButtons(platform::View& mixer);
     void buildChannel(platform::View& root, std::size_t index);
     void followModel();
     void drawDeck(std::size_t index, platform::DisplayLink* link);
