@@ -12,6 +12,8 @@
 #include "Classes/iOS/app/QBTWindow.h"
 #include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/iOS/screens/DJTAudioDevicesPanelViewController.h"
+#include "Classes/iOS/screens/DJTInfoPanelViewController.h"
+#include "Classes/iOS/screens/QBTWebViewController.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Classes/iOS/screens/DJTMainViewController.h"
 #include "Classes/iOS/screens/DJTSettingsPanelController.h"
@@ -28,6 +30,7 @@
 #include "Platform/Audio/OutputProcessor.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
+#include "Platform/Net/URLOpener.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/SpecifierValuesViewController.h"
@@ -157,6 +160,11 @@ protected:
         return popover && popover->isPopoverVisible() ? platform::dynamicRefCast<platform::NavigationController>(popover->contentViewController())
                                                       : nullptr;
     }
+    Ref<platform::ViewController> rootPanel() const
+    {
+        const auto shown = navigation();
+        return shown ? shown->viewControllers().front() : nullptr;
+    }
     Ref<DJTSettingsPanelController> panel() const
     {
         const auto shown = navigation();
@@ -229,6 +237,7 @@ protected:
 TEST_F(SettingsWindowTest, TheSettingsButtonOpensThePanelWhoseSwitchSliderAndChoicesTakeEffect)
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    qbtest::FakeAudioSessionScope cards({qbtest::port(platform::AudioPortType::builtInSpeaker, "speaker")});
     ASSERT_NO_FATAL_FAILURE(startMainScreen());
     // The tempo range follows its setting, as the object factory's controller makes it.
     const auto tempoRange = make<DJTempoRangeController>();
@@ -260,10 +269,10 @@ TEST_F(SettingsWindowTest, TheSettingsButtonOpensThePanelWhoseSwitchSliderAndCho
     ASSERT_TRUE(range);
     EXPECT_EQ(cell(range->section, range->row)->detailTextLabel()->text(), "±10 %");
     ASSERT_NO_FATAL_FAILURE(clickRow(range->section, range->row));
-    ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<platform::SpecifierValuesViewController>(navigation()->topViewController()); }));
+    ASSERT_TRUE(turnUntil([&] { return static_cast<bool>(platform::dynamicRefCast<platform::SpecifierValuesViewController>(navigation()->topViewController())); }));
     keepShot("settings-tempo-range-choices");
     ASSERT_NO_FATAL_FAILURE(clickRow(0, 2));   // ±25 %
-    ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<QBTAppSettingsViewController>(navigation()->topViewController()); }));
+    ASSERT_TRUE(turnUntil([&] { return static_cast<bool>(platform::dynamicRefCast<QBTAppSettingsViewController>(navigation()->topViewController())); }));
     EXPECT_DOUBLE_EQ(platform::Defaults::standard().doubleForKey("DJTempoSliderRange"), 0.25);
     EXPECT_FLOAT_EQ(DJModel::sharedDJModel().turntable1()->effect("tempo")->maxValue(), 1.25f);
     EXPECT_EQ(cell(range->section, range->row)->detailTextLabel()->text(), "±25 %");
@@ -300,7 +309,7 @@ TEST_F(SettingsWindowTest, AFourChannelInterfaceGetsItsOutputsChosenInTheAudioDe
     ASSERT_EQ(panel()->tableView()->numberOfRowsInSection(1), 3);
     EXPECT_EQ(cell(1, 2)->textLabel()->text(), "Audio Device Setup");
     ASSERT_NO_FATAL_FAILURE(clickRow(1, 2));
-    ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<DJTAudioDevicesPanelViewController>(navigation()->topViewController()); }));
+    ASSERT_TRUE(turnUntil([&] { return static_cast<bool>(platform::dynamicRefCast<DJTAudioDevicesPanelViewController>(navigation()->topViewController())); }));
     EXPECT_EQ(cell(0, 1)->detailTextLabel()->text(), "ch 3-4");
     EXPECT_EQ(cell(0, 0)->accessoryType(), platform::CellAccessory::checkmark);
 
@@ -314,6 +323,38 @@ TEST_F(SettingsWindowTest, AFourChannelInterfaceGetsItsOutputsChosenInTheAudioDe
     EXPECT_EQ(controller->channelMapMonitorPortChannel(), 0u);
     EXPECT_EQ(cell(1, 0)->accessoryType(), platform::CellAccessory::checkmark);
     keepShot("audio-devices-four-channels");
+}
+
+TEST_F(SettingsWindowTest, TheInfoButtonOpensTheInfoPanelWhosePagesShowInItAndOpenTheirLinks)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    std::vector<std::string> opened;
+    const platform::URLOpener::Launcher previous =
+        platform::URLOpener::setLauncher([&](const platform::URL& url) { opened.push_back(url.absoluteString()); return true; });
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    const Ref<platform::View> info = root->landscapeViewController()->view()->viewWithTag(DJTLandscapeViewController::kInfoButtonTag);
+    ASSERT_TRUE(info);
+    clickView(*info, {info->bounds().midX(), info->bounds().midY()});
+    ASSERT_TRUE(turnUntil([&] { return static_cast<bool>(platform::dynamicRefCast<DJTInfoPanelViewController>(rootPanel())); }));
+    EXPECT_EQ(rootPanel()->title(), "Info");
+    keepShot("info-panel");
+
+    // Tips & Tricks: the program's own page inside the panel; a click on its link opens the browser.
+    ASSERT_NO_FATAL_FAILURE(clickRow(1, 0));
+    ASSERT_TRUE(turnUntil([&] { return static_cast<bool>(platform::dynamicRefCast<QBTWebViewController>(navigation()->topViewController())); }));
+    const auto page = platform::dynamicRefCast<QBTWebViewController>(navigation()->topViewController())->webView();
+    EXPECT_NE(page->plainText().find("Split Output"), std::string::npos);
+    page->setContentOffset(page->contentHeight());
+    turnFor(100);
+    keepShot("info-tips-page");
+    std::optional<Point> link;
+    for (double y = 0; y < page->bounds().height && !link; y += 4)
+        for (double x = 0; x < page->bounds().width && !link; x += 8)
+            if (!page->linkAtPoint({x, y}).empty()) link = Point{x + 2, y + 2};
+    ASSERT_TRUE(link);
+    clickView(*page, *link);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://www.corvandine.com/help"}));
+    platform::URLOpener::setLauncher(previous);
 }
 
 }  // namespace settingswindowtests

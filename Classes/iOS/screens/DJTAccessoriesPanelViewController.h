@@ -10,7 +10,7 @@ public:
     static inline const std::string kCellIdentifier = "Cell";
     static constexpr std::int64_t kPictureTag = 123;
 
-    DJTAccessoriesPanelViewController() = default;
+    DJTAccessoriesPanelViewController() : platform::TableViewController(platform::TableViewStyle::grouped) {}
 
     /// Sections of "title" and "rows"; each row "title", "detail" (or none), "image", "url".
     static platform::ValueArray accessories();

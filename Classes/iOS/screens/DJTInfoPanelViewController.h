@@ -16,7 +16,7 @@ public:
     static inline const std::string kCellIdentifier = "Cell";
     static inline const std::string kSupportAddress = "support@corvandine.com";
 
-    DJTInfoPanelViewController() = default;
+    DJTInfoPanelViewController() : platform::TableViewController(platform::TableViewStyle::grouped) {}
 
     const platform::Ref<platform::Label>& versionLabel() const noexcept { return _versionLabel; }
     /// Replaces the related programs (each "name", "image", "url"); none by default.

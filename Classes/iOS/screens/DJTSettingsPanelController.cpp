@@ -269,6 +269,7 @@ void DJTSettingsPanelController::viewDidLoad()
     // The cue mix has no filled side: both ends are a full signal.
     const auto cueMix = static_cast<DJTSettingsSliderCell&>(*_cueMixCell).slider();
     cueMix->setMinimumTrackImage(cueMix->maximumTrackImageForState(platform::ControlState::normal), platform::ControlState::normal);
+    tableView()->reloadData();   // the sections are known only now
     updatePopoverContentSize();
 }
 
@@ -473,7 +474,8 @@ platform::Ref<platform::View> DJTSettingsPanelController::footerViewWithText(con
                                                                              const std::optional<std::string>& learnMoreLink,
                                                                              bool warning)
 {
-    auto label = platform::make<platform::LinkLabel>(platform::Rect{10.0, 0.0, kPanelWidth - 20.0, 50.0});
+    const double width = isViewLoaded() && tableView()->bounds().width > 0.0 ? tableView()->bounds().width : kPanelWidth;
+    auto label = platform::make<platform::LinkLabel>(platform::Rect{10.0, 0.0, width - 20.0, 50.0});
     label->setNumberOfLines(0);
     label->setTextAlignment(platform::TextAlignment::center);
     const platform::ValueDictionary attributes{
@@ -492,9 +494,9 @@ platform::Ref<platform::View> DJTSettingsPanelController::footerViewWithText(con
         label->setLink(platform::URL::fromString(*learnMoreLink));
     }
     label->setAttributedText(shown);
-    const double height = std::ceil(label->sizeThatFits({kPanelWidth - 20.0, 1000.0}).height);
-    label->setFrame({10.0, 0.0, kPanelWidth - 20.0, height});
-    auto container = platform::make<platform::View>(platform::Rect{0.0, 0.0, kPanelWidth, height + 10.0});
+    const double height = std::ceil(label->sizeThatFits({width - 20.0, 1000.0}).height);
+    label->setFrame({10.0, 0.0, width - 20.0, height});
+    auto container = platform::make<platform::View>(platform::Rect{0.0, 0.0, width, height + 10.0});
     container->setOpaque(false);
     container->addSubview(label);
     return container;

@@ -193,6 +193,15 @@ void QBTMainViewController::displayLinkCallback(platform::DisplayLink*)
 
 namespace {
 
+/// A navigation controller over `panel`, sized as the panel sizes itself once its view is made.
+platform::Ref<platform::NavigationController> panelNavigation(const platform::Ref<platform::ViewController>& panel)
+{
+    auto navigation = platform::make<platform::NavigationController>(panel);
+    panel->view();
+    navigation->setPreferredContentSize(panel->preferredContentSize());
+    return navigation;
+}
+
 void presentPanel(QBTPopoverPresenter::ContentFactory content, platform::Rect rect, platform::View& view, std::uint64_t arrows)
 {
     const auto presenter = QBTPopoverPresenter::applicationPresenter().lock();
@@ -205,7 +214,7 @@ void QBTMainViewController::showSettingsPanelFromRectInViewPermittedArrowDirecti
                                                                                    std::uint64_t arrows)
 {
     presentPanel([]() -> platform::Ref<platform::ViewController> {
-        return platform::make<platform::NavigationController>(platform::make<DJTSettingsPanelController>());
+        return panelNavigation(platform::make<DJTSettingsPanelController>());
     }, rect, view, arrows);
     QBTAnalyticsController::logEvent(4);
 }
@@ -214,7 +223,7 @@ void QBTMainViewController::showInfoPanelFromRectInViewPermittedArrowDirections(
                                                                                std::uint64_t arrows)
 {
     presentPanel([]() -> platform::Ref<platform::ViewController> {
-        return platform::make<platform::NavigationController>(platform::make<DJTInfoPanelViewController>());
+        return panelNavigation(platform::make<DJTInfoPanelViewController>());
     }, rect, view, arrows);
     QBTAnalyticsController::logEvent(5);
 }
@@ -223,7 +232,7 @@ void QBTMainViewController::showThemePanelFromRectInViewPermittedArrowDirections
                                                                                 std::uint64_t arrows)
 {
     presentPanel([]() -> platform::Ref<platform::ViewController> {
-        auto navigation = platform::make<platform::NavigationController>(platform::make<DJTSettingsPanelController>());
+        auto navigation = panelNavigation(platform::make<DJTSettingsPanelController>());
         navigation->pushViewController(platform::make<DJTThemePanelViewController>(), false);
         return navigation;
     }, rect, view, arrows);
