@@ -19,18 +19,6 @@ std::string devicesText(std::string_view key)
     return platform::LocalizedStrings::main().localizedString(key);
 }
 
-platform::Ref<platform::View> devicesSectionHeader(const std::string& title)
-{
-    auto header = platform::make<platform::View>(platform::Rect{0.0, 0.0, 400.0, platform::TableView::kGroupedTitleHeight});
-    header->setOpaque(false);
-    auto label = platform::make<platform::Label>(platform::Rect{15.0, 14.0, 370.0, 22.0});
-    label->setFont(platform::Font::systemFont(14.0));
-    label->setTextColor(platform::Color::white(0.4));
-    label->setText(title);
-    header->addSubview(label);
-    return header;
-}
-
 }  // namespace
 
 const platform::ClassInfo& DJTAudioDevicesPanelViewController::staticClassInfo()
@@ -42,11 +30,23 @@ const platform::ClassInfo& DJTAudioDevicesPanelViewController::staticClassInfo()
 
 QB_REGISTER_CLASS(DJTAudioDevicesPanelViewController);
 
+platform::Ref<platform::View> DJTAudioDevicesPanelViewController::sectionHeaderWithTitle(const std::string& title, double width)
+{
+    auto header = platform::make<platform::View>(platform::Rect{0.0, 0.0, width, platform::TableView::kGroupedTitleHeight});
+    header->setOpaque(false);
+    auto label = platform::make<platform::Label>(platform::Rect{15.0, 14.0, width - 30.0, 22.0});
+    label->setFont(platform::Font::systemFont(14.0));
+    label->setTextColor(platform::Color::white(0.4));
+    label->setText(title);
+    header->addSubview(label);
+    return header;
+}
+
 DJTAudioDevicesPanelViewController::DJTAudioDevicesPanelViewController()
     : platform::TableViewController(platform::TableViewStyle::grouped)
 {
-    _masterSectionHeader = devicesSectionHeader(devicesText("Master Output"));
-    _monitorSectionHeader = devicesSectionHeader(devicesText("Monitor Output"));
+    _masterSectionHeader = sectionHeaderWithTitle(devicesText("Master Output"));
+    _monitorSectionHeader = sectionHeaderWithTitle(devicesText("Monitor Output"));
 }
 
 DJTAudioDevicesPanelViewController::~DJTAudioDevicesPanelViewController() = default;

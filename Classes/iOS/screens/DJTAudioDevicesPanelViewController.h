@@ -22,6 +22,9 @@ public:
     DJTAudioDevicesPanelViewController();
     ~DJTAudioDevicesPanelViewController() override;
 
+    /// A header of the panels' grouped tables: `title` in small grey letters, 40 points high.
+    static platform::Ref<platform::View> sectionHeaderWithTitle(const std::string& title, double width = 400.0);
+
     const platform::Ref<platform::View>& masterSectionHeader() const noexcept { return _masterSectionHeader; }
     const platform::Ref<platform::View>& monitorSectionHeader() const noexcept { return _monitorSectionHeader; }
 

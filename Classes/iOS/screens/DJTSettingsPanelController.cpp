@@ -91,18 +91,6 @@ public:
     }
 };
 
-platform::Ref<platform::View> sectionHeader(const std::string& title)
-{
-    auto header = platform::make<platform::View>(platform::Rect{0.0, 0.0, kPanelWidth, platform::TableView::kGroupedTitleHeight});
-    header->setOpaque(false);
-    auto label = platform::make<platform::Label>(platform::Rect{15.0, 14.0, kPanelWidth - 30.0, 22.0});
-    label->setFont(platform::Font::systemFont(14.0));
-    label->setTextColor(platform::Color::white(0.4));
-    label->setText(title);
-    header->addSubview(label);
-    return header;
-}
-
 }  // namespace
 
 const platform::ClassInfo& DJTSettingsPanelController::staticClassInfo()
@@ -246,8 +234,8 @@ void DJTSettingsPanelController::loadView()
     _masterVolumeCell = sliderCell(text("Master"));
     _preCueingVolumeCell = sliderCell(text("Pre-Cue"));
     _cueMixCell = sliderCell(text("Cue Mix"));
-    _masterVolumeSectionHeader = sectionHeader(text("Output Volume"));
-    _splitOutputSectionHeader = sectionHeader(text("Headphones"));
+    _masterVolumeSectionHeader = DJTAudioDevicesPanelViewController::sectionHeaderWithTitle(text("Output Volume"), kPanelWidth);
+    _splitOutputSectionHeader = DJTAudioDevicesPanelViewController::sectionHeaderWithTitle(text("Headphones"), kPanelWidth);
     _versionLabel = platform::make<platform::Label>(platform::Rect{0.0, 8.0, kPanelWidth, 18.0});
     _versionLabel->setText(text("settingsVersionFormat"));
     _copyrightLabel = platform::make<platform::Label>(platform::Rect{0.0, 26.0, kPanelWidth, 18.0});
