@@ -474,16 +474,57 @@ platform::Ref<platform::AudioSessionPortDescription> DJTAudioController::outputP
     return port ? platform::make<platform::AudioSessionPortDescription>(*port) : nullptr;
 }
 
+void DJTAudioController::setChannelMap(DJTOutputChannelMap::Choice choice)
+{
+    const auto change = [this](const platform::Key& key, auto& field, auto value) {
+        if (field == value) return;
+        const platform::ChangeNotice notice(*this, key);
+        field = std::move(value);
+    };
+    change(kChannelMapMasterPortUID, m_channelMap.master.portUID, std::move(choice.master.portUID));
+    change(kChannelMapMasterPortChannel, m_channelMap.master.channel, choice.master.channel);
+    change(kChannelMapMonitorPortUID, m_channelMap.monitor.portUID, std::move(choice.monitor.portUID));
+    change(kChannelMapMonitorPortChannel, m_channelMap.monitor.channel, choice.monitor.channel);
+}
+
+void DJTAudioController::setChannelMapMasterPortUID(std::string uid)
+{
+    DJTOutputChannelMap::Choice choice = m_channelMap;
+    choice.master.portUID = std::move(uid);
+    setChannelMap(std::move(choice));
+}
+
+void DJTAudioController::setChannelMapMonitorPortUID(std::string uid)
+{
+    DJTOutputChannelMap::Choice choice = m_channelMap;
+    choice.monitor.portUID = std::move(uid);
+    setChannelMap(std::move(choice));
+}
+
+void DJTAudioController::setChannelMapMasterPortChannel(std::uint64_t channel)
+{
+    DJTOutputChannelMap::Choice choice = m_channelMap;
+    choice.master.channel = channel;
+    setChannelMap(std::move(choice));
+}
+
+void DJTAudioController::setChannelMapMonitorPortChannel(std::uint64_t channel)
+{
+    DJTOutputChannelMap::Choice choice = m_channelMap;
+    choice.monitor.channel = channel;
+    setChannelMap(std::move(choice));
+}
+
 void DJTAudioController::resetDefaultChannelMap()
 {
-    m_channelMap = DJTOutputChannelMap::defaultChoice(currentPorts(), splitOutputSetting());
+    setChannelMap(DJTOutputChannelMap::defaultChoice(currentPorts(), splitOutputSetting()));
     if (m_outputAudioUnit) updateChannelMap();
 }
 
 void DJTAudioController::updateChannelMap()
 {
     const std::vector<platform::AudioPortInfo> ports = currentPorts();
-    m_channelMap = DJTOutputChannelMap::usableChoice(m_channelMap, ports, splitOutputSetting());
+    setChannelMap(DJTOutputChannelMap::usableChoice(m_channelMap, ports, splitOutputSetting()));
     if (!m_outputAudioUnit) return;
     // The device's channel count can lag the route that names the new ports: a map made with
     // the old count would leave the new pairs silent until the next change.

@@ -115,14 +115,15 @@ public:
     void resetDefaultChannelMap();
     /// Gives the output unit the map of the chosen master and monitor.
     void updateChannelMap();
+    /// The chosen pairs; each change is announced under its key.
     const std::string& channelMapMasterPortUID() const noexcept { return m_channelMap.master.portUID; }
-    void setChannelMapMasterPortUID(std::string uid) { m_channelMap.master.portUID = std::move(uid); }
+    void setChannelMapMasterPortUID(std::string uid);
     const std::string& channelMapMonitorPortUID() const noexcept { return m_channelMap.monitor.portUID; }
-    void setChannelMapMonitorPortUID(std::string uid) { m_channelMap.monitor.portUID = std::move(uid); }
+    void setChannelMapMonitorPortUID(std::string uid);
     std::uint64_t channelMapMasterPortChannel() const noexcept { return m_channelMap.master.channel; }
-    void setChannelMapMasterPortChannel(std::uint64_t channel) { m_channelMap.master.channel = channel; }
+    void setChannelMapMasterPortChannel(std::uint64_t channel);
     std::uint64_t channelMapMonitorPortChannel() const noexcept { return m_channelMap.monitor.channel; }
-    void setChannelMapMonitorPortChannel(std::uint64_t channel) { m_channelMap.monitor.channel = channel; }
+    void setChannelMapMonitorPortChannel(std::uint64_t channel);
 
     // The session's notifications, handled on the main thread.
     /// Began (1): stops a running graph and remembers it; ended (0) with the should-resume
@@ -168,6 +169,8 @@ private:
     void stopObservingAudioSession();
     void registerForNotifications();
     void dropGraphStartSafetyTimer();
+    /// Takes `choice` as the chosen pairs, announcing each of the four values that changed.
+    void setChannelMap(DJTOutputChannelMap::Choice choice);
     bool splitOutputSetting() const;
     void splitOutputDidChange();
     void anyTurntablePlayingDidChange(bool playing);

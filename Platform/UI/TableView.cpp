@@ -18,9 +18,9 @@ QB_REGISTER_CLASS(TableView);
 
 TableView::TableView() : TableView(Rect{}) {}
 
-TableView::TableView(Rect frame) : View(frame)
+TableView::TableView(Rect frame, TableViewStyle style) : View(frame), _style(style)
 {
-    setBackgroundColor(Color::whiteColor());
+    setBackgroundColor(style == TableViewStyle::grouped ? Color::hsb(2.0 / 3.0, 0.02, 0.96, 1.0) : Color::whiteColor());
     setClipsToBounds(true);
 }
 
@@ -39,6 +39,11 @@ void TableView::reloadData()
     _visible.clear();
     for (auto& [section, header] : _headers) header->removeFromSuperview();
     _headers.clear();
+    for (const SectionLooks& looks : _looks) {
+        if (looks.headerView) looks.headerView->removeFromSuperview();
+        if (looks.footerView) looks.footerView->removeFromSuperview();
+    }
+    _looks.clear();
     _rowCounts.clear();
     _headerTitles.clear();
     _sectionTops.clear();
@@ -46,12 +51,38 @@ void TableView::reloadData()
     _cellRequests = 0;
     if (_dataSource != nullptr) {
         const std::int64_t sections = std::max<std::int64_t>(0, _dataSource->numberOfSectionsInTableView(*this));
+        const double width = bounds().width > 0.0 ? bounds().width : 320.0;
         double top = 0.0;
         for (std::int64_t section = 0; section < sections; ++section) {
             _rowCounts.push_back(std::max<std::int64_t>(0, _dataSource->numberOfRowsInSection(*this, section)));
             _headerTitles.push_back(_dataSource->titleForHeaderInSection(*this, section));
+            SectionLooks looks;
+            looks.headerView = _delegate != nullptr ? _delegate->viewForHeaderInSection(*this, section) : nullptr;
+            const std::optional<std::string>& title = _headerTitles.back();
+            if (!looks.headerView && title && _style == TableViewStyle::grouped) looks.headerView = makeTitleLabel(*title, false);
+            std::optional<double> height = _delegate != nullptr ? _delegate->heightForHeaderInSection(*this, section) : std::nullopt;
+            looks.headerHeight = height                                           ? *height
+                                 : looks.headerView && !title                     ? looks.headerView->frame().height
+                                 : title                                          ? (_style == TableViewStyle::grouped ? kGroupedTitleHeight
+                                                                                                                       : _sectionHeaderHeight)
+                                 : _style == TableViewStyle::grouped              ? kGroupedGap
+                                                                                  : 0.0;
+            looks.footerView = _delegate != nullptr ? _delegate->viewForFooterInSection(*this, section) : nullptr;
+            if (!looks.footerView) {
+                if (const std::optional<std::string> footer = _dataSource->titleForFooterInSection(*this, section)) {
+                    Ref<Label> label = makeTitleLabel(*footer, true);
+                    const double textHeight = label->sizeThatFits({width - 30.0, 10000.0}).height;
+                    label->setFrame({0.0, 0.0, width, std::ceil(textHeight) + 14.0});
+                    looks.footerView = label;
+                }
+            }
+            height = _delegate != nullptr ? _delegate->heightForFooterInSection(*this, section) : std::nullopt;
+            looks.footerHeight = height ? *height : looks.footerView ? looks.footerView->frame().height : 0.0;
+            looks.headerHeight = std::isfinite(looks.headerHeight) ? std::max(0.0, looks.headerHeight) : 0.0;
+            looks.footerHeight = std::isfinite(looks.footerHeight) ? std::max(0.0, looks.footerHeight) : 0.0;
+            _looks.push_back(std::move(looks));
             _sectionTops.push_back(top);
-            top += headerHeightOf(section) + static_cast<double>(_rowCounts.back()) * _rowHeight;
+            top += headerHeightOf(section) + static_cast<double>(_rowCounts.back()) * _rowHeight + footerHeightOf(section);
         }
         if (sections > 0) _indexTitles = _dataSource->sectionIndexTitlesForTableView(*this);
     }
@@ -78,8 +109,71 @@ void TableView::setSectionHeaderHeight(double height)
 
 double TableView::headerHeightOf(std::int64_t section) const
 {
-    if (section < 0 || section >= static_cast<std::int64_t>(_headerTitles.size())) return 0.0;
-    return _headerTitles[static_cast<std::size_t>(section)] ? _sectionHeaderHeight : 0.0;
+    if (section < 0 || section >= static_cast<std::int64_t>(_looks.size())) return 0.0;
+    return _looks[static_cast<std::size_t>(section)].headerHeight;
+}
+
+double TableView::footerHeightOf(std::int64_t section) const
+{
+    if (section < 0 || section >= static_cast<std::int64_t>(_looks.size())) return 0.0;
+    return _looks[static_cast<std::size_t>(section)].footerHeight;
+}
+
+Ref<Label> TableView::makeTitleLabel(const std::string& text, bool footer) const
+{
+    auto label = make<Label>();
+    label->setFont(Font::systemFont(footer ? 13.0 : 14.0));
+    label->setTextColor(Color::white(footer ? 0.45 : 0.4));
+    label->setNumberOfLines(footer ? 0 : 1);
+    label->setTextAlignment(footer ? TextAlignment::center : TextAlignment::left);
+    label->setText(text);
+    label->setFrame({0.0, 0.0, 320.0, footer ? 0.0 : kGroupedTitleHeight});
+    return label;
+}
+
+Ref<View> TableView::footerViewForSection(std::int64_t section) const
+{
+    if (section < 0 || section >= static_cast<std::int64_t>(_looks.size())) return nullptr;
+    return _looks[static_cast<std::size_t>(section)].footerView;
+}
+
+void TableView::reloadSections(const std::vector<std::int64_t>&, bool)
+{
+    // Heights of every later section hang on these: the whole table is asked again, and the
+    // rows on screen keep their cells' identities through the reuse pool.
+    reloadData();
+}
+
+Rect TableView::rectForFooterInSection(std::int64_t section) const
+{
+    if (section < 0 || section >= numberOfSections()) return {};
+    const double y = topOfRows() + _sectionTops[static_cast<std::size_t>(section)] + headerHeightOf(section) +
+                     static_cast<double>(numberOfRowsInSection(section)) * _rowHeight;
+    return {0.0, y, bounds().width, footerHeightOf(section)};
+}
+
+void TableView::placeSectionViews(const Rect& box)
+{
+    for (std::int64_t section = 0; section < static_cast<std::int64_t>(_looks.size()); ++section) {
+        const SectionLooks& looks = _looks[static_cast<std::size_t>(section)];
+        const auto place = [&](const Ref<View>& view, Rect rect, bool header) {
+            if (!view) return;
+            if (rect.height <= 0.0 || !rect.intersects(box)) {
+                view->removeFromSuperview();
+                return;
+            }
+            if (view->superview().get() != this) addSubview(view);
+            // A grouped title sits at the bottom of its header, indented like the rows' texts.
+            if (header && dynamicRefCast<Label>(view) && !_headerTitles.empty() &&
+                _headerTitles[static_cast<std::size_t>(section)] && _style == TableViewStyle::grouped)
+                rect = {15.0, rect.maxY() - 26.0, std::max(0.0, rect.width - 30.0), 22.0};
+            else if (!header && dynamicRefCast<Label>(view))
+                rect = {15.0, rect.y + 6.0, std::max(0.0, rect.width - 30.0), std::max(0.0, rect.height - 12.0)};
+            view->setFrame(rect);
+        };
+        place(looks.headerView, rectForHeaderInSection(section), true);
+        place(looks.footerView, rectForFooterInSection(section), false);
+    }
 }
 
 double TableView::topOfRows() const
@@ -106,7 +200,8 @@ double TableView::contentHeight() const
 {
     if (_sectionTops.empty()) return topOfRows();
     const auto last = static_cast<std::int64_t>(_sectionTops.size()) - 1;
-    return topOfRows() + _sectionTops.back() + headerHeightOf(last) + static_cast<double>(_rowCounts.back()) * _rowHeight;
+    return topOfRows() + _sectionTops.back() + headerHeightOf(last) + static_cast<double>(_rowCounts.back()) * _rowHeight +
+           footerHeightOf(last);
 }
 
 Rect TableView::rectForRowAtIndexPath(const IndexPath& indexPath) const
@@ -202,6 +297,7 @@ void TableView::layoutSubviews()
     }
     showRows();
     showHeaders(box);
+    placeSectionViews(box);
     if (_indexView) {
         _indexView->setFrame({box.width - kIndexWidth, box.y, kIndexWidth, box.height});
         bringSubviewToFront(*_indexView);
@@ -269,6 +365,7 @@ void TableView::showHeaders(const Rect& box)
         const Rect rect = rectForHeaderInSection(section);
         if (rect.y >= box.maxY()) break;
         if (rect.height <= 0.0 || !rect.intersects(box)) continue;
+        if (_looks[static_cast<std::size_t>(section)].headerView || !_headerTitles[static_cast<std::size_t>(section)]) continue;
         Ref<Label>& header = _headers[section];
         if (!header) {
             header = make<Label>();

@@ -16,6 +16,10 @@ namespace platform {
 
 class TableView;
 
+/// Plain: rows edge to edge, titled sections under a grey header bar. Grouped: sections apart
+/// on a grey ground, each under its title in small grey letters and over its footer text.
+enum class TableViewStyle : std::int64_t { plain = 0, grouped = 1 };
+
 /// Where a table's rows come from.
 class PLATFORM_API TableViewDataSource {
 public:
@@ -25,6 +29,8 @@ public:
     virtual Ref<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& indexPath) = 0;
     /// The header text of a section; none shows no header.
     virtual std::optional<std::string> titleForHeaderInSection(TableView& table, std::int64_t section) { return std::nullopt; }
+    /// The text under a section; none shows no footer text.
+    virtual std::optional<std::string> titleForFooterInSection(TableView& table, std::int64_t section) { return std::nullopt; }
     /// The titles of the index beside the rows; none shows no index.
     virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView& table) { return {}; }
     /// The section an index title leads to.
@@ -36,12 +42,20 @@ class PLATFORM_API TableViewDelegate {
 public:
     virtual ~TableViewDelegate() = default;
     virtual void didSelectRowAtIndexPath(TableView& table, const IndexPath& indexPath) {}
+    /// A view of the delegate's own above a section, in place of its title; none by default.
+    virtual Ref<View> viewForHeaderInSection(TableView& table, std::int64_t section) { return nullptr; }
+    /// The height of a section's header; none: the header view's height, else the style's.
+    virtual std::optional<double> heightForHeaderInSection(TableView& table, std::int64_t section) { return std::nullopt; }
+    /// A view of the delegate's own under a section, in place of its footer text.
+    virtual Ref<View> viewForFooterInSection(TableView& table, std::int64_t section) { return nullptr; }
+    virtual std::optional<double> heightForFooterInSection(TableView& table, std::int64_t section) { return std::nullopt; }
 };
 
 /// A vertical list of rows in sections, each row a cell its data source makes (cells that
 /// scroll away are kept for reuse by identifier); only the rows on screen are laid out. Above
 /// the rows an optional header view; above each section whose data source gives it a title, a
-/// header of that title; at the right edge, when the data source gives index titles, the
+/// header of that title (or the delegate's header view), below it its footer text (or the
+/// delegate's footer view); at the right edge, when the data source gives index titles, the
 /// index, whose titles scroll to their sections. A drag or the wheel scrolls it; a tap
 /// selects the row under the finger and tells the delegate. Data source and delegate are
 /// not retained. Main thread.
@@ -53,9 +67,14 @@ public:
     /// The width of the section index at the right edge, in points.
     static constexpr double kIndexWidth = 20.0;
 
-    TableView();
-    explicit TableView(Rect frame);
+    /// A grouped table's gap above an untitled section and its header height with a title.
+    static constexpr double kGroupedGap = 18.0;
+    static constexpr double kGroupedTitleHeight = 40.0;
 
+    TableView();
+    explicit TableView(Rect frame, TableViewStyle style = TableViewStyle::plain);
+
+    TableViewStyle style() const noexcept { return _style; }
     void setDataSource(TableViewDataSource* dataSource) { _dataSource = dataSource; reloadData(); }
     void setDelegate(TableViewDelegate* delegate) { _delegate = delegate; }
     double rowHeight() const noexcept { return _rowHeight; }
@@ -71,6 +90,13 @@ public:
     void setSectionHeaderHeight(double height);
     /// The header shown now for `section`, or null when it has no title or is scrolled away.
     Ref<Label> headerViewForSection(std::int64_t section) const;
+    /// The footer of `section` (the delegate's view or the label of its text), or null.
+    Ref<View> footerViewForSection(std::int64_t section) const;
+    /// Asks again for the rows, headers and footers of these sections (all of the table's
+    /// layout follows them).
+    void reloadSections(const std::vector<std::int64_t>& sections, bool animated);
+    /// The rect of a section's footer (zero height without one).
+    Rect rectForFooterInSection(std::int64_t section) const;
     /// The index titles of the last reload, empty without an index.
     const std::vector<std::string>& sectionIndexTitles() const noexcept { return _indexTitles; }
     /// Scrolls the section of index title `index` to the top, as a tap on that title does.
@@ -115,6 +141,9 @@ public:
 private:
     std::int64_t rowIndexOf(const IndexPath& indexPath) const;
     double headerHeightOf(std::int64_t section) const;
+    double footerHeightOf(std::int64_t section) const;
+    void placeSectionViews(const Rect& box);
+    Ref<Label> makeTitleLabel(const std::string& text, bool footer) const;
     double topOfRows() const;
     void showRows();
     void showHeaders(const Rect& box);
@@ -122,6 +151,16 @@ private:
     std::optional<std::int64_t> indexTitleAt(Point point) const;
     void pressRow(const std::optional<IndexPath>& row);
 
+    /// What each section shows besides its rows, from the last reload.
+    struct SectionLooks {
+        Ref<View> headerView;   // the delegate's, or the grouped style's title label
+        Ref<View> footerView;   // the delegate's, or the label of the footer text
+        double headerHeight = 0.0;
+        double footerHeight = 0.0;
+    };
+
+    TableViewStyle _style = TableViewStyle::plain;
+    std::vector<SectionLooks> _looks;
     TableViewDataSource* _dataSource = nullptr;
     TableViewDelegate* _delegate = nullptr;
     double _rowHeight = 44.0;

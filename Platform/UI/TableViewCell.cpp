@@ -1,6 +1,7 @@
 #include "Platform/UI/TableViewCell.h"
 
 #include "Platform/UI/Color.h"
+#include "Platform/UI/Font.h"
 #include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/Path.h"
 
@@ -58,7 +59,10 @@ const ClassInfo& TableViewCell::staticClassInfo()
 
 QB_REGISTER_CLASS(TableViewCell);
 
-TableViewCell::TableViewCell(std::string reuseIdentifier) : _reuseIdentifier(std::move(reuseIdentifier))
+TableViewCell::TableViewCell(std::string reuseIdentifier) : TableViewCell(CellStyle::defaultStyle, std::move(reuseIdentifier)) {}
+
+TableViewCell::TableViewCell(CellStyle style, std::string reuseIdentifier)
+    : _reuseIdentifier(std::move(reuseIdentifier)), _style(style)
 {
     setBackgroundColor(Color::whiteColor());
     _selectionView = make<View>();
@@ -68,12 +72,26 @@ TableViewCell::TableViewCell(std::string reuseIdentifier) : _reuseIdentifier(std
     _imageView = make<ImageView>();
     _imageView->setContentMode(ContentMode::center);
     _textLabel = make<Label>();
+    _contentView = make<View>();
+    _contentView->setOpaque(false);
+    if (style != CellStyle::defaultStyle) {
+        _detailTextLabel = make<Label>();
+        _detailTextLabel->setTextColor(Color::white(0.5));
+        if (style == CellStyle::subtitle) {
+            _textLabel->setFont(Font::boldSystemFont(16.0));
+            _detailTextLabel->setFont(Font::systemFont(12.0));
+        } else {
+            _detailTextLabel->setTextAlignment(TextAlignment::right);
+        }
+    }
     _accessoryView = make<ImageView>();
     _accessoryView->setContentMode(ContentMode::center);
     _separator = make<View>();
     _separator->setBackgroundColor(Color::white(0.8));
+    addSubview(_contentView);
     addSubview(_imageView);
     addSubview(_textLabel);
+    if (_detailTextLabel) addSubview(_detailTextLabel);
     addSubview(_accessoryView);
     addSubview(_separator);
 }
@@ -86,6 +104,21 @@ void TableViewCell::setAccessoryType(CellAccessory accessory)
                              : accessory == CellAccessory::none ? nullptr
                                                                 : chevron());
     setNeedsLayout();
+}
+
+void TableViewCell::setAccessoryView(Ref<View> view)
+{
+    if (_customAccessory == view) return;
+    if (_customAccessory) _customAccessory->removeFromSuperview();
+    _customAccessory = std::move(view);
+    if (_customAccessory) addSubview(_customAccessory);
+    setNeedsLayout();
+}
+
+void TableViewCell::setSelectionStyle(CellSelectionStyle style)
+{
+    _selectionStyle = style;
+    showBackground();
 }
 
 void TableViewCell::setSelected(bool selected, bool)
@@ -105,7 +138,7 @@ void TableViewCell::setHighlighted(bool highlighted)
 
 void TableViewCell::showBackground()
 {
-    _selectionView->setHidden(!_selected && !_highlighted);
+    _selectionView->setHidden(_selectionStyle == CellSelectionStyle::none || (!_selected && !_highlighted));
 }
 
 void TableViewCell::prepareForReuse()
@@ -128,13 +161,31 @@ void TableViewCell::layoutSubviews()
         _imageView->setFrame({x, 0, 0, 0});
     }
     double right = box.maxX() - 15.0;
-    if (_accessory != CellAccessory::none) {
+    if (_customAccessory) {
+        const Size size = _customAccessory->frame().size();
+        _customAccessory->setFrame({right - size.width, box.midY() - size.height / 2.0, size.width, size.height});
+        right -= size.width + 10.0;
+        _accessoryView->setFrame({right, 0, 0, 0});
+    } else if (_accessory != CellAccessory::none) {
         _accessoryView->setFrame({right - 14.0, box.midY() - 7.0, 14.0, 14.0});
         right -= 24.0;
     } else {
         _accessoryView->setFrame({right, 0, 0, 0});
     }
-    _textLabel->setFrame({x, 0.0, std::max(0.0, right - x), box.height});
+    _contentView->setFrame({0.0, 0.0, std::max(0.0, right + 15.0), box.height});
+    const double width = std::max(0.0, right - x);
+    if (_style == CellStyle::subtitle) {
+        const bool hasDetail = !_detailTextLabel->text().empty() || _detailTextLabel->attributedText();
+        const double textHeight = hasDetail ? box.height * 0.5 : box.height;
+        _textLabel->setFrame({x, hasDetail ? box.height * 0.08 : 0.0, width, textHeight});
+        _detailTextLabel->setFrame({x, box.height * 0.52, width, hasDetail ? box.height * 0.4 : 0.0});
+    } else if (_style == CellStyle::value1) {
+        const double detailWidth = std::min(width * 0.55, _detailTextLabel->sizeThatFits({width, box.height}).width);
+        _detailTextLabel->setFrame({right - detailWidth, 0.0, detailWidth, box.height});
+        _textLabel->setFrame({x, 0.0, std::max(0.0, width - detailWidth - 8.0), box.height});
+    } else {
+        _textLabel->setFrame({x, 0.0, width, box.height});
+    }
     _separator->setFrame({15.0, box.maxY() - 0.5, std::max(0.0, box.width - 15.0), 0.5});
 }
 

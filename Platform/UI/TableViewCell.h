@@ -12,9 +12,18 @@ namespace platform {
 /// What a cell shows at its right edge.
 enum class CellAccessory : std::int64_t { none = 0, disclosureIndicator = 1, detailDisclosureButton = 2, checkmark = 3 };
 
-/// One row of a table in the default style: an image at the left, then a line of text, and
-/// an accessory (a checkmark, a disclosure chevron) at the right; a grey background while
-/// selected or pressed. Made by a table's data source, reused by its identifier. Main thread.
+/// How a cell places its texts: one line (default); the text left and the detail right in grey
+/// (value1); the detail in a smaller line under the text (subtitle).
+enum class CellStyle : std::int64_t { defaultStyle = 0, value1 = 1, subtitle = 3 };
+
+/// Whether a pressed or selected cell shows the grey highlight.
+enum class CellSelectionStyle : std::int64_t { none = 0, highlight = 1 };
+
+/// One row of a table: an image at the left, then a line of text (with a detail text beside
+/// or under it, by its style), and at the right an accessory view of the caller's (a switch)
+/// or an accessory mark (a checkmark, a disclosure chevron); a grey background while selected
+/// or pressed, unless its selection style is none. Made by a table's data source, reused by
+/// its identifier. Main thread.
 class PLATFORM_API TableViewCell : public View {
     QB_OBJECT(TableViewCell)
 public:
@@ -22,10 +31,22 @@ public:
     static inline const Key kSelected{"selected"};
 
     explicit TableViewCell(std::string reuseIdentifier = {});
+    TableViewCell(CellStyle style, std::string reuseIdentifier);
+
+    CellStyle style() const noexcept { return _style; }
 
     const std::string& reuseIdentifier() const noexcept { return _reuseIdentifier; }
     Ref<Label> textLabel() const { return _textLabel; }
     Ref<ImageView> imageView() const { return _imageView; }
+    /// The detail text of the value1 and subtitle styles; null in the default style.
+    Ref<Label> detailTextLabel() const { return _detailTextLabel; }
+    /// Where subclasses and callers put their own views (the whole cell but the accessory).
+    Ref<View> contentView() const { return _contentView; }
+    /// A view shown at the right edge in place of the accessory mark; none by default.
+    Ref<View> accessoryView() const { return _customAccessory; }
+    void setAccessoryView(Ref<View> view);
+    CellSelectionStyle selectionStyle() const noexcept { return _selectionStyle; }
+    void setSelectionStyle(CellSelectionStyle style);
     CellAccessory accessoryType() const noexcept { return _accessory; }
     void setAccessoryType(CellAccessory accessory);
     bool isSelected() const noexcept { return _selected; }
@@ -41,7 +62,12 @@ private:
     void showBackground();
 
     std::string _reuseIdentifier;
+    CellStyle _style = CellStyle::defaultStyle;
+    CellSelectionStyle _selectionStyle = CellSelectionStyle::highlight;
+    Ref<View> _contentView;
     Ref<Label> _textLabel;
+    Ref<Label> _detailTextLabel;
+    Ref<View> _customAccessory;
     Ref<ImageView> _imageView;
     Ref<ImageView> _accessoryView;
     Ref<View> _separator;

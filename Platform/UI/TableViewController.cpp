@@ -27,7 +27,7 @@ Ref<TableView> TableViewController::tableView()
 
 void TableViewController::loadView()
 {
-    auto table = make<TableView>();
+    auto table = make<TableView>(Rect{}, _style);
     table->setDelegate(this);
     setView(table);
     table->setDataSource(this);

@@ -11,6 +11,7 @@ class PLATFORM_API TableViewController : public ViewController, public TableView
     QB_OBJECT(TableViewController)
 public:
     TableViewController() = default;
+    explicit TableViewController(TableViewStyle style) : _style(style) {}
     ~TableViewController() override;
 
     /// The table, made with the view.
@@ -19,6 +20,11 @@ public:
 
     std::int64_t numberOfRowsInSection(TableView& table, std::int64_t section) override { return 0; }
     Ref<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& indexPath) override { return nullptr; }
+
+    TableViewStyle tableViewStyle() const noexcept { return _style; }
+
+private:
+    TableViewStyle _style = TableViewStyle::plain;
 };
 
 }  // namespace platform

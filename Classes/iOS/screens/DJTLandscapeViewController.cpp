@@ -17,6 +17,9 @@
 #include "Classes/iOS/screens/DJTToolsSheetViewController.h"
 #include "Classes/decks/TurntableView.h"
 #include "Classes/decks/TurntableViewState.h"
+#include "Classes/iOS/app/QBTAppDelegate.h"
+#include "Classes/iOS/screens/QBTMainViewController.h"
+#include "Platform/UI/PopoverController.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -208,6 +211,7 @@ void DJTLandscapeViewController::buildMixer(platform::View& mixer)
         mixer.addSubview(label);
     }
     for (std::size_t index = 0; index < 2; ++index) buildChannel(mixer, index);
+    buildPanelButtons(mixer);
     // The crossfader at the bottom, with the channels' numbers at its ends.
     m_crossfader = DJTDeckControls::crossfader({middle, 520}, {kMixerWidth - 40, 40}, "crossfader-knob.png", "crossfader.png", *this);
     m_crossfader->setTag(kCrossfaderTag);
@@ -649,7 +653,60 @@ void DJTLandscapeViewController::showSamplerAnimated(bool show, bool animated)
 
 platform::Ref<platform::View> DJTLandscapeViewController::settingsButton()
 {
-    return nullptr;
+    return isViewLoaded() ? viewWithTag(kSettingsButtonTag) : nullptr;
+}
+
+void DJTLandscapeViewController::buildPanelButtons(platform::View& mixer)
+{
+    // Between the two key displays at the mixer's top: settings, then info.
+    const std::pair<std::int64_t, const char*> buttons[] = {{kSettingsButtonTag, "\u2699"}, {kInfoButtonTag, "i"}};
+    double x = kMixerWidth / 2 - 26;
+    for (const auto& [tag, glyph] : buttons) {
+        auto button = platform::make<platform::Button>(platform::Rect{x, 8, 24, 26});
+        button->setTag(tag);
+        button->setTitle(std::string(glyph), platform::ControlState::normal);
+        button->setTitleColor(platform::Color::white(0.7), platform::ControlState::normal);
+        button->setTitleColor(platform::Color::white(1.0), platform::ControlState::highlighted);
+        button->setBackgroundColor(platform::Color::white(0.03));
+        button->layer()->setCornerRadius(4);
+        button->addTarget(*this, tag == kSettingsButtonTag ? &DJTLandscapeViewController::a_showSettingsPanel
+                                                           : &DJTLandscapeViewController::a_showInfoPanel,
+                          platform::ControlEvent::touchUpInside);
+        mixer.addSubview(button);
+        x += 28;
+    }
+}
+
+namespace {
+
+/// The root the panels come from: the controller this layout is shown in, else the
+/// application's.
+platform::Ref<QBTMainViewController> panelRoot(const platform::ViewController& layout)
+{
+    if (auto root = platform::dynamicRefCast<QBTMainViewController>(layout.parentViewController())) return root;
+    const QBTAppDelegate* application = QBTAppDelegate::sharedAppDelegate();
+    return application ? platform::dynamicRefCast<QBTMainViewController>(application->mainViewController()) : nullptr;
+}
+
+/// The sender's bounds inset by 8 points top and bottom.
+platform::Rect panelAnchor(const platform::View& sender)
+{
+    const platform::Rect box = sender.bounds();
+    return {box.x, box.y + 8, box.width, std::max(0.0, box.height - 16)};
+}
+
+}  // namespace
+
+void DJTLandscapeViewController::a_showSettingsPanel(platform::Control& sender)
+{
+    if (const auto root = panelRoot(*this))
+        root->showSettingsPanelFromRectInViewPermittedArrowDirections(panelAnchor(sender), sender, platform::PopoverArrow::up);
+}
+
+void DJTLandscapeViewController::a_showInfoPanel(platform::Control& sender)
+{
+    if (const auto root = panelRoot(*this))
+        root->showInfoPanelFromRectInViewPermittedArrowDirections(panelAnchor(sender), sender, platform::PopoverArrow::up);
 }
 
 bool DJTLandscapeViewController::samplerDragOpens(double offset, double deckWidth, double outwardVelocity)

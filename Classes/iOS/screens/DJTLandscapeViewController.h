@@ -13,6 +13,7 @@
 
 namespace platform {
 class Button;
+class Control;
 class ImageView;
 class Label;
 class Slider;
@@ -46,6 +47,7 @@ public:
     /// The tools sheet's height over the lower part of its deck, and its slide, in seconds.
     static constexpr double kToolsSheetHeight = 230.0;
     static constexpr double kToolsSlideDuration = 0.25;
+    static constexpr std::int64_t kSettingsButtonTag = 303, kInfoButtonTag = 304;
     /// The mixer's width at full size, in points.
     static constexpr double kMixerWidth = 232.0;
     /// The channel faders' length and centre in the mixer, and the room the pre-cue buttons
@@ -83,6 +85,9 @@ public:
     void showSamplerAnimated(bool show, bool animated) override;
     bool prefersStatusBarHidden() const override { return false; }
     platform::Ref<platform::View> settingsButton() override;
+    /// The panel buttons: the settings and the info panel, anchored on the sender.
+    void a_showSettingsPanel(platform::Control& sender);
+    void a_showInfoPanel(platform::Control& sender);
     bool isShowingWaveformView() const override { return false; }
     /// The sampler button's selected state: the sampler is open on some side.
     bool isShowingSampler() const override;
@@ -128,6 +133,7 @@ private:
         platform::Ref<platform::Slider> slider;
     };
     void buildMixer(platform::View& root);
+    void buildPanelButtons(platform::View& mixer);
     void buildChannel(platform::View& root, std::size_t index);
     void followModel();
     void drawDeck(std::size_t index, platform::DisplayLink* link);

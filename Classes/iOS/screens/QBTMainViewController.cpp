@@ -1,5 +1,12 @@
 #include "Classes/iOS/screens/QBTMainViewController.h"
 
+#include "Classes/core/QBTAnalyticsController.h"
+#include "Classes/core/QBTPopoverPresenter.h"
+#include "Classes/iOS/kit/DJTThemePanelViewController.h"
+#include "Classes/iOS/screens/DJTInfoPanelViewController.h"
+#include "Classes/iOS/screens/DJTSettingsPanelController.h"
+#include "Platform/UI/NavigationController.h"
+
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
@@ -217,4 +224,53 @@ void QBTMainViewController::displayLinkCallback(platform::DisplayLink*)
             keep->_isUpdatingMeteringAndSliceValuesInModel = false;
         });
     });
+}
+
+// MARK: panels
+
+namespace {
+
+/// A navigation controller over `panel`, sized as the panel sizes itself once its view is made.
+platform::Ref<platform::NavigationController> panelNavigation(const platform::Ref<platform::ViewController>& panel)
+{
+    auto navigation = platform::make<platform::NavigationController>(panel);
+    panel->view();
+    navigation->setPreferredContentSize(panel->preferredContentSize());
+    return navigation;
+}
+
+void presentPanel(QBTPopoverPresenter::ContentFactory content, platform::Rect rect, platform::View& view, std::uint64_t arrows)
+{
+    const auto presenter = QBTPopoverPresenter::applicationPresenter().lock();
+    if (presenter) presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(std::move(content), rect, view, arrows, false);
+}
+
+}  // namespace
+
+void QBTMainViewController::showSettingsPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view,
+                                                                                   std::uint64_t arrows)
+{
+    presentPanel([]() -> platform::Ref<platform::ViewController> {
+        return panelNavigation(platform::make<DJTSettingsPanelController>());
+    }, rect, view, arrows);
+    QBTAnalyticsController::logEvent(4);
+}
+
+void QBTMainViewController::showInfoPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view,
+                                                                               std::uint64_t arrows)
+{
+    presentPanel([]() -> platform::Ref<platform::ViewController> {
+        return panelNavigation(platform::make<DJTInfoPanelViewController>());
+    }, rect, view, arrows);
+    QBTAnalyticsController::logEvent(5);
+}
+
+void QBTMainViewController::showThemePanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view,
+                                                                                std::uint64_t arrows)
+{
+    presentPanel([]() -> platform::Ref<platform::ViewController> {
+        auto navigation = panelNavigation(platform::make<DJTSettingsPanelController>());
+        navigation->pushViewController(platform::make<DJTThemePanelViewController>(), false);
+        return navigation;
+    }, rect, view, arrows);
 }

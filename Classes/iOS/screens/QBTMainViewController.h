@@ -74,6 +74,13 @@ public:
     /// and taller, swaps the layouts; the audio runs on.
     void layoutContent();
 
+    /// The panels of the layouts' buttons, in the application's popover, each the root of a
+    /// navigation controller of its own, anchored at `rect` of `view`.
+    void showSettingsPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
+    void showInfoPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
+    /// The settings panel with the skin panel pushed on it at once.
+    void showThemePanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
+
 protected:
     /// Forwards appearance to a layout only while the root is on screen.
     bool isOnScreen() const noexcept { return m_isOnScreen; }
