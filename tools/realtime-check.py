@@ -67,6 +67,7 @@ RENDER_PATH = [
     "Classes/dsp/*.cpp",
     "Classes/effects/*.cpp",
     "Classes/effects/engine/*.cpp",
+    "Classes/model/QBRealTimeProcessingDelegate.cpp",
 ]
 
 # Sources of the render path the check does not read yet, each with what stands in the way.
@@ -134,9 +135,6 @@ NOT_FOLLOWED = {
     "SBAbstractFX::holdWhileTheDeckStands":
         "starts and stops the knob engine through SBQuibEffectInterface::setEnabled, whose "
         "implementation is not marked yet",
-    "QBAbstractFX::isDeckPlaying":
-        "asks the deck through RealTimeProcessingDelegate::isPlaying, which the deck side "
-        "answers unmarked, by locking a weak reference to the deck",
 }
 
 
