@@ -70,10 +70,10 @@ RENDER_PATH = [
     "Classes/model/QBRealTimeProcessingDelegate.cpp",
 ]
 
-# Sources of the render path the check does not read yet, each with what stands in the way.
-# The runtime allocation counter of the test build still watches them.
-NOT_COVERED = {
-}
+# Sources of the render path the check does not read yet, each with what stands in the way
+# (source: reason). None today. The runtime allocation counter of the test build watches
+# whatever is listed here.
+NOT_COVERED = {}
 
 SAFE_CALLS_HEADER = "Platform/RealTime/RealTimeSafeCalls.h"
 
