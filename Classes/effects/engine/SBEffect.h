@@ -15,8 +15,9 @@ class SBSystemInfo;
 /// host's timing block. Its virtual operations are the fixed interface through which the knob
 /// engine drives an effect; each has a default here. Made by the knob engine's factory and
 /// owned by the knob engine; every call comes from the thread that drives the host (the deck's
-/// render thread while playing), one at a time. process(), analyse(), controlTick() and
-/// setParameter() neither allocate nor block.
+/// render thread while playing), one at a time. The operations marked QB_REALTIME (processing,
+/// control ticks, parameters, start, stop, reset, tempo changes, the wet/dry mix) and every
+/// override of them neither allocate nor block.
 class SBEffect {
 public:
     static constexpr std::size_t kNameSize = 36;
