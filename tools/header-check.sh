@@ -5,28 +5,34 @@
 # with the flags of the libraries (the Qt folders for the platform's drawing headers, qm-dsp for
 # the analysis), several at a time. It needs the compiler only, no build tree.
 #
+# A whole tree takes long (about nine hundred headers, many with Qt's), so a run can keep its
+# passes in a cache folder: each pass stores the fingerprint (SHA-1) of every file its
+# compilation read, the header and all it includes, the system's headers too, under the
+# compiler's version and the flags. A later run compiles a header again only when one of those
+# files changed or is gone; the rest stand as they passed. A failure is never kept.
+# With a base, only the headers that changed since it (committed or not) are compiled, with
+# every header that includes one of them, directly or through others: a header that compiled
+# alone before and whose own includes stayed as they were still does.
 #
-# A whole tree takes long (over a thousand headers, many with Qt's); with a base, only the
-# headers that changed since it (committed or not) are compiled, with every header that
-# includes one of them, directly or through others: a header that compiled alone before and
-# whose own includes stayed as they were still does.
-#
-# Usage: tools/header-check.sh [-j JOBS] [-c COMPILER] [-b BASE] [ROOT]
+# Usage: tools/header-check.sh [-j JOBS] [-c COMPILER] [-b BASE] [-C CACHE] [ROOT]
 #   ROOT      the tree to check; by default the one this script stands in
 #   JOBS      how many headers compile at once (default: the processors)
 #   COMPILER  the C++ compiler (default: c++)
 #   BASE      a git revision of ROOT's repository: check what changed since it
+#   CACHE     a folder that keeps the passes between runs (made when missing)
 set -eu
 
 jobs=$(nproc)
 compiler=c++
 base=
-while getopts j:c:b: option; do
+cache=
+while getopts j:c:b:C: option; do
     case $option in
         j) jobs=$OPTARG ;;
         c) compiler=$OPTARG ;;
         b) base=$OPTARG ;;
-        *) echo "usage: $0 [-j JOBS] [-c COMPILER] [-b BASE] [ROOT]" >&2; exit 2 ;;
+        C) cache=$OPTARG ;;
+        *) echo "usage: $0 [-j JOBS] [-c COMPILER] [-b BASE] [-C CACHE] [ROOT]" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -63,12 +69,47 @@ if [ -n "$base" ]; then
 fi
 count=$(wc -l < "$work/headers")
 
-# One translation unit per header; a header that fails leaves its compiler's words in a file.
-tr '\n' '\0' < "$work/headers" | xargs -0 -r -P "$jobs" -n 1 sh -c '
-    unit="$QUIB_HEADER_WORK/$(printf %s "$1" | tr / _).cpp"
-    printf "#include \"%s\"\n" "$1" > "$unit"
-    $QUIB_HEADER_COMPILER $QUIB_HEADER_FLAGS "$unit" > "$unit.log" 2>&1 || { printf "%s\n" "$1" > "$unit.failed"; }
-' sh
+export QUIB_HEADER_STORE=
+: > "$work/standing"
+if [ -n "$cache" ]; then
+    # The passes of one compiler and one set of flags live in a folder of their own.
+    config=$({ $compiler --version 2>&1 | head -n 1; printf '%s\n' "$QUIB_HEADER_FLAGS"; } | sha1sum | cut -c 1-16)
+    QUIB_HEADER_STORE=$(mkdir -p "$cache/$config" && cd "$cache/$config" && pwd)
+    # Every file a stored pass read, fingerprinted as it is now, once; then a pass stands when
+    # each of its files still has the fingerprint it had (a file that is gone has none).
+    find "$QUIB_HEADER_STORE" -name '*.pass' -exec sed 1d {} + | cut -c 43- | LC_ALL=C sort -u \
+        | tr '\n' '\0' | xargs -0 -r sha1sum 2>/dev/null > "$work/now" || true
+    find "$QUIB_HEADER_STORE" -name '*.pass' -exec awk -v now="$work/now" '
+        BEGIN { while ((getline line < now) > 0) current[substr(line, 43)] = substr(line, 1, 40) }
+        FNR == 1 { if (header != "" && holds) print header; header = substr($0, 8); holds = 1; next }
+        { path = substr($0, 43); if (!(path in current) || current[path] != substr($0, 1, 40)) holds = 0 }
+        END { if (header != "" && holds) print header }' {} + | LC_ALL=C sort -u > "$work/passed"
+    LC_ALL=C comm -12 "$work/headers" "$work/passed" > "$work/standing"
+    LC_ALL=C comm -23 "$work/headers" "$work/passed" > "$work/tocompile"
+    mv "$work/tocompile" "$work/headers"
+fi
+standing=$(wc -l < "$work/standing")
+
+# One translation unit per header; a header that fails leaves its compiler's words in a file,
+# one that passes, with a cache, the fingerprints of what its compilation read.
+cat > "$work/compile.sh" <<'EOF'
+header=$1
+unit="$QUIB_HEADER_WORK/$(printf %s "$header" | tr / _).cpp"
+printf '#include "%s"\n' "$header" > "$unit"
+if ! $QUIB_HEADER_COMPILER $QUIB_HEADER_FLAGS -MD -MF "$unit.d" "$unit" > "$unit.log" 2>&1; then
+    printf '%s\n' "$header" > "$unit.failed"
+    [ -z "$QUIB_HEADER_STORE" ] || rm -f "$QUIB_HEADER_STORE/$(printf %s "$header" | tr / %).pass"
+    exit 0
+fi
+[ -n "$QUIB_HEADER_STORE" ] || exit 0
+pass="$QUIB_HEADER_STORE/$(printf %s "$header" | tr / %).pass"
+{
+    printf 'header %s\n' "$header"
+    sed -e '1s/^[^:]*://' -e 's/\\$//' "$unit.d" | tr ' ' '\n' | grep -v -x -F -e '' -e "$unit" | LC_ALL=C sort -u \
+        | tr '\n' '\0' | xargs -0 -r sha1sum
+} > "$pass.new" && mv "$pass.new" "$pass"
+EOF
+tr '\n' '\0' < "$work/headers" | xargs -0 -r -P "$jobs" -n 1 sh "$work/compile.sh"
 
 failed=0
 for mark in "$work"/*.failed; do
@@ -78,12 +119,13 @@ for mark in "$work"/*.failed; do
     sed -n 1,12p "${mark%.failed}.log" | sed 's/^/    /'
     failed=$((failed + 1))
 done
+compiled=$((count - standing))
 if [ "$failed" -gt 0 ]; then
-    echo "header check: $failed of $count headers do not compile by themselves: include or declare what they use"
+    echo "header check: $failed of $count headers do not compile by themselves ($compiled compiled, $standing unchanged since they passed): include or declare what they use"
     exit 1
 fi
 if [ -n "$base" ]; then
-    echo "header check: all $count headers changed since $base or including one compile by themselves"
+    echo "header check: all $count headers changed since $base or including one compile by themselves ($compiled compiled, $standing unchanged since they passed)"
 else
-    echo "header check: all $count headers compile by themselves"
+    echo "header check: all $count headers compile by themselves ($compiled compiled, $standing unchanged since they passed)"
 fi

@@ -67,27 +67,13 @@ RENDER_PATH = [
     "Classes/dsp/*.cpp",
     "Classes/effects/*.cpp",
     "Classes/effects/engine/*.cpp",
+    "Classes/model/QBRealTimeProcessingDelegate.cpp",
 ]
 
-# Sources of the render path the check does not read yet, each with what stands in the way.
-# The runtime allocation counter of the test build still watches them.
-NOT_COVERED = {
-    source: "an engine effect whose shared helpers (SBEffect::value, SBSampleBuffer, SBDirectFilter, "
-            "SBWindow, SBSvfBank, SBReverb, SBSystemInfo) are not marked yet"
-    for source in (
-        "Classes/effects/engine/SBBeatStretcherKN.cpp",
-        "Classes/effects/engine/SBFilterBank.cpp",
-        "Classes/effects/engine/SBFilterPattern.cpp",
-        "Classes/effects/engine/SBPanLooper.cpp",
-        "Classes/effects/engine/SBPitchDelayT.cpp",
-        "Classes/effects/engine/SBPitchLooperVurozuz.cpp",
-        "Classes/effects/engine/SBReverbHQ.cpp",
-        "Classes/effects/engine/SBSliceArranger.cpp",
-        "Classes/effects/engine/SBTransientLooper.cpp",
-        "Classes/effects/engine/SBTriggerLooper.cpp",
-        "Classes/effects/engine/SBVocodil.cpp",
-    )
-}
+# Sources of the render path the check does not read yet, each with what stands in the way
+# (source: reason). None today. The runtime allocation counter of the test build watches
+# whatever is listed here.
+NOT_COVERED = {}
 
 SAFE_CALLS_HEADER = "Platform/RealTime/RealTimeSafeCalls.h"
 
@@ -120,23 +106,13 @@ NOT_FOLLOWED = {
         "the spectrum's FFT kernels (CWOverlapBufferProcessor, CWFFTManager) are not marked yet",
     "QBPlayerSpectrum::Impl::cwOverlapBufferProcessorHasNewChunk":
         "the spectrum's FFT kernels (CWOverlapBufferProcessor, CWFFTManager) are not marked yet",
+    "QBScratchingController::rateForRenderCycleAtCurrentTimeBufferSize":
+        "calls the controller's own virtual functions (isScratching, updateFrequencyChanged, "
+        "instantStop), the deck's ScratchableElement::songLoaded and its clock through a plain "
+        "function pointer, none of them marked yet",
     "DJTResampler::processBuffer":
         "calls the rate delegate's virtual functions (QBRateDelegate), which the deck side "
         "implements unmarked",
-    "QBScratchingController::rateForRenderCycleAtCurrentTimeBufferSize":
-        "calls the virtual instantStop(), which the deck side overrides unmarked",
-    "SBAbstractFX::processPiece":
-        "drives the knob engine through SBQuibEffectInterface (process, setKnob, setBPM), whose "
-        "implementation and the engine's kernels behind it are not marked yet",
-    "SBAbstractFX::processBuffer":
-        "starts and stops the knob engine through SBQuibEffectInterface::setEnabled, whose "
-        "implementation is not marked yet",
-    "SBAbstractFX::holdWhileTheDeckStands":
-        "starts and stops the knob engine through SBQuibEffectInterface::setEnabled, whose "
-        "implementation is not marked yet",
-    "QBAbstractFX::isDeckPlaying":
-        "asks the deck through RealTimeProcessingDelegate::isPlaying, which the deck side "
-        "answers unmarked, by locking a weak reference to the deck",
 }
 
 

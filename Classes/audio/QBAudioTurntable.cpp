@@ -2,7 +2,6 @@
 
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/audio/DJTResampler.h"
-#include "Classes/audio/QB3BandEQBinding.h"
 #include "Classes/effects/QBFXContainer.h"
 #include "Classes/effects/QBFilter.h"
 
@@ -39,7 +38,7 @@ const platform::ClassInfo& QBAudioTurntable::staticClassInfo()
                 .property(kFilter, ValueKind::object, [self](platform::Object& o) { return Value(objectOf(self(o).filter())); })
                 .property(kFxContainer, ValueKind::object,
                           [self](platform::Object& o) { return Value(objectOf(&self(o).fxContainer())); })
-                .property(kEq, ValueKind::object, [self](platform::Object& o) { return Value(objectOf(&self(o).eqBinding())); })
+                .property(kEq, ValueKind::object, [self](platform::Object& o) { return Value(self(o).m_eqKeys); })
                 .readOnly(kTurntableNumber, &T::turntableNumber)
                 .property(kValidatedFileDuration, ValueKind::float32,
                           [self](platform::Object& o) { return Value(self(o).validatedFileDuration()); })
@@ -81,8 +80,7 @@ QBAudioTurntable::QBAudioTurntable(platform::WeakInterface<AudioTurntableDeck> t
       m_player(std::move(player)),
       m_variSpeedControl(std::move(varispeedControl)),
       m_filterControl(std::move(filter)),
-      m_fxContainer(std::move(fxContainer)),
-      m_eqBinding(platform::make<QB3BandEQBinding>(m_fxContainer->eq()))
+      m_fxContainer(std::move(fxContainer))
 {
     QB_ASSERT(m_player && m_variSpeedControl && m_fxContainer);
     registerForPlayerNotifcations();

@@ -14,7 +14,6 @@
 
 class DJTResampler;
 class QB3BandEQ;
-class QB3BandEQBinding;
 class QBAudioFilePlayer;
 class QBFXContainer;
 class QBFilter;
@@ -76,8 +75,9 @@ public:
     DJTResampler& varispeedControl() const noexcept { return *m_variSpeedControl; }
     /// The deck's equaliser, owned by the effect container.
     QB3BandEQ& eq() const noexcept;
-    /// The equaliser's keys ("eq.lowGain", …) as the audio controller binds them.
-    QB3BandEQBinding& eqBinding() const noexcept { return *m_eqBinding; }
+    /// The object that answers the equaliser's keys ("eq.lowGain", …) under the key "eq", for
+    /// the audio controller's bindings: the model side makes it for eq(). Main thread.
+    void setEqualiserKeys(platform::Ref<platform::Object> keys) noexcept { m_eqKeys = std::move(keys); }
     QBFilter* filter() const noexcept { return m_filterControl.get(); }
     QBFXContainer& fxContainer() const noexcept { return *m_fxContainer; }
     /// The deck's number; 0 once the deck is gone.
@@ -116,7 +116,7 @@ private:
     platform::Ref<DJTResampler> m_variSpeedControl;
     platform::Ref<QBFilter> m_filterControl;
     platform::Ref<QBFXContainer> m_fxContainer;
-    platform::Ref<QB3BandEQBinding> m_eqBinding;
+    platform::Ref<platform::Object> m_eqKeys;
     platform::NotificationCenter::Token m_loadingObservation;
     platform::NotificationCenter::Token m_playbackObservation;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Object.h"
 
 #include <cstdint>
@@ -13,5 +14,5 @@ public:
     /// Frames until the deck's next beat; 0 when none is near. Any thread.
     virtual std::int64_t framesUntilNextBeat() const noexcept { return 0; }
     /// Whether the deck plays. Any thread; wait-free.
-    virtual bool isPlaying() const noexcept = 0;
+    QB_REALTIME virtual bool isPlaying() const noexcept = 0;
 };

@@ -246,7 +246,10 @@ void DJTAudioController::setupGraph()
         if (ScratchingControllerSource* source = ScratchingControllerSource::application())
             deck->setScratchingRateDelegate(source->scratchingControllerForTurntable(*deck));
         const QBAudioUnitInput input{graph.graph(), mixerNode->node(), 0};
-        m_audioTurntable[std::size_t(number - 1)] = QBAudioTurntable::makeForTurntable(deck.get(), input, r, kMaximumFramesPerSlice);
+        QBAudioTurntable& audio = *(m_audioTurntable[std::size_t(number - 1)] =
+                                        QBAudioTurntable::makeForTurntable(deck.get(), input, r, kMaximumFramesPerSlice));
+        m_eqBindings[std::size_t(number - 1)] = platform::make<QB3BandEQBinding>(audio.eq());
+        audio.setEqualiserKeys(m_eqBindings[std::size_t(number - 1)]);
         // The effects' beat source: where the deck stands in its bar.
         m_audioTurntable[std::size_t(number - 1)]->fxContainer().setDelegate(
             platform::make<QBRealTimeProcessingDelegate>(*deck));

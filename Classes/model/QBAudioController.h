@@ -2,12 +2,13 @@
 #include "Classes/DJAudioUnits/DJGraph.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/audio/DJRecorder.h"
-#include "Classes/audio/QBAudioSampleRecorderController.h"
 #include "Classes/audio/QBAudioSamplerContainer.h"
 #include "Classes/audio/QBLimiter.h"
 #include "Classes/core/DJModelChangeDispatcher.h"
 #include "Classes/audio/QBAudioTurntable.h"
 #include "Classes/decks/TurntableAudioTimeDelegate.h"
+#include "Classes/model/QB3BandEQBinding.h"
+#include "Classes/model/QBAudioSampleRecorderController.h"
 #include "Platform/Audio/AudioProcessor.h"
 #include "Platform/Audio/StreamFormat.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -65,6 +66,12 @@ public:
     platform::Ref<DJGraph> graph() const { return m_graph; }
     QBAudioTurntable* turntable1() const { return m_audioTurntable[0].get(); }
     QBAudioTurntable* turntable2() const { return m_audioTurntable[1].get(); }
+    /// The keys of deck `number`'s equaliser (1 or 2) that the model binds; null for another
+    /// number or before the graph is built.
+    QB3BandEQBinding* eqBinding(std::int32_t number) const noexcept
+    {
+        return number == 1 || number == 2 ? m_eqBindings[std::size_t(number - 1)].get() : nullptr;
+    }
     /// Deck 1 or 2; null for any other number.
     QBAudioTurntable* turntableNumber(std::int32_t number) const;
     QBAudioTurntable* turntableForModelTurntable(const Turntable& deck) const;
@@ -159,6 +166,7 @@ protected:
 
     platform::Ref<DJGraph> m_graph;
     std::array<platform::Ref<QBAudioTurntable>, 2> m_audioTurntable;
+    std::array<platform::Ref<QB3BandEQBinding>, 2> m_eqBindings;
     platform::Ref<QBAudioFilePlayer> m_recPlayer;
     platform::Ref<DJRecorder> m_recorder;
     std::shared_ptr<platform::Timer> m_updateTimer;

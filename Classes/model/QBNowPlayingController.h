@@ -1,4 +1,5 @@
 #pragma once
+#include "Classes/core/QBTrack.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Observation.h"
@@ -8,7 +9,6 @@
 #include <vector>
 
 class DJModel;
-class QBTrack;
 class Turntable;
 
 namespace platform {

@@ -20,7 +20,15 @@ const platform::ClassInfo& QBRealTimeProcessingDelegate::staticClassInfo()
     return info;
 }
 
-QBRealTimeProcessingDelegate::QBRealTimeProcessingDelegate(Turntable& turntable) : m_turntable(&turntable) {}
+QBRealTimeProcessingDelegate::QBRealTimeProcessingDelegate(Turntable& turntable)
+    : m_turntable(&turntable), m_isPlaying(turntable.isPlaying())
+{
+    QB_ASSERT_MAIN_THREAD();
+    m_isPlayingObservation = turntable.observe(platform::KeyPath(Turntable::kIsPlaying.name()), platform::Observe::newValue,
+                                               [this](const platform::Change& change) {
+                                                   m_isPlaying.store(change.newValue.toBool(), std::memory_order_release);
+                                               });
+}
 
 std::int64_t QBRealTimeProcessingDelegate::frameOffsetInCurrentBar() const noexcept
 {
@@ -40,8 +48,7 @@ std::int64_t QBRealTimeProcessingDelegate::framesUntilNextBeat() const noexcept
     return x < QBSyncUtilities::kFarthestAnswer ? std::int64_t(x * kFramesPerSecond) : 0;
 }
 
-bool QBRealTimeProcessingDelegate::isPlaying() const noexcept
+QB_REALTIME bool QBRealTimeProcessingDelegate::isPlaying() const noexcept
 {
-    const auto deck = m_turntable.lock();
-    return deck && deck->isPlaying();
+    return m_isPlaying.load(std::memory_order_acquire);
 }

@@ -31,6 +31,27 @@ else
     grep -q "1 of 3 headers" "$fixture/out" || { fail "the count is not 1 of 3"; cat "$fixture/out"; }
 fi
 
+# With a cache, the passes of Name.h and Label.h stand while the files they read stay as they
+# were, and Title.h, which failed, is compiled again; when Name.h loses its include, Label.h,
+# whose own text did not change, is compiled again too and fails.
+cache="$fixture/cache"
+sh "$check" -j 2 -c "$compiler" -C "$cache" "$fixture" > "$fixture/out" 2>&1 || true
+if sh "$check" -j 2 -c "$compiler" -C "$cache" "$fixture" > "$fixture/out" 2>&1; then
+    fail "a header that failed passed from the cache"
+else
+    grep -q "1 of 3 headers .*(1 compiled, 2 unchanged since they passed)" "$fixture/out" ||
+        { fail "the stored passes did not stand"; cat "$fixture/out"; }
+fi
+put Platform/Foundation/Name.h '#pragma once' 'struct Name { std::string text; };'
+if sh "$check" -j 2 -c "$compiler" -C "$cache" "$fixture" > "$fixture/out" 2>&1; then
+    fail "a header whose include broke passed from the cache"
+else
+    grep -q "^Classes/core/Label.h does not compile by itself" "$fixture/out" &&
+        grep -q "3 of 3 headers .*(3 compiled, 0 unchanged" "$fixture/out" ||
+        { fail "the includer of a changed header was not compiled again"; cat "$fixture/out"; }
+fi
+put Platform/Foundation/Name.h '#pragma once' '#include <string>' 'struct Name { std::string text; };'
+
 # Since a commit: Name.h changes, Label.h includes it, Title.h still leans on a missing include
 # but has not changed, so it is not compiled.
 git -C "$fixture" init -q
@@ -49,4 +70,4 @@ else
     grep -q "^Classes/core/Label.h does not compile by itself" "$fixture/out" || { fail "Label.h is not named"; cat "$fixture/out"; }
 fi
 
-finish "header check" "header check tests: the tree's headers compile by themselves; a header that leans on another's include fails; a check since a commit takes the changed headers and their includers"
+finish "header check" "header check tests: the tree's headers compile by themselves; a header that leans on another's include fails; a cache keeps the passes until a file they read changes; a check since a commit takes the changed headers and their includers"

@@ -173,7 +173,7 @@ const char* KnobEngine::typeName(std::int32_t typeId) noexcept
     return isType(typeId) ? kTypes[typeId].name : kSBUndefinedName;
 }
 
-std::array<float, KnobEngine::kCurveCount> KnobEngine::curvesFor(float x) noexcept
+QB_REALTIME std::array<float, KnobEngine::kCurveCount> KnobEngine::curvesFor(float x) noexcept
 {
     // The knob's quarter: 0 below 0.25, 1 below 0.5, 2 below 0.75, 3 up to 1.
     const auto quarter = std::clamp(static_cast<int>(static_cast<double>(x) * 3.9999999999), 0, 3);
@@ -255,25 +255,25 @@ void KnobEngine::applyDefaults(std::int32_t typeId)
     computeModulatorCurveAmounts();
 }
 
-void KnobEngine::computeCurves() noexcept
+QB_REALTIME void KnobEngine::computeCurves() noexcept
 {
     m_curveValues = curvesFor(m_knob);
 }
 
-void KnobEngine::computeModulatorCurveAmounts() noexcept
+QB_REALTIME void KnobEngine::computeModulatorCurveAmounts() noexcept
 {
     for (std::size_t j = 0; j < S::kModulatorSettingCount; ++j)
         m_modulatorCurveAmounts[j] = 2.0f * setting(S::kModulatorCurveAmount + j) - 1.0f;
 }
 
-void KnobEngine::knobChanged() noexcept
+QB_REALTIME void KnobEngine::knobChanged() noexcept
 {
     computeCurves();
     for (std::size_t i = 0; i < S::kParameterCount; ++i)
         if (setting(S::kCurveAmount + i) != 0.5f) m_changed[i] = true;
 }
 
-void KnobEngine::applyModulators() noexcept
+QB_REALTIME void KnobEngine::applyModulators() noexcept
 {
     std::array<float, S::kModulatorSettingCount> v{};
     for (std::size_t j = 0; j < S::kModulatorSettingCount; ++j)
@@ -296,7 +296,7 @@ void KnobEngine::applyModulators() noexcept
     m_lfo2->setParameter(1, m_lfo2Rate);
 }
 
-float KnobEngine::computeParameter(std::size_t i) const noexcept
+QB_REALTIME float KnobEngine::computeParameter(std::size_t i) const noexcept
 {
     const float curve = m_curveValues[static_cast<std::size_t>(m_parameterCurves[i])];
     return clamp01(m_settings.settings[S::kBase + i] + curve * (2.0f * m_settings.settings[S::kCurveAmount + i] - 1.0f) +
@@ -304,7 +304,7 @@ float KnobEngine::computeParameter(std::size_t i) const noexcept
                    depth(S::kLfo2Depth + i) * m_lfo2Output);
 }
 
-void KnobEngine::startEffect() noexcept
+QB_REALTIME void KnobEngine::startEffect() noexcept
 {
     applyModulators();
     m_lfo1Output = m_lfo1->restart() * m_lfo1Amount;
@@ -325,12 +325,12 @@ void KnobEngine::startEffect() noexcept
     m_active = 1.0f;
 }
 
-void KnobEngine::requestStop() noexcept
+QB_REALTIME void KnobEngine::requestStop() noexcept
 {
     m_fadeStep = -100.0f * m_timing->secondsPerControlPeriod();
 }
 
-bool KnobEngine::engineTick() noexcept
+QB_REALTIME bool KnobEngine::engineTick() noexcept
 {
     applyModulators();
     m_lfo1Output = m_lfo1->nextValue() * m_lfo1Amount;
@@ -362,7 +362,7 @@ bool KnobEngine::engineTick() noexcept
     return true;
 }
 
-void KnobEngine::setGainTargets() noexcept
+QB_REALTIME void KnobEngine::setGainTargets() noexcept
 {
     const float m = m_mix;
     const float f = m_fadeLevel;
@@ -389,7 +389,7 @@ void KnobEngine::setGainTargets() noexcept
     m_wetGain->controlTick();
 }
 
-void KnobEngine::processChunk(float* left, float* right, std::uint32_t frames) noexcept
+QB_REALTIME void KnobEngine::processChunk(float* left, float* right, std::uint32_t frames) noexcept
 {
     std::copy(left, left + frames, m_wetLeft.begin());
     std::copy(right, right + frames, m_wetRight.begin());
@@ -406,7 +406,7 @@ void KnobEngine::processChunk(float* left, float* right, std::uint32_t frames) n
     }
 }
 
-void KnobEngine::processBlock(float* left, float* right, std::uint32_t frames) noexcept
+QB_REALTIME void KnobEngine::processBlock(float* left, float* right, std::uint32_t frames) noexcept
 {
     while (frames > 0) {
         std::uint32_t chunk = 0;

@@ -5,6 +5,7 @@
 #include "Classes/effects/engine/SBLfoVurozuz.h"
 #include "Classes/effects/engine/SBPresetReader.h"
 #include "Classes/effects/engine/SBSmoothedValue.h"
+#include "Platform/Foundation/Assert.h"
 
 #include <array>
 #include <cstdint>
@@ -51,20 +52,20 @@ public:
     /// The type's name in the type table; "undefined" for an unknown type.
     static const char* typeName(std::int32_t typeId) noexcept;
     /// The knob's 20 curve values.
-    static std::array<float, kCurveCount> curvesFor(float knob) noexcept;
+    QB_REALTIME static std::array<float, kCurveCount> curvesFor(float knob) noexcept;
 
     /// Construction thread, once. Makes the effect (type 17 for a negative id), the envelope
     /// follower and the two LFOs and applies the defaults; false when the type has no effect.
     bool setupEngine(SBSystemInfo& timing, std::int32_t typeId);
 
     /// The knob moved: the curves follow at once, the parameters at the next tick.
-    void knobChanged() noexcept;
+    QB_REALTIME void knobChanged() noexcept;
     /// Starts the effect: modulators restarted, parameters sent, fade-in from one step.
-    void startEffect() noexcept;
+    QB_REALTIME void startEffect() noexcept;
     /// Begins the fade-out; the engine stays active until the fade has run out.
-    void requestStop() noexcept;
+    QB_REALTIME void requestStop() noexcept;
     /// Processes `frames` frames in place (pieces of at most 64); only while active.
-    void processBlock(float* left, float* right, std::uint32_t frames) noexcept;
+    QB_REALTIME void processBlock(float* left, float* right, std::uint32_t frames) noexcept;
     bool isActive() const noexcept { return m_active != 0.0f; }
 
     /// Reads a preset body into a copy, checks and limits it, and only then applies it; a body
@@ -98,14 +99,14 @@ private:
     float& setting(std::size_t i) noexcept { return m_settings.settings[i]; }
     float depth(std::size_t i) const noexcept { return m_settings.depths[i]; }
     void applyDefaults(std::int32_t typeId);
-    void computeCurves() noexcept;
-    void computeModulatorCurveAmounts() noexcept;
-    void applyModulators() noexcept;
-    float computeParameter(std::size_t i) const noexcept;
+    QB_REALTIME void computeCurves() noexcept;
+    QB_REALTIME void computeModulatorCurveAmounts() noexcept;
+    QB_REALTIME void applyModulators() noexcept;
+    QB_REALTIME float computeParameter(std::size_t i) const noexcept;
     /// Answers false when the fade has run out and the effect stopped.
-    bool engineTick() noexcept;
-    void setGainTargets() noexcept;
-    void processChunk(float* left, float* right, std::uint32_t frames) noexcept;
+    QB_REALTIME bool engineTick() noexcept;
+    QB_REALTIME void setGainTargets() noexcept;
+    QB_REALTIME void processChunk(float* left, float* right, std::uint32_t frames) noexcept;
 
     SBSystemInfo* m_timing = nullptr;
     std::unique_ptr<SBEffect> m_effect;

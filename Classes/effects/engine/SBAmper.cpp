@@ -51,7 +51,7 @@ float SBAmper::crush(float v, float c, std::int32_t mode) noexcept
     }
 }
 
-void SBAmper::setParameter(std::uint32_t index, float value)
+QB_REALTIME void SBAmper::setParameter(std::uint32_t index, float value)
 {
     SBEffect::setParameter(index, value);
     if (!hasParameter(index)) return;
@@ -81,12 +81,12 @@ void SBAmper::optionText(std::uint32_t index, std::vector<std::string>& texts) c
     if (index == kHoldModeOption) texts.insert(texts.end(), std::begin(kHoldTexts), std::end(kHoldTexts));
 }
 
-void SBAmper::controlTick()
+QB_REALTIME void SBAmper::controlTick()
 {
     for (SBSmoothedValue* value : {&m_volume, &m_balance, &m_crushStep, &m_holdControl}) value->controlTick();
 }
 
-std::int32_t SBAmper::start()
+QB_REALTIME std::int32_t SBAmper::start()
 {
     for (SBSmoothedValue* value : {&m_volume, &m_balance, &m_crushStep, &m_holdControl}) value->jump();
     m_heldLeft = m_heldRight = 0.0f;
@@ -100,7 +100,7 @@ void SBAmper::parameterText(std::uint32_t index, char* buffer, std::size_t size,
     else if (index < 4) std::snprintf(buffer, size, "%3.2f", static_cast<double>(value * 100.0f));
 }
 
-void SBAmper::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBAmper::process(float* left, float* right, std::uint32_t frames)
 {
     const float hold = m_values[3];
     for (std::uint32_t i = 0; i < frames; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "Classes/effects/engine/SBEffect.h"
 #include "Classes/effects/engine/SBSmoothedValue.h"
+#include "Platform/Foundation/Assert.h"
 
 #include <cstdint>
 
@@ -20,14 +21,14 @@ public:
 
     explicit SBAmper(SBSystemInfo& timing);
 
-    void process(float* left, float* right, std::uint32_t frames) override;
-    void setParameter(std::uint32_t index, float value) override;
+    QB_REALTIME void process(float* left, float* right, std::uint32_t frames) override;
+    QB_REALTIME void setParameter(std::uint32_t index, float value) override;
     /// The crush curve (clamped to 0..3) or the hold mode (clamped to 0..2); others are ignored.
     void setOption(std::uint32_t index, std::int32_t value) override;
     std::int32_t getOption(std::uint32_t index) const override;
     void optionText(std::uint32_t index, std::vector<std::string>& texts) const override;
-    void controlTick() override;
-    std::int32_t start() override;
+    QB_REALTIME void controlTick() override;
+    QB_REALTIME std::int32_t start() override;
     std::int32_t effectFlag() const override { return 1; }
     void parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const override;
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
+
 #include <vector>
 
 class SBSystemInfo;
@@ -11,7 +13,7 @@ class SBBPMChangeInterface {
 public:
     virtual ~SBBPMChangeInterface();
     /// The host's tempo changed to `bpm`; the new values are in the timing block.
-    virtual void bpmChanged(double bpm) {}
+    QB_REALTIME virtual void bpmChanged(double bpm) {}
 
 protected:
     SBBPMChangeInterface() = default;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-void SBBufferPlayPitchedFaded::restart(const float* left, const float* right, std::uint32_t length) noexcept
+QB_REALTIME void SBBufferPlayPitchedFaded::restart(const float* left, const float* right, std::uint32_t length) noexcept
 {
     m_left = left;
     m_right = right;
@@ -13,7 +13,7 @@ void SBBufferPlayPitchedFaded::restart(const float* left, const float* right, st
     m_fadingOut = false;
 }
 
-void SBBufferPlayPitchedFaded::setFadeLength(std::uint32_t frames) noexcept
+QB_REALTIME void SBBufferPlayPitchedFaded::setFadeLength(std::uint32_t frames) noexcept
 {
     m_fadeLength = std::max<std::uint32_t>(frames, 1);
     m_fadeStep = 1.0f / static_cast<float>(m_fadeLength);

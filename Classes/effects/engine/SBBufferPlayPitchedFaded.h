@@ -10,8 +10,8 @@
 class SBBufferPlayPitchedFaded {
 public:
     /// The source (not owned) and the frames of it to play; restarts from position 0, faded out.
-    void restart(const float* left, const float* right, std::uint32_t length) noexcept;
-    void setFadeLength(std::uint32_t frames) noexcept;
+    QB_REALTIME void restart(const float* left, const float* right, std::uint32_t length) noexcept;
+    QB_REALTIME void setFadeLength(std::uint32_t frames) noexcept;
     void setRate(double rate) noexcept { m_rate = rate; }
     /// From here on the player fades out (until the next restart).
     void fadeOut() noexcept { m_fadingOut = true; }

@@ -50,12 +50,12 @@ float tuned(const Tuning& table, int row, float g, int column, float e) noexcept
 
 }  // namespace
 
-float SBDirectFilter::tunedFrequency(int row, float g, int column, float e) noexcept
+QB_REALTIME float SBDirectFilter::tunedFrequency(int row, float g, int column, float e) noexcept
 {
     return tuned(kFrequencyTuning, row, g, column, e);
 }
 
-float SBDirectFilter::tunedDamping(int row, float g, int column, float e) noexcept
+QB_REALTIME float SBDirectFilter::tunedDamping(int row, float g, int column, float e) noexcept
 {
     return tuned(kDampingTuning, row, g, column, e);
 }
@@ -79,21 +79,21 @@ SBDirectFilter::SBDirectFilter(const SBSystemInfo& timing)
     if (m_combBuffers[0].size() != m_combLength || m_combBuffers[1].size() != m_combLength) m_combLength = 0;
 }
 
-float SBDirectFilter::mappedCutoff(float cutoff) noexcept
+QB_REALTIME float SBDirectFilter::mappedCutoff(float cutoff) noexcept
 {
     if (cutoff > 1.0f) return cutoff;
     const float base = 0.9f * cutoff + 0.1f;
     return base * base * base * 20000.0f;
 }
 
-float SBDirectFilter::scaledResonance(Kind kind, float resonance) const noexcept
+QB_REALTIME float SBDirectFilter::scaledResonance(Kind kind, float resonance) const noexcept
 {
     if (kind == Kind::HighPass) return resonance * 0.9f;
     if (kind == Kind::LowPass) return resonance * 0.75f;
     return resonance;
 }
 
-void SBDirectFilter::updateCoefficients() noexcept
+QB_REALTIME void SBDirectFilter::updateCoefficients() noexcept
 {
     const float c = m_cutoff;
     const float rho = m_resonance;
@@ -151,13 +151,13 @@ void SBDirectFilter::updateCoefficients() noexcept
     }
 }
 
-void SBDirectFilter::clearState() noexcept
+QB_REALTIME void SBDirectFilter::clearState() noexcept
 {
     m_channels = {};
     for (SBSampleBuffer& buffer : m_combBuffers) buffer.clear();
 }
 
-void SBDirectFilter::setup(Kind kind, float cutoff, float resonance) noexcept
+QB_REALTIME void SBDirectFilter::setup(Kind kind, float cutoff, float resonance) noexcept
 {
     m_kind = kind;
     m_cutoff = mappedCutoff(cutoff);
@@ -176,7 +176,7 @@ void SBDirectFilter::setup(Kind kind, float cutoff, float resonance) noexcept
     clearState();
 }
 
-void SBDirectFilter::glideTo(Kind kind, std::uint32_t frames, float cutoff, float resonance) noexcept
+QB_REALTIME void SBDirectFilter::glideTo(Kind kind, std::uint32_t frames, float cutoff, float resonance) noexcept
 {
     m_lastRequest = cutoff;
     const float mapped = mappedCutoff(cutoff);
@@ -210,7 +210,7 @@ void SBDirectFilter::glideTo(Kind kind, std::uint32_t frames, float cutoff, floa
 }
 
 template <SBDirectFilter::Kind K>
-float SBDirectFilter::filterFrame(Channel& ch, float x, SBSampleBuffer& buffer) noexcept
+QB_REALTIME float SBDirectFilter::filterFrame(Channel& ch, float x, SBSampleBuffer& buffer) noexcept
 {
     const float a = m_glideA, b = m_glideB;
     if constexpr (K == Kind::HighPass) {
@@ -263,7 +263,7 @@ float SBDirectFilter::filterFrame(Channel& ch, float x, SBSampleBuffer& buffer) 
 }
 
 template <SBDirectFilter::Kind K>
-void SBDirectFilter::run(float* left, float* right, std::uint32_t frames) noexcept
+QB_REALTIME void SBDirectFilter::run(float* left, float* right, std::uint32_t frames) noexcept
 {
     for (std::uint32_t i = 0; i < frames; ++i) {
         // The glide steps come first, so the targets are reached on the block's last frame.
@@ -276,7 +276,7 @@ void SBDirectFilter::run(float* left, float* right, std::uint32_t frames) noexce
     }
 }
 
-void SBDirectFilter::processStereo(float* left, float* right, std::uint32_t frames) noexcept
+QB_REALTIME void SBDirectFilter::processStereo(float* left, float* right, std::uint32_t frames) noexcept
 {
     switch (m_kind) {
     case Kind::HighPass: run<Kind::HighPass>(left, right, frames); break;
@@ -287,12 +287,12 @@ void SBDirectFilter::processStereo(float* left, float* right, std::uint32_t fram
     }
 }
 
-void SBDirectFilter::processMono(float* samples, std::uint32_t frames) noexcept
+QB_REALTIME void SBDirectFilter::processMono(float* samples, std::uint32_t frames) noexcept
 {
     processStereo(samples, nullptr, frames);
 }
 
-void SBDirectFilter::glideAndProcess(float* left, float* right, std::uint32_t frames, Kind kind, float cutoff,
+QB_REALTIME void SBDirectFilter::glideAndProcess(float* left, float* right, std::uint32_t frames, Kind kind, float cutoff,
                                      float resonance) noexcept
 {
     glideTo(kind, frames, cutoff, resonance);

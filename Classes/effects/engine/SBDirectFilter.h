@@ -1,5 +1,6 @@
 #pragma once
 #include "Classes/effects/engine/SBSampleBuffer.h"
+#include "Platform/Foundation/Assert.h"
 
 #include <array>
 #include <cstdint>
@@ -24,26 +25,26 @@ public:
     SBDirectFilter& operator=(const SBDirectFilter&) = delete;
 
     /// Takes the kind and its coefficients at once and clears every filter state.
-    void setup(Kind kind, float cutoff, float resonance) noexcept;
+    QB_REALTIME void setup(Kind kind, float cutoff, float resonance) noexcept;
     /// Prepares the next block of `frames` frames: the tuned coefficients and the comb delay
     /// glide to the new targets across exactly that many frames, the others jump. Keeps state.
-    void glideTo(Kind kind, std::uint32_t frames, float cutoff, float resonance) noexcept;
+    QB_REALTIME void glideTo(Kind kind, std::uint32_t frames, float cutoff, float resonance) noexcept;
     /// Filters both channels in place with the current kind.
-    void processStereo(float* left, float* right, std::uint32_t frames) noexcept;
+    QB_REALTIME void processStereo(float* left, float* right, std::uint32_t frames) noexcept;
     /// Filters one channel in place with the left channel's state.
-    void processMono(float* samples, std::uint32_t frames) noexcept;
+    QB_REALTIME void processMono(float* samples, std::uint32_t frames) noexcept;
     /// glideTo() over `frames`, then processStereo().
-    void glideAndProcess(float* left, float* right, std::uint32_t frames, Kind kind, float cutoff,
+    QB_REALTIME void glideAndProcess(float* left, float* right, std::uint32_t frames, Kind kind, float cutoff,
                          float resonance) noexcept;
 
     /// The cutoff in hertz that a request of `cutoff` stands for.
-    static float mappedCutoff(float cutoff) noexcept;
+    QB_REALTIME static float mappedCutoff(float cutoff) noexcept;
     /// The state-variable tuning tables (11 x 11: resonance rows, cutoff columns of a twentieth
     /// of the sample rate), blended between `row` and the next by `g` and between `column` and
     /// the next by `e`: the coefficient f and the damping q. For the effects that tune their
     /// own state-variable filters.
-    static float tunedFrequency(int row, float g, int column, float e) noexcept;
-    static float tunedDamping(int row, float g, int column, float e) noexcept;
+    QB_REALTIME static float tunedFrequency(int row, float g, int column, float e) noexcept;
+    QB_REALTIME static float tunedDamping(int row, float g, int column, float e) noexcept;
 
     Kind kind() const noexcept { return m_kind; }
     float cutoffHz() const noexcept { return m_cutoff; }
@@ -71,13 +72,13 @@ private:
         float y1 = 0, y2 = 0, y3 = 0, y4 = 0, previousX = 0, previousY1 = 0, previousY2 = 0, previousY3 = 0;
     };
 
-    float scaledResonance(Kind kind, float resonance) const noexcept;
-    void updateCoefficients() noexcept;
-    void clearState() noexcept;
+    QB_REALTIME float scaledResonance(Kind kind, float resonance) const noexcept;
+    QB_REALTIME void updateCoefficients() noexcept;
+    QB_REALTIME void clearState() noexcept;
     template <Kind K>
-    void run(float* left, float* right, std::uint32_t frames) noexcept;
+    QB_REALTIME void run(float* left, float* right, std::uint32_t frames) noexcept;
     template <Kind K>
-    float filterFrame(Channel& channel, float x, SBSampleBuffer& buffer) noexcept;
+    QB_REALTIME float filterFrame(Channel& channel, float x, SBSampleBuffer& buffer) noexcept;
 
     const SBSystemInfo& m_timing;
     float m_lastRequest = 0.0f;

@@ -24,7 +24,7 @@ SBEffect::SBEffect(std::int32_t typeId, std::int32_t parameterCount, SBSystemInf
     for (ParameterName& name : m_parameterNames) copyText(name, "no name set");
 }
 
-void SBEffect::setParameter(std::uint32_t index, float value)
+QB_REALTIME void SBEffect::setParameter(std::uint32_t index, float value)
 {
     if (hasParameter(index)) m_values[index] = value;
 }
@@ -34,7 +34,7 @@ void SBEffect::parameterName(std::uint32_t index, char* buffer, std::size_t size
     std::snprintf(buffer, size, "%s", hasParameter(index) ? m_parameterNames[index].data() : "unused");
 }
 
-void SBEffect::setWetDry(float mix)
+QB_REALTIME void SBEffect::setWetDry(float mix)
 {
     m_mix = mix;
     m_wetGain = std::sqrt(mix);
@@ -57,7 +57,7 @@ void SBEffect::refreshParameters(std::int32_t tag)
     for (std::uint32_t i = 0; i < m_values.size(); ++i) setParameter(i, m_values[i]);
 }
 
-float SBEffect::value(std::uint32_t index) const noexcept
+QB_REALTIME float SBEffect::value(std::uint32_t index) const noexcept
 {
     return hasParameter(index) ? m_values[index] : 0.0f;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +15,9 @@ class SBSystemInfo;
 /// host's timing block. Its virtual operations are the fixed interface through which the knob
 /// engine drives an effect; each has a default here. Made by the knob engine's factory and
 /// owned by the knob engine; every call comes from the thread that drives the host (the deck's
-/// render thread while playing), one at a time. process(), analyse(), controlTick() and
-/// setParameter() neither allocate nor block.
+/// render thread while playing), one at a time. The operations marked QB_REALTIME (processing,
+/// control ticks, parameters, start, stop, reset, tempo changes, the wet/dry mix) and every
+/// override of them neither allocate nor block.
 class SBEffect {
 public:
     static constexpr std::size_t kNameSize = 36;
@@ -27,11 +30,11 @@ public:
     SBEffect& operator=(const SBEffect&) = delete;
 
     /// Looks at a block without changing it.
-    virtual void analyse(float* left, float* right, std::uint32_t frames) {}
+    QB_REALTIME virtual void analyse(float* left, float* right, std::uint32_t frames) {}
     /// Writes the effect's wet signal over the block, in place.
-    virtual void process(float* left, float* right, std::uint32_t frames) {}
+    QB_REALTIME virtual void process(float* left, float* right, std::uint32_t frames) {}
     /// Stores `value` as the current value of `index`; an index past the parameters is ignored.
-    virtual void setParameter(std::uint32_t index, float value);
+    QB_REALTIME virtual void setParameter(std::uint32_t index, float value);
     virtual void setOption(std::uint32_t index, std::int32_t value) {}
     virtual std::int32_t getOption(std::uint32_t index) const { return 0; }
     /// Appends the display texts of every value of option `index`, in value order.
@@ -39,18 +42,18 @@ public:
     /// The parameter's name; "unused" for an index past the parameters.
     virtual void parameterName(std::uint32_t index, char* buffer, std::size_t size) const;
     /// Clears the effect's state.
-    virtual void reset() {}
+    QB_REALTIME virtual void reset() {}
     /// Once per control period.
-    virtual void controlTick() {}
+    QB_REALTIME virtual void controlTick() {}
     /// Recomputes tempo-dependent sizes from the timing block.
-    virtual void tempoChanged() {}
+    QB_REALTIME virtual void tempoChanged() {}
     /// The effect is switched on; answers 1.
-    virtual std::int32_t start() { return 1; }
+    QB_REALTIME virtual std::int32_t start() { return 1; }
     /// The effect has faded out.
-    virtual void stop() {}
+    QB_REALTIME virtual void stop() {}
     virtual std::int32_t effectFlag() const { return 0; }
     /// Wet gain sqrt(mix), dry gain sqrt(1 - mix).
-    virtual void setWetDry(float mix);
+    QB_REALTIME virtual void setWetDry(float mix);
     /// The default of `index`; 0 for an index past the parameters.
     virtual float parameterDefault(std::uint32_t index) const;
     virtual std::int32_t readChunk(SBChunk& chunk) { return 1; }
@@ -68,7 +71,7 @@ public:
     std::int32_t typeId() const noexcept { return m_typeId; }
     std::int32_t parameterCount() const noexcept { return m_parameterCount; }
     /// The current value of `index`; 0 for an index past the parameters.
-    float value(std::uint32_t index) const noexcept;
+    QB_REALTIME float value(std::uint32_t index) const noexcept;
     const char* displayName() const noexcept { return m_displayName.data(); }
     float dryGain() const noexcept { return m_dryGain; }
     float wetGain() const noexcept { return m_wetGain; }

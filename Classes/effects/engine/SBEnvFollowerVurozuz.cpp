@@ -26,14 +26,14 @@ SBEnvFollowerVurozuz::SBEnvFollowerVurozuz(SBSystemInfo& timing) : SBEffect(0, 2
     setParameter(1, 0.5f);
 }
 
-double SBEnvFollowerVurozuz::coefficientFor(float milliseconds, float sampleRateHz) noexcept
+QB_REALTIME double SBEnvFollowerVurozuz::coefficientFor(float milliseconds, float sampleRateHz) noexcept
 {
     // A time of 0 gives 0.01 to the power +infinity: 0, the envelope follows at once.
     const double rate = static_cast<double>(static_cast<int>(sampleRateHz));
     return std::pow(static_cast<double>(0.01f), static_cast<double>(999.99994f / milliseconds) / rate);
 }
 
-void SBEnvFollowerVurozuz::analyse(float* left, float*, std::uint32_t frames)
+QB_REALTIME void SBEnvFollowerVurozuz::analyse(float* left, float*, std::uint32_t frames)
 {
     for (std::uint32_t i = 0; i < frames; i += 4) {
         const double a = std::fabs(static_cast<double>(left[i]));
@@ -42,7 +42,7 @@ void SBEnvFollowerVurozuz::analyse(float* left, float*, std::uint32_t frames)
     }
 }
 
-void SBEnvFollowerVurozuz::setParameter(std::uint32_t index, float value)
+QB_REALTIME void SBEnvFollowerVurozuz::setParameter(std::uint32_t index, float value)
 {
     if (index > 1) return;
     SBEffect::setParameter(index, value);

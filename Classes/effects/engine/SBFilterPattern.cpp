@@ -137,43 +137,42 @@ SBFilterPattern::PatternSet parsed(const char* const (&sources)[SBFilterPattern:
     return set;
 }
 
-// Five remap tables of the variations, computed once.
+// Parsed while the program loads, on the main thread, so that no render cycle parses them or
+// waits for a first use to finish.
+const SBFilterPattern::PatternSet kMainPatterns = parsed(kMainSources);
+const SBFilterPattern::PatternSet kSweepPatterns = parsed(kSweepSources);
+
+// Five remap tables of the variations, computed by the compiler.
 using RemapTable = std::array<std::int32_t, SBFilterPattern::kShapeCount>;
-const std::array<RemapTable, 5>& remapTables()
-{
-    static const std::array<RemapTable, 5> tables = [] {
-        std::array<RemapTable, 5> t{};
-        constexpr std::int32_t kLow[7] = {0, 5, 6, 5, 6, 1, 2};
-        for (std::int32_t s = 0; s < SBFilterPattern::kShapeCount; ++s) {
-            t[0][s] = s <= 6 ? kLow[s] : s <= 30 ? s + 2 : s - 31;
-            t[1][s] = 32 - s;
-            t[2][s] = 4 * s % 33;
-            t[3][s] = 22 + s % 8;
-            t[4][s] = 7 + s % 8;
-        }
-        return t;
-    }();
-    return tables;
-}
+constexpr std::array<RemapTable, 5> kRemapTables = [] {
+    std::array<RemapTable, 5> t{};
+    constexpr std::int32_t kLow[7] = {0, 5, 6, 5, 6, 1, 2};
+    for (std::int32_t s = 0; s < SBFilterPattern::kShapeCount; ++s) {
+        t[0][s] = s <= 6 ? kLow[s] : s <= 30 ? s + 2 : s - 31;
+        t[1][s] = 32 - s;
+        t[2][s] = 4 * s % 33;
+        t[3][s] = 22 + s % 8;
+        t[4][s] = 7 + s % 8;
+    }
+    return t;
+}();
 
 }  // namespace
 
-const SBFilterPattern::PatternSet& SBFilterPattern::mainPatterns()
+QB_REALTIME const SBFilterPattern::PatternSet& SBFilterPattern::mainPatterns()
 {
-    static const PatternSet set = parsed(kMainSources);
-    return set;
+    return kMainPatterns;
 }
 
-const SBFilterPattern::PatternSet& SBFilterPattern::sweepPatterns()
+QB_REALTIME const SBFilterPattern::PatternSet& SBFilterPattern::sweepPatterns()
 {
-    static const PatternSet set = parsed(kSweepSources);
-    return set;
+    return kSweepPatterns;
 }
 
 std::int32_t SBFilterPattern::remappedShape(std::int32_t table, std::int32_t s) noexcept
 {
     if (s < 0 || s >= kShapeCount) return s;
-    return remapTables()[static_cast<std::size_t>(table)][static_cast<std::size_t>(s)];
+    return kRemapTables[static_cast<std::size_t>(table)][static_cast<std::size_t>(s)];
 }
 
 std::int32_t SBFilterPattern::patternIndexOf(float v) noexcept
@@ -185,9 +184,6 @@ SBFilterPattern::SBFilterPattern(SBSystemInfo& timing)
     : SBEffect(kTypeId, 4, timing), m_filterA(timing), m_filterB(timing)
 {
     setDisplayName("SBFilterPattern");
-    mainPatterns();
-    sweepPatterns();
-    remapTables();
     constexpr const char* kNames[4] = {"Pattern", "Resonance", "SweepSpeed", "SweepRange"};
     constexpr float kInitial[4] = {0.0f, 0.5f, 0.5f, 0.0f};
     m_scratchLeft.allocate(kScratchFrames);

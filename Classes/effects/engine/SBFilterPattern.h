@@ -32,8 +32,8 @@ public:
     using Pattern = std::array<Step, kStepsPerPattern>;
     using PatternSet = std::array<Pattern, kPatternCount>;
     /// The set pattern mode plays, and the one a restart in sweep mode reads.
-    static const PatternSet& mainPatterns();
-    static const PatternSet& sweepPatterns();
+    QB_REALTIME static const PatternSet& mainPatterns();
+    QB_REALTIME static const PatternSet& sweepPatterns();
     /// Shape `s` (0..32) through remap table `table` (0..4).
     static std::int32_t remappedShape(std::int32_t table, std::int32_t s) noexcept;
 

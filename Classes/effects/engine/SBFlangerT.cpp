@@ -121,7 +121,7 @@ float SBFlangerT::highPassCutoff() const noexcept
     return static_cast<float>(d * d);
 }
 
-void SBFlangerT::tempoChanged()
+QB_REALTIME void SBFlangerT::tempoChanged()
 {
     const auto wanted = static_cast<std::uint32_t>(m_timing.framesPerBeat() * 4.0f);
     // The lines hold four beats at the slowest tempo; the ring never outgrows them.
@@ -132,7 +132,7 @@ void SBFlangerT::tempoChanged()
     m_glideTicks = m_timing.controlPeriodsPerMillisecond();
 }
 
-std::int32_t SBFlangerT::start()
+QB_REALTIME std::int32_t SBFlangerT::start()
 {
     m_writePosition = 0;
     m_leftLine.clear();
@@ -149,7 +149,7 @@ std::int32_t SBFlangerT::start()
     return 1;
 }
 
-void SBFlangerT::controlTick()
+QB_REALTIME void SBFlangerT::controlTick()
 {
     m_leftDelay.setTarget(delayFrames(m_options[0], m_values[0]));
     m_leftDelay.controlTick();
@@ -174,7 +174,7 @@ float SBFlangerT::readLine(const SBSampleBuffer& line, float delay) const noexce
     return samples[i] + t * (samples[next] - samples[i]);
 }
 
-void SBFlangerT::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBFlangerT::process(float* left, float* right, std::uint32_t frames)
 {
     m_lowPass.glideAndProcess(left, right, frames, SBDirectFilter::Kind::LowPass, lowPassCutoff(), resonance());
     m_highPass.glideAndProcess(left, right, frames, SBDirectFilter::Kind::HighPass, highPassCutoff(), resonance());

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-double gridBeats(SBGrid grid) noexcept
+QB_REALTIME double gridBeats(SBGrid grid) noexcept
 {
     switch (grid) {
     case SBGrid::quarterBeat: return 0.25;
@@ -16,7 +16,7 @@ double gridBeats(SBGrid grid) noexcept
     return 1.0;
 }
 
-std::uint32_t framesToNextGridPoint(const SBSystemInfo& timing, double position, SBGrid grid) noexcept
+QB_REALTIME std::uint32_t framesToNextGridPoint(const SBSystemInfo& timing, double position, SBGrid grid) noexcept
 {
     const double beats = gridBeats(grid);
     // Grids per beat and beats per grid are powers of two, so both scalings are exact.

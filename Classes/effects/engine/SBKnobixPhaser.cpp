@@ -36,7 +36,7 @@ SBKnobixPhaser::SBKnobixPhaser(SBSystemInfo& timing) : SBEffect(kTypeId, 5, timi
     listenForTempo(timing);
 }
 
-void SBKnobixPhaser::tempoChanged()
+QB_REALTIME void SBKnobixPhaser::tempoChanged()
 {
     m_lowest = 880.0f / m_timing.sampleRate();
     m_highest = 3200.0f / m_timing.sampleRate();
@@ -61,7 +61,7 @@ void SBKnobixPhaser::computeTargets() noexcept
     m_right.target.fill(coefficientOf(rightSine));
 }
 
-void SBKnobixPhaser::setParameter(std::uint32_t index, float value)
+QB_REALTIME void SBKnobixPhaser::setParameter(std::uint32_t index, float value)
 {
     SBEffect::setParameter(index, value);
     switch (index) {
@@ -94,7 +94,7 @@ void SBKnobixPhaser::parameterText(std::uint32_t index, char* buffer, std::size_
     if (index <= 3) std::snprintf(buffer, size, "%3.2f", static_cast<double>(value) * 100.0);
 }
 
-void SBKnobixPhaser::reset()
+QB_REALTIME void SBKnobixPhaser::reset()
 {
     for (Side* side : {&m_left, &m_right}) {
         side->state.fill(0.0f);
@@ -102,7 +102,7 @@ void SBKnobixPhaser::reset()
     }
 }
 
-void SBKnobixPhaser::controlTick()
+QB_REALTIME void SBKnobixPhaser::controlTick()
 {
     const float reciprocal = m_timing.controlPeriodReciprocal();
     for (Side* side : {&m_left, &m_right}) {
@@ -119,7 +119,7 @@ void SBKnobixPhaser::controlTick()
     m_feedback.controlTick();
 }
 
-std::int32_t SBKnobixPhaser::start()
+QB_REALTIME std::int32_t SBKnobixPhaser::start()
 {
     reset();
     for (Side* side : {&m_left, &m_right}) {
@@ -145,7 +145,7 @@ float SBKnobixPhaser::runChain(Side& side, float input, float sign, float g) noe
     return (input + kPhaserDenormalGuard) * 0.75f + m_depth * x;
 }
 
-void SBKnobixPhaser::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBKnobixPhaser::process(float* left, float* right, std::uint32_t frames)
 {
     const float sign = m_polarity == 0 ? 1.0f : -1.0f;
     for (std::uint32_t i = 0; i < frames; ++i) {

@@ -2,6 +2,7 @@
 #include "Classes/effects/engine/SBBPMChangeInterface.h"
 #include "Classes/effects/engine/SBEffect.h"
 #include "Classes/effects/engine/SBSmoothedValue.h"
+#include "Platform/Foundation/Assert.h"
 
 #include <array>
 #include <cstdint>
@@ -19,19 +20,19 @@ public:
 
     explicit SBKnobixPhaser(SBSystemInfo& timing);
 
-    void process(float* left, float* right, std::uint32_t frames) override;
-    void setParameter(std::uint32_t index, float value) override;
+    QB_REALTIME void process(float* left, float* right, std::uint32_t frames) override;
+    QB_REALTIME void setParameter(std::uint32_t index, float value) override;
     /// Option 0 (stages less 3) is clamped to 0..5: the chain never runs more than eight stages.
     void setOption(std::uint32_t index, std::int32_t value) override;
     std::int32_t getOption(std::uint32_t index) const override;
     void optionText(std::uint32_t index, std::vector<std::string>& texts) const override;
-    void reset() override;
-    void controlTick() override;
-    void tempoChanged() override;
-    std::int32_t start() override;
+    QB_REALTIME void reset() override;
+    QB_REALTIME void controlTick() override;
+    QB_REALTIME void tempoChanged() override;
+    QB_REALTIME std::int32_t start() override;
     std::int32_t effectFlag() const override { return 1; }
     void parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const override;
-    void bpmChanged(double) override { tempoChanged(); }
+    QB_REALTIME void bpmChanged(double) override { tempoChanged(); }
 
     float lowest() const noexcept { return m_lowest; }
     float highest() const noexcept { return m_highest; }

@@ -36,7 +36,7 @@ SBLfoVurozuz::SBLfoVurozuz(SBSystemInfo& timing)
     listenForTempo(timing);
 }
 
-void SBLfoVurozuz::setParameter(std::uint32_t index, float value)
+QB_REALTIME void SBLfoVurozuz::setParameter(std::uint32_t index, float value)
 {
     if (index == 0) {
         m_phaseOffset = value;
@@ -87,12 +87,12 @@ void SBLfoVurozuz::writeChunk(SBChunk& chunk) const
     chunk.writeInt(1);
 }
 
-void SBLfoVurozuz::bpmChanged(double)
+QB_REALTIME void SBLfoVurozuz::bpmChanged(double)
 {
     computeIncrement();
 }
 
-void SBLfoVurozuz::computeIncrement() noexcept
+QB_REALTIME void SBLfoVurozuz::computeIncrement() noexcept
 {
     // A full cycle lasts twice the selected note length (or the free time).
     std::int64_t frames = 0;
@@ -109,7 +109,7 @@ void SBLfoVurozuz::computeIncrement() noexcept
     m_increment *= kSlowDown[divider];
 }
 
-float SBLfoVurozuz::restart() noexcept
+QB_REALTIME float SBLfoVurozuz::restart() noexcept
 {
     m_finished = false;
     m_phase = 0.0;
@@ -122,7 +122,7 @@ float SBLfoVurozuz::restart() noexcept
     return value;
 }
 
-float SBLfoVurozuz::nextValue() noexcept
+QB_REALTIME float SBLfoVurozuz::nextValue() noexcept
 {
     if (!m_finished) {
         m_phase += m_increment;
@@ -143,7 +143,7 @@ float SBLfoVurozuz::nextValue() noexcept
     return output();
 }
 
-float SBLfoVurozuz::drawRandom(float d, bool keepPrevious) noexcept
+QB_REALTIME float SBLfoVurozuz::drawRandom(float d, bool keepPrevious) noexcept
 {
     const auto half = static_cast<std::int32_t>(2.0f * d);
     if (half != m_randomHalf) {
@@ -155,7 +155,7 @@ float SBLfoVurozuz::drawRandom(float d, bool keepPrevious) noexcept
     return m_randomValue;
 }
 
-float SBLfoVurozuz::output() noexcept
+QB_REALTIME float SBLfoVurozuz::output() noexcept
 {
     float d = m_phaseOffset + static_cast<float>(m_phase);
     if (d > 1.0f) d -= 1.0f;

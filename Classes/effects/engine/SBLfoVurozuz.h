@@ -3,6 +3,7 @@
 #include "Classes/effects/engine/SBChunkableClass.h"
 #include "Classes/effects/engine/SBEffect.h"
 #include "Classes/effects/engine/SBGlideTable.h"
+#include "Platform/Foundation/Assert.h"
 
 #include <array>
 #include <cstdint>
@@ -23,7 +24,7 @@ public:
     explicit SBLfoVurozuz(SBSystemInfo& timing);
 
     /// 0 the phase offset; 1 the rate, recomputing the increment when it or the rate mode changed.
-    void setParameter(std::uint32_t index, float value) override;
+    QB_REALTIME void setParameter(std::uint32_t index, float value) override;
     /// Option 0 is the rate mode; then the parameter of the same index is sent again with its
     /// stored value.
     void setOption(std::uint32_t index, std::int32_t value) override;
@@ -32,12 +33,12 @@ public:
     std::int32_t readChunk(SBChunk& chunk) override;
     void writeChunk(SBChunk& chunk) const override;
     /// Recomputes the increment for the new frames per beat.
-    void bpmChanged(double bpm) override;
+    QB_REALTIME void bpmChanged(double bpm) override;
 
     /// Starts the cycle again and answers the value there without advancing.
-    float restart() noexcept;
+    QB_REALTIME float restart() noexcept;
     /// Advances by one control period and answers the value.
-    float nextValue() noexcept;
+    QB_REALTIME float nextValue() noexcept;
 
     void setRunMode(std::int32_t mode) noexcept { m_runMode = mode; }
     void setQuantiseSteps(std::int32_t steps) noexcept { m_quantiseSteps = steps; }
@@ -60,9 +61,9 @@ public:
     bool isFinished() const noexcept { return m_finished; }
 
 private:
-    void computeIncrement() noexcept;
-    float output() noexcept;
-    float drawRandom(float d, bool keepPrevious) noexcept;
+    QB_REALTIME void computeIncrement() noexcept;
+    QB_REALTIME float output() noexcept;
+    QB_REALTIME float drawRandom(float d, bool keepPrevious) noexcept;
 
     std::array<float, kStepCount> m_steps{0.0f, 0.0f, 0.5f};
     std::int32_t m_randomHalf = 0;

@@ -104,7 +104,7 @@ void SBMetalAmpT::setEnvelopeTimes(float b) noexcept
     for (Envelope& envelope : m_envelopes) envelope.rise = envelope.fall = coefficient;
 }
 
-void SBMetalAmpT::tempoChanged()
+QB_REALTIME void SBMetalAmpT::tempoChanged()
 {
     const float w = kPi / m_timing.sampleRate();
     m_lowCut.set(tangent(kLowCutHz, w));
@@ -121,7 +121,7 @@ void SBMetalAmpT::setOutputGain() noexcept
     m_outputGain.target = static_cast<float>(1.4 * std::pow(10.0, 0.05 * (level - static_cast<double>(m_lowCompensationDb))));
 }
 
-void SBMetalAmpT::setParameter(std::uint32_t index, float value)
+QB_REALTIME void SBMetalAmpT::setParameter(std::uint32_t index, float value)
 {
     SBEffect::setParameter(index, value);
     if (!hasParameter(index)) return;
@@ -179,7 +179,7 @@ void SBMetalAmpT::optionText(std::uint32_t index, std::vector<std::string>& text
     if (index == kLimiterOption) texts.insert(texts.end(), std::begin(kLimiterTexts), std::end(kLimiterTexts));
 }
 
-void SBMetalAmpT::controlTick()
+QB_REALTIME void SBMetalAmpT::controlTick()
 {
     for (FloatGlide* glide : {&m_driveGain, &m_outputGain}) {
         glide->step = (glide->target - glide->current) * m_timing.controlPeriodReciprocal();
@@ -190,7 +190,7 @@ void SBMetalAmpT::controlTick()
     }
 }
 
-std::int32_t SBMetalAmpT::start()
+QB_REALTIME std::int32_t SBMetalAmpT::start()
 {
     for (Envelope& envelope : m_envelopes) envelope.value = 0.0;
     return 1;
@@ -226,7 +226,7 @@ inline float SBMetalAmpT::runChannel(Channel& c, float x, float outputGain) cons
     return m_outputLowPass.t * (output + previous);
 }
 
-void SBMetalAmpT::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBMetalAmpT::process(float* left, float* right, std::uint32_t frames)
 {
     for (std::uint32_t i = 0; i < frames; ++i) {
         const float inLeft = left[i], inRight = right[i];

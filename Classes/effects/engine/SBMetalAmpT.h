@@ -1,5 +1,6 @@
 #pragma once
 #include "Classes/effects/engine/SBEffect.h"
+#include "Platform/Foundation/Assert.h"
 
 #include <array>
 #include <cstdint>
@@ -20,17 +21,17 @@ public:
 
     explicit SBMetalAmpT(SBSystemInfo& timing);
 
-    void process(float* left, float* right, std::uint32_t frames) override;
-    void setParameter(std::uint32_t index, float value) override;
+    QB_REALTIME void process(float* left, float* right, std::uint32_t frames) override;
+    QB_REALTIME void setParameter(std::uint32_t index, float value) override;
     /// Mono or stereo (clamped to 0..1), or the limiter (clamped to 0..3); others are ignored.
     void setOption(std::uint32_t index, std::int32_t value) override;
     std::int32_t getOption(std::uint32_t index) const override;
     void optionText(std::uint32_t index, std::vector<std::string>& texts) const override;
-    void controlTick() override;
-    void tempoChanged() override;
-    std::int32_t start() override;
+    QB_REALTIME void controlTick() override;
+    QB_REALTIME void tempoChanged() override;
+    QB_REALTIME std::int32_t start() override;
     std::int32_t effectFlag() const override { return 1; }
-    void setWetDry(float) override {}
+    QB_REALTIME void setWetDry(float) override {}
     void parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const override;
 
     /// The clipper's curve: x / (1 + |x|^2.5)^0.4.

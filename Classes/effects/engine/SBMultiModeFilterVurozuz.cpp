@@ -56,7 +56,7 @@ SBDirectFilter::Kind SBMultiModeFilterVurozuz::directKind(const SBDirectFilter& 
     return usesDirectFilters() ? static_cast<SBDirectFilter::Kind>(m_mode) : filter.kind();
 }
 
-void SBMultiModeFilterVurozuz::setParameter(std::uint32_t index, float value)
+QB_REALTIME void SBMultiModeFilterVurozuz::setParameter(std::uint32_t index, float value)
 {
     SBEffect::setParameter(index, value);
     switch (index) {
@@ -100,7 +100,7 @@ void SBMultiModeFilterVurozuz::parameterText(std::uint32_t index, char* buffer, 
     if (index < 4) std::snprintf(buffer, size, "%3.2f", static_cast<double>(value * 100.0f));
 }
 
-void SBMultiModeFilterVurozuz::tempoChanged()
+QB_REALTIME void SBMultiModeFilterVurozuz::tempoChanged()
 {
     for (CutoffGlide& glide : m_glides) glide.controlPeriodsPerMillisecond = m_timing.controlPeriodsPerMillisecond();
 }
@@ -128,7 +128,7 @@ void SBMultiModeFilterVurozuz::CutoffGlide::jump(float target) noexcept
     ticksLeft = 0;
 }
 
-std::int32_t SBMultiModeFilterVurozuz::start()
+QB_REALTIME std::int32_t SBMultiModeFilterVurozuz::start()
 {
     m_glides[0].jump(m_values[0]);
     m_glides[1].jump(m_values[2]);
@@ -142,7 +142,7 @@ std::int32_t SBMultiModeFilterVurozuz::start()
     return 1;
 }
 
-void SBMultiModeFilterVurozuz::controlTick()
+QB_REALTIME void SBMultiModeFilterVurozuz::controlTick()
 {
     if (!usesDirectFilters()) {
         const SBSmoothedBiquad::Type type = biquadType();
@@ -162,7 +162,7 @@ void SBMultiModeFilterVurozuz::controlTick()
     m_right.glideTo(kind, period, m_glides[1].current, m_values[3]);
 }
 
-void SBMultiModeFilterVurozuz::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBMultiModeFilterVurozuz::process(float* left, float* right, std::uint32_t frames)
 {
     if (usesDirectFilters()) {
         if (m_link) {

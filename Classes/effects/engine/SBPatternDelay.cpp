@@ -149,7 +149,7 @@ void SBPatternDelay::parameterText(std::uint32_t index, char* buffer, std::size_
     }
 }
 
-void SBPatternDelay::tempoChanged()
+QB_REALTIME void SBPatternDelay::tempoChanged()
 {
     const auto wanted = static_cast<std::uint32_t>(m_timing.framesPerBeat() * static_cast<float>(kPatternRingBeats));
     // The rings hold 16 beats at the slowest tempo; the ring never outgrows them.
@@ -159,7 +159,7 @@ void SBPatternDelay::tempoChanged()
     m_glideTicks = m_timing.controlPeriodsPerMillisecond();
 }
 
-std::int32_t SBPatternDelay::start()
+QB_REALTIME std::int32_t SBPatternDelay::start()
 {
     m_writePosition = 0;
     m_left.clear();
@@ -174,7 +174,7 @@ std::int32_t SBPatternDelay::start()
     return 1;
 }
 
-void SBPatternDelay::controlTick()
+QB_REALTIME void SBPatternDelay::controlTick()
 {
     m_glide.tick(delayFrames(m_values[0]), m_glideTicks * kPatternGlideMilliseconds);
     m_delay.setTarget(m_glide.current);
@@ -198,7 +198,7 @@ float SBPatternDelay::read(const float* ring, float position, std::uint32_t leng
     return ring[i] + t * (ring[next] - ring[i]);
 }
 
-void SBPatternDelay::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBPatternDelay::process(float* left, float* right, std::uint32_t frames)
 {
     const float p = m_values[1] * 15.0f + 0.5f;
     const auto c = static_cast<std::size_t>(std::clamp(static_cast<std::int32_t>(p), 0, 15));

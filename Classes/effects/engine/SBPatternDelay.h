@@ -5,6 +5,7 @@
 #include "Classes/effects/engine/SBSmoothedValue.h"
 #include "Classes/effects/engine/SBTickGlide.h"
 #include "Classes/effects/engine/SBWindow.h"
+#include "Platform/Foundation/Assert.h"
 
 #include <array>
 #include <cstdint>
@@ -34,15 +35,15 @@ public:
 
     explicit SBPatternDelay(SBSystemInfo& timing);
 
-    void process(float* left, float* right, std::uint32_t frames) override;
+    QB_REALTIME void process(float* left, float* right, std::uint32_t frames) override;
     void setOption(std::uint32_t index, std::int32_t value) override;
     std::int32_t getOption(std::uint32_t index) const override;
     void optionText(std::uint32_t index, std::vector<std::string>& texts) const override;
-    void controlTick() override;
-    void tempoChanged() override;
-    std::int32_t start() override;
+    QB_REALTIME void controlTick() override;
+    QB_REALTIME void tempoChanged() override;
+    QB_REALTIME std::int32_t start() override;
     void parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const override;
-    void bpmChanged(double) override { tempoChanged(); }
+    QB_REALTIME void bpmChanged(double) override { tempoChanged(); }
 
     /// The delay time in frames that parameter value `x` gives in the current time mode.
     float delayFrames(float x) const noexcept;

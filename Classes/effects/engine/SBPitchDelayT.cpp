@@ -66,7 +66,7 @@ double SBPitchDelayT::pitchSpeed(float v) noexcept
     return (v > 0.5f ? 8.0 : 4.0) * d * d * d;
 }
 
-std::uint32_t SBPitchDelayT::delayFrames(std::int32_t mode, float v) const noexcept
+QB_REALTIME std::uint32_t SBPitchDelayT::delayFrames(std::int32_t mode, float v) const noexcept
 {
     const auto beat = static_cast<double>(m_timing.framesPerBeat());
     switch (mode) {

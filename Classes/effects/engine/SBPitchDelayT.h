@@ -39,7 +39,7 @@ public:
     /// The head speed that "Pitch" `v` gives (the pitch ratio is 1 + it).
     static double pitchSpeed(float v) noexcept;
     /// The delay in frames that `v` gives in delay mode `mode` (without the base delay).
-    std::uint32_t delayFrames(std::int32_t mode, float v) const noexcept;
+    QB_REALTIME std::uint32_t delayFrames(std::int32_t mode, float v) const noexcept;
     std::uint32_t lineLength() const noexcept { return m_length; }
     std::uint32_t bufferCapacity() const noexcept { return m_left.capacity(); }
     double feedback() const noexcept { return m_feedback.current; }

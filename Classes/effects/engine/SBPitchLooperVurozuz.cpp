@@ -60,7 +60,7 @@ std::int32_t SBPitchLooperVurozuz::patternSemitones(std::int32_t v, std::int32_t
     return kPatterns[std::clamp(v, 0, 31)][std::clamp(k, 1, kSteps) - 1];
 }
 
-std::uint32_t SBPitchLooperVurozuz::targetLengthFor(float x) const noexcept
+QB_REALTIME std::uint32_t SBPitchLooperVurozuz::targetLengthFor(float x) const noexcept
 {
     const auto beat = static_cast<double>(m_timing.framesPerBeat());
     switch (m_sizeMode) {

@@ -37,7 +37,7 @@ public:
 
     /// The semitones of step `k` (1..8) of pattern `v` (0..31).
     static std::int32_t patternSemitones(std::int32_t v, std::int32_t k) noexcept;
-    std::uint32_t targetLengthFor(float x) const noexcept;
+    QB_REALTIME std::uint32_t targetLengthFor(float x) const noexcept;
     std::uint32_t loopLength() const noexcept { return m_length; }
     std::int32_t step() const noexcept { return m_step; }
     std::int32_t pattern() const noexcept { return m_pattern; }

@@ -54,7 +54,7 @@ void SBQuibLib::setSampleRate(float sampleRateHz) noexcept
     if (sampleRateHz >= kLowestSampleRate && sampleRateHz <= kHighestSampleRate) m_timing.setSampleRate(sampleRateHz);
 }
 
-void SBQuibLib::setBPM(double bpm) noexcept
+QB_REALTIME void SBQuibLib::setBPM(double bpm) noexcept
 {
     if (bpm == m_timing.tempo()) return;
     const double tempo = std::max(bpm, kSlowestTempo);
@@ -62,7 +62,7 @@ void SBQuibLib::setBPM(double bpm) noexcept
     for (SBBPMChangeInterface* listener : m_tempoListeners) listener->bpmChanged(m_timing.tempo());
 }
 
-void SBQuibLib::setKnob(float value) noexcept
+QB_REALTIME void SBQuibLib::setKnob(float value) noexcept
 {
     m_knob = value;
     m_engine->knobChanged();
@@ -74,20 +74,20 @@ void SBQuibLib::setOption(std::int32_t id, std::int32_t value) noexcept
         m_engine->effect().setOption(static_cast<std::uint32_t>(id), value);
 }
 
-void SBQuibLib::setEnabled(bool on) noexcept
+QB_REALTIME void SBQuibLib::setEnabled(bool on) noexcept
 {
     m_startState = on ? StartState::startRequested : StartState::stopRequested;
     m_gridCountdown = 0;
 }
 
-void SBQuibLib::startNow() noexcept
+QB_REALTIME void SBQuibLib::startNow() noexcept
 {
     m_startState = StartState::idle;
     m_engine->startEffect();
     m_gridCountdown = -1;
 }
 
-bool SBQuibLib::process(float* left, float* right, std::uint32_t frames, double beatPosition) noexcept
+QB_REALTIME bool SBQuibLib::process(float* left, float* right, std::uint32_t frames, double beatPosition) noexcept
 {
     if (frames == 0) return m_engine->isActive();
     const auto position = static_cast<float>(beatPosition);

@@ -3,6 +3,7 @@
 #include "Classes/effects/engine/SBKnobSettings.h"
 #include "Classes/effects/engine/SBQuibEffectInterface.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
+#include "Platform/Foundation/Assert.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,12 +39,12 @@ public:
     void setSampleRate(float sampleRateHz) noexcept;
     /// Follows the tempo (45 BPM at the least; 500 and above keep the tempo) and tells the
     /// tempo listeners; the same tempo again does nothing.
-    void setBPM(double bpm) noexcept override;
-    bool process(float* left, float* right, std::uint32_t frames, double beatPosition) noexcept override;
-    void setKnob(float value) noexcept override;
+    QB_REALTIME void setBPM(double bpm) noexcept override;
+    QB_REALTIME bool process(float* left, float* right, std::uint32_t frames, double beatPosition) noexcept override;
+    QB_REALTIME void setKnob(float value) noexcept override;
     /// Only the Slicearranger's recapture option (id 4) passes to its effect.
     void setOption(std::int32_t id, std::int32_t value) noexcept override;
-    void setEnabled(bool on) noexcept override;
+    QB_REALTIME void setEnabled(bool on) noexcept override;
     std::int32_t loadPreset(const char* path) override;
     /// loadPreset() over bytes already read.
     std::int32_t loadPresetData(std::vector<std::uint8_t> bytes);
@@ -58,7 +59,7 @@ public:
 private:
     SBQuibLib();
     bool setUp(std::int32_t typeId);
-    void startNow() noexcept;
+    QB_REALTIME void startNow() noexcept;
 
     std::vector<SBBPMChangeInterface*> m_tempoListeners;
     SBSystemInfo m_timing{m_tempoListeners};

@@ -83,14 +83,14 @@ const SBRateTable* tableOfKind(std::int32_t kind) noexcept
 
 }  // namespace
 
-const SBRateTable& SBRateTable::ratesStraight() noexcept { return kRatesStraightTable; }
-const SBRateTable& SBRateTable::ratesTriplets() noexcept { return kRatesTripletsTable; }
-const SBRateTable& SBRateTable::ratesStraightOff() noexcept { return kRatesStraightOffTable; }
-const SBRateTable& SBRateTable::ratesTripletsOff() noexcept { return kRatesTripletsOffTable; }
-const SBRateTable& SBRateTable::ratesBarsStraightOff() noexcept { return kRatesBarsStraightOffTable; }
-const SBRateTable& SBRateTable::ratesBarsTripletsOff() noexcept { return kRatesBarsTripletsOffTable; }
-const SBRateTable& SBRateTable::ratesDotted() noexcept { return kRatesDottedTable; }
-const SBRateTable& SBRateTable::ratesDottedOff() noexcept { return kRatesDottedOffTable; }
+QB_REALTIME const SBRateTable& SBRateTable::ratesStraight() noexcept { return kRatesStraightTable; }
+QB_REALTIME const SBRateTable& SBRateTable::ratesTriplets() noexcept { return kRatesTripletsTable; }
+QB_REALTIME const SBRateTable& SBRateTable::ratesStraightOff() noexcept { return kRatesStraightOffTable; }
+QB_REALTIME const SBRateTable& SBRateTable::ratesTripletsOff() noexcept { return kRatesTripletsOffTable; }
+QB_REALTIME const SBRateTable& SBRateTable::ratesBarsStraightOff() noexcept { return kRatesBarsStraightOffTable; }
+QB_REALTIME const SBRateTable& SBRateTable::ratesBarsTripletsOff() noexcept { return kRatesBarsTripletsOffTable; }
+QB_REALTIME const SBRateTable& SBRateTable::ratesDotted() noexcept { return kRatesDottedTable; }
+QB_REALTIME const SBRateTable& SBRateTable::ratesDottedOff() noexcept { return kRatesDottedOffTable; }
 
 double noteValue(std::size_t i) noexcept
 {
@@ -102,13 +102,13 @@ const char* noteValueLabel(std::size_t i) noexcept
     return i < kNoteValues.size() ? kNoteValues[i].label : ".";
 }
 
-std::int32_t rateRowIndex(const SBRateTable& table, float x) noexcept
+QB_REALTIME std::int32_t rateRowIndex(const SBRateTable& table, float x) noexcept
 {
     const float clamped = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
     return static_cast<std::int32_t>(std::fmaf(table.rowCountFloat - 1.0f, clamped, 0.5f));
 }
 
-std::uint32_t rateFrames(std::int32_t kind, const SBSystemInfo& timing, float x) noexcept
+QB_REALTIME std::uint32_t rateFrames(std::int32_t kind, const SBSystemInfo& timing, float x) noexcept
 {
     if (const SBRateTable* table = tableOfKind(kind)) {
         const double beats = table->rows[static_cast<std::size_t>(rateRowIndex(*table, x))].beats;

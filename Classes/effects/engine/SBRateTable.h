@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,14 +21,14 @@ struct SBRateTable {
     float rowCountFloat;
     float inverseRowCount;
 
-    static const SBRateTable& ratesStraight() noexcept;
-    static const SBRateTable& ratesTriplets() noexcept;
-    static const SBRateTable& ratesStraightOff() noexcept;
-    static const SBRateTable& ratesTripletsOff() noexcept;
-    static const SBRateTable& ratesBarsStraightOff() noexcept;
-    static const SBRateTable& ratesBarsTripletsOff() noexcept;
-    static const SBRateTable& ratesDotted() noexcept;
-    static const SBRateTable& ratesDottedOff() noexcept;
+    QB_REALTIME static const SBRateTable& ratesStraight() noexcept;
+    QB_REALTIME static const SBRateTable& ratesTriplets() noexcept;
+    QB_REALTIME static const SBRateTable& ratesStraightOff() noexcept;
+    QB_REALTIME static const SBRateTable& ratesTripletsOff() noexcept;
+    QB_REALTIME static const SBRateTable& ratesBarsStraightOff() noexcept;
+    QB_REALTIME static const SBRateTable& ratesBarsTripletsOff() noexcept;
+    QB_REALTIME static const SBRateTable& ratesDotted() noexcept;
+    QB_REALTIME static const SBRateTable& ratesDottedOff() noexcept;
 };
 
 /// Entries of the note-value list.
@@ -37,14 +39,14 @@ double noteValue(std::size_t i) noexcept;
 const char* noteValueLabel(std::size_t i) noexcept;
 
 /// The row `x` (clamped to 0..1) selects, rounding to the nearest.
-std::int32_t rateRowIndex(const SBRateTable& table, float x) noexcept;
+QB_REALTIME std::int32_t rateRowIndex(const SBRateTable& table, float x) noexcept;
 
 /// How rateFrames() and rateText() read a 0..1 value.
 enum class SBRateKind : std::int32_t { straight = 0, dotted = 1, freeTime = 2 };
 
 /// The frames a rate selects: the note length of `ratesStraight` or `ratesDotted` at the
 /// timing block's tempo, or for free time 1 - x seconds; 0 for any other kind. Any thread.
-std::uint32_t rateFrames(std::int32_t kind, const SBSystemInfo& timing, float x) noexcept;
+QB_REALTIME std::uint32_t rateFrames(std::int32_t kind, const SBSystemInfo& timing, float x) noexcept;
 /// The rate's text, written into the caller's `buffer`: the row's label, the free time
 /// ("1.00 s", "500 ms"), or "." for any other kind. Any thread.
 void rateText(std::int32_t kind, float x, char* buffer, std::size_t size) noexcept;

@@ -33,7 +33,7 @@ SBReverb3::SBReverb3(std::int32_t typeId, SBSystemInfo& timing)
     for (std::uint32_t i = 0; i < 4; ++i) setParameterNameAt(i, kNames[i]);
 }
 
-void SBReverb3::setParameter(std::uint32_t index, float value)
+QB_REALTIME void SBReverb3::setParameter(std::uint32_t index, float value)
 {
     if (!hasParameter(index)) return;
     SBEffect::setParameter(index, value);
@@ -70,7 +70,7 @@ void SBReverb3::clearFilters() noexcept
     }
 }
 
-void SBReverb3::reset()
+QB_REALTIME void SBReverb3::reset()
 {
     clearFilters();
     for (Tank& tank : m_tanks) {
@@ -86,7 +86,7 @@ void SBReverb3::reset()
     }
 }
 
-std::int32_t SBReverb3::start()
+QB_REALTIME std::int32_t SBReverb3::start()
 {
     clearFilters();
     for (Tank& tank : m_tanks) {
@@ -102,7 +102,7 @@ void SBReverb3::updateWet() noexcept
     m_wet2 = m_wet * (1.0f - m_width) * 0.5f;
 }
 
-void SBReverb3::controlTick()
+QB_REALTIME void SBReverb3::controlTick()
 {
     m_wet1 = m_wet * (m_widthTarget * 0.5f + 0.5f);
     m_wet2 = m_wet * (1.0f - m_widthTarget) * 0.5f;
@@ -149,7 +149,7 @@ float SBReverb3::runFilter(SBSvfState& filter, float u) noexcept
     return static_cast<float>(st[kFilterHigh]);
 }
 
-void SBReverb3::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBReverb3::process(float* left, float* right, std::uint32_t frames)
 {
     const bool freeze = m_freeze > 0.5f;
     const float gain = freeze ? 0.0f : m_inputGain;

@@ -2,6 +2,7 @@
 #include "Classes/effects/engine/SBEffect.h"
 #include "Classes/effects/engine/SBSampleBuffer.h"
 #include "Classes/effects/engine/SBSvfState.h"
+#include "Platform/Foundation/Assert.h"
 
 #include <array>
 #include <cstdint>
@@ -20,18 +21,18 @@ public:
 
     SBReverb3(std::int32_t typeId, SBSystemInfo& timing);
 
-    void process(float* left, float* right, std::uint32_t frames) override;
-    void setParameter(std::uint32_t index, float value) override;
+    QB_REALTIME void process(float* left, float* right, std::uint32_t frames) override;
+    QB_REALTIME void setParameter(std::uint32_t index, float value) override;
     /// Clears the tails, the output filters' states and every delay index; the output filters
     /// keep their coefficient.
-    void reset() override;
-    void controlTick() override;
+    QB_REALTIME void reset() override;
+    QB_REALTIME void controlTick() override;
     /// Clears the tails and the output filters' states; indexes, damping stores and the filters'
     /// coefficient stay.
-    std::int32_t start() override;
+    QB_REALTIME std::int32_t start() override;
     std::int32_t effectFlag() const override { return 1; }
     /// Keeps the value only: the reverb's sound does not depend on it.
-    void setWetDry(float mix) override { m_mix = mix; }
+    QB_REALTIME void setWetDry(float mix) override { m_mix = mix; }
     void parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const override;
 
     /// The wet level the next control tick applies (1.05 of its own; an owning effect may set another).

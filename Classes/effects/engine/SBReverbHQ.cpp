@@ -86,17 +86,14 @@ std::uint32_t SBReverbHQ::primeAtOrBelow(float m) noexcept
     return primeTable()[n];
 }
 
-void SBReverbHQ::tempoChanged()
+QB_REALTIME void SBReverbHQ::tempoChanged()
 {
     m_minimumTime = m_timing.inverseSampleRate();
     for (Network& network : m_networks) {
         for (auto [bank, frames] : {std::pair{&network.diffuser, kDiffuserFrames}, std::pair{&network.delays, kDelayBankFrames}}) {
             const auto n = static_cast<std::uint32_t>(static_cast<float>(frames) * m_timing.sampleRateFactor());
             std::uint32_t length = n;
-            for (SBSampleBuffer& line : bank->lines) {
-                if (line.capacity() < n) line.allocate(n);
-                length = std::min(length, line.grow(n));
-            }
+            for (SBSampleBuffer& line : bank->lines) length = std::min(length, line.grow(n));
             bank->length = length;
             if (bank->write >= length) bank->write = 0;
         }

@@ -40,7 +40,7 @@ public:
     void optionText(std::uint32_t index, std::vector<std::string>& texts) const override;
     QB_REALTIME void controlTick() override;
     /// The rate-dependent set-up; the constructor's only.
-    void tempoChanged() override;
+    QB_REALTIME void tempoChanged() override;
     /// Clears the damping and the feedback, fades the input in from 0 and sets the post filter up.
     QB_REALTIME std::int32_t start() override;
     /// Clears every line and both all-pass pipelines.

@@ -42,7 +42,7 @@ std::uint32_t SBReverseDelayV::lengthFrames(std::int32_t mode, float x) const no
     return mode == 0 || mode == 1 ? rateFrames(mode, m_timing, x) : 0;
 }
 
-void SBReverseDelayV::setParameter(std::uint32_t index, float value)
+QB_REALTIME void SBReverseDelayV::setParameter(std::uint32_t index, float value)
 {
     SBEffect::setParameter(index, value);
     if (index < 2) m_channels[index].length = lengthFrames(m_channels[index].mode, value);
@@ -76,13 +76,13 @@ void SBReverseDelayV::parameterText(std::uint32_t index, char* buffer, std::size
     }
 }
 
-void SBReverseDelayV::controlTick()
+QB_REALTIME void SBReverseDelayV::controlTick()
 {
     m_feedback.setTarget(m_values[2]);
     m_feedback.controlTick();
 }
 
-void SBReverseDelayV::tempoChanged()
+QB_REALTIME void SBReverseDelayV::tempoChanged()
 {
     const auto wanted = static_cast<std::uint32_t>(m_timing.framesPerBeat() * static_cast<float>(kReverseRingBeats));
     for (Channel& channel : m_channels) {
@@ -94,7 +94,7 @@ void SBReverseDelayV::tempoChanged()
     if (m_writePosition >= m_bufferLength) m_writePosition = 0;
 }
 
-std::int32_t SBReverseDelayV::start()
+QB_REALTIME std::int32_t SBReverseDelayV::start()
 {
     m_feedback.jump();
     m_writePosition = 0;
@@ -151,7 +151,7 @@ float SBReverseDelayV::processFrame(Channel& channel, float input, float feedbac
     return y;
 }
 
-void SBReverseDelayV::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBReverseDelayV::process(float* left, float* right, std::uint32_t frames)
 {
     for (std::uint32_t i = 0; i < frames; ++i) {
         m_feedback.advance();

@@ -52,7 +52,7 @@ float SBRinger::frequencyOf(float x) const noexcept
     return m_low ? 3.0f + 300.0f * x : m_timing.noteFrequencyAt(84.0f * x + 48.0f);
 }
 
-void SBRinger::setParameter(std::uint32_t index, float value)
+QB_REALTIME void SBRinger::setParameter(std::uint32_t index, float value)
 {
     SBEffect::setParameter(index, value);
     switch (index) {
@@ -91,7 +91,7 @@ void SBRinger::parameterText(std::uint32_t index, char* buffer, std::size_t size
     else if (index <= 3) std::snprintf(buffer, size, "%3.2f", v * 100.0);
 }
 
-void SBRinger::controlTick()
+QB_REALTIME void SBRinger::controlTick()
 {
     m_filterCoefficient.controlTick();
     m_frequency.controlTick();
@@ -99,7 +99,7 @@ void SBRinger::controlTick()
     m_vca.controlTick();
 }
 
-std::int32_t SBRinger::start()
+QB_REALTIME std::int32_t SBRinger::start()
 {
     m_leftFilter.m_state.fill(0.0);
     m_rightFilter.m_state.fill(0.0);
@@ -129,7 +129,7 @@ float SBRinger::filterStep(SBSvfState& filter, float input, double g) noexcept
     return static_cast<float>(s[kRingerLow]);
 }
 
-void SBRinger::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBRinger::process(float* left, float* right, std::uint32_t frames)
 {
     const float q = ringerMorphPosition(m_values[3]);
     const auto table = static_cast<std::size_t>(q);

@@ -4,6 +4,7 @@
 #include "Classes/effects/engine/SBPeakFollower.h"
 #include "Classes/effects/engine/SBSmoothedValue.h"
 #include "Classes/effects/engine/SBSvfState.h"
+#include "Platform/Foundation/Assert.h"
 
 #include <array>
 #include <cstdint>
@@ -20,16 +21,16 @@ public:
 
     explicit SBRinger(SBSystemInfo& timing);
 
-    void process(float* left, float* right, std::uint32_t frames) override;
-    void setParameter(std::uint32_t index, float value) override;
+    QB_REALTIME void process(float* left, float* right, std::uint32_t frames) override;
+    QB_REALTIME void setParameter(std::uint32_t index, float value) override;
     /// Option 0 is the range (any value but 0 is "Lo"); the parameters are sent again after it.
     void setOption(std::uint32_t index, std::int32_t value) override;
     std::int32_t getOption(std::uint32_t index) const override;
     void optionText(std::uint32_t index, std::vector<std::string>& texts) const override;
-    void controlTick() override;
-    std::int32_t start() override;
+    QB_REALTIME void controlTick() override;
+    QB_REALTIME std::int32_t start() override;
     void parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const override;
-    void bpmChanged(double) override { tempoChanged(); }
+    QB_REALTIME void bpmChanged(double) override { tempoChanged(); }
 
     /// The oscillator frequency in hertz that "Pitch" `x` gives in the current range.
     float frequencyOf(float x) const noexcept;

@@ -22,13 +22,13 @@ bool SBSampleBuffer::allocate(std::uint32_t frames)
     return true;
 }
 
-std::uint32_t SBSampleBuffer::grow(std::uint32_t frames) noexcept
+QB_REALTIME std::uint32_t SBSampleBuffer::grow(std::uint32_t frames) noexcept
 {
     m_size = std::min(frames, m_capacity);
     return m_size;
 }
 
-void SBSampleBuffer::clear() noexcept
+QB_REALTIME void SBSampleBuffer::clear() noexcept
 {
     if (m_data) std::fill(m_data, m_data + m_size, 0.0f);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
+
 #include <cstdint>
 
 /// The growable float buffer in which engine effects keep delay lines and loop recordings.
@@ -20,9 +22,9 @@ public:
     bool allocate(std::uint32_t frames);
     /// Render-thread safe. Sets the size to `frames`, keeping the contents, but never past the
     /// capacity: answers the size it set.
-    std::uint32_t grow(std::uint32_t frames) noexcept;
+    QB_REALTIME std::uint32_t grow(std::uint32_t frames) noexcept;
     /// Zeroes the samples of the current size.
-    void clear() noexcept;
+    QB_REALTIME void clear() noexcept;
 
     float* data() noexcept { return m_data; }
     const float* data() const noexcept { return m_data; }

@@ -53,7 +53,7 @@ bool isScale(std::int32_t scale) noexcept
 
 }  // namespace
 
-std::uint32_t scaleNote(std::uint32_t note, std::int32_t scale) noexcept
+QB_REALTIME std::uint32_t scaleNote(std::uint32_t note, std::int32_t scale) noexcept
 {
     if (!isScale(scale)) return note;
     const std::uint32_t degree = note % 12;

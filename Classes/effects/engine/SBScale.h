@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
+
 #include <cstdint>
 
 /// The musical scales of the engine: 34 rows of 13 ascending semitone offsets from the root,
@@ -7,6 +9,6 @@ inline constexpr std::int32_t kScaleCount = 34;
 
 /// The nearest note of scale `scale` at or below `note` within its octave; an unknown scale
 /// leaves the note as it is.
-std::uint32_t scaleNote(std::uint32_t note, std::int32_t scale) noexcept;
+QB_REALTIME std::uint32_t scaleNote(std::uint32_t note, std::int32_t scale) noexcept;
 /// The scale's name; "undefined" for an unknown scale.
 const char* scaleName(std::int32_t scale) noexcept;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-void SBSmoothedBiquad::compute(float frequencyHz, float q, Type type, bool atOnce) noexcept
+QB_REALTIME void SBSmoothedBiquad::compute(float frequencyHz, float q, Type type, bool atOnce) noexcept
 {
     if (m_computed && frequencyHz == m_frequency && q == m_q && type == m_type) {
         m_increments = {};
@@ -42,7 +42,7 @@ void SBSmoothedBiquad::compute(float frequencyHz, float q, Type type, bool atOnc
     for (std::size_t k = 0; k < 4; ++k) m_increments[k] = (m_target[k + 1] - m_coefficients[k]) * perFrame;
 }
 
-void SBSmoothedBiquad::process(float* samples, std::uint32_t frames) noexcept
+QB_REALTIME void SBSmoothedBiquad::process(float* samples, std::uint32_t frames) noexcept
 {
     constexpr float kFloor = 5.9604645e-8f;  // 2^-24
     float& x1 = m_state[0];

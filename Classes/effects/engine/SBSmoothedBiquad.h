@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
+
 #include <array>
 #include <cstdint>
 
@@ -18,9 +20,9 @@ public:
     /// Recomputes the targets for `frequencyHz`, `q` and `type` and sets the increments that
     /// reach them after one control period; `atOnce` jumps there and clears the state. When
     /// nothing changed since the last computation only the increments become 0.
-    void compute(float frequencyHz, float q, Type type, bool atOnce) noexcept;
+    QB_REALTIME void compute(float frequencyHz, float q, Type type, bool atOnce) noexcept;
     /// Filters `frames` frames in place.
-    void process(float* samples, std::uint32_t frames) noexcept;
+    QB_REALTIME void process(float* samples, std::uint32_t frames) noexcept;
 
     /// The target coefficients b0, b1, b2, a1, a2.
     std::array<float, 5> targets() const noexcept { return {m_target[0], m_target[1], m_target[2], m_target[3], m_target[4]}; }

@@ -2,7 +2,7 @@
 
 #include "Classes/effects/engine/SBSystemInfo.h"
 
-void SBSmoothedValue::controlTick() noexcept
+QB_REALTIME void SBSmoothedValue::controlTick() noexcept
 {
     constexpr double kSnap = static_cast<double>(1e-8f);
     step = (target - current) * static_cast<double>(timing->controlPeriodReciprocal());

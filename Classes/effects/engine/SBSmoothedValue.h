@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
+
 
 class SBSystemInfo;
 
@@ -11,7 +13,7 @@ struct SBSmoothedValue {
 
     void setTarget(double value) noexcept { target = value; }
     /// Step = (target - current) / control period; a step below 1e-8 in magnitude snaps to the target.
-    void controlTick() noexcept;
+    QB_REALTIME void controlTick() noexcept;
     void advance() noexcept { current += step; }
     void jump() noexcept
     {

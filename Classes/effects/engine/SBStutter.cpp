@@ -84,7 +84,7 @@ float SBStutter::envelope(float xf, float shape) noexcept
     return blend(flat, rising, 3.0f * static_cast<float>(s - 0.6665999889373779));
 }
 
-void SBStutter::setParameter(std::uint32_t index, float value)
+QB_REALTIME void SBStutter::setParameter(std::uint32_t index, float value)
 {
     SBEffect::setParameter(index, value);
     switch (index) {
@@ -116,7 +116,7 @@ void SBStutter::optionText(std::uint32_t index, std::vector<std::string>& texts)
     if (index == kRhythmOption) texts.insert(texts.end(), std::begin(kRhythmTexts), std::end(kRhythmTexts));
 }
 
-void SBStutter::controlTick()
+QB_REALTIME void SBStutter::controlTick()
 {
     m_shapeSmoother.controlTick();
     m_panSmoother.controlTick();
@@ -171,7 +171,7 @@ void SBStutter::setGateLength() noexcept
     m_gateLengthInverse = 1.0f / static_cast<float>(m_gateLength);
 }
 
-std::int32_t SBStutter::start()
+QB_REALTIME std::int32_t SBStutter::start()
 {
     m_sliceElapsed = 0.0f;
     m_gateElapsed = 0;
@@ -198,7 +198,7 @@ void SBStutter::applyGate(float& left, float& right, float x) noexcept
     right *= m_side ? e : panned;
 }
 
-void SBStutter::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBStutter::process(float* left, float* right, std::uint32_t frames)
 {
     if (m_syncMode == syncPosition) {
         processOnPosition(left, right, frames);

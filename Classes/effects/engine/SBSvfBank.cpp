@@ -12,7 +12,7 @@ void SBSvfBank::setOutput(std::size_t lane, Output output) noexcept
     m_outputs[lane] = &cells[lane];
 }
 
-void SBSvfBank::tick(Lanes& values) noexcept
+QB_REALTIME void SBSvfBank::tick(Lanes& values) noexcept
 {
     // The tiny offsets keep the recursions clear of denormal numbers.
     for (std::size_t i = 0; i < kLanes; ++i) {

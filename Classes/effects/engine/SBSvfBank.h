@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
+
 #include <array>
 #include <cstddef>
 
@@ -20,7 +22,7 @@ public:
     /// Chooses what lane `lane` delivers.
     void setOutput(std::size_t lane, Output output) noexcept;
     /// Advances every lane by one frame with `values` as inputs and overwrites them with the outputs.
-    void tick(Lanes& values) noexcept;
+    QB_REALTIME void tick(Lanes& values) noexcept;
 
     alignas(16) Lanes low{};
     alignas(16) Lanes high{};

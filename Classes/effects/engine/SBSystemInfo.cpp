@@ -44,7 +44,7 @@ SBSystemInfo::SBSystemInfo(std::vector<SBBPMChangeInterface*>& tempoListeners) :
     setSampleRate(44100.0f);
 }
 
-void SBSystemInfo::setTempo(double bpm) noexcept
+QB_REALTIME void SBSystemInfo::setTempo(double bpm) noexcept
 {
     m_tempo = bpm;
     recomputeDerived();
@@ -56,7 +56,7 @@ void SBSystemInfo::setSampleRate(float sampleRateHz) noexcept
     recomputeDerived();
 }
 
-void SBSystemInfo::recomputeDerived() noexcept
+QB_REALTIME void SBSystemInfo::recomputeDerived() noexcept
 {
     m_framesPerBeat = static_cast<float>(static_cast<double>(m_sampleRate) / (m_tempo / 60.0));
     m_controlPeriodsPerBeat = m_framesPerBeat / m_controlPeriodFloat;
@@ -72,12 +72,12 @@ void SBSystemInfo::recomputeDerived() noexcept
     m_tableStep = 1024.0f / m_sampleRate;
 }
 
-float SBSystemInfo::noteFrequencyAt(float position) const noexcept
+QB_REALTIME float SBSystemInfo::noteFrequencyAt(float position) const noexcept
 {
     return interpolate(m_noteFrequencies, position);
 }
 
-float SBSystemInfo::semitoneRatio(float semitones) const noexcept
+QB_REALTIME float SBSystemInfo::semitoneRatio(float semitones) const noexcept
 {
     return interpolate(m_semitoneRatios, semitones + 128.0f);
 }

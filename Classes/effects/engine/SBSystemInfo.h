@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -32,7 +34,7 @@ public:
     SBSystemInfo& operator=(const SBSystemInfo&) = delete;
 
     /// Stores the tempo and recomputes what depends on it. No clamp, no notification: the host does both.
-    void setTempo(double bpm) noexcept;
+    QB_REALTIME void setTempo(double bpm) noexcept;
     /// Stores the rate and recomputes what depends on it. The host bounds the rate.
     void setSampleRate(float sampleRateHz) noexcept;
 
@@ -63,9 +65,9 @@ public:
     /// Entry i is -128 + i semitones: {ratio, difference to the next ratio}.
     const std::array<TableEntry, kSemitoneCount>& semitoneRatios() const noexcept { return m_semitoneRatios; }
     /// The frequency at fractional note-table position `position`, clamped to the table.
-    float noteFrequencyAt(float position) const noexcept;
+    QB_REALTIME float noteFrequencyAt(float position) const noexcept;
     /// The frequency ratio of `semitones` (fractional), clamped to -128..+128.
-    float semitoneRatio(float semitones) const noexcept;
+    QB_REALTIME float semitoneRatio(float semitones) const noexcept;
 
     /// The host's tempo listeners. Construction and destruction of their owners only.
     std::vector<SBBPMChangeInterface*>& tempoListeners() noexcept { return m_tempoListeners; }
@@ -74,7 +76,7 @@ public:
     const std::vector<SBInitInterface*>& initialisableObjects() const noexcept { return m_initialisableObjects; }
 
 private:
-    void recomputeDerived() noexcept;
+    QB_REALTIME void recomputeDerived() noexcept;
 
     double m_tempo = 120.0;
     float m_framesPerBeat = 22050.0f;

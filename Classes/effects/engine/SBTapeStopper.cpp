@@ -96,7 +96,7 @@ void SBTapeStopper::parameterText(std::uint32_t index, char* buffer, std::size_t
     }
 }
 
-void SBTapeStopper::tempoChanged()
+QB_REALTIME void SBTapeStopper::tempoChanged()
 {
     const auto wanted = static_cast<std::uint32_t>(4.0f * m_timing.framesPerBeat());
     // The buffers hold a bar at the slowest tempo; the bar never outgrows them.
@@ -114,7 +114,7 @@ void SBTapeStopper::beginCycle(std::uint32_t length) noexcept
     m_rising = false;
 }
 
-std::int32_t SBTapeStopper::start()
+QB_REALTIME std::int32_t SBTapeStopper::start()
 {
     beginCycle(cycleFrames());
     m_dcBlockers = {};
@@ -134,7 +134,7 @@ void SBTapeStopper::DcBlocker::run(float* samples, std::uint32_t frames) noexcep
     }
 }
 
-void SBTapeStopper::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBTapeStopper::process(float* left, float* right, std::uint32_t frames)
 {
     const std::uint32_t nextLength = cycleFrames();
     const float s = m_values[1];

@@ -2,6 +2,7 @@
 #include "Classes/effects/engine/SBBPMChangeInterface.h"
 #include "Classes/effects/engine/SBEffect.h"
 #include "Classes/effects/engine/SBSampleBuffer.h"
+#include "Platform/Foundation/Assert.h"
 
 #include <array>
 #include <cstdint>
@@ -21,14 +22,14 @@ public:
 
     explicit SBTapeStopper(SBSystemInfo& timing);
 
-    void process(float* left, float* right, std::uint32_t frames) override;
+    QB_REALTIME void process(float* left, float* right, std::uint32_t frames) override;
     void setOption(std::uint32_t index, std::int32_t value) override;
     std::int32_t getOption(std::uint32_t index) const override;
     void optionText(std::uint32_t index, std::vector<std::string>& texts) const override;
-    void tempoChanged() override;
-    std::int32_t start() override;
+    QB_REALTIME void tempoChanged() override;
+    QB_REALTIME std::int32_t start() override;
     void parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const override;
-    void bpmChanged(double) override { tempoChanged(); }
+    QB_REALTIME void bpmChanged(double) override { tempoChanged(); }
 
     /// The cycle length in frames that "Size" gives in the current size mode; 0 for "Off".
     std::uint32_t cycleFrames() const noexcept;

@@ -87,7 +87,7 @@ double SBTonalizer::combPeriod(std::int32_t mode, float x) const noexcept
     return static_cast<double>(m_timing.sampleRate() / frequency);
 }
 
-void SBTonalizer::setParameter(std::uint32_t index, float value)
+QB_REALTIME void SBTonalizer::setParameter(std::uint32_t index, float value)
 {
     SBEffect::setParameter(index, value);
     if (index == 2) m_feedback.setTarget(0.5f + 0.5f * value);
@@ -144,7 +144,7 @@ void SBTonalizer::parameterText(std::uint32_t index, char* buffer, std::size_t s
     }
 }
 
-void SBTonalizer::tempoChanged()
+QB_REALTIME void SBTonalizer::tempoChanged()
 {
     const auto wanted = static_cast<std::uint32_t>(m_timing.framesPerBeat() * 4.0f);
     // The rings hold four beats at the slowest tempo; the ring never outgrows them.
@@ -153,7 +153,7 @@ void SBTonalizer::tempoChanged()
     if (m_writePosition >= m_ringLength) m_writePosition = 0;
 }
 
-std::int32_t SBTonalizer::start()
+QB_REALTIME std::int32_t SBTonalizer::start()
 {
     m_feedback.jump();
     m_writePosition = 0;
@@ -168,7 +168,7 @@ std::int32_t SBTonalizer::start()
     return 1;
 }
 
-void SBTonalizer::controlTick()
+QB_REALTIME void SBTonalizer::controlTick()
 {
     m_feedback.controlTick();
     for (std::size_t c = 0; c < 2; ++c) {
@@ -188,7 +188,7 @@ std::uint32_t SBTonalizer::sweepPeriod() const noexcept
     return static_cast<std::uint32_t>(m_timing.framesPerBeat()) >> k;
 }
 
-void SBTonalizer::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBTonalizer::process(float* left, float* right, std::uint32_t frames)
 {
     const auto ring = static_cast<float>(m_ringLength);
     const auto sine = wavetableSamples(1);

@@ -4,6 +4,7 @@
 #include "Classes/effects/engine/SBPeakFollower.h"
 #include "Classes/effects/engine/SBSampleBuffer.h"
 #include "Classes/effects/engine/SBSmoothedValue.h"
+#include "Platform/Foundation/Assert.h"
 
 #include <array>
 #include <cstddef>
@@ -27,17 +28,17 @@ public:
 
     explicit SBTonalizer(SBSystemInfo& timing);
 
-    void process(float* left, float* right, std::uint32_t frames) override;
-    void setParameter(std::uint32_t index, float value) override;
+    QB_REALTIME void process(float* left, float* right, std::uint32_t frames) override;
+    QB_REALTIME void setParameter(std::uint32_t index, float value) override;
     /// Option 3 also renames parameter 3 ("Rootnote" in that mode, "Hold" otherwise).
     void setOption(std::uint32_t index, std::int32_t value) override;
     std::int32_t getOption(std::uint32_t index) const override;
     void optionText(std::uint32_t index, std::vector<std::string>& texts) const override;
-    void controlTick() override;
-    void tempoChanged() override;
-    std::int32_t start() override;
+    QB_REALTIME void controlTick() override;
+    QB_REALTIME void tempoChanged() override;
+    QB_REALTIME std::int32_t start() override;
     void parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const override;
-    void bpmChanged(double) override { tempoChanged(); }
+    QB_REALTIME void bpmChanged(double) override { tempoChanged(); }
 
     /// The MIDI note that `x` gives in note mode `mode` with the current root, kept within the
     /// note table (at most 128); 0 for an unknown mode.

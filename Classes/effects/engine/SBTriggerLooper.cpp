@@ -36,7 +36,7 @@ SBTriggerLooper::SBTriggerLooper(SBSystemInfo& timing) : SBEffect(kTypeId, 4, ti
     listenForTempo(timing);
 }
 
-double SBTriggerLooper::targetLengthFor(float x) const noexcept
+QB_REALTIME double SBTriggerLooper::targetLengthFor(float x) const noexcept
 {
     const auto beat = static_cast<double>(m_timing.framesPerBeat());
     switch (m_sizeMode) {

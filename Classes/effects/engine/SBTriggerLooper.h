@@ -39,7 +39,7 @@ public:
     QB_REALTIME void bpmChanged(double) override { tempoChanged(); }
 
     /// The loop length that "Size" `x` gives in the current size mode, in frames.
-    double targetLengthFor(float x) const noexcept;
+    QB_REALTIME double targetLengthFor(float x) const noexcept;
     double loopLength() const noexcept { return m_length; }
     double targetLength() const noexcept { return m_target; }
     double fadeStart() const noexcept { return m_fadeStart; }

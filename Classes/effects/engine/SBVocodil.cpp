@@ -194,7 +194,7 @@ void SBVocodil::parameterText(std::uint32_t index, char* buffer, std::size_t siz
     }
 }
 
-void SBVocodil::updateCarrierNotes() noexcept
+QB_REALTIME void SBVocodil::updateCarrierNotes() noexcept
 {
     const auto root = static_cast<float>(rootNote(m_values[1], m_range));
     const float* offsets = kChords[m_chord];

@@ -67,7 +67,7 @@ private:
         QB_REALTIME void follow(const Lanes& bands, float threshold, float k, float ceiling) noexcept;
     };
 
-    void updateCarrierNotes() noexcept;
+    QB_REALTIME void updateCarrierNotes() noexcept;
     void setVoiceGains() noexcept;
     QB_REALTIME void stepArpeggiator(std::uint32_t frames) noexcept;
     bool twoNoteMode() const noexcept { return m_arpMode >= 3 && m_arpMode <= 5; }

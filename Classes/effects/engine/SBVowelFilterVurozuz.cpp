@@ -76,7 +76,7 @@ float SBVowelFilterVurozuz::formant2(std::int32_t k) noexcept
     return kVowels[std::clamp(k, 0, kVowelCount - 1)].formant2;
 }
 
-void SBVowelFilterVurozuz::tempoChanged()
+QB_REALTIME void SBVowelFilterVurozuz::tempoChanged()
 {
     const float rate = m_timing.sampleRate();
     m_columnScale = 20.0f / rate;
@@ -150,7 +150,7 @@ void SBVowelFilterVurozuz::computeCoefficients() noexcept
     m_feedback = -m_l;
 }
 
-void SBVowelFilterVurozuz::setParameter(std::uint32_t index, float value)
+QB_REALTIME void SBVowelFilterVurozuz::setParameter(std::uint32_t index, float value)
 {
     SBEffect::setParameter(index, value);
     if (!hasParameter(index)) return;
@@ -201,7 +201,7 @@ void SBVowelFilterVurozuz::parameterLabels(std::uint32_t index, std::vector<std:
         for (const Vowel& vowel : kVowels) labels.emplace_back(vowel.label);
 }
 
-void SBVowelFilterVurozuz::controlTick()
+QB_REALTIME void SBVowelFilterVurozuz::controlTick()
 {
     if (m_mixTarget != m_mixLastTarget) {
         m_mixLastTarget = m_mixTarget;
@@ -236,7 +236,7 @@ float SBVowelFilterVurozuz::damped(FilterState& state, float s) const noexcept
     return y;
 }
 
-void SBVowelFilterVurozuz::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBVowelFilterVurozuz::process(float* left, float* right, std::uint32_t frames)
 {
     for (std::uint32_t i = 0; i < frames; ++i) {
         std::array<float, 2> out{};

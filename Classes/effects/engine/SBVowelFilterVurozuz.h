@@ -1,6 +1,7 @@
 #pragma once
 #include "Classes/effects/engine/SBEffect.h"
 #include "Classes/effects/engine/SBSampleBuffer.h"
+#include "Platform/Foundation/Assert.h"
 
 #include <array>
 #include <cstdint>
@@ -23,18 +24,18 @@ public:
 
     explicit SBVowelFilterVurozuz(SBSystemInfo& timing);
 
-    void process(float* left, float* right, std::uint32_t frames) override;
-    void setParameter(std::uint32_t index, float value) override;
+    QB_REALTIME void process(float* left, float* right, std::uint32_t frames) override;
+    QB_REALTIME void setParameter(std::uint32_t index, float value) override;
     /// The filter type 0..3 (3 and 4 both choose the combs, mode 4); others are clamped to it.
     void setOption(std::uint32_t index, std::int32_t value) override;
     std::int32_t getOption(std::uint32_t index) const override;
     void optionText(std::uint32_t index, std::vector<std::string>& texts) const override;
-    void controlTick() override;
+    QB_REALTIME void controlTick() override;
     /// Derived constants from the sample rate; resizes and clears the comb buffers.
-    void tempoChanged() override;
+    QB_REALTIME void tempoChanged() override;
     std::int32_t effectFlag() const override { return 1; }
     /// Keeps the value; the output does not use it.
-    void setWetDry(float mix) override { m_storedWetDry = mix; }
+    QB_REALTIME void setWetDry(float mix) override { m_storedWetDry = mix; }
     void parameterText(std::uint32_t index, char* buffer, std::size_t size, float value) const override;
     std::int32_t parameterFlag(std::uint32_t index) const override { return index == 2 ? 1 : 0; }
     void parameterLabels(std::uint32_t index, std::vector<std::string>& labels) const override;

@@ -79,20 +79,18 @@ Wavetables build()
     return w;
 }
 
-const Wavetables& wavetables()
-{
-    static const Wavetables tables = build();
-    return tables;
-}
+// Built while the program loads, on the main thread, so that no render cycle builds them or
+// waits for a first use to finish.
+const Wavetables kWavetables = build();
 
 }  // namespace
 
-std::span<const float, kWavetableLength + 1> wavetableSamples(std::size_t index) noexcept
+QB_REALTIME std::span<const float, kWavetableLength + 1> wavetableSamples(std::size_t index) noexcept
 {
-    return wavetables().samples[std::min(index, kWavetableCount - 1)];
+    return kWavetables.samples[std::min(index, kWavetableCount - 1)];
 }
 
-std::span<const float, kWavetableLength + 1> wavetableDifferences(std::size_t index) noexcept
+QB_REALTIME std::span<const float, kWavetableLength + 1> wavetableDifferences(std::size_t index) noexcept
 {
-    return wavetables().differences[std::min(index, kWavetableCount - 1)];
+    return kWavetables.differences[std::min(index, kWavetableCount - 1)];
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
+
 #include <cstddef>
 #include <span>
 
@@ -6,11 +8,11 @@
 /// equal to the first, with a difference table (entry i = sample i+1 - sample i, entry 1024 =
 /// entry 0) for linear reading. 0 falling ramp with a slight curve, 1 sine, 2 square with
 /// droop, 3 rounded triangle, 4 square with rounded edges and droop, 5 rounded falling wave.
-/// Built once on first use (before the render thread reads them), then read-only; any thread.
+/// Built while the program loads, then read-only; any thread.
 inline constexpr std::size_t kWavetableCount = 6;
 inline constexpr std::size_t kWavetableLength = 1024;
 
 /// Samples of waveform `index` (clamped to 0..5).
-std::span<const float, kWavetableLength + 1> wavetableSamples(std::size_t index) noexcept;
+QB_REALTIME std::span<const float, kWavetableLength + 1> wavetableSamples(std::size_t index) noexcept;
 /// Differences of waveform `index` (clamped to 0..5).
-std::span<const float, kWavetableLength + 1> wavetableDifferences(std::size_t index) noexcept;
+QB_REALTIME std::span<const float, kWavetableLength + 1> wavetableDifferences(std::size_t index) noexcept;

@@ -55,11 +55,9 @@ std::array<Table, SBWindow::kShapeCount> buildTables()
     return t;
 }
 
-const std::array<Table, SBWindow::kShapeCount>& tables()
-{
-    static const std::array<Table, SBWindow::kShapeCount> built = buildTables();
-    return built;
-}
+// Built while the program loads, on the main thread, so that no render cycle builds them or
+// waits for a first use to finish.
+const std::array<Table, SBWindow::kShapeCount> kWindowTables = buildTables();
 
 }  // namespace
 
@@ -68,12 +66,12 @@ SBWindow::SBWindow(std::int32_t length) : m_table(&table(Shape::Triangle))
     setLength(length);
 }
 
-const SBWindow::Table& SBWindow::table(Shape shape) noexcept
+QB_REALTIME const SBWindow::Table& SBWindow::table(Shape shape) noexcept
 {
-    return tables()[static_cast<std::size_t>(shape)];
+    return kWindowTables[static_cast<std::size_t>(shape)];
 }
 
-void SBWindow::setLength(std::int32_t length) noexcept
+QB_REALTIME void SBWindow::setLength(std::int32_t length) noexcept
 {
     m_start = length < 0 ? length : 0;
     m_end = length < 0 ? 0 : length;
@@ -87,7 +85,7 @@ void SBWindow::setShape(std::int32_t shape) noexcept
     m_table = &table(m_shape);
 }
 
-float SBWindow::valueAt(double position) const noexcept
+QB_REALTIME float SBWindow::valueAt(double position) const noexcept
 {
     double t = (position - m_start) * m_inverseLength * 255.0;
     if (!(t >= 0.0)) t = 0.0;  // also a zero-length window

@@ -1,11 +1,12 @@
 #pragma once
+#include "Platform/Foundation/Assert.h"
+
 #include <array>
 #include <cstdint>
 
 /// The grain envelope of the grain-based effects: one of eight process-wide shape tables
 /// coupled with a position range, read at a position inside the range. The tables (256 entries
-/// and a 257th repeating the last) are built on the first construction and never freed; that
-/// first construction must finish before another starts, then any thread may read them.
+/// and a 257th repeating the last) are built while the program loads; any thread may read them.
 /// A window lives inside its owning effect.
 class SBWindow {
 public:
@@ -27,11 +28,11 @@ public:
     explicit SBWindow(std::int32_t length);
 
     /// Range 0..length, or length..0 for a negative length.
-    void setLength(std::int32_t length) noexcept;
+    QB_REALTIME void setLength(std::int32_t length) noexcept;
     /// Selects table 0..7; any other value keeps the shape.
     void setShape(std::int32_t shape) noexcept;
     /// The shape's value at `position` (clamped to the range), interpolated between entries.
-    float valueAt(double position) const noexcept;
+    QB_REALTIME float valueAt(double position) const noexcept;
 
     Shape shape() const noexcept { return m_shape; }
     std::int32_t start() const noexcept { return m_start; }
@@ -39,7 +40,7 @@ public:
     double inverseLength() const noexcept { return m_inverseLength; }
 
     /// The shape's table.
-    static const Table& table(Shape shape) noexcept;
+    QB_REALTIME static const Table& table(Shape shape) noexcept;
 
 private:
     const Table* m_table;

@@ -1,5 +1,5 @@
 #include "Classes/audio/QBAudioSampleRecorder.h"
-#include "Classes/audio/QBAudioSampleRecorderController.h"
+#include "Classes/model/QBAudioSampleRecorderController.h"
 #include "Classes/core/Recorder.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Log.h"

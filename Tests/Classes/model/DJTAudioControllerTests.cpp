@@ -4,7 +4,7 @@
 #include "Classes/QBFilePlayer/QBAudioBuffer.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "Classes/audio/DJTResampler.h"
-#include "Classes/audio/QB3BandEQBinding.h"
+#include "Classes/model/QB3BandEQBinding.h"
 #include "Classes/audio/QBLimiter.h"
 #include "Classes/audio/QBMainMixer.h"
 #include "Classes/core/DJTApplicationStateController.h"
@@ -194,8 +194,8 @@ TEST_F(AudioEngineFixture, TheDecksEqualiserAndFilterFollowTheModel)
     model->setValueForKeyPath(Value(-12.0f), platform::KeyPath("turntable1.effects.lowEQ.currentValue"));
     model->setValueForKeyPath(Value(4.0f), platform::KeyPath("turntable2.effects.highEQ.currentValue"));
     model->setValueForKeyPath(Value(0.25f), platform::KeyPath("turntable2.effects.filter.currentValue"));
-    EXPECT_FLOAT_EQ(controller->turntable1()->eqBinding().lowGain(), -12.0f);
-    EXPECT_FLOAT_EQ(controller->turntable2()->eqBinding().highGain(), 4.0f);
+    EXPECT_FLOAT_EQ(controller->eqBinding(1)->lowGain(), -12.0f);
+    EXPECT_FLOAT_EQ(controller->eqBinding(2)->highGain(), 4.0f);
     ASSERT_NE(controller->turntable2()->filter(), nullptr);
     EXPECT_NE(controller->turntable2()->filter()->lowPassFilter(), nullptr);   // a stage that filters
     EXPECT_FLOAT_EQ(controller->turntable2()->filter()->parameterValue(), 0.25f);

@@ -71,6 +71,25 @@ INSTANTIATE_TEST_SUITE_P(
                       BeatCase{"FarPastTheLastBeat", 20.0f, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(QBRealTimeProcessingDelegatePlayingTest, FollowsTheDecksPlayStateFromItsOwnMirror)
+{
+    auto model = qbtest::DeckTestModel::withTwoDecks();
+    Turntable& deck = *model->deck1;
+    deck.song()->setLoadingSuccess(true);
+    deck.setIsPlaying(true);
+    // Made while the deck plays, it starts from the deck's state, then follows each change.
+    auto beats = platform::make<QBRealTimeProcessingDelegate>(deck);
+    EXPECT_TRUE(beats->isPlaying());
+    deck.setIsPlaying(false);
+    EXPECT_FALSE(beats->isPlaying());
+    deck.setValueForKey(Value(true), Turntable::kIsPlaying);
+    EXPECT_TRUE(beats->isPlaying());
+    // The other deck's state is not its own.
+    model->deck2->song()->setLoadingSuccess(true);
+    model->deck2->setIsPlaying(false);
+    EXPECT_TRUE(beats->isPlaying());
+}
+
 TEST(QBRealTimeProcessingDelegateGoneTest, AGoneDeckAnswersNothing)
 {
     platform::Ref<QBRealTimeProcessingDelegate> beats;

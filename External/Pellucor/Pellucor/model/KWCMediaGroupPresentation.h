@@ -1,4 +1,5 @@
 #pragma once
+#include "Pellucor/model/KWCMediaGroup.h"
 #include "Pellucor/model/KWCMediaGroupPresentationSection.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Object.h"
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-class KWCMediaGroup;
 class KWCMediaGroupPresentationPlaceholder;
 class KWCMediaGroupPresentationSortOption;
 

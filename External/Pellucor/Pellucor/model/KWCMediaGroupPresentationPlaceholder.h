@@ -1,9 +1,8 @@
 #pragma once
+#include "Pellucor/model/KWCMediaGroup.h"
 #include "Platform/Foundation/Object.h"
 
 #include <string>
-
-class KWCMediaGroup;
 
 /// A row that stands for a media group without being it ("Show all albums"): the screens
 /// show its name as a title row and open its group when it is chosen. Main thread.

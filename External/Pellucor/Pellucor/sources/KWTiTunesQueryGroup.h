@@ -3,15 +3,12 @@
 #include "Pellucor/model/KWCMutableMediaGroup.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Operation.h"
+#include "Platform/Media/MediaLibrary.h"
 #include "Platform/Media/MediaPropertyPredicate.h"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-namespace platform {
-class MediaLibrary;
-}
 
 /// A group whose media objects are the answer to one music-library query (a grouping type and
 /// filter predicates), asked in the background on first demand and asked again 5 s after the

@@ -1,4 +1,5 @@
 #pragma once
+#include "Pellucor/model/KWCMediaSource.h"
 #include "Pellucor/model/KWCMutableMediaGroup.h"
 
 /// The signed-in user's playlists, one child group (`KWCSpotifyPlaylistGroup`) per playlist.

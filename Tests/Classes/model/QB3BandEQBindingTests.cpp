@@ -1,4 +1,4 @@
-#include "Classes/audio/QB3BandEQBinding.h"
+#include "Classes/model/QB3BandEQBinding.h"
 
 #include "Support/SignalProbe.h"
 

@@ -1,4 +1,4 @@
-#include "Classes/audio/QBAudioSampleRecorderController.h"
+#include "Classes/model/QBAudioSampleRecorderController.h"
 
 const platform::ClassInfo& QBAudioSampleRecorderController::staticClassInfo()
 {

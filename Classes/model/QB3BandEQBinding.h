@@ -4,8 +4,9 @@
 
 /// The keys a deck's equaliser is bound by ("lowGain", "centerGain", "highGain", in dB): the
 /// equaliser itself is a plain render-side object, so this adapter answers the keys and
-/// forwards each gain to it. Owned by the deck's audio side with the equaliser it serves;
-/// main thread (the gain setters it calls are wait-free).
+/// forwards each gain to it. Made by the audio controller for each deck's equaliser, which the
+/// deck's audio side answers its key "eq" with; main thread (the gain setters it calls are
+/// wait-free).
 class QB3BandEQBinding final : public platform::Object {
     QB_OBJECT(QB3BandEQBinding)
 public:
