@@ -306,6 +306,18 @@ TEST_F(MainScreenWindowTest, ADJLoadsTwoTracksPlaysOneScratchesTheOtherAndSeesBo
     const float third = deck2.song()->duration() / 3;
     EXPECT_GT(deck2.currentAudioTime(), seekFrom + third - 0.5f);
     EXPECT_LT(deck2.currentAudioTime(), seekFrom + third + 2.0f);
+
+    // Deck 2's strip dragged 80 points to the left scratches it on: half the points moved, at
+    // half a control step each, 0.0125 s a step, 0.25 s in all. The strip's own touches (slice
+    // mode's regions) hear nothing of it.
+    const DJWaveFormView& strip2 = *screen().waveForm(2);
+    const float stripFrom = deck2.currentAudioTime();
+    std::vector<Point> along;
+    for (int step = 0; step <= 8; ++step) along.push_back(onScreen(strip2, {strip2.bounds().midX() + 40 - 10 * step, strip2.bounds().midY()}));
+    drag(along);
+    turnFor(400);
+    EXPECT_NEAR(deck2.currentAudioTime() - stripFrom, 0.25f, 0.08f);
+    EXPECT_FALSE(deck2.isPlaying());
     if (const auto last = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*last, "main-screen-after-scratch.png");
 }
 

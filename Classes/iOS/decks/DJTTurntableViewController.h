@@ -12,6 +12,7 @@ class ImageView;
 class Label;
 class Slider;
 }  // namespace platform
+class DJTDeckControls;
 class DJTLibraryButton;
 class Song;
 
@@ -47,11 +48,6 @@ public:
     /// Draws the deck once before its layout appears.
     void parentWillAppear(bool animated);
 
-    /// Control actions.
-    void a_playPause(platform::Control& sender);
-    void a_cue(platform::Control& sender, bool down);
-    void a_sync(platform::Control& sender);
-    void a_tempoChanged(platform::Control& sender);
     void a_chooseTrack(platform::Control& sender);
 
     // MARK: scratching
@@ -63,7 +59,6 @@ public:
     void scratchingJogged(DJScratchingInterface& sender, double steps) override;
 
 private:
-    std::string keyPath(std::string_view key) const;
     void sendScratchingMode(bool down);
     void sendScratchingWheelMove(double steps);
     void followDeckState();
@@ -72,19 +67,11 @@ private:
 
     platform::Ref<DJScratchingInterface> m_turntableView;
     platform::Ref<platform::ImageView> m_background;
-    platform::Ref<platform::Slider> m_tempoSlider;
-    platform::Ref<platform::Label> m_bpmLabel;
-    platform::Ref<platform::Label> m_tempoLabel;
-    platform::Ref<platform::Button> m_playButton;
-    platform::Ref<platform::Button> m_cueButton;
-    platform::Ref<platform::Button> m_syncButton;
+    platform::Ref<DJTDeckControls> m_controls;
     platform::Ref<DJTLibraryButton> m_libraryButton;
     /// The song the record shows (compared only), and whether its grooves are engraved.
     const Song* m_recordSong = nullptr;
     bool m_recordHasGrooves = false;
-    /// The scratching hand's position in control steps since it landed.
-    double m_scratchSteps = 0.0;
     /// The wheel's position in notches since the deck was made.
     double m_jogSteps = 0.0;
-    bool m_tempoTouched = false;
 };

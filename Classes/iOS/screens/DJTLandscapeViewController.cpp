@@ -1,4 +1,6 @@
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
+#include "Classes/iOS/decks/QBHorizontalScratchingGestureRecognizer.h"
+#include "Classes/iOS/screens/QBTMainViewController.h"
 
 #include "Classes/core/KeySignatureIndexTransformer.h"
 #include "Classes/core/QBDeviceInfo.h"
@@ -314,6 +316,14 @@ void DJTLandscapeViewController::viewWillAppear(bool animated)
 {
     _currentUpdateValue = 0;
     layoutViews();
+    // A finger along a strip scratches its deck; the root drives the deck (strips carry their
+    // deck's number as tag).
+    for (auto parent = parentViewController(); parent && !m_stripScratching[0]; parent = parent->parentViewController())
+        if (auto* root = dynamic_cast<QBTMainViewController*>(parent.get()))
+            for (std::size_t i = 0; i < 2; ++i) {
+                m_stripScratching[i] = platform::make<QBHorizontalScratchingGestureRecognizer>(root);
+                platform::GestureRecognizer::addToView(m_stripScratching[i], *m_waveForm[i]);
+            }
     for (const auto& controller : m_turntableViewController)
         if (controller) controller->parentWillAppear(animated);
     DJTDisplayLinkViewController::viewWillAppear(animated);

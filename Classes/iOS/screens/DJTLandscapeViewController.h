@@ -16,6 +16,7 @@ class Slider;
 }  // namespace platform
 class DJTGLMeetering;
 class DJTKeyDisplayView;
+class QBHorizontalScratchingGestureRecognizer;
 class DJTTurntableViewController;
 class DJWaveFormView;
 
@@ -89,6 +90,7 @@ private:
     std::array<platform::Ref<DJTTurntableViewController>, 2> m_turntableViewController;
     std::array<platform::Ref<DJWaveFormView>, 2> m_waveForm;
     std::array<platform::Ref<DJWaveFormView>, 2> m_overview;
+    std::array<platform::Ref<QBHorizontalScratchingGestureRecognizer>, 2> m_stripScratching;
     std::array<platform::Ref<DJTGLMeetering>, 2> m_meetering;
     std::array<platform::Ref<DJTKeyDisplayView>, 2> m_keyDisplay;
     /// "DJKeyDetectorEnabled", followed where the device can detect keys at all.

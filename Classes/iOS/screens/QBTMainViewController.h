@@ -1,6 +1,7 @@
 #pragma once
 #include "Classes/iOS/screens/DJTContentViewController.h"
 #include "Classes/iOS/screens/DJTDisplayLinkViewController.h"
+#include "Classes/iOS/decks/QBScratchingGestureRecognizer.h"
 
 #include <cstdint>
 
@@ -13,7 +14,9 @@ class DJTLandscapeViewController;
 /// screen refresh has the audio controller write the meters and slices into the model, one
 /// update in flight. The rest of the program reaches the layout on screen through it. Main
 /// thread.
-class QBTMainViewController : public DJTDisplayLinkViewController, public DJTLibraryButtonRectProvider {
+class QBTMainViewController : public DJTDisplayLinkViewController,
+                              public DJTLibraryButtonRectProvider,
+                              public QBScratchingGestureRecognizerDelegate {
     QB_OBJECT(QBTMainViewController)
 public:
     /// The width the layouts are drawn for, in points.
@@ -57,6 +60,14 @@ public:
     void viewDidDisappear(bool animated) override;
     /// Fits the content to the root view's size; the audio runs on.
     void layoutContent();
+
+    // MARK: scratching on the waveforms, whose views are tagged with their deck's number
+    void scratchingBegan(QBScratchingGestureRecognizer& recognizer) override;
+    void scratchingMovedByAngle(QBScratchingGestureRecognizer& recognizer, float amount) override;
+    void scratchingEnded(QBScratchingGestureRecognizer& recognizer) override;
+    void scratchingChangedMultitouch(QBScratchingGestureRecognizer& recognizer, bool multitouch) override;
+    /// A waveform takes fingers only while it shows its detail; other views only their own.
+    bool gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer, platform::Touch& touch) override;
 
 private:
     void embedCurrentViewController();
