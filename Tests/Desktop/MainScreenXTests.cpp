@@ -10,6 +10,7 @@
 #include "Classes/iOS/app/QBTWindow.h"
 #include "Classes/iOS/decks/DJTGLMeetering.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
+#include "Classes/iOS/decks/DJTWaveformViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
 #include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
@@ -319,6 +320,28 @@ TEST_F(MainScreenWindowTest, ADJLoadsTwoTracksPlaysOneScratchesTheOtherAndSeesBo
     EXPECT_NEAR(deck2.currentAudioTime() - stripFrom, 0.25f, 0.08f);
     EXPECT_FALSE(deck2.isPlaying());
     if (const auto last = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*last, "main-screen-after-scratch.png");
+
+    // The deck-look button between the keys swaps both decks to their waveforms; deck 2's
+    // waveform dragged 80 points up scratches it on by 0.25 s, as the strip does.
+    const auto deckLook = screen().viewWithTag(DJTLandscapeViewController::kDeckLookTag);
+    ASSERT_TRUE(deckLook);
+    client->pressButton(centreOnScreen(*deckLook));
+    turnFor(30);
+    client->releaseButton(centreOnScreen(*deckLook));
+    ASSERT_TRUE(turnUntil([&] { return screen().isShowingWaveformView(); }, std::chrono::milliseconds(3000)));
+    turnFor(500);
+    if (const auto look = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*look, "main-screen-waveform-look.png");
+    const DJWaveFormView& tall = *screen().waveformViewController(2)->waveformView();
+    const float tallFrom = deck2.currentAudioTime();
+    std::vector<Point> upwards;
+    for (int step = 0; step <= 8; ++step) upwards.push_back(onScreen(tall, {tall.bounds().midX(), tall.bounds().midY() + 40 - 10 * step}));
+    drag(upwards);
+    turnFor(400);
+    EXPECT_NEAR(deck2.currentAudioTime() - tallFrom, 0.25f, 0.08f);
+    client->pressButton(centreOnScreen(*deckLook));
+    turnFor(30);
+    client->releaseButton(centreOnScreen(*deckLook));
+    ASSERT_TRUE(turnUntil([&] { return !screen().isShowingWaveformView(); }, std::chrono::milliseconds(3000)));
 }
 
 }  // namespace mainscreenwindowtests

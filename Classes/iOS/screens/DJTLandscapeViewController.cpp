@@ -10,6 +10,9 @@
 #include "Classes/iOS/decks/DJTGLMeetering.h"
 #include "Classes/iOS/decks/DJTKeyDisplayView.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
+#include "Classes/iOS/decks/DJTWaveformViewController.h"
+#include "Classes/core/DJTApplicationStateController.h"
+#include "Platform/Foundation/MutableDictionary.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
 #include "Classes/iOS/kit/DJTSliderConfiguration.h"
@@ -47,6 +50,8 @@ private:
 };
 
 constexpr double kTopBarHeight = 34.0;
+/// The deck look the DJ chose last, in the application's user info.
+const std::string kShowingWaveformViewKey = "DJTShowingWaveformView";
 constexpr double kStripHeight = 62.0;
 constexpr double kOverviewHeight = 20.0;
 constexpr double kStripGap = 3.0;
@@ -180,6 +185,17 @@ void DJTLandscapeViewController::buildMixer(platform::View& mixer)
         mixer.addSubview(label);
     }
     for (std::size_t index = 0; index < 2; ++index) buildChannel(mixer, index);
+    // Between the keys: the deck look, turntables or waveforms.
+    m_deckLookButton = platform::make<platform::Button>(platform::Rect{middle - 28, 4, 56, 34});
+    m_deckLookButton->setTag(kDeckLookTag);
+    using namespace platform::ControlState;
+    m_deckLookButton->setImage(DJTTurntableView::themedImageNamed("button-waveform.png"), normal);
+    m_deckLookButton->setImage(DJTTurntableView::themedImageNamed("button-waveform-pressed.png"), highlighted);
+    m_deckLookButton->setImage(DJTTurntableView::themedImageNamed("button-waveform-active.png"), selected);
+    m_deckLookButton->setImage(DJTTurntableView::themedImageNamed("button-waveform-active-pressed.png"), selected | highlighted);
+    m_deckLookButton->imageView()->setContentMode(platform::ContentMode::scaleAspectFit);
+    m_deckLookButton->addTarget(*this, &DJTLandscapeViewController::a_toggleWaveformView, platform::ControlEvent::touchUpInside);
+    mixer.addSubview(m_deckLookButton);
     // The crossfader at the bottom, with the channels' numbers at its ends.
     m_crossfader = mixerFader({middle, 520}, {kMixerWidth - 40, 40}, false, "crossfader-knob.png", 0.5f);
     m_crossfader->setTag(kCrossfaderTag);
@@ -270,6 +286,8 @@ void DJTLandscapeViewController::viewDidLoad()
         m_meetering[i]->setBackgroundImageView(m_background);
         m_meetering[i]->awakeFromNib();
     }
+    showWaveformViewAnimated(
+        DJTApplicationStateController::applicationUserInfo()->objectForKey(kShowingWaveformViewKey).toBool(), false);
     layoutViews();
 }
 
@@ -299,14 +317,15 @@ void DJTLandscapeViewController::layoutViews()
     const double scale = std::min({1.0, (width - kMixerWidth) / (2 * deck.width), deckHeight / deck.height});
     const double mixerWidth = width - 2 * deck.width * scale;
     m_turntableContainer->setFrame({0, decksTop, width, deckHeight});
-    for (std::size_t i = 0; i < 2; ++i) {
-        const auto& controller = m_turntableViewController[i];
-        if (!controller) continue;
-        const platform::Ref<platform::View> deckView = controller->view();
-        deckView->setTransform(platform::AffineTransform::scale(scale, scale));
-        const double x = i == 0 ? deck.width * scale / 2 : width - deck.width * scale / 2;
-        deckView->setCenter({x, deck.height * scale / 2 + 4});
-    }
+    for (std::size_t i = 0; i < 2; ++i)
+        for (const platform::Ref<platform::ViewController> controller :
+             {platform::Ref<platform::ViewController>(m_turntableViewController[i]), platform::Ref<platform::ViewController>(m_waveformViewController[i])}) {
+            if (!controller || !controller->isViewLoaded()) continue;
+            const platform::Ref<platform::View> deckView = controller->view();
+            deckView->setTransform(platform::AffineTransform::scale(scale, scale));
+            const double x = i == 0 ? deck.width * scale / 2 : width - deck.width * scale / 2;
+            deckView->setCenter({x, deck.height * scale / 2 + 4});
+        }
     const double mixerScale = std::min(1.0, mixerWidth / kMixerWidth);
     m_mixer->setTransform(platform::AffineTransform::scale(mixerScale, mixerScale));
     m_mixer->setCenter({width / 2, decksTop + 4 + 560 * mixerScale / 2});
@@ -326,6 +345,8 @@ void DJTLandscapeViewController::viewWillAppear(bool animated)
             }
     for (const auto& controller : m_turntableViewController)
         if (controller) controller->parentWillAppear(animated);
+    if (m_isShowingWaveformView)
+        for (const auto& controller : m_waveformViewController) controller->viewWillAppear(animated);
     DJTDisplayLinkViewController::viewWillAppear(animated);
 }
 
@@ -333,7 +354,16 @@ void DJTLandscapeViewController::viewDidAppear(bool animated)
 {
     _currentUpdateValue = 0;
     for (const auto& meter : m_meetering) meter->setNeedsRedraw(true);
+    if (m_isShowingWaveformView)
+        for (const auto& controller : m_waveformViewController) controller->viewDidAppear(animated);
     DJTDisplayLinkViewController::viewDidAppear(animated);
+}
+
+void DJTLandscapeViewController::viewWillDisappear(bool animated)
+{
+    if (m_isShowingWaveformView)
+        for (const auto& controller : m_waveformViewController) controller->viewWillDisappear(animated);
+    DJTDisplayLinkViewController::viewWillDisappear(animated);
 }
 
 void DJTLandscapeViewController::followModel()
@@ -364,7 +394,12 @@ void DJTLandscapeViewController::followModel()
 
 void DJTLandscapeViewController::drawDeck(std::size_t index, platform::DisplayLink* link)
 {
-    if (m_turntableViewController[index]) m_turntableViewController[index]->displayLinkCallback(link);
+    if (m_isShowingWaveformView && m_waveformViewController[index]) {
+        m_waveformViewController[index]->willDraw(link);
+        m_waveformViewController[index]->displayLinkCallback(link);
+    } else if (m_turntableViewController[index]) {
+        m_turntableViewController[index]->displayLinkCallback(link);
+    }
     for (const auto& strip : {m_waveForm[index], m_overview[index]}) {
         strip->willDraw(link);
         strip->updateDrawing();
@@ -391,6 +426,7 @@ void DJTLandscapeViewController::displayLinkFlush()
         m_waveForm[i]->flush();
         m_overview[i]->flush();
         m_meetering[i]->flush();
+        if (m_waveformViewController[i]) m_waveformViewController[i]->displayLinkFlush();
     }
 }
 
@@ -448,9 +484,46 @@ platform::Rect DJTLandscapeViewController::libraryButtonRectForTurntableNrInView
     return controller ? controller->libraryButtonRectForTurntableNrInView(turntable, view) : platform::Rect{};
 }
 
-void DJTLandscapeViewController::showWaveformViewAnimated(bool, bool)
+void DJTLandscapeViewController::showWaveformViewAnimated(bool show, bool)
 {
-    // The waveform look of the decks comes with its own deck controllers; the turntables stay.
+    if (!isViewLoaded() || (show == m_isShowingWaveformView && (!show || m_waveformViewController[0]))) return;
+    const bool onScreen = static_cast<bool>(view()->window());
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto number = static_cast<std::int32_t>(i + 1);
+        if (show && !m_waveformViewController[i]) m_waveformViewController[i] = platform::make<DJTWaveformViewController>(number, 0);
+        // The waveform look takes the turntable's place in the deck area.
+        const platform::Ref<platform::ViewController> coming =
+            show ? platform::Ref<platform::ViewController>(m_waveformViewController[i]) : platform::Ref<platform::ViewController>(m_turntableViewController[i]);
+        const platform::Ref<platform::ViewController> going =
+            show ? platform::Ref<platform::ViewController>(m_turntableViewController[i]) : platform::Ref<platform::ViewController>(m_waveformViewController[i]);
+        if (going && going->isViewLoaded() && going->view()->superview()) {
+            if (onScreen) going->viewWillDisappear(false);
+            going->view()->removeFromSuperview();
+            going->removeFromParentViewController();
+            if (onScreen) going->viewDidDisappear(false);
+        }
+        if (coming) {
+            addChildViewController(coming);
+            m_turntableContainer->insertSubview(coming->view(), i);
+            if (onScreen) coming->viewWillAppear(false);
+            if (onScreen) coming->viewDidAppear(false);
+        }
+    }
+    m_isShowingWaveformView = show;
+    m_deckLookButton->setSelected(show);
+    DJTApplicationStateController::applicationUserInfo()->setObjectForKey(platform::Value(show), kShowingWaveformViewKey);
+    _currentUpdateValue = 0;
+    layoutViews();
+}
+
+const platform::Ref<DJTWaveformViewController>& DJTLandscapeViewController::waveformViewController(std::int32_t turntable) const
+{
+    return m_waveformViewController[turntable == 2 ? 1 : 0];
+}
+
+void DJTLandscapeViewController::a_toggleWaveformView(platform::Control&)
+{
+    showWaveformViewAnimated(!m_isShowingWaveformView, true);
 }
 
 void DJTLandscapeViewController::showSamplerAnimated(bool, bool)

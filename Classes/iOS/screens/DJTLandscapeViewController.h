@@ -10,6 +10,7 @@
 
 namespace platform {
 class Button;
+class Control;
 class ImageView;
 class Label;
 class Slider;
@@ -18,6 +19,7 @@ class DJTGLMeetering;
 class DJTKeyDisplayView;
 class QBHorizontalScratchingGestureRecognizer;
 class DJTTurntableViewController;
+class DJTWaveformViewController;
 class DJWaveFormView;
 
 /// The main DJ screen with the window wider than tall: both decks' waveform strips across the
@@ -34,7 +36,7 @@ public:
     static constexpr std::int64_t kChannelFader1Tag = 101, kChannelFader2Tag = 201;
     static constexpr std::int64_t kPreCue1Tag = 113, kPreCue2Tag = 213;
     static constexpr std::int64_t kKeyDisplay1Tag = 159, kKeyDisplay2Tag = 259;
-    static constexpr std::int64_t kCrossfaderTag = 300, kTopBarTag = 310, kTurntableContainerTag = 311;
+    static constexpr std::int64_t kCrossfaderTag = 300, kDeckLookTag = 305, kTopBarTag = 310, kTurntableContainerTag = 311;
     /// The mixer's width at full size, in points.
     static constexpr double kMixerWidth = 232.0;
 
@@ -45,6 +47,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     /// Places strips, decks and mixer in the view's bounds.
     void layoutViews();
 
@@ -63,11 +66,14 @@ public:
     void showSamplerAnimated(bool show, bool animated) override;
     bool prefersStatusBarHidden() const override { return false; }
     platform::Ref<platform::View> settingsButton() override;
-    bool isShowingWaveformView() const override { return false; }
+    bool isShowingWaveformView() const override { return m_isShowingWaveformView; }
     bool isShowingSampler() const override { return false; }
     void deckToolsWillAnimateWithDuration(std::int32_t, bool, double) override {}
 
     const platform::Ref<DJTTurntableViewController>& turntableViewController(std::int32_t turntable) const;
+    /// Deck `turntable`'s controller of the waveform look, once the look has been shown.
+    const platform::Ref<DJTWaveformViewController>& waveformViewController(std::int32_t turntable) const;
+    void a_toggleWaveformView(platform::Control& sender);
     /// Deck `turntable`'s scrolling detail strip and its overview of the whole track.
     const platform::Ref<DJWaveFormView>& waveForm(std::int32_t turntable) const;
     const platform::Ref<DJWaveFormView>& overview(std::int32_t turntable) const;
@@ -88,6 +94,9 @@ private:
 
     std::int32_t _currentUpdateValue = 0;
     std::array<platform::Ref<DJTTurntableViewController>, 2> m_turntableViewController;
+    std::array<platform::Ref<DJTWaveformViewController>, 2> m_waveformViewController;
+    bool m_isShowingWaveformView = false;
+    platform::Ref<platform::Button> m_deckLookButton;
     std::array<platform::Ref<DJWaveFormView>, 2> m_waveForm;
     std::array<platform::Ref<DJWaveFormView>, 2> m_overview;
     std::array<platform::Ref<QBHorizontalScratchingGestureRecognizer>, 2> m_stripScratching;
