@@ -4,6 +4,7 @@
 #include "Classes/iOS/decks/DJTDeckControls.h"
 #include "Classes/iOS/decks/DJTVinyl.h"
 #include "Platform/Foundation/Data.h"
+#include "Platform/Foundation/Defaults.h"
 
 #include "Classes/decks/QBScratchingController.h"
 #include "Classes/decks/QBScratchingEvent.h"
@@ -91,8 +92,28 @@ void DJTTurntableViewController::viewDidLoad()
     m_turntableView->loadWithConfigurationForTurntable(DJTTurntableViewConfigs::turntableViewConfigsForType(type),
                                                        DJModel::sharedDJModel().turntableNumber(turntableNumber()));
     m_turntableView->setDelegate(this);
+    // The record's settings, followed as they change.
+    if (const auto& vinyl = m_turntableView->vinyl()) {
+        platform::Defaults& defaults = platform::Defaults::standard();
+        const platform::Weak<DJTVinyl> record(vinyl.get());
+        m_recordSettings.push_back(defaults.observe("DJShowTapeOnVinyl", platform::Observe::newValue | platform::Observe::initial,
+                                                    [record](const platform::Change& change) {
+                                                        if (const auto vinyl = record.lock()) vinyl->setShowTapeMarker(change.newValue.toBool());
+                                                    }));
+        m_recordSettings.push_back(defaults.observe("DJShowArtworkOnLabelOnly", platform::Observe::newValue | platform::Observe::initial,
+                                                    [record](const platform::Change& change) {
+                                                        if (const auto vinyl = record.lock()) vinyl->setShowArtworkOnLabel(change.newValue.toBool());
+                                                    }));
+    }
 
     const auto& configs = *m_turntableView->configs();
+    if (configs.hasPowerButton)
+        m_turntableView->powerButton()->addTarget(
+            *this,
+            [key = "turntable" + std::to_string(turntableNumber()) + ".brakeTransitionEffect"](platform::Object&, platform::Control&, platform::Event*) {
+                DJTControlModelValue::trigger(key);
+            },
+            platform::ControlEvent::touchUpInside);
     if (configs.hasLoadButton) {
         const auto image = DJTTurntableView::themedImageNamed("button-addsong.png");
         const platform::Size size = image ? image->size() : platform::Size{64.0, 48.0};
@@ -144,6 +165,13 @@ void DJTTurntableViewController::followDeckState()
     m_turntableView->setLoading(deck->loading());
     m_turntableView->setLoaded(song && song->loadingSuccess());
     m_controls->followDeckState();
+    // The power light is lit while the deck plays; the power button starts and brakes it.
+    if (m_turntableView->configs()->hasPowerButton) {
+        const auto light = m_turntableView->powerLight();
+        if (light->isHidden() == deck->isPlaying()) light->setHidden(!deck->isPlaying());
+        const auto power = m_turntableView->powerButton();
+        if (power->isSelected() != deck->isPlaying()) power->setSelected(deck->isPlaying());
+    }
 }
 
 void DJTTurntableViewController::followRecord(Song* song)

@@ -2,7 +2,10 @@
 #include "Classes/iOS/decks/DJScratchingInterface.h"
 #include "Classes/iOS/screens/DJTAbstractDeckToolViewController.h"
 
+#include "Platform/Foundation/Observation.h"
+
 #include <string>
+#include <vector>
 
 namespace platform {
 class Button;
@@ -68,6 +71,8 @@ private:
     platform::Ref<DJScratchingInterface> m_turntableView;
     platform::Ref<platform::ImageView> m_background;
     platform::Ref<DJTDeckControls> m_controls;
+    /// "DJShowTapeOnVinyl" and "DJShowArtworkOnLabelOnly", reaching the record.
+    std::vector<platform::Observation> m_recordSettings;
     platform::Ref<DJTLibraryButton> m_libraryButton;
     /// The song the record shows (compared only), and whether its grooves are engraved.
     const Song* m_recordSong = nullptr;
