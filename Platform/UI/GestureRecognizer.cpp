@@ -38,6 +38,11 @@ void dropGoneViews()
 
 GestureRecognizer::~GestureRecognizer() = default;
 
+Ref<View> GestureRecognizer::view() const
+{
+    return _view.lock();
+}
+
 void GestureRecognizer::addToView(const Ref<GestureRecognizer>& recognizer, View& view)
 {
     if (!recognizer) return;

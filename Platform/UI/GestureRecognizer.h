@@ -50,7 +50,7 @@ public:
     void removeFromView();
     /// The recognisers on `view`, in the order they were added.
     static std::vector<Ref<GestureRecognizer>> recognizersOfView(const View& view);
-    Ref<View> view() const { return _view.lock(); }
+    Ref<View> view() const;
 
     void addTarget(Object& target, Action action);
     template <class T>
