@@ -249,7 +249,11 @@ void Layer::setShadowOpacity(float opacity)
     if (opacity == _shadowOpacity) return;
     const ChangeNotice notice(*this, kShadowOpacity);
     _shadowOpacity = opacity;
+    const bool shadowCurrent = _render->shadowVersion == _render->subtreeVersion;
     geometryDidChange();
+    // The blurred shadow is kept without its opacity, which applies as it is drawn: a glow
+    // that pulses draws its kept shadow more or less strongly instead of blurring it anew.
+    if (shadowCurrent) _render->shadowVersion = _render->subtreeVersion;
 }
 
 void Layer::setShadowRadius(double radius)

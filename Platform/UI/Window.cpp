@@ -1,6 +1,7 @@
 #include "Platform/UI/Window.h"
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/KeyEvent.h"
 #include "Platform/UI/ScrollWheelHandler.h"
@@ -41,9 +42,17 @@ private:
     Window& _window;
 };
 
+/// Where one finger's changes go: the recognisers of its view and the views around it, fixed
+/// when it lands, then the view, until a recogniser takes the finger from it.
+struct FingerRoute {
+    std::vector<Ref<GestureRecognizer>> recognizers;
+    bool viewHasIt = false;
+};
+
 struct Window::Impl {
     QImage frameBuffer;
     std::vector<Rect> uncovered;
+    std::map<const Touch*, FingerRoute> routes;
 };
 
 void Window::Host::layerTreeDidUncover(const Rect& rect)
@@ -162,11 +171,37 @@ void Window::cancelAllTouches(double timestamp)
 void Window::deliver(TouchPhase phase, const Ref<Touch>& touch, double timestamp)
 {
     const Ref<View> view = touch->view();
-    if (!view) return;
     TouchSet all;
     for (const auto& [id, finger] : _fingers) all.push_back(finger.touch);
     const auto event = make<Event>(timestamp, std::move(all));
     const TouchSet touches{touch};
+    if (phase == TouchPhase::began) {
+        FingerRoute route;
+        route.viewHasIt = true;
+        for (Ref<View> around = view; around; around = around->superview())
+            for (const auto& recognizer : GestureRecognizer::recognizersOfView(*around))
+                if (recognizer->isEnabled())
+                    if (auto* delegate = recognizer->delegate(); !delegate || delegate->gestureRecognizerShouldReceiveTouch(*recognizer, *touch))
+                        route.recognizers.push_back(recognizer);
+        _impl->routes[touch.get()] = std::move(route);
+    }
+    const auto found = _impl->routes.find(touch.get());
+    if (found == _impl->routes.end()) return;
+    const bool lifting = phase == TouchPhase::ended || phase == TouchPhase::cancelled;
+    // Copied: a recogniser's target may end the finger's route (by lifting it) re-entrantly.
+    const FingerRoute route = found->second;
+    if (lifting) _impl->routes.erase(found);
+    bool claimed = false;
+    for (const auto& recognizer : route.recognizers)
+        if (recognizer->receiveTouches(phase, touches, *event)) claimed = true;
+    if (claimed) {
+        // A recogniser has its gesture: the view hears its finger was cancelled, then no more.
+        if (route.viewHasIt && phase != TouchPhase::began && view) view->touchesCancelled(touches, *event);
+        if (!lifting)
+            if (const auto still = _impl->routes.find(touch.get()); still != _impl->routes.end()) still->second.viewHasIt = false;
+        return;
+    }
+    if (!route.viewHasIt || !view) return;
     switch (phase) {
     case TouchPhase::began: view->touchesBegan(touches, *event); break;
     case TouchPhase::moved:

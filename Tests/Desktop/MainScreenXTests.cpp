@@ -10,6 +10,7 @@
 #include "Classes/iOS/app/QBTWindow.h"
 #include "Classes/iOS/decks/DJTGLMeetering.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
+#include "Classes/iOS/decks/DJTWaveformViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
 #include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
@@ -338,7 +339,41 @@ TEST_F(MainScreenWindowTest, ADJLoadsTwoTracksPlaysOneScratchesTheOtherAndSeesBo
     const float third = deck2.song()->duration() / 3;
     EXPECT_GT(deck2.currentAudioTime(), seekFrom + third - 0.5f);
     EXPECT_LT(deck2.currentAudioTime(), seekFrom + third + 2.0f);
+
+    // Deck 2's strip dragged 80 points to the left scratches it on: half the points moved, at
+    // half a control step each, 0.0125 s a step, 0.25 s in all. The strip's own touches (slice
+    // mode's regions) hear nothing of it.
+    const DJWaveFormView& strip2 = *screen().waveForm(2);
+    const float stripFrom = deck2.currentAudioTime();
+    std::vector<Point> along;
+    for (int step = 0; step <= 8; ++step) along.push_back(onScreen(strip2, {strip2.bounds().midX() + 40 - 10 * step, strip2.bounds().midY()}));
+    drag(along);
+    turnFor(400);
+    EXPECT_NEAR(deck2.currentAudioTime() - stripFrom, 0.25f, 0.08f);
+    EXPECT_FALSE(deck2.isPlaying());
     if (const auto last = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*last, "main-screen-after-scratch.png");
+
+    // The deck-look button between the keys swaps both decks to their waveforms; deck 2's
+    // waveform dragged 80 points up scratches it on by 0.25 s, as the strip does.
+    const auto deckLook = screen().viewWithTag(DJTLandscapeViewController::kDeckLookTag);
+    ASSERT_TRUE(deckLook);
+    client->pressButton(centreOnScreen(*deckLook));
+    turnFor(30);
+    client->releaseButton(centreOnScreen(*deckLook));
+    ASSERT_TRUE(turnUntil([&] { return screen().isShowingWaveformView(); }, std::chrono::milliseconds(3000)));
+    turnFor(500);
+    if (const auto look = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*look, "main-screen-waveform-look.png");
+    const DJWaveFormView& tall = *screen().waveformViewController(2)->waveformView();
+    const float tallFrom = deck2.currentAudioTime();
+    std::vector<Point> upwards;
+    for (int step = 0; step <= 8; ++step) upwards.push_back(onScreen(tall, {tall.bounds().midX(), tall.bounds().midY() + 40 - 10 * step}));
+    drag(upwards);
+    turnFor(400);
+    EXPECT_NEAR(deck2.currentAudioTime() - tallFrom, 0.25f, 0.08f);
+    client->pressButton(centreOnScreen(*deckLook));
+    turnFor(30);
+    client->releaseButton(centreOnScreen(*deckLook));
+    ASSERT_TRUE(turnUntil([&] { return !screen().isShowingWaveformView(); }, std::chrono::milliseconds(3000)));
 }
 
 }  // namespace mainscreenwindowtests

@@ -199,6 +199,12 @@ void SkinPainter::paint(GraphicsContext& context, std::string_view name, std::ui
         context.setFillColor(*Color::fromARGB(colors[which]));
         context.fillEllipse(box.insetBy(1, 1));
         stroke(context, Path::ellipse(box.insetBy(1, 1)), *Color::white(0.0, 0.6), 1);
+    } else if (has(name, "gloss")) {
+        // A soft sheen from the top left, as a lamp over the deck would leave on it.
+        context.clipToPath(Path::ellipse(box.insetBy(1, 1)));
+        context.drawLinearGradient({Color::white(1.0, has(name, "vinyl") ? 0.16 : 0.10), Color::white(1.0, 0.0), Color::white(1.0, 0.0),
+                                    Color::white(1.0, 0.05)},
+                                   {0.0, 0.45, 0.7, 1.0}, {0, 0}, {size.width, size.height});
     } else if (has(name, "vinyl")) {
         context.setFillColor(*Color::white(0.05));
         context.fillEllipse(box);

@@ -6,6 +6,7 @@
 #include "Platform/UI/Image.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 const platform::ClassInfo& DJTGLMeetering::staticClassInfo()
@@ -110,12 +111,29 @@ void DJTGLMeetering::drawViewForTime(double)
     const auto L = static_cast<float>(m_offLEDTexture.usedImageSize.height);
     const float leftX = std::floor(Lw / 2.0f);
     const float rightX = std::ceil(Wb - Lw / 2.0f);
+    // The LEDs bottom up, left then right, the clip LEDs last: neighbours may overlap, so the
+    // order stays; each run of one picture goes in one draw call.
+    const QBGLTexture* runTexture = nullptr;
+    std::array<platform::Point, 64> run;
+    std::size_t length = 0;
+    const auto flush = [&] {
+        if (runTexture) QBGLUtilities::drawTextureAtPositions(*runTexture, run.data(), length);
+        length = 0;
+    };
+    const auto draw = [&](const QBGLTexture& texture, platform::Point position) {
+        if (&texture != runTexture || length == run.size()) {
+            flush();
+            runTexture = &texture;
+        }
+        run[length++] = position;
+    };
     for (std::int32_t i = 0; i < m_ledCount; ++i) {
         const float y = std::ceil(L / 2.0f + static_cast<float>(i) * m_ledHeight);
-        QBGLUtilities::drawTextureAtPosition(i < m_onLeftCount ? m_onLEDTexture : m_offLEDTexture, {leftX, y});
-        QBGLUtilities::drawTextureAtPosition(i < m_onRightCount ? m_onLEDTexture : m_offLEDTexture, {rightX, y});
+        draw(i < m_onLeftCount ? m_onLEDTexture : m_offLEDTexture, {leftX, y});
+        draw(i < m_onRightCount ? m_onLEDTexture : m_offLEDTexture, {rightX, y});
     }
     const float clipY = std::floor(Hb - L / 2.0f) - 1.0f;
-    QBGLUtilities::drawTextureAtPosition(m_leftClipping ? m_redLEDTexture : m_offLEDTexture, {leftX, clipY});
-    QBGLUtilities::drawTextureAtPosition(m_rightClipping ? m_redLEDTexture : m_offLEDTexture, {rightX, clipY});
+    draw(m_leftClipping ? m_redLEDTexture : m_offLEDTexture, {leftX, clipY});
+    draw(m_rightClipping ? m_redLEDTexture : m_offLEDTexture, {rightX, clipY});
+    flush();
 }

@@ -10,7 +10,11 @@
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/Path.h"
+#include "Platform/UI/ShapeLayer.h"
 #include "Platform/UI/Transaction.h"
 
 #include <chrono>
@@ -20,6 +24,8 @@
 namespace {
 
 constexpr double kNoAngle = 1.0e9;
+/// Seconds of audio one turn of the record holds.
+constexpr double kSecondsPerTurn = 360.0 / 200.0;
 
 double radians(double degrees)
 {
@@ -106,9 +112,22 @@ void DJTTurntableView::setUpUI()
 {
     const DJTTurntableViewConfigs& configs = *m_turntableViewConfigs;
     const platform::ActionsDisabled still;
+    if (configs.hasPowerButton) {
+        const auto button = powerButton();
+        const auto image = button->imageForState(platform::ControlState::normal);
+        const platform::Size size = image ? image->size() : platform::Size{44.0, 44.0};
+        button->setFrame({std::round(configs.powerButtonPosition.x - size.width / 2), std::round(configs.powerButtonPosition.y - size.height / 2),
+                          size.width, size.height});
+        addSubview(button);
+        const auto light = powerLight();
+        const platform::Size glow = light->image() ? light->image()->size() : platform::Size{16.0, 16.0};
+        light->setFrame({std::round(configs.powerLightPosition.x - glow.width / 2), std::round(configs.powerLightPosition.y - glow.height / 2),
+                         glow.width, glow.height});
+        addSubview(light);
+    }
     if (configs.hasTurntableSlipMap) {
         m_turntable = addImageLayer(imageForName("turntable.png"), configs.vinylCenter);
-        addImageLayer(imageForName("turntable-gloss.png"), configs.vinylCenter);
+        m_turntableGloss = addImageLayer(imageForName("turntable-gloss.png"), configs.vinylCenter);
     }
     if (const auto record = imageForName("vinyl.png"); record && !record->isEmpty()) {
         m_vinyl = platform::make<DJTVinyl>(record, imageForName("vinyl-sticker.png"), m_turntableViewConfigs);
@@ -130,6 +149,18 @@ void DJTTurntableView::setUpUI()
             m_rotatingVinyl->addSublayer(marker);
             m_cuepoints[i] = marker;
         }
+        // The loop's arc, turned so that its start lies where the needle meets the record.
+        const platform::Rect record{0.0, 0.0, configs.vinylWidth, configs.vinylWidth};
+        m_loopContainer = platform::make<platform::Layer>();
+        m_loopContainer->setBounds(record);
+        m_loopContainer->setPosition({record.midX(), record.midY()});
+        m_loopContainer->setTransform(platform::AffineTransform::rotation(radians(configs.cuepointRotOffset + 90.0)));
+        m_loopLayer = platform::make<platform::ShapeLayer>();
+        m_loopLayer->setBounds(record);
+        m_loopLayer->setPosition({record.midX(), record.midY()});
+        m_loopLayer->setHidden(true);
+        m_loopContainer->addSublayer(m_loopLayer);
+        m_rotatingVinyl->addSublayer(m_loopContainer);
     }
     m_loadingLayer = platform::make<platform::Layer>();
     m_loadingLayer->setBounds({0.0, 0.0, configs.vinylWidth, configs.vinylWidth});
@@ -138,6 +169,8 @@ void DJTTurntableView::setUpUI()
     m_loadingLayer->setBackgroundColor(platform::Color::white(0.0, 0.45));
     m_loadingLayer->setHidden(true);
     insertDrawnLayer(m_loadingLayer);
+    m_vinylReflection = addImageLayer(imageForName("vinyl-gloss.png"), configs.vinylCenter);
+    if (m_vinylReflection) m_vinylReflection->setHidden(true);
     m_pin = addImageLayer(imageForName("pin.png"), configs.vinylCenter);
     const auto needleImage = imageForName("needle-down.png");
     m_needle = addImageLayer(needleImage, configs.needleCenter);
@@ -152,6 +185,10 @@ void DJTTurntableView::setUpUI()
             }
     }
     m_needleMount = addImageLayer(imageForName("needle-mount.png"), configs.needleCenter);
+    m_themeObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        DJTThemeManagerThemeWasAppliedNotification, nullptr, [weak = platform::Weak<DJTTurntableView>(this)](const platform::Notification&) {
+            if (const auto view = weak.lock()) view->applyThemeStyle();
+        });
     updateVisibleElements();
     updateNeedlePosition();
 }
@@ -161,6 +198,7 @@ void DJTTurntableView::setLoading(bool loading)
     if (loading == m_isLoading) return;
     m_isLoading = loading;
     updateLoadingStatus();
+    fadeOutLoadingImg();
 }
 
 void DJTTurntableView::setLoaded(bool loaded)
@@ -189,6 +227,7 @@ void DJTTurntableView::updateVisibleElements()
     if (!m_turntableViewConfigs) return;
     const platform::ActionsDisabled still;
     if (m_rotatingVinyl) m_rotatingVinyl->setHidden(m_songLoadingStatus == statusEmpty);
+    if (m_vinylReflection) m_vinylReflection->setHidden(m_songLoadingStatus != statusLoaded);
     if (m_loadingLayer) {
         if (m_songLoadingStatus == statusLoading) {
             if (m_loadingLayer->isHidden()) {
@@ -206,6 +245,7 @@ void DJTTurntableView::updateVisibleElements()
     updateVinylPosition();
     updateNeedlePosition();
     updateCuepointsPositions();
+    updateLoopingRegion();
 }
 
 void DJTTurntableView::updateDrawing()
@@ -215,6 +255,7 @@ void DJTTurntableView::updateDrawing()
     updateVinylPosition();
     updateCuepointsPositions();
     updateNeedlePosition();
+    updateLoopingRegion();
 }
 
 void DJTTurntableView::updateTurntableRotation()
@@ -324,6 +365,111 @@ void DJTTurntableView::updateCuepointsPositions()
         const double time = shown ? song->cuePoint(cue) : 0.0;
         update(m_cuepoints[static_cast<std::size_t>(cue + 1)], time, shown && time != 0.0);
     }
+}
+
+void DJTTurntableView::updateLoopingRegion()
+{
+    if (!m_loopLayer) return;
+    const auto song = m_modelTurntable ? m_modelTurntable->song() : nullptr;
+    const double duration = songDuration();
+    const bool live = song && song->showLoopRegionLiveUpdateInView();
+    if (!song || !(duration > 0.0) || m_songLoadingStatus != statusLoaded || !(song->showLoopRegionInView() || live)) {
+        if (!m_loopLayer->isHidden()) m_loopLayer->setHidden(true);
+        return;
+    }
+    const DJTTurntableViewConfigs& configs = *m_turntableViewConfigs;
+    const double start = song->loopStart();
+    const double end = live ? m_modelTurntable->currentAudioTime() : song->loopEnd();
+    const double lo = std::min(start, end), hi = std::max(start, end);
+    const double inner = configs.vinylInnerSize, outer = configs.vinylOuterSize;
+    const double r1 = inner + (1.0 - lo / duration) * (outer - inner);
+    const double r2 = inner + (1.0 - hi / duration) * (outer - inner);
+    const platform::Rect box = m_loopLayer->bounds();
+    const double radius = (r1 + r2) / 2.0;
+    m_loopLayer->setPath(platform::Path::roundedRect({box.midX() - radius, box.midY() - radius, 2.0 * radius, 2.0 * radius}, radius));
+    m_loopLayer->setLineWidth(std::max(r1 - r2, 2.0));
+    double turn = configs.cuepointRotOffset + 90.0;
+    if (hi - lo < kSecondsPerTurn) {
+        // Shorter than a turn: only its part of the ring, where the loop's grooves pass.
+        m_loopLayer->setStrokeStart(1.0 - (hi - lo) / kSecondsPerTurn);
+        turn = -360.0 * (std::fmod(lo, kSecondsPerTurn) / kSecondsPerTurn) + 90.0 + (lo / duration * configs.cuepointMaxRotOffset + configs.cuepointRotOffset);
+    } else {
+        m_loopLayer->setStrokeStart(0.0);
+    }
+    const auto rotation = platform::AffineTransform::rotation(radians(turn));
+    if (m_loopContainer->transform() != rotation) m_loopContainer->setTransform(rotation);
+    const auto colour = live ? platform::Color::white(0.5, 0.3) : platform::Color::rgb(0.5, 0.5, 1.0, 0.3);
+    if (!m_loopLayer->strokeColor() || m_loopLayer->strokeColor()->argb() != colour->argb()) m_loopLayer->setStrokeColor(colour);
+    if (m_loopLayer->isHidden()) m_loopLayer->setHidden(false);
+}
+
+platform::Ref<platform::Button> DJTTurntableView::powerButton()
+{
+    if (!m_powerButton) {
+        m_powerButton = platform::make<platform::Button>(platform::Rect{});
+        m_powerButton->setOpaque(false);
+        m_powerButton->setImage(imageForName("button-off.png"), platform::ControlState::normal);
+    }
+    return m_powerButton;
+}
+
+platform::Ref<platform::ImageView> DJTTurntableView::powerLight()
+{
+    if (!m_powerLight) {
+        m_powerLight = platform::make<platform::ImageView>(imageForName("light.png"));
+        m_powerLight->setOpaque(false);
+        m_powerLight->setUserInteractionEnabled(false);
+        m_powerLight->setHidden(true);
+    }
+    return m_powerLight;
+}
+
+void DJTTurntableView::applyThemeStyle()
+{
+    if (!m_turntableViewConfigs) return;
+    const platform::ActionsDisabled still;
+    const auto reskin = [this](const platform::Ref<platform::Layer>& layer, const char* name) {
+        if (!layer) return;
+        if (auto image = imageForName(name)) layer->setContents(image);
+    };
+    reskin(m_turntable, "turntable.png");
+    reskin(m_turntableGloss, "turntable-gloss.png");
+    reskin(m_vinylReflection, "vinyl-gloss.png");
+    reskin(m_pin, "pin.png");
+    reskin(m_needle, "needle-down.png");
+    reskin(m_needleUp, "needle-up.png");
+    reskin(m_needleMount, "needle-mount.png");
+    if (m_vinyl)
+        if (auto record = imageForName("vinyl.png")) m_vinyl->setVinylImage(record);
+    if (m_powerButton) m_powerButton->setImage(imageForName("button-off.png"), platform::ControlState::normal);
+    if (m_powerLight) m_powerLight->setImage(imageForName("light.png"));
+}
+
+void DJTTurntableView::setCurrentAnimatedLayerRenderedVinyl(platform::Ref<platform::Layer> layer, platform::Ref<platform::Image> vinyl,
+                                                            platform::Ref<platform::Image> artwork)
+{
+    if (m_vinyl) m_vinyl->setVinylHavingArtworkForArtwork(std::move(vinyl), std::move(artwork));
+    if (layer == m_currentFlyingLayer) return;
+    if (m_currentFlyingLayer) m_currentFlyingLayer->removeFromSuperlayer();
+    m_currentFlyingLayer = std::move(layer);
+}
+
+platform::Ref<platform::Image> DJTTurntableView::vinylImgForCoverArtwork(const platform::Ref<platform::Image>& artwork) const
+{
+    if (!m_vinyl) {
+        platform::log("ERROR!!!!! rotating vinyl not valid yet");
+        return nullptr;
+    }
+    return m_vinyl->vinylImgForCoverArtwork(artwork.get());
+}
+
+void DJTTurntableView::fadeOutLoadingImg()
+{
+    if (!m_currentFlyingLayer) return;
+    // The landed record fades a little and goes: the deck's own record takes over.
+    platform::Ref<platform::Layer> landed = std::move(m_currentFlyingLayer);
+    platform::View::animate(
+        0.25, [&] { landed->setOpacity(0.7f); }, [landed](bool) { landed->removeFromSuperlayer(); });
 }
 
 bool DJTTurntableView::isPointInCircleWithCenterAndRadius(platform::Point point, platform::Point center, double radius)

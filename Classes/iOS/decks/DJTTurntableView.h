@@ -3,6 +3,10 @@
 #include "Classes/iOS/decks/DJTTurntableViewConfigs.h"
 #include "Classes/iOS/decks/DJTVinyl.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/ShapeLayer.h"
 #include "Platform/UI/View.h"
 
 #include <array>
@@ -36,7 +40,7 @@ public:
     const platform::Ref<DJTTurntableViewConfigs>& configs() const noexcept { return m_turntableViewConfigs; }
     const platform::Ref<Turntable>& modelTurntable() const noexcept { return m_modelTurntable; }
 
-    /// The per-frame update: platter, record, cue markers, needle.
+    /// The per-frame update: platter, record, cue markers, needle, loop region.
     void updateDrawing();
 
     bool loading() const noexcept { return m_isLoading; }
@@ -58,6 +62,22 @@ public:
     bool isNeedleBeingDragged() const noexcept { return m_needleIsBeingDragged; }
     /// The record on the platter; null where the skin has no record picture.
     const platform::Ref<DJTVinyl>& vinyl() const noexcept { return m_vinyl; }
+    /// The record's gloss, shown while a song is loaded; null without the skin's picture.
+    const platform::Ref<platform::Layer>& vinylReflection() const noexcept { return m_vinylReflection; }
+    /// The arc of the loop on the record, inside its turned container.
+    const platform::Ref<platform::ShapeLayer>& loopLayer() const noexcept { return m_loopLayer; }
+    const platform::Ref<platform::Layer>& loopContainer() const noexcept { return m_loopContainer; }
+    /// The power button and its light, where the geometry has them (made on first use).
+    platform::Ref<platform::Button> powerButton();
+    platform::Ref<platform::ImageView> powerLight();
+    /// Takes every picture again from the current skin.
+    void applyThemeStyle();
+    /// The record layer the load animation left on the platter; it fades once loading starts.
+    void setCurrentAnimatedLayerRenderedVinyl(platform::Ref<platform::Layer> layer, platform::Ref<platform::Image> vinyl,
+                                              platform::Ref<platform::Image> artwork);
+    const platform::Ref<platform::Layer>& currentFlyingLayer() const noexcept { return m_currentFlyingLayer; }
+    /// The record picture for `artwork` (the plain record without one); null before loading.
+    platform::Ref<platform::Image> vinylImgForCoverArtwork(const platform::Ref<platform::Image>& artwork) const;
 
     // MARK: hit tests (view coordinates)
     static bool isPointInCircleWithCenterAndRadius(platform::Point point, platform::Point center, double radius);
@@ -82,6 +102,7 @@ public:
     void updateVinylPosition();
     void updateCuepointsPositions();
     void updateNeedlePosition();
+    void updateLoopingRegion();
 
 protected:
     /// Seconds of the wall clock; tests may run the view on a clock of their own.
@@ -89,6 +110,7 @@ protected:
 
 private:
     void setUpUI();
+    void fadeOutLoadingImg();
     void insertDrawnLayer(const platform::Ref<platform::Layer>& drawn);
     platform::Ref<platform::Layer> addImageLayer(const platform::Ref<platform::Image>& image, platform::Point position);
     void updateVisibleElements();
@@ -128,4 +150,12 @@ private:
     platform::Ref<platform::Layer> m_loadingLayer;
     /// Start, end and cues 1 to 3, inside the record.
     std::array<platform::Ref<platform::Layer>, 5> m_cuepoints;
+    platform::Ref<platform::Layer> m_turntableGloss;
+    platform::Ref<platform::Layer> m_vinylReflection;
+    platform::Ref<platform::Layer> m_loopContainer;
+    platform::Ref<platform::ShapeLayer> m_loopLayer;
+    platform::Ref<platform::Button> m_powerButton;
+    platform::Ref<platform::ImageView> m_powerLight;
+    platform::Ref<platform::Layer> m_currentFlyingLayer;
+    platform::NotificationCenter::Token m_themeObserver;
 };

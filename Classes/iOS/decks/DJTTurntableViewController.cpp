@@ -1,8 +1,10 @@
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 
 #include "Classes/decks/SongProcessor.h"
+#include "Classes/iOS/decks/DJTDeckControls.h"
 #include "Classes/iOS/decks/DJTVinyl.h"
 #include "Platform/Foundation/Data.h"
+#include "Platform/Foundation/Defaults.h"
 
 #include "Classes/decks/QBScratchingController.h"
 #include "Classes/decks/QBScratchingEvent.h"
@@ -38,42 +40,10 @@ constexpr std::int64_t kLibraryButtonTag = 409;
 constexpr std::int64_t kPlayButtonTag = 410;
 constexpr std::int64_t kCueButtonTag = 411;
 constexpr std::int64_t kSyncButtonTag = 412;
-/// Seconds of audio a control step of a scratching hand moves.
-constexpr double kSecondsPerScratchStep = 0.0125;
+/// How quickly the scratching engine follows a hand on the record.
+constexpr float kScratchingAcceleration = 0.58f;
 /// Seconds of audio a wheel notch nudges the deck by, spread over the bend's window.
 constexpr double kSecondsPerJogStep = 0.02;
-
-platform::Ref<platform::Button> deckButton(const std::string& title, platform::Rect frame, std::int64_t tag)
-{
-    auto button = platform::make<platform::Button>(frame);
-    button->setTag(tag);
-    using namespace platform::ControlState;
-    button->setBackgroundImage(DJTTurntableView::themedImageNamed("button-blank.png"), normal);
-    button->setBackgroundImage(DJTTurntableView::themedImageNamed("button-blank-pressed.png"), highlighted);
-    button->setBackgroundImage(DJTTurntableView::themedImageNamed("button-blank-active.png"), selected);
-    button->setBackgroundImage(DJTTurntableView::themedImageNamed("button-blank-active-pressed.png"), selected | highlighted);
-    button->setTitle(title, normal);
-    button->setTitleColor(platform::Color::white(0.85), normal);
-    button->setTitleColor(platform::Color::whiteColor(), selected);
-    button->titleLabel()->setFont(platform::Font::boldSystemFont(17));
-    return button;
-}
-
-platform::Ref<platform::Label> deckLabel(platform::Rect frame, double size, bool bold)
-{
-    auto label = platform::make<platform::Label>(frame);
-    label->setFont(bold ? platform::Font::boldSystemFont(size) : platform::Font::systemFont(size));
-    label->setTextColor(platform::Color::white(0.92));
-    label->setTextAlignment(platform::TextAlignment::center);
-    label->setBackgroundColor(platform::Color::clearColor());
-    label->setOpaque(false);
-    return label;
-}
-
-void setTextIfChanged(platform::Label& label, const std::string& text)
-{
-    if (label.text() != text) label.setText(text);
-}
 
 }  // namespace
 
@@ -90,11 +60,6 @@ DJTTurntableViewController::DJTTurntableViewController(std::int32_t turntableNum
 }
 
 DJTTurntableViewController::~DJTTurntableViewController() = default;
-
-std::string DJTTurntableViewController::keyPath(std::string_view key) const
-{
-    return "turntable" + std::to_string(turntableNumber()) + "." + std::string(key);
-}
 
 void DJTTurntableViewController::loadView()
 {
@@ -116,31 +81,8 @@ void DJTTurntableViewController::loadView()
     m_turntableView->setOpaque(false);
     view->addSubview(m_turntableView);
 
-    m_bpmLabel = deckLabel({column, 8.0, 72.0, 26.0}, 21, true);
-    m_bpmLabel->setTag(kBPMLabelTag);
-    view->addSubview(m_bpmLabel);
-    m_tempoLabel = deckLabel({column, 34.0, 72.0, 18.0}, 13, false);
-    m_tempoLabel->setTextColor(platform::Color::white(0.6));
-    view->addSubview(m_tempoLabel);
-    // The tempo slider runs in the skin's track, its middle the song's own tempo.
-    auto track = platform::make<platform::ImageView>(DJTTurntableView::themedImageNamed("speed-slider.png"));
-    track->setFrame({column + 16.0, 90.0, 40.0, 330.0});
-    track->setUserInteractionEnabled(false);
-    view->addSubview(track);
-    m_tempoSlider = platform::make<platform::Slider>(platform::Rect{column, 80.0, 72.0, 360.0});
-    m_tempoSlider->setTag(kTempoSliderTag);
-    m_tempoSlider->setMinimumValue(0.0f);
-    m_tempoSlider->setMaximumValue(1.0f);
-    m_tempoSlider->setValue(0.5f);
-    const auto knob = DJTTurntableView::themedImageNamed("fader-knob.png");
-    DJTSliderConfiguration::configureVerticalWithSizeAndKnobImages(*m_tempoSlider, {52.0, 340.0}, knob, knob);
-    view->addSubview(m_tempoSlider);
-
-    const double buttons = player + 18.0;
-    m_cueButton = deckButton("CUE", {buttons, 466.0, 120.0, 64.0}, kCueButtonTag);
-    m_playButton = deckButton("\u25B6  PLAY", {buttons + 132.0, 466.0, 120.0, 64.0}, kPlayButtonTag);
-    m_syncButton = deckButton("SYNC", {buttons + 264.0, 466.0, 120.0, 64.0}, kSyncButtonTag);
-    for (const auto& button : {m_cueButton, m_playButton, m_syncButton}) view->addSubview(button);
+    m_controls = platform::make<DJTDeckControls>(turntableNumber(), *view, column, player + 18.0, 466.0,
+                                                 DJTDeckControls::Tags{kBPMLabelTag, kTempoSliderTag, kPlayButtonTag, kCueButtonTag, kSyncButtonTag});
     setView(view);
 }
 
@@ -150,8 +92,28 @@ void DJTTurntableViewController::viewDidLoad()
     m_turntableView->loadWithConfigurationForTurntable(DJTTurntableViewConfigs::turntableViewConfigsForType(type),
                                                        DJModel::sharedDJModel().turntableNumber(turntableNumber()));
     m_turntableView->setDelegate(this);
+    // The record's settings, followed as they change.
+    if (const auto& vinyl = m_turntableView->vinyl()) {
+        platform::Defaults& defaults = platform::Defaults::standard();
+        const platform::Weak<DJTVinyl> record(vinyl.get());
+        m_recordSettings.push_back(defaults.observe("DJShowTapeOnVinyl", platform::Observe::newValue | platform::Observe::initial,
+                                                    [record](const platform::Change& change) {
+                                                        if (const auto vinyl = record.lock()) vinyl->setShowTapeMarker(change.newValue.toBool());
+                                                    }));
+        m_recordSettings.push_back(defaults.observe("DJShowArtworkOnLabelOnly", platform::Observe::newValue | platform::Observe::initial,
+                                                    [record](const platform::Change& change) {
+                                                        if (const auto vinyl = record.lock()) vinyl->setShowArtworkOnLabel(change.newValue.toBool());
+                                                    }));
+    }
 
     const auto& configs = *m_turntableView->configs();
+    if (configs.hasPowerButton)
+        m_turntableView->powerButton()->addTarget(
+            *this,
+            [key = "turntable" + std::to_string(turntableNumber()) + ".brakeTransitionEffect"](platform::Object&, platform::Control&, platform::Event*) {
+                DJTControlModelValue::trigger(key);
+            },
+            platform::ControlEvent::touchUpInside);
     if (configs.hasLoadButton) {
         const auto image = DJTTurntableView::themedImageNamed("button-addsong.png");
         const platform::Size size = image ? image->size() : platform::Size{64.0, 48.0};
@@ -173,21 +135,6 @@ void DJTTurntableViewController::viewDidLoad()
         m_turntableView->addSubview(m_libraryButton);
     }
 
-    m_playButton->addTarget(*this, &DJTTurntableViewController::a_playPause, platform::ControlEvent::touchDown);
-    m_cueButton->addTarget(
-        *this, [](platform::Object& self, platform::Control& sender, platform::Event*) { static_cast<DJTTurntableViewController&>(self).a_cue(sender, true); },
-        platform::ControlEvent::touchDown);
-    m_cueButton->addTarget(
-        *this, [](platform::Object& self, platform::Control& sender, platform::Event*) { static_cast<DJTTurntableViewController&>(self).a_cue(sender, false); },
-        platform::ControlEvent::touchUpInside | platform::ControlEvent::touchUpOutside | platform::ControlEvent::touchCancel);
-    m_syncButton->addTarget(*this, &DJTTurntableViewController::a_sync, platform::ControlEvent::touchDown);
-    m_tempoSlider->addTarget(*this, &DJTTurntableViewController::a_tempoChanged, platform::ControlEvent::valueChanged);
-    m_tempoSlider->addTarget(
-        *this, [](platform::Object& self, platform::Control&, platform::Event*) { static_cast<DJTTurntableViewController&>(self).m_tempoTouched = true; },
-        platform::ControlEvent::touchDown);
-    m_tempoSlider->addTarget(
-        *this, [](platform::Object& self, platform::Control&, platform::Event*) { static_cast<DJTTurntableViewController&>(self).m_tempoTouched = false; },
-        platform::ControlEvent::touchUpInside | platform::ControlEvent::touchUpOutside | platform::ControlEvent::touchCancel);
     followDeckState();
 }
 
@@ -217,16 +164,14 @@ void DJTTurntableViewController::followDeckState()
     followRecord(song.get());
     m_turntableView->setLoading(deck->loading());
     m_turntableView->setLoaded(song && song->loadingSuccess());
-    if (m_playButton->isSelected() != deck->isPlaying()) m_playButton->setSelected(deck->isPlaying());
-    if (m_syncButton->isSelected() != deck->isBPMSynced()) m_syncButton->setSelected(deck->isBPMSynced());
-    const float bpm = song && song->loadingSuccess() ? deck->displayBPM() : 0.0f;
-    char text[32];
-    if (bpm > 0.0f) std::snprintf(text, sizeof text, "%.1f", bpm);
-    else std::snprintf(text, sizeof text, "--");
-    setTextIfChanged(*m_bpmLabel, text);
-    const float tempo = deck->masterSpeed();
-    std::snprintf(text, sizeof text, "%+.1f%%", (tempo - 1.0f) * 100.0f);
-    setTextIfChanged(*m_tempoLabel, text);
+    m_controls->followDeckState();
+    // The power light is lit while the deck plays; the power button starts and brakes it.
+    if (m_turntableView->configs()->hasPowerButton) {
+        const auto light = m_turntableView->powerLight();
+        if (light->isHidden() == deck->isPlaying()) light->setHidden(!deck->isPlaying());
+        const auto power = m_turntableView->powerButton();
+        if (power->isSelected() != deck->isPlaying()) power->setSelected(deck->isPlaying());
+    }
 }
 
 void DJTTurntableViewController::followRecord(Song* song)
@@ -268,27 +213,6 @@ void DJTTurntableViewController::parentWillAppear(bool)
     if (isViewLoaded()) displayLinkCallback(nullptr);
 }
 
-void DJTTurntableViewController::a_playPause(platform::Control&)
-{
-    DJTControlModelValue::trigger(keyPath("playPause"));
-}
-
-void DJTTurntableViewController::a_cue(platform::Control&, bool down)
-{
-    DJTControlModelValue::set(keyPath("cuePositionOrJumpConsideringPlayState1"), down ? 127.0 : 0.0);
-}
-
-void DJTTurntableViewController::a_sync(platform::Control&)
-{
-    DJTControlModelValue::trigger(keyPath("bpmSync"));
-}
-
-void DJTTurntableViewController::a_tempoChanged(platform::Control& sender)
-{
-    // The slider's top is the fastest, as on a deck's pitch fader turned round.
-    DJTControlModelValue::setFraction(keyPath("speed"), static_cast<platform::Slider&>(sender).value());
-}
-
 void DJTTurntableViewController::a_chooseTrack(platform::Control&)
 {
     const auto deck = DJModel::sharedDJModel().turntableNumber(turntableNumber());
@@ -302,29 +226,21 @@ void DJTTurntableViewController::sendScratchingMode(bool down)
 {
     QBMidiTurntable* node = QBMidiModel::applicationMidiModel().midiTurntableNumber(turntableNumber());
     if (!node) return;
-    QBScratchingController& scratching = node->scratchingController();
-    if (down) {
-        m_scratchSteps = 0.0;
-        scratching.startScratching();
-        QBScratchingEvent event = QBScratchingEvent::event();
-        event.midiValue = 127.0;
-        event.rotaryAcceleration = 0.58f;
-        scratching.newScratchingEvent(event);
-    } else {
-        scratching.endScratching();
-    }
+    QBScratchingEvent event = QBScratchingEvent::event();
+    event.midiValue = down ? 127.0 : 0.0;
+    event.rotaryAcceleration = kScratchingAcceleration;
+    node->setScratchingMode(event);
 }
 
 void DJTTurntableViewController::sendScratchingWheelMove(double steps)
 {
     QBMidiTurntable* node = QBMidiModel::applicationMidiModel().midiTurntableNumber(turntableNumber());
     if (!node) return;
-    m_scratchSteps += steps;
+    // The node sums the steps into the hand's position on the record.
     QBScratchingEvent event = QBScratchingEvent::event();
     event.midiValue = steps;
-    event.position = m_scratchSteps * kSecondsPerScratchStep;
-    event.rotaryAcceleration = 0.58f;
-    node->scratchingController().newScratchingEvent(event);
+    event.rotaryAcceleration = kScratchingAcceleration;
+    node->setScratchingWheelMove(event);
 }
 
 void DJTTurntableViewController::scratchingBegan(DJScratchingInterface&)

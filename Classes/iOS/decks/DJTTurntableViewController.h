@@ -2,7 +2,10 @@
 #include "Classes/iOS/decks/DJScratchingInterface.h"
 #include "Classes/iOS/screens/DJTAbstractDeckToolViewController.h"
 
+#include "Platform/Foundation/Observation.h"
+
 #include <string>
+#include <vector>
 
 namespace platform {
 class Button;
@@ -12,6 +15,7 @@ class ImageView;
 class Label;
 class Slider;
 }  // namespace platform
+class DJTDeckControls;
 class DJTLibraryButton;
 class Song;
 
@@ -47,11 +51,6 @@ public:
     /// Draws the deck once before its layout appears.
     void parentWillAppear(bool animated);
 
-    /// Control actions.
-    void a_playPause(platform::Control& sender);
-    void a_cue(platform::Control& sender, bool down);
-    void a_sync(platform::Control& sender);
-    void a_tempoChanged(platform::Control& sender);
     void a_chooseTrack(platform::Control& sender);
 
     // MARK: scratching
@@ -63,7 +62,6 @@ public:
     void scratchingJogged(DJScratchingInterface& sender, double steps) override;
 
 private:
-    std::string keyPath(std::string_view key) const;
     void sendScratchingMode(bool down);
     void sendScratchingWheelMove(double steps);
     void followDeckState();
@@ -72,19 +70,13 @@ private:
 
     platform::Ref<DJScratchingInterface> m_turntableView;
     platform::Ref<platform::ImageView> m_background;
-    platform::Ref<platform::Slider> m_tempoSlider;
-    platform::Ref<platform::Label> m_bpmLabel;
-    platform::Ref<platform::Label> m_tempoLabel;
-    platform::Ref<platform::Button> m_playButton;
-    platform::Ref<platform::Button> m_cueButton;
-    platform::Ref<platform::Button> m_syncButton;
+    platform::Ref<DJTDeckControls> m_controls;
+    /// "DJShowTapeOnVinyl" and "DJShowArtworkOnLabelOnly", reaching the record.
+    std::vector<platform::Observation> m_recordSettings;
     platform::Ref<DJTLibraryButton> m_libraryButton;
     /// The song the record shows (compared only), and whether its grooves are engraved.
     const Song* m_recordSong = nullptr;
     bool m_recordHasGrooves = false;
-    /// The scratching hand's position in control steps since it landed.
-    double m_scratchSteps = 0.0;
     /// The wheel's position in notches since the deck was made.
     double m_jogSteps = 0.0;
-    bool m_tempoTouched = false;
 };

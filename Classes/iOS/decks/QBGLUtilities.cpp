@@ -123,6 +123,43 @@ void QBGLUtilities::drawTextureAtPosition(const QBGLTexture& texture, platform::
     drawTexture(texture, platform::Rect::from(origin, size));
 }
 
+void QBGLUtilities::drawTextureAtPositions(const QBGLTexture& texture, const platform::Point* positions, std::size_t count)
+{
+    if (count == 0) return;
+    // Two triangles a quad, with the corners of the strip a single quad is drawn as.
+    constexpr std::size_t kQuadsPerCall = 32;
+    std::array<GLfloat, kQuadsPerCall * 12> vertices;
+    std::array<GLfloat, kQuadsPerCall * 12> coordinates;
+    const auto corners = [](const std::array<GLfloat, 8>& strip, GLfloat* out) {
+        constexpr int order[6] = {0, 1, 2, 2, 1, 3};
+        for (int k = 0; k < 6; ++k) {
+            out[2 * k] = strip[static_cast<std::size_t>(2 * order[k])];
+            out[2 * k + 1] = strip[static_cast<std::size_t>(2 * order[k] + 1)];
+        }
+    };
+    const platform::Size size{std::round(static_cast<float>(texture.usedImageSize.width)),
+                              std::round(static_cast<float>(texture.usedImageSize.height))};
+    std::array<GLfloat, 12> texturedQuad;
+    corners(stripOf({0.0, 0.0, texture.usedPortion.width, texture.usedPortion.height}), texturedQuad.data());
+    applyBlendRule(texture.opacity);
+    glBindTexture(GL_TEXTURE_2D, texture.txtName);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, coordinates.data());
+    for (std::size_t first = 0; first < count; first += kQuadsPerCall) {
+        const std::size_t quads = std::min(kQuadsPerCall, count - first);
+        for (std::size_t q = 0; q < quads; ++q) {
+            corners(stripOf(platform::Rect::from(originForPosition(texture, positions[first + q]), size)), &vertices[q * 12]);
+            std::copy(texturedQuad.begin(), texturedQuad.end(), &coordinates[q * 12]);
+        }
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads * 6));
+    }
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void QBGLUtilities::drawTextureAtPositionWithRotation(const QBGLTexture& texture, platform::Point position, float degrees)
 {
     glPushMatrix();

@@ -42,6 +42,9 @@ public:
     /// The image at its own size with its anchor point at `position` (the origin rounded to
     /// whole pixels, halves away from zero).
     static void drawTextureAtPosition(const QBGLTexture& texture, platform::Point position);
+    /// `drawTextureAtPosition` at each of `count` positions, in their order, in one draw call
+    /// (a few for many positions): the same pixels for a fraction of the calls.
+    static void drawTextureAtPositions(const QBGLTexture& texture, const platform::Point* positions, std::size_t count);
     /// As `drawTextureAtPosition`, turned by `degrees` (clockwise on screen) about the position.
     static void drawTextureAtPositionWithRotation(const QBGLTexture& texture, platform::Point position, float degrees);
     /// The part `portion` of the image (in units of it, 0 to 1) into the matching part of

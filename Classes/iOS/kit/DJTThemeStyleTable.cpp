@@ -146,7 +146,10 @@ const std::vector<DJTThemeStyleTable::Set>& DJTThemeStyleTable::baseSets()
         {"waveformPitchBendPlusButtonStyles", {perState("image", "pitchbend-waveform-plus.png", {0}, Mark::none)}},
         // Read by the deck views by file name, never applied to a view.
         {"images", {image("vinyl.png", "vinyl.png", Mark::none), image("portrait-vinyl.png", "portrait-vinyl.png", Mark::none),
-                    image("portrait-vinyl-568h.png", "portrait-vinyl-568h.png", Mark::none)}},
+                    image("portrait-vinyl-568h.png", "portrait-vinyl-568h.png", Mark::none),
+                    image("vinyl-gloss.png", "vinyl-gloss.png", Mark::none), image("turntable-gloss.png", "turntable-gloss.png", Mark::none),
+                    image("portrait-vinyl-gloss.png", "portrait-vinyl-gloss.png", Mark::none),
+                    image("portrait-turntable-gloss.png", "portrait-turntable-gloss.png", Mark::none)}},
     };
     return sets;
 }

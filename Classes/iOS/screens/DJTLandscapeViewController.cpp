@@ -1,10 +1,15 @@
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
+#include "Classes/iOS/decks/QBHorizontalScratchingGestureRecognizer.h"
+#include "Classes/iOS/screens/QBTMainViewController.h"
 
 #include "Classes/core/Mixer.h"
 #include "Classes/core/QBDeviceInfo.h"
 #include "Classes/iOS/decks/DJTGLMeetering.h"
 #include "Classes/iOS/decks/DJTKeyDisplayView.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
+#include "Classes/iOS/decks/DJTWaveformViewController.h"
+#include "Classes/core/DJTApplicationStateController.h"
+#include "Platform/Foundation/MutableDictionary.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
 #include "Classes/iOS/kit/DJTThemeManager.h"
@@ -103,6 +108,8 @@ private:
 };
 
 constexpr double kTopBarHeight = 34.0;
+/// The deck look the DJ chose last, in the application's user info.
+const std::string kShowingWaveformViewKey = "DJTShowingWaveformView";
 constexpr double kStripHeight = 62.0;
 constexpr double kOverviewHeight = 20.0;
 constexpr double kStripGap = 3.0;
@@ -197,6 +204,7 @@ void DJTLandscapeViewController::loadView()
     m_mixer->layer()->setBorderColor(platform::Color::white(1.0, 0.08));
     m_mixer->layer()->setBorderWidth(1);
     root->addSubview(m_mixer);
+    buildPanelButtons();
     buildMixer(*m_mixer);
     setView(root);
 }
@@ -211,7 +219,17 @@ void DJTLandscapeViewController::buildMixer(platform::View& mixer)
         mixer.addSubview(label);
     }
     for (std::size_t index = 0; index < 2; ++index) buildChannel(mixer, index);
-    buildPanelButtons(mixer);
+    // Between the keys: the deck look, turntables or waveforms.
+    m_deckLookButton = platform::make<platform::Button>(platform::Rect{middle - 28, 4, 56, 34});
+    m_deckLookButton->setTag(kDeckLookTag);
+    using namespace platform::ControlState;
+    m_deckLookButton->setImage(DJTTurntableView::themedImageNamed("button-waveform.png"), normal);
+    m_deckLookButton->setImage(DJTTurntableView::themedImageNamed("button-waveform-pressed.png"), highlighted);
+    m_deckLookButton->setImage(DJTTurntableView::themedImageNamed("button-waveform-active.png"), selected);
+    m_deckLookButton->setImage(DJTTurntableView::themedImageNamed("button-waveform-active-pressed.png"), selected | highlighted);
+    m_deckLookButton->imageView()->setContentMode(platform::ContentMode::scaleAspectFit);
+    m_deckLookButton->addTarget(*this, &DJTLandscapeViewController::a_toggleWaveformView, platform::ControlEvent::touchUpInside);
+    mixer.addSubview(m_deckLookButton);
     // The crossfader at the bottom, with the channels' numbers at its ends.
     m_crossfader = DJTDeckControls::crossfader({middle, 520}, {kMixerWidth - 40, 40}, "crossfader-knob.png", "crossfader.png", *this);
     m_crossfader->setTag(kCrossfaderTag);
@@ -296,6 +314,8 @@ void DJTLandscapeViewController::viewDidLoad()
         m_meetering[i]->setBackgroundImageView(m_background);
         m_meetering[i]->awakeFromNib();
     }
+    showWaveformViewAnimated(
+        DJTApplicationStateController::applicationUserInfo()->objectForKey(kShowingWaveformViewKey).toBool(), false);
     layoutViews();
     const platform::Ref<Sampler> sampler = DJModel::sharedDJModel().sampler();
     showSamplerAnimated(sampler && sampler->isShowing(), false);
@@ -326,7 +346,7 @@ void DJTLandscapeViewController::layoutViews()
         // titles outside them.
         m_trackTime[i]->setFrame({i == 0 ? half - 136.0 : half + 56.0, 0, 80, kTopBarHeight});
         m_toolsButton[i]->setFrame({i == 0 ? half - 212.0 : half + 144.0, 5, 68, kTopBarHeight - 10});
-        m_trackTitle[i]->setFrame({i == 0 ? 10.0 : half + 220.0, 0, half - 230.0, kTopBarHeight});
+        m_trackTitle[i]->setFrame({i == 0 ? 36.0 : half + 220.0, 0, half - 256.0, kTopBarHeight});
         const double top = kTopBarHeight + kStripGap + (kStripHeight + kOverviewHeight + 2 * kStripGap) * static_cast<double>(i);
         m_waveForm[i]->setFrame({4, top, width - 8, kStripHeight});
         m_overview[i]->setFrame({4, top + kStripHeight + 1, width - 8, kOverviewHeight});
@@ -338,6 +358,8 @@ void DJTLandscapeViewController::layoutViews()
     const double scale = std::min({1.0, (width - kMixerWidth) / (2 * deck.width), deckHeight / deck.height});
     const double mixerWidth = width - 2 * deck.width * scale;
     m_samplerButton->setCenter({width / 2, kTopBarHeight / 2});
+    m_topBar->viewWithTag(kSettingsButtonTag)->setFrame({4, 5, 26, kTopBarHeight - 10});
+    m_topBar->viewWithTag(kInfoButtonTag)->setFrame({width - 30, 5, 26, kTopBarHeight - 10});
     m_turntableContainer->setFrame({0, decksTop, width, deckHeight});
     m_deckScale = scale;
     // While a tap opens both sides neither is marked open yet.
@@ -359,16 +381,21 @@ void DJTLandscapeViewController::layoutViews()
 
 void DJTLandscapeViewController::placeDeck(std::size_t index, bool pushedOut)
 {
-    const auto& controller = m_turntableViewController[index];
-    if (!controller || !isViewLoaded()) return;
+    if (!isViewLoaded()) return;
     const platform::Size deck = DJTTurntableViewController::kDeckSize;
     const double width = view()->bounds().width;
     // Pushed out, a deck moves by half the container's width, the width of one deck's half.
     const double push = pushedOut ? m_turntableContainer->bounds().width / 2 : 0.0;
-    const platform::Ref<platform::View> deckView = controller->view();
-    deckView->setTransform(platform::AffineTransform::scale(m_deckScale, m_deckScale));
-    const double x = index == 0 ? deck.width * m_deckScale / 2 - push : width - deck.width * m_deckScale / 2 + push;
-    deckView->setCenter({x, deck.height * m_deckScale / 2 + 4});
+    // Both looks of the deck stand in the same place.
+    for (const platform::Ref<platform::ViewController> controller :
+         {platform::Ref<platform::ViewController>(m_turntableViewController[index]),
+          platform::Ref<platform::ViewController>(m_waveformViewController[index])}) {
+        if (!controller || !controller->isViewLoaded()) continue;
+        const platform::Ref<platform::View> deckView = controller->view();
+        deckView->setTransform(platform::AffineTransform::scale(m_deckScale, m_deckScale));
+        const double x = index == 0 ? deck.width * m_deckScale / 2 - push : width - deck.width * m_deckScale / 2 + push;
+        deckView->setCenter({x, deck.height * m_deckScale / 2 + 4});
+    }
 }
 
 void DJTLandscapeViewController::placeMixer(bool hidden)
@@ -391,8 +418,18 @@ void DJTLandscapeViewController::viewWillAppear(bool animated)
                                                  if (const auto screen = weak.lock()) screen->preCueingPossibleChanged(change.newValue.toBool());
                                              });
     }
+    // A finger along a strip scratches its deck; the root drives the deck (strips carry their
+    // deck's number as tag).
+    for (auto parent = parentViewController(); parent && !m_stripScratching[0]; parent = parent->parentViewController())
+        if (auto* root = dynamic_cast<QBTMainViewController*>(parent.get()))
+            for (std::size_t i = 0; i < 2; ++i) {
+                m_stripScratching[i] = platform::make<QBHorizontalScratchingGestureRecognizer>(root);
+                platform::GestureRecognizer::addToView(m_stripScratching[i], *m_waveForm[i]);
+            }
     for (const auto& controller : m_turntableViewController)
         if (controller) controller->parentWillAppear(animated);
+    if (m_isShowingWaveformView)
+        for (const auto& controller : m_waveformViewController) controller->viewWillAppear(animated);
     DJTDisplayLinkViewController::viewWillAppear(animated);
 }
 
@@ -422,7 +459,16 @@ void DJTLandscapeViewController::viewDidAppear(bool animated)
 {
     _currentUpdateValue = 0;
     for (const auto& meter : m_meetering) meter->setNeedsRedraw(true);
+    if (m_isShowingWaveformView)
+        for (const auto& controller : m_waveformViewController) controller->viewDidAppear(animated);
     DJTDisplayLinkViewController::viewDidAppear(animated);
+}
+
+void DJTLandscapeViewController::viewWillDisappear(bool animated)
+{
+    if (m_isShowingWaveformView)
+        for (const auto& controller : m_waveformViewController) controller->viewWillDisappear(animated);
+    DJTDisplayLinkViewController::viewWillDisappear(animated);
 }
 
 void DJTLandscapeViewController::followModel()
@@ -487,7 +533,14 @@ void DJTLandscapeViewController::followTools(std::size_t index, bool show)
 void DJTLandscapeViewController::drawDeck(std::size_t index, platform::DisplayLink* link)
 {
     // A deck pushed out for the sampler is not drawn; its strip and meter are.
-    if (m_turntableViewController[index] && !m_isShowingSampler[index]) m_turntableViewController[index]->displayLinkCallback(link);
+    if (!m_isShowingSampler[index]) {
+        if (m_isShowingWaveformView && m_waveformViewController[index]) {
+            m_waveformViewController[index]->willDraw(link);
+            m_waveformViewController[index]->displayLinkCallback(link);
+        } else if (m_turntableViewController[index]) {
+            m_turntableViewController[index]->displayLinkCallback(link);
+        }
+    }
     for (const auto& strip : {m_waveForm[index], m_overview[index]}) {
         strip->willDraw(link);
         strip->updateDrawing();
@@ -514,6 +567,7 @@ void DJTLandscapeViewController::displayLinkFlush()
         m_waveForm[i]->flush();
         m_overview[i]->flush();
         m_meetering[i]->flush();
+        if (m_waveformViewController[i]) m_waveformViewController[i]->displayLinkFlush();
     }
 }
 
@@ -581,9 +635,46 @@ platform::Rect DJTLandscapeViewController::libraryButtonRectForTurntableNrInView
     return controller ? controller->libraryButtonRectForTurntableNrInView(turntable, view) : platform::Rect{};
 }
 
-void DJTLandscapeViewController::showWaveformViewAnimated(bool, bool)
+void DJTLandscapeViewController::showWaveformViewAnimated(bool show, bool)
 {
-    // The waveform look of the decks comes with its own deck controllers; the turntables stay.
+    if (!isViewLoaded() || (show == m_isShowingWaveformView && (!show || m_waveformViewController[0]))) return;
+    const bool onScreen = static_cast<bool>(view()->window());
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto number = static_cast<std::int32_t>(i + 1);
+        if (show && !m_waveformViewController[i]) m_waveformViewController[i] = platform::make<DJTWaveformViewController>(number, 0);
+        // The waveform look takes the turntable's place in the deck area.
+        const platform::Ref<platform::ViewController> coming =
+            show ? platform::Ref<platform::ViewController>(m_waveformViewController[i]) : platform::Ref<platform::ViewController>(m_turntableViewController[i]);
+        const platform::Ref<platform::ViewController> going =
+            show ? platform::Ref<platform::ViewController>(m_turntableViewController[i]) : platform::Ref<platform::ViewController>(m_waveformViewController[i]);
+        if (going && going->isViewLoaded() && going->view()->superview()) {
+            if (onScreen) going->viewWillDisappear(false);
+            going->view()->removeFromSuperview();
+            going->removeFromParentViewController();
+            if (onScreen) going->viewDidDisappear(false);
+        }
+        if (coming) {
+            addChildViewController(coming);
+            m_turntableContainer->insertSubview(coming->view(), i);
+            if (onScreen) coming->viewWillAppear(false);
+            if (onScreen) coming->viewDidAppear(false);
+        }
+    }
+    m_isShowingWaveformView = show;
+    m_deckLookButton->setSelected(show);
+    DJTApplicationStateController::applicationUserInfo()->setObjectForKey(platform::Value(show), kShowingWaveformViewKey);
+    _currentUpdateValue = 0;
+    layoutViews();
+}
+
+const platform::Ref<DJTWaveformViewController>& DJTLandscapeViewController::waveformViewController(std::int32_t turntable) const
+{
+    return m_waveformViewController[turntable == 2 ? 1 : 0];
+}
+
+void DJTLandscapeViewController::a_toggleWaveformView(platform::Control&)
+{
+    showWaveformViewAnimated(!m_isShowingWaveformView, true);
 }
 
 bool DJTLandscapeViewController::isShowingSampler() const
@@ -656,13 +747,12 @@ platform::Ref<platform::View> DJTLandscapeViewController::settingsButton()
     return isViewLoaded() ? viewWithTag(kSettingsButtonTag) : nullptr;
 }
 
-void DJTLandscapeViewController::buildPanelButtons(platform::View& mixer)
+void DJTLandscapeViewController::buildPanelButtons()
 {
-    // Between the two key displays at the mixer's top: settings, then info.
+    // At the top bar's ends: settings on the left, info on the right (placed by the layout).
     const std::pair<std::int64_t, const char*> buttons[] = {{kSettingsButtonTag, "\u2699"}, {kInfoButtonTag, "i"}};
-    double x = kMixerWidth / 2 - 26;
     for (const auto& [tag, glyph] : buttons) {
-        auto button = platform::make<platform::Button>(platform::Rect{x, 8, 24, 26});
+        auto button = platform::make<platform::Button>(platform::Rect{0, 5, 26, kTopBarHeight - 10});
         button->setTag(tag);
         button->setTitle(std::string(glyph), platform::ControlState::normal);
         button->setTitleColor(platform::Color::white(0.7), platform::ControlState::normal);
@@ -672,8 +762,7 @@ void DJTLandscapeViewController::buildPanelButtons(platform::View& mixer)
         button->addTarget(*this, tag == kSettingsButtonTag ? &DJTLandscapeViewController::a_showSettingsPanel
                                                            : &DJTLandscapeViewController::a_showInfoPanel,
                           platform::ControlEvent::touchUpInside);
-        mixer.addSubview(button);
-        x += 28;
+        m_topBar->addSubview(button);
     }
 }
 

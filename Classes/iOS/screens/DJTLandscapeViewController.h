@@ -22,7 +22,9 @@ class DJTGLMeetering;
 class DJTKeyDisplayView;
 class DJTSamplerViewController;
 class DJTToolsSheetViewController;
+class QBHorizontalScratchingGestureRecognizer;
 class DJTTurntableViewController;
+class DJTWaveformViewController;
 class DJWaveFormView;
 
 /// The main DJ screen with the window wider than tall: both decks' waveform strips across the
@@ -39,7 +41,7 @@ public:
     static constexpr std::int64_t kChannelFader1Tag = 101, kChannelFader2Tag = 201;
     static constexpr std::int64_t kPreCue1Tag = 113, kPreCue2Tag = 213;
     static constexpr std::int64_t kKeyDisplay1Tag = 159, kKeyDisplay2Tag = 259;
-    static constexpr std::int64_t kCrossfaderTag = 300, kTopBarTag = 310, kTurntableContainerTag = 311;
+    static constexpr std::int64_t kCrossfaderTag = 300, kDeckLookTag = 305, kTopBarTag = 310, kTurntableContainerTag = 311;
     static constexpr std::int64_t kSamplerButtonTag = 308;
     /// Seconds the decks take to slide aside for the sampler and back.
     static constexpr double kSamplerSlideDuration = 0.4;
@@ -88,12 +90,15 @@ public:
     /// The panel buttons: the settings and the info panel, anchored on the sender.
     void a_showSettingsPanel(platform::Control& sender);
     void a_showInfoPanel(platform::Control& sender);
-    bool isShowingWaveformView() const override { return false; }
+    bool isShowingWaveformView() const override { return m_isShowingWaveformView; }
     /// The sampler button's selected state: the sampler is open on some side.
     bool isShowingSampler() const override;
     void deckToolsWillAnimateWithDuration(std::int32_t, bool, double) override {}
 
     const platform::Ref<DJTTurntableViewController>& turntableViewController(std::int32_t turntable) const;
+    /// Deck `turntable`'s controller of the waveform look, once the look has been shown.
+    const platform::Ref<DJTWaveformViewController>& waveformViewController(std::int32_t turntable) const;
+    void a_toggleWaveformView(platform::Control& sender);
     /// Deck `turntable`'s scrolling detail strip and its overview of the whole track.
     const platform::Ref<DJWaveFormView>& waveForm(std::int32_t turntable) const;
     const platform::Ref<DJWaveFormView>& overview(std::int32_t turntable) const;
@@ -133,7 +138,7 @@ private:
         platform::Ref<platform::Slider> slider;
     };
     void buildMixer(platform::View& root);
-    void buildPanelButtons(platform::View& mixer);
+    void buildPanelButtons();
     void buildChannel(platform::View& root, std::size_t index);
     void followModel();
     void drawDeck(std::size_t index, platform::DisplayLink* link);
@@ -148,8 +153,12 @@ private:
 
     std::int32_t _currentUpdateValue = 0;
     std::array<platform::Ref<DJTTurntableViewController>, 2> m_turntableViewController;
+    std::array<platform::Ref<DJTWaveformViewController>, 2> m_waveformViewController;
+    bool m_isShowingWaveformView = false;
+    platform::Ref<platform::Button> m_deckLookButton;
     std::array<platform::Ref<DJWaveFormView>, 2> m_waveForm;
     std::array<platform::Ref<DJWaveFormView>, 2> m_overview;
+    std::array<platform::Ref<QBHorizontalScratchingGestureRecognizer>, 2> m_stripScratching;
     std::array<platform::Ref<DJTGLMeetering>, 2> m_meetering;
     std::array<platform::Ref<DJTKeyDisplayView>, 2> m_keyDisplay;
     /// "DJKeyDetectorEnabled", followed where the device can detect keys at all.

@@ -13,6 +13,10 @@
 #include "Classes/iOS/screens/DJTAbstractDeckViewController.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Classes/iOS/screens/DJTPortraitViewController.h"
+#include "Classes/decks/QBScratchingEvent.h"
+#include "Classes/iOS/kit/DJTControlModelValue.h"
+#include "Classes/midi/QBMidiModel.h"
+#include "Classes/midi/QBMidiTurntable.h"
 #include "Classes/model/QBAudioController.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -247,6 +251,23 @@ void presentPanel(QBTPopoverPresenter::ContentFactory content, platform::Rect re
 
 }  // namespace
 
+// MARK: scratching on the waveforms
+
+namespace {
+
+/// How quickly the scratching engine follows a hand on a waveform.
+constexpr float kWaveformScratchingAcceleration = 0.58f;
+
+QBScratchingEvent waveformScratchingEvent(double midiValue)
+{
+    QBScratchingEvent event = QBScratchingEvent::event();
+    event.midiValue = midiValue;
+    event.rotaryAcceleration = kWaveformScratchingAcceleration;
+    return event;
+}
+
+}  // namespace
+
 void QBTMainViewController::showSettingsPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view,
                                                                                    std::uint64_t arrows)
 {
@@ -273,4 +294,38 @@ void QBTMainViewController::showThemePanelFromRectInViewPermittedArrowDirections
         navigation->pushViewController(platform::make<DJTThemePanelViewController>(), false);
         return navigation;
     }, rect, view, arrows);
+}
+
+void QBTMainViewController::scratchingBegan(QBScratchingGestureRecognizer& recognizer)
+{
+    const auto view = recognizer.view();
+    QBMidiTurntable* node = view ? QBMidiModel::applicationMidiModel().midiTurntableNumber(static_cast<int>(view->tag())) : nullptr;
+    recognizer.setTarget(platform::retained(static_cast<platform::Object*>(node)));
+    if (node) node->setScratchingMode(waveformScratchingEvent(127.0));
+}
+
+void QBTMainViewController::scratchingMovedByAngle(QBScratchingGestureRecognizer& recognizer, float amount)
+{
+    auto* node = dynamic_cast<QBMidiTurntable*>(recognizer.target().get());
+    if (!node) return;
+    const bool onWaveform = dynamic_cast<DJWaveFormView*>(recognizer.view().get()) != nullptr;
+    node->setScratchingMove(waveformScratchingEvent(amount * (onWaveform ? 0.5 : 0.4)));
+}
+
+void QBTMainViewController::scratchingEnded(QBScratchingGestureRecognizer& recognizer)
+{
+    if (auto* node = dynamic_cast<QBMidiTurntable*>(recognizer.target().get())) node->setScratchingMode(waveformScratchingEvent(0.0));
+    recognizer.setTarget(nullptr);
+}
+
+void QBTMainViewController::scratchingChangedMultitouch(QBScratchingGestureRecognizer&, bool multitouch)
+{
+    DJTControlModelValue::set("application.modifier", multitouch ? 127.0 : 0.0);
+}
+
+bool QBTMainViewController::gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer, platform::Touch& touch)
+{
+    const auto view = recognizer.view();
+    if (const auto* waveform = dynamic_cast<const DJWaveFormView*>(view.get())) return waveform->isDetailShown();
+    return touch.view() == view;
 }

@@ -2,6 +2,7 @@
 #include "Classes/iOS/screens/DJTContentViewController.h"
 #include "Classes/iOS/screens/DJTDisplayLinkViewController.h"
 #include "Platform/UI/InterfaceOrientation.h"
+#include "Classes/iOS/decks/QBScratchingGestureRecognizer.h"
 
 #include <cstdint>
 
@@ -16,7 +17,9 @@ class DJTPortraitViewController;
 /// screen refresh has the audio controller write the meters and slices into the model, one
 /// update in flight. The rest of the program reaches the layout on screen through it. Main
 /// thread.
-class QBTMainViewController : public DJTDisplayLinkViewController, public DJTLibraryButtonRectProvider {
+class QBTMainViewController : public DJTDisplayLinkViewController,
+                              public DJTLibraryButtonRectProvider,
+                              public QBScratchingGestureRecognizerDelegate {
     QB_OBJECT(QBTMainViewController)
 public:
     /// The width the layouts are drawn for, in points.
@@ -80,6 +83,14 @@ public:
     void showInfoPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
     /// The settings panel with the skin panel pushed on it at once.
     void showThemePanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
+
+    // MARK: scratching on the waveforms, whose views are tagged with their deck's number
+    void scratchingBegan(QBScratchingGestureRecognizer& recognizer) override;
+    void scratchingMovedByAngle(QBScratchingGestureRecognizer& recognizer, float amount) override;
+    void scratchingEnded(QBScratchingGestureRecognizer& recognizer) override;
+    void scratchingChangedMultitouch(QBScratchingGestureRecognizer& recognizer, bool multitouch) override;
+    /// A waveform takes fingers only while it shows its detail; other views only their own.
+    bool gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer, platform::Touch& touch) override;
 
 protected:
     /// Forwards appearance to a layout only while the root is on screen.

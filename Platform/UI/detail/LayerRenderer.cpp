@@ -247,7 +247,7 @@ void LayerRenderer::drawShadow(QPainter& painter, Layer& layer, const LayerPrese
         }
         const Ref<Color> color = layer.shadowColor();
         QColor tint = toQColor(*color);
-        tint.setAlphaF(static_cast<float>(color->alpha() * layer.shadowOpacity()));
+        tint.setAlphaF(static_cast<float>(color->alpha()));
         shape = colorized(shape, tint);
         blurImage(shape, layer.shadowRadius() * scale);
         state.shadow = std::move(shape);
@@ -256,7 +256,7 @@ void LayerRenderer::drawShadow(QPainter& painter, Layer& layer, const LayerPrese
     }
     const Size offset = layer.shadowOffset();
     painter.setTransform(toDevice);
-    painter.setOpacity(opacity);
+    painter.setOpacity(opacity * layer.shadowOpacity());
     painter.drawImage(QRectF(box.x - margin + offset.width, box.y - margin + offset.height, box.width + 2.0 * margin,
                              box.height + 2.0 * margin),
                       state.shadow);

@@ -1,3 +1,4 @@
+#include "Platform/UI/Path.h"
 #include "Platform/UI/Window.h"
 
 #include "Support/PixelProbe.h"
@@ -238,6 +239,32 @@ TEST(WindowTest, ShadowsRasterizationGradientsAndClipping)
     image = window->snapshot();
     EXPECT_TRUE(pixelNear(*image, 10, 10, 0xFFFF0000));
     EXPECT_TRUE(pixelNear(*image, 26, 26, 0xFF000000));
+}
+
+TEST(WindowTest, AShadowWhoseOpacityChangesLooksAsOneDrawnAtThatOpacity)
+{
+    // A pulsing glow keeps its blurred shadow and only draws it more or less strongly.
+    const auto glowing = [](float opacity) {
+        auto window = makeWindow(48, 48);
+        window->setBackgroundColor(Color::white(1.0));
+        auto button = make<View>(Rect{12, 12, 24, 24});
+        button->layer()->setShadowColor(Color::rgb(0.2, 0.4, 1.0, 0.8));
+        button->layer()->setShadowRadius(4.0);
+        button->layer()->setShadowPath(platform::Path::ellipse({2, 2, 20, 20}));
+        button->layer()->setShadowOpacity(opacity);
+        window->addSubview(button);
+        window->drawFrame();
+        return std::make_pair(window, button);
+    };
+    auto [pulsing, button] = glowing(1.0f);
+    for (const float opacity : {0.25f, 0.6f}) {
+        button->layer()->setShadowOpacity(opacity);
+        pulsing->drawFrame();
+        const auto fresh = glowing(opacity).first;
+        const auto a = pulsing->snapshot(), b = fresh->snapshot();
+        for (int y = 0; y < 48; y += 3)
+            for (int x = 0; x < 48; x += 3) EXPECT_TRUE(pixelNear(*a, x, y, b->pixelAt(x, y), 2)) << opacity << " at " << x << ", " << y;
+    }
 }
 
 TEST(WindowTest, ContentIsDrawnOnceUntilAskedAgain)

@@ -9,6 +9,9 @@
 #include "Support/SyntheticWaveform.h"
 
 #include "Platform/UI/Window.h"
+#include "Classes/iOS/kit/DJTThemeManager.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/Layer.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +232,85 @@ TEST_F(DJTTurntableViewTest, DraggingTheNeedleSeeksInProportionToItsSweepAndClam
     touch(0, platform::TouchPhase::ended, turned(-40));
     EXPECT_GE(deck().synchronizedNeedlePositionRespectingVinylAngle(), 0.0f);
     EXPECT_LT(deck().synchronizedNeedlePositionRespectingVinylAngle(), 1.8f);
+}
+
+TEST_F(DJTTurntableViewTest, TheLoopIsAnArcOfItsGroovesAFullRingFromATurnOnAndGreyWhileBeingSet)
+{
+    // The 90 s song's grooves run from 158 points out (its start) to 57 (its end).
+    struct Case {
+        const char* what;
+        float start, end;
+        bool looping, live;
+        double strokeStart, lineWidth;
+        std::uint32_t colour;
+    };
+    const std::vector<Case> cases{
+        {"half a turn", 9.0f, 9.9f, true, false, 0.5, 2.0, 0xFF8080FF},
+        {"a turn", 9.0f, 10.8f, true, false, 0.0, 1.8 / 90.0 * 101.0, 0xFF8080FF},
+        {"several turns", 0.0f, 45.0f, true, false, 0.0, 50.5, 0xFF8080FF},
+        {"being set up to the playhead", 9.0f, 0.0f, false, true, 1.0 - 1.0 / 1.8, 2.0, 0xFF808080},
+    };
+    position->position = 10.0f;
+    Song& song = *deck().song();
+    for (const Case& each : cases) {
+        song.setLoopStart(each.start);
+        song.setLoopEnd(each.end);
+        song.setLooping(each.looping);
+        song.setShowLoopRegionLiveUpdateInView(each.live);
+        view->updateDrawing();
+        const auto& arc = view->loopLayer();
+        ASSERT_TRUE(arc);
+        EXPECT_FALSE(arc->isHidden()) << each.what;
+        EXPECT_NEAR(arc->strokeStart(), each.strokeStart, 1e-6) << each.what;
+        EXPECT_NEAR(arc->lineWidth(), each.lineWidth, 1e-3) << each.what;
+        EXPECT_EQ(arc->strokeColor()->argb() | 0xFF000000u, each.colour) << each.what;
+        EXPECT_NEAR(arc->strokeColor()->alpha(), 0.3, 1e-6) << each.what;
+    }
+    // Half a turn from 9 s is turned back by its place in the turn, plus the needle's angle there.
+    song.setShowLoopRegionLiveUpdateInView(false);
+    song.setLoopStart(9.0f);
+    song.setLoopEnd(9.9f);
+    song.setLooping(true);
+    view->updateDrawing();
+    const double turn = -360.0 * (std::fmod(9.0, 1.8) / 1.8) + 90.0 + (9.0 / 90.0 * 28.0 + 35.0);
+    EXPECT_EQ(view->loopContainer()->transform(), platform::AffineTransform::rotation(turn * std::numbers::pi / 180.0));
+    song.setLooping(false);
+    view->updateDrawing();
+    EXPECT_TRUE(view->loopLayer()->isHidden());
+    song.setLooping(true);
+    song.setDuration(0.0f);   // no length: no loop
+    view->updateDrawing();
+    EXPECT_TRUE(view->loopLayer()->isHidden());
+}
+
+TEST_F(DJTTurntableViewTest, TheGlossShowsWithASongThePowerButtonSitsWhereTheGeometrySaysAndASkinChangeReskins)
+{
+    // The record's gloss while loaded only.
+    ASSERT_TRUE(view->vinylReflection());
+    EXPECT_FALSE(view->vinylReflection()->isHidden());
+    setLoaded(false);
+    EXPECT_TRUE(view->vinylReflection()->isHidden());
+    setLoaded(true);
+    // The landscape geometry has a power button centred at (67, 384) and its light at (109, 335).
+    const auto power = view->powerButton();
+    ASSERT_TRUE(power->superview());
+    EXPECT_NEAR(power->frame().midX(), 67.0, 0.5);
+    EXPECT_NEAR(power->frame().midY(), 384.0, 0.5);
+    EXPECT_NEAR(view->powerLight()->frame().midX(), 109.0, 0.5);
+    EXPECT_TRUE(view->pointInside(power->center(), nullptr));
+    // A skin change gives every drawn part the new skin's picture.
+    DJTThemeManager& themes = DJTThemeManager::sharedManager();
+    const auto before = themes.theme() ? themes.theme() : themes.defaultTheme();
+    const auto pictureOf = [](const platform::Ref<platform::Layer>& layer) { return layer ? layer->contents() : nullptr; };
+    const auto reflection = pictureOf(view->vinylReflection());
+    for (const auto& theme : themes.themes())
+        if (theme != before) {
+            themes.setTheme(theme);
+            break;
+        }
+    ASSERT_NE(themes.theme(), before);
+    EXPECT_NE(pictureOf(view->vinylReflection()), reflection);
+    themes.setTheme(before);
 }
 
 }  // namespace turntableviewtests

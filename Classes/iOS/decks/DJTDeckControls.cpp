@@ -1,0 +1,141 @@
+#include "Classes/iOS/decks/DJTDeckControls.h"
+
+#include "Classes/decks/Song.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/iOS/decks/DJTTurntableView.h"
+#include "Classes/iOS/kit/DJTControlModelValue.h"
+#include "Classes/iOS/kit/DJTSliderConfiguration.h"
+#include "Classes/model/DJModel.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Color.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/Slider.h"
+
+#include <cstdio>
+
+const platform::ClassInfo& DJTDeckControls::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<DJTDeckControls>("DJTDeckControls", platform::Object::staticClassInfo());
+    return info;
+}
+
+namespace {
+
+void setTextIfChanged(platform::Label& label, const std::string& text)
+{
+    if (label.text() != text) label.setText(text);
+}
+
+}  // namespace
+
+platform::Ref<platform::Button> DJTDeckControls::deckButton(const std::string& title, platform::Rect frame, std::int64_t tag)
+{
+    auto button = platform::make<platform::Button>(frame);
+    button->setTag(tag);
+    using namespace platform::ControlState;
+    button->setBackgroundImage(DJTTurntableView::themedImageNamed("button-blank.png"), normal);
+    button->setBackgroundImage(DJTTurntableView::themedImageNamed("button-blank-pressed.png"), highlighted);
+    button->setBackgroundImage(DJTTurntableView::themedImageNamed("button-blank-active.png"), selected);
+    button->setBackgroundImage(DJTTurntableView::themedImageNamed("button-blank-active-pressed.png"), selected | highlighted);
+    button->setTitle(title, normal);
+    button->setTitleColor(platform::Color::white(0.85), normal);
+    button->setTitleColor(platform::Color::whiteColor(), selected);
+    button->titleLabel()->setFont(platform::Font::boldSystemFont(17));
+    return button;
+}
+
+platform::Ref<platform::Label> DJTDeckControls::deckLabel(platform::Rect frame, double size, bool bold)
+{
+    auto label = platform::make<platform::Label>(frame);
+    label->setFont(bold ? platform::Font::boldSystemFont(size) : platform::Font::systemFont(size));
+    label->setTextColor(platform::Color::white(0.92));
+    label->setTextAlignment(platform::TextAlignment::center);
+    label->setBackgroundColor(platform::Color::clearColor());
+    label->setOpaque(false);
+    return label;
+}
+
+DJTDeckControls::DJTDeckControls(std::int32_t turntableNumber, platform::View& view, double columnX, double buttonsX, double buttonsY,
+                                 const Tags& tags)
+    : m_turntableNumber(turntableNumber)
+{
+    m_bpmLabel = deckLabel({columnX, 8.0, kColumnWidth, 26.0}, 21, true);
+    m_bpmLabel->setTag(tags.bpmLabel);
+    view.addSubview(m_bpmLabel);
+    m_tempoLabel = deckLabel({columnX, 34.0, kColumnWidth, 18.0}, 13, false);
+    m_tempoLabel->setTextColor(platform::Color::white(0.6));
+    view.addSubview(m_tempoLabel);
+    // The tempo slider runs in the skin's track, its middle the song's own tempo.
+    auto track = platform::make<platform::ImageView>(DJTTurntableView::themedImageNamed("speed-slider.png"));
+    track->setFrame({columnX + 16.0, 90.0, 40.0, 330.0});
+    track->setUserInteractionEnabled(false);
+    view.addSubview(track);
+    m_tempoSlider = platform::make<platform::Slider>(platform::Rect{columnX, 80.0, kColumnWidth, 360.0});
+    m_tempoSlider->setTag(tags.tempoSlider);
+    m_tempoSlider->setMinimumValue(0.0f);
+    m_tempoSlider->setMaximumValue(1.0f);
+    m_tempoSlider->setValue(0.5f);
+    const auto knob = DJTTurntableView::themedImageNamed("fader-knob.png");
+    DJTSliderConfiguration::configureVerticalWithSizeAndKnobImages(*m_tempoSlider, {52.0, 340.0}, knob, knob);
+    view.addSubview(m_tempoSlider);
+
+    m_cueButton = deckButton("CUE", {buttonsX, buttonsY, 120.0, 64.0}, tags.cue);
+    m_playButton = deckButton("\u25B6  PLAY", {buttonsX + 132.0, buttonsY, 120.0, 64.0}, tags.play);
+    m_syncButton = deckButton("SYNC", {buttonsX + 264.0, buttonsY, 120.0, 64.0}, tags.sync);
+    for (const auto& button : {m_cueButton, m_playButton, m_syncButton}) view.addSubview(button);
+
+    m_playButton->addTarget(*this, &DJTDeckControls::a_playPause, platform::ControlEvent::touchDown);
+    m_cueButton->addTarget(
+        *this, [](platform::Object& self, platform::Control& sender, platform::Event*) { static_cast<DJTDeckControls&>(self).a_cue(sender, true); },
+        platform::ControlEvent::touchDown);
+    m_cueButton->addTarget(
+        *this, [](platform::Object& self, platform::Control& sender, platform::Event*) { static_cast<DJTDeckControls&>(self).a_cue(sender, false); },
+        platform::ControlEvent::touchUpInside | platform::ControlEvent::touchUpOutside | platform::ControlEvent::touchCancel);
+    m_syncButton->addTarget(*this, &DJTDeckControls::a_sync, platform::ControlEvent::touchDown);
+    m_tempoSlider->addTarget(*this, &DJTDeckControls::a_tempoChanged, platform::ControlEvent::valueChanged);
+}
+
+std::string DJTDeckControls::keyPath(std::string_view key) const
+{
+    return "turntable" + std::to_string(m_turntableNumber) + "." + std::string(key);
+}
+
+void DJTDeckControls::followDeckState()
+{
+    const auto deck = DJModel::sharedDJModel().turntableNumber(m_turntableNumber);
+    if (!deck) return;
+    const auto song = deck->song();
+    if (m_playButton->isSelected() != deck->isPlaying()) m_playButton->setSelected(deck->isPlaying());
+    if (m_syncButton->isSelected() != deck->isBPMSynced()) m_syncButton->setSelected(deck->isBPMSynced());
+    const float bpm = song && song->loadingSuccess() ? deck->displayBPM() : 0.0f;
+    char text[32];
+    if (bpm > 0.0f) std::snprintf(text, sizeof text, "%.1f", bpm);
+    else std::snprintf(text, sizeof text, "--");
+    setTextIfChanged(*m_bpmLabel, text);
+    const float tempo = deck->masterSpeed();
+    std::snprintf(text, sizeof text, "%+.1f%%", (tempo - 1.0f) * 100.0f);
+    setTextIfChanged(*m_tempoLabel, text);
+}
+
+void DJTDeckControls::a_playPause(platform::Control&)
+{
+    DJTControlModelValue::trigger(keyPath("playPause"));
+}
+
+void DJTDeckControls::a_cue(platform::Control&, bool down)
+{
+    DJTControlModelValue::set(keyPath("cuePositionOrJumpConsideringPlayState1"), down ? 127.0 : 0.0);
+}
+
+void DJTDeckControls::a_sync(platform::Control&)
+{
+    DJTControlModelValue::trigger(keyPath("bpmSync"));
+}
+
+void DJTDeckControls::a_tempoChanged(platform::Control& sender)
+{
+    // The slider's top is the fastest, as on a deck's pitch fader turned round.
+    DJTControlModelValue::setFraction(keyPath("speed"), static_cast<platform::Slider&>(sender).value());
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include "Platform/Foundation/Object.h"
+#include "Platform/UI/Rect.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class Button;
+class Control;
+class Label;
+class Slider;
+class View;
+}  // namespace platform
+
+/// The controls both looks of a deck share: the tempo column (BPM, tempo in per cent, the
+/// tempo slider in the skin's track) on the deck's outer side and the CUE, PLAY and SYNC
+/// buttons along its bottom. Each acts only as a control-model value of its deck, and
+/// `followDeckState` shows the deck's state in them. Main thread.
+class DJTDeckControls final : public platform::Object {
+    QB_OBJECT(DJTDeckControls)
+public:
+    /// The tags code finds the controls by.
+    struct Tags {
+        std::int64_t bpmLabel, tempoSlider, play, cue, sync;
+    };
+    /// The width of the tempo column, in points.
+    static constexpr double kColumnWidth = 72.0;
+
+    /// Puts the controls of deck `turntableNumber` into `view`: the column at `columnX`, the
+    /// three buttons from `buttonsX` at `buttonsY`.
+    DJTDeckControls(std::int32_t turntableNumber, platform::View& view, double columnX, double buttonsX, double buttonsY,
+                    const Tags& tags);
+
+    /// A button in the skin's blank look with a bold title.
+    static platform::Ref<platform::Button> deckButton(const std::string& title, platform::Rect frame, std::int64_t tag);
+    /// A centred white label on no background.
+    static platform::Ref<platform::Label> deckLabel(platform::Rect frame, double size, bool bold);
+
+    /// The buttons' selection, the BPM and the tempo as the deck has them now.
+    void followDeckState();
+
+    void a_playPause(platform::Control& sender);
+    void a_cue(platform::Control& sender, bool down);
+    void a_sync(platform::Control& sender);
+    void a_tempoChanged(platform::Control& sender);
+
+private:
+    std::string keyPath(std::string_view key) const;
+
+    std::int32_t m_turntableNumber;
+    platform::Ref<platform::Slider> m_tempoSlider;
+    platform::Ref<platform::Label> m_bpmLabel;
+    platform::Ref<platform::Label> m_tempoLabel;
+    platform::Ref<platform::Button> m_playButton;
+    platform::Ref<platform::Button> m_cueButton;
+    platform::Ref<platform::Button> m_syncButton;
+};
