@@ -19,6 +19,7 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TableFooterLabel.h"
 #include "Platform/UI/TableView.h"
 
 #include <cstdio>
@@ -97,6 +98,8 @@ void DJTAutomixPanelController::viewDidLoad()
         static_cast<DJTAutomixPanelController&>(target).a_toggleAutomix();
     }, platform::ControlEvent::touchUpInside);
     table->setTableHeaderView(DJTPanelLook::buttonArea(_startAutomixButton, kAutomixButtonAreaHeight));
+    _matchFooter = platform::make<platform::TableFooterLabel>(56.0);
+    reloadTable();
     updatePopoverSize();
 }
 
@@ -201,7 +204,6 @@ std::int64_t DJTAutomixPanelController::numberOfRowsInSection(platform::TableVie
 std::optional<std::string> DJTAutomixPanelController::titleForHeaderInSection(platform::TableView& /*table*/, std::int64_t section)
 {
     if (section == 0) return DJTPanelLook::localized("Music Source");
-    if (isMatchEnabled()) return DJTPanelLook::localized("AutomixMatchFooter");
     return std::nullopt;
 }
 
@@ -307,13 +309,15 @@ void DJTAutomixPanelController::didSelectRowAtIndexPath(platform::TableView& tab
 
 void DJTAutomixPanelController::reloadTable()
 {
-    if (isViewLoaded()) tableView()->reloadData();
+    if (!isViewLoaded()) return;
+    tableView()->reloadData();
+    // The Match explanation stands under the rows.
+    _matchFooter->place(*tableView(), isMatchEnabled() ? std::optional<std::string>(DJTPanelLook::localized("AutomixMatchFooter")) : std::nullopt);
 }
 
 void DJTAutomixPanelController::updatePopoverSize()
 {
     if (!isViewLoaded()) return;
-    const platform::Size size{320.0, tableView()->contentHeight()};
-    setPreferredContentSize(size);
-    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->setPreferredContentSize(size);
+    const Ref<platform::TableView> table = tableView();
+    DJTPanelLook::setPopoverContentSize(*this, {320.0, table->contentHeight() + table->contentInset().bottom});
 }

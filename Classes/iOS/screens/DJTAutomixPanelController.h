@@ -3,6 +3,7 @@
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observation.h"
+#include "Platform/UI/TableFooterLabel.h"
 #include "Platform/UI/TableViewController.h"
 
 #include <cstdint>
@@ -67,7 +68,7 @@ public:
     std::int64_t numberOfRowsInSection(platform::TableView& table, std::int64_t section) override;
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table,
                                                                  const platform::IndexPath& indexPath) override;
-    /// "Music Source" over the first section; the Match footer over the second while Match is on.
+    /// "Music Source" over the first section.
     std::optional<std::string> titleForHeaderInSection(platform::TableView& table, std::int64_t section) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
@@ -77,6 +78,7 @@ private:
     void updatePopoverSize();
 
     platform::Ref<platform::Button> _startAutomixButton;
+    platform::Ref<platform::TableFooterLabel> _matchFooter;
     platform::Observation _automix;
     platform::Observation _queueTracks;
     platform::Observation _matchIsLoading;

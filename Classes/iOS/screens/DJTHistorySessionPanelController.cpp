@@ -145,6 +145,8 @@ void DJTHistorySessionPanelController::viewDidLoad()
         navigationItem()->setRightBarButtonItem(platform::make<platform::BarButtonItem>(
             DJTPanelLook::localized("sessionNew"), platform::BarButtonItem::Style::plain, this, std::string(kNewSessionAction)));
     showTitle();
+    reloadTable();
+    updatePopoverSize();
 }
 
 void DJTHistorySessionPanelController::viewWillAppear(bool /*animated*/)
@@ -209,9 +211,7 @@ void DJTHistorySessionPanelController::reloadTable()
 void DJTHistorySessionPanelController::updatePopoverSize()
 {
     if (!isViewLoaded()) return;
-    const platform::Size size{320.0, std::clamp(tableView()->contentHeight() + tableView()->contentInset().bottom, 176.0, 600.0)};
-    setPreferredContentSize(size);
-    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->setPreferredContentSize(size);
+    DJTPanelLook::setPopoverContentSize(*this, {320.0, std::clamp(tableView()->contentHeight() + tableView()->contentInset().bottom, 176.0, 600.0)});
 }
 
 void DJTHistorySessionPanelController::a_rename()

@@ -38,6 +38,7 @@ void DJTHistoryTrackCell::setTrack(platform::Ref<QBTrack> track)
     _track = std::move(track);
     _titleLabel->setText(_track ? _track->name() : std::string());
     _artistLabel->setText(_track ? _track->artist() : std::string());
+    setNeedsLayout();
     if (_track)
         _artwork = _track->observe("smallArtworkImage", platform::Observe::none, [this](const platform::Change&) { showArtwork(); });
     showArtwork();
@@ -64,6 +65,8 @@ void DJTHistoryTrackCell::layoutSubviews()
     _artworkView->setFrame({8.0, 6.0, side, side});
     const double x = 8.0 + side + 10.0;
     const double width = std::max(0.0, box.width - x - 12.0);
-    _titleLabel->setFrame({x, 8.0, width, box.height / 2.0 - 6.0});
+    // Without an artist the title stands alone in the middle.
+    if (_artistLabel->text().empty()) _titleLabel->setFrame({x, 0.0, width, box.height});
+    else _titleLabel->setFrame({x, 8.0, width, box.height / 2.0 - 6.0});
     _artistLabel->setFrame({x, box.height / 2.0, width, box.height / 2.0 - 8.0});
 }

@@ -119,3 +119,10 @@ void DJTPanelLook::notificationHaptic(std::int32_t type)
 {
     platform::HapticSink::shared().notificationOccurred(type);
 }
+
+void DJTPanelLook::setPopoverContentSize(platform::ViewController& panel, platform::Size content)
+{
+    panel.setPreferredContentSize(content);
+    if (const Ref<platform::NavigationController> navigation = panel.navigationController())
+        navigation->setPreferredContentSize({content.width, content.height + platform::NavigationController::kBarHeight});
+}

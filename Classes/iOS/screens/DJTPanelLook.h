@@ -1,6 +1,7 @@
 #pragma once
 #include "Platform/Foundation/Ref.h"
 #include "Platform/UI/Rect.h"
+#include "Platform/UI/Size.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,4 +44,7 @@ public:
     /// presentation.
     static void dismissAnimated(platform::ViewController& controller);
     static void notificationHaptic(std::int32_t type);
+    /// The size a panel asks its popover for: `content` for the panel, with the navigation
+    /// bar above it for the navigation controller that holds it.
+    static void setPopoverContentSize(platform::ViewController& panel, platform::Size content);
 };

@@ -226,9 +226,7 @@ void DJTRecordingPanelController::updatePopoverSize()
 {
     if (!isViewLoaded()) return;
     const Ref<platform::TableView> table = tableView();
-    const platform::Size size{320.0, table->contentHeight() + table->contentInset().bottom};
-    setPreferredContentSize(size);
-    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->setPreferredContentSize(size);
+    DJTPanelLook::setPopoverContentSize(*this, {320.0, std::max(kButtonAreaHeight, table->contentHeight() + table->contentInset().bottom)});
 }
 
 std::int64_t DJTRecordingPanelController::numberOfRowsInSection(platform::TableView& /*table*/, std::int64_t /*section*/)

@@ -1,6 +1,10 @@
 #include "Classes/iOS/screens/QBTMainViewController.h"
 
 #include "Classes/core/QBSingletonController.h"
+#include "Classes/core/QBTPopoverPresenter.h"
+#include "Classes/iOS/screens/DJTAutomixPanelController.h"
+#include "Classes/iOS/screens/DJTHistorySessionPanelController.h"
+#include "Classes/iOS/screens/DJTRecordingPanelController.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
@@ -8,6 +12,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Color.h"
+#include "Platform/UI/NavigationController.h"
 
 #include <algorithm>
 
@@ -180,4 +185,41 @@ void QBTMainViewController::displayLinkCallback(platform::DisplayLink*)
             keep->_isUpdatingMeteringAndSliceValuesInModel = false;
         });
     });
+}
+
+namespace {
+
+/// Shows a new `Panel`, the root of a navigation stack, in the application's popover.
+template <class Panel>
+void presentPanel(std::function<platform::Ref<Panel>()> make, platform::Rect rect, platform::View& view, std::uint64_t arrows)
+{
+    const auto presenter = QBTPopoverPresenter::applicationPresenter().lock();
+    if (!presenter) return;
+    presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(
+        [make = std::move(make)]() -> platform::Ref<platform::ViewController> {
+            const platform::Ref<Panel> panel = make();
+            if (!panel) return nullptr;
+            auto navigation = platform::make<platform::NavigationController>(panel);
+            panel->view();   // the panel sizes the popover from its rows
+            return navigation;
+        },
+        rect, view, arrows, false);
+}
+
+}  // namespace
+
+void QBTMainViewController::showRecordingPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows)
+{
+    presentPanel<DJTRecordingPanelController>([] { return platform::make<DJTRecordingPanelController>(); }, rect, view, arrows);
+}
+
+void QBTMainViewController::showSpotifyPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows)
+{
+    presentPanel<DJTHistorySessionPanelController>([] { return DJTHistorySessionPanelController::currentHistorySessionController(); }, rect,
+                                                   view, arrows);
+}
+
+void QBTMainViewController::showAutomixPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows)
+{
+    presentPanel<DJTAutomixPanelController>([] { return platform::make<DJTAutomixPanelController>(); }, rect, view, arrows);
 }

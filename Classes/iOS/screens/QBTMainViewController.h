@@ -58,6 +58,11 @@ public:
     /// Fits the content to the root view's size; the audio runs on.
     void layoutContent();
 
+    /// The recordings, history and automix panels, each in a popover from `rect` of `view`.
+    void showRecordingPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
+    void showSpotifyPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
+    void showAutomixPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
+
 private:
     void embedCurrentViewController();
 
