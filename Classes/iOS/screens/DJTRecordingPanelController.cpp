@@ -137,19 +137,16 @@ void DJTRecordingPanelController::a_toggleRecording()
         return;
     }
     DJTPanelLook::dismissAnimated(*this);
-    // The recorder decides whether it starts; it may refuse with an alert.
-    platform::DispatchQueue::main().after(std::chrono::milliseconds(250), [] {
-        const Ref<Recorder> model = recorder();
-        model->setIsRecording(true);
-        if (!model->isRecording()) return;
-        QBTAnalyticsController::logEvent(kStartRecordingEvent);
-        DJTPanelLook::notificationHaptic(DJTPanelLook::kHapticSuccess);
-    });
+    // The panel may be gone by then: the start does not need it.
+    platform::DispatchQueue::main().after(kStartDelay, [] { startRecording(); });
 }
 
 void DJTRecordingPanelController::startRecording()
 {
-    recorder()->setIsRecording(true);
+    // The recorder decides whether it starts; it may refuse with an alert.
+    const Ref<Recorder> model = recorder();
+    model->setIsRecording(true);
+    if (!model->isRecording()) return;
     QBTAnalyticsController::logEvent(kStartRecordingEvent);
     DJTPanelLook::notificationHaptic(DJTPanelLook::kHapticSuccess);
 }

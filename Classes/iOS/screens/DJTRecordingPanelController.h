@@ -5,6 +5,7 @@
 #include "Platform/UI/TableFooterLabel.h"
 #include "Platform/UI/TableViewController.h"
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -27,8 +28,8 @@ public:
     static constexpr std::int64_t kAudioContent = 0;
     static constexpr std::int64_t kVideoContent = 1;
     static constexpr const char* kCellIdentifier = "RecordingCell";
-    /// How long the panel takes to close before a recording starts, in seconds.
-    static constexpr double kStartDelay = 0.25;
+    /// How long the panel takes to close before a recording starts.
+    static constexpr std::chrono::milliseconds kStartDelay{250};
 
     DJTRecordingPanelController() = default;
     ~DJTRecordingPanelController() override;
@@ -45,7 +46,8 @@ public:
 
     /// Stops a running recording, or closes the panel and starts one shortly after.
     void a_toggleRecording();
-    void startRecording();
+    /// Asks the recorder to start; a refused start changes nothing else.
+    static void startRecording();
     /// Shows the kind of the newest recording and flashes its row.
     void selectRecordingWhenDone();
 
