@@ -334,6 +334,7 @@ TEST_F(PanelsWindowTest, TheMatchSwitchOfTheAutomixPanelHidesTheQueueAndSourceRo
     const Ref<DJTAutomixPanelController> panel = popoverPanel<DJTAutomixPanelController>();
     ASSERT_TRUE(panel);
     const Ref<platform::TableView> table = panel->tableView();
+    ASSERT_TRUE(turnUntil([&] { return table->cellForRowAtIndexPath({0, 1}) != nullptr; }));
     EXPECT_EQ(table->numberOfRowsInSection(0), 3);
     EXPECT_EQ(table->numberOfRowsInSection(1), 2);
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->textLabel()->text(), "Automix Queue");
@@ -347,10 +348,12 @@ TEST_F(PanelsWindowTest, TheMatchSwitchOfTheAutomixPanelHidesTheQueueAndSourceRo
     EXPECT_TRUE(platform::Defaults::standard().boolForKey("DJAutomixMatch"));
     EXPECT_EQ(table->numberOfRowsInSection(0), 1);
     EXPECT_EQ(table->numberOfRowsInSection(1), 1);
+    ASSERT_TRUE(turnUntil([&] { return table->cellForRowAtIndexPath({1, 0}) != nullptr; }));
     EXPECT_EQ(table->cellForRowAtIndexPath({1, 0})->textLabel()->text(), "Transition");
     ASSERT_NO_FATAL_FAILURE(keepShot("automix-match-on.png"));
 
     // Match off again, and automix starts on the queue: the panel closes.
+    ASSERT_TRUE(turnUntil([&] { return table->cellForRowAtIndexPath({0, 0}) != nullptr; }));
     click(*platform::dynamicRefCast<DJTPanelDetailCell>(table->cellForRowAtIndexPath({0, 0}))->accessoryView());
     EXPECT_EQ(table->numberOfRowsInSection(0), 3);
     click(*panel->startAutomixButton());
@@ -437,7 +440,7 @@ TEST_F(PanelsWindowTest, TheHistoryPanelOfTheCurrentSetListsItsTracksNewestFirst
     ASSERT_EQ(sets->tableView()->numberOfRowsInSection(0), static_cast<std::int64_t>(history->countOfSessions()) - 1);
     std::vector<std::string> names;
     for (std::int64_t row = 0; row < sets->tableView()->numberOfRowsInSection(0); ++row)
-        names.push_back(sets->tableView()->cellForRowAtIndexPath({0, row})->textLabel()->text());
+        names.push_back(sets->cellForRowAtIndexPath(*sets->tableView(), {0, row})->textLabel()->text());
     EXPECT_NE(std::find(names.begin(), names.end(), "Friday Warm-Up"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "Saturday Peak"), names.end());
     ASSERT_NO_FATAL_FAILURE(keepShot("history-earlier-sets.png"));
