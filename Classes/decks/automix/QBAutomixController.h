@@ -68,6 +68,7 @@ public:
     ~QBAutomixController() override;
 
     void setDelegate(platform::WeakInterface<QBAutomixControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+    const platform::WeakInterface<QBAutomixControllerDelegate>& delegate() const noexcept { return m_delegate; }
 
     /// The automix button: answers whether automix runs afterwards.
     bool toggleAutomix();

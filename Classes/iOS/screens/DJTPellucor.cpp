@@ -604,6 +604,7 @@ void DJTPellucor::libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewC
 {
     const auto panel = platform::make<platform::NavigationController>(platform::make<DJTProcessingLibraryPanelController>(objects));
     panel->setPreferredContentSize({480.0, 180.0});
+    panel->setModalPresentationStyle(platform::ModalPresentationStyle::formSheet);
     // Over a full-screen library the panel stands above it; a library in a popover closes first.
     if (_libraryViewController->displayMode() != 1) dismissLibrary();
     if (const auto presenter = QBTModalPresenter::applicationPresenter().lock()) presenter->presentModalViewController(panel, true);

@@ -3,15 +3,22 @@
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/core/QBTModalPresenter.h"
 #include "Classes/core/QBTrack.h"
+#include "Classes/iOS/app/QBTAppDelegate.h"
+#include "Classes/iOS/screens/DJTProcessingProgressCell.h"
+#include "Classes/model/DJTAudioController.h"
 #include "Classes/tracks/QBTrackFactory.h"
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/UI/ApplicationNotifications.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Color.h"
+#include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
-
-#include <cstdio>
 
 using platform::Ref;
 using platform::Value;
@@ -19,9 +26,28 @@ using platform::ValueDictionary;
 
 namespace {
 
+constexpr std::string_view kCancelAction = "a_cancel:";
+constexpr double kProgressRowHeight = 56.0;
+
 std::string localized(std::string_view key)
 {
     return platform::LocalizedStrings::main().localizedString(key);
+}
+
+void setDisplayLinkPaused(bool paused)
+{
+    if (QBTAppDelegate* delegate = QBTAppDelegate::sharedAppDelegate()) delegate->setDisplayLinkPaused(paused);
+}
+
+bool isAnythingPlaying(QBAudioController& audio)
+{
+    return audio.isAnythingPlaying();
+}
+
+bool isApplicationActive(QBAudioController& audio)
+{
+    const auto* controller = dynamic_cast<DJTAudioController*>(&audio);
+    return !controller || controller->isApplicationActive();
 }
 
 }  // namespace
@@ -39,7 +65,7 @@ DJTProcessingLibraryPanelController::DJTProcessingLibraryPanelController(platfor
     _processing->setDelegate(this);
     _isProcessing = _processing->observe(QBProcessingLibraryController::kIsProcessing.name(), platform::Observe::none,
                                          [this](const platform::Change&) { isProcessingDidChange(_processing->isProcessing()); });
-    const auto footer = [this](const platform::Change&) { reloadTable(); };
+    const auto footer = [this](const platform::Change&) { updateFooter(); };
     _trackCount = _processing->observe(QBProcessingLibraryController::kTrackCount.name(), platform::Observe::none, footer);
     _analyzedTrackCount = _processing->observe(QBProcessingLibraryController::kAnalyzedTrackCount.name(), platform::Observe::none, footer);
     _processing->setTracks(std::move(mediaItems));
@@ -78,6 +104,27 @@ void DJTProcessingLibraryPanelController::cancelPressed()
 void DJTProcessingLibraryPanelController::viewDidLoad()
 {
     setTitle(localized("Analyze Library"));
+    navigationItem()->setLeftBarButtonItem(
+        platform::make<platform::BarButtonItem>(localized("Cancel"), platform::BarButtonItem::Style::plain, this, std::string(kCancelAction)));
+    tableView()->setRowHeight(kProgressRowHeight);
+    _footer = platform::make<platform::TableFooterLabel>(50.0);
+    _footer->setFont(platform::Font::systemFont(16.0));
+    _footer->setTextColor(platform::Color::rgb(0.3, 0.34, 0.42));
+    _footer->setShadowColor(platform::Color::whiteColor());
+    _footer->setShadowOffset({0.0, 1.0});
+    updateFooter();
+}
+
+void DJTProcessingLibraryPanelController::viewWillAppear(bool /*animated*/)
+{
+    const platform::Weak<DJTProcessingLibraryPanelController> weak(this);
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    _didEnterBackground = center.addObserver(platform::kApplicationDidEnterBackgroundNotification, nullptr, [weak](const platform::Notification&) {
+        if (const auto panel = weak.lock()) panel->applicationDidEnterBackground();
+    });
+    _willEnterForeground = center.addObserver(platform::kApplicationWillEnterForegroundNotification, nullptr, [weak](const platform::Notification&) {
+        if (const auto panel = weak.lock()) panel->applicationWillEnterForeground();
+    });
 }
 
 void DJTProcessingLibraryPanelController::viewDidAppear(bool /*animated*/)
@@ -87,13 +134,58 @@ void DJTProcessingLibraryPanelController::viewDidAppear(bool /*animated*/)
 
 void DJTProcessingLibraryPanelController::viewWillDisappear(bool /*animated*/)
 {
+    _didEnterBackground = {};
+    _willEnterForeground = {};
     _processing->cancel();
+}
+
+bool DJTProcessingLibraryPanelController::canPerformAction(std::string_view action, platform::Object* sender) const
+{
+    return action == kCancelAction || platform::TableViewController::canPerformAction(action, sender);
+}
+
+void DJTProcessingLibraryPanelController::performAction(std::string_view action, platform::Object* sender)
+{
+    if (action == kCancelAction) return cancelPressed();
+    platform::TableViewController::performAction(action, sender);
+}
+
+void DJTProcessingLibraryPanelController::applicationDidEnterBackground()
+{
+    // The analysis goes on in the background, and it needs the graph running to be allowed to.
+    if (!_processing->isProcessing()) return;
+    if (const auto audio = QBAudioController::existingInstance()) audio->startGraph();
+}
+
+void DJTProcessingLibraryPanelController::applicationWillEnterForeground()
+{
+    if (!_processing->isProcessing()) return;
+    platform::DispatchQueue::main().async([] {
+        const auto audio = QBAudioController::existingInstance();
+        if (audio && !isAnythingPlaying(*audio)) audio->stopGraph();
+    });
+}
+
+void DJTProcessingLibraryPanelController::updateFooter()
+{
+    if (_footer && isViewLoaded()) _footer->place(*tableView(), footerText());
 }
 
 void DJTProcessingLibraryPanelController::isProcessingDidChange(bool processing)
 {
     if (processing == _wasProcessing) return;
     _wasProcessing = processing;
+    const auto audio = QBAudioController::existingInstance();
+    if (processing) {
+        if (audio && !isAnythingPlaying(*audio)) {
+            setDisplayLinkPaused(true);
+            audio->stopGraph();
+        }
+    } else {
+        setDisplayLinkPaused(false);
+        if (audio && isApplicationActive(*audio)) audio->startGraph();
+        else if (audio && !isAnythingPlaying(*audio)) audio->stopGraph();
+    }
     DJTApplicationStateController::applicationUserInfo()->setObjectForKey(Value(processing), kAnalyzeLibraryActiveFlag);
     if (processing) return;
     _slots.clear();
@@ -107,7 +199,9 @@ void DJTProcessingLibraryPanelController::dismiss()
 
 void DJTProcessingLibraryPanelController::reloadTable()
 {
-    if (isViewLoaded()) tableView()->reloadData();
+    if (!isViewLoaded()) return;
+    tableView()->reloadData();
+    updateFooter();
 }
 
 std::int64_t DJTProcessingLibraryPanelController::rowOf(const ValueDictionary& userInfo) const
@@ -134,7 +228,7 @@ void DJTProcessingLibraryPanelController::didStartProcessing(const ValueDictiona
     for (std::size_t row = _slots.size(); row-- > 0;) {
         if (_slots[row]) continue;
         _slots[row] = userInfo;
-        return reloadTable();
+        return updateProgressCell(nullptr, {0, static_cast<std::int64_t>(row)});
     }
     _slots.emplace_back(userInfo);
     reloadTable();
@@ -145,7 +239,7 @@ void DJTProcessingLibraryPanelController::didUpdateProcessingProgress(const Valu
     const std::int64_t row = rowOf(userInfo);
     if (row < 0) return;
     _slots[static_cast<std::size_t>(row)] = userInfo;
-    reloadTable();
+    updateProgressCell(nullptr, {0, row});
 }
 
 void DJTProcessingLibraryPanelController::didFinishProcessing(const ValueDictionary& userInfo)
@@ -153,7 +247,7 @@ void DJTProcessingLibraryPanelController::didFinishProcessing(const ValueDiction
     const std::int64_t row = rowOf(userInfo);
     if (row < 0) return;
     _slots[static_cast<std::size_t>(row)].reset();
-    reloadTable();
+    updateProgressCell(nullptr, {0, row});
 }
 
 std::int64_t DJTProcessingLibraryPanelController::numberOfRowsInSection(platform::TableView& /*table*/, std::int64_t /*section*/)
@@ -164,18 +258,21 @@ std::int64_t DJTProcessingLibraryPanelController::numberOfRowsInSection(platform
 Ref<platform::TableViewCell> DJTProcessingLibraryPanelController::cellForRowAtIndexPath(platform::TableView& table,
                                                                                         const platform::IndexPath& indexPath)
 {
-    Ref<platform::TableViewCell> cell = table.dequeueReusableCellWithIdentifier("ProgressCell");
-    if (!cell) cell = platform::make<platform::TableViewCell>("ProgressCell");
-    const auto [title, progress] = rowContent(indexPath.row);
-    // The cells have no progress bar yet: the percentage stands in the title while a run goes on.
-    char percent[16];
-    std::snprintf(percent, sizeof percent, " %d %%", static_cast<int>(progress * 100.0f));
-    cell->textLabel()->setText(progress > 0.0f && progress < 1.0f ? title + percent : std::string());
+    Ref<DJTProcessingProgressCell> cell =
+        platform::dynamicRefCast<DJTProcessingProgressCell>(table.dequeueReusableCellWithIdentifier(DJTProcessingProgressCell::kReuseIdentifier));
+    if (!cell) cell = platform::make<DJTProcessingProgressCell>();
+    updateProgressCell(cell.get(), indexPath);
     return cell;
 }
 
-std::optional<std::string> DJTProcessingLibraryPanelController::titleForHeaderInSection(platform::TableView& /*table*/,
-                                                                                       std::int64_t /*section*/)
+void DJTProcessingLibraryPanelController::updateProgressCell(DJTProcessingProgressCell* cell, const platform::IndexPath& indexPath)
 {
-    return footerText();
+    Ref<DJTProcessingProgressCell> visible;
+    if (!cell && isViewLoaded()) {
+        visible = platform::dynamicRefCast<DJTProcessingProgressCell>(tableView()->cellForRowAtIndexPath(indexPath));
+        cell = visible.get();
+    }
+    if (!cell) return;
+    const auto [title, progress] = rowContent(indexPath.row);
+    cell->updateWithProgressAndTitle(progress, title);
 }

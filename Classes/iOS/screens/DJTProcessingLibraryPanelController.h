@@ -2,17 +2,22 @@
 #include "Classes/tracks/QBProcessingLibraryController.h"
 #include "Classes/tracks/QBProcessingLibraryControllerDelegate.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Value.h"
+#include "Platform/UI/TableFooterLabel.h"
 #include "Platform/UI/TableViewController.h"
 
 #include <string>
 #include <vector>
 
+class DJTProcessingProgressCell;
+
 /// The "Analyze Library" panel: analyses the media objects it was given in one batch and shows
-/// one row per analysis running (its title and progress; a finished one leaves its row free
-/// for the next) and the counts below. The analysis starts when the panel appears and is
-/// cancelled when it goes; the panel closes itself when the batch ends. Main thread.
+/// one row per analysis running (its title and progress bar; a finished one leaves its row
+/// free for the next) and the counts below. The analysis starts when the panel appears and is
+/// cancelled when it goes; the panel closes itself when the batch ends. While the batch runs
+/// and nothing plays, deck drawing pauses and the audio graph stops. Main thread.
 class DJTProcessingLibraryPanelController : public platform::TableViewController, public QBProcessingLibraryControllerDelegate {
     QB_OBJECT(DJTProcessingLibraryPanelController)
 public:
@@ -32,15 +37,23 @@ public:
     /// The cancel button: closes an idle panel, else cancels the batch (whose end closes it).
     void cancelPressed();
 
-    /// The title "Analyze Library".
+    /// The footer under the rows.
+    const platform::Ref<platform::TableFooterLabel>& footerLabel() const noexcept { return _footer; }
+    /// Shows the footer's counts now.
+    void updateFooter();
+    /// Shows a row's analysis in `cell`, or in the table's visible cell of the row without one.
+    void updateProgressCell(DJTProcessingProgressCell* cell, const platform::IndexPath& indexPath);
+
+    /// The title "Analyze Library" and the cancel button.
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    bool canPerformAction(std::string_view action, platform::Object* sender) const override;
+    void performAction(std::string_view action, platform::Object* sender) override;
     std::int64_t numberOfRowsInSection(platform::TableView& table, std::int64_t section) override;
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table,
                                                                  const platform::IndexPath& indexPath) override;
-    /// The counts; the tables have no footer yet, so they stand above the rows.
-    std::optional<std::string> titleForHeaderInSection(platform::TableView& table, std::int64_t section) override;
 
     // QBProcessingLibraryControllerDelegate
     platform::Ref<QBTrack> trackForMediaObject(platform::Object& element) override;
@@ -54,6 +67,8 @@ private:
     void isProcessingDidChange(bool processing);
     void dismiss();
     void reloadTable();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
 
     platform::Ref<QBProcessingLibraryController> _processing;
     std::vector<std::optional<platform::ValueDictionary>> _slots;
@@ -61,4 +76,7 @@ private:
     platform::Observation _isProcessing;
     platform::Observation _trackCount;
     platform::Observation _analyzedTrackCount;
+    platform::Ref<platform::TableFooterLabel> _footer;
+    platform::NotificationCenter::Token _didEnterBackground;
+    platform::NotificationCenter::Token _willEnterForeground;
 };

@@ -1,26 +1,28 @@
 #include "Classes/iOS/screens/QBTMainViewController.h"
 
+#include "Classes/core/QBSingletonController.h"
 #include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/core/QBTPopoverPresenter.h"
-#include "Classes/iOS/kit/DJTThemePanelViewController.h"
-#include "Classes/iOS/screens/DJTInfoPanelViewController.h"
-#include "Classes/iOS/screens/DJTSettingsPanelController.h"
-#include "Platform/UI/NavigationController.h"
-
-#include "Classes/core/QBSingletonController.h"
+#include "Classes/decks/QBScratchingEvent.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
+#include "Classes/iOS/kit/DJTControlModelValue.h"
+#include "Classes/iOS/kit/DJTThemePanelViewController.h"
 #include "Classes/iOS/screens/DJTAbstractDeckViewController.h"
+#include "Classes/iOS/screens/DJTAutomixPanelController.h"
+#include "Classes/iOS/screens/DJTHistorySessionPanelController.h"
+#include "Classes/iOS/screens/DJTInfoPanelViewController.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Classes/iOS/screens/DJTPortraitViewController.h"
-#include "Classes/decks/QBScratchingEvent.h"
-#include "Classes/iOS/kit/DJTControlModelValue.h"
+#include "Classes/iOS/screens/DJTRecordingPanelController.h"
+#include "Classes/iOS/screens/DJTSettingsPanelController.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/midi/QBMidiTurntable.h"
 #include "Classes/model/QBAudioController.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Color.h"
+#include "Platform/UI/NavigationController.h"
 
 #include <algorithm>
 
@@ -328,4 +330,24 @@ bool QBTMainViewController::gestureRecognizerShouldReceiveTouch(platform::Gestur
     const auto view = recognizer.view();
     if (const auto* waveform = dynamic_cast<const DJWaveFormView*>(view.get())) return waveform->isDetailShown();
     return touch.view() == view;
+}
+
+void QBTMainViewController::showRecordingPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows)
+{
+    presentPanel([]() -> platform::Ref<platform::ViewController> { return panelNavigation(platform::make<DJTRecordingPanelController>()); },
+                 rect, view, arrows);
+}
+
+void QBTMainViewController::showSpotifyPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows)
+{
+    presentPanel([]() -> platform::Ref<platform::ViewController> {
+        const auto panel = DJTHistorySessionPanelController::currentHistorySessionController();
+        return panel ? panelNavigation(panel) : nullptr;
+    }, rect, view, arrows);
+}
+
+void QBTMainViewController::showAutomixPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows)
+{
+    presentPanel([]() -> platform::Ref<platform::ViewController> { return panelNavigation(platform::make<DJTAutomixPanelController>()); },
+                 rect, view, arrows);
 }

@@ -92,6 +92,12 @@ public:
     /// A waveform takes fingers only while it shows its detail; other views only their own.
     bool gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer, platform::Touch& touch) override;
 
+
+    /// The recordings, history and automix panels, each in a popover from `rect` of `view`.
+    void showRecordingPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
+    void showSpotifyPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
+    void showAutomixPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
+
 protected:
     /// Forwards appearance to a layout only while the root is on screen.
     bool isOnScreen() const noexcept { return m_isOnScreen; }

@@ -1,4 +1,5 @@
 #include "Classes/iOS/screens/DJTProcessingLibraryPanelController.h"
+#include "Classes/iOS/screens/DJTProcessingProgressCell.h"
 
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/tracks/DJTFileTrack.h"
@@ -103,6 +104,44 @@ TEST_F(DJTProcessingLibraryPanelControllerTest, ABatchOfUnreadableTracksCountsTh
     EXPECT_TRUE(modal->dismissed.empty());
     panel->cancelPressed();
     EXPECT_EQ(modal->dismissed.size(), 1u);
+}
+
+TEST(DJTProcessingProgressCellTest, ABarShowsOnlyWhileAnAnalysisRunsAndTheSpinnerOtherwise)
+{
+    const auto cell = platform::make<DJTProcessingProgressCell>();
+    EXPECT_TRUE(cell->activityIndicatorView()->isAnimating()) << "a new cell waits";
+    EXPECT_TRUE(cell->progressView()->isHidden());
+    const struct {
+        float progress;
+        bool running;
+    } cases[] = {{0.5f, true}, {0.0f, false}, {0.25f, true}, {1.0f, false}, {1.5f, false}};
+    for (const auto& c : cases) {
+        cell->updateWithProgressAndTitle(c.progress, "Artist - Song");
+        EXPECT_EQ(cell->progressView()->isHidden(), !c.running) << c.progress;
+        EXPECT_EQ(cell->titleView()->isHidden(), !c.running) << c.progress;
+        EXPECT_EQ(cell->activityIndicatorView()->isAnimating(), !c.running) << c.progress;
+        if (c.running) EXPECT_EQ(cell->progressView()->progress(), c.progress);
+    }
+    EXPECT_EQ(cell->titleView()->text(), "Artist - Song") << "the spinner keeps the last title";
+}
+
+TEST_F(DJTProcessingLibraryPanelControllerTest, TheRowsShowTheirRunsAndTheFooterTheCounts)
+{
+    const auto panel = platform::make<DJTProcessingLibraryPanelController>(protectedTracks(3));
+    panel->view();
+    const platform::ValueArray& tracks = panel->processingLibraryController()->tracks();
+    EXPECT_EQ(panel->footerLabel()->text(), "3 Tracks to Analyze");
+    panel->didStartProcessing(info(tracks[0].objectRef(), "A - One", 0.0f));
+    panel->didUpdateProcessingProgress(info(tracks[0].objectRef(), "A - One", 0.4f));
+    panel->tableView()->setFrame({0, 0, 480, 180});
+    panel->tableView()->layoutIfNeeded();
+    const auto cell = platform::dynamicRefCast<DJTProcessingProgressCell>(panel->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->progressView()->isHidden());
+    EXPECT_FLOAT_EQ(cell->progressView()->progress(), 0.4f);
+    EXPECT_EQ(cell->titleView()->text(), "A - One");
+    panel->didFinishProcessing(info(tracks[0].objectRef(), "A - One", 1.0f));
+    EXPECT_TRUE(cell->progressView()->isHidden()) << "a free row spins";
 }
 
 }  // namespace

@@ -1,0 +1,347 @@
+#include "Classes/iOS/screens/DJTHistorySessionPanelController.h"
+
+#include "Classes/core/QBTAnalyticsController.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/decks/history/QBHistoryController.h"
+#include "Classes/decks/history/QBHistoryCurrentSession.h"
+#include "Classes/decks/history/QBHistorySavedSession.h"
+#include "Classes/iOS/screens/DJTHistoryPanelController.h"
+#include "Classes/iOS/screens/DJTHistoryTrackCell.h"
+#include "Classes/iOS/screens/DJTPanelLook.h"
+#include "Classes/iOS/screens/QBSongLoader.h"
+#include "Classes/model/DJModel.h"
+
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Color.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/UI/TextField.h"
+
+#include <algorithm>
+
+using platform::Ref;
+
+namespace {
+
+constexpr std::string_view kNewSessionAction = "a_newSession:";
+constexpr double kSessionHeaderHeight = 60.0;
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
+const platform::ClassInfo& DJTHistorySessionPanelController::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<DJTHistorySessionPanelController>(
+        "DJTHistorySessionPanelController", platform::TableViewController::staticClassInfo());
+    return info;
+}
+
+Ref<DJTHistorySessionPanelController> DJTHistorySessionPanelController::currentHistorySessionController()
+{
+    const Ref<QBHistoryController> history = QBHistoryController::sharedInstance();
+    if (!history) return nullptr;
+    history->createCurrentSessionIfNeeded();
+    return platform::make<DJTHistorySessionPanelController>(history->currentSession());
+}
+
+DJTHistorySessionPanelController::DJTHistorySessionPanelController(Ref<platform::Object> session) : _session(std::move(session)) {}
+
+DJTHistorySessionPanelController::~DJTHistorySessionPanelController()
+{
+    if (_alert) _alert->setDelegate({});
+}
+
+QBHistorySession* DJTHistorySessionPanelController::historySession() const
+{
+    return dynamic_cast<QBHistorySession*>(_session.get());
+}
+
+std::vector<Ref<QBTrack>> DJTHistorySessionPanelController::tracks() const
+{
+    QBHistorySession* session = historySession();
+    return session ? session->sessionTracks() : std::vector<Ref<QBTrack>>{};
+}
+
+void DJTHistorySessionPanelController::setSession(Ref<platform::Object> session)
+{
+    if (session == _session) return;
+    _session = std::move(session);
+    if (_observing) observeSession();
+    showTitle();
+    reloadTable();
+}
+
+bool DJTHistorySessionPanelController::isRootViewController() const
+{
+    const Ref<platform::NavigationController> navigation = navigationController();
+    return !navigation || navigation->viewControllers().empty() || navigation->viewControllers().front().get() == this;
+}
+
+bool DJTHistorySessionPanelController::hasPreviousSessionsRow() const
+{
+    const Ref<QBHistoryController> history = QBHistoryController::sharedInstance();
+    return isRootViewController() && history && history->countOfSessions() > 1;
+}
+
+Ref<QBTrack> DJTHistorySessionPanelController::trackForRow(std::int64_t row)
+{
+    const std::vector<Ref<QBTrack>> all = tracks();
+    if (row < 0 || static_cast<std::size_t>(row) >= all.size()) return nullptr;
+    // The current set's panel shows the newest track first.
+    const std::size_t index = isRootViewController() ? all.size() - 1 - static_cast<std::size_t>(row) : static_cast<std::size_t>(row);
+    return all[index];
+}
+
+Ref<platform::Button> DJTHistorySessionPanelController::makeButton(std::string_view titleKey, std::int64_t tag,
+                                                                   void (DJTHistorySessionPanelController::*action)())
+{
+    auto button = platform::make<platform::Button>();
+    button->setTag(tag);
+    button->setTitle(DJTPanelLook::localized(titleKey), platform::ControlState::normal);
+    DJTPanelLook::styleMainButton(*button, DJTPanelLook::tintColor());
+    button->addTarget(*this, [action](platform::Object& target, platform::Control&, platform::Event*) {
+        (static_cast<DJTHistorySessionPanelController&>(target).*action)();
+    }, platform::ControlEvent::touchUpInside);
+    _header->addSubview(button);
+    return button;
+}
+
+void DJTHistorySessionPanelController::viewDidLoad()
+{
+    const Ref<platform::TableView> table = tableView();
+    table->setBackgroundColor(DJTPanelLook::backgroundColor());
+    table->setRowHeight(DJTHistoryTrackCell::kRowHeight);
+    _header = DJTPanelLook::viewWithLayout([this](const platform::Rect& box) {
+        // Three buttons side by side; while renaming the name field takes their place.
+        const double gap = 8.0, width = std::max(0.0, (box.width - 4 * gap) / 3.0);
+        const platform::Rect row{gap, gap + 2.0, box.width - 2 * gap, box.height - 2 * gap - 4.0};
+        double x = gap;
+        for (const Ref<platform::Button>& button : {_renameButton, _exportButton, _shareButton}) {
+            button->setFrame({x, row.y, width, row.height});
+            button->setHidden(_nameField != nullptr);
+            x += width + gap;
+        }
+        if (_nameField) _nameField->setFrame(row);
+    });
+    _header->setFrame({0.0, 0.0, 320.0, kSessionHeaderHeight});
+    _renameButton = makeButton("Rename", kRenameButtonTag, &DJTHistorySessionPanelController::a_rename);
+    _exportButton = makeButton("Export", kExportButtonTag, &DJTHistorySessionPanelController::a_export);
+    _shareButton = makeButton("Share", kShareButtonTag, &DJTHistorySessionPanelController::a_share);
+    table->setTableHeaderView(_header);
+    _placeholder = platform::make<platform::TableFooterLabel>(60.0);
+    _placeholder->setTextColor(platform::Color::white(0.33));
+    const Ref<QBHistoryController> history = QBHistoryController::sharedInstance();
+    if (history && history->currentSession().get() == _session.get())
+        navigationItem()->setRightBarButtonItem(platform::make<platform::BarButtonItem>(
+            DJTPanelLook::localized("sessionNew"), platform::BarButtonItem::Style::plain, this, std::string(kNewSessionAction)));
+    showTitle();
+    reloadTable();
+    updatePopoverSize();
+}
+
+void DJTHistorySessionPanelController::viewWillAppear(bool /*animated*/)
+{
+    if (!_observing) {
+        _observing = true;
+        if (const Ref<QBHistoryController> history = QBHistoryController::sharedInstance())
+            _currentSession = history->observe(QBHistoryController::kCurrentSession.name(), platform::Observe::oldValue | platform::Observe::newValue,
+                                               [this](const platform::Change& change) {
+                                                   if (change.oldValue.asObject() != _session.get()) return;
+                                                   setSession(platform::retained(change.newValue.asObject()));
+                                               });
+        observeSession();
+    }
+    updateButtonEnabledStates();
+    reloadTable();
+    updatePopoverSize();
+}
+
+void DJTHistorySessionPanelController::viewDidDisappear(bool /*animated*/)
+{
+    _observing = false;
+    _currentSession.reset();
+    _tracks.reset();
+    _name.reset();
+}
+
+void DJTHistorySessionPanelController::observeSession()
+{
+    _tracks.reset();
+    _name.reset();
+    if (!_session) return;
+    _tracks = _session->observe("tracks", platform::Observe::none, [this](const platform::Change&) {
+        reloadTable();
+        updateButtonEnabledStates();
+    });
+    _name = _session->observe("name", platform::Observe::initial, [this](const platform::Change&) { showTitle(); });
+}
+
+void DJTHistorySessionPanelController::showTitle()
+{
+    if (QBHistorySession* session = historySession()) setTitle(session->name());
+}
+
+void DJTHistorySessionPanelController::updateButtonEnabledStates()
+{
+    if (!_exportButton) return;
+    const bool hasTracks = !tracks().empty();
+    const bool canExport = QBHistoryController::canSaveSessionsAsSpotifyPlaylist() && hasTracks;
+    _exportButton->setEnabled(canExport);
+    _shareButton->setEnabled(canExport);
+}
+
+void DJTHistorySessionPanelController::reloadTable()
+{
+    if (!isViewLoaded()) return;
+    tableView()->reloadData();
+    _placeholder->place(*tableView(), tracks().empty() ? std::optional<std::string>(DJTPanelLook::localized("sessionEmptyPlaceholder"))
+                                                       : std::nullopt);
+}
+
+void DJTHistorySessionPanelController::updatePopoverSize()
+{
+    if (!isViewLoaded()) return;
+    DJTPanelLook::setPopoverContentSize(*this, {320.0, std::clamp(tableView()->contentHeight() + tableView()->contentInset().bottom, 176.0, 600.0)});
+}
+
+void DJTHistorySessionPanelController::a_rename()
+{
+    QBHistorySession* session = historySession();
+    if (!session || _nameField) return;
+    _nameField = platform::make<platform::TextField>();
+    _nameField->setBackgroundColor(platform::Color::whiteColor());
+    // The current set's given name is no name the user chose: the field starts empty.
+    const std::string name = session->name();
+    _nameField->setText(name == DJTPanelLook::localized("Current Session") ? std::string() : name);
+    _nameField->setEditingDidEndHandler([this](platform::TextField&) {
+        platform::DispatchQueue::main().async([weak = platform::Weak<DJTHistorySessionPanelController>(this)] {
+            if (const auto panel = weak.lock()) panel->finishRenaming();
+        });
+    });
+    _header->addSubview(_nameField);
+    _header->setNeedsLayout();
+    _nameField->becomeFirstResponder();
+}
+
+void DJTHistorySessionPanelController::finishRenaming()
+{
+    QBHistorySession* session = historySession();
+    if (!_nameField || !session) return;
+    const std::string text = trimmed(_nameField->text());
+    if (!text.empty() && text != session->name()) {
+        if (!session->validateName(text)) {
+            _alert = platform::make<platform::AlertView>(
+                DJTPanelLook::localized("spotifySavePlaylist"),
+                platform::format(DJTPanelLook::localized("spotifySavePlaylistAlreadyExistsMessage"), text), DJTPanelLook::localized("OK"),
+                std::vector<std::string>{});
+            _alert->show();
+            _nameField->becomeFirstResponder();
+            return;
+        }
+        session->setName(text);
+    }
+    _nameField->removeFromSuperview();
+    _nameField = nullptr;
+    _header->setNeedsLayout();
+    showTitle();
+}
+
+void DJTHistorySessionPanelController::a_export()
+{
+    QBHistorySession* session = historySession();
+    if (!session || !QBHistoryController::canSaveSessionsAsSpotifyPlaylist()) return;
+    QBHistoryController::saveSessionAsSpotifyPlaylist(*session);
+    QBTAnalyticsController::trackEventWithParameters("Export Playlist", {{"Name", platform::Value(session->name())}});
+}
+
+void DJTHistorySessionPanelController::a_share()
+{
+    QBHistorySession* session = historySession();
+    if (!session || !QBHistoryController::canSaveSessionsAsSpotifyPlaylist()) return;
+    QBHistoryController::shareSession(*session);
+}
+
+std::int64_t DJTHistorySessionPanelController::numberOfSectionsInTableView(platform::TableView& /*table*/)
+{
+    return hasPreviousSessionsRow() ? 2 : 1;
+}
+
+std::int64_t DJTHistorySessionPanelController::numberOfRowsInSection(platform::TableView& /*table*/, std::int64_t section)
+{
+    return section == 0 ? static_cast<std::int64_t>(tracks().size()) : 1;
+}
+
+Ref<platform::TableViewCell> DJTHistorySessionPanelController::cellForRowAtIndexPath(platform::TableView& table,
+                                                                                     const platform::IndexPath& indexPath)
+{
+    if (indexPath.section == 1) {
+        Ref<platform::TableViewCell> cell = table.dequeueReusableCellWithIdentifier(kPreviousSessionsCellIdentifier);
+        if (!cell) {
+            cell = platform::make<platform::TableViewCell>(kPreviousSessionsCellIdentifier);
+            cell->setBackgroundColor(platform::Color::whiteColor());
+            cell->setAccessoryType(platform::CellAccessory::disclosureIndicator);
+        }
+        cell->textLabel()->setText(DJTPanelLook::localized("Previous Sessions"));
+        return cell;
+    }
+    Ref<DJTHistoryTrackCell> cell = platform::dynamicRefCast<DJTHistoryTrackCell>(table.dequeueReusableCellWithIdentifier(DJTHistoryTrackCell::kReuseIdentifier));
+    if (!cell) cell = platform::make<DJTHistoryTrackCell>();
+    cell->setTrack(trackForRow(indexPath.row));
+    return cell;
+}
+
+void DJTHistorySessionPanelController::didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath)
+{
+    table.deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.section == 1) {
+        const Ref<platform::NavigationController> navigation = navigationController();
+        if (!navigation) return;
+        auto previous = platform::make<DJTHistoryPanelController>();
+        previous->setHideCurrentSession(true);
+        navigation->pushViewController(previous, true);
+        return;
+    }
+    _alertTrack = trackForRow(indexPath.row);
+    if (!_alertTrack) return;
+    _alert = platform::make<platform::AlertView>(_alertTrack->name(), _alertTrack->artist(), DJTPanelLook::localized("Cancel"),
+                                                 std::vector<std::string>{DJTPanelLook::localized("Load")});
+    _alert->setDelegate(platform::WeakInterface<platform::AlertViewDelegate>(this));
+    _alert->show();
+}
+
+void DJTHistorySessionPanelController::alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index)
+{
+    if (&alert != _alert.get()) return;
+    const Ref<QBTrack> track = std::move(_alertTrack);
+    const bool load = index == alert.firstOtherButtonIndex();
+    _alert = nullptr;
+    if (!load || !track) return;
+    platform::DispatchQueue::main().async([weak = platform::Weak<DJTHistorySessionPanelController>(this), track] {
+        const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+        if (!deck || !QBSongLoader::loadMediaObjectOnTurntableShowingErrors(platform::Value(track.get()), *deck, true)) return;
+        if (const auto panel = weak.lock()) DJTPanelLook::dismissAnimated(*panel);
+    });
+}
+
+bool DJTHistorySessionPanelController::canPerformAction(std::string_view action, platform::Object* sender) const
+{
+    return action == kNewSessionAction || platform::TableViewController::canPerformAction(action, sender);
+}
+
+void DJTHistorySessionPanelController::performAction(std::string_view action, platform::Object* sender)
+{
+    if (action != kNewSessionAction) return platform::TableViewController::performAction(action, sender);
+    // A new set starts only after the current one has tracks.
+    const Ref<QBHistoryController> history = QBHistoryController::sharedInstance();
+    if (history && !tracks().empty()) history->addSession();
+}

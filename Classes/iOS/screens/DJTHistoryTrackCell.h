@@ -1,0 +1,37 @@
+#pragma once
+#include "Classes/core/QBTrack.h"
+
+#include "Platform/Foundation/Observation.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/TableViewCell.h"
+
+/// A track of a history set: its artwork (the default artwork without one), its title and
+/// its artist. Follows the track's small artwork while it shows the track. Main thread.
+class DJTHistoryTrackCell : public platform::TableViewCell {
+    QB_OBJECT(DJTHistoryTrackCell)
+public:
+    static constexpr const char* kReuseIdentifier = "DJTHistoryTrackCell";
+    static constexpr double kRowHeight = 56.0;
+
+    DJTHistoryTrackCell();
+    ~DJTHistoryTrackCell() override;
+
+    const platform::Ref<QBTrack>& track() const noexcept { return _track; }
+    void setTrack(platform::Ref<QBTrack> track);
+    const platform::Ref<platform::ImageView>& artworkView() const noexcept { return _artworkView; }
+    const platform::Ref<platform::Label>& titleLabel() const noexcept { return _titleLabel; }
+    const platform::Ref<platform::Label>& artistLabel() const noexcept { return _artistLabel; }
+
+    void prepareForReuse() override;
+    void layoutSubviews() override;
+
+private:
+    void showArtwork();
+
+    platform::Ref<QBTrack> _track;
+    platform::Observation _artwork;
+    platform::Ref<platform::ImageView> _artworkView;
+    platform::Ref<platform::Label> _titleLabel;
+    platform::Ref<platform::Label> _artistLabel;
+};

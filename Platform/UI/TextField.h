@@ -1,0 +1,25 @@
+#pragma once
+#include "Platform/Foundation/Export.h"
+#include "Platform/UI/SearchBar.h"
+
+#include <functional>
+
+namespace platform {
+
+/// A one-line text field: a tap begins editing, typed keys change the text, and the return
+/// key (or escape, or a tap elsewhere that takes the focus) ends editing, which the handler
+/// hears with the text as it stands. Main thread.
+class PLATFORM_API TextField : public SearchBar {
+    QB_OBJECT(TextField)
+public:
+    explicit TextField(Rect frame = {});
+
+    /// Called once each time editing ends.
+    void setEditingDidEndHandler(std::function<void(TextField&)> handler) { _didEnd = std::move(handler); }
+    bool resignFirstResponder() override;
+
+private:
+    std::function<void(TextField&)> _didEnd;
+};
+
+}  // namespace platform
