@@ -1,7 +1,7 @@
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 
 #include "Classes/decks/SongProcessor.h"
-#include "Classes/iOS/decks/DJTDeckControls.h"
+#include "Classes/iOS/decks/DJTDeckTransportControls.h"
 #include "Classes/iOS/decks/DJTVinyl.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Defaults.h"
@@ -81,8 +81,8 @@ void DJTTurntableViewController::loadView()
     m_turntableView->setOpaque(false);
     view->addSubview(m_turntableView);
 
-    m_controls = platform::make<DJTDeckControls>(turntableNumber(), *view, column, player + 18.0, 466.0,
-                                                 DJTDeckControls::Tags{kBPMLabelTag, kTempoSliderTag, kPlayButtonTag, kCueButtonTag, kSyncButtonTag});
+    m_controls = platform::make<DJTDeckTransportControls>(turntableNumber(), *view, column, player + 18.0, 466.0,
+                                                 DJTDeckTransportControls::Tags{kBPMLabelTag, kTempoSliderTag, kPlayButtonTag, kCueButtonTag, kSyncButtonTag});
     setView(view);
 }
 

@@ -15,7 +15,7 @@ class ImageView;
 class Label;
 class Slider;
 }  // namespace platform
-class DJTDeckControls;
+class DJTDeckTransportControls;
 class DJTLibraryButton;
 class Song;
 
@@ -70,7 +70,7 @@ private:
 
     platform::Ref<DJScratchingInterface> m_turntableView;
     platform::Ref<platform::ImageView> m_background;
-    platform::Ref<DJTDeckControls> m_controls;
+    platform::Ref<DJTDeckTransportControls> m_controls;
     /// "DJShowTapeOnVinyl" and "DJShowArtworkOnLabelOnly", reaching the record.
     std::vector<platform::Observation> m_recordSettings;
     platform::Ref<DJTLibraryButton> m_libraryButton;

@@ -4,7 +4,7 @@
 #include "Classes/core/QBDeviceInfo.h"
 #include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/decks/Turntable.h"
-#include "Classes/iOS/decks/DJTDeckControls.h"
+#include "Classes/iOS/decks/DJTDeckTransportControls.h"
 #include "Classes/iOS/decks/DJTGLMeetering.h"
 #include "Classes/iOS/decks/DJTTurntableView.h"
 #include "Classes/iOS/decks/DJTTurntableViewConfigs.h"
@@ -109,7 +109,7 @@ void DJTWaveformViewController::loadView()
 
     // Outer side: the tempo column; then the waveform, its meter towards the mixer and the
     // deck's buttons beyond it (mirrored for deck 2).
-    const double column = left ? 0.0 : kDeckSize.width - DJTDeckControls::kColumnWidth;
+    const double column = left ? 0.0 : kDeckSize.width - DJTDeckTransportControls::kColumnWidth;
     const double waveformX = left ? 80.0 : kDeckSize.width - 80.0 - kWaveformWidth;
     const double meterX = left ? waveformX + kWaveformWidth + 4.0 : waveformX - 4.0 - kMeterWidth;
     const double sideX = left ? meterX + kMeterWidth + 6.0 : meterX - 6.0 - kSideButtonSize;
@@ -138,8 +138,8 @@ void DJTWaveformViewController::loadView()
     m_toolsButton = skinButton("button-tools", {sideX, 392.0, kSideButtonSize, 56.0}, kToolsTag);
     view->addSubview(m_toolsButton);
 
-    m_controls = platform::make<DJTDeckControls>(turntableNumber(), *view, column, left ? 92.0 : 24.0, 466.0,
-                                                 DJTDeckControls::Tags{kLabelTag, kTempoSliderTag, kPlayTag, kCueTag, kSyncTag});
+    m_controls = platform::make<DJTDeckTransportControls>(turntableNumber(), *view, column, left ? 92.0 : 24.0, 466.0,
+                                                 DJTDeckTransportControls::Tags{kLabelTag, kTempoSliderTag, kPlayTag, kCueTag, kSyncTag});
     setView(view);
 }
 

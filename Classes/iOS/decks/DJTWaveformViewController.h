@@ -14,7 +14,7 @@ class Control;
 class DisplayLink;
 class ImageView;
 }  // namespace platform
-class DJTDeckControls;
+class DJTDeckTransportControls;
 class DJTGLMeetering;
 class DJTLibraryButton;
 class DJWaveFormView;
@@ -94,7 +94,7 @@ private:
     platform::Ref<platform::Button> m_toolsButton;
     platform::Ref<platform::Button> m_waveformModeButton;
     platform::Ref<platform::Button> m_keyLockButton;
-    platform::Ref<DJTDeckControls> m_controls;
+    platform::Ref<DJTDeckTransportControls> m_controls;
     platform::Ref<QBVerticalScratchingGestureRecognizer> m_scratching;
     /// The deck's loading flag, reaching the waveform.
     platform::Observation m_loading;

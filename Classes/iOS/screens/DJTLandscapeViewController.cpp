@@ -433,12 +433,6 @@ void DJTLandscapeViewController::viewWillAppear(bool animated)
     DJTDisplayLinkViewController::viewWillAppear(animated);
 }
 
-void DJTLandscapeViewController::viewWillDisappear(bool animated)
-{
-    m_preCueingPossible.reset();
-    DJTDisplayLinkViewController::viewWillDisappear(animated);
-}
-
 void DJTLandscapeViewController::preCueingPossibleChanged(bool possible)
 {
     // Without a second output the pre-cue buttons go and the faders take their room.
@@ -466,6 +460,7 @@ void DJTLandscapeViewController::viewDidAppear(bool animated)
 
 void DJTLandscapeViewController::viewWillDisappear(bool animated)
 {
+    m_preCueingPossible.reset();
     if (m_isShowingWaveformView)
         for (const auto& controller : m_waveformViewController) controller->viewWillDisappear(animated);
     DJTDisplayLinkViewController::viewWillDisappear(animated);

@@ -1,4 +1,4 @@
-#include "Classes/iOS/decks/DJTDeckControls.h"
+#include "Classes/iOS/decks/DJTDeckTransportControls.h"
 
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
@@ -15,9 +15,9 @@
 
 #include <cstdio>
 
-const platform::ClassInfo& DJTDeckControls::staticClassInfo()
+const platform::ClassInfo& DJTDeckTransportControls::staticClassInfo()
 {
-    static const auto info = platform::ClassInfo::describe<DJTDeckControls>("DJTDeckControls", platform::Object::staticClassInfo());
+    static const auto info = platform::ClassInfo::describe<DJTDeckTransportControls>("DJTDeckTransportControls", platform::Object::staticClassInfo());
     return info;
 }
 
@@ -30,7 +30,7 @@ void setTextIfChanged(platform::Label& label, const std::string& text)
 
 }  // namespace
 
-platform::Ref<platform::Button> DJTDeckControls::deckButton(const std::string& title, platform::Rect frame, std::int64_t tag)
+platform::Ref<platform::Button> DJTDeckTransportControls::deckButton(const std::string& title, platform::Rect frame, std::int64_t tag)
 {
     auto button = platform::make<platform::Button>(frame);
     button->setTag(tag);
@@ -46,7 +46,7 @@ platform::Ref<platform::Button> DJTDeckControls::deckButton(const std::string& t
     return button;
 }
 
-platform::Ref<platform::Label> DJTDeckControls::deckLabel(platform::Rect frame, double size, bool bold)
+platform::Ref<platform::Label> DJTDeckTransportControls::deckLabel(platform::Rect frame, double size, bool bold)
 {
     auto label = platform::make<platform::Label>(frame);
     label->setFont(bold ? platform::Font::boldSystemFont(size) : platform::Font::systemFont(size));
@@ -57,7 +57,7 @@ platform::Ref<platform::Label> DJTDeckControls::deckLabel(platform::Rect frame, 
     return label;
 }
 
-DJTDeckControls::DJTDeckControls(std::int32_t turntableNumber, platform::View& view, double columnX, double buttonsX, double buttonsY,
+DJTDeckTransportControls::DJTDeckTransportControls(std::int32_t turntableNumber, platform::View& view, double columnX, double buttonsX, double buttonsY,
                                  const Tags& tags)
     : m_turntableNumber(turntableNumber)
 {
@@ -86,23 +86,23 @@ DJTDeckControls::DJTDeckControls(std::int32_t turntableNumber, platform::View& v
     m_syncButton = deckButton("SYNC", {buttonsX + 264.0, buttonsY, 120.0, 64.0}, tags.sync);
     for (const auto& button : {m_cueButton, m_playButton, m_syncButton}) view.addSubview(button);
 
-    m_playButton->addTarget(*this, &DJTDeckControls::a_playPause, platform::ControlEvent::touchDown);
+    m_playButton->addTarget(*this, &DJTDeckTransportControls::a_playPause, platform::ControlEvent::touchDown);
     m_cueButton->addTarget(
-        *this, [](platform::Object& self, platform::Control& sender, platform::Event*) { static_cast<DJTDeckControls&>(self).a_cue(sender, true); },
+        *this, [](platform::Object& self, platform::Control& sender, platform::Event*) { static_cast<DJTDeckTransportControls&>(self).a_cue(sender, true); },
         platform::ControlEvent::touchDown);
     m_cueButton->addTarget(
-        *this, [](platform::Object& self, platform::Control& sender, platform::Event*) { static_cast<DJTDeckControls&>(self).a_cue(sender, false); },
+        *this, [](platform::Object& self, platform::Control& sender, platform::Event*) { static_cast<DJTDeckTransportControls&>(self).a_cue(sender, false); },
         platform::ControlEvent::touchUpInside | platform::ControlEvent::touchUpOutside | platform::ControlEvent::touchCancel);
-    m_syncButton->addTarget(*this, &DJTDeckControls::a_sync, platform::ControlEvent::touchDown);
-    m_tempoSlider->addTarget(*this, &DJTDeckControls::a_tempoChanged, platform::ControlEvent::valueChanged);
+    m_syncButton->addTarget(*this, &DJTDeckTransportControls::a_sync, platform::ControlEvent::touchDown);
+    m_tempoSlider->addTarget(*this, &DJTDeckTransportControls::a_tempoChanged, platform::ControlEvent::valueChanged);
 }
 
-std::string DJTDeckControls::keyPath(std::string_view key) const
+std::string DJTDeckTransportControls::keyPath(std::string_view key) const
 {
     return "turntable" + std::to_string(m_turntableNumber) + "." + std::string(key);
 }
 
-void DJTDeckControls::followDeckState()
+void DJTDeckTransportControls::followDeckState()
 {
     const auto deck = DJModel::sharedDJModel().turntableNumber(m_turntableNumber);
     if (!deck) return;
@@ -119,22 +119,22 @@ void DJTDeckControls::followDeckState()
     setTextIfChanged(*m_tempoLabel, text);
 }
 
-void DJTDeckControls::a_playPause(platform::Control&)
+void DJTDeckTransportControls::a_playPause(platform::Control&)
 {
     DJTControlModelValue::trigger(keyPath("playPause"));
 }
 
-void DJTDeckControls::a_cue(platform::Control&, bool down)
+void DJTDeckTransportControls::a_cue(platform::Control&, bool down)
 {
     DJTControlModelValue::set(keyPath("cuePositionOrJumpConsideringPlayState1"), down ? 127.0 : 0.0);
 }
 
-void DJTDeckControls::a_sync(platform::Control&)
+void DJTDeckTransportControls::a_sync(platform::Control&)
 {
     DJTControlModelValue::trigger(keyPath("bpmSync"));
 }
 
-void DJTDeckControls::a_tempoChanged(platform::Control& sender)
+void DJTDeckTransportControls::a_tempoChanged(platform::Control& sender)
 {
     // The slider's top is the fastest, as on a deck's pitch fader turned round.
     DJTControlModelValue::setFraction(keyPath("speed"), static_cast<platform::Slider&>(sender).value());

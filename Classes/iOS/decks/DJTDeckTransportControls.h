@@ -18,8 +18,8 @@ class View;
 /// tempo slider in the skin's track) on the deck's outer side and the CUE, PLAY and SYNC
 /// buttons along its bottom. Each acts only as a control-model value of its deck, and
 /// `followDeckState` shows the deck's state in them. Main thread.
-class DJTDeckControls final : public platform::Object {
-    QB_OBJECT(DJTDeckControls)
+class DJTDeckTransportControls final : public platform::Object {
+    QB_OBJECT(DJTDeckTransportControls)
 public:
     /// The tags code finds the controls by.
     struct Tags {
@@ -30,7 +30,7 @@ public:
 
     /// Puts the controls of deck `turntableNumber` into `view`: the column at `columnX`, the
     /// three buttons from `buttonsX` at `buttonsY`.
-    DJTDeckControls(std::int32_t turntableNumber, platform::View& view, double columnX, double buttonsX, double buttonsY,
+    DJTDeckTransportControls(std::int32_t turntableNumber, platform::View& view, double columnX, double buttonsX, double buttonsY,
                     const Tags& tags);
 
     /// A button in the skin's blank look with a bold title.
