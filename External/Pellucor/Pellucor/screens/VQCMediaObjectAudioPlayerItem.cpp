@@ -26,5 +26,7 @@ double VQCMediaObjectAudioPlayerItem::duration() const
 bool VQCMediaObjectAudioPlayerItem::isMediaObjectEqualTo(const platform::Object* object) const
 {
     const auto* other = dynamic_cast<const KWCMediaObject*>(object);
-    return _object && other && other->pellucorURI() == _object->pellucorURI();
+    if (!_object || !other) return false;
+    const platform::URL uri = _object->pellucorURI();
+    return uri.isValid() && other->pellucorURI() == uri;
 }

@@ -172,45 +172,8 @@ bool VQMediaTrackContainerViewController::mediaObjectCellIsMediaObjectLoadedInPl
 
 void VQMediaTrackContainerViewController::previewTrack(const Ref<platform::Object>& track, platform::View& anchor, bool playWhenLoaded)
 {
-    const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
-    if (!track || !player) return;
-    dismissPreviewPlayer(false);
+    if (!track || !VQMediaAudioPlayer::sharedPlayer()) return;
     auto item = platform::make<VQCTrackAudioPlayerItem>(track);
-    item->setSource(this);
     item->setPlayWhenLoaded(playWhenLoaded);
-    player->loadItem(item);
-    _previewBar = platform::make<VQTPreviewPlayerViewController>(item);
-    _previewBar->setLibraryViewController(libraryViewController().get());
-    _previewPopover = platform::make<platform::PopoverController>(Ref<platform::ViewController>(_previewBar));
-    _previewBar->setDismissAction([weak = platform::Weak<VQMediaTrackContainerViewController>(this)](bool animated) {
-        if (const Ref<VQMediaTrackContainerViewController> screen = weak.lock()) screen->dismissPreviewPlayer(animated);
-    });
-    _previewPopover->setDidDismiss([weak = platform::Weak<VQMediaTrackContainerViewController>(this)] {
-        if (const Ref<VQMediaTrackContainerViewController> screen = weak.lock()) {
-            screen->_previewBar = nullptr;
-            screen->_previewPopover = nullptr;
-        }
-    });
-    // Up when the bar fits below the row, else down.
-    const platform::Rect anchorInWindow = anchor.convertRectToView(anchor.bounds(), nullptr);
-    const Ref<platform::View> top = view();
-    const double below = top && top->window() ? top->window()->bounds().height - (anchorInWindow.y + anchorInWindow.height) : 0.0;
-    const std::uint64_t arrow = below >= VQTPreviewPlayerViewController::kPreferredHeight + 20.0 ? platform::PopoverArrow::up : platform::PopoverArrow::down;
-    if (!_previewPopover->presentFromRect(anchor.bounds(), anchor, arrow, true)) _previewPopover = nullptr;
-}
-
-void VQMediaTrackContainerViewController::dismissPreviewPlayer(bool animated)
-{
-    if (!_previewPopover) return;
-    const Ref<platform::PopoverController> popover = std::move(_previewPopover);
-    const Ref<VQTPreviewPlayerViewController> bar = std::move(_previewBar);
-    popover->setDidDismiss({});
-    popover->dismiss(animated);
-}
-
-void VQMediaTrackContainerViewController::unloadPreviewStartedHere()
-{
-    const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
-    const Ref<VQMediaAudioPlayerItem> current = player ? player->currentItem() : nullptr;
-    if (current && current->source().get() == this) player->unloadCurrentItem();
+    presentPreview(item, anchor);
 }

@@ -2,13 +2,10 @@
 #include "Pellucor/look/VQMediaObjectCellDelegate.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 
-#include "Platform/UI/PopoverController.h"
 #include "Platform/UI/TableView.h"
 
 #include <cstdint>
 
-class VQMediaAudioPlayerItem;
-class VQTPreviewPlayerViewController;
 
 /// The base of the screens that list the host's tracks (the queue, a history session): one
 /// section of 58-point track rows, a tapped row handed to the host, the rows' preview button
@@ -39,11 +36,6 @@ public:
 
     /// Loads a preview of `track` into the shared player and shows the preview bar over `anchor`.
     void previewTrack(const platform::Ref<platform::Object>& track, platform::View& anchor, bool playWhenLoaded);
-    /// The bar shown now, or null.
-    const platform::Ref<VQTPreviewPlayerViewController>& previewPlayerViewController() const noexcept { return _previewBar; }
-    void dismissPreviewPlayer(bool animated);
-    /// Unloads the shared player's item when this screen started it.
-    void unloadPreviewStartedHere();
 
     void loadView() override;
     void viewWillDisappear(bool animated) override;
@@ -74,7 +66,5 @@ protected:
 
 private:
     platform::Ref<platform::TableView> _tableView;
-    platform::Ref<VQTPreviewPlayerViewController> _previewBar;
-    platform::Ref<platform::PopoverController> _previewPopover;
     bool _editing = false;
 };
