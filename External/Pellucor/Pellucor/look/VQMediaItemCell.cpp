@@ -72,6 +72,10 @@ VQMediaItemCell::VQMediaItemCell(std::string reuseIdentifier) : VQMediaThemeable
     _queueMark->setHidden(true);
     _contextMenu = platform::make<platform::Button>();
     _contextMenu->setTitle(std::string("\u2022\u2022\u2022"), platform::ControlState::normal);
+    // The row's preview button.
+    _contextMenu->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
+        static_cast<VQMediaItemCell&>(target).preview();
+    }, platform::ControlEvent::touchUpInside);
     for (const Ref<platform::View>& view : {Ref<platform::View>(_title), Ref<platform::View>(_artist), Ref<platform::View>(_bpm),
                                             Ref<platform::View>(_key), _queueMark, Ref<platform::View>(_contextMenu)})
         addSubview(view);

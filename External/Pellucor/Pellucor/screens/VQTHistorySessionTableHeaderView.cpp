@@ -57,11 +57,16 @@ bool VQTHistorySessionTableHeaderView::isFullScreen() const
 
 void VQTHistorySessionTableHeaderView::layoutSubviews()
 {
+    // Full screen: 17-point texts and a 35-point end margin. Where they leave no room between
+    // Rename and More (narrow, or a full-screen header too small for its texts) the texts take
+    // 13 points and the end keeps 10, so nothing overlaps.
+    if (!placeSubviews(isFullScreen())) placeSubviews(false);
+}
+
+bool VQTHistorySessionTableHeaderView::placeSubviews(bool full)
+{
     const platform::Rect box = bounds();
-    const bool full = isFullScreen();
     const double gap = spacing();
-    // A narrow header has no room for the 17-point titles and the 35-point end margin: its
-    // texts take 13 points and it keeps 10 points at the end, so nothing overlaps.
     const double fontSize = full ? 17.0 : 13.0;
     const double padding = full ? 16.0 : 8.0;
     const double trailing = full ? 35.0 : 10.0;
@@ -82,4 +87,5 @@ void VQTHistorySessionTableHeaderView::layoutSubviews()
     centre(_export, exportX, exportWidth, 1.0);
     const double moreWidth = widthOf(_more, padding);
     centre(_more, exportX - gap - moreWidth, moreWidth, 0.0);
+    return _rename->frame().maxX() + 5.0 <= _more->frame().x;
 }

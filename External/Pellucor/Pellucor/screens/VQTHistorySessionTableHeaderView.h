@@ -6,8 +6,9 @@
 
 /// The 58-point header above a played set's tracks: the song count at the left, then
 /// "Rename...", free room, "More..." and "Export" 35 points before the trailing edge; the gaps
-/// are 20 points full screen (a regular width at least 320 points wide), else 10. The screen
-/// fills the count and wires the buttons. Main thread.
+/// are 20 points full screen (a regular width at least 320 points wide), else 10; a header
+/// too narrow for that takes smaller texts. The screen fills the count and wires the buttons.
+/// Main thread.
 class VQTHistorySessionTableHeaderView : public VQMediaThemeableView {
     QB_OBJECT(VQTHistorySessionTableHeaderView)
 public:
@@ -28,6 +29,9 @@ public:
 
 private:
     void setupSubviews();
+    /// Lays the controls out in the full-screen or the narrow style; false when Rename and
+    /// More come closer than 5 points.
+    bool placeSubviews(bool full);
 
     platform::Ref<platform::Button> _rename;
     platform::Ref<platform::Button> _more;

@@ -13,8 +13,10 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MusicLibraryRecord.h"
+#include "Platform/UI/Color.h"
 #include "Platform/UI/Window.h"
 #include "External/Pellucor/PellucorTestObjects.h"
+#include "Support/DeckViewFixtures.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/HostListFakes.h"
 
@@ -313,6 +315,27 @@ TEST_F(PreviewPlayerTest, TheInlinePlayerRowFollowsThePlayerAndKeepsItsPlaces)
     row->layoutSubviews();
     EXPECT_TRUE(row->isFullScreen());
     EXPECT_EQ(row->scrubberSlider()->frame().width, 220.0);
+
+    // A picture of the bar over the inline row, both playing at 12 of 120 s.
+    auto item = make<VQMediaAudioPlayerItem>(Value(), URL::fileURL("/music/one.mp3"), 120.0, true);
+    auto bar = make<VQTPreviewPlayerViewController>(item);
+    auto picture = make<Window>(Rect{0, 0, 480, 150});
+    picture->setBackgroundColor(Color::white(0.85));
+    bar->view()->setFrame({40, 10, VQTPreviewPlayerViewController::kPreferredWidth, VQTPreviewPlayerViewController::kPreferredHeight});
+    picture->addSubview(bar->view());
+    bar->viewWillAppear(false);
+    row->removeFromSuperview();
+    row->setFrame({0, 82, 480, 58});
+    row->setTitle(std::string("Alder"));
+    row->setSubtitle(std::string("Ana"));
+    row->setBackgroundFillColor(Color::whiteColor());
+    row->setDividerColor(Color::white(0.8));
+    picture->addSubview(row);
+    row->update();
+    picture->drawFrame();
+    EXPECT_EQ(bar->currentTimeLabel()->text(), "00:12");
+    qbtest::keepForInspection(*picture->snapshot(), "player-bar-and-details.png");
+    bar->viewWillDisappear(false);
 }
 
 TEST_F(PreviewPlayerTest, AScrubSlidTowardsTheEdgeSpansTheWholeTrackInWholeSeconds)
