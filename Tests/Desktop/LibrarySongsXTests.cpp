@@ -44,6 +44,9 @@
 #include "Support/SharedDecks.h"
 #include "Support/TemporaryFolder.h"
 
+#include "Platform/Audio/AudioBufferStorage.h"
+#include "Platform/Audio/AudioFileDecoder.h"
+#include "Platform/Audio/AudioSession.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/Foundation/FileManager.h"
@@ -57,6 +60,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -334,10 +338,34 @@ TEST_F(LibraryWindowTest, TheListFollowsTheFolderAndARowWhoseFileWentAwayIsRefus
     EXPECT_EQ(deck->songTrack()->artist(), "Orla");
 }
 
+/// The power of `hertz` in `samples` (Goertzel), per sample.
+double powerAt(const std::vector<float>& samples, double hertz, double rate)
+{
+    const double coefficient = 2.0 * std::cos(2.0 * M_PI * hertz / rate);
+    double previous = 0.0, before = 0.0;
+    for (const float sample : samples) {
+        const double now = sample + coefficient * previous - before;
+        before = previous;
+        previous = now;
+    }
+    return (previous * previous + before * before - coefficient * previous * before) / static_cast<double>(samples.size() * samples.size());
+}
+
 TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPreviewsOnTheHeadphones)
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
-    const qbtest::TemporaryFolder sets, saved;
+    const qbtest::TemporaryFolder sets, saved, output;
+    // The four-channel file output: main on channels 1-2, the headphones' cue on 3-4.
+    const std::string recording = output.pathOf("out.wav");
+    ::setenv("QUIB_AUDIO_OUTPUT", ("file:" + recording).c_str(), 1);
+    platform::AudioSession::shared().setBackend(nullptr);
+    struct BackToNull {
+        ~BackToNull()
+        {
+            ::setenv("QUIB_AUDIO_OUTPUT", "null", 1);
+            platform::AudioSession::shared().setBackend(nullptr);
+        }
+    } backToNull;
     const auto history = make<QBHistoryController>(MixingModel::shared(), sets.path(),
                                                    [] { return platform::Date::now(); });
     ASSERT_NO_FATAL_FAILURE(start());
@@ -433,6 +461,27 @@ TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPrev
     clickView(*songs()->previewPlayerViewController()->loadButton());
     ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStateUnloaded; }, std::chrono::milliseconds(10000)));
     queue->clear();
+
+    // What was heard: the decks' 200 and 220 Hz on the main channels, the preview's 240 Hz on
+    // the cue channels and not on the main ones.
+    controller->stopGraph();   // completes the file
+    auto heard = platform::AudioFileDecoder::open(recording);
+    ASSERT_TRUE(heard) << heard.error().description();
+    const platform::StreamFormat format = heard.value()->fileFormat();
+    ASSERT_EQ(format.channelCount, 4u);
+    const auto frames = static_cast<std::uint32_t>(heard.value()->lengthFrames());
+    ASSERT_GT(frames, static_cast<std::uint32_t>(format.sampleRate * 2));
+    platform::AudioBufferStorage storage(4, frames);
+    platform::AudioBuffers buffers = storage.sized(frames);
+    std::uint32_t read = frames;
+    ASSERT_TRUE(heard.value()->read(buffers, read).ok());
+    const auto channel = [&](std::uint32_t index) { return std::vector<float>(buffers.channel(index), buffers.channel(index) + read); };
+    const std::vector<float> main = channel(0), cue = channel(2);
+    const double rate = format.sampleRate;
+    EXPECT_GT(powerAt(main, 200.0, rate), 100.0 * powerAt(main, 240.0, rate));
+    EXPECT_GT(powerAt(main, 220.0, rate), 100.0 * powerAt(main, 240.0, rate));
+    EXPECT_GT(powerAt(cue, 240.0, rate), 100.0 * powerAt(cue, 200.0, rate));
+    EXPECT_GT(powerAt(cue, 240.0, rate), 100.0 * powerAt(cue, 220.0, rate));
 }
 
 }  // namespace librarywindowtests

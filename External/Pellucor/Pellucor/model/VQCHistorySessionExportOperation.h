@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
 
 class VQMediaHistorySession;
 
@@ -30,6 +31,8 @@ public:
     void main() override;
     /// The export itself; nothing in the base but finishing.
     virtual void exportSession();
+    /// The URI of the playlist a playlist export filled; empty for other kinds and before.
+    virtual std::string playlistURI() const { return {}; }
 
 protected:
     void setError(std::optional<platform::Error> error);

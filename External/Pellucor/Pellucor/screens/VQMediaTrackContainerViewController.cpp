@@ -8,7 +8,6 @@
 #include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQCTrackAudioPlayerItem.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
-#include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 
 using platform::Ref;
 

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/Window.h"
@@ -55,10 +56,16 @@ VQTHistorySessionViewController::VQTHistorySessionViewController(Ref<platform::O
 
 VQTHistorySessionViewController::~VQTHistorySessionViewController() = default;
 
-std::function<bool()>& VQTHistorySessionViewController::streamingExportAvailable()
+VQTHistorySessionViewController::PlaylistExport& VQTHistorySessionViewController::playlistExport()
 {
-    static std::function<bool()> available;
-    return available;
+    static PlaylistExport exporter;
+    return exporter;
+}
+
+Ref<platform::OperationQueue> VQTHistorySessionViewController::queue()
+{
+    static const Ref<platform::OperationQueue> shared = platform::make<platform::OperationQueue>();
+    return shared;
 }
 
 void VQTHistorySessionViewController::setSession(Ref<platform::Object> session)
@@ -200,15 +207,21 @@ void VQTHistorySessionViewController::applyRename(const std::string& typed)
 
 void VQTHistorySessionViewController::rename()
 {
+    showNamePrompt(platform::LocalizedStrings::main().localizedString("Rename Session"),
+                   [](VQTHistorySessionViewController& screen, const std::string& text) { screen.applyRename(text); });
+}
+
+void VQTHistorySessionViewController::showNamePrompt(const std::string& title,
+                                                     std::function<void(VQTHistorySessionViewController&, const std::string&)> onDone)
+{
     const VQMediaHistorySession* session = VQMediaHistorySession::fromValue(platform::Value(_session));
     if (!session || !isViewLoaded()) return;
     if (_renamePopover) _renamePopover->dismiss(false);
-    _renamePrompt = platform::make<VQTRenamePromptViewController>(platform::LocalizedStrings::main().localizedString("Rename Session"),
-                                                                   session->name());
+    _renamePrompt = platform::make<VQTRenamePromptViewController>(title, session->name());
     _renamePopover = platform::make<platform::PopoverController>(Ref<platform::ViewController>(_renamePrompt));
     const platform::Weak<VQTHistorySessionViewController> weak(this);
-    _renamePrompt->setOnDone([weak](const std::string& text) {
-        if (const Ref<VQTHistorySessionViewController> screen = weak.lock()) screen->applyRename(text);
+    _renamePrompt->setOnDone([weak, onDone = std::move(onDone)](const std::string& text) {
+        if (const Ref<VQTHistorySessionViewController> screen = weak.lock()) onDone(*screen, text);
     });
     _renamePrompt->setOnClose([weak] {
         const Ref<VQTHistorySessionViewController> screen = weak.lock();
@@ -240,8 +253,11 @@ void VQTHistorySessionViewController::exportSession()
     }
     _exportMenu = platform::make<platform::DocumentMenu>(_exportPath);
     // The streaming service's playlist export is offered only while such a service is signed in.
-    if (streamingExportAvailable() && streamingExportAvailable()())
-        _exportMenu->addOption(platform::LocalizedStrings::main().localizedString("Spotify"), {});
+    if (playlistExport().isAvailable && playlistExport().makeOperation && playlistExport().isAvailable())
+        _exportMenu->addOption(platform::LocalizedStrings::main().localizedString("Spotify"),
+                               [weak = platform::Weak<VQTHistorySessionViewController>(this)] {
+                                   if (const Ref<VQTHistorySessionViewController> screen = weak.lock()) screen->exportAsSpotifyPlaylist();
+                               });
     _exportMenu->present();
 }
 
@@ -304,4 +320,67 @@ void VQTHistorySessionViewController::analyseTracks()
     const Ref<VQPellucorViewController> library = libraryViewController();
     const platform::ValueArray objects = mediaObjectsOfTracks();
     if (library && library->delegate() && !objects.empty()) library->delegate()->libraryViewControllerShouldAnalyseMediaObjects(*library, objects);
+}
+
+// Playlist export --------------------------------------------------------------------------------
+
+std::string VQTHistorySessionViewController::playlistNameForName(const std::string& name)
+{
+    std::string result = trimmed(name);
+    if (result.empty()) return platform::LocalizedStrings::main().localizedString("Unnamed Playlist");
+    // At most 255 UTF-16 units: characters beyond the basic plane count twice.
+    std::size_t units = 0, end = 0;
+    while (end < result.size()) {
+        const auto lead = static_cast<unsigned char>(result[end]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::size_t width = length == 4 ? 2 : 1;
+        if (units + width > 255) break;
+        units += width;
+        end = std::min(result.size(), end + length);
+    }
+    result.resize(end);
+    return result;
+}
+
+void VQTHistorySessionViewController::exportAsSpotifyPlaylist()
+{
+    showNamePrompt(platform::LocalizedStrings::main().localizedString("Save as Playlist"),
+                   [](VQTHistorySessionViewController& screen, const std::string& text) { screen.exportAsPlaylistNamed(text); });
+}
+
+void VQTHistorySessionViewController::exportAsPlaylistNamed(const std::string& typed)
+{
+    VQMediaHistorySession* session = VQMediaHistorySession::fromValue(platform::Value(_session));
+    if (!session || !playlistExport().makeOperation) return;
+    applyRename(typed);
+    const std::string name = playlistNameForName(session->name());
+    const auto count = static_cast<std::int64_t>(session->tracks().size());
+    const platform::Value url = session->attributeForKey(VQMediaHistorySession::kSpotifyURLKey);
+    const platform::Value last = session->attributeForKey(VQMediaHistorySession::kSpotifyLastTrackIndexKey);
+    // Both stored: only the tracks after the last exported one go to the same playlist.
+    const bool again = url.kind() == platform::ValueKind::string && !url.toString().empty() && last.isNumber();
+    const Ref<VQCHistorySessionExportOperation> operation =
+        playlistExport().makeOperation(_session, name, again ? std::optional<platform::URL>(platform::URL::fromString(url.toString())) : std::nullopt,
+                                       again ? static_cast<std::int64_t>(last.toDouble()) : -1);
+    if (!operation) return;
+    const platform::Weak<VQCHistorySessionExportOperation> weakOperation(operation.get());
+    const platform::Weak<VQTHistorySessionViewController> weakScreen(this);
+    const Ref<platform::Object> sessionObject = _session;
+    operation->setCompletionBlock([weakOperation, weakScreen, sessionObject, count] {
+        const Ref<VQCHistorySessionExportOperation> finished = weakOperation.lock();
+        if (!finished) return;
+        platform::RunLoop::main().post([finished, weakScreen, sessionObject, count] {
+            if (finished->isCancelled()) return;
+            if (const std::optional<platform::Error> error = finished->error()) {
+                if (const Ref<VQTHistorySessionViewController> screen = weakScreen.lock()) screen->showError(error->description());
+                return;
+            }
+            // The result belongs to the session even when the screen has gone.
+            VQMediaHistorySession* exported = VQMediaHistorySession::fromValue(platform::Value(sessionObject));
+            if (!exported || finished->playlistURI().empty()) return;
+            exported->setAttributeForKey(platform::Value(finished->playlistURI()), VQMediaHistorySession::kSpotifyURLKey);
+            exported->setAttributeForKey(platform::Value(count - 1), VQMediaHistorySession::kSpotifyLastTrackIndexKey);
+        });
+    });
+    queue()->addOperation(operation);
 }

@@ -2,13 +2,17 @@
 #include "Pellucor/screens/VQMediaTrackContainerViewController.h"
 
 #include "Platform/Foundation/Observation.h"
+#include "Platform/Foundation/OperationQueue.h"
+#include "Platform/Foundation/URL.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/DocumentMenu.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+class VQCHistorySessionExportOperation;
 class VQTHistorySessionTableHeaderView;
 class VQTRenamePromptViewController;
 
@@ -60,8 +64,26 @@ public:
     /// The path of the last export's file.
     const std::string& exportFilePath() const noexcept { return _exportPath; }
     const platform::Ref<platform::DocumentMenu>& exportMenu() const noexcept { return _exportMenu; }
-    /// Whether a streaming service that takes playlists is installed and signed in.
-    static void setStreamingExportAvailable(std::function<bool()> available) { streamingExportAvailable() = std::move(available); }
+    /// The streaming service's playlist export, when one is installed: whether its user is
+    /// signed in, and the operation that puts the session's tracks after `lastIndex` (-1: all)
+    /// into the playlist `playlist` (none: a new one named `name`).
+    struct PlaylistExport {
+        std::function<bool()> isAvailable;
+        std::function<platform::Ref<VQCHistorySessionExportOperation>(platform::Ref<platform::Object> session, std::string name,
+                                                                       std::optional<platform::URL> playlist, std::int64_t lastIndex)>
+            makeOperation;
+    };
+    static void setPlaylistExport(PlaylistExport exporter) { playlistExport() = std::move(exporter); }
+    /// The export menu's streaming entry: the name prompt, then `exportAsPlaylistNamed`.
+    void exportAsSpotifyPlaylist();
+    /// Exports the session into a playlist named after `typed` (the session is renamed to it
+    /// first): the tracks since the last export into the same playlist, or all into a new one;
+    /// on success the playlist and the last track's index are stored with the session.
+    void exportAsPlaylistNamed(const std::string& typed);
+    /// `name` trimmed, "Unnamed Playlist" when empty, at most 255 UTF-16 units.
+    static std::string playlistNameForName(const std::string& name);
+    /// Runs the playlist exports.
+    static platform::Ref<platform::OperationQueue> queue();
 
     /// The More sheet: "Analyze Songs", "Add all to Queue", "Remove all from Queue".
     void showMoreActions();
@@ -79,7 +101,10 @@ protected:
     void notifyDelegateTrackWasSelectedAtIndex(const platform::Ref<platform::Object>& track, std::uint64_t index) override;
 
 private:
-    static std::function<bool()>& streamingExportAvailable();
+    static PlaylistExport& playlistExport();
+    /// The name prompt titled `title` over the Rename button, offering the session's name;
+    /// OK hands the text to `onDone`.
+    void showNamePrompt(const std::string& title, std::function<void(VQTHistorySessionViewController&, const std::string&)> onDone);
     void tracksDidChange();
     void nameDidChange();
     platform::ValueArray mediaObjectsOfTracks();

@@ -4,6 +4,7 @@
 // queue's rows deleted through the queue itself.
 #include "Pellucor/look/VQMediaTrackCell.h"
 #include "Pellucor/model/VQCHistorySessionCSVExportOperation.h"
+#include "Pellucor/model/VQMediaHistorySession.h"
 #include "Pellucor/screens/VQMediaHistorySessionCell.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaTabBar.h"
@@ -23,6 +24,7 @@
 #include "Support/AlertViewRecorder.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/HostListFakes.h"
+#include "Support/MainLoopWaiter.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +75,7 @@ protected:
     {
         AlertPresenter::installed() = WeakInterface<AlertPresenter>();
         DocumentMenu::setDestinationChooser({});
-        VQTHistorySessionViewController::setStreamingExportAvailable({});
+        VQTHistorySessionViewController::setPlaylistExport({});
         forget();
     }
     static void forget()
@@ -120,6 +122,11 @@ protected:
     Ref<qbtest::FakeHistory> history = make<qbtest::FakeHistory>();
     Ref<qbtest::FakeQueue> queue = make<qbtest::FakeQueue>();
     Ref<qbtest::AlertViewRecorder> alerts = make<qbtest::AlertViewRecorder>();
+    static void installPlaylistExport()
+    {
+        VQTHistorySessionViewController::setPlaylistExport(
+            {[] { return true; }, [](Ref<Object>, std::string, std::optional<URL>, std::int64_t) { return Ref<VQCHistorySessionExportOperation>(); }});
+    }
     Host host;
     Ref<VQPellucorViewController> library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
     Ref<Window> window;
@@ -300,10 +307,94 @@ TEST_F(HistoryScreensTest, ExportWritesTheSetAsCSVInTheTemporaryFolderAndOffersT
     EXPECT_TRUE(FileManager::exists(saved.pathOf("Late-Night.csv")));
 
     // A signed-in streaming service adds its entry last.
-    VQTHistorySessionViewController::setStreamingExportAvailable([] { return true; });
+    installPlaylistExport();
     screen->exportSession();
     EXPECT_EQ(alerts->shown.back()->otherButtonTitles(), (std::vector<std::string>{"Save to Documents", "Spotify"}));
     (void)FileManager::remove(screen->exportFilePath());
+}
+
+/// A playlist export that fills the playlist "spotify:playlist:p1", or fails, or is cancelled.
+class FakePlaylistExport : public VQCHistorySessionExportOperation {
+public:
+    using VQCHistorySessionExportOperation::VQCHistorySessionExportOperation;
+    bool fails = false;
+    void exportSession() override
+    {
+        if (fails) setError(Error("playlists", 1, "The playlist could not be made"));
+        setExecuting(false);
+    }
+    std::string playlistURI() const override { return fails ? std::string() : "spotify:playlist:p1"; }
+};
+
+TEST_F(HistoryScreensTest, APlaylistExportAppendsOnlyTheTracksPlayedSinceTheLastOne)
+{
+    struct Made {
+        std::string name;
+        std::optional<URL> playlist;
+        std::int64_t lastIndex;
+    };
+    std::vector<Made> made;
+    bool fail = false, cancel = false;
+    VQTHistorySessionViewController::setPlaylistExport(
+        {[] { return true; }, [&](Ref<Object> session, std::string name, std::optional<URL> playlist, std::int64_t lastIndex) {
+             made.push_back({name, playlist, lastIndex});
+             auto operation = make<FakePlaylistExport>(session);
+             operation->fails = fail;
+             if (cancel) operation->cancel();
+             return Ref<VQCHistorySessionExportOperation>(operation);
+         }});
+    std::vector<Ref<qbtest::FakeTrack>> ten;
+    for (int i = 0; i < 10; ++i) ten.push_back(makeFakeTrack("Track " + std::to_string(i), "Ana"));
+    const auto set = makeFakeSession("Friday", ten);
+    history->list = {Value(set)};
+    const Ref<VQTHistorySourceViewController> container = showHistory({1024, 768});
+    const Ref<VQTHistorySessionViewController> screen = container->historyViewController()->sessionViewController();
+    ASSERT_EQ(screen->session(), set);
+    const auto stored = [&] { return set->attributeForKey(VQMediaHistorySession::kSpotifyLastTrackIndexKey); };
+
+    // Through the menu: the name prompt, then the first export makes a new playlist of all.
+    screen->exportSession();
+    const Ref<AlertView> menu = alerts->shown.back();
+    menu->clickButtonAtIndex(menu->firstOtherButtonIndex() + 1);
+    ASSERT_NE(screen->renamePrompt(), nullptr);
+    EXPECT_EQ(screen->renamePrompt()->title(), "Save as Playlist");
+    screen->renamePrompt()->done();
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return stored().isNumber(); }));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].name, "Friday");
+    EXPECT_FALSE(made[0].playlist);
+    EXPECT_EQ(made[0].lastIndex, -1);
+    EXPECT_EQ(set->attributeForKey(VQMediaHistorySession::kSpotifyURLKey).toString(), "spotify:playlist:p1");
+    EXPECT_EQ(stored().toDouble(), 9.0);
+
+    // Three tracks later the same playlist gets the tracks after 9, and 12 is stored.
+    for (int i = 10; i < 13; ++i) set->appendTrack(makeFakeTrack("Track " + std::to_string(i), "Ana"));
+    screen->exportAsPlaylistNamed("Friday");
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return stored().toDouble() == 12.0; }));
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1].playlist, std::optional<URL>(URL::fromString("spotify:playlist:p1")));
+    EXPECT_EQ(made[1].lastIndex, 9);
+
+    // A failure shows its text and stores nothing; a cancelled run shows and stores nothing.
+    set->appendTrack(makeFakeTrack("Track 13", "Ana"));
+    fail = true;
+    const std::size_t shown = alerts->shown.size();
+    screen->exportAsPlaylistNamed("Friday");
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return alerts->shown.size() > shown; }));
+    EXPECT_EQ(alerts->shown.back()->title(), "The playlist could not be made");
+    EXPECT_EQ(stored().toDouble(), 12.0);
+    fail = false;
+    cancel = true;
+    screen->exportAsPlaylistNamed("Friday");
+    VQTHistorySessionViewController::queue()->waitUntilAllOperationsAreFinished();
+    qbtest::MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(stored().toDouble(), 12.0);
+    EXPECT_EQ(alerts->shown.size(), shown + 1);
+
+    // Names: blank gives "Unnamed Playlist", 300 characters give the first 255.
+    EXPECT_EQ(VQTHistorySessionViewController::playlistNameForName("  \n "), "Unnamed Playlist");
+    EXPECT_EQ(VQTHistorySessionViewController::playlistNameForName(std::string(300, 'x')), std::string(255, 'x'));
+    EXPECT_EQ(VQTHistorySessionViewController::playlistNameForName(std::string(254, 'x') + "\xF0\x9F\x8E\xB5"), std::string(254, 'x'));
 }
 
 TEST_F(HistoryScreensTest, DeletingAQueueRowGoesThroughTheQueueAndTheEmptyQueueShowsItsPlaceholder)
