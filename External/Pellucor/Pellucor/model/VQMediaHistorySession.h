@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Value.h"
 
 #include <string>
