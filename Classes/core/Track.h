@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pellucor/model/KWTrack.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Object.h"
@@ -11,8 +12,8 @@
 
 /// The program's track interface: what decks, the queue, the history and the analysis ask of
 /// a loadable track. Answered by QBTrack with defaults that the track classes override.
-/// Main thread.
-class Track {
+/// It is also what the library sees of a track. Main thread.
+class Track : public KWTrack {
 public:
     /// Media type bits: audio in bits 0-7, video in bits 8-15.
     static constexpr std::uint64_t kAudioMediaTypes = 0x00FF;

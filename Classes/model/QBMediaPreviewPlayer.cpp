@@ -6,6 +6,7 @@
 #include "Classes/model/QBAudioController.h"
 #include "Classes/tracks/QBTrackFactory.h"
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Media/FileAsset.h"
 
 using platform::Ref;
@@ -59,7 +60,10 @@ void QBMediaPreviewPlayer::handlePlayerDidFinishLoading(const platform::Notifica
 {
     const Ref<VQMediaAudioPlayerItem>& item = currentItem();
     if (!item || state() != kStateLoading) return;
-    if (!QBFileLoadResult::fromUserInfo(notification.userInfo).loadingSuccess) {
+    if (const QBFileLoadResult result = QBFileLoadResult::fromUserInfo(notification.userInfo); !result.loadingSuccess) {
+        // A file that went away or does not decode: the stopped state, and one line saying why.
+        platform::log("The preview of %@ could not be loaded: %@", result.url.isValid() ? result.url.path() : std::string("a song"),
+                      result.error.value_or("the file could not be read"));
         setState(kStateStopped);
         return;
     }

@@ -26,7 +26,16 @@
 #include "Classes/DJAudioUnits/DJGraph.h"
 #include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/screens/VQMediaSearchViewController.h"
+#include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaSongsViewController.h"
+#include "Pellucor/screens/VQTHistorySessionTableHeaderView.h"
+#include "Pellucor/screens/VQTHistorySessionViewController.h"
+#include "Pellucor/screens/VQTHistorySourceViewController.h"
+#include "Pellucor/screens/VQTHistoryViewController.h"
+#include "Pellucor/screens/VQTPreviewPlayerViewController.h"
+#include "Classes/decks/history/QBHistoryController.h"
+#include "Classes/decks/queue/QBQueueController.h"
+#include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "XServerTest.h"
 
 #include "Support/AlertViewRecorder.h"
@@ -35,17 +44,23 @@
 #include "Support/SharedDecks.h"
 #include "Support/TemporaryFolder.h"
 
+#include "Platform/Audio/AudioBufferStorage.h"
+#include "Platform/Audio/AudioFileDecoder.h"
+#include "Platform/Audio/AudioSession.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaLibrary.h"
+#include "Platform/UI/DocumentMenu.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/WindowHost.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -321,6 +336,152 @@ TEST_F(LibraryWindowTest, TheListFollowsTheFolderAndARowWhoseFileWentAwayIsRefus
     clickView(*search->tableView()->cellForRowAtIndexPath({1, 0}));
     ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(deck->songTrack()->artist(), "Orla");
+}
+
+/// The power of `hertz` in `samples` (Goertzel), per sample.
+double powerAt(const std::vector<float>& samples, double hertz, double rate)
+{
+    const double coefficient = 2.0 * std::cos(2.0 * M_PI * hertz / rate);
+    double previous = 0.0, before = 0.0;
+    for (const float sample : samples) {
+        const double now = sample + coefficient * previous - before;
+        before = previous;
+        previous = now;
+    }
+    return (previous * previous + before * before - coefficient * previous * before) / static_cast<double>(samples.size() * samples.size());
+}
+
+TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPreviewsOnTheHeadphones)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    const qbtest::TemporaryFolder sets, saved, output;
+    // The four-channel file output: main on channels 1-2, the headphones' cue on 3-4.
+    const std::string recording = output.pathOf("out.wav");
+    ::setenv("QUIB_AUDIO_OUTPUT", ("file:" + recording).c_str(), 1);
+    platform::AudioSession::shared().setBackend(nullptr);
+    struct BackToNull {
+        ~BackToNull()
+        {
+            ::setenv("QUIB_AUDIO_OUTPUT", "null", 1);
+            platform::AudioSession::shared().setBackend(nullptr);
+        }
+    } backToNull;
+    const auto history = make<QBHistoryController>(MixingModel::shared(), sets.path(),
+                                                   [] { return platform::Date::now(); });
+    ASSERT_NO_FATAL_FAILURE(start());
+    DJModel& model = DJModel::sharedDJModel();
+    const Ref<QBQueueController> queue = QBQueueController::sharedInstance() ? QBQueueController::sharedInstance() : make<QBQueueController>();
+    queue->clear();
+
+    // Two tracks, one on each deck, each played: both decks are heard, so both enter the set.
+    const Ref<Turntable> firstDeck = model.inactiveTurntable();
+    ASSERT_NE(firstDeck, nullptr);
+    const Ref<Turntable> decks[] = {firstDeck, model.otherTurntableTo(firstDeck.get())};
+    for (std::int64_t number = 1; number <= 2; ++number) {
+        const Ref<Turntable>& deck = decks[number - 1];
+        DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(deck->turntableNumber());
+        clickView(*deckScreen.view()->viewWithTag(409));
+        ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+        DJTPellucor::defaultLibrary().libraryViewController()->setHistoryDataSource(history);
+        DJTPellucor::defaultLibrary().libraryViewController()->setQueueDataSource(queue);
+        turnFor(100);
+        clickRow({number - 1, 0});   // one song a letter: Amber, then Basalt
+        ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+        turnFor(300);
+        clickView(*deckScreen.view()->viewWithTag(410));
+        ASSERT_TRUE(turnUntil([&] { return deck->isPlaying() && deck->currentAudioTime() > 0.5f; }, std::chrono::milliseconds(10000)));
+    }
+    ASSERT_TRUE(turnUntil([&] { return history->currentSession() && history->currentSession()->sessionTracks().size() == 2; },
+                          std::chrono::milliseconds(10000)));
+
+    // The library's History: the current set, opened, lists both tracks under "2 Songs".
+    clickView(*root->landscapeViewController()->turntableViewController(firstDeck->turntableNumber())->view()->viewWithTag(409));
+    const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
+    shown->setCurrentSource(VQPellucorViewController::kSourceHistory);
+    turnFor(200);
+    const auto container = platform::dynamicRefCast<VQTHistorySourceViewController>(shown->currentSourceViewController());
+    ASSERT_NE(container, nullptr);
+    const Ref<VQTHistoryViewController> list = container->historyViewController();
+    ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 1);
+    const Rect first = list->tableView()->rectForRowAtIndexPath({0, 0});
+    click(onScreen(*list->tableView(), {first.midX(), first.midY()}));
+    turnFor(200);
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(screen->historySessionTableHeaderView()->itemCountLabel()->text(), "2 Songs");
+    keep("history-session.png");
+
+    // Export: the CSV in the temporary folder holds both tracks; the menu saves a copy.
+    platform::DocumentMenu::setDestinationChooser([&](const std::string& name) { return std::optional<std::string>(saved.pathOf(name)); });
+    alerts->shown.clear();
+    clickView(*screen->historySessionTableHeaderView()->exportButton());
+    ASSERT_FALSE(screen->exportFilePath().empty());
+    const auto csv = platform::FileManager::readFile(screen->exportFilePath());
+    ASSERT_TRUE(csv.ok());
+    const std::string text(reinterpret_cast<const char*>(csv.value().bytes()), csv.value().length());
+    EXPECT_EQ(text.rfind("\"Name\",\"Artist\",\"URL\",\"Start Time\",\"Deck\"\n", 0), 0u);
+    for (const std::string& title : {"Amber", "Basalt"}) EXPECT_NE(text.find("\"" + title + "\""), std::string::npos) << text;
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(alerts->shown[0]->otherButtonTitles(), (std::vector<std::string>{"Save to Documents"}));
+    alerts->shown[0]->clickButtonAtIndex(alerts->shown[0]->firstOtherButtonIndex());
+    EXPECT_TRUE(platform::FileManager::exists(saved.pathOf(platform::paths::lastComponent(screen->exportFilePath()))));
+    platform::DocumentMenu::setDestinationChooser({});
+
+    // The queue tab: two songs queued through the library, a row deleted through the queue.
+    shown->addMediaObjectsToQueue({platform::Value(library->contents()->items[2]), platform::Value(library->contents()->items[3])});
+    ASSERT_EQ(queue->tracks().size(), 2u);
+    container->tabController()->setSelectedIndex(1);
+    turnFor(200);
+    const Ref<VQMediaQueueViewController> queueScreen = container->queueViewController();
+    EXPECT_EQ(queueScreen->tableView()->numberOfRowsInSection(0), 2);
+    keep("queue.png");
+    queueScreen->edit();
+    turnFor(100);
+    keep("queue-editing.png");
+    queueScreen->edit();
+
+    // A preview from the Songs list: the bar over the row, playing on the preview player while
+    // the decks play on.
+    shown->setCurrentSource(VQPellucorViewController::kSourceMusicLibrary);
+    turnFor(200);
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    turnFor(100);
+    const auto row = platform::dynamicRefCast<VQMediaItemCell>(songs()->tableView()->cellForRowAtIndexPath({2, 0}));
+    ASSERT_NE(row, nullptr);
+    clickView(*row->contextMenuButton());
+    const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+    ASSERT_NE(songs()->previewPlayerViewController(), nullptr);
+    ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying && player->currentTime() > 0.5; },
+                          std::chrono::milliseconds(10000)));
+    turnFor(600);
+    EXPECT_TRUE(songs()->previewPlayerViewController()->showsPauseLook());
+    EXPECT_TRUE(model.turntableNumber(1)->isPlaying() && model.turntableNumber(2)->isPlaying());
+    keep("preview-bar.png");
+    // Load from the bar: the song goes to the deck chosen for loading and the preview stops.
+    clickView(*songs()->previewPlayerViewController()->loadButton());
+    ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStateUnloaded; }, std::chrono::milliseconds(10000)));
+    queue->clear();
+
+    // What was heard: the decks' 200 and 220 Hz on the main channels, the preview's 240 Hz on
+    // the cue channels and not on the main ones.
+    controller->stopGraph();   // completes the file
+    auto heard = platform::AudioFileDecoder::open(recording);
+    ASSERT_TRUE(heard) << heard.error().description();
+    const platform::StreamFormat format = heard.value()->fileFormat();
+    ASSERT_EQ(format.channelCount, 4u);
+    const auto frames = static_cast<std::uint32_t>(heard.value()->lengthFrames());
+    ASSERT_GT(frames, static_cast<std::uint32_t>(format.sampleRate * 2));
+    platform::AudioBufferStorage storage(4, frames);
+    platform::AudioBuffers buffers = storage.sized(frames);
+    std::uint32_t read = frames;
+    ASSERT_TRUE(heard.value()->read(buffers, read).ok());
+    const auto channel = [&](std::uint32_t index) { return std::vector<float>(buffers.channel(index), buffers.channel(index) + read); };
+    const std::vector<float> main = channel(0), cue = channel(2);
+    const double rate = format.sampleRate;
+    EXPECT_GT(powerAt(main, 200.0, rate), 100.0 * powerAt(main, 240.0, rate));
+    EXPECT_GT(powerAt(main, 220.0, rate), 100.0 * powerAt(main, 240.0, rate));
+    EXPECT_GT(powerAt(cue, 240.0, rate), 100.0 * powerAt(cue, 200.0, rate));
+    EXPECT_GT(powerAt(cue, 240.0, rate), 100.0 * powerAt(cue, 220.0, rate));
 }
 
 }  // namespace librarywindowtests

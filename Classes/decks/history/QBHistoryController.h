@@ -2,6 +2,7 @@
 #include "Classes/decks/history/QBHistoryCurrentSession.h"
 #include "Classes/decks/history/QBHistorySession.h"
 #include "Classes/decks/MixingModel.h"
+#include "Pellucor/model/VQMediaHistoryDataSource.h"
 
 #include "Classes/decks/history/QBPlaylistExportService.h"
 
@@ -30,7 +31,7 @@ class OperationQueue;
 /// change, on every will-deactivate, when the set ends and when it is first named. An index that
 /// cannot be read is kept aside and made again from the set files in the folder. Made by the
 /// object factory; the newest one is the shared one. Main thread.
-class QBHistoryController : public platform::Object {
+class QBHistoryController : public platform::Object, public VQMediaHistoryDataSource {
     QB_OBJECT(QBHistoryController)
 public:
     static inline const platform::Key kSessions{"sessions"};
@@ -51,12 +52,12 @@ public:
     ~QBHistoryController() override;
 
     /// The current set, if any, then the stored ones; read on first request.
-    platform::ValueArray sessions();
+    platform::ValueArray sessions() override;
     std::size_t countOfSessions();
     platform::Ref<platform::Object> objectInSessionsAtIndex(std::size_t index);
     void insertObjectInSessionsAtIndex(platform::Ref<platform::Object> session, std::size_t index);
     /// Deletes the session and its file.
-    void removeObjectFromSessionsAtIndex(std::size_t index);
+    void removeObjectFromSessionsAtIndex(std::size_t index) override;
 
     platform::Ref<QBHistoryCurrentSession> currentSession() const { return m_currentSession; }
     platform::Ref<platform::Object> currentTrack() const { return m_currentTrack; }
@@ -65,10 +66,10 @@ public:
     void setIsDirty(bool dirty) { m_isDirty = dirty; }
 
     /// Ends the current set and starts a new one.
-    void addSession();
+    void addSession() override;
     /// Records `track` in the current set (made when there is none).
     void addTrack(const QBTrack& track);
-    bool containsMediaObject(const platform::Object* mediaObject) const;
+    bool containsMediaObject(const platform::Object* mediaObject) const override;
     /// `track` is among the last tracks recorded (two; four with the external mixer mode 1).
     bool wasTrackJustAdded(const QBTrack& track) const;
     void createCurrentSessionIfNeeded();

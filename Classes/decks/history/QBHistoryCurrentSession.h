@@ -31,6 +31,7 @@ public:
     bool validateName(const std::string& name) const override;
     std::string fileName() const override;
     std::vector<platform::Ref<QBTrack>> sessionTracks() override { return trackObjects(); }
+    platform::ValueArray tracks() override { return QBAbstractTrackList::tracks(); }
     std::optional<platform::Date> startDate() override { return m_startDate; }
     void setStartDate(platform::Date date) { m_startDate = date; }
     std::optional<platform::Date> endDate() override { return m_endDate; }

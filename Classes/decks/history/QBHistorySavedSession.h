@@ -33,7 +33,7 @@ public:
     bool validateName(const std::string& name) const override;
     std::string fileName() const override { return m_name; }
     std::vector<platform::Ref<QBTrack>> sessionTracks() override;
-    platform::ValueArray tracks();
+    platform::ValueArray tracks() override;
     std::optional<platform::Date> startDate() override { return m_startDate; }
     void setStartDate(std::optional<platform::Date> date) { m_startDate = date; }
     std::optional<platform::Date> endDate() override { return m_endDate; }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Pellucor/model/VQMediaHistorySession.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Ref.h"
 #include "Platform/Foundation/Value.h"
@@ -13,8 +14,9 @@ class QBTrack;
 
 /// What the history's screens, its exports and its controller read of a DJ set: a display
 /// name, the name of its file in the sessions folder, its tracks, its dates and free
-/// attributes stored with it. Adopted by the current and the stored session. Main thread.
-class QBHistorySession {
+/// attributes stored with it. Adopted by the current and the stored session, and what the
+/// library sees of a set. Main thread.
+class QBHistorySession : public VQMediaHistorySession {
 public:
     /// The wall clock, or the tests' own.
     using Clock = std::function<platform::Date()>;

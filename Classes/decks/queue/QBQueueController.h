@@ -1,6 +1,7 @@
 #pragma once
 #include "Classes/decks/MixingModel.h"
 #include "Classes/decks/QBAbstractTrackList.h"
+#include "Pellucor/model/VQMediaQueueDataSource.h"
 
 #include "Platform/Foundation/CoalescedFileWriter.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -19,7 +20,7 @@ class Defaults;
 /// position automix plays from. Stored in "Queue.plist" in the data folder, written atomically
 /// within a second of each change and when the program is about to leave the foreground; loaded
 /// on the first read. Made by the object factory; the newest one is the shared one. Main thread.
-class QBQueueController : public QBAbstractTrackList {
+class QBQueueController : public QBAbstractTrackList, public VQMediaQueueDataSource {
     QB_OBJECT(QBQueueController)
 public:
     /// The play position that names no track.
@@ -71,6 +72,8 @@ public:
     void insertObjectInTracksAtIndex(const QBTrack& track, std::size_t index) override;
     void insertTracksAtIndexes(const std::vector<platform::Ref<QBTrack>>& tracks,
                                const std::vector<std::size_t>& indexes) override;
+    platform::ValueArray tracks() override { return QBAbstractTrackList::tracks(); }
+    bool containsMediaObject(const platform::Object* mediaObject) override { return QBAbstractTrackList::containsMediaObject(mediaObject); }
     void removeObjectFromTracksAtIndex(std::size_t index) override;
     void removeTracksAtIndexes(std::vector<std::size_t> indexes) override;
     void moveTrackAtIndexToIndex(std::size_t from, std::size_t to) override;

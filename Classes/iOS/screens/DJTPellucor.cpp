@@ -20,6 +20,7 @@
 #include "Classes/model/QBMediaItemExtendedInfoDataSource.h"
 #include "Classes/model/QBMediaPreviewPlayer.h"
 #include "Classes/decks/queue/QBQueueController.h"
+#include "Classes/tracks/QBTrackFactory.h"
 
 #include "Pellucor/look/VQMediaDurationTransformer.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
@@ -608,6 +609,25 @@ void DJTPellucor::libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewC
     // Over a full-screen library the panel stands above it; a library in a popover closes first.
     if (_libraryViewController->displayMode() != 1) dismissLibrary();
     if (const auto presenter = QBTModalPresenter::applicationPresenter().lock()) presenter->presentModalViewController(panel, true);
+}
+
+void DJTPellucor::libraryViewControllerAddMediaObjectsToQueue(VQPellucorViewController& /*controller*/, const platform::ValueArray& objects)
+{
+    const platform::Ref<QBQueueController> queue = QBQueueController::sharedInstance();
+    if (!queue) return;
+    std::vector<platform::Ref<QBTrack>> tracks;
+    for (const Value& object : objects)
+        if (platform::Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(object)) tracks.push_back(std::move(track));
+    if (!tracks.empty()) queue->addTrackList(tracks);
+}
+
+void DJTPellucor::libraryViewControllerRemoveMediaObjectsFromQueue(VQPellucorViewController& /*controller*/,
+                                                                  const platform::ValueArray& objects)
+{
+    const platform::Ref<QBQueueController> queue = QBQueueController::sharedInstance();
+    if (!queue) return;
+    for (const Value& object : objects)
+        if (const platform::Object* media = object.asObject()) queue->removeMediaObject(*media);
 }
 
 void DJTPellucor::assetsLibraryViewControllerDidPickAsset(const Value& asset)

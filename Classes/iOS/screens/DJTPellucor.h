@@ -137,6 +137,11 @@ public:
                                                    const platform::Value& collection, std::int32_t groupingType) override;
     void libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController& controller,
                                                         const platform::ValueArray& objects) override;
+    /// Queues a track of each object (those the factory makes a track of), at the end.
+    void libraryViewControllerAddMediaObjectsToQueue(VQPellucorViewController& controller, const platform::ValueArray& objects) override;
+    /// Takes every queued track of these objects out of the queue.
+    void libraryViewControllerRemoveMediaObjectsFromQueue(VQPellucorViewController& controller,
+                                                          const platform::ValueArray& objects) override;
     std::string remainingTimeToDisplay(VQPellucorViewController& controller) override;
     /// Keeps the new mode for the next presentation and moves a shown library into it: from its
     /// popover it grows to the whole window, then shows full screen; from full screen it shrinks

@@ -3,6 +3,8 @@
 #include "Classes/model/RecordingEngineFixture.h"
 #include "Platform/Media/FileAsset.h"
 
+#include "Platform/Foundation/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,9 +110,18 @@ TEST_F(QBMediaPreviewPlayerTest, AnItemWithoutAFileLeavesTheStateAndABadFileStop
 
     const std::string bad = files.folder().pathOf("not-audio.wav");
     ASSERT_TRUE(platform::FileManager::writeAtomically(platform::Data::fromString("no sound in here"), bad).ok());
+    const platform::LogCapture log;
     preview->playItem(fileItem(bad, true));
     ASSERT_TRUE(reaches(VQMediaAudioPlayer::kStateStopped));
     EXPECT_EQ(states, (std::vector<std::int32_t>{0, 3}));
+    EXPECT_EQ(log.count("The preview of " + bad + " could not be loaded"), 1u);
+
+    // A file that went away: the same stopped state and one line.
+    const std::string gone = files.folder().pathOf("gone.wav");
+    preview->playItem(fileItem(gone, true));
+    ASSERT_TRUE(reaches(VQMediaAudioPlayer::kStateStopped));
+    EXPECT_EQ(states, (std::vector<std::int32_t>{0, 3, 0, 3}));
+    EXPECT_EQ(log.count("The preview of " + gone + " could not be loaded"), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/model/KWTrack.h"
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
@@ -21,6 +22,13 @@ namespace {
 Value propertyOf(platform::Object& entity, const std::string& name)
 {
     if (auto* item = dynamic_cast<platform::MediaItem*>(&entity)) return VQMediaItemExtensions::valueForKey(*item, name);
+    // A host's track (queue, history) shows its own title and artist, and its song's tempo and key.
+    if (const auto* track = dynamic_cast<const KWTrack*>(&entity)) {
+        if (name == "title") return Value(track->name());
+        if (name == "artist") return Value(track->artist());
+        const Ref<platform::Object> song = track->mediaObject();
+        return song && song.get() != &entity ? propertyOf(*song, name) : Value();
+    }
     return entity.valueForKey(platform::Key(name));
 }
 
@@ -64,6 +72,10 @@ VQMediaItemCell::VQMediaItemCell(std::string reuseIdentifier) : VQMediaThemeable
     _queueMark->setHidden(true);
     _contextMenu = platform::make<platform::Button>();
     _contextMenu->setTitle(std::string("\u2022\u2022\u2022"), platform::ControlState::normal);
+    // The row's preview button.
+    _contextMenu->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
+        static_cast<VQMediaItemCell&>(target).preview();
+    }, platform::ControlEvent::touchUpInside);
     for (const Ref<platform::View>& view : {Ref<platform::View>(_title), Ref<platform::View>(_artist), Ref<platform::View>(_bpm),
                                             Ref<platform::View>(_key), _queueMark, Ref<platform::View>(_contextMenu)})
         addSubview(view);

@@ -41,9 +41,22 @@ void VQMediaAudioPlayer::setSharedPlayer(platform::Ref<VQMediaAudioPlayer> playe
 
 void VQMediaAudioPlayer::setState(std::int32_t state)
 {
-    if (state == _state) return;
     willChangeValueForKey(kState);
     _state = state;
     didChangeValueForKey(kState);
     platform::NotificationCenter::defaultCenter().post(std::string(VQMediaAudioPlayerStateDidChangeNotification), this);
+}
+
+void VQMediaAudioPlayer::scanForward(double seconds)
+{
+    const double length = duration();
+    if (length == 0.0) return;
+    const double target = currentTime() + seconds;
+    setTime(target > length ? length - 0.1 : target);
+}
+
+void VQMediaAudioPlayer::scanBackward(double seconds)
+{
+    if (duration() == 0.0) return;
+    setTime(currentTime() - seconds);
 }

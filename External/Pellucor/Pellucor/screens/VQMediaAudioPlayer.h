@@ -2,6 +2,7 @@
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/Value.h"
+#include "Platform/Foundation/Weak.h"
 
 #include <cstdint>
 #include <string_view>
@@ -9,7 +10,9 @@
 /// Posted with the player as object each time its state changes. Main thread.
 inline constexpr std::string_view VQMediaAudioPlayerStateDidChangeNotification = "VQMediaAudioPlayerStateDidChangeNotification";
 
-/// One preview request: what to play, from where, how long it is and whether to start at once.
+/// One preview request: what to play, from where, how long it is and whether to start at
+/// once, and the screen that asked (held weakly). The base of the item kinds, which answer
+/// where the audio is and how long it is from the object they stand for. Main thread.
 class VQMediaAudioPlayerItem : public platform::Object {
     QB_OBJECT(VQMediaAudioPlayerItem)
 public:
@@ -21,16 +24,24 @@ public:
     }
 
     const platform::Value& mediaObject() const noexcept { return _mediaObject; }
-    const platform::URL& audioFileURL() const noexcept { return _audioFileURL; }
-    /// Seconds.
-    double duration() const noexcept { return _duration; }
+    void setMediaObject(platform::Value object) { _mediaObject = std::move(object); }
+    virtual platform::URL audioFileURL() const { return _audioFileURL; }
+    /// Seconds, as known before loading.
+    virtual double duration() const { return _duration; }
     bool playWhenLoaded() const noexcept { return _playWhenLoaded; }
+    void setPlayWhenLoaded(bool play) noexcept { _playWhenLoaded = play; }
+    /// The screen that made the item; null once it is gone.
+    platform::Ref<platform::Object> source() const { return _source.lock(); }
+    void setSource(platform::Object* source) { _source = platform::Weak<platform::Object>(source); }
+    /// Whether the item plays the row object `object`.
+    virtual bool isMediaObjectEqualTo(const platform::Object* object) const { return false; }
 
 private:
     platform::Value _mediaObject;
     platform::URL _audioFileURL;
     double _duration = 0.0;
     bool _playWhenLoaded = false;
+    platform::Weak<platform::Object> _source;
 };
 
 /// The framework's preview player: the state the preview bar shows and the one instance the
@@ -56,7 +67,8 @@ public:
     static void setSharedPlayer(platform::Ref<VQMediaAudioPlayer> player);
 
     std::int32_t state() const noexcept { return _state; }
-    /// Announces every change to observers of "state" and with the notification.
+    /// Announces the state to observers of "state" and with the notification, also when it
+    /// did not change.
     void setState(std::int32_t state);
     const platform::Ref<VQMediaAudioPlayerItem>& currentItem() const noexcept { return _currentItem; }
 
@@ -69,6 +81,11 @@ public:
     virtual double duration() const { return 0.0; }
     virtual double currentTime() const { return 0.0; }
     virtual void setTime(double seconds) {}
+    /// Seeks `seconds` on, stopping 0.1 s before the end; nothing with no duration.
+    void scanForward(double seconds);
+    /// Seeks `seconds` back (a time before the start is the installed player's to ignore);
+    /// nothing with no duration.
+    void scanBackward(double seconds);
 
 protected:
     void setCurrentItem(platform::Ref<VQMediaAudioPlayerItem> item) { _currentItem = std::move(item); }

@@ -270,17 +270,9 @@ void VQMediaItemsViewController::mediaObjectCellLoadMediaObject(platform::View& 
     notifyDelegateItemWasSelectedAtIndex(object, static_cast<std::uint64_t>(source->indexInItemsArrayForIndexPath(itemCell->indexPath())));
 }
 
-void VQMediaItemsViewController::mediaObjectCellPreviewMediaObject(platform::View&, const Ref<platform::Object>& object)
+void VQMediaItemsViewController::mediaObjectCellPreviewMediaObject(platform::View& cell, const Ref<platform::Object>& object)
 {
-    const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
-    auto* item = dynamic_cast<platform::MediaItem*>(object.get());
-    if (!player || !item) return;
-    // The same song again closes its preview.
-    if (const Ref<VQMediaAudioPlayerItem>& current = player->currentItem(); current && current->mediaObject().as<platform::MediaItem>() == item) {
-        player->unloadCurrentItem();
-        return;
-    }
-    player->loadItem(platform::make<VQMediaAudioPlayerItem>(Value(object), item->assetURL(), item->playbackDuration(), true));
+    previewSong(cell, object);
 }
 
 bool VQMediaItemsViewController::mediaObjectCellIsMediaObjectLoadedInPlayer(platform::View&, const Ref<platform::Object>& object)

@@ -342,12 +342,9 @@ void VQMediaSearchViewController::mediaObjectCellLoadMediaObject(platform::View&
     if (object) notifyDelegate(object);
 }
 
-void VQMediaSearchViewController::mediaObjectCellPreviewMediaObject(platform::View&, const Ref<platform::Object>& object)
+void VQMediaSearchViewController::mediaObjectCellPreviewMediaObject(platform::View& cell, const Ref<platform::Object>& object)
 {
-    const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
-    auto* item = dynamic_cast<platform::MediaItem*>(object.get());
-    if (!player || !item) return;
-    player->loadItem(platform::make<VQMediaAudioPlayerItem>(Value(object), item->assetURL(), item->playbackDuration(), true));
+    previewSong(cell, object);
 }
 
 bool VQMediaSearchViewController::mediaObjectCellIsMediaObjectLoadedInPlayer(platform::View&, const Ref<platform::Object>& object)

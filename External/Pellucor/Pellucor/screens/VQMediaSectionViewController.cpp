@@ -1,8 +1,14 @@
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 
+#include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/screens/VQMediaAudioPlayer.h"
+#include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Media/MediaItem.h"
+#include "Platform/UI/Window.h"
 
 #include <cmath>
 
@@ -84,4 +90,65 @@ void VQMediaSectionViewController::showLoadingView(bool show)
     loop.performAfterDelay<VQMediaSectionViewController>(*this, platform::secondsToDuration(spinnerDelay()),
                                                          [](VQMediaSectionViewController& screen) { screen.loadingView()->startAnimating(); },
                                                          kSpinnerTag);
+}
+
+void VQMediaSectionViewController::presentPreview(const platform::Ref<VQMediaAudioPlayerItem>& item, platform::View& anchor)
+{
+    const platform::Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+    if (!item || !player) return;
+    dismissPreviewPlayer(false);
+    item->setSource(this);
+    player->loadItem(item);
+    _previewBar = platform::make<VQTPreviewPlayerViewController>(item);
+    _previewBar->setLibraryViewController(libraryViewController().get());
+    _previewPopover = platform::make<platform::PopoverController>(platform::Ref<platform::ViewController>(_previewBar));
+    const platform::Weak<VQMediaSectionViewController> weak(this);
+    _previewBar->setDismissAction([weak](bool animated) {
+        if (const platform::Ref<VQMediaSectionViewController> screen = weak.lock()) screen->dismissPreviewPlayer(animated);
+    });
+    _previewPopover->setDidDismiss([weak] {
+        if (const platform::Ref<VQMediaSectionViewController> screen = weak.lock()) {
+            screen->_previewBar = nullptr;
+            screen->_previewPopover = nullptr;
+        }
+    });
+    // Below the row when the bar fits there, else above it.
+    const platform::Ref<platform::Window> window = anchor.window();
+    const platform::Rect anchorInWindow = anchor.convertRectToView(anchor.bounds(), window.get());
+    const double below = window ? window->bounds().height - anchorInWindow.maxY() : 0.0;
+    const std::uint64_t arrow =
+        below >= VQTPreviewPlayerViewController::kPreferredHeight + 20.0 ? platform::PopoverArrow::up : platform::PopoverArrow::down;
+    if (!_previewPopover->presentFromRect(anchor.bounds(), anchor, arrow, true)) _previewPopover = nullptr;
+}
+
+void VQMediaSectionViewController::dismissPreviewPlayer(bool animated)
+{
+    if (!_previewPopover) return;
+    const platform::Ref<platform::PopoverController> popover = std::move(_previewPopover);
+    _previewBar = nullptr;
+    popover->setDidDismiss({});
+    popover->dismiss(animated);
+}
+
+void VQMediaSectionViewController::unloadPreviewStartedHere()
+{
+    const platform::Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+    const platform::Ref<VQMediaAudioPlayerItem> current = player ? player->currentItem() : nullptr;
+    if (current && current->source().get() == this) player->unloadCurrentItem();
+}
+
+void VQMediaSectionViewController::previewSong(platform::View& cell, const platform::Ref<platform::Object>& song)
+{
+    const platform::Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+    const platform::Ref<platform::MediaItem> item = platform::dynamicRefCast<platform::MediaItem>(song);
+    if (!player || !item) return;
+    if (const platform::Ref<VQMediaAudioPlayerItem>& current = player->currentItem(); current && current->isMediaObjectEqualTo(item.get())) {
+        dismissPreviewPlayer(true);
+        player->unloadCurrentItem();
+        return;
+    }
+    auto preview = platform::make<VQMediaItemAudioPlayerItem>(item);
+    preview->setPlayWhenLoaded(true);
+    auto* row = dynamic_cast<VQMediaItemCell*>(&cell);
+    presentPreview(preview, row ? static_cast<platform::View&>(*row->contextMenuButton()) : cell);
 }

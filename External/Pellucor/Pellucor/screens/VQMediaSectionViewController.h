@@ -3,11 +3,14 @@
 
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/ActivityIndicatorView.h"
+#include "Platform/UI/PopoverController.h"
 #include "Platform/UI/ViewController.h"
 
 #include <cstdint>
 
 class VQPellucorViewController;
+class VQMediaAudioPlayerItem;
+class VQTPreviewPlayerViewController;
 
 /// The base of the library's list screens: the library screen they report to, the display
 /// mode it is shown in, the empty-state placeholder and the loading spinner, which starts only
@@ -45,9 +48,23 @@ public:
     /// The bottom inset of the device's idiom.
     static double bottomInset();
 
+    /// Loads `item` (made by this screen) into the shared player and shows the preview bar
+    /// for it over `anchor`, above or below by the room left under it.
+    void presentPreview(const platform::Ref<VQMediaAudioPlayerItem>& item, platform::View& anchor);
+    /// The preview of a library song asked for by the row `cell`: the bar over the row's
+    /// preview button, playing at once; the song already previewed closes its preview.
+    void previewSong(platform::View& cell, const platform::Ref<platform::Object>& song);
+    /// The bar shown now, or null.
+    const platform::Ref<VQTPreviewPlayerViewController>& previewPlayerViewController() const noexcept { return _previewBar; }
+    void dismissPreviewPlayer(bool animated);
+    /// Unloads the shared player's item when this screen started it.
+    void unloadPreviewStartedHere();
+
 private:
     platform::Weak<VQPellucorViewController> _library;
     platform::Ref<VQMediaPlaceholderView> _placeholder;
     platform::Ref<platform::ActivityIndicatorView> _spinner;
     bool _placeholderShown = false;
+    platform::Ref<VQTPreviewPlayerViewController> _previewBar;
+    platform::Ref<platform::PopoverController> _previewPopover;
 };

@@ -532,3 +532,23 @@ void VQPellucorViewController::externalControlPreviousTab()
 {
     moveTab(-1);
 }
+
+void VQPellucorViewController::addMediaObjectToQueue(const platform::Ref<platform::Object>& object)
+{
+    if (object) addMediaObjectsToQueue({platform::Value(object)});
+}
+
+void VQPellucorViewController::removeMediaObjectFromQueue(const platform::Ref<platform::Object>& object)
+{
+    if (object) removeMediaObjectsFromQueue({platform::Value(object)});
+}
+
+void VQPellucorViewController::addMediaObjectsToQueue(const platform::ValueArray& objects)
+{
+    if (_delegate && !objects.empty()) _delegate->libraryViewControllerAddMediaObjectsToQueue(*this, objects);
+}
+
+void VQPellucorViewController::removeMediaObjectsFromQueue(const platform::ValueArray& objects)
+{
+    if (_delegate && !objects.empty()) _delegate->libraryViewControllerRemoveMediaObjectsFromQueue(*this, objects);
+}

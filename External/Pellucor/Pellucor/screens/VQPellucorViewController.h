@@ -154,6 +154,11 @@ public:
     void setPresented(bool presented) { _presented = presented; }
     /// Closes the library and tells the delegate.
     void cancel();
+    /// The queue services: the objects go to the host's queue, or leave it, through the delegate.
+    void addMediaObjectToQueue(const platform::Ref<platform::Object>& object);
+    void removeMediaObjectFromQueue(const platform::Ref<platform::Object>& object);
+    void addMediaObjectsToQueue(const platform::ValueArray& objects);
+    void removeMediaObjectsFromQueue(const platform::ValueArray& objects);
 
     /// Opens the list the user browses now, as the delegate is told of it, one level below the
     /// list shown before (which Back returns to).

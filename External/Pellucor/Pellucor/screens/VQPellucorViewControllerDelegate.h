@@ -19,6 +19,12 @@ public:
     /// The user asked to analyse these objects.
     virtual void libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController& controller,
                                                                 const platform::ValueArray& objects) = 0;
+    /// The user asked to put these objects into the play queue, or to take them out of it.
+    virtual void libraryViewControllerAddMediaObjectsToQueue(VQPellucorViewController& controller, const platform::ValueArray& objects) {}
+    virtual void libraryViewControllerRemoveMediaObjectsFromQueue(VQPellucorViewController& controller,
+                                                                  const platform::ValueArray& objects)
+    {
+    }
     /// The library's display mode was flipped by the user.
     virtual void libraryDidChangedDisplayMode(VQPellucorViewController& controller) {}
     /// The text the library shows above its lists; empty for none.

@@ -1,5 +1,9 @@
 #include "Pellucor/screens/VQTHistorySourceViewController.h"
 
+#include "Pellucor/screens/VQMediaQueueViewController.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTHistoryViewController.h"
+
 const platform::ClassInfo& VQTHistorySourceViewController::staticClassInfo()
 {
     static const auto info =
@@ -9,9 +13,29 @@ const platform::ClassInfo& VQTHistorySourceViewController::staticClassInfo()
 
 QB_REGISTER_CLASS(VQTHistorySourceViewController);
 
+VQTHistorySourceViewController::VQTHistorySourceViewController()
+    : _historyViewController(platform::make<VQTHistoryViewController>()), _queueViewController(platform::make<VQMediaQueueViewController>())
+{
+}
+
+VQTHistorySourceViewController::~VQTHistorySourceViewController() = default;
+
 std::vector<VQMediaSourceViewController::Tab> VQTHistorySourceViewController::makeTabs()
 {
-    static constexpr PlaceholderTab kTabs[] = {
-        {40, "History", "No sets played yet"}};
-    return placeholderTabs(kTabs);
+    const platform::Ref<VQPellucorViewController> library = libraryViewController();
+    VQPellucorViewController* const owner = library.get();
+    _historyViewController->setLibraryViewController(owner);
+    _historyViewController->setSourceViewController(this);
+    _historyViewController->setDataSource(library ? library->historyDataSource() : nullptr);
+    _queueViewController->setLibraryViewController(owner);
+    _queueViewController->setSourceViewController(this);
+    _queueViewController->setDataSource(library ? library->queueDataSource() : nullptr);
+    return {{kSessionsTag, "Sessions", _historyViewController}, {kQueueTag, "Queue", _queueViewController}};
+}
+
+void VQTHistorySourceViewController::setDisplayMode(std::int32_t mode)
+{
+    if (mode == displayMode()) return;
+    VQMediaSourceViewController::setDisplayMode(mode);
+    _historyViewController->restoreDefaultSelection();
 }

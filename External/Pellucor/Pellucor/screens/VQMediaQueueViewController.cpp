@@ -1,0 +1,159 @@
+#include "Pellucor/screens/VQMediaQueueViewController.h"
+
+#include "Pellucor/model/VQMediaQueueDataSource.h"
+#include "Pellucor/screens/VQMediaSourceViewController.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
+
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
+
+using platform::Ref;
+
+const platform::ClassInfo& VQMediaQueueViewController::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<VQMediaQueueViewController>("VQMediaQueueViewController",
+                                                                                        VQMediaTrackContainerViewController::staticClassInfo());
+    return info;
+}
+
+QB_REGISTER_CLASS(VQMediaQueueViewController);
+
+VQMediaQueueViewController::VQMediaQueueViewController() = default;
+
+VQMediaQueueViewController::VQMediaQueueViewController(Ref<platform::Object> source) { setDataSource(std::move(source)); }
+
+VQMediaQueueViewController::~VQMediaQueueViewController() = default;
+
+void VQMediaQueueViewController::setDataSource(Ref<platform::Object> source)
+{
+    _tracksObservation.reset();
+    _dataSource = std::move(source);
+    if (_dataSource)
+        _tracksObservation = _dataSource->observe("tracks", platform::Observe::newValue,
+                                                  [weak = platform::Weak<VQMediaQueueViewController>(this)](const platform::Change& change) {
+                                                      if (const Ref<VQMediaQueueViewController> screen = weak.lock()) screen->queueDidChange(change);
+                                                  });
+    if (isViewLoaded()) {
+        tableView()->reloadData();
+        updatePlaceholder(false);
+        updateNavigationButtons();
+    }
+}
+
+void VQMediaQueueViewController::setSourceViewController(VQMediaSourceViewController* source)
+{
+    _sourceViewController = platform::Weak<VQMediaSourceViewController>(source);
+}
+
+platform::ValueArray VQMediaQueueViewController::tracks()
+{
+    auto* queue = dynamic_cast<VQMediaQueueDataSource*>(_dataSource.get());
+    return queue ? queue->tracks() : platform::ValueArray();
+}
+
+void VQMediaQueueViewController::loadView()
+{
+    VQMediaTrackContainerViewController::loadView();
+    navigationItem()->setTitle(platform::LocalizedStrings::main().localizedString("Queue"));
+    placeholderView()->label()->setText(platform::LocalizedStrings::main().localizedString("MediaQueueEmptyPlaceholder"));
+    updatePlaceholder(false);
+    updateNavigationButtons();
+}
+
+void VQMediaQueueViewController::viewWillAppear(bool animated)
+{
+    VQMediaTrackContainerViewController::viewWillAppear(animated);
+    setEditing(false, animated);
+    tableView()->reloadData();
+    updatePlaceholder(false);
+}
+
+void VQMediaQueueViewController::viewWillDisappear(bool animated)
+{
+    VQMediaTrackContainerViewController::viewWillDisappear(animated);
+    setEditing(false, animated);
+}
+
+void VQMediaQueueViewController::queueDidChange(const platform::Change& change)
+{
+    if (_ignoreUpdates || !isViewLoaded()) return;
+    unloadPreviewStartedHere();
+    // Every change reloads the rows: the platform table has no row animations, and a reload
+    // also gives each visible row its current index for its row actions.
+    (void)change;
+    tableView()->reloadData();
+    if (tracks().empty()) {
+        setEditing(false, true);
+        updatePlaceholder(true);
+    } else {
+        updatePlaceholder(true);
+    }
+    updateNavigationButtons();
+}
+
+void VQMediaQueueViewController::updatePlaceholder(bool animated)
+{
+    showPlaceholderLabel(tracks().empty(), animated);
+}
+
+void VQMediaQueueViewController::updateNavigationButtons()
+{
+    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
+    platform::NavigationItem::Items left;
+    platform::NavigationItem::Items right;
+    if (isEditing()) {
+        right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Done"), platform::BarButtonItem::Style::done, this, "edit:"));
+        left.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Clear"), platform::BarButtonItem::Style::plain, this, "clear:"));
+    } else {
+        if (!tracks().empty())
+            right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Edit"), platform::BarButtonItem::Style::plain, this, "edit:"));
+    }
+    navigationItem()->setLeftBarButtonItems(std::move(left));
+    navigationItem()->setRightBarButtonItems(std::move(right));
+    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+}
+
+bool VQMediaQueueViewController::canPerformAction(std::string_view action, platform::Object* sender) const
+{
+    return action == "edit:" || action == "clear:" || VQMediaTrackContainerViewController::canPerformAction(action, sender);
+}
+
+void VQMediaQueueViewController::performAction(std::string_view action, platform::Object* sender)
+{
+    if (action == "edit:") edit();
+    else if (action == "clear:") clear();
+    else VQMediaTrackContainerViewController::performAction(action, sender);
+}
+
+void VQMediaQueueViewController::edit() { setEditing(!isEditing(), isEditing()); }
+
+void VQMediaQueueViewController::clear()
+{
+    if (auto* queue = dynamic_cast<VQMediaQueueDataSource*>(_dataSource.get())) queue->clear();
+    setEditing(false, true);
+}
+
+void VQMediaQueueViewController::moveRow(std::size_t from, std::size_t to)
+{
+    auto* queue = dynamic_cast<VQMediaQueueDataSource*>(_dataSource.get());
+    if (!queue) return;
+    _ignoreUpdates = true;
+    queue->moveTrackAtIndexToIndex(from, to);
+    _ignoreUpdates = false;
+    if (isViewLoaded()) tableView()->reloadData();
+}
+
+void VQMediaQueueViewController::commitDeleteAtIndex(std::size_t index)
+{
+    // The row goes when the queue reports its removal.
+    if (auto* queue = dynamic_cast<VQMediaQueueDataSource*>(_dataSource.get())) queue->removeObjectFromTracksAtIndex(index);
+}
+
+void VQMediaQueueViewController::notifyDelegateTrackWasSelectedAtIndex(const Ref<platform::Object>& track, std::uint64_t index)
+{
+    const Ref<VQPellucorViewController> library = libraryViewController();
+    if (!library || !library->delegate() || !track) return;
+    library->delegate()->libraryViewControllerDidSelectMediaObject(*library, platform::Value(track), index, tracks(), {}, -1);
+}

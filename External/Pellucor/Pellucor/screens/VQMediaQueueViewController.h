@@ -1,0 +1,55 @@
+#pragma once
+#include "Pellucor/screens/VQMediaTrackContainerViewController.h"
+
+#include "Platform/Foundation/Observation.h"
+
+class VQMediaSourceViewController;
+
+/// The play queue inside the library: one row per queued track in queue order, read from the
+/// host's queue (VQMediaQueueDataSource) and following its "tracks" changes. A tapped row loads
+/// on a deck and the host plays on from the row after it; Edit shows Delete on each row and
+/// Clear; an empty queue shows its placeholder. Main thread.
+class VQMediaQueueViewController : public VQMediaTrackContainerViewController {
+    QB_OBJECT(VQMediaQueueViewController)
+public:
+    VQMediaQueueViewController();
+    /// The same as `make` followed by `setDataSource(source)`.
+    explicit VQMediaQueueViewController(platform::Ref<platform::Object> source);
+    ~VQMediaQueueViewController() override;
+
+    const platform::Ref<platform::Object>& dataSource() const noexcept { return _dataSource; }
+    /// Observes the new source's "tracks" (the old one's no more) and reloads a loaded table.
+    void setDataSource(platform::Ref<platform::Object> source);
+    bool ignoreDataSourceUpdates() const noexcept { return _ignoreUpdates; }
+    void setIgnoreDataSourceUpdates(bool ignore) noexcept { _ignoreUpdates = ignore; }
+    void setSourceViewController(VQMediaSourceViewController* source);
+
+    platform::ValueArray tracks() override;
+    void updateNavigationButtons() override;
+    /// Edit → Done and back.
+    void edit();
+    /// Empties the queue and leaves edit mode.
+    void clear();
+    /// Moves a queue entry as a dragged row does; the queue's own notice of it is not applied.
+    void moveRow(std::size_t from, std::size_t to);
+
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void performAction(std::string_view action, platform::Object* sender) override;
+    bool canPerformAction(std::string_view action, platform::Object* sender) const override;
+
+protected:
+    void notifyDelegateTrackWasSelectedAtIndex(const platform::Ref<platform::Object>& track, std::uint64_t index) override;
+    void commitDeleteAtIndex(std::size_t index) override;
+    bool showsInQueueMarks() const override { return false; }
+
+private:
+    void queueDidChange(const platform::Change& change);
+    void updatePlaceholder(bool animated);
+
+    platform::Ref<platform::Object> _dataSource;
+    platform::Observation _tracksObservation;
+    platform::Weak<VQMediaSourceViewController> _sourceViewController;
+    bool _ignoreUpdates = false;
+};

@@ -1,0 +1,294 @@
+#include "Pellucor/screens/VQTHistoryViewController.h"
+
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTTheme.h"
+#include "Pellucor/model/VQMediaHistoryDataSource.h"
+#include "Pellucor/model/VQMediaHistorySession.h"
+#include "Pellucor/screens/VQMediaHistorySessionCell.h"
+#include "Pellucor/screens/VQMediaSourceViewController.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTHistorySessionViewController.h"
+
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Color.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/UserInterfaceSizeClass.h"
+
+using platform::Ref;
+
+namespace {
+
+/// The list's own view, which the list lays out.
+class SessionsView final : public platform::View {
+public:
+    void layoutSubviews() override
+    {
+        if (const auto list = platform::dynamicRefCast<VQTHistoryViewController>(viewController())) list->layoutViews();
+    }
+};
+
+}  // namespace
+
+const platform::ClassInfo& VQTHistoryViewController::staticClassInfo()
+{
+    static const auto info =
+        platform::ClassInfo::describe<VQTHistoryViewController>("VQTHistoryViewController", VQMediaSectionViewController::staticClassInfo());
+    return info;
+}
+
+QB_REGISTER_CLASS(VQTHistoryViewController);
+
+VQTHistoryViewController::VQTHistoryViewController() : _sessionScreen(platform::make<VQTHistorySessionViewController>())
+{
+    _sessionScreen->setTakenNames([weak = platform::Weak<VQTHistoryViewController>(this)] {
+        const Ref<VQTHistoryViewController> list = weak.lock();
+        return list ? list->sessionNames() : std::vector<std::string>();
+    });
+}
+
+VQTHistoryViewController::~VQTHistoryViewController()
+{
+    if (_tableView) {
+        _tableView->setDataSource(nullptr);
+        _tableView->setDelegate(nullptr);
+    }
+}
+
+void VQTHistoryViewController::setDataSource(Ref<platform::Object> source)
+{
+    _sessionsObservation.reset();
+    _dataSource = std::move(source);
+    if (_dataSource)
+        _sessionsObservation = _dataSource->observe("sessions", platform::Observe::newValue,
+                                                    [weak = platform::Weak<VQTHistoryViewController>(this)](const platform::Change&) {
+                                                        if (const Ref<VQTHistoryViewController> list = weak.lock()) list->sessionsDidChange();
+                                                    });
+    if (isViewLoaded()) sessionsDidChange();
+}
+
+void VQTHistoryViewController::setSourceViewController(VQMediaSourceViewController* source)
+{
+    _sourceViewController = platform::Weak<VQMediaSourceViewController>(source);
+}
+
+platform::ValueArray VQTHistoryViewController::sessions()
+{
+    auto* history = dynamic_cast<VQMediaHistoryDataSource*>(_dataSource.get());
+    return history ? history->sessions() : platform::ValueArray();
+}
+
+std::vector<std::string> VQTHistoryViewController::sessionNames()
+{
+    std::vector<std::string> names;
+    for (const platform::Value& entry : sessions())
+        if (const VQMediaHistorySession* session = VQMediaHistorySession::fromValue(entry)) names.push_back(session->name());
+    return names;
+}
+
+void VQTHistoryViewController::loadView()
+{
+    setView(platform::make<SessionsView>());
+    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
+    navigationItem()->setTitle(strings.localizedString("History"));
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    _tableView = platform::make<platform::TableView>(view()->bounds());
+    _tableView->setRowHeight(kRowHeight);
+    _tableView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
+    _header = platform::make<platform::View>(platform::Rect{0.0, 0.0, 320.0, kHeaderHeight});
+    _addButton = platform::make<platform::Button>();
+    _addButton->setTitle(strings.localizedString("New Session"), platform::ControlState::normal);
+    _addButton->setTitleColor(theme ? theme->tintColorForPrefix("history") : platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::normal);
+    _addButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
+        static_cast<VQTHistoryViewController&>(target).addSession();
+    }, platform::ControlEvent::touchUpInside);
+    _header->addSubview(_addButton);
+    if (theme && theme->viewBackgroundColor()) {
+        view()->setBackgroundColor(theme->viewBackgroundColor());
+        _tableView->setBackgroundColor(theme->viewBackgroundColor());
+        _header->setBackgroundColor(theme->viewBackgroundColor());
+    }
+    _tableView->setTableHeaderView(_header);
+    _tableView->setDataSource(this);
+    _tableView->setDelegate(this);
+    view()->addSubview(_tableView);
+    _sessionScreen->setLibraryViewController(libraryViewController().get());
+    updateNavigationButtons();
+}
+
+void VQTHistoryViewController::viewWillAppear(bool animated)
+{
+    VQMediaSectionViewController::viewWillAppear(animated);
+    _sessionScreen->setLibraryViewController(libraryViewController().get());
+    _tableView->reloadData();
+    layoutViews();
+    restoreDefaultSelection();
+    updateNavigationButtons();
+}
+
+bool VQTHistoryViewController::isTwoPane()
+{
+    return isViewLoaded() && view()->bounds().width >= platform::kCompactWidthLimit &&
+           platform::horizontalSizeClassOf(*view()) == platform::UserInterfaceSizeClass::regular;
+}
+
+void VQTHistoryViewController::layoutViews()
+{
+    if (!isViewLoaded()) return;
+    const platform::Rect box = view()->bounds();
+    _addButton->setFrame({10.0, 7.0, std::max(0.0, _header->bounds().width - 20.0), kHeaderHeight - 14.0});
+    const bool twoPane = isTwoPane();
+    const bool changed = twoPane != _twoPane;
+    if (changed) {
+        // The session screen moves between the navigation stack and the pane beside the list.
+        const Ref<platform::NavigationController> navigation = navigationController();
+        if (navigation && navigation->topViewController() == _sessionScreen) navigation->popViewController(false);
+        if (_sessionScreen->parentViewController().get() == this) _sessionScreen->removeFromParentViewController();
+        if (_sessionScreen->isViewLoaded()) _sessionScreen->view()->removeFromSuperview();
+        if (_sessionContainer) _sessionContainer->removeFromSuperview();
+        _twoPane = twoPane;
+        if (twoPane) {
+            if (!_sessionContainer) _sessionContainer = platform::make<platform::View>();
+            _sessionContainer->setBackgroundColor(platform::Color::white(0.8));  // the 1-point divider
+            addChildViewController(_sessionScreen);
+            _sessionContainer->addSubview(_sessionScreen->view());
+            view()->addSubview(_sessionContainer);
+            _sessionScreen->viewWillAppear(false);
+        }
+    }
+    if (changed) restoreDefaultSelection();
+    if (twoPane) {
+        _tableView->setFrame({0.0, 0.0, kListWidth, box.height});
+        _sessionContainer->setFrame({kListWidth, 0.0, std::max(0.0, box.width - kListWidth), box.height});
+        _sessionScreen->view()->setFrame({1.0, 0.0, std::max(0.0, box.width - kListWidth - 1.0), box.height});
+    } else {
+        _tableView->setFrame(box);
+    }
+}
+
+void VQTHistoryViewController::restoreDefaultSelection()
+{
+    if (!isViewLoaded()) return;
+    const std::size_t count = sessions().size();
+    if (!isTwoPane()) {
+        if (const std::optional<platform::IndexPath> selected = _tableView->indexPathForSelectedRow())
+            _tableView->deselectRowAtIndexPath(*selected, false);
+        return;
+    }
+    if (const std::optional<platform::IndexPath> selected = _tableView->indexPathForSelectedRow(); selected && selected->row < static_cast<std::int64_t>(count))
+        return;
+    if (_lastSelected && _lastSelected->row < static_cast<std::int64_t>(count)) {
+        showSessionAtRow(static_cast<std::size_t>(_lastSelected->row), false);
+        return;
+    }
+    if (count == 0) return;
+    showSessionAtRow(0, false);
+}
+
+void VQTHistoryViewController::showSessionAtRow(std::size_t row, bool animated)
+{
+    const platform::ValueArray list = sessions();
+    if (row >= list.size()) return;
+    _lastSelected = platform::IndexPath{0, static_cast<std::int64_t>(row)};
+    _sessionScreen->setLibraryViewController(libraryViewController().get());
+    _sessionScreen->setSession(Ref<platform::Object>(list[row].asObject()));
+    if (isTwoPane()) {
+        _tableView->selectRowAtIndexPath(*_lastSelected, false);
+        return;
+    }
+    _tableView->deselectRowAtIndexPath(*_lastSelected, false);
+    if (const Ref<platform::NavigationController> navigation = navigationController(); navigation && navigation->topViewController() != _sessionScreen)
+        navigation->pushViewController(_sessionScreen, animated);
+}
+
+void VQTHistoryViewController::sessionsDidChange()
+{
+    if (!isViewLoaded()) return;
+    _tableView->reloadData();
+    const std::size_t count = sessions().size();
+    if (count == 0 && _editing) setEditing(false);
+    // The session screen keeps showing only a session that is still listed.
+    const platform::ValueArray list = sessions();
+    const bool stillListed = std::any_of(list.begin(), list.end(), [&](const platform::Value& entry) { return entry.asObject() == _sessionScreen->session().get(); });
+    if (!stillListed) {
+        _lastSelected.reset();
+        _sessionScreen->setSession(nullptr);
+        if (const Ref<platform::NavigationController> navigation = navigationController(); navigation && navigation->topViewController() == _sessionScreen)
+            navigation->popViewController(true);
+    }
+    restoreDefaultSelection();
+    updateNavigationButtons();
+}
+
+void VQTHistoryViewController::addSession()
+{
+    if (auto* history = dynamic_cast<VQMediaHistoryDataSource*>(_dataSource.get())) history->addSession();
+}
+
+void VQTHistoryViewController::edit() { setEditing(!_editing); }
+
+void VQTHistoryViewController::setEditing(bool editing)
+{
+    _editing = editing;
+    if (_tableView)
+        for (const platform::IndexPath& row : _tableView->indexPathsForVisibleRows())
+            if (auto* cell = dynamic_cast<VQMediaHistorySessionCell*>(_tableView->cellForRowAtIndexPath(row).get())) cell->setShowsDeleteButton(editing);
+    updateNavigationButtons();
+}
+
+void VQTHistoryViewController::updateNavigationButtons()
+{
+    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
+    platform::NavigationItem::Items right;
+    if (_editing)
+        right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Done"), platform::BarButtonItem::Style::done, this, "edit:"));
+    else if (!sessions().empty())
+        right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Edit"), platform::BarButtonItem::Style::plain, this, "edit:"));
+    navigationItem()->setRightBarButtonItems(std::move(right));
+    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+}
+
+bool VQTHistoryViewController::canPerformAction(std::string_view action, platform::Object* sender) const
+{
+    return action == "edit:" || VQMediaSectionViewController::canPerformAction(action, sender);
+}
+
+void VQTHistoryViewController::performAction(std::string_view action, platform::Object* sender)
+{
+    if (action == "edit:") edit();
+    else VQMediaSectionViewController::performAction(action, sender);
+}
+
+std::int64_t VQTHistoryViewController::numberOfRowsInSection(platform::TableView&, std::int64_t)
+{
+    return static_cast<std::int64_t>(sessions().size());
+}
+
+Ref<platform::TableViewCell> VQTHistoryViewController::cellForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath)
+{
+    Ref<VQMediaHistorySessionCell> cell =
+        platform::dynamicRefCast<VQMediaHistorySessionCell>(table.dequeueReusableCellWithIdentifier(VQMediaHistorySessionCell::kReuseIdentifier));
+    if (!cell) {
+        cell = platform::make<VQMediaHistorySessionCell>();
+        cell->setDeleteAction([weak = platform::Weak<VQTHistoryViewController>(this)](VQMediaHistorySessionCell& pressed) {
+            const Ref<VQTHistoryViewController> list = weak.lock();
+            auto* history = list ? dynamic_cast<VQMediaHistoryDataSource*>(list->_dataSource.get()) : nullptr;
+            // The row goes when the history reports the removal.
+            if (history && pressed.row() >= 0) history->removeObjectFromSessionsAtIndex(static_cast<std::size_t>(pressed.row()));
+        });
+    }
+    const platform::ValueArray list = sessions();
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    cell->setRow(indexPath.row);
+    cell->setSession(row < list.size() ? Ref<platform::Object>(list[row].asObject()) : nullptr);
+    cell->setAccessoryType(isTwoPane() ? platform::CellAccessory::none : platform::CellAccessory::disclosureIndicator);
+    cell->setShowsDeleteButton(_editing);
+    return cell;
+}
+
+void VQTHistoryViewController::didSelectRowAtIndexPath(platform::TableView&, const platform::IndexPath& indexPath)
+{
+    if (_editing) return;
+    showSessionAtRow(static_cast<std::size_t>(indexPath.row), true);
+}

@@ -1,0 +1,454 @@
+// The History as a DJ meets it without a window server: its Sessions and Queue tabs in the
+// stored order, the sets listed and one opened with its counting header, a row handed to the
+// host, a rename kept to a safe and free name, the export's CSV file and its menu, and the
+// queue's rows deleted through the queue itself.
+#include "Pellucor/look/VQMediaTrackCell.h"
+#include "Pellucor/model/VQCHistorySessionCSVExportOperation.h"
+#include "Pellucor/model/VQMediaHistorySession.h"
+#include "Pellucor/screens/VQMediaHistorySessionCell.h"
+#include "Pellucor/screens/VQMediaQueueViewController.h"
+#include "Pellucor/screens/VQMediaTabBar.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTHistorySessionTableHeaderView.h"
+#include "Pellucor/screens/VQTHistorySessionViewController.h"
+#include "Pellucor/screens/VQTHistorySourceViewController.h"
+#include "Pellucor/screens/VQTHistoryViewController.h"
+#include "Pellucor/screens/VQTRenamePromptViewController.h"
+
+#include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TabBarItem.h"
+#include "Platform/UI/Window.h"
+#include "Support/AlertViewRecorder.h"
+#include "Support/GuiApplicationSuite.h"
+#include "Support/HostListFakes.h"
+#include "Support/MainLoopWaiter.h"
+#include "Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace historyscreenstests {
+
+using namespace platform;
+using qbtest::makeFakeSession;
+using qbtest::makeFakeTrack;
+
+/// Receives what the library hands its host.
+struct Host : VQPellucorViewControllerDelegate {
+    struct Choice {
+        Ref<Object> object;
+        std::uint64_t index;
+        std::size_t listed;
+        std::int32_t groupingType;
+    };
+    std::vector<Choice> choices;
+    std::vector<std::size_t> analysed;
+    std::vector<std::size_t> queued;
+    void libraryViewControllerDidSelectMediaObject(VQPellucorViewController&, const Value& object, std::uint64_t index,
+                                                   const ValueArray& objects, const Value&, std::int32_t groupingType) override
+    {
+        choices.push_back({Ref<Object>(object.asObject()), index, objects.size(), groupingType});
+    }
+    void libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController&, const ValueArray& objects) override
+    {
+        analysed.push_back(objects.size());
+    }
+    void libraryViewControllerAddMediaObjectsToQueue(VQPellucorViewController&, const ValueArray& objects) override
+    {
+        queued.push_back(objects.size());
+    }
+};
+
+class HistoryScreensTest : public qbtest::GuiApplicationSuite {
+protected:
+    HistoryScreensTest()
+    {
+        forget();
+        library->setHistoryDataSource(history);
+        library->setQueueDataSource(queue);
+        library->setDelegate(&host);
+        AlertPresenter::installed() = WeakInterface<AlertPresenter>(alerts.get());
+    }
+    ~HistoryScreensTest() override
+    {
+        AlertPresenter::installed() = WeakInterface<AlertPresenter>();
+        DocumentMenu::setDestinationChooser({});
+        VQTHistorySessionViewController::setPlaylistExport({});
+        forget();
+    }
+    static void forget()
+    {
+        for (const std::string& key : {VQTHistorySourceViewController::kTabOrderKey, VQPellucorViewController::kCurrentSourceSetting,
+                                       std::string("VQTHistorySourceViewController - History")})
+            Defaults::standard().removeObjectForKey(key);
+    }
+    /// The History container of a new library, shown in a window of `size`.
+    Ref<VQTHistorySourceViewController> showHistory(Size size)
+    {
+        library->setCurrentSource(4);
+        const Ref<View> root = library->view();
+        root->setFrame({0, 0, size.width, size.height});
+        window = make<Window>(Rect{0, 0, size.width, size.height});
+        window->addSubview(root);
+        window->layoutIfNeeded();
+        return dynamicRefCast<VQTHistorySourceViewController>(library->currentSourceViewController());
+    }
+    static std::vector<std::string> tabTitles(VQMediaSourceViewController& container)
+    {
+        std::vector<std::string> titles;
+        for (const Ref<TabBarItem>& item : container.tabController()->tabBar()->items()) titles.push_back(item->title());
+        return titles;
+    }
+    /// A tap in the middle of row `row` of `table`, through the window.
+    void tap(TableView& table, std::int64_t row)
+    {
+        window->drawFrame();
+        const Rect rect = table.convertRectToView(table.rectForRowAtIndexPath({0, row}), window.get());
+        const Point at{rect.midX(), rect.midY() - table.contentOffset()};
+        window->injectTouch(0, TouchPhase::began, at, time += 0.05);
+        window->injectTouch(0, TouchPhase::ended, at, time += 0.05);
+    }
+    /// A tap in the middle of `view`, through the window.
+    void tap(View& view)
+    {
+        window->drawFrame();
+        const Rect rect = view.convertRectToView(view.bounds(), window.get());
+        window->injectTouch(0, TouchPhase::began, {rect.midX(), rect.midY()}, time += 0.05);
+        window->injectTouch(0, TouchPhase::ended, {rect.midX(), rect.midY()}, time += 0.05);
+    }
+
+    Ref<qbtest::FakeHistory> history = make<qbtest::FakeHistory>();
+    Ref<qbtest::FakeQueue> queue = make<qbtest::FakeQueue>();
+    Ref<qbtest::AlertViewRecorder> alerts = make<qbtest::AlertViewRecorder>();
+    static void installPlaylistExport()
+    {
+        VQTHistorySessionViewController::setPlaylistExport(
+            {[] { return true; }, [](Ref<Object>, std::string, std::optional<URL>, std::int64_t) { return Ref<VQCHistorySessionExportOperation>(); }});
+    }
+    Host host;
+    Ref<VQPellucorViewController> library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+    Ref<Window> window;
+    double time = 10.0;
+};
+
+TEST_F(HistoryScreensTest, TheTabsAreSessionsAndQueueInTheStoredOrder)
+{
+    {
+        const Ref<VQTHistorySourceViewController> container = showHistory({320, 568});
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(container->sourceItem()->themePrefix(), "history");
+        EXPECT_EQ(tabTitles(*container), (std::vector<std::string>{"Sessions", "Queue"}));
+    }
+    struct Case {
+        ValueArray stored;
+        std::vector<std::string> titles;
+    };
+    const std::vector<Case> cases = {{{Value(41), Value(40)}, {"Queue", "Sessions"}},
+                                     {{Value(40)}, {"Sessions", "Queue"}},
+                                     {{Value(0), Value(41)}, {"Queue", "Sessions"}},
+                                     {{}, {"Sessions", "Queue"}}};
+    for (const Case& c : cases) {
+        Defaults::standard().setObjectForKey(Value(c.stored), VQTHistorySourceViewController::kTabOrderKey);
+        library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+        library->setHistoryDataSource(history);
+        library->setQueueDataSource(queue);
+        const Ref<VQTHistorySourceViewController> container = showHistory({320, 568});
+        EXPECT_EQ(tabTitles(*container), c.titles) << c.stored.size();
+    }
+}
+
+TEST_F(HistoryScreensTest, ASetOpensWithItsCountAndAChosenTrackGoesToTheHostWithTheWholeSet)
+{
+    history->list = {Value(makeFakeSession("Current Session")),
+                     Value(makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana", "/m/a.mp3", 1), makeFakeTrack("Birch", "Bo", "/m/b.mp3", 2)}))};
+    const Ref<VQTHistorySourceViewController> container = showHistory({320, 568});
+    const Ref<VQTHistoryViewController> list = container->historyViewController();
+    ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
+    window->drawFrame();
+    const auto friday = dynamicRefCast<VQMediaHistorySessionCell>(list->tableView()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_NE(friday, nullptr);
+    EXPECT_EQ(friday->textLabel()->text(), "Friday");
+    EXPECT_FALSE(list->isTwoPane());
+
+    // Narrow: the chosen set is pushed over the list.
+    tap(*list->tableView(), 1);
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    ASSERT_EQ(list->navigationController()->topViewController(), screen);
+    window->layoutIfNeeded();
+    EXPECT_EQ(screen->navigationItem()->title(), "Friday");
+    EXPECT_EQ(screen->tableView()->tableHeaderView(), screen->historySessionTableHeaderView());
+    EXPECT_EQ(screen->historySessionTableHeaderView()->itemCountLabel()->text(), "2 Songs");
+    EXPECT_FALSE(screen->isPlaceholderShown());
+    window->drawFrame();
+    const auto birch = dynamicRefCast<VQMediaTrackCell>(screen->tableView()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_NE(birch, nullptr);
+    EXPECT_EQ(birch->titleLabel()->text(), "Birch");
+    EXPECT_EQ(birch->artistLabel()->text(), "Bo");
+
+    tap(*screen->tableView(), 1);
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].index, 1u);
+    EXPECT_EQ(host.choices[0].listed, 2u);
+    EXPECT_EQ(host.choices[0].groupingType, -1);
+    EXPECT_EQ(dynamic_cast<KWTrack*>(host.choices[0].object.get())->name(), "Birch");
+
+    // A track played now shows at once: "3 Songs"; the empty set shows its placeholder, no header.
+    dynamic_cast<qbtest::FakeSession&>(*screen->session()).appendTrack(makeFakeTrack("Cedar", "Cy"));
+    EXPECT_EQ(screen->historySessionTableHeaderView()->itemCountLabel()->text(), "3 Songs");
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 3);
+    screen->setSession(Ref<Object>(history->list[0].asObject()));
+    EXPECT_EQ(screen->tableView()->tableHeaderView(), nullptr);
+    EXPECT_TRUE(screen->isPlaceholderShown());
+    screen->setSession(Ref<Object>(history->list[1].asObject()));
+
+    // More: the whole set analysed or queued.
+    screen->showMoreActions();
+    ASSERT_NE(screen->moreActionSheet(), nullptr);
+    EXPECT_EQ(screen->moreActionSheet()->otherButtonTitles(),
+              (std::vector<std::string>{"Analyze Songs", "Add all to Queue", "Remove all from Queue"}));
+    EXPECT_TRUE(host.analysed.empty());  // the fakes' tracks stand for no library object
+}
+
+TEST_F(HistoryScreensTest, ARenameKeepsASafeFreeNameAndTheRowFollows)
+{
+    struct Case {
+        std::string typed;
+        std::vector<std::string> taken;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {"  Warehouse  ", {}, "Warehouse"},
+        {"../../etc/passwd", {}, "-..-etc-passwd"},
+        {"Tab\there\nnow", {}, "Tab-here-now"},
+        {".hidden", {}, "hidden"},
+        {"Friday", {"Friday"}, "Friday 2"},
+        {"Friday", {"Friday", "Friday 2"}, "Friday 3"},
+        {" ... ", {}, ""},
+        {std::string(300, 'a'), {}, std::string(VQTHistorySessionViewController::kMaximumNameBytes, 'a')},
+        {std::string(199, 'a') + "\xC3\xA9", {}, std::string(199, 'a')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VQTHistorySessionViewController::safeSessionName(c.typed, c.taken), c.kept) << c.typed;
+    EXPECT_FALSE(VQTHistorySessionViewController::shouldEnableDoneButtonForText("  \n "));
+    EXPECT_TRUE(VQTHistorySessionViewController::shouldEnableDoneButtonForText(" a "));
+
+    const auto friday = makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana")});
+    const auto saturday = makeFakeSession("Saturday", {makeFakeTrack("Birch", "Bo")});
+    history->list = {Value(friday), Value(saturday)};
+    const Ref<VQTHistorySourceViewController> container = showHistory({320, 568});
+    const Ref<VQTHistoryViewController> list = container->historyViewController();
+    tap(*list->tableView(), 1);
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    ASSERT_EQ(screen->session(), saturday);
+
+    // Through the prompt: its OK follows the text; the name taken by Friday gets a number.
+    // The header's buttons stand apart even in a 320-point panel.
+    window->layoutIfNeeded();
+    const Ref<VQTHistorySessionTableHeaderView> header = screen->historySessionTableHeaderView();
+    EXPECT_FALSE(header->isFullScreen());
+    EXPECT_LE(header->renameSessionButton()->frame().maxX() + 5.0, header->moreButton()->frame().x);
+    EXPECT_EQ(header->moreButton()->frame().maxX() + header->spacing(), header->exportButton()->frame().x);
+    tap(*screen->historySessionTableHeaderView()->renameSessionButton());
+    const Ref<VQTRenamePromptViewController> prompt = screen->renamePrompt();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->title(), "Rename Session");
+    EXPECT_EQ(prompt->textField()->text(), "Saturday");
+    prompt->textField()->setText({});
+    prompt->textField()->insertText("   ");
+    EXPECT_FALSE(prompt->doneButton()->isEnabled());
+    EXPECT_FALSE(prompt->textFieldShouldReturn());
+    prompt->textField()->insertText("Friday");
+    EXPECT_TRUE(prompt->doneButton()->isEnabled());
+    tap(*prompt->doneButton());
+    EXPECT_EQ(saturday->namesGiven, (std::vector<std::string>{"Friday 2"}));
+    EXPECT_EQ(screen->navigationItem()->title(), "Friday 2");
+    list->navigationController()->popViewController(false);
+    window->drawFrame();
+    const auto row = dynamicRefCast<VQMediaHistorySessionCell>(list->tableView()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->textLabel()->text(), "Friday 2");
+    // A name with nothing safe left renames nothing.
+    screen->applyRename(" .. ");
+    EXPECT_EQ(saturday->namesGiven.size(), 1u);
+}
+
+TEST_F(HistoryScreensTest, ExportWritesTheSetAsCSVInTheTemporaryFolderAndOffersTheFile)
+{
+    const auto set = makeFakeSession("Late/Night", {makeFakeTrack("Say \"Hi\"", "Ana", "/m/a.mp3", 1)});
+    history->list = {Value(set)};
+    const Ref<VQTHistorySourceViewController> container = showHistory({1024, 768});
+    const Ref<VQTHistoryViewController> list = container->historyViewController();
+    // Wide: the first set stands beside a 300-point list.
+    ASSERT_TRUE(list->isTwoPane());
+    EXPECT_EQ(list->tableView()->frame().width, VQTHistoryViewController::kListWidth);
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    EXPECT_EQ(screen->session(), set);
+    EXPECT_EQ(screen->parentViewController(), list);
+
+    const qbtest::TemporaryFolder saved;
+    DocumentMenu::setDestinationChooser([&](const std::string& name) { return std::optional<std::string>(saved.pathOf(name)); });
+    for (int run = 0; run < 2; ++run) {  // the second export replaces the first file
+        alerts->shown.clear();
+        tap(*screen->historySessionTableHeaderView()->exportButton());
+        const std::string path = screen->exportFilePath();
+        EXPECT_EQ(path, ApplicationContainer::temporaryFolder() + "/Late-Night.csv");
+        Result<Data> bytes = FileManager::readFile(path);
+        ASSERT_TRUE(bytes.ok());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.value().bytes()), bytes.value().length()),
+                  VQCHistorySessionCSVExportOperation::kHeaderLine + "\"Say \"\"Hi\"\"\",\"Ana\",\"file:///m/a.mp3\",\"\",\"1\"\n");
+        // No streaming service: the menu offers the file alone.
+        ASSERT_EQ(alerts->shown.size(), 1u);
+        EXPECT_EQ(alerts->shown[0]->title(), "Late-Night.csv");
+        EXPECT_EQ(alerts->shown[0]->otherButtonTitles(), (std::vector<std::string>{"Save to Documents"}));
+    }
+    alerts->shown[0]->clickButtonAtIndex(alerts->shown[0]->firstOtherButtonIndex());
+    EXPECT_EQ(screen->exportMenu()->savedPath(), std::optional<std::string>(saved.pathOf("Late-Night.csv")));
+    EXPECT_TRUE(FileManager::exists(saved.pathOf("Late-Night.csv")));
+
+    // A signed-in streaming service adds its entry last.
+    installPlaylistExport();
+    screen->exportSession();
+    EXPECT_EQ(alerts->shown.back()->otherButtonTitles(), (std::vector<std::string>{"Save to Documents", "Spotify"}));
+    (void)FileManager::remove(screen->exportFilePath());
+}
+
+/// A playlist export that fills the playlist "spotify:playlist:p1", or fails, or is cancelled.
+class FakePlaylistExport : public VQCHistorySessionExportOperation {
+public:
+    using VQCHistorySessionExportOperation::VQCHistorySessionExportOperation;
+    bool fails = false;
+    void exportSession() override
+    {
+        if (fails) setError(Error("playlists", 1, "The playlist could not be made"));
+        setExecuting(false);
+    }
+    std::string playlistURI() const override { return fails ? std::string() : "spotify:playlist:p1"; }
+};
+
+TEST_F(HistoryScreensTest, APlaylistExportAppendsOnlyTheTracksPlayedSinceTheLastOne)
+{
+    struct Made {
+        std::string name;
+        std::optional<URL> playlist;
+        std::int64_t lastIndex;
+    };
+    std::vector<Made> made;
+    bool fail = false, cancel = false;
+    VQTHistorySessionViewController::setPlaylistExport(
+        {[] { return true; }, [&](Ref<Object> session, std::string name, std::optional<URL> playlist, std::int64_t lastIndex) {
+             made.push_back({name, playlist, lastIndex});
+             auto operation = make<FakePlaylistExport>(session);
+             operation->fails = fail;
+             if (cancel) operation->cancel();
+             return Ref<VQCHistorySessionExportOperation>(operation);
+         }});
+    std::vector<Ref<qbtest::FakeTrack>> ten;
+    for (int i = 0; i < 10; ++i) ten.push_back(makeFakeTrack("Track " + std::to_string(i), "Ana"));
+    const auto set = makeFakeSession("Friday", ten);
+    history->list = {Value(set)};
+    const Ref<VQTHistorySourceViewController> container = showHistory({1024, 768});
+    const Ref<VQTHistorySessionViewController> screen = container->historyViewController()->sessionViewController();
+    ASSERT_EQ(screen->session(), set);
+    const auto stored = [&] { return set->attributeForKey(VQMediaHistorySession::kSpotifyLastTrackIndexKey); };
+
+    // Through the menu: the name prompt, then the first export makes a new playlist of all.
+    screen->exportSession();
+    const Ref<AlertView> menu = alerts->shown.back();
+    menu->clickButtonAtIndex(menu->firstOtherButtonIndex() + 1);
+    ASSERT_NE(screen->renamePrompt(), nullptr);
+    EXPECT_EQ(screen->renamePrompt()->title(), "Save as Playlist");
+    screen->renamePrompt()->done();
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return stored().isNumber(); }));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].name, "Friday");
+    EXPECT_FALSE(made[0].playlist);
+    EXPECT_EQ(made[0].lastIndex, -1);
+    EXPECT_EQ(set->attributeForKey(VQMediaHistorySession::kSpotifyURLKey).toString(), "spotify:playlist:p1");
+    EXPECT_EQ(stored().toDouble(), 9.0);
+
+    // Three tracks later the same playlist gets the tracks after 9, and 12 is stored.
+    for (int i = 10; i < 13; ++i) set->appendTrack(makeFakeTrack("Track " + std::to_string(i), "Ana"));
+    screen->exportAsPlaylistNamed("Friday");
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return stored().toDouble() == 12.0; }));
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1].playlist, std::optional<URL>(URL::fromString("spotify:playlist:p1")));
+    EXPECT_EQ(made[1].lastIndex, 9);
+
+    // A failure shows its text and stores nothing; a cancelled run shows and stores nothing.
+    set->appendTrack(makeFakeTrack("Track 13", "Ana"));
+    fail = true;
+    const std::size_t shown = alerts->shown.size();
+    screen->exportAsPlaylistNamed("Friday");
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return alerts->shown.size() > shown; }));
+    EXPECT_EQ(alerts->shown.back()->title(), "The playlist could not be made");
+    EXPECT_EQ(stored().toDouble(), 12.0);
+    fail = false;
+    cancel = true;
+    screen->exportAsPlaylistNamed("Friday");
+    VQTHistorySessionViewController::queue()->waitUntilAllOperationsAreFinished();
+    qbtest::MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(stored().toDouble(), 12.0);
+    EXPECT_EQ(alerts->shown.size(), shown + 1);
+
+    // Names: blank gives "Unnamed Playlist", 300 characters give the first 255.
+    EXPECT_EQ(VQTHistorySessionViewController::playlistNameForName("  \n "), "Unnamed Playlist");
+    EXPECT_EQ(VQTHistorySessionViewController::playlistNameForName(std::string(300, 'x')), std::string(255, 'x'));
+    EXPECT_EQ(VQTHistorySessionViewController::playlistNameForName(std::string(254, 'x') + "\xF0\x9F\x8E\xB5"), std::string(254, 'x'));
+}
+
+TEST_F(HistoryScreensTest, DeletingAQueueRowGoesThroughTheQueueAndTheEmptyQueueShowsItsPlaceholder)
+{
+    queue->append(makeFakeTrack("Alder", "Ana"));
+    queue->append(makeFakeTrack("Birch", "Bo"));
+    const Ref<VQTHistorySourceViewController> container = showHistory({320, 568});
+    container->tabController()->setSelectedIndex(1);
+    window->layoutIfNeeded();
+    const Ref<VQMediaQueueViewController> screen = container->queueViewController();
+    ASSERT_TRUE(screen->isViewLoaded());
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
+    EXPECT_FALSE(screen->isPlaceholderShown());
+    ASSERT_EQ(screen->navigationItem()->rightBarButtonItems().size(), 1u);
+    EXPECT_EQ(screen->navigationItem()->rightBarButtonItems()[0]->title(), "Edit");
+
+    // A tapped row goes to the host with the queue's own list, grouping -1.
+    tap(*screen->tableView(), 1);
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].index, 1u);
+    EXPECT_EQ(host.choices[0].listed, 2u);
+    EXPECT_EQ(host.choices[0].groupingType, -1);
+
+    screen->edit();
+    EXPECT_EQ(screen->navigationItem()->rightBarButtonItems()[0]->title(), "Done");
+    EXPECT_EQ(screen->navigationItem()->leftBarButtonItems()[0]->title(), "Clear");
+    window->drawFrame();
+    const auto first = dynamicRefCast<VQMediaTrackCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->showsDeleteButton());
+    tap(*first->deleteButton());
+    EXPECT_EQ(queue->removals, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 1);
+    window->drawFrame();
+    const auto left = dynamicRefCast<VQMediaTrackCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->titleLabel()->text(), "Birch");
+    tap(*left->deleteButton());
+    EXPECT_EQ(queue->removals, (std::vector<std::size_t>{0, 0}));
+    // Empty: out of edit mode, the placeholder, no Edit.
+    EXPECT_FALSE(screen->isEditing());
+    EXPECT_TRUE(screen->isPlaceholderShown());
+    EXPECT_TRUE(screen->navigationItem()->rightBarButtonItems().empty());
+
+    // A drag's move goes to the queue, whose own notice is not applied twice.
+    queue->append(makeFakeTrack("Cedar", "Cy"));
+    queue->append(makeFakeTrack("Dune", "Di"));
+    EXPECT_FALSE(screen->isPlaceholderShown());
+    screen->moveRow(0, 1);
+    EXPECT_EQ(queue->moves, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}}));
+    EXPECT_EQ(dynamic_cast<KWTrack*>(queue->list[0].asObject())->name(), "Dune");
+    screen->clear();
+    EXPECT_EQ(queue->clears, 1);
+    EXPECT_TRUE(screen->isPlaceholderShown());
+}
+
+}  // namespace historyscreenstests
