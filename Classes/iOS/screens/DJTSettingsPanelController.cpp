@@ -31,6 +31,11 @@
 #include <algorithm>
 
 namespace {
+// The MIDI page's restart footer and its forms for no device and for one, in that page's own
+// strings table.
+constexpr const char* kMidiRestartFooter = "MidiRestartFooter";
+constexpr const char* kMidiRestartFooterNone = "MidiRestartFooterNone";
+constexpr const char* kMidiRestartFooterOne = "MidiRestartFooterOne";
 
 constexpr double kPanelWidth = 400.0;
 constexpr double kTitleWidth = 110.0;
@@ -556,10 +561,10 @@ std::optional<std::string> DJTSettingsPanelController::settingsViewControllerTit
     const platform::Ref<platform::SettingsReader>& reader = screen.settingsReader();
     if (!reader) return std::nullopt;
     const std::optional<std::string> footer = reader->footerTextForSection(section);
-    if (!footer || *footer != reader->localizedStringForKey("MidiRestartFooter")) return footer;
+    if (!footer || *footer != reader->localizedStringForKey(kMidiRestartFooter)) return footer;
     const std::size_t devices = QBMidiController::sharedMidiController().devices().size();
-    if (devices == 0) return reader->localizedStringForKey("MidiRestartFooterNone");
-    if (devices == 1) return reader->localizedStringForKey("MidiRestartFooterOne");
+    if (devices == 0) return reader->localizedStringForKey(kMidiRestartFooterNone);
+    if (devices == 1) return reader->localizedStringForKey(kMidiRestartFooterOne);
     return platform::format(*footer, static_cast<std::int64_t>(devices));
 }
 
