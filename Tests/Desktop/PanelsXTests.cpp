@@ -241,9 +241,17 @@ protected:
         return navigation && !navigation->viewControllers().empty() ? platform::dynamicRefCast<Panel>(navigation->viewControllers().front())
                                                                     : nullptr;
     }
+    /// The landscape screen's top-bar button with `tag`, as a DJ sees it.
+    const platform::View& topBarButton(std::int64_t tag) const
+    {
+        const auto bar = root->view()->viewWithTag(DJTLandscapeViewController::kTopBarTag);
+        const auto button = bar ? bar->viewWithTag(tag) : nullptr;
+        EXPECT_TRUE(button) << "no top-bar button " << tag;
+        return button ? *button : *root->view();
+    }
     Ref<DJTRecordingPanelController> openRecordingPanel()
     {
-        root->showRecordingPanelFromRectInViewPermittedArrowDirections({1000, 40, 40, 30}, *root->view(), 1);
+        click(topBarButton(DJTLandscapeViewController::kRecordButtonTag));
         turnFor(300);
         return popoverPanel<DJTRecordingPanelController>();
     }
@@ -329,7 +337,7 @@ TEST_F(PanelsWindowTest, TheMatchSwitchOfTheAutomixPanelHidesTheQueueAndSourceRo
     DJModel& model = DJModel::sharedDJModel();
     for (const Ref<Turntable>& deck : {model.turntable1(), model.turntable2()})
         queue->addTrack(*DJTFileTrack::trackWithURL(deck->songTrack()->URL()));
-    root->showAutomixPanelFromRectInViewPermittedArrowDirections({600, 700, 80, 40}, *root->view(), 2);
+    click(topBarButton(DJTLandscapeViewController::kAutomixButtonTag));
     turnFor(300);
     const Ref<DJTAutomixPanelController> panel = popoverPanel<DJTAutomixPanelController>();
     ASSERT_TRUE(panel);
@@ -423,7 +431,7 @@ TEST_F(PanelsWindowTest, TheHistoryPanelOfTheCurrentSetListsItsTracksNewestFirst
     history->currentSession()->addTrack(*model.turntable2()->songTrack(), 2);
     ASSERT_GE(history->countOfSessions(), 3u);
 
-    root->showSpotifyPanelFromRectInViewPermittedArrowDirections({900, 40, 40, 30}, *root->view(), 1);
+    click(topBarButton(DJTLandscapeViewController::kHistoryButtonTag));
     turnFor(300);
     const Ref<DJTHistorySessionPanelController> panel = popoverPanel<DJTHistorySessionPanelController>();
     ASSERT_TRUE(panel);

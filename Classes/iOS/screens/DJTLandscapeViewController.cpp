@@ -346,7 +346,7 @@ void DJTLandscapeViewController::layoutViews()
         // titles outside them.
         m_trackTime[i]->setFrame({i == 0 ? half - 136.0 : half + 56.0, 0, 80, kTopBarHeight});
         m_toolsButton[i]->setFrame({i == 0 ? half - 212.0 : half + 144.0, 5, 68, kTopBarHeight - 10});
-        m_trackTitle[i]->setFrame({i == 0 ? 36.0 : half + 220.0, 0, half - 256.0, kTopBarHeight});
+        m_trackTitle[i]->setFrame({i == 0 ? 158.0 : half + 220.0, 0, i == 0 ? half - 378.0 : half - 330.0, kTopBarHeight});
         const double top = kTopBarHeight + kStripGap + (kStripHeight + kOverviewHeight + 2 * kStripGap) * static_cast<double>(i);
         m_waveForm[i]->setFrame({4, top, width - 8, kStripHeight});
         m_overview[i]->setFrame({4, top + kStripHeight + 1, width - 8, kOverviewHeight});
@@ -359,6 +359,9 @@ void DJTLandscapeViewController::layoutViews()
     const double mixerWidth = width - 2 * deck.width * scale;
     m_samplerButton->setCenter({width / 2, kTopBarHeight / 2});
     m_topBar->viewWithTag(kSettingsButtonTag)->setFrame({4, 5, 26, kTopBarHeight - 10});
+    m_topBar->viewWithTag(kRecordButtonTag)->setFrame({34, 5, 44, kTopBarHeight - 10});
+    m_topBar->viewWithTag(kAutomixButtonTag)->setFrame({82, 5, 70, kTopBarHeight - 10});
+    m_topBar->viewWithTag(kHistoryButtonTag)->setFrame({width - 104, 5, 70, kTopBarHeight - 10});
     m_topBar->viewWithTag(kInfoButtonTag)->setFrame({width - 30, 5, 26, kTopBarHeight - 10});
     m_turntableContainer->setFrame({0, decksTop, width, deckHeight});
     m_deckScale = scale;
@@ -744,19 +747,31 @@ platform::Ref<platform::View> DJTLandscapeViewController::settingsButton()
 
 void DJTLandscapeViewController::buildPanelButtons()
 {
-    // At the top bar's ends: settings on the left, info on the right (placed by the layout).
-    const std::pair<std::int64_t, const char*> buttons[] = {{kSettingsButtonTag, "\u2699"}, {kInfoButtonTag, "i"}};
-    for (const auto& [tag, glyph] : buttons) {
-        auto button = platform::make<platform::Button>(platform::Rect{0, 5, 26, kTopBarHeight - 10});
-        button->setTag(tag);
-        button->setTitle(std::string(glyph), platform::ControlState::normal);
+    // Along the top bar's ends (placed by the layout): settings, record and automix on the
+    // left; the history and info on the right.
+    struct PanelButton {
+        std::int64_t tag;
+        const char* title;
+        double width;
+        void (DJTLandscapeViewController::*action)(platform::Control&);
+    };
+    const PanelButton buttons[] = {
+        {kSettingsButtonTag, "\u2699", 26, &DJTLandscapeViewController::a_showSettingsPanel},
+        {kRecordButtonTag, "REC", 44, &DJTLandscapeViewController::a_showRecordingPanel},
+        {kAutomixButtonTag, "AUTOMIX", 70, &DJTLandscapeViewController::a_showAutomixPanel},
+        {kHistoryButtonTag, "HISTORY", 70, &DJTLandscapeViewController::a_showSpotifyPanel},
+        {kInfoButtonTag, "i", 26, &DJTLandscapeViewController::a_showInfoPanel},
+    };
+    for (const PanelButton& each : buttons) {
+        auto button = platform::make<platform::Button>(platform::Rect{0, 5, each.width, kTopBarHeight - 10});
+        button->setTag(each.tag);
+        button->setTitle(std::string(each.title), platform::ControlState::normal);
         button->setTitleColor(platform::Color::white(0.7), platform::ControlState::normal);
         button->setTitleColor(platform::Color::white(1.0), platform::ControlState::highlighted);
+        button->titleLabel()->setFont(platform::Font::boldSystemFont(12));
         button->setBackgroundColor(platform::Color::white(0.03));
         button->layer()->setCornerRadius(4);
-        button->addTarget(*this, tag == kSettingsButtonTag ? &DJTLandscapeViewController::a_showSettingsPanel
-                                                           : &DJTLandscapeViewController::a_showInfoPanel,
-                          platform::ControlEvent::touchUpInside);
+        button->addTarget(*this, each.action, platform::ControlEvent::touchUpInside);
         m_topBar->addSubview(button);
     }
 }
@@ -791,6 +806,25 @@ void DJTLandscapeViewController::a_showInfoPanel(platform::Control& sender)
 {
     if (const auto root = panelRoot(*this))
         root->showInfoPanelFromRectInViewPermittedArrowDirections(panelAnchor(sender), sender, platform::PopoverArrow::up);
+}
+
+void DJTLandscapeViewController::a_showRecordingPanel(platform::Control& sender)
+{
+    if (const auto root = panelRoot(*this))
+        root->showRecordingPanelFromRectInViewPermittedArrowDirections(sender.bounds(), sender, platform::PopoverArrow::up);
+}
+
+void DJTLandscapeViewController::a_showSpotifyPanel(platform::Control& sender)
+{
+    if (const auto root = panelRoot(*this))
+        root->showSpotifyPanelFromRectInViewPermittedArrowDirections(sender.bounds(), sender, platform::PopoverArrow::up);
+}
+
+void DJTLandscapeViewController::a_showAutomixPanel(platform::Control& sender)
+{
+    // The button stands in the top bar, so its panel opens below it.
+    if (const auto root = panelRoot(*this))
+        root->showAutomixPanelFromRectInViewPermittedArrowDirections(sender.bounds(), sender, platform::PopoverArrow::up);
 }
 
 bool DJTLandscapeViewController::samplerDragOpens(double offset, double deckWidth, double outwardVelocity)

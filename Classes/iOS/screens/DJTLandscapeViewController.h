@@ -49,7 +49,9 @@ public:
     /// The tools sheet's height over the lower part of its deck, and its slide, in seconds.
     static constexpr double kToolsSheetHeight = 230.0;
     static constexpr double kToolsSlideDuration = 0.25;
-    static constexpr std::int64_t kSettingsButtonTag = 303, kInfoButtonTag = 304;
+    static constexpr std::int64_t kRecordButtonTag = 301, kSettingsButtonTag = 303, kInfoButtonTag = 304;
+    /// The automix and history buttons of the top bar.
+    static constexpr std::int64_t kAutomixButtonTag = 314, kHistoryButtonTag = 315;
     /// The mixer's width at full size, in points.
     static constexpr double kMixerWidth = 232.0;
     /// The channel faders' length and centre in the mixer, and the room the pre-cue buttons
@@ -90,6 +92,10 @@ public:
     /// The panel buttons: the settings and the info panel, anchored on the sender.
     void a_showSettingsPanel(platform::Control& sender);
     void a_showInfoPanel(platform::Control& sender);
+    /// The recordings, the history of the sets and automix.
+    void a_showRecordingPanel(platform::Control& sender);
+    void a_showSpotifyPanel(platform::Control& sender);
+    void a_showAutomixPanel(platform::Control& sender);
     bool isShowingWaveformView() const override { return m_isShowingWaveformView; }
     /// The sampler button's selected state: the sampler is open on some side.
     bool isShowingSampler() const override;
