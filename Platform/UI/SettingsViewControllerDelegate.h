@@ -1,6 +1,7 @@
 #pragma once
 #include "Platform/Foundation/Export.h"
 #include "Platform/Foundation/Ref.h"
+#include "Platform/UI/TableViewCell.h"
 
 #include <optional>
 
@@ -9,7 +10,6 @@ namespace platform {
 class SettingsSpecifier;
 class SettingsViewController;
 class TableView;
-class TableViewCell;
 
 /// What a settings screen asks its delegate about the rows of kind "CustomViewSpecifier" (the
 /// buttons of a page). Main thread.
