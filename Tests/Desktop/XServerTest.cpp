@@ -2,6 +2,9 @@
 
 #include "Support/MainLoopWaiter.h"
 
+#include "Classes/iOS/decks/DJTVinyl.h"
+#include "Platform/Foundation/DispatchQueue.h"
+
 #include "Platform/UI/GuiApplication.h"
 
 #include <xcb/xcb.h>
@@ -104,6 +107,8 @@ void XServerTest::startServer(int width, int height)
 
 void XServerTest::stopServer()
 {
+    // A record still being composed paints with the application's fonts: it ends first.
+    DJTVinyl::sharedSerialQueueForVinylImageCreation().sync([] {});
     application().reset();
     server().reset();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "Classes/iOS/decks/DJTVinyl.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/UI/GuiApplication.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,12 @@ namespace qbtest {
 class GuiApplicationSuite : public ::testing::Test {
 public:
     static void SetUpTestSuite() { application() = std::make_unique<platform::GuiApplication>(); }
-    static void TearDownTestSuite() { application().reset(); }
+    static void TearDownTestSuite()
+    {
+        // A record still being composed paints with the application's fonts: it ends first.
+        DJTVinyl::sharedSerialQueueForVinylImageCreation().sync([] {});
+        application().reset();
+    }
 
 private:
     static std::unique_ptr<platform::GuiApplication>& application()
