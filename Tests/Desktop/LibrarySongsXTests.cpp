@@ -4,6 +4,8 @@
 // with the header's Sort button, a row clicked: the track loads on that deck and plays through
 // the null device. Files added to the folder and removed from it come and go in the list; a
 // row whose file went away is refused with one alert.
+#include "Classes/core/Effect.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/core/QBTPopoverPresenter.h"
@@ -372,6 +374,10 @@ TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPrev
     DJModel& model = DJModel::sharedDJModel();
     const Ref<QBQueueController> queue = QBQueueController::sharedInstance() ? QBQueueController::sharedInstance() : make<QBQueueController>();
     queue->clear();
+    // Both channels open and the crossfader in the middle, whatever an earlier test left.
+    model.mixer()->setMasterCrossfade(0.5f);
+    for (const std::int32_t channel : {1, 2})
+        if (const auto fader = model.mixer()->volumeEffectForChannel(channel)) fader->setCurrentValue(1.0f);
 
     // Two tracks, one on each deck, each played: both decks are heard, so both enter the set.
     const Ref<Turntable> firstDeck = model.inactiveTurntable();
