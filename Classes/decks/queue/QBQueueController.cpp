@@ -86,7 +86,7 @@ QBQueueController::QBQueueController()
 }
 
 QBQueueController::QBQueueController(platform::WeakInterface<MixingModel> model, platform::Defaults& defaults, std::string path)
-    : m_model(model), m_defaults(defaults), m_path(std::move(path)),
+    : m_model(model), m_defaults(platform::retained(&defaults)), m_path(std::move(path)),
       m_file("the play queue", platform::CoalescedFileWriter::ContentsThread::main, [this] { return contents(); })
 {
     QB_ASSERT_MAIN_THREAD();
@@ -107,10 +107,10 @@ QBQueueController::~QBQueueController()
 bool QBQueueController::shuffle() const
 {
     const auto model = m_model.lock();
-    return m_defaults.boolForKey("DJAutomixShuffleSongs") && model && model->automix();
+    return m_defaults->boolForKey("DJAutomixShuffleSongs") && model && model->automix();
 }
 
-bool QBQueueController::removeTrackWhenPlayed() const { return m_defaults.boolForKey("QBQueueRemoveTrackWhenPlayed"); }
+bool QBQueueController::removeTrackWhenPlayed() const { return m_defaults->boolForKey("QBQueueRemoveTrackWhenPlayed"); }
 
 void QBQueueController::setNextTrackIndex(std::uint64_t index)
 {

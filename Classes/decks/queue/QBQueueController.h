@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Defaults.h"
 #include "Classes/decks/MixingModel.h"
 #include "Classes/decks/QBAbstractTrackList.h"
 #include "Pellucor/model/VQMediaQueueDataSource.h"
@@ -93,7 +94,8 @@ private:
     platform::Result<std::vector<platform::FileContents>> contents();
 
     platform::WeakInterface<MixingModel> m_model;
-    platform::Defaults& m_defaults;
+    /// Held: the settings the queue reads live as long as the queue.
+    platform::Ref<platform::Defaults> m_defaults;
     std::string m_path;
     std::uint64_t m_nextTrackIndex = 0;
     std::uint64_t m_lastTrackRemovedIndex = kNone;
