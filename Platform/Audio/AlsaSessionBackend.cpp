@@ -1,5 +1,6 @@
 #include "Platform/Audio/AlsaSessionBackend.h"
 
+#include "Platform/Audio/AlsaDiagnostics.h"
 #include "Platform/Audio/PortAudioDevice.h"
 #include "Platform/Foundation/Log.h"
 
@@ -90,11 +91,9 @@ std::optional<AudioPortInfo> defaultDevicePort()
                          "alsa:default", -1};
 }
 
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
 }  // namespace
 
-AlsaSessionBackend::AlsaSessionBackend() { snd_lib_error_set_handler(&quietAlsa); }
+AlsaSessionBackend::AlsaSessionBackend() { silenceAlsaDiagnostics(); }
 AlsaSessionBackend::~AlsaSessionBackend() = default;
 
 AlsaSessionBackend::CardPorts AlsaSessionBackend::probeCard(int card, const std::vector<std::string>& openPortUIDs)

@@ -1,12 +1,12 @@
 #include "Platform/Audio/PortAudioDevice.h"
 
+#include "Platform/Audio/AlsaDiagnostics.h"
 #include "Platform/Audio/AudioError.h"
 #include "Platform/RealTime/AudioThreadScope.h"
 #include "Platform/RealTime/DenormalFlush.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Thread.h"
 
-#include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <pa_linux_alsa.h>
 #include <portaudio.h>
@@ -33,14 +33,13 @@ std::string fullName(const PaDeviceInfo& info)
 
 // ALSA's and JACK's own diagnostics would go straight to stderr while PortAudio probes the
 // cards and a JACK server that may not run; the outcome is reported through our log instead.
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void quietJack(const char*) {}
 
 // JACK comes with PortAudio's library when PortAudio was built with it, and is looked up
 // there, so quib itself does not link it.
 void silenceProbing()
 {
-    snd_lib_error_set_handler(&quietAlsa);
+    silenceAlsaDiagnostics();
     using JackPrinter = void (*)(const char*);
     using JackPrinterSetter = void (*)(JackPrinter);
     for (const char* setter : {"jack_set_error_function", "jack_set_info_function"})

@@ -1,5 +1,7 @@
 #include "Platform/Audio/SystemVolume.h"
 
+#include "Platform/Audio/AlsaDiagnostics.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@ const ClassInfo& SystemVolume::staticClassInfo()
 
 SystemVolume::SystemVolume(std::string device, std::string control)
 {
+    silenceAlsaDiagnostics();
     auto mixer = std::make_unique<Mixer>();
     if (snd_mixer_open(&mixer->handle, 0) < 0) {
         mixer->handle = nullptr;
