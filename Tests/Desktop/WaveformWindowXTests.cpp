@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -130,8 +131,11 @@ TEST_F(WaveformWindowTest, ALoadedTrackPlayingMovesItsStripUnderTheMarker)
     }
     detail->setTypeForTurntableNr(1, 1);
     overview->setTypeForTurntableNr(2, 1);
+    // The meter falls between the clicks and the swells: the test keeps the loudest it showed.
+    float loudestMeter = 0.0f;
     link = platform::DisplayLink::make([&](platform::DisplayLink& frame) {
         if (frame.frameCount() % 4 == 0) controller->updateMeteringInModel();
+        loudestMeter = std::max(loudestMeter, deck.leftMeter());
         meter->setLeftValue(deck.leftMeter());
         meter->setRightValue(deck.rightMeter());
         for (DJWaveFormView* strip : {detail.get(), overview.get()}) {
@@ -173,7 +177,7 @@ TEST_F(WaveformWindowTest, ALoadedTrackPlayingMovesItsStripUnderTheMarker)
             if (!qbtest::colorsNear(first->pixelAt(x, y), second->pixelAt(x, y), 24)) ++changed;
     EXPECT_GT(changed, 1000) << "between " << firstTime << " s and " << secondTime << " s";
     // The meter lights with the playing deck.
-    EXPECT_GT(deck.leftMeter(), 0.05f);
+    EXPECT_GT(loudestMeter, 0.05f);
 }
 
 }  // namespace waveformwindowtests
