@@ -1,8 +1,7 @@
 #include "Classes/iOS/decks/DJScratchingInterface.h"
 
 #include "Classes/iOS/decks/QBMathUtilities.h"
-
-#include <algorithm>
+#include "Classes/iOS/decks/QBScratchingTouches.h"
 
 const platform::ClassInfo& DJScratchingInterface::staticClassInfo()
 {
@@ -11,15 +10,6 @@ const platform::ClassInfo& DJScratchingInterface::staticClassInfo()
 }
 
 QB_REGISTER_CLASS(DJScratchingInterface);
-
-namespace {
-
-bool contains(const platform::TouchSet& touches, const platform::Ref<platform::Touch>& touch)
-{
-    return touch && std::find(touches.begin(), touches.end(), touch) != touches.end();
-}
-
-}  // namespace
 
 platform::TouchSet DJScratchingInterface::touchesOnView(const platform::Event& event) const
 {
@@ -35,7 +25,7 @@ void DJScratchingInterface::touchesBegan(const platform::TouchSet& touches, plat
 {
     const platform::TouchSet onView = touchesOnView(event);
     // Fingers recorded from a gesture whose end never came are stale.
-    if (m_scratchingTouch && std::all_of(onView.begin(), onView.end(), [&](const auto& touch) { return contains(touches, touch); })) {
+    if (QBScratchingTouches::endAll(onView, touches, m_scratchingTouch)) {
         m_scratchingTouch = nullptr;
         m_secondTouch = nullptr;
     }
@@ -67,7 +57,7 @@ void DJScratchingInterface::startScratching()
 
 void DJScratchingInterface::touchesMoved(const platform::TouchSet& touches, platform::Event&)
 {
-    if (!contains(touches, m_scratchingTouch) || songLoadingStatus() == statusLoading) return;
+    if (!QBScratchingTouches::contains(touches, m_scratchingTouch) || songLoadingStatus() == statusLoading) return;
     const platform::Point point = m_scratchingTouch->locationInView(this);
     if (m_scratchingStatus != scratching) {
         mouseMovedAtPoint(point);
@@ -85,20 +75,11 @@ void DJScratchingInterface::touchesMoved(const platform::TouchSet& touches, plat
 void DJScratchingInterface::touchesEnded(const platform::TouchSet& touches, platform::Event& event)
 {
     const platform::TouchSet onView = touchesOnView(event);
-    const bool wholeGestureEnds =
-        m_scratchingTouch && std::all_of(onView.begin(), onView.end(), [&](const auto& touch) { return contains(touches, touch); });
-    if (wholeGestureEnds || contains(touches, m_scratchingTouch)) {
-        platform::TouchSet remaining;
-        for (const auto& touch : onView)
-            if (!contains(touches, touch)) remaining.push_back(touch);
+    const bool wholeGestureEnds = QBScratchingTouches::endAll(onView, touches, m_scratchingTouch);
+    if (wholeGestureEnds || QBScratchingTouches::contains(touches, m_scratchingTouch)) {
+        const platform::TouchSet remaining = QBScratchingTouches::remaining(onView, touches);
         if (!remaining.empty()) {
-            platform::Ref<platform::Touch> chosen = remaining.front();
-            if (m_secondTouch && remaining.size() >= 2)
-                for (const auto& touch : remaining)
-                    if (touch != m_secondTouch) {
-                        chosen = touch;
-                        break;
-                    }
+            const platform::Ref<platform::Touch> chosen = QBScratchingTouches::successor(remaining, m_secondTouch);
             if (chosen == m_secondTouch) {
                 sendMultitouch(false);
                 m_secondTouch = nullptr;
@@ -111,7 +92,7 @@ void DJScratchingInterface::touchesEnded(const platform::TouchSet& touches, plat
             m_scratchingTouch = nullptr;
         }
     }
-    if (m_secondTouch && (wholeGestureEnds || contains(touches, m_secondTouch))) {
+    if (m_secondTouch && (wholeGestureEnds || QBScratchingTouches::contains(touches, m_secondTouch))) {
         sendMultitouch(false);
         m_secondTouch = nullptr;
     }

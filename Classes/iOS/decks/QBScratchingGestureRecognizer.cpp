@@ -1,10 +1,10 @@
 #include "Classes/iOS/decks/QBScratchingGestureRecognizer.h"
 
 #include "Classes/iOS/decks/QBMathUtilities.h"
+#include "Classes/iOS/decks/QBScratchingTouches.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
 
-#include <algorithm>
 #include <cmath>
 
 const platform::ClassInfo& QBScratchingGestureRecognizer::staticClassInfo()
@@ -15,11 +15,6 @@ const platform::ClassInfo& QBScratchingGestureRecognizer::staticClassInfo()
 }
 
 namespace {
-
-bool contains(const platform::TouchSet& touches, const platform::Ref<platform::Touch>& touch)
-{
-    return touch && std::find(touches.begin(), touches.end(), touch) != touches.end();
-}
 
 double wrapped(double degrees)
 {
@@ -79,7 +74,7 @@ void QBScratchingGestureRecognizer::touchesBegan(const platform::TouchSet& touch
 {
     // Fingers recorded from a gesture whose end never came are stale.
     const platform::TouchSet& onView = this->touches();
-    if (m_scratchingTouch && std::all_of(onView.begin(), onView.end(), [&](const auto& touch) { return contains(touches, touch); })) {
+    if (QBScratchingTouches::endAll(onView, touches, m_scratchingTouch)) {
         m_scratchingTouch = nullptr;
         m_secondTouch = nullptr;
     }
@@ -99,7 +94,7 @@ void QBScratchingGestureRecognizer::touchesBegan(const platform::TouchSet& touch
 
 void QBScratchingGestureRecognizer::touchesMoved(const platform::TouchSet& touches, platform::Event&)
 {
-    if (!contains(touches, m_scratchingTouch) || m_scratchingStatus != 1) return;
+    if (!QBScratchingTouches::contains(touches, m_scratchingTouch) || m_scratchingStatus != 1) return;
     const auto view = this->view();
     const platform::Point p = m_scratchingTouch->locationInView(view.get());
     const platform::Point q = m_scratchingTouch->previousLocationInView(view.get());
@@ -124,20 +119,11 @@ void QBScratchingGestureRecognizer::touchesMoved(const platform::TouchSet& touch
 void QBScratchingGestureRecognizer::touchesEnded(const platform::TouchSet& touches, platform::Event&)
 {
     const platform::TouchSet& onView = this->touches();
-    const bool wholeGestureEnds =
-        m_scratchingTouch && std::all_of(onView.begin(), onView.end(), [&](const auto& touch) { return contains(touches, touch); });
-    if (wholeGestureEnds || contains(touches, m_scratchingTouch)) {
-        platform::TouchSet remaining;
-        for (const auto& touch : onView)
-            if (!contains(touches, touch)) remaining.push_back(touch);
+    const bool wholeGestureEnds = QBScratchingTouches::endAll(onView, touches, m_scratchingTouch);
+    if (wholeGestureEnds || QBScratchingTouches::contains(touches, m_scratchingTouch)) {
+        const platform::TouchSet remaining = QBScratchingTouches::remaining(onView, touches);
         if (!remaining.empty()) {
-            platform::Ref<platform::Touch> chosen = remaining.front();
-            if (m_secondTouch && remaining.size() >= 2)
-                for (const auto& touch : remaining)
-                    if (touch != m_secondTouch) {
-                        chosen = touch;
-                        break;
-                    }
+            const platform::Ref<platform::Touch> chosen = QBScratchingTouches::successor(remaining, m_secondTouch);
             if (chosen == m_secondTouch) {
                 sendMultitouch(false);
                 m_secondTouch = nullptr;
@@ -151,7 +137,7 @@ void QBScratchingGestureRecognizer::touchesEnded(const platform::TouchSet& touch
             m_scratchingTouch = nullptr;
         }
     }
-    if (m_secondTouch && (wholeGestureEnds || contains(touches, m_secondTouch))) {
+    if (m_secondTouch && (wholeGestureEnds || QBScratchingTouches::contains(touches, m_secondTouch))) {
         sendMultitouch(false);
         m_secondTouch = nullptr;
     }
