@@ -38,7 +38,7 @@ public:
     void setRenderFormat(platform::StreamFormat format) override;
     /// The converter's input: decodes at the file's rate.
     bool provideAudioInputIntoBuffer(platform::AudioBuffers& buffer, std::uint32_t& numFrames) override;
-    bool isOfflineAudio() const noexcept { return m_isOfflineAudio; }
+    bool isOfflineAudio() const noexcept override { return m_isOfflineAudio; }
 
 private:
     bool decodeIntoBuffer(platform::AudioBuffers& buffer, std::uint32_t& numFrames);

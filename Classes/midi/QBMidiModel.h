@@ -83,6 +83,8 @@ public:
     QBMidiModelNode* nodeForKeyPath(std::string_view keyPath, std::string_view* key);
 
     /// Whether `value` may be set on `keyPath`: a key a node declares and a value from 0 to 127.
+    /// (The object's own validation by key path stands beside it.)
+    using platform::Object::validateValueForKeyPath;
     virtual bool validateValueForKeyPath(double value, const std::string& keyPath) const;
     /// Sets a control value; a key a node lacks logs one line, a path reaching no node is ignored.
     virtual void setControlValue(double value, const std::string& keyPath);

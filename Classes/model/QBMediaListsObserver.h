@@ -22,7 +22,7 @@ public:
     ~QBMediaListsObserver() override;
 
     /// Observes the shared queue and history.
-    void awakeFromNib();
+    void awakeFromNib() override;
     /// Observes `queue` and `history` (either may be null).
     void observe(QBQueueController* queue, QBHistoryController* history);
     /// Posts `name` once for each of `tracks`, each under "track".

@@ -1,4 +1,5 @@
 #pragma once
+#include "Classes/core/QBTrack.h"
 #include "Classes/decks/history/QBHistorySession.h"
 
 #include "Platform/Foundation/Object.h"

@@ -98,7 +98,7 @@ public:
     /// Hears the platform popover controller before it is shown.
     using WillPresentPopover = std::function<void(platform::PopoverController&)>;
     /// The application's own popover when one is shown, else the platform one, else null.
-    platform::Ref<platform::PopoverController> currentPopoverController() const;
+    platform::Ref<platform::PopoverController> currentPopoverController() const override;
     /// Closes the popover shown now, makes the content and, unless there is none, shows it from
     /// `rect` in `view`: in the application's own popover (`customPopover`), in a platform popover
     /// on a tablet (`willPresent` hears it first), else modally from the root view controller.

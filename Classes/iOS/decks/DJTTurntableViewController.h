@@ -46,8 +46,8 @@ public:
     platform::Ref<platform::View> viewWithTag(std::int64_t tag) const;
 
     /// Draws the turntable and follows the deck's state in the controls; `link` may be null.
-    void displayLinkCallback(platform::DisplayLink* link);
-    void displayLinkFlush() {}
+    void displayLinkCallback(platform::DisplayLink* link) override;
+    void displayLinkFlush() override {}
     /// Draws the deck once before its layout appears.
     void parentWillAppear(bool animated);
 

@@ -69,8 +69,8 @@ public:
 
     void willDraw(platform::DisplayLink* link);
     /// Draws the waveform, then the meter, and follows the deck in the controls.
-    void displayLinkCallback(platform::DisplayLink* link);
-    void displayLinkFlush();
+    void displayLinkCallback(platform::DisplayLink* link) override;
+    void displayLinkFlush() override;
     /// The skin changed: the waveform takes its background again and redraws.
     void themeWasApplied();
 
