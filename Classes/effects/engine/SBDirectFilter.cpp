@@ -210,9 +210,8 @@ QB_REALTIME void SBDirectFilter::glideTo(Kind kind, std::uint32_t frames, float 
 }
 
 template <SBDirectFilter::Kind K>
-QB_REALTIME float SBDirectFilter::filterFrame(Channel& ch, float x, SBSampleBuffer& buffer) noexcept
+QB_REALTIME float SBDirectFilter::filterFrame(Channel& ch, float x, float a, float b, SBSampleBuffer& buffer) noexcept
 {
-    const float a = m_glideA, b = m_glideB;
     if constexpr (K == Kind::HighPass) {
         ch.hpBand = ch.hpBand + a * ch.hpHigh;
         ch.hpLow = ch.hpLow + a * ch.hpBand;
@@ -265,15 +264,23 @@ QB_REALTIME float SBDirectFilter::filterFrame(Channel& ch, float x, SBSampleBuff
 template <SBDirectFilter::Kind K>
 QB_REALTIME void SBDirectFilter::run(float* left, float* right, std::uint32_t frames) noexcept
 {
+    // The states and glides in locals: no store into the samples can change them, so they stay
+    // in registers across the block.
+    std::array<Channel, 2> channels = m_channels;
+    float a = m_glideA, b = m_glideB;
+    const float stepA = m_stepA, stepB = m_stepB;
     for (std::uint32_t i = 0; i < frames; ++i) {
         // The glide steps come first, so the targets are reached on the block's last frame.
-        m_glideA += m_stepA;
-        m_glideB += m_stepB;
-        left[i] = filterFrame<K>(m_channels[0], left[i], m_combBuffers[0]);
-        if (right) right[i] = filterFrame<K>(m_channels[1], right[i], m_combBuffers[1]);
+        a += stepA;
+        b += stepB;
+        left[i] = filterFrame<K>(channels[0], left[i], a, b, m_combBuffers[0]);
+        if (right) right[i] = filterFrame<K>(channels[1], right[i], a, b, m_combBuffers[1]);
         if constexpr (K == Kind::Comb)
             if (m_combLength != 0 && ++m_writePosition >= m_combLength) m_writePosition = 0;
     }
+    m_channels = channels;
+    m_glideA = a;
+    m_glideB = b;
 }
 
 QB_REALTIME void SBDirectFilter::processStereo(float* left, float* right, std::uint32_t frames) noexcept

@@ -78,7 +78,8 @@ private:
     template <Kind K>
     QB_REALTIME void run(float* left, float* right, std::uint32_t frames) noexcept;
     template <Kind K>
-    QB_REALTIME float filterFrame(Channel& channel, float x, SBSampleBuffer& buffer) noexcept;
+    /// One frame of `channel` with the gliding values `a` and `b`.
+    QB_REALTIME float filterFrame(Channel& channel, float x, float a, float b, SBSampleBuffer& buffer) noexcept;
 
     const SBSystemInfo& m_timing;
     float m_lastRequest = 0.0f;
