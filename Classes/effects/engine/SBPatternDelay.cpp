@@ -1,6 +1,5 @@
 #include "Classes/effects/engine/SBPatternDelay.h"
 
-#include "Classes/effects/engine/SBFloat4.h"
 #include "Classes/effects/engine/SBRateTable.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
 #include "Classes/effects/engine/SBTempoSizing.h"
@@ -37,16 +36,11 @@ constexpr std::array<PatternRow, SBPatternDelay::kPatternCount + 1> kPatternTabl
     {{{0, 1}, {0, 1}, {0, 0.5f}, {0, 0.5f}, {0, 0.25f}, {0, 0.25f}, {0, 0.25f}, {0, 0.25f}}},
 }};
 
-// Heads wrapped into the window, lane by lane.
-SBFloat4 wrappedHeads(SBFloat4 heads) noexcept
+float patternWrapHead(float head) noexcept
 {
-    heads = heads < 0.0f ? heads + kPatternWindowLength : heads;
-    heads = heads >= kPatternWindowLength ? heads - kPatternWindowLength : heads;
-    for (int lane = 0; lane < 4; ++lane) {
-        while (heads[lane] < 0.0f) heads[lane] += kPatternWindowLength;
-        while (heads[lane] >= kPatternWindowLength) heads[lane] -= kPatternWindowLength;
-    }
-    return heads;
+    while (head < 0.0f) head += kPatternWindowLength;
+    while (head >= kPatternWindowLength) head -= kPatternWindowLength;
+    return head;
 }
 
 }  // namespace
@@ -187,6 +181,23 @@ QB_REALTIME void SBPatternDelay::controlTick()
     m_delay.controlTick();
 }
 
+float SBPatternDelay::wrapped(float position) const noexcept
+{
+    const auto ring = static_cast<float>(m_ringLength);
+    while (position < 0.0f) position += ring;
+    if (position >= ring) position -= ring;
+    // Rounding can leave a position a hair short of the ring's end; it reads the start.
+    return position >= ring ? 0.0f : position;
+}
+
+float SBPatternDelay::read(const float* ring, float position, std::uint32_t length) noexcept
+{
+    const auto i = static_cast<std::uint32_t>(position);
+    const float t = position - static_cast<float>(i);
+    const std::uint32_t next = i + 1 >= length ? 0 : i + 1;
+    return ring[i] + t * (ring[next] - ring[i]);
+}
+
 QB_REALTIME void SBPatternDelay::process(float* left, float* right, std::uint32_t frames)
 {
     const float p = m_values[1] * 15.0f + 0.5f;
@@ -195,46 +206,17 @@ QB_REALTIME void SBPatternDelay::process(float* left, float* right, std::uint32_
     const Pattern& pattern = kPatternTable[c];
     const Pattern& next = kPatternTable[c + 1];
     const float amount = m_values[2];
-    alignas(16) const std::array<float, kTapCount> gains = tapGains(m_values[3], m_thinning);
-    // Each tap's head speed and delay step hold for the block.
-    alignas(16) std::array<float, kTapCount> speeds{}, steps{};
-    for (std::size_t k = 0; k < kTapCount; ++k) {
-        speeds[k] = amount * (pattern[k].speed + b * (next[k].speed - pattern[k].speed));
-        steps[k] = pattern[k].step;
-    }
+    const std::array<float, kTapCount> gains = tapGains(m_values[3], m_thinning);
     float* leftRing = m_left.data();
     float* rightRing = m_right.data();
     const float fadeStep = m_timing.controlPeriodReciprocal();
     // The window read inline, as SBWindow::valueAt() reads it: a head always lies in its range.
     const SBWindow::Table& window = SBWindow::table(m_window.shape());
     const double toWindowIndex = m_window.inverseLength() * 255.0;
-    const auto windowAt = [&window, toWindowIndex](SBFloat4 heads) {
-        SBFloat4 w;
-        for (int lane = 0; lane < 4; ++lane) {
-            const double t = std::clamp(static_cast<double>(heads[lane]) * toWindowIndex, 0.0, 255.0);
-            const auto i = static_cast<std::size_t>(t);
-            w[lane] = window[i] + (window[i + 1] - window[i]) * static_cast<float>(t - static_cast<double>(i));
-        }
-        return w;
-    };
-    const auto ring = static_cast<float>(m_ringLength);
-    // Positions wrapped into the ring as wrapped() does.
-    const auto wrappedLanes = [ring](SBFloat4 position) {
-        position = position < 0.0f ? position + ring : position;
-        for (int lane = 0; lane < 4; ++lane)
-            while (position[lane] < 0.0f) position[lane] += ring;
-        position = position >= ring ? position - ring : position;
-        // Rounding can leave a position a hair short of the ring's end; it reads the start.
-        return position >= ring ? SBFloat4{} : position;
-    };
-    const std::int32_t length = static_cast<std::int32_t>(m_ringLength);
-    const auto readLanes = [length](const float* line, SBFloat4 position) {
-        const SBMask4 i = __builtin_convertvector(position, SBMask4);
-        const SBFloat4 t = position - __builtin_convertvector(i, SBFloat4);
-        const SBMask4 after = i + 1 >= length ? SBMask4{} : i + 1;
-        const SBFloat4 here = {line[i[0]], line[i[1]], line[i[2]], line[i[3]]};
-        const SBFloat4 there = {line[after[0]], line[after[1]], line[after[2]], line[after[3]]};
-        return here + t * (there - here);
+    const auto windowAt = [&window, toWindowIndex](float head) {
+        const double t = std::clamp(static_cast<double>(head) * toWindowIndex, 0.0, 255.0);
+        const auto i = static_cast<std::size_t>(t);
+        return window[i] + (window[i + 1] - window[i]) * static_cast<float>(t - static_cast<double>(i));
     };
 
     for (std::uint32_t n = 0; n < frames; ++n) {
@@ -247,32 +229,26 @@ QB_REALTIME void SBPatternDelay::process(float* left, float* right, std::uint32_
             leftRing[m_writePosition] *= m_inputFade;
             rightRing[m_writePosition] *= m_inputFade;
         }
-        // Each tap reads a step of the delay further back than the one before it.
-        alignas(16) std::array<float, kTapCount> bases;
         float base = static_cast<float>(m_writePosition) + (-1024.0f - d);
+        float sumL = 0.0f;
+        float sumR = 0.0f;
         for (std::size_t k = 0; k < kTapCount; ++k) {
-            bases[k] = base;
-            base -= d * steps[k];
+            const float a = m_headA[k];
+            const float h = m_headB[k];
+            const float undelayed = k == 0 && m_firstTapUndelayed ? d : 0.0f;
+            const float positionA = wrapped(base + a + undelayed);
+            const float positionB = wrapped(base + h + undelayed);
+            const float wA = windowAt(a);
+            const float wB = windowAt(h);
+            sumL += gains[k] * (read(leftRing, positionA, m_ringLength) * wA + read(leftRing, positionB, m_ringLength) * wB);
+            sumR += gains[k] * (read(rightRing, positionA, m_ringLength) * wA + read(rightRing, positionB, m_ringLength) * wB);
+            const float s = amount * (pattern[k].speed + b * (next[k].speed - pattern[k].speed));
+            m_headA[k] = patternWrapHead(a + s);
+            m_headB[k] = patternWrapHead(h + s);
+            base -= d * pattern[k].step;
         }
-        SBFloat4 sumL{}, sumR{};
-        for (std::size_t k = 0; k < kTapCount; k += 4) {
-            const SBFloat4 a = sbLoad4(&m_headA[k]);
-            const SBFloat4 h = sbLoad4(&m_headB[k]);
-            SBFloat4 undelayed{};
-            if (k == 0 && m_firstTapUndelayed) undelayed[0] = d;
-            const SBFloat4 positionA = wrappedLanes(sbLoad4(&bases[k]) + a + undelayed);
-            const SBFloat4 positionB = wrappedLanes(sbLoad4(&bases[k]) + h + undelayed);
-            const SBFloat4 wA = windowAt(a);
-            const SBFloat4 wB = windowAt(h);
-            const SBFloat4 gain = sbLoad4(&gains[k]);
-            sumL += gain * (readLanes(leftRing, positionA) * wA + readLanes(leftRing, positionB) * wB);
-            sumR += gain * (readLanes(rightRing, positionA) * wA + readLanes(rightRing, positionB) * wB);
-            const SBFloat4 speed = sbLoad4(&speeds[k]);
-            sbStore4(&m_headA[k], wrappedHeads(a + speed));
-            sbStore4(&m_headB[k], wrappedHeads(h + speed));
-        }
-        left[n] = sbSum4(sumL);
-        right[n] = sbSum4(sumR);
+        left[n] = sumL;
+        right[n] = sumR;
         m_writePosition = m_writePosition < m_ringLength ? m_writePosition + 1 : 0;
     }
 }

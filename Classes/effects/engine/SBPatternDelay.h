@@ -54,6 +54,9 @@ public:
     std::int32_t glideStepsLeft() const noexcept { return m_glide.stepsLeft; }
 
 private:
+    float wrapped(float position) const noexcept;
+    static float read(const float* ring, float position, std::uint32_t length) noexcept;
+
     SBSampleBuffer m_left;
     SBSampleBuffer m_right;
     std::uint32_t m_ringLength = 0;
