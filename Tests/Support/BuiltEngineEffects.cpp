@@ -9,9 +9,7 @@ namespace qbtest {
 namespace {
 
 constexpr BuiltEngineEffect kBuilt[] = {
-    // The Filter's presets leave denormal samples in the silence after a noise burst and peak
-    // above +6 dBFS with noise at -6 dBFS: out of the render tests until that is mended.
-    {0, "Filter", false},
+    {0, "Filter"},
     {1, "Filter Pattern"},
     {2, "Flanger"},
     {3, "FreezeVerb"},

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -39,6 +41,22 @@ constexpr Tuning kDampingTuning{{
 }};
 
 constexpr float kQuarterTurn = 1.5707965f;
+// Samples and states below this are silence: a filter ringing out after a burst would otherwise
+// fall through the denormal range.
+constexpr float kSilence = 1e-20f;
+
+inline float silenced(float v) noexcept { return std::fabs(v) < kSilence ? 0.0f : v; }
+
+// Every value of a state of floats, silenced.
+template <class State>
+void silenceTinyValues(State& state) noexcept
+{
+    static_assert(std::is_trivially_copyable_v<State> && sizeof(State) % sizeof(float) == 0);
+    std::array<float, sizeof(State) / sizeof(float)> values;
+    std::memcpy(values.data(), &state, sizeof state);
+    for (float& v : values) v = silenced(v);
+    std::memcpy(&state, values.data(), sizeof state);
+}
 
 // Blends columns cc, cc + 1 by e and rows j, j + 1 by g; both weights may pass 1 (extrapolation).
 float tuned(const Tuning& table, int row, float g, int column, float e) noexcept
@@ -210,9 +228,8 @@ QB_REALTIME void SBDirectFilter::glideTo(Kind kind, std::uint32_t frames, float 
 }
 
 template <SBDirectFilter::Kind K>
-QB_REALTIME float SBDirectFilter::filterFrame(Channel& ch, float x, SBSampleBuffer& buffer) noexcept
+QB_REALTIME float SBDirectFilter::filterFrame(Channel& ch, float x, float a, float b, SBSampleBuffer& buffer) noexcept
 {
-    const float a = m_glideA, b = m_glideB;
     if constexpr (K == Kind::HighPass) {
         ch.hpBand = ch.hpBand + a * ch.hpHigh;
         ch.hpLow = ch.hpLow + a * ch.hpBand;
@@ -265,15 +282,24 @@ QB_REALTIME float SBDirectFilter::filterFrame(Channel& ch, float x, SBSampleBuff
 template <SBDirectFilter::Kind K>
 QB_REALTIME void SBDirectFilter::run(float* left, float* right, std::uint32_t frames) noexcept
 {
+    // The states and glides in locals: no store into the samples can change them, so they stay
+    // in registers across the block.
+    std::array<Channel, 2> channels = m_channels;
+    float a = m_glideA, b = m_glideB;
+    const float stepA = m_stepA, stepB = m_stepB;
     for (std::uint32_t i = 0; i < frames; ++i) {
         // The glide steps come first, so the targets are reached on the block's last frame.
-        m_glideA += m_stepA;
-        m_glideB += m_stepB;
-        left[i] = filterFrame<K>(m_channels[0], left[i], m_combBuffers[0]);
-        if (right) right[i] = filterFrame<K>(m_channels[1], right[i], m_combBuffers[1]);
+        a += stepA;
+        b += stepB;
+        left[i] = silenced(filterFrame<K>(channels[0], left[i], a, b, m_combBuffers[0]));
+        if (right) right[i] = silenced(filterFrame<K>(channels[1], right[i], a, b, m_combBuffers[1]));
         if constexpr (K == Kind::Comb)
             if (m_combLength != 0 && ++m_writePosition >= m_combLength) m_writePosition = 0;
     }
+    for (Channel& channel : channels) silenceTinyValues(channel);
+    m_channels = channels;
+    m_glideA = a;
+    m_glideB = b;
 }
 
 QB_REALTIME void SBDirectFilter::processStereo(float* left, float* right, std::uint32_t frames) noexcept

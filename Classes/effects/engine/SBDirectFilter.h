@@ -29,7 +29,8 @@ public:
     /// Prepares the next block of `frames` frames: the tuned coefficients and the comb delay
     /// glide to the new targets across exactly that many frames, the others jump. Keeps state.
     QB_REALTIME void glideTo(Kind kind, std::uint32_t frames, float cutoff, float resonance) noexcept;
-    /// Filters both channels in place with the current kind.
+    /// Filters both channels in place with the current kind. Output samples below 1e-20 in
+    /// magnitude come out as 0, and states below it are cleared at the block's end.
     QB_REALTIME void processStereo(float* left, float* right, std::uint32_t frames) noexcept;
     /// Filters one channel in place with the left channel's state.
     QB_REALTIME void processMono(float* samples, std::uint32_t frames) noexcept;
@@ -78,7 +79,8 @@ private:
     template <Kind K>
     QB_REALTIME void run(float* left, float* right, std::uint32_t frames) noexcept;
     template <Kind K>
-    QB_REALTIME float filterFrame(Channel& channel, float x, SBSampleBuffer& buffer) noexcept;
+    /// One frame of `channel` with the gliding values `a` and `b`.
+    QB_REALTIME float filterFrame(Channel& channel, float x, float a, float b, SBSampleBuffer& buffer) noexcept;
 
     const SBSystemInfo& m_timing;
     float m_lastRequest = 0.0f;

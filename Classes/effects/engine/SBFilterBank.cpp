@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr double kLineBeats = 8.0;
+constexpr std::int32_t kPrefetchFrames = 48;
 constexpr float kShapes[9][4] = {
     {0.01f, 0.1f, 0.2f, 0.3f},  {0.01f, 0.2f, 0.3f, 0.6f},  {0.1f, 0.15f, 0.35f, 0.6f}, {0.15f, 0.25f, 0.4f, 0.6f},
     {0.6f, 0.01f, 0.6f, 0.05f}, {0.55f, 0.35f, 0.2f, 0.11f}, {0.5f, 0.3f, 0.2f, 0.01f},  {0.4f, 0.2f, 0.1f, 0.01f},
@@ -217,12 +219,11 @@ QB_REALTIME void SBFilterBank::controlTick()
     for (std::size_t j = 0; j < kBands; ++j) {
         if (position < 0.0) position += length;
         if (position >= length) position -= length;
-        Delay& delay = m_delays[j];
-        delay.target = position;
-        delay.step = (delay.target - delay.current) * perFrame;
-        if (delay.step > -1e-8 && delay.step < 1e-8) {
-            delay.step = 0.0;
-            delay.current = delay.target;
+        m_delays.target[j] = position;
+        m_delays.step[j] = (m_delays.target[j] - m_delays.current[j]) * perFrame;
+        if (m_delays.step[j] > -1e-8 && m_delays.step[j] < 1e-8) {
+            m_delays.step[j] = 0.0;
+            m_delays.current[j] = m_delays.target[j];
         }
         double next = spacing;
         switch (m_options[1]) {
@@ -248,18 +249,50 @@ QB_REALTIME void SBFilterBank::controlTick()
     }
 }
 
-QB_REALTIME float SBFilterBank::tap(const float* line, double delay) const noexcept
+QB_REALTIME void SBFilterBank::readTaps(const float* lineLeft, const float* lineRight, Lanes& left, Lanes& right) noexcept
 {
-    auto t = static_cast<float>(static_cast<double>(m_write) - delay);
-    while (t < 0.0f) t += m_length;
-    const float last = m_length - 1.0f;
-    if (t >= last) {
-        const auto i = static_cast<std::uint32_t>(last);
-        const float f = t - std::trunc(t);
-        return line[i] + f * (line[0] - line[i]);
+    using Double2 = double __attribute__((vector_size(16)));
+    const auto write = static_cast<double>(m_write);
+    const SBFloat4 length = sbSplat4(m_length);
+    const SBFloat4 last = sbSplat4(m_length - 1.0f);
+    const auto lastIndex = static_cast<std::int32_t>(m_length - 1.0f);
+    for (std::size_t j = 0; j < kBands; j += 4) {
+        Double2 first, second, step;
+        std::memcpy(&first, &m_delays.current[j], sizeof first);
+        std::memcpy(&second, &m_delays.current[j + 2], sizeof second);
+        std::memcpy(&step, &m_delays.step[j], sizeof step);
+        first += step;
+        std::memcpy(&step, &m_delays.step[j + 2], sizeof step);
+        second += step;
+        std::memcpy(&m_delays.current[j], &first, sizeof first);
+        std::memcpy(&m_delays.current[j + 2], &second, sizeof second);
+        const auto a = __builtin_convertvector(write - first, float __attribute__((vector_size(8))));
+        const auto b = __builtin_convertvector(write - second, float __attribute__((vector_size(8))));
+        SBFloat4 t = {a[0], a[1], b[0], b[1]};
+        // A tap behind the line's start reads from its end.
+        t = t < 0.0f ? t + length : t;
+        for (int lane = 0; lane < 4; ++lane)
+            while (t[lane] < 0.0f) t[lane] += m_length;
+        const SBMask4 whole = __builtin_convertvector(t, SBMask4);
+        // t - trunc(t) at the line's last frame too, which blends into its first.
+        const SBFloat4 fraction = t - __builtin_convertvector(whole, SBFloat4);
+        const SBMask4 atEnd = t >= last;
+        const SBMask4 index = atEnd ? SBMask4{} + lastIndex : whole;
+        const SBMask4 next = atEnd ? SBMask4{} : whole + 1;
+        const SBFloat4 l0 = {lineLeft[index[0]], lineLeft[index[1]], lineLeft[index[2]], lineLeft[index[3]]};
+        const SBFloat4 l1 = {lineLeft[next[0]], lineLeft[next[1]], lineLeft[next[2]], lineLeft[next[3]]};
+        const SBFloat4 r0 = {lineRight[index[0]], lineRight[index[1]], lineRight[index[2]], lineRight[index[3]]};
+        const SBFloat4 r1 = {lineRight[next[0]], lineRight[next[1]], lineRight[next[2]], lineRight[next[3]]};
+        // Every tap walks its own stretch of the lines, too many streams for the hardware to
+        // foresee: each tap's next cache lines are fetched ahead.
+        for (int lane = 0; lane < 4; ++lane) {
+            const std::int32_t ahead = std::min(index[lane] + kPrefetchFrames, lastIndex);
+            __builtin_prefetch(lineLeft + ahead);
+            __builtin_prefetch(lineRight + ahead);
+        }
+        sbStore4(&left[j], l0 + fraction * (l1 - l0));
+        sbStore4(&right[j], r0 + fraction * (r1 - r0));
     }
-    const auto i = static_cast<std::uint32_t>(t);
-    return line[i] + (t - static_cast<float>(i)) * (line[i + 1] - line[i]);
 }
 
 float SBFilterBank::outputGain() const noexcept
@@ -277,20 +310,25 @@ QB_REALTIME void SBFilterBank::process(float* left, float* right, std::uint32_t 
     float* lineLeft = m_left.data();
     float* lineRight = m_right.data();
     const float pan = m_options[2] == 1 ? 0.5f : 0.0f;
-    Lanes inLeft, inRight;
+    // With pan on, odd bands sound on the left and even ones on the right at the pan's level.
+    alignas(16) Lanes panLeft, panRight;
+    for (std::size_t j = 0; j < kBands; ++j) {
+        const bool odd = j % 2 == 1;
+        panLeft[j] = m_options[2] != 0 && odd ? pan : 1.0f;
+        panRight[j] = m_options[2] != 0 && !odd ? pan : 1.0f;
+    }
+    alignas(16) Lanes inLeft, inRight;
     for (std::uint32_t i = 0; i < frames; ++i) {
         if (m_inputFade < 1.0f) m_inputFade = std::min(m_inputFade + 1.0f / 256.0f, 1.0f);
         lineLeft[m_write] = m_inputFade * left[i];
         lineRight[m_write] = m_inputFade * right[i];
-        for (std::size_t j = 0; j < kBands; ++j) {
-            Delay& delay = m_delays[j];
-            delay.current += delay.step;
-            inLeft[j] = tap(lineLeft, delay.current);
-            inRight[j] = tap(lineRight, delay.current);
+        readTaps(lineLeft, lineRight, inLeft, inRight);
+        for (std::size_t j = 0; j < kBands; j += 4) {
+            const SBFloat4 frequency = sbLoad4(&m_frequency.current[j]) + sbLoad4(&m_frequency.step[j]);
+            sbStore4(&m_frequency.current[j], frequency);
+            sbStore4(&m_leftBank.frequency[j], frequency);
+            sbStore4(&m_rightBank.frequency[j], frequency);
         }
-        for (std::size_t j = 0; j < kBands; ++j) m_frequency.current[j] += m_frequency.step[j];
-        m_leftBank.frequency = m_frequency.current;
-        m_rightBank.frequency = m_frequency.current;
         m_resonance.current += m_resonance.step;
         if (m_resonance.step != 0.0) {
             const auto damping = static_cast<float>(1.0 - m_resonance.current);
@@ -299,15 +337,16 @@ QB_REALTIME void SBFilterBank::process(float* left, float* right, std::uint32_t 
         }
         m_leftBank.tick(inLeft);
         m_rightBank.tick(inRight);
-        for (std::size_t j = 0; j < kBands; ++j) m_gain.current[j] += m_gain.step[j];
         const float g = outputGain();
-        float l = 0.0f, r = 0.0f;
-        for (std::size_t j = 0; j < kBands; ++j) {
-            const float gain = m_gain.current[j] * g;
-            const bool odd = j % 2 == 1;
-            l += gain * inLeft[j] * (m_options[2] != 0 && odd ? pan : 1.0f);
-            r += gain * inRight[j] * (m_options[2] != 0 && !odd ? pan : 1.0f);
+        SBFloat4 sumLeft{}, sumRight{};
+        for (std::size_t j = 0; j < kBands; j += 4) {
+            const SBFloat4 bandGain = sbLoad4(&m_gain.current[j]) + sbLoad4(&m_gain.step[j]);
+            sbStore4(&m_gain.current[j], bandGain);
+            const SBFloat4 gain = bandGain * g;
+            sumLeft += gain * sbLoad4(&inLeft[j]) * sbLoad4(&panLeft[j]);
+            sumRight += gain * sbLoad4(&inRight[j]) * sbLoad4(&panRight[j]);
         }
+        const float l = sbSum4(sumLeft), r = sbSum4(sumRight);
         left[i] = l;
         right[i] = r;
         if (static_cast<float>(++m_write) >= m_length) m_write = 0;

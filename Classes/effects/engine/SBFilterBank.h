@@ -39,7 +39,7 @@ public:
     std::uint32_t bandCount() const noexcept { return m_bands; }
     float bandGainTarget(std::size_t band) const noexcept { return m_gain.target[band]; }
     float bandFrequencyTarget(std::size_t band) const noexcept { return m_frequency.target[band]; }
-    double bandDelayTarget(std::size_t band) const noexcept { return m_delays[band].target; }
+    double bandDelayTarget(std::size_t band) const noexcept { return m_delays.target[band]; }
     float lineLength() const noexcept { return m_length; }
     std::uint32_t bufferCapacity() const noexcept { return m_left.capacity(); }
     double resonance() const noexcept { return m_resonance.current; }
@@ -52,13 +52,18 @@ private:
         alignas(16) Lanes step{};
         QB_REALTIME void tick(float perFrame) noexcept;
     };
-    struct Delay {
-        double target = 0.0, current = 0.0, step = 0.0;
+    // The bands' tap delays in frames, each gliding to its target; lane by lane, so that two
+    // bands go through one instruction.
+    struct Delays {
+        alignas(16) std::array<double, kBands> target{};
+        alignas(16) std::array<double, kBands> current{};
+        alignas(16) std::array<double, kBands> step{};
     };
 
     void updateFrequencyTargets() noexcept;
     QB_REALTIME double baseSpacing(float g) const noexcept;
-    QB_REALTIME float tap(const float* line, double delay) const noexcept;
+    /// Advances the tap delays by a frame and reads both lines at them into `left` and `right`.
+    QB_REALTIME void readTaps(const float* lineLeft, const float* lineRight, Lanes& left, Lanes& right) noexcept;
 
     Glide m_frequency;
     Glide m_gain;
@@ -69,7 +74,7 @@ private:
     float m_length = 0.0f;
     std::uint32_t m_write = 0;
     float m_inputFade = 1.0f;
-    std::array<Delay, kBands> m_delays{};
+    Delays m_delays;
     float m_spacingTarget = -1.0f, m_spacingStep = 0.0f, m_spacing = 0.0f;
     std::uint32_t m_spacingTicks = 0;
     float m_controlPeriodsPerMillisecond = 0.0f;

@@ -17,6 +17,11 @@ constexpr FlangerResonance kFlangerResonances[3] = {{0.02f, 3.0f}, {0.45f, 2.0f}
 constexpr std::int32_t kFlangerLastResonance = 2;
 constexpr double kFlangerPeakRate = 357.14285;  // a fall to 1 % in 2.8 ms
 constexpr float kFlangerInputFadeStep = 1.0f / 256.0f;  // frames over which a start fades the input in
+// Line values below this are silence: the feedback of a dying echo would otherwise sink into
+// denormals once its input is exactly 0.
+constexpr float kFlangerSilence = 1e-20f;
+
+inline float silencedInLine(float v) noexcept { return std::fabs(v) < kFlangerSilence ? 0.0f : v; }
 
 }  // namespace
 
@@ -192,8 +197,8 @@ QB_REALTIME void SBFlangerT::process(float* left, float* right, std::uint32_t fr
         const double levelR = m_rightPeak.follow(yr);
         if (levelR + 0.8 > 1.0) yr = static_cast<float>(yr / (levelR + 0.8));
         if (m_inputFade < 1.0f) m_inputFade = std::min(m_inputFade + kFlangerInputFadeStep, 1.0f);
-        leftLine[m_writePosition] = m_inputFade * left[i] + g * yl;
-        rightLine[m_writePosition] = m_inputFade * right[i] + g * yr;
+        leftLine[m_writePosition] = silencedInLine(m_inputFade * left[i] + g * yl);
+        rightLine[m_writePosition] = silencedInLine(m_inputFade * right[i] + g * yr);
         m_writePosition = m_writePosition < m_ringLength ? m_writePosition + 1 : 0;
         left[i] = yl;
         right[i] = yr;

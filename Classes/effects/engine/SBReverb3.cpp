@@ -2,6 +2,7 @@
 
 #include "Classes/effects/engine/SBSystemInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -120,23 +121,40 @@ void SBReverb3::parameterText(std::uint32_t index, char* buffer, std::size_t siz
     else if (index <= 4) std::snprintf(buffer, size, "%3.2f", static_cast<double>(value) * 100.0);
 }
 
-float SBReverb3::runTank(Tank& tank, float x, float feedback, float damp1, float damp2) noexcept
+void SBReverb3::runTank(Tank& tank, const float* x, float* out, std::uint32_t frames, float feedback, float damp1,
+                        float damp2) noexcept
 {
-    float s = 0.0f;
+    // Line by line over the whole piece: a comb's input never depends on the tank, and each
+    // all-pass only on the one before it, so this is the frame-by-frame loop reordered; the
+    // combs still add into each frame in their order.
+    std::fill_n(out, frames, 0.0f);
     for (Line& comb : tank.combs) {
-        float& sample = comb.next();
-        const float y = sample;
-        comb.store = damp2 * y + damp1 * comb.store;
-        sample = x + feedback * comb.store;
-        s += y;
+        float* samples = comb.samples.data();
+        const std::uint32_t size = comb.samples.size();
+        std::uint32_t index = comb.index;
+        float store = comb.store;
+        for (std::uint32_t n = 0; n < frames; ++n) {
+            if (++index >= size) index = 0;
+            const float y = samples[index];
+            store = damp2 * y + damp1 * store;
+            samples[index] = x[n] + feedback * store;
+            out[n] += y;
+        }
+        comb.index = index;
+        comb.store = store;
     }
     for (Line& allPass : tank.allPasses) {
-        float& sample = allPass.next();
-        const float b = sample;
-        sample = 0.5f * b + s;
-        s = b - s;
+        float* samples = allPass.samples.data();
+        const std::uint32_t size = allPass.samples.size();
+        std::uint32_t index = allPass.index;
+        for (std::uint32_t n = 0; n < frames; ++n) {
+            if (++index >= size) index = 0;
+            const float b = samples[index];
+            samples[index] = 0.5f * b + out[n];
+            out[n] = b - out[n];
+        }
+        allPass.index = index;
     }
-    return s;
 }
 
 float SBReverb3::runFilter(SBSvfState& filter, float u) noexcept
@@ -156,13 +174,21 @@ QB_REALTIME void SBReverb3::process(float* left, float* right, std::uint32_t fra
     const float feedback = freeze ? 1.0f : m_feedback;
     const float damp1 = freeze ? 0.0f : m_damp1;
     const float damp2 = freeze ? 1.0f : m_damp2;
-    for (std::uint32_t n = 0; n < frames; ++n) {
-        m_width += m_widthStep;
-        updateWet();
-        const float x = gain * (left[n] + right[n]) + 1e-10f;
-        const float gL = runTank(m_tanks[0], x, feedback, damp1, damp2);
-        const float gR = runTank(m_tanks[1], x, feedback, damp1, damp2);
-        left[n] = runFilter(m_filters[0], m_wet1 * gL + m_wet2 * gR);
-        right[n] = runFilter(m_filters[1], m_wet1 * gR + m_wet2 * gL);
+    constexpr std::uint32_t kPiece = 256;
+    alignas(16) std::array<float, kPiece> input, tankLeft, tankRight;
+    for (std::uint32_t start = 0; start < frames; start += kPiece) {
+        const std::uint32_t count = std::min(kPiece, frames - start);
+        float* l = left + start;
+        float* r = right + start;
+        for (std::uint32_t n = 0; n < count; ++n) input[n] = gain * (l[n] + r[n]) + 1e-10f;
+        runTank(m_tanks[0], input.data(), tankLeft.data(), count, feedback, damp1, damp2);
+        runTank(m_tanks[1], input.data(), tankRight.data(), count, feedback, damp1, damp2);
+        for (std::uint32_t n = 0; n < count; ++n) {
+            m_width += m_widthStep;
+            updateWet();
+            const float gL = tankLeft[n], gR = tankRight[n];
+            l[n] = runFilter(m_filters[0], m_wet1 * gL + m_wet2 * gR);
+            r[n] = runFilter(m_filters[1], m_wet1 * gR + m_wet2 * gL);
+        }
     }
 }

@@ -51,12 +51,6 @@ private:
         SBSampleBuffer samples{SBSampleBuffer::Alignment::sixteenBytes};
         std::uint32_t index = 0;
         float store = 0.0f;
-
-        float& next() noexcept
-        {
-            if (++index >= samples.size()) index = 0;
-            return samples.data()[index];
-        }
     };
     struct Tank {
         std::array<Line, kCombCount> combs;
@@ -64,7 +58,9 @@ private:
     };
     static constexpr std::size_t kFilterLow = 0, kFilterHigh = 1, kFilterBand = 2, kFilterCoefficient = 3;
 
-    float runTank(Tank& tank, float x, float feedback, float damp1, float damp2) noexcept;
+    /// `frames` frames of input `x` through a tank into `out`.
+    void runTank(Tank& tank, const float* x, float* out, std::uint32_t frames, float feedback, float damp1,
+                 float damp2) noexcept;
     float runFilter(SBSvfState& filter, float u) noexcept;
     void clearFilters() noexcept;
     void updateWet() noexcept;

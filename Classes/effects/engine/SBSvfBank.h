@@ -1,4 +1,5 @@
 #pragma once
+#include "Classes/effects/engine/SBFloat4.h"
 #include "Platform/Foundation/Assert.h"
 
 #include <array>
@@ -6,8 +7,8 @@
 
 /// A bank of 32 state-variable filters advanced together one frame at a time, each lane
 /// delivering its low, band or high output. The owner sets each lane's frequency and damping
-/// coefficients; the arrays are contiguous and 16-byte aligned so four lanes go through one
-/// vector instruction. Embedded in its effect; thread of that effect.
+/// coefficients; the arrays are contiguous and 16-byte aligned, and a frame runs four lanes to
+/// an instruction. Embedded in its effect; thread of that effect.
 class alignas(16) SBSvfBank {
 public:
     static constexpr std::size_t kLanes = 32;
@@ -15,14 +16,24 @@ public:
     using Lanes = std::array<float, kLanes>;
 
     /// All state and coefficients 0; every lane delivers its band output.
-    SBSvfBank() noexcept;
-    SBSvfBank(const SBSvfBank&) = delete;  // the outputs point into the bank
+    SBSvfBank() noexcept = default;
+    SBSvfBank(const SBSvfBank&) = delete;
     SBSvfBank& operator=(const SBSvfBank&) = delete;
 
     /// Chooses what lane `lane` delivers.
     void setOutput(std::size_t lane, Output output) noexcept;
     /// Advances every lane by one frame with `values` as inputs and overwrites them with the outputs.
-    QB_REALTIME void tick(Lanes& values) noexcept;
+    QB_REALTIME void tick(Lanes& values) noexcept
+    {
+        const Lanes inputs = values;
+        run([&inputs](std::size_t i) { return sbLoad4(&inputs[i]); }, values);
+    }
+    /// Advances every lane by one frame with `input` as every lane's input; `outputs` gets the outputs.
+    QB_REALTIME void tick(float input, Lanes& outputs) noexcept
+    {
+        const SBFloat4 inputs = sbSplat4(input);
+        run([inputs](std::size_t) { return inputs; }, outputs);
+    }
 
     alignas(16) Lanes low{};
     alignas(16) Lanes high{};
@@ -31,5 +42,31 @@ public:
     alignas(16) Lanes damping{};
 
 private:
-    std::array<const float*, kLanes> m_outputs{};
+    template <class Inputs>
+    QB_REALTIME void run(Inputs inputAt, Lanes& outputs) noexcept
+    {
+        // The tiny offsets keep the recursions clear of denormal numbers.
+        for (std::size_t i = 0; i < kLanes; i += 4) {
+            const SBFloat4 f = sbLoad4(&frequency[i]);
+            const SBFloat4 h = inputAt(i) - sbLoad4(&damping[i]) * sbLoad4(&band[i]) - sbLoad4(&low[i]) - 1e-10f;
+            const SBFloat4 b = sbLoad4(&band[i]) + f * h + 1e-10f;
+            const SBFloat4 l = sbLoad4(&low[i]) + f * b - 1e-10f;
+            sbStore4(&high[i], h);
+            sbStore4(&band[i], b);
+            sbStore4(&low[i], l);
+            const SBMask4 takesLow = maskAt(&m_takesLow[i]);
+            const SBMask4 takesHigh = maskAt(&m_takesHigh[i]);
+            sbStore4(&outputs[i], takesLow ? l : takesHigh ? h : b);
+        }
+    }
+    static SBMask4 maskAt(const std::int32_t* from) noexcept
+    {
+        SBMask4 m;
+        std::memcpy(&m, from, sizeof m);
+        return m;
+    }
+
+    // All bits set in a lane that delivers its low (high) output; a lane with neither delivers its band.
+    alignas(16) std::array<std::int32_t, kLanes> m_takesLow{};
+    alignas(16) std::array<std::int32_t, kLanes> m_takesHigh{};
 };

@@ -378,24 +378,28 @@ QB_REALTIME void SBVocodil::stepArpeggiator(std::uint32_t frames) noexcept
 
 QB_REALTIME void SBVocodil::Envelopes::follow(const Lanes& bands, float threshold, float k, float ceiling) noexcept
 {
-    // Branch-free, so the 32 bands go four at a time.
-    for (std::size_t i = 0; i < kLanes; ++i) {
-        const float ramped = level[i] - slope[i];
-        const bool rise = bands[i] > ramped && bands[i] > peak[i] && bands[i] > threshold;
-        float p = rise ? bands[i] : peak[i];
-        float s = rise ? -k * bands[i] : slope[i];
-        const float l = ramped <= 0.0001f ? 0.0f : ramped;  // below 0.0001 (in double): silent
-        const bool fall = l > p;
-        p = fall ? 0.0f : p;
+    // Branch-free, four bands at a time.
+    SBFloat4 sum{};
+    for (std::size_t i = 0; i < kLanes; i += 4) {
+        const SBFloat4 band = sbLoad4(&bands[i]);
+        const SBFloat4 ramped = sbLoad4(&level[i]) - sbLoad4(&slope[i]);
+        const SBFloat4 lastPeak = sbLoad4(&peak[i]);
+        const SBMask4 rise = band > ramped && band > lastPeak && band > threshold;
+        SBFloat4 p = rise ? band : lastPeak;
+        SBFloat4 s = rise ? -k * band : sbLoad4(&slope[i]);
+        const SBFloat4 l = ramped <= 0.0001f ? SBFloat4{} : ramped;  // below 0.0001 (in double): silent
+        const SBMask4 fall = l > p;
+        p = fall ? SBFloat4{} : p;
         s = fall ? k * l : s;
-        level[i] = l;
-        peak[i] = p;
-        slope[i] = s;
+        sbStore4(&level[i], l);
+        sbStore4(&peak[i], p);
+        sbStore4(&slope[i], s);
+        sum += l;
     }
-    float sum = 0.0f;
-    for (std::size_t i = 0; i < kLanes; ++i) sum += level[i];
-    const float offset = sum > 2.0f ? (sum - 2.0f) * -0.03125f : 0.0f;
-    for (std::size_t i = 0; i < kLanes; ++i) weight[i] = std::clamp(level[i] + offset, 0.0f, ceiling);
+    const float total = sbSum4(sum);
+    const SBFloat4 offset = sbSplat4(total > 2.0f ? (total - 2.0f) * -0.03125f : 0.0f);
+    for (std::size_t i = 0; i < kLanes; i += 4)
+        sbStore4(&weight[i], sbClamp4(sbLoad4(&level[i]) + offset, SBFloat4{}, sbSplat4(ceiling)));
 }
 
 QB_REALTIME void SBVocodil::process(float* left, float* right, std::uint32_t frames)
@@ -412,34 +416,38 @@ QB_REALTIME void SBVocodil::process(float* left, float* right, std::uint32_t fra
     const float inverseRate = m_timing.inverseSampleRate();
     const auto samples = wavetableSamples(m_table);
     const auto differences = wavetableDifferences(m_table);
-    Lanes bands{}, outputs{};
+    // Each oscillator's phase step, the same every frame; below one cycle a frame for every note
+    // the chords reach, so one wrap a frame is enough.
+    alignas(16) Lanes increments;
+    for (std::size_t i = 0; i < kLanes; ++i) increments[i] = frequencies[i] * inverseRate;
+    alignas(16) Lanes bands{};
     for (std::uint32_t j = 0; j < frames; ++j) {
-        bands.fill(left[j]);
-        m_leftAnalysis.tick(bands);
+        m_leftAnalysis.tick(left[j], bands);
         m_leftEnvelopes.follow(bands, threshold, k, 1.0f);
-        bands.fill(right[j]);
-        m_rightAnalysis.tick(bands);
+        m_rightAnalysis.tick(right[j], bands);
         m_rightEnvelopes.follow(bands, threshold, k, 1.2f);
 
-        float carrier = 0.0f;
-        for (std::size_t i = 0; i < kLanes; ++i) {
-            float phase = m_phases[i] + frequencies[i] * inverseRate;
-            while (phase > 1.0f) phase -= 1.0f;
-            m_phases[i] = phase;
-            const float p = phase * 1024.0f;
-            const auto at = static_cast<std::size_t>(p);
-            const std::size_t wrapped = at & 1023u;
-            outputs[i] = samples[wrapped] + (p - static_cast<float>(at)) * differences[wrapped];
-            m_voiceGain.current[i] += m_voiceGain.step[i];
-            carrier += outputs[i] * m_voiceGain.current[i];
+        SBFloat4 sum{};
+        for (std::size_t i = 0; i < kLanes; i += 4) {
+            SBFloat4 phase = sbLoad4(&m_phases[i]) + sbLoad4(&increments[i]);
+            phase = phase > 1.0f ? phase - 1.0f : phase;
+            sbStore4(&m_phases[i], phase);
+            const SBFloat4 p = phase * 1024.0f;
+            const SBMask4 at = __builtin_convertvector(p, SBMask4);
+            const SBFloat4 fraction = p - __builtin_convertvector(at, SBFloat4);
+            const SBMask4 wrapped = at & 1023;
+            const SBFloat4 sample = {samples[wrapped[0]], samples[wrapped[1]], samples[wrapped[2]], samples[wrapped[3]]};
+            const SBFloat4 difference = {differences[wrapped[0]], differences[wrapped[1]], differences[wrapped[2]],
+                                         differences[wrapped[3]]};
+            const SBFloat4 voiceGain = sbLoad4(&m_voiceGain.current[i]) + sbLoad4(&m_voiceGain.step[i]);
+            sbStore4(&m_voiceGain.current[i], voiceGain);
+            sum += (sample + fraction * difference) * voiceGain;
+            const SBFloat4 frequency = sbLoad4(&m_frequency.current[i]) + sbLoad4(&m_frequency.step[i]);
+            sbStore4(&m_frequency.current[i], frequency);
+            sbStore4(&m_synthesis.frequency[i], frequency);
         }
-        carrier = static_cast<float>(0.2 * static_cast<double>(carrier));
-        for (std::size_t i = 0; i < kLanes; ++i) {
-            m_frequency.current[i] += m_frequency.step[i];
-            m_synthesis.frequency[i] = m_frequency.current[i];
-        }
-        bands.fill(carrier);
-        m_synthesis.tick(bands);
+        const auto carrier = static_cast<float>(0.2 * static_cast<double>(sbSum4(sum)));
+        m_synthesis.tick(carrier, bands);
 
         float g = gain;
         if (triggered) {
@@ -450,11 +458,13 @@ QB_REALTIME void SBVocodil::process(float* left, float* right, std::uint32_t fra
             }
             g = gain * m_triggerLevel;
         }
-        float l = 0.0f, r = 0.0f;
-        for (std::size_t i = 0; i < kLanes; ++i) {
-            l += m_leftEnvelopes.weight[i] * bands[i];
-            r += m_rightEnvelopes.weight[i] * bands[i];
+        SBFloat4 sumLeft{}, sumRight{};
+        for (std::size_t i = 0; i < kLanes; i += 4) {
+            const SBFloat4 band = sbLoad4(&bands[i]);
+            sumLeft += sbLoad4(&m_leftEnvelopes.weight[i]) * band;
+            sumRight += sbLoad4(&m_rightEnvelopes.weight[i]) * band;
         }
+        const float l = sbSum4(sumLeft), r = sbSum4(sumRight);
         left[j] = g * l;
         right[j] = g * r;
     }

@@ -174,3 +174,16 @@ TEST_F(SBDirectFilterTest, MonoLadderMatchesTheLeftChannelOfStereo) {
     EXPECT_EQ(mono, left);
     EXPECT_NE(mono, right);
 }
+
+TEST_F(SBDirectFilterTest, EveryKindRingsOutToExactSilenceWithoutDenormals) {
+    for (const Kind kind : {Kind::HighPass, Kind::BandPass, Kind::LowPass, Kind::Comb, Kind::Ladder}) {
+        for (const float cutoff : {0.05f, 0.5f, 0.95f}) {
+            filter.setup(kind, cutoff, 0.6f);
+            std::vector<float> signal = SignalProbe::noise(2048, 5, 0.5f);
+            signal.resize(2048 + 44100, 0.0f);
+            const std::vector<float> out = run(signal);
+            EXPECT_FALSE(SignalProbe::anyDenormal(out)) << static_cast<int>(kind) << " cutoff " << cutoff;
+            EXPECT_EQ(out.back(), 0.0f) << static_cast<int>(kind) << " cutoff " << cutoff;
+        }
+    }
+}
