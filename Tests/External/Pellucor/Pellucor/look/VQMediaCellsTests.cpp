@@ -413,12 +413,14 @@ TEST_F(VQMediaCellsTest, ArtworkComesOffTheQueueOrThePlaceholderShows)
         qbtest::MainLoopWaiter::runUntil([&] { return static_cast<bool>(cell->detailsView()->artworkImage()); }, std::chrono::milliseconds(withCover ? 10000 : 200));
         EXPECT_EQ(static_cast<bool>(cell->detailsView()->artworkImage()), withCover);
         window->drawFrame();
-        // The square is painted either way: the red cover, or the theme's placeholder.
+        // The square is painted either way: the blue cover, or the theme's placeholder.
         const auto picture = window->snapshot();
         const Rect square = cell->detailsView()->frame();
         const std::uint32_t middle = picture->pixelAt(static_cast<int>(square.x + 20), 29);
         EXPECT_NE(middle, ground->argb()) << withCover;
-        if (withCover) EXPECT_TRUE(qbtest::colorsNear(middle, 0xFFFF0000u, 40)) << qbtest::hexColor(middle);
+        if (withCover) {
+            EXPECT_TRUE(qbtest::colorsNear(middle, 0xFF0000FFu, 40)) << qbtest::hexColor(middle);
+        }
         // Shown again, the picture comes from the cache at once.
         if (withCover) {
             auto again = make<VQMediaItemCell>();
