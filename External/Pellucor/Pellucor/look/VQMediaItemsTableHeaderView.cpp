@@ -45,6 +45,14 @@ void VQMediaItemsTableHeaderView::setThemeStyleName(const platform::Value& name)
     _count->setThemeStyleName(name);
 }
 
+void VQMediaItemsTableHeaderView::applyThemeStyle()
+{
+    VQMediaTableHeaderView::applyThemeStyle();
+    // The button was made by the theme of its day; a later theme gives it its own tint.
+    if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme(); theme && _more)
+        _more->setTitleColor(theme->blueTintColor(), platform::ControlState::normal);
+}
+
 void VQMediaItemsTableHeaderView::installConstraints()
 {
     const std::map<std::string, Ref<platform::View>, std::less<>> views{

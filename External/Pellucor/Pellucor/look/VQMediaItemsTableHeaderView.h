@@ -30,6 +30,8 @@ public:
     /// The gap between "More..." and "Sort" the constraints were built with.
     double spacing() const noexcept { return _spacing; }
 
+    /// The header's set, and the "More..." button's colour of the current theme.
+    void applyThemeStyle() override;
     void layoutSubviews() override;
 
 private:
