@@ -1,10 +1,13 @@
 // The library's look: building a light or dark theme (every style set of the four sources,
 // each details set with its own tinted marks) at scale 1 and 2, which the library does on
 // each change of theme; and a full redraw of a screen of 40 rows' details views (title and
-// subtitle, 320 × 44 points each) in the light theme at scale 1 and 2.
+// subtitle, 320 × 44 points each) in the light theme at scale 1 and 2; and laying out and
+// drawing a screen of 40 song rows (title, artist, tempo, key, duration and a 58-point
+// artwork already at hand, as a cached one is) at 320 and 768 points wide.
 //
 // Run pinned to one core (taskset -c N) with QT_QPA_PLATFORM=offscreen.
 #include "Pellucor/look/VQMediaDetailsView.h"
+#include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/look/VQPellucorIOS7DarkTheme.h"
 #include "Pellucor/look/VQPellucorIOS7LightTheme.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
@@ -68,5 +71,41 @@ void drawFortyDetailsRows(benchmark::State& state)
     VQPellucorThemeManager::sharedManager().setTheme(nullptr);
 }
 BENCHMARK(drawFortyDetailsRows)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void layoutAndDrawFortySongRows(benchmark::State& state)
+{
+    lookApplication();
+    useLookScale(1.0);
+    VQPellucorThemeManager::sharedManager().setTheme(platform::make<VQPellucorIOS7LightTheme>());
+    constexpr int kRows = 40;
+    const double width = static_cast<double>(state.range(0));
+    auto window = platform::make<platform::Window>(platform::Rect{0, 0, width, kRows * VQMediaItemCell::kRowHeight});
+    const platform::Ref<platform::Image> artwork = platform::Image::filled(58, 58, 0xFF3366CCu);
+    std::vector<platform::Ref<VQMediaItemCell>> rows;
+    for (int row = 0; row < kRows; ++row) {
+        auto cell = platform::make<VQMediaItemCell>();
+        cell->setFrame({0, row * VQMediaItemCell::kRowHeight, width, VQMediaItemCell::kRowHeight});
+        cell->setThemeStylePrefix("itunes");
+        const auto details = cell->detailsView();
+        details->setEnabled(true);
+        details->setDisplayArtworkImage(true);
+        details->setArtworkImage(artwork);
+        details->setTitle("Track " + std::to_string(row + 1) + " (Extended Club Mix)");
+        details->setArtist(std::string("Artist of the Night"));
+        details->setBpm(std::string("128 BPM"));
+        details->setAlwaysDisplayKey(true);
+        details->setKey(std::string("8A"));
+        details->setDuration(std::string("06:42"));
+        window->addSubview(cell);
+        rows.push_back(cell);
+    }
+    for (auto _ : state) {
+        for (const auto& row : rows) row->setNeedsLayout();
+        window->setNeedsFullRedraw();
+        benchmark::DoNotOptimize(window->drawFrame());
+    }
+    VQPellucorThemeManager::sharedManager().setTheme(nullptr);
+}
+BENCHMARK(layoutAndDrawFortySongRows)->Arg(320)->Arg(768)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

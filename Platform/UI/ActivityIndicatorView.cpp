@@ -16,7 +16,9 @@ constexpr int kSpokes = 12;
 
 const ClassInfo& ActivityIndicatorView::staticClassInfo()
 {
-    static const auto info = ClassInfo::describe<ActivityIndicatorView>("ActivityIndicatorView", View::staticClassInfo());
+    // "tintColor" is the spinner's colour, as themes name it.
+    static const auto info = ClassInfo::describe<ActivityIndicatorView>("ActivityIndicatorView", View::staticClassInfo())
+                                 .property("tintColor", &ActivityIndicatorView::color, &ActivityIndicatorView::setColor);
     return info;
 }
 

@@ -147,6 +147,10 @@ void TableViewCell::prepareForReuse()
     setHighlighted(false);
 }
 
+bool TableViewCell::showsSeparator() const { return !_separator->isHidden(); }
+
+void TableViewCell::setShowsSeparator(bool shows) { _separator->setHidden(!shows); }
+
 void TableViewCell::layoutSubviews()
 {
     const Rect box = bounds();

@@ -53,6 +53,10 @@ public:
     virtual void setSelected(bool selected, bool animated = false);
     bool isHighlighted() const noexcept { return _highlighted; }
     virtual void setHighlighted(bool highlighted);
+    /// Whether the cell draws the thin line along its bottom (yes by default); cells that draw
+    /// their own lines switch it off.
+    bool showsSeparator() const;
+    void setShowsSeparator(bool shows);
     /// Called before the cell is handed out again for another row.
     virtual void prepareForReuse();
 

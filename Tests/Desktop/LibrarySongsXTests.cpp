@@ -281,8 +281,8 @@ TEST_F(LibraryWindowTest, ADJOpensTheLibrarySortsByTempoAndLoadsAndPlaysAClicked
     EXPECT_EQ(titleAt({lastSection, table->numberOfRowsInSection(lastSection) - 1}), "Tundra");
     const auto first = platform::dynamicRefCast<VQMediaItemCell>(table->cellForRowAtIndexPath({0, 0}));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->bpmLabel()->text(), "90");
-    EXPECT_FALSE(first->keyLabel()->text().empty());
+    EXPECT_EQ(first->detailsView()->bpm(), "90 BPM");
+    EXPECT_FALSE(first->detailsView()->key().value_or(std::string()).empty());
     keep("library-songs-by-bpm.png");
 
     // A click on the first row loads it on the deck and closes the library; the deck plays it.

@@ -4,6 +4,7 @@
 #include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/TextLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 using platform::Color;
@@ -91,6 +92,76 @@ Ref<Color> VQMediaDetailsView::stateColor(const Ref<Color>& own) const
     if ((_selected || _highlighted) && _highlightedColor) return _highlightedColor;
     if (!_enabled && _disabledColor) return _disabledColor;
     return own ? own : Color::blackColor();
+}
+
+bool VQMediaDetailsView::hasStateColor() const
+{
+    return ((_selected || _highlighted) && _highlightedColor) || (!_enabled && _disabledColor);
+}
+
+Rect VQMediaDetailsView::divide(Rect& area, double amount, Edge edge)
+{
+    amount = std::clamp(amount, 0.0, edge == Edge::left || edge == Edge::right ? area.width : area.height);
+    Rect slice = area;
+    switch (edge) {
+    case Edge::left:
+        slice.width = amount;
+        area.x += amount;
+        area.width -= amount;
+        break;
+    case Edge::right:
+        slice.x = area.maxX() - amount;
+        slice.width = amount;
+        area.width -= amount;
+        break;
+    case Edge::top:
+        slice.height = amount;
+        area.y += amount;
+        area.height -= amount;
+        break;
+    case Edge::bottom:
+        slice.y = area.maxY() - amount;
+        slice.height = amount;
+        area.height -= amount;
+        break;
+    }
+    return slice;
+}
+
+Rect VQMediaDetailsView::measure(const std::string& text, const ValueDictionary& attributes, const Rect& area)
+{
+    if (!(area.width > 0)) return {area.x, area.y, 0, 0};
+    const platform::TextLayout layout(platform::AttributedString(text, attributes), area.width, 1, platform::TextAlignment::left);
+    const platform::Size size = layout.size();
+    return {area.x, area.y, std::min(std::ceil(size.width), area.width), std::min(std::ceil(size.height), std::max(0.0, area.height))};
+}
+
+void VQMediaDetailsView::centreVertically(Rect& rect, const Rect& area)
+{
+    rect.y = area.y + std::floor((area.height - rect.height) / 2);
+}
+
+void VQMediaDetailsView::drawText(platform::GraphicsContext& context, const std::string& text, const ValueDictionary& attributes, const Rect& rect)
+{
+    if (!(rect.width > 0)) return;
+    const platform::TextLayout layout(platform::AttributedString(text, attributes), rect.width, 1, platform::TextAlignment::left);
+    layout.draw(context, rect.origin(), rect.width);
+}
+
+void VQMediaDetailsView::drawBackgroundFill(platform::GraphicsContext& context, bool lineWithoutInset) const
+{
+    if (_highlighted || _selected || !_drawBackground) return;
+    if (_backgroundFillColor) {
+        context.setFillColor(*_backgroundFillColor);
+        context.fillRect(bounds());
+    }
+    if (_insetColor) context.setFillColor(*_insetColor);
+    if (_insetColor || (lineWithoutInset && _backgroundFillColor)) context.fillRect({0, 0, frame().width, 1});
+}
+
+void VQMediaDetailsView::setTextShadow(platform::GraphicsContext& context) const
+{
+    if (!_selected && !_highlighted && _textShadowColor && _drawTextShadow) context.setShadow({0, 1}, 1, _textShadowColor.get());
 }
 
 ValueDictionary VQMediaDetailsView::attributes(const Ref<Font>& font, const Ref<Color>& color) const

@@ -68,7 +68,27 @@ public:
     /// one line cut with "…", 5 points in from either side.
     void drawRect(platform::GraphicsContext& context, const platform::Rect& rect) override;
 
+    /// Where `divide` cuts a slice off a rectangle.
+    enum class Edge { left, right, top, bottom };
+
 protected:
+    /// Cuts a slice `amount` thick off `area` along `edge` and gives it; `area` keeps the rest.
+    static platform::Rect divide(platform::Rect& area, double amount, Edge edge);
+    /// The rectangle `text` needs on one line within `area` (cut with "…"), at `area`'s origin.
+    static platform::Rect measure(const std::string& text, const platform::ValueDictionary& attributes, const platform::Rect& area);
+    /// Moves `rect` to the vertical middle of `area`, rounded down.
+    static void centreVertically(platform::Rect& rect, const platform::Rect& area);
+    /// Draws `text` on one line into `rect`.
+    static void drawText(platform::GraphicsContext& context, const std::string& text, const platform::ValueDictionary& attributes,
+                         const platform::Rect& rect);
+    /// Whether a state colour (highlighted or disabled) takes the place of the fields' own.
+    bool hasStateColor() const;
+    /// Unless selected or touched: the fill, then the 1-point top line in the inset colour (or,
+    /// without one, in the fill's colour when `lineWithoutInset`).
+    void drawBackgroundFill(platform::GraphicsContext& context, bool lineWithoutInset) const;
+    /// The text shadow of a resting row, when the view has one and draws it.
+    void setTextShadow(platform::GraphicsContext& context) const;
+
     /// A field's colour in the present state: its own (black when none), the highlighted
     /// colour while selected or touched, the disabled colour while not enabled.
     platform::Ref<platform::Color> stateColor(const platform::Ref<platform::Color>& own) const;

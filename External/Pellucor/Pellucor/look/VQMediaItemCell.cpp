@@ -1,165 +1,114 @@
 #include "Pellucor/look/VQMediaItemCell.h"
-#include "Pellucor/model/KWTrack.h"
 
-#include "Pellucor/look/VQPellucorThemeManager.h"
-#include "Pellucor/look/VQTTheme.h"
-#include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
 #include "Pellucor/sources/VQMediaItemExtensions.h"
-#include "Platform/Foundation/ValueTransformer.h"
 #include "Platform/Media/MediaItem.h"
-#include "Platform/UI/Color.h"
-#include "Platform/UI/Font.h"
-#include "Platform/UI/Layer.h"
 
-#include <algorithm>
 
 using platform::Ref;
 using platform::Value;
 
-namespace {
-
-/// The song's value of a property the cell shows: through the library's own names first.
-Value propertyOf(platform::Object& entity, const std::string& name)
-{
-    if (auto* item = dynamic_cast<platform::MediaItem*>(&entity)) return VQMediaItemExtensions::valueForKey(*item, name);
-    // A host's track (queue, history) shows its own title and artist, and its song's tempo and key.
-    if (const auto* track = dynamic_cast<const KWTrack*>(&entity)) {
-        if (name == "title") return Value(track->name());
-        if (name == "artist") return Value(track->artist());
-        const Ref<platform::Object> song = track->mediaObject();
-        return song && song.get() != &entity ? propertyOf(*song, name) : Value();
-    }
-    return entity.valueForKey(platform::Key(name));
-}
-
-/// A tempo or key as the shared extended-info source shows it; "" for none.
-std::string extendedText(platform::Object& entity, const std::string& key)
-{
-    const Value value = propertyOf(entity, key);
-    if (value.isNoneOrNull() || (value.isNumber() && value.toDouble() < 0.0)) return {};
-    const Ref<VQMediaObjectExtendedInfoDataSource> info = VQMediaObjectExtendedInfoDataSource::sharedDataSource();
-    if (const Ref<platform::ValueTransformer> transformer = info ? info->valueTransformerForProperty(key) : nullptr)
-        return transformer->transformedValue(value).toString();
-    return value.isNumber() ? std::to_string(static_cast<long>(value.toDouble() + 0.5)) : value.toString();
-}
-
-Ref<platform::Label> makeLabel(double size, bool bold, platform::TextAlignment alignment)
-{
-    auto label = platform::make<platform::Label>();
-    label->setFont(bold ? platform::Font::boldSystemFont(size) : platform::Font::systemFont(size));
-    label->setTextAlignment(alignment);
-    label->setBackgroundColor(platform::Color::clearColor());
-    return label;
-}
-
-}  // namespace
-
 const platform::ClassInfo& VQMediaItemCell::staticClassInfo()
 {
-    static const auto info = platform::ClassInfo::describe<VQMediaItemCell>("VQMediaItemCell", VQMediaThemeableTableViewCell::staticClassInfo());
+    static const auto info = platform::ClassInfo::describe<VQMediaItemCell>("VQMediaItemCell", VQMediaObjectCell::staticClassInfo());
     return info;
 }
 
 QB_REGISTER_CLASS(VQMediaItemCell);
 
-VQMediaItemCell::VQMediaItemCell(std::string reuseIdentifier) : VQMediaThemeableTableViewCell(std::move(reuseIdentifier))
+VQMediaItemCell::VQMediaItemCell(std::string reuseIdentifier) : VQMediaObjectCell(std::move(reuseIdentifier)) {}
+
+const Ref<platform::OperationQueue>& VQMediaItemCell::artworkQueue()
 {
-    _title = makeLabel(15.0, true, platform::TextAlignment::left);
-    _artist = makeLabel(13.0, false, platform::TextAlignment::left);
-    _bpm = makeLabel(14.0, false, platform::TextAlignment::right);
-    _key = makeLabel(14.0, false, platform::TextAlignment::right);
-    _queueMark = platform::make<platform::View>();
-    _queueMark->setHidden(true);
-    _contextMenu = platform::make<platform::Button>();
-    _contextMenu->setTitle(std::string("\u2022\u2022\u2022"), platform::ControlState::normal);
-    // The row's preview button.
-    _contextMenu->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
-        static_cast<VQMediaItemCell&>(target).preview();
-    }, platform::ControlEvent::touchUpInside);
-    for (const Ref<platform::View>& view : {Ref<platform::View>(_title), Ref<platform::View>(_artist), Ref<platform::View>(_bpm),
-                                            Ref<platform::View>(_key), _queueMark, Ref<platform::View>(_contextMenu)})
-        addSubview(view);
-    textLabel()->setHidden(true);
+    static const Ref<platform::OperationQueue> queue = platform::OperationQueue::named("VQMediaItemCell artwork", 1);
+    return queue;
+}
+
+void VQMediaItemCell::setArtworkPropertyName(std::string name)
+{
+    _artworkProperty = std::move(name);
+    detailsView()->setDisplayArtworkImage(!_artworkProperty.empty());
 }
 
 Ref<platform::TableViewCell> VQMediaItemCell::copyCell() const
 {
     auto copy = platform::make<VQMediaItemCell>(reuseIdentifier());
-    copy->_titleProperty = _titleProperty;
-    copy->_artistProperty = _artistProperty;
-    copy->_artworkProperty = _artworkProperty;
-    copy->_delegate = _delegate;
-    copy->_showInQueue = _showInQueue;
-    copy->_showsExtendedInfo = _showsExtendedInfo;
-    copy->_showInHistory = _showInHistory;
+    copy->setTitlePropertyName(_titleProperty);
+    copy->setArtistPropertyName(_artistProperty);
+    copy->setArtworkPropertyName(_artworkProperty);
+    copy->setAccessoryType(accessoryType());
+    copy->setDelegate(delegate());
+    copy->setShowInQueueImage(showInQueueImage());
+    copy->setShowInHistoryImage(showInHistoryImage());
+    copy->setShowQueueActions(showQueueActions());
     copy->setThemeStyleName(themeStyleName());
+    copy->detailsView()->setThemeStyleName(detailsView()->themeStyleName());
     return copy;
 }
 
-void VQMediaItemCell::setEntity(Ref<platform::Object> entity)
+void VQMediaItemCell::setMediaObject(Ref<platform::Object> object)
 {
-    _entity = std::move(entity);
-    refresh();
+    if (object != mediaObject()) detailsView()->setArtworkImage(nullptr);
+    VQMediaObjectCell::setMediaObject(std::move(object));
+    updateDetailsView();
 }
 
-bool VQMediaItemCell::isShowingInQueueMark() const { return !_queueMark->isHidden(); }
-
-void VQMediaItemCell::preview()
+void VQMediaItemCell::updateDetailsView()
 {
-    if (const auto delegate = _delegate.lock(); delegate && _entity) delegate->mediaObjectCellPreviewMediaObject(*this, _entity);
-}
-
-void VQMediaItemCell::refresh()
-{
-    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
-    const Ref<platform::Color> primary = theme && theme->primaryTextColor() ? theme->primaryTextColor() : platform::Color::blackColor();
-    const Ref<platform::Color> secondary = theme && theme->secondaryTextColor() ? theme->secondaryTextColor() : platform::Color::white(0.45);
-    const Ref<platform::Color> tint = theme ? theme->itunesTintColor() : platform::Color::rgb(0.0, 0.48, 1.0);
-    if (theme && theme->viewBackgroundColor()) setBackgroundColor(theme->viewBackgroundColor());
-    if (!_entity) {
-        for (const Ref<platform::Label>& label : {_title, _artist, _bpm, _key}) label->setText({});
-        _queueMark->setHidden(true);
+    const Ref<VQMediaObjectDetailsView> details = detailsView();
+    const Ref<platform::Object>& item = entity();
+    if (!item) {
+        details->setTitle(std::nullopt);
+        details->setArtist(std::nullopt);
+        details->setDuration(std::nullopt);
+        details->setBpm(std::nullopt);
+        details->setKey(std::string());
+        details->setAccessibleKey({});
+        details->setNeedsDisplay();
         return;
     }
-    _title->setText(propertyOf(*_entity, _titleProperty).toString());
-    _artist->setText(_artistProperty.empty() ? std::string() : propertyOf(*_entity, _artistProperty).toString());
-    _bpm->setText(_showsExtendedInfo ? extendedText(*_entity, "bpm") : std::string());
-    _key->setText(_showsExtendedInfo ? extendedText(*_entity, "key") : std::string());
-    const auto delegate = _delegate.lock();
-    const bool inHistory = delegate && _showInHistory && delegate->mediaObjectCellIsMediaObjectInHistory(*this, _entity);
-    const bool keyMatches = delegate && delegate->mediaObjectCellDoesMediaObjectKeyMatchCurrentTrack(*this, _entity);
-    _title->setTextColor(inHistory ? secondary : primary);
-    _artist->setTextColor(secondary);
-    _bpm->setTextColor(primary);
-    _key->setTextColor(keyMatches ? tint : primary);
-    _queueMark->setBackgroundColor(tint);
-    _queueMark->setHidden(!(delegate && _showInQueue && delegate->mediaObjectCellIsMediaObjectInQueue(*this, _entity)));
-    _contextMenu->setTitleColor(secondary, platform::ControlState::normal);
-    _contextMenu->setHidden(!_showsExtendedInfo);
-    setNeedsLayout();
+    const Value title = VQMediaItemExtensions::valueOfEntity(*item, _titleProperty);
+    details->setTitle(title.isNoneOrNull() ? std::nullopt : std::optional<std::string>(title.toString()));
+    const Value artist = VQMediaItemExtensions::valueOfEntity(*item, _artistProperty);
+    details->setArtist(_artistProperty.empty() || artist.isNoneOrNull() ? std::nullopt : std::optional<std::string>(artist.toString()));
+    details->setDuration(durationText(VQMediaItemExtensions::valueOfEntity(*item, platform::MediaItem::kPropertyPlaybackDuration.name())));
+    details->setBpm(bpmText(VQMediaItemExtensions::valueOfEntity(*item, "bpm")));
+    showKey(VQMediaItemExtensions::valueOfEntity(*item, "key"));
+    details->setHighlightKey(askDelegate(&VQMediaObjectCellDelegate::mediaObjectCellDoesMediaObjectKeyMatchCurrentTrack));
+    details->setInQueue(showInQueueImage() && askDelegate(&VQMediaObjectCellDelegate::mediaObjectCellIsMediaObjectInQueue));
+    details->setInHistory(showInHistoryImage() && askDelegate(&VQMediaObjectCellDelegate::mediaObjectCellIsMediaObjectInHistory));
+    details->setExplicitContent(VQMediaItemExtensions::valueOfEntity(*item, "explicitContent").toBool());
+    const bool available = !VQMediaItemExtensions::valueOfEntity(*item, platform::MediaItem::kPropertyAssetURL.name()).isNoneOrNull();
+    setEnabled(available);
+    details->setEnabled(available);
+    details->setNeedsDisplay();
+    if (!_artworkProperty.empty() && details->displayArtworkImage()) loadArtworkImage();
 }
 
-void VQMediaItemCell::layoutSubviews()
+void VQMediaItemCell::loadArtworkImage()
 {
-    VQMediaThemeableTableViewCell::layoutSubviews();
-    const platform::Rect box = bounds();
-    const double menu = 30.0;
-    double right = box.width - menu;
-    _contextMenu->setFrame({right, 0.0, menu, box.height});
-    _key->setFrame({right - kKeyWidth, 0.0, kKeyWidth - 4.0, box.height});
-    right -= kKeyWidth;
-    _bpm->setFrame({right - kBPMWidth, 0.0, kBPMWidth - 4.0, box.height});
-    right -= kBPMWidth;
-    const double left = 15.0;
-    const double width = std::max(0.0, (_showsExtendedInfo ? right : box.width) - left - 6.0);
-    if (_artist->text().empty()) {
-        _title->setFrame({left, 0.0, width, box.height});
-        _artist->setFrame({left, box.height, width, 0.0});
-        _queueMark->setFrame({4.0, box.height / 2.0 - 3.0, 6.0, 6.0});
+    const double side = bounds().height > 0 ? bounds().height : kRowHeight;
+    _artwork.start(entity(), _artworkProperty, side, [weak = platform::Weak<VQMediaItemCell>(this)](Ref<platform::Image> image) {
+        if (const Ref<VQMediaItemCell> cell = weak.lock()) {
+            cell->detailsView()->setArtworkImage(std::move(image));
+            cell->detailsView()->setNeedsDisplay();
+        }
+    });
+}
+
+void VQMediaItemCell::prepareForReuse()
+{
+    VQMediaObjectCell::prepareForReuse();
+    _artwork.cancel();
+    detailsView()->setArtworkImage(nullptr);
+}
+
+void VQMediaItemCell::didUpdateMediaObjectExtendedInfo(const platform::Notification& notification)
+{
+    if (!notification.object) {
+        updateDetailsView();
         return;
     }
-    _title->setFrame({left, box.height / 2.0 - 19.0, width, 20.0});
-    _artist->setFrame({left, box.height / 2.0 + 1.0, width, 18.0});
-    _queueMark->setFrame({4.0, box.height / 2.0 - 3.0, 6.0, 6.0});
-    _queueMark->layer()->setCornerRadius(3.0);
+    const auto* changed = dynamic_cast<const platform::MediaItem*>(notification.object.get());
+    const auto* shown = dynamic_cast<const platform::MediaItem*>(entity().get());
+    if (changed && shown && changed->persistentID() == shown->persistentID()) updateDetailsView();
 }

@@ -5,57 +5,76 @@
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/LayoutSolver.h"
 
+using platform::LayoutConstraint;
 using platform::Ref;
 
 const platform::ClassInfo& VQMediaItemsTableHeaderView::staticClassInfo()
 {
-    static const auto info = platform::ClassInfo::describe<VQMediaItemsTableHeaderView>("VQMediaItemsTableHeaderView", VQMediaThemeableView::staticClassInfo());
+    static const auto info = platform::ClassInfo::describe<VQMediaItemsTableHeaderView>("VQMediaItemsTableHeaderView",
+                                                                                        VQMediaTableHeaderView::staticClassInfo());
     return info;
 }
 
 QB_REGISTER_CLASS(VQMediaItemsTableHeaderView);
 
-VQMediaItemsTableHeaderView::VQMediaItemsTableHeaderView(platform::Rect frame) : VQMediaThemeableView(frame)
+VQMediaItemsTableHeaderView::VQMediaItemsTableHeaderView(platform::Rect frame) : VQMediaTableHeaderView(frame)
 {
     const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
-    _count = platform::make<platform::Label>();
-    _count->setFont(platform::Font::systemFont(14.0));
-    _count->setBackgroundColor(platform::Color::clearColor());
-    _sort = platform::make<platform::Button>();
+    _sort = platform::make<VQMediaItemSortButton>();
     _sort->setTitle(strings.localizedString("Sort"), platform::ControlState::normal);
-    _more = platform::make<platform::Button>();
-    _more->setTitle(strings.localizedString("More..."), platform::ControlState::normal);
-    addSubview(_count);
-    addSubview(_sort);
-    addSubview(_more);
-    applyColours();
-}
-
-void VQMediaItemsTableHeaderView::setSortActive(bool active)
-{
-    _sort->setSelected(active);
-    applyColours();
-}
-
-void VQMediaItemsTableHeaderView::applyColours()
-{
+    _sort->setContentEdgeInsets({0, 10, 0, 10});
     const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
-    const Ref<platform::Color> text = theme && theme->secondaryTextColor() ? theme->secondaryTextColor() : platform::Color::white(0.45);
-    const Ref<platform::Color> tint = theme ? theme->itunesTintColor() : platform::Color::rgb(0.0, 0.48, 1.0);
-    if (theme && theme->viewBackgroundColor()) setBackgroundColor(theme->viewBackgroundColor());
-    _count->setTextColor(text);
-    _sort->setTitleColor(tint, platform::ControlState::normal);
-    _sort->setTitleColor(tint, platform::ControlState::selected);
-    _more->setTitleColor(tint, platform::ControlState::normal);
-    // A sort in force: the button's title in bold.
-    _sort->titleLabel()->setFont(_sort->isSelected() ? platform::Font::boldSystemFont(15.0) : platform::Font::systemFont(15.0));
+    _more = theme ? theme->buttonWithTitle(strings.localizedString("More...")) : platform::make<platform::Button>();
+    if (!theme) _more->setTitle(strings.localizedString("More..."), platform::ControlState::normal);
+    _count = platform::make<VQMediaThemeableLabel>();
+    _count->setBackgroundColor(platform::Color::clearColor());
+    _count->setOpaque(false);
+    _count->setFont(platform::Font::systemFont(17));
+    _count->setText({});
+    for (const Ref<platform::View>& view : {Ref<platform::View>(_sort), Ref<platform::View>(_more), Ref<platform::View>(_count)}) {
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+        addSubview(view);
+    }
+}
+
+void VQMediaItemsTableHeaderView::setThemeStyleName(const platform::Value& name)
+{
+    VQMediaTableHeaderView::setThemeStyleName(name);
+    _count->setThemeStyleName(name);
+}
+
+void VQMediaItemsTableHeaderView::applyThemeStyle()
+{
+    VQMediaTableHeaderView::applyThemeStyle();
+    // The button was made by the theme of its day; a later theme gives it its own tint.
+    if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme(); theme && _more)
+        _more->setTitleColor(theme->blueTintColor(), platform::ControlState::normal);
+}
+
+void VQMediaItemsTableHeaderView::installConstraints()
+{
+    const std::map<std::string, Ref<platform::View>, std::less<>> views{
+        {"sortButton", _sort}, {"moreButton", _more}, {"itemCountLabel", _count}};
+    _spacing = isFullScreen() ? 20.0 : 10.0;
+    platform::LayoutConstraints made = addConstraintsWithVisualFormat("H:|-(8.0)-[itemCountLabel]-(>=5.0@200)-[moreButton]", views);
+    const auto add = [&made](const platform::LayoutConstraints& more) { made.insert(made.end(), more.begin(), more.end()); };
+    add(addConstraintsWithVisualFormat("H:[moreButton]-(spacing)-[sortButton]", views, {{"spacing", _spacing}}));
+    add(addConstraintsWithVisualFormat("[lastView]-(35.0)-|", {{"lastView", _sort}}));
+    for (const Ref<platform::View>& view : {Ref<platform::View>(_sort), Ref<platform::View>(_more), Ref<platform::View>(_count)}) {
+        auto centre = platform::make<LayoutConstraint>(view.get(), LayoutConstraint::Attribute::centerY, LayoutConstraint::Relation::equal,
+                                                       this, LayoutConstraint::Attribute::centerY, 1.0, 0.0);
+        addConstraint(centre);
+        made.push_back(centre);
+    }
+    _layoutConstraints = std::move(made);
 }
 
 void VQMediaItemsTableHeaderView::layoutSubviews()
 {
-    const platform::Rect box = bounds();
-    _count->setFrame({15.0, 0.0, box.width / 2.0 - 15.0, box.height});
-    _more->setFrame({box.width - 80.0, 0.0, 70.0, box.height});
-    _sort->setFrame({box.width - 140.0, 0.0, 56.0, box.height});
+    VQMediaTableHeaderView::layoutSubviews();
+    if (!_layoutConstraints.empty()) return;
+    installConstraints();
+    platform::LayoutSolver::solve(*this, constraints());
 }

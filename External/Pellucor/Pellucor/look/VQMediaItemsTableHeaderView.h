@@ -1,31 +1,45 @@
 #pragma once
-#include "Pellucor/look/VQMediaThemeableView.h"
+#include "Pellucor/look/VQMediaItemSortButton.h"
+#include "Pellucor/look/VQMediaTableHeaderView.h"
+#include "Pellucor/look/VQMediaThemeableLabel.h"
 
 #include "Platform/UI/Button.h"
-#include "Platform/UI/Label.h"
 
-/// The header above a song list: the song count at the left, the "Sort" button (lit while
-/// the list is sorted) and the "More..." button at the right. Main thread.
-class VQMediaItemsTableHeaderView : public VQMediaThemeableView {
+/// The header above a song list: the song count at the left, 8 points in; the "More..."
+/// button and the "Sort" button (active while the list is sorted) at the right, the last 35
+/// points from the edge, 20 points apart in a full-screen header and 10 otherwise; all three
+/// centred on the header's middle. The header's style name reaches its count label too.
+/// Main thread.
+class VQMediaItemsTableHeaderView : public VQMediaTableHeaderView {
     QB_OBJECT(VQMediaItemsTableHeaderView)
 public:
     static constexpr double kHeight = 58.0;
 
     explicit VQMediaItemsTableHeaderView(platform::Rect frame = {0, 0, 320, kHeight});
 
-    const platform::Ref<platform::Label>& itemCountLabel() const noexcept { return _count; }
-    const platform::Ref<platform::Button>& sortButton() const noexcept { return _sort; }
+    const platform::Ref<VQMediaThemeableLabel>& itemCountLabel() const noexcept { return _count; }
+    const platform::Ref<VQMediaItemSortButton>& sortButton() const noexcept { return _sort; }
     const platform::Ref<platform::Button>& moreButton() const noexcept { return _more; }
     /// Whether the sort button shows that a sort is in force.
-    bool isSortActive() const noexcept { return _sort->isSelected(); }
-    void setSortActive(bool active);
+    bool isSortActive() const noexcept { return _sort->isActive(); }
+    void setSortActive(bool active) { _sort->setActive(active); }
+    /// Names the header's set and its count label's (hides the base's setter).
+    void setThemeStyleName(const platform::Value& name);
+    /// The constraints the header placed its controls by; empty until its first layout.
+    const platform::LayoutConstraints& layoutConstraints() const noexcept { return _layoutConstraints; }
+    /// The gap between "More..." and "Sort" the constraints were built with.
+    double spacing() const noexcept { return _spacing; }
 
+    /// The header's set, and the "More..." button's colour of the current theme.
+    void applyThemeStyle() override;
     void layoutSubviews() override;
 
 private:
-    void applyColours();
+    void installConstraints();
 
-    platform::Ref<platform::Label> _count;
-    platform::Ref<platform::Button> _sort;
+    platform::Ref<VQMediaThemeableLabel> _count;
+    platform::Ref<VQMediaItemSortButton> _sort;
     platform::Ref<platform::Button> _more;
+    platform::LayoutConstraints _layoutConstraints;
+    double _spacing = 0;
 };

@@ -26,10 +26,12 @@ void VQMediaThemeableButton::applyThemeStyle()
 
 void VQMediaThemeableButton::takeStyleValue(const platform::Value& value, const platform::Key& key)
 {
-    const std::string& name = key.name();
-    VQMediaThemeStyling::forEachState(value, [&](std::uint64_t state, const platform::Value& entry) {
-        if (name == "image") setImage(platform::Ref<platform::Image>(entry.as<platform::Image>()), state);
-        else if (name == "backgroundImage") setBackgroundImage(platform::Ref<platform::Image>(entry.as<platform::Image>()), state);
-        else if (name == "titleColor") setTitleColor(platform::Ref<platform::Color>(entry.as<platform::Color>()), state);
-    });
+    VQMediaThemeStyling::forEachState(value, [&](std::uint64_t state, const platform::Value& entry) { setStateValue(key.name(), state, entry); });
+}
+
+void VQMediaThemeableButton::setStateValue(const std::string& name, std::uint64_t state, const platform::Value& entry)
+{
+    if (name == "image") setImage(platform::Ref<platform::Image>(entry.as<platform::Image>()), state);
+    else if (name == "backgroundImage") setBackgroundImage(platform::Ref<platform::Image>(entry.as<platform::Image>()), state);
+    else if (name == "titleColor") setTitleColor(platform::Ref<platform::Color>(entry.as<platform::Color>()), state);
 }

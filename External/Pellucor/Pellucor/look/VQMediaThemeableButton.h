@@ -20,6 +20,8 @@ public:
 protected:
     /// "image", "backgroundImage" and "titleColor" take a dictionary of state to value.
     void takeStyleValue(const platform::Value& value, const platform::Key& key) override;
+    /// Puts one state's "image", "backgroundImage" or "titleColor" on the button.
+    void setStateValue(const std::string& name, std::uint64_t state, const platform::Value& entry);
 
 private:
     platform::Value _styles;

@@ -16,6 +16,7 @@ void VQMediaAlbumsViewController::loadView()
     VQMediaCollectionsViewController::loadView();
     auto cell = makeListCell("albumTitle");
     cell->setArtistPropertyName("albumArtist");
+    cell->setArtworkPropertyName("artwork");
     setUpList(platform::make<VQMediaQueryDataSource>(cell, platform::MediaQuery::album, std::nullopt), "Albums", 1);
 }
 

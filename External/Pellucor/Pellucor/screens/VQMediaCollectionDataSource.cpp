@@ -1,6 +1,6 @@
 #include "Pellucor/screens/VQMediaCollectionDataSource.h"
 
-#include "Pellucor/look/VQMediaEntityCell.h"
+#include "Pellucor/look/VQMediaDataSourceTableViewCell.h"
 #include "Pellucor/sources/VQMediaItemExtensions.h"
 #include "Platform/Foundation/BlockOperation.h"
 #include "Platform/Foundation/DispatchQueue.h"
@@ -103,10 +103,10 @@ Ref<platform::TableViewCell> VQMediaCollectionDataSource::cellForRowAtIndexPath(
 {
     const Ref<platform::TableViewCell>& templateCell = templateTableViewCell();
     Ref<platform::TableViewCell> cell = templateCell ? table.dequeueReusableCellWithIdentifier(templateCell->reuseIdentifier()) : nullptr;
-    if (const auto* copyable = dynamic_cast<const VQMediaEntityCell*>(templateCell.get()); !cell && copyable) cell = copyable->copyCell();
+    if (const auto* copyable = dynamic_cast<const VQMediaDataSourceTableViewCell*>(templateCell.get()); !cell && copyable) cell = copyable->copyCell();
     if (!cell) cell = platform::make<platform::TableViewCell>(templateCell ? templateCell->reuseIdentifier() : std::string());
     const std::uint64_t index = (_sections ? startOf(indexPath.section) : 0) + static_cast<std::uint64_t>(std::max<std::int64_t>(0, indexPath.row));
-    if (auto* shown = dynamic_cast<VQMediaEntityCell*>(cell.get())) {
+    if (auto* shown = dynamic_cast<VQMediaDataSourceTableViewCell*>(cell.get())) {
         shown->setEntity(index < _items.size() ? _items[index] : nullptr);
         shown->setIndexPath(indexPath);
     }

@@ -107,18 +107,21 @@ void VQMediaCollectionsViewController::dataSourceStateDidChange(std::int32_t pre
     if (dataSource() && dataSource()->state() == 2) restoreDefaultSelection();
 }
 
-Ref<VQMediaItemCell> VQMediaCollectionsViewController::makeListCell(const std::string& titleProperty)
+Ref<VQMediaEntityCell> VQMediaCollectionsViewController::makeListCell(const std::string& titleProperty)
 {
-    auto cell = platform::make<VQMediaItemCell>(VQMediaItemCell::kReuseIdentifier);
+    auto cell = platform::make<VQMediaEntityCell>(VQMediaEntityCell::kReuseIdentifier);
     cell->setTitlePropertyName(titleProperty);
-    cell->setArtistPropertyName({});
-    cell->setShowsExtendedInfo(false);
+    cell->setThemeStylePrefix("itunes");
     return cell;
 }
 
 Ref<VQMediaItemCell> VQMediaCollectionsViewController::makeSongCell()
 {
     auto cell = platform::make<VQMediaItemCell>("VQMediaItemCell");
+    cell->setTitlePropertyName("title");
+    cell->setArtistPropertyName("artist");
+    cell->setArtworkPropertyName("artwork");
+    cell->setThemeStylePrefix("itunes");
     cell->setDelegate(platform::WeakInterface<VQMediaObjectCellDelegate>(_items.get()));
     cell->setShowInQueueImage(true);
     cell->setShowInHistoryImage(true);

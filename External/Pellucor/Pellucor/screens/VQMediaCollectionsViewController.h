@@ -1,4 +1,5 @@
 #pragma once
+#include "Pellucor/look/VQMediaEntityCell.h"
 #include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/screens/VQMediaEntitiesViewController.h"
 #include "Pellucor/screens/VQMediaItemsViewController.h"
@@ -47,7 +48,7 @@ public:
 protected:
     const platform::Ref<platform::MediaLibrary>& library() const noexcept { return _library; }
     /// The list's rows: one line of text, the collection's property `titleProperty`.
-    static platform::Ref<VQMediaItemCell> makeListCell(const std::string& titleProperty);
+    static platform::Ref<VQMediaEntityCell> makeListCell(const std::string& titleProperty);
     /// The songs pane's rows, whose delegate is the pane.
     platform::Ref<VQMediaItemCell> makeSongCell();
     /// Installs the list of `grouping`, loads it, titles the screen and fixes the pane's grouping type.

@@ -132,6 +132,8 @@ const Ref<VQMediaItemsTableHeaderView>& VQMediaItemsViewController::tableHeaderV
 {
     if (!_header) {
         _header = platform::make<VQMediaItemsTableHeaderView>();
+        _header->setThemeStyleName(platform::Value(std::string("itunesTableHeaderViewStyles")));
+        _header->sortButton()->setThemeStyleName(platform::Value(std::string("itunesSortButtonStyles")));
         _header->sortButton()->addTarget(*this, &VQMediaItemsViewController::sort, platform::ControlEvent::touchUpInside);
         _header->moreButton()->addTarget(*this, &VQMediaItemsViewController::showMoreActions, platform::ControlEvent::touchUpInside);
     }
@@ -147,6 +149,7 @@ void VQMediaItemsViewController::updateTableHeaderView()
         char text[64];
         std::snprintf(text, sizeof text, localized(count == 1 ? "%d Song" : "%d Songs").c_str(), static_cast<int>(count));
         header->itemCountLabel()->setText(text);
+        header->setNeedsLayout();
         if (tableView()->tableHeaderView() != header) tableView()->setTableHeaderView(header);
     } else {
         header->itemCountLabel()->setText({});
@@ -264,7 +267,7 @@ void VQMediaItemsViewController::didSelectRowAtIndexPath(platform::TableView& ta
 
 void VQMediaItemsViewController::mediaObjectCellLoadMediaObject(platform::View& cell, const Ref<platform::Object>& object)
 {
-    const auto* itemCell = dynamic_cast<VQMediaItemCell*>(&cell);
+    const auto* itemCell = dynamic_cast<VQMediaTableViewCell*>(&cell);
     const Ref<VQMediaDataSource>& source = dataSource();
     if (!itemCell || !source || !object) return;
     notifyDelegateItemWasSelectedAtIndex(object, static_cast<std::uint64_t>(source->indexInItemsArrayForIndexPath(itemCell->indexPath())));

@@ -298,6 +298,10 @@ Ref<platform::TableViewCell> VQMediaSearchViewController::cellForRowAtIndexPath(
     auto cell = platform::dynamicRefCast<VQMediaItemCell>(table.dequeueReusableCellWithIdentifier(kSongCellIdentifier));
     if (!cell) {
         cell = platform::make<VQMediaItemCell>(kSongCellIdentifier);
+        cell->setTitlePropertyName("title");
+        cell->setArtistPropertyName("artist");
+        cell->setArtworkPropertyName("artwork");
+        cell->setThemeStylePrefix("itunes");
         cell->setDelegate(platform::WeakInterface<VQMediaObjectCellDelegate>(this));
         cell->setShowInQueueImage(true);
         cell->setShowInHistoryImage(true);

@@ -149,6 +149,6 @@ void VQMediaSectionViewController::previewSong(platform::View& cell, const platf
     }
     auto preview = platform::make<VQMediaItemAudioPlayerItem>(item);
     preview->setPlayWhenLoaded(true);
-    auto* row = dynamic_cast<VQMediaItemCell*>(&cell);
+    auto* row = dynamic_cast<VQMediaObjectCell*>(&cell);
     presentPreview(preview, row ? static_cast<platform::View&>(*row->contextMenuButton()) : cell);
 }

@@ -31,6 +31,7 @@ void VQMediaSongsViewController::loadView()
     cell->setTitlePropertyName("title");
     cell->setArtistPropertyName("artist");
     cell->setArtworkPropertyName("artwork");
+    cell->setThemeStylePrefix("itunes");
     cell->setDelegate(platform::WeakInterface<VQMediaObjectCellDelegate>(this));
     cell->setShowInQueueImage(true);
     cell->setShowInHistoryImage(true);

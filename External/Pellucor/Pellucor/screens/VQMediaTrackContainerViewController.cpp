@@ -89,6 +89,7 @@ Ref<platform::TableViewCell> VQMediaTrackContainerViewController::cellForRowAtIn
     Ref<VQMediaTrackCell> cell = platform::dynamicRefCast<VQMediaTrackCell>(table.dequeueReusableCellWithIdentifier(kTrackCellIdentifier));
     if (!cell) {
         cell = platform::make<VQMediaTrackCell>(kTrackCellIdentifier);
+        cell->setThemeStylePrefix("itunes");
         cell->setShowInQueueImage(showsInQueueMarks());
         cell->setDeleteAction([weak = platform::Weak<VQMediaTrackContainerViewController>(this)](VQMediaTrackCell& pressed) {
             const Ref<VQMediaTrackContainerViewController> screen = weak.lock();
@@ -106,7 +107,7 @@ Ref<platform::TableViewCell> VQMediaTrackContainerViewController::cellForRowAtIn
 
 std::optional<std::size_t> VQMediaTrackContainerViewController::rowOfCell(const platform::View& cell) const
 {
-    const auto* trackCell = dynamic_cast<const VQMediaItemCell*>(&cell);
+    const auto* trackCell = dynamic_cast<const VQMediaTableViewCell*>(&cell);
     if (!trackCell || trackCell->indexPath().row < 0) return std::nullopt;
     return static_cast<std::size_t>(trackCell->indexPath().row);
 }
@@ -128,7 +129,7 @@ void VQMediaTrackContainerViewController::mediaObjectCellLoadMediaObject(platfor
 
 void VQMediaTrackContainerViewController::mediaObjectCellPreviewMediaObject(platform::View& cell, const Ref<platform::Object>& object)
 {
-    const auto* itemCell = dynamic_cast<VQMediaItemCell*>(&cell);
+    const auto* itemCell = dynamic_cast<VQMediaObjectCell*>(&cell);
     previewTrack(object, itemCell ? static_cast<platform::View&>(*itemCell->contextMenuButton()) : cell, true);
 }
 

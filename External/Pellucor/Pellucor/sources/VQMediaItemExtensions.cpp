@@ -1,6 +1,7 @@
 #include "Pellucor/sources/VQMediaItemExtensions.h"
 
 #include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
+#include "Platform/Media/MediaItemArtwork.h"
 
 #include <cstdio>
 
@@ -40,7 +41,15 @@ platform::Value valueForKey(platform::MediaItem& item, std::string_view name)
     if (name == "time") return time(item);
     if (name == "duration") return platform::Value(duration(item));
     if (name == "explicitContent") return platform::Value(explicitContent(item));
+    if (name == "artwork") return platform::Value(item.artwork());
     return item.valueForProperty(name);
+}
+
+platform::Value valueOfEntity(platform::Object& entity, std::string_view key)
+{
+    if (key.empty()) return {};
+    if (auto* item = dynamic_cast<platform::MediaItem*>(&entity)) return valueForKey(*item, key);
+    return entity.valueForKey(platform::Key(key));
 }
 
 std::string albumTitle(const platform::MediaItemCollection& collection)

@@ -9,8 +9,8 @@
 #include <string_view>
 
 /// The typed readings of music-library items and collections that the songs list sorts and
-/// sections by, with the names it uses ("bpm", "key", "title", "artist", "time", "duration",
-/// "explicitContent", "albumTitle").
+/// sections by and its rows show, with the names they use ("bpm", "key", "title", "artist",
+/// "time", "duration", "explicitContent", "albumTitle", "artwork").
 namespace VQMediaItemExtensions {
 
 /// The shared extended-info data source's tempo for the item; none without a data source.
@@ -25,6 +25,10 @@ std::string durationText(double seconds);
 bool explicitContent(const platform::MediaItem& item);
 /// The item's value for one of the names above or any item property; none for others.
 platform::Value valueForKey(platform::MediaItem& item, std::string_view key);
+
+/// A list row's value of `key`: a song's through `valueForKey`, any other object's (a
+/// collection, a playlist, a media object) by key-value coding; none for an empty key.
+platform::Value valueOfEntity(platform::Object& entity, std::string_view key);
 
 /// The album title of the collection's representative item.
 std::string albumTitle(const platform::MediaItemCollection& collection);

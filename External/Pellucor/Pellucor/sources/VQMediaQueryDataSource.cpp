@@ -1,6 +1,6 @@
 #include "Pellucor/sources/VQMediaQueryDataSource.h"
 
-#include "Pellucor/look/VQMediaEntityCell.h"
+#include "Pellucor/look/VQMediaDataSourceTableViewCell.h"
 #include "Pellucor/sources/VQMediaItemExtensions.h"
 #include "Pellucor/sources/VQMediaQuerySection.h"
 #include "Platform/Foundation/BlockOperation.h"
@@ -185,7 +185,7 @@ Ref<platform::TableViewCell> VQMediaQueryDataSource::cellForRowAtIndexPath(platf
     const Ref<platform::TableViewCell>& templateCell = templateTableViewCell();
     Ref<platform::TableViewCell> cell = templateCell ? table.dequeueReusableCellWithIdentifier(templateCell->reuseIdentifier()) : nullptr;
     // Else a copy of the template, or a new cell of its class where it cannot be copied.
-    if (const auto* copyable = dynamic_cast<const VQMediaEntityCell*>(templateCell.get()); !cell && copyable) cell = copyable->copyCell();
+    if (const auto* copyable = dynamic_cast<const VQMediaDataSourceTableViewCell*>(templateCell.get()); !cell && copyable) cell = copyable->copyCell();
     if (!cell && templateCell) cell = platform::dynamicRefCast<platform::TableViewCell>(templateCell->classInfo().create());
     if (!cell) cell = platform::make<platform::TableViewCell>(templateCell ? templateCell->reuseIdentifier() : std::string());
     Ref<platform::Object> entity;
@@ -202,7 +202,7 @@ Ref<platform::TableViewCell> VQMediaQueryDataSource::cellForRowAtIndexPath(platf
                 entity = collection->representativeItem();
         }
     }
-    if (auto* shown = dynamic_cast<VQMediaEntityCell*>(cell.get())) {
+    if (auto* shown = dynamic_cast<VQMediaDataSourceTableViewCell*>(cell.get())) {
         shown->setEntity(std::move(entity));
         shown->setIndexPath(indexPath);
     }

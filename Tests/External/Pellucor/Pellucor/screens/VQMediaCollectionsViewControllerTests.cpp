@@ -138,9 +138,9 @@ TEST_F(CollectionsScreenTest, APlaylistListsItsSongsInItsOwnOrder)
     ASSERT_TRUE(loaded(*playlists->dataSource()));
     window->drawFrame();
     EXPECT_TRUE(playlists->tableView()->sectionIndexTitles().empty());
-    const auto row = dynamicRefCast<VQMediaItemCell>(playlists->tableView()->cellForRowAtIndexPath({0, 0}));
+    const auto row = dynamicRefCast<VQMediaEntityCell>(playlists->tableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->titleLabel()->text(), "Warm up");
+    EXPECT_EQ(row->detailsView()->title(), "Warm up");
     const auto songs = playlists->itemsViewController();
     ASSERT_TRUE(loaded(*songs->dataSource()));
     EXPECT_EQ(songs->title(), "Warm up");

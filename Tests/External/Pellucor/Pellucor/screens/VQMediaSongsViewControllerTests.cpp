@@ -158,19 +158,19 @@ TEST_F(SongsScreenTest, ListsTheSongsInLetteredSectionsUnderACountingHeader)
     window->drawFrame();
     const auto alder = dynamicRefCast<VQMediaItemCell>(table()->cellForRowAtIndexPath({0, 0}));
     ASSERT_NE(alder, nullptr);
-    EXPECT_EQ(alder->titleLabel()->text(), "Alder");
-    EXPECT_EQ(alder->artistLabel()->text(), "Ana");
-    EXPECT_EQ(alder->bpmLabel()->text(), "128");
-    EXPECT_EQ(alder->keyLabel()->text(), "4");
+    EXPECT_EQ(alder->detailsView()->title(), "Alder");
+    EXPECT_EQ(alder->detailsView()->artist(), "Ana");
+    EXPECT_EQ(alder->detailsView()->bpm(), "128 BPM");
+    EXPECT_EQ(alder->detailsView()->key(), "4");
     // Only the rows on screen have cells; the last section's come with scrolling.
     EXPECT_EQ(table()->cellForRowAtIndexPath({2, 0}), nullptr);
     table()->setContentOffset(300);
     window->drawFrame();
     const auto cedar = dynamicRefCast<VQMediaItemCell>(table()->cellForRowAtIndexPath({2, 0}));
     ASSERT_NE(cedar, nullptr);
-    EXPECT_EQ(cedar->titleLabel()->text(), "Cedar");
-    EXPECT_EQ(cedar->bpmLabel()->text(), "");
-    EXPECT_EQ(cedar->keyLabel()->text(), "");
+    EXPECT_EQ(cedar->detailsView()->title(), "Cedar");
+    EXPECT_EQ(cedar->detailsView()->bpm(), std::nullopt);
+    EXPECT_EQ(cedar->detailsView()->key(), "");
 }
 
 TEST_F(SongsScreenTest, AClickedRowReachesTheHostWithItsIndexInTheWholeList)

@@ -184,8 +184,8 @@ TEST_F(HistoryScreensTest, ASetOpensWithItsCountAndAChosenTrackGoesToTheHostWith
     window->drawFrame();
     const auto birch = dynamicRefCast<VQMediaTrackCell>(screen->tableView()->cellForRowAtIndexPath({0, 1}));
     ASSERT_NE(birch, nullptr);
-    EXPECT_EQ(birch->titleLabel()->text(), "Birch");
-    EXPECT_EQ(birch->artistLabel()->text(), "Bo");
+    EXPECT_EQ(birch->detailsView()->title(), "Birch");
+    EXPECT_EQ(birch->detailsView()->artist(), "Bo");
 
     tap(*screen->tableView(), 1);
     ASSERT_EQ(host.choices.size(), 1u);
@@ -431,7 +431,7 @@ TEST_F(HistoryScreensTest, DeletingAQueueRowGoesThroughTheQueueAndTheEmptyQueueS
     window->drawFrame();
     const auto left = dynamicRefCast<VQMediaTrackCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_NE(left, nullptr);
-    EXPECT_EQ(left->titleLabel()->text(), "Birch");
+    EXPECT_EQ(left->detailsView()->title(), "Birch");
     tap(*left->deleteButton());
     EXPECT_EQ(queue->removals, (std::vector<std::size_t>{0, 0}));
     // Empty: out of edit mode, the placeholder, no Edit.

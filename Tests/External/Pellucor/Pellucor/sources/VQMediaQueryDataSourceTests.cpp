@@ -1,6 +1,6 @@
 #include "Pellucor/sources/VQMediaQueryDataSource.h"
 
-#include "Pellucor/look/VQMediaEntityCell.h"
+#include "Pellucor/look/VQMediaDataSourceTableViewCell.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Media/MediaItem.h"
@@ -19,7 +19,7 @@ using namespace platform;
 
 namespace {
 
-class EntityCell : public TableViewCell, public VQMediaEntityCell {
+class EntityCell : public TableViewCell, public VQMediaDataSourceTableViewCell {
     QB_OBJECT(EntityCell)
 public:
     EntityCell() : TableViewCell("Entity") {}

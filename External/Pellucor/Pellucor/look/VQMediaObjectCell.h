@@ -1,0 +1,120 @@
+#pragma once
+#include "Pellucor/look/VQMediaObjectCellDelegate.h"
+#include "Pellucor/look/VQMediaObjectDetailsView.h"
+#include "Pellucor/look/VQMediaTableViewCell.h"
+#include "Pellucor/look/VQMediaThemeableButton.h"
+
+#include "Platform/Foundation/Notification.h"
+#include "Platform/Foundation/ValueTransformer.h"
+#include "Platform/Foundation/WeakInterface.h"
+
+class KWTrack;
+
+/// The row of one playable thing (a source's media object, a music-library song, a track of
+/// the queue or the history): a media-object details view, a played bar at the left edge, a
+/// context-menu button at the right of rows wider than 320 points, and the in-queue and
+/// in-history marks kept in step with the host's queue and history notifications (the queue
+/// mark changes with a cross-fade). Asks and tells its screen through the delegate; filling
+/// the details view is the subclasses' work. Main thread.
+class VQMediaObjectCell : public VQMediaTableViewCell {
+    QB_OBJECT(VQMediaObjectCell)
+public:
+    /// How long the queue mark's cross-fade takes, in seconds, and how far a swiped row slides.
+    static constexpr double kQueueFadeDuration = 0.2;
+    static constexpr double kQueueSlide = 25.0;
+    /// Rows wider than this show the context-menu button, 60 points wide at the right edge.
+    static constexpr double kContextMenuMinimumRowWidth = 320.0;
+    static constexpr double kContextMenuButtonWidth = 60.0;
+
+    explicit VQMediaObjectCell(std::string reuseIdentifier = {});
+    ~VQMediaObjectCell() override;
+
+    /// The drawn content (hides the base's getter with its own kind).
+    platform::Ref<VQMediaObjectDetailsView> detailsView() const;
+
+    platform::Ref<platform::Color> playedIndicatorColor() const { return _playedIndicatorColor; }
+    void setPlayedIndicatorColor(platform::Ref<platform::Color> color) { _playedIndicatorColor = std::move(color); }
+    const platform::WeakInterface<VQMediaObjectCellDelegate>& delegate() const noexcept { return _delegate; }
+    void setDelegate(platform::WeakInterface<VQMediaObjectCellDelegate> delegate) { _delegate = std::move(delegate); }
+    bool showInQueueImage() const noexcept { return _showInQueueImage; }
+    void setShowInQueueImage(bool show) { _showInQueueImage = show; }
+    bool showInHistoryImage() const noexcept { return _showInHistoryImage; }
+    void setShowInHistoryImage(bool show) { _showInHistoryImage = show; }
+    bool showQueueActions() const noexcept { return _showQueueActions; }
+    void setShowQueueActions(bool show) { _showQueueActions = show; }
+    /// The object can be used; a row that cannot ignores queue actions.
+    bool isEnabled() const noexcept { return _enabled; }
+    void setEnabled(bool enabled) { _enabled = enabled; }
+    bool played() const noexcept { return _played; }
+    void setPlayed(bool played);
+    bool showContextMenuButton() const noexcept { return _showContextMenuButton; }
+    void setShowContextMenuButton(bool show);
+    /// The button at the right edge; it previews the row's object.
+    const platform::Ref<VQMediaThemeableButton>& contextMenuButton() const noexcept { return _contextMenuButton; }
+
+    const platform::Ref<platform::Object>& mediaObject() const noexcept { return _mediaObject; }
+    /// Shows `object`: the marks are asked of the delegate anew and a running queue animation
+    /// is dropped; the subclasses then fill the details view.
+    virtual void setMediaObject(platform::Ref<platform::Object> object);
+
+    const platform::Ref<platform::ValueTransformer>& keyTransformer() const noexcept { return _keyTransformer; }
+    const platform::Ref<platform::ValueTransformer>& accessibleKeyTransformer() const noexcept { return _accessibleKeyTransformer; }
+    const platform::Ref<platform::ValueTransformer>& bpmTransformer() const noexcept { return _bpmTransformer; }
+    const platform::Ref<platform::ValueTransformer>& durationTransformer() const noexcept { return _durationTransformer; }
+
+    /// Sets the queue mark; `animate` cross-fades the row, `userTouched` slides the old look
+    /// 25 points the swipe's way.
+    void setMediaObjectIsInQueue(bool inQueue, bool animate, bool userTouched);
+
+    void preview();
+    void loadMediaObject();
+    /// `swiped`: the row was swiped (the mark animates), not chosen from a menu.
+    void addMediaObjectToQueue(bool swiped);
+    void removeMediaObjectFromQueue(bool swiped);
+    void toggleMediaObjectQueueState(bool swiped);
+
+    /// The spoken row: "Not available", title, artist, duration, tempo, key, "Explicit",
+    /// "Has been played", those that apply, joined by ", ".
+    std::string accessibilityLabel() const override;
+
+    void layoutSubviews() override;
+    void drawRect(platform::GraphicsContext& context, const platform::Rect& rect) override;
+
+protected:
+    platform::Ref<VQMediaDetailsView> makeDetailsView() override;
+    /// The tempo, key and the like of an object changed (none: of every object).
+    virtual void didUpdateMediaObjectExtendedInfo(const platform::Notification& notification) {}
+    /// Whether the notified track stands for this row's object.
+    virtual bool holdsTrack(const KWTrack& track) const;
+    /// The tempo as shown, "<tempo> BPM", for a tempo whose whole part is above 0; else none.
+    std::optional<std::string> bpmText(const platform::Value& bpm) const;
+    /// The duration (seconds) as shown.
+    std::optional<std::string> durationText(const platform::Value& seconds) const;
+    /// Puts the key and its spoken form on the details view; "" for both when none is known
+    /// (none, or below 0).
+    void showKey(const platform::Value& key);
+    /// A delegate's answer about this row's object; no when there is no delegate or object.
+    bool askDelegate(bool (VQMediaObjectCellDelegate::*question)(platform::View&, const platform::Ref<platform::Object>&));
+
+private:
+    void observeLists();
+    void queueChanged(const platform::Notification& notification, bool added);
+    void historyChanged(const platform::Notification& notification, bool added);
+    void queueUpdated();
+    void historyUpdated();
+
+    platform::Ref<platform::Color> _playedIndicatorColor;
+    platform::WeakInterface<VQMediaObjectCellDelegate> _delegate;
+    platform::Ref<VQMediaThemeableButton> _contextMenuButton;
+    platform::Ref<platform::Object> _mediaObject;
+    platform::Ref<platform::ValueTransformer> _keyTransformer;
+    platform::Ref<platform::ValueTransformer> _accessibleKeyTransformer;
+    platform::Ref<platform::ValueTransformer> _bpmTransformer;
+    platform::Ref<platform::ValueTransformer> _durationTransformer;
+    bool _showInQueueImage = false;
+    bool _showInHistoryImage = false;
+    bool _showQueueActions = true;
+    bool _enabled = false;
+    bool _played = false;
+    bool _showContextMenuButton = true;
+};
