@@ -335,7 +335,7 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect)
     _impl->paint([&](QPainter& painter) {
         // Flip about the rectangle's middle so the top row lands at its largest y.
         painter.setTransform(QTransform(1.0, 0.0, 0.0, -1.0, 0.0, 2.0 * rect.y + rect.height), true);
-        detail::drawPixelsExactly(painter, pixels, detail::toQRect(rect));
+        detail::drawPixelsExactly(painter, pixels, detail::toQRect(rect), &image);
     });
 }
 

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace platform {
@@ -33,6 +34,11 @@ struct Image::Impl {
     QSize declaredSize;
     double declaredScale = 1.0;
     std::once_flag decoding;
+    /// The pixels as drawings asked for them (`ImageAccess::variant`): the variant asked for
+    /// last, and the kept ones.
+    std::mutex variantsLock;
+    std::optional<detail::ImageVariant> lastAsked;
+    std::vector<std::pair<detail::ImageVariant, QImage>> variants;
 
     const QImage& pixels()
     {
@@ -77,6 +83,31 @@ NamedCache& namedCache()
 const QImage& detail::ImageAccess::qImage(const Image& image)
 {
     return image._impl->pixels();
+}
+
+QImage detail::ImageAccess::variant(const Image& image, const ImageVariant& variant, const std::function<QImage()>& make)
+{
+    // Two kept variants cover an image drawn at two sizes (a window of two scales, a picture
+    // and its reflection); one asked for once (an animation's passing size) is not kept.
+    constexpr std::size_t kKeptVariants = 2;
+    Image::Impl& impl = *image._impl;
+    {
+        std::lock_guard guard(impl.variantsLock);
+        for (auto kept = impl.variants.begin(); kept != impl.variants.end(); ++kept) {
+            if (kept->first != variant) continue;
+            std::rotate(impl.variants.begin(), kept, kept + 1);   // the latest first
+            return impl.variants.front().second;
+        }
+    }
+    QImage made = make();   // outside the lock: resampling a large picture takes a while
+    std::lock_guard guard(impl.variantsLock);
+    const bool askedAgain = impl.lastAsked == variant;
+    impl.lastAsked = variant;
+    if (askedAgain && !made.isNull()) {
+        impl.variants.insert(impl.variants.begin(), {variant, made});
+        if (impl.variants.size() > kKeptVariants) impl.variants.pop_back();
+    }
+    return made;
 }
 
 Ref<Image> detail::ImageAccess::make(QImage pixels, bool isMask)

@@ -7,7 +7,7 @@
 
 namespace platform::detail {
 
-void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& target)
+void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& target, const Image* source)
 {
     // Turns by quarter turns leave rounding dust in the matrix: snap it away.
     const auto snap = [](double value) { return std::abs(value) < 1e-9 ? 0.0 : value; };
@@ -19,25 +19,31 @@ void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& ta
         painter.drawImage(target, pixels, QRectF(pixels.rect()));
         return;
     }
-    const auto sign = [](double value) { return value > 0.0 ? 1.0 : value < 0.0 ? -1.0 : 0.0; };
-    const QTransform orientation(sign(full.m11()), sign(full.m12()), sign(full.m21()), sign(full.m22()), 0.0, 0.0);
-    QImage oriented = orientation.isIdentity() ? pixels : pixels.transformed(orientation);
-    oriented.setDevicePixelRatio(1.0);   // placed by pixels below, whatever its scale
+    const auto sign = [](double value) -> std::int8_t { return value > 0.0 ? 1 : value < 0.0 ? -1 : 0; };
+    ImageVariant wanted;
+    wanted.orientation = {sign(full.m11()), sign(full.m12()), sign(full.m21()), sign(full.m22())};
+    const QTransform orientation(wanted.orientation[0], wanted.orientation[1], wanted.orientation[2], wanted.orientation[3], 0.0, 0.0);
     const QRectF device = full.mapRect(target);
+    const QRect whole = device.toRect();
+    const bool onWholePixels = QRectF(whole) == device && !whole.isEmpty();
+    const QSize turnedSize = quarter ? pixels.size().transposed() : pixels.size();
+    // On whole pixels the pixels themselves are scaled (an axis that keeps its size keeps its
+    // pixels exactly) and copied.
+    wanted.size = onWholePixels ? whole.size() : turnedSize;
+    wanted.smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    const auto prepare = [&] {
+        QImage turned = orientation.isIdentity() ? pixels : pixels.transformed(orientation);
+        if (turned.size() == wanted.size) return turned;
+        return turned.scaled(wanted.size, Qt::IgnoreAspectRatio, wanted.smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    };
+    const bool asIs = orientation.isIdentity() && wanted.size == pixels.size();
+    const QImage prepared = asIs ? pixels : source != nullptr ? ImageAccess::variant(*source, wanted, prepare) : prepare();
     painter.save();
     painter.resetTransform();
-    const QRect whole = device.toRect();
-    if (QRectF(whole) == device && !whole.isEmpty()) {
-        // On whole pixels: scale the pixels themselves (an axis that keeps its size keeps its
-        // pixels exactly) and copy them.
-        const bool sameSize = whole.size() == oriented.size();
-        const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(whole.topLeft(), sameSize ? oriented
-                                                    : oriented.scaled(whole.size(), Qt::IgnoreAspectRatio,
-                                                                      smooth ? Qt::SmoothTransformation : Qt::FastTransformation));
-    } else {
-        painter.drawImage(device, oriented, QRectF(oriented.rect()));
-    }
+    // Placed by pixels, whatever the image's scale: given both rectangles, the painter does
+    // not read it (setting it would copy the pixels).
+    const QRectF from(prepared.rect());
+    painter.drawImage(onWholePixels ? QRectF(whole.topLeft(), QSizeF(prepared.size())) : device, prepared, from);
     painter.restore();
 }
 
@@ -46,7 +52,7 @@ void drawImageInRect(QPainter& painter, const Image& image, const QRectF& target
     if (image.isEmpty() || target.isEmpty()) return;
     const QImage& pixels = ImageAccess::qImage(image);
     if (!image.isResizable()) {
-        drawPixelsExactly(painter, pixels, target);
+        drawPixelsExactly(painter, pixels, target, &image);
         return;
     }
     const EdgeInsets caps = image.capInsets();

@@ -13,7 +13,8 @@ void drawImageInRect(QPainter& painter, const Image& image, const QRectF& target
 
 /// Draws all of `pixels` into `target` (in the painter's user space). Where the painter's
 /// transform only scales, mirrors or turns by quarter turns, the pixels are turned first and
-/// drawn upright, so that unscaled drawing copies them exactly.
-void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& target);
+/// drawn upright, so that unscaled drawing copies them exactly. Given the image the pixels
+/// are of, the turned and resampled pixels are kept with it for the next drawing.
+void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& target, const Image* source = nullptr);
 
 }  // namespace platform::detail

@@ -7,7 +7,12 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Path.h"
 
+#include <array>
+#include <cstdint>
+#include <functional>
+
 #include <QColor>
+#include <QSize>
 #include <QFont>
 #include <QImage>
 #include <QPainterPath>
@@ -16,8 +21,22 @@
 
 namespace platform::detail {
 
+/// How a drawing wants an image's pixels: turned by the signs of a quarter-turn or mirroring
+/// matrix, resampled to a size in pixels, smoothly or not.
+struct ImageVariant {
+    std::array<std::int8_t, 4> orientation{1, 0, 0, 1};
+    QSize size;
+    bool smooth = false;
+
+    friend bool operator==(const ImageVariant&, const ImageVariant&) = default;
+};
+
 struct ImageAccess {
     static const QImage& qImage(const Image& image);
+    /// The image's pixels as a drawing asks for them (`variant` names the turn and the size),
+    /// made by `make` and kept with the image once the same variant was asked for twice in a
+    /// row: a picture drawn the same way frame after frame is turned and resampled once.
+    static QImage variant(const Image& image, const ImageVariant& variant, const std::function<QImage()>& make);
     /// An image over `pixels` (taken as it is, its device pixel ratio the scale).
     static Ref<Image> make(QImage pixels, bool isMask = false);
 };
