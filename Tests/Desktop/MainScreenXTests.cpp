@@ -27,7 +27,9 @@
 #include "Classes/core/SamplePlayer.h"
 #include "Classes/core/Sampler.h"
 #include "Classes/iOS/decks/DJTKeyDisplayView.h"
+#include "Classes/iOS/kit/DJTBPMLabel.h"
 #include "Classes/iOS/screens/DJTBPMPanelViewController.h"
+#include "Classes/iOS/screens/DJTDownbeatPanelViewController.h"
 #include "Classes/iOS/screens/DJTKeyPanelViewController.h"
 #include "Classes/iOS/screens/DJTSampleLibraryViewController.h"
 #include "Classes/iOS/screens/DJTSamplerPresetsViewController.h"
@@ -640,6 +642,17 @@ TEST_F(MainScreenWindowTest, TheKeyPanelOpensFromTheKeyDisplayAndItsKeyLockActsO
     if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "key-panel.png");
     presenter->dismissPopover(false);
     deck1.setPreservesPitch(false);
+
+    // Deck 2's KEY button beside its transport opens deck 2's key panel.
+    const Point key2 = centreOnScreen(*screen().turntableViewController(2)->viewWithTag(414));
+    client->pressButton(key2);
+    turnFor(40);
+    client->releaseButton(key2);
+    ASSERT_TRUE(turnUntil([&] { return presenter->popover && presenter->popover->isPopoverVisible(); }));
+    const auto panel2 = platform::dynamicRefCast<DJTKeyPanelViewController>(presenter->popover->contentViewController());
+    ASSERT_TRUE(panel2);
+    EXPECT_EQ(panel2->turntableNumber(), 2);
+    presenter->dismissPopover(false);
     defaults.setObjectForKey(detecting, "DJKeyDetectorEnabled");
 }
 
@@ -652,12 +665,17 @@ TEST_F(MainScreenWindowTest, TheBPMPanelOfAnAnalysed120BPMTrackOffersHalfTheTemp
     Turntable& deck1 = *DJModel::sharedDJModel().turntable1();
     ASSERT_TRUE(turnUntil([&] { return std::abs(deck1.song()->bpm() - 120.0f) < 0.5f; }, std::chrono::milliseconds(30000)));
 
-    // The BPM label of deck 1 is where the panel opens.
+    // A click on deck 1's BPM label opens its panel.
     const auto label = screen().turntableViewController(1)->viewWithTag(401);
-    presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(
-        [] { return platform::Ref<platform::ViewController>(make<DJTBPMPanelViewController>(1)); }, label->bounds(), *label,
-        platform::PopoverArrow::down, true);
-    ASSERT_TRUE(presenter->popover && presenter->popover->isPopoverVisible());
+    ASSERT_TRUE(platform::dynamicRefCast<DJTBPMLabel>(label));
+    const Point bpmLabel = centreOnScreen(*label);
+    client->pressButton(bpmLabel);
+    turnFor(40);
+    client->releaseButton(bpmLabel);
+    ASSERT_TRUE(turnUntil([&] { return presenter->popover && presenter->popover->isPopoverVisible(); }));
+    const auto opened = platform::dynamicRefCast<DJTBPMPanelViewController>(presenter->popover->contentViewController());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->turntableNumber(), 1);
     platform::View& panel = *presenter->popover->contentViewController()->view();
     std::vector<std::int64_t> tags;
     for (const auto& subview : panel.subviews()) tags.push_back(subview->tag());
@@ -680,6 +698,51 @@ TEST_F(MainScreenWindowTest, TheBPMPanelOfAnAnalysed120BPMTrackOffersHalfTheTemp
     ASSERT_TRUE(turnUntil([&] { return std::abs(deck1.song()->bpm() - bpm * 0.5f) < 0.01f; }));
     EXPECT_TRUE(turnUntil([&] { return !presenter->popover; }));
     DJBpmSavingUtils::restoreAnaylzedBpmOfTuntable(deck1, DJUserDataLibrary::sharedUserDataLibrary());
+}
+
+// In the waveform look each deck's BEAT button opens its downbeat panel, and SLIP the same
+// panel, in the small popover pointing down at the button.
+TEST_F(MainScreenWindowTest, TheWaveformLookOpensEachDecksDownbeatPanelFromItsButtons)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    const auto presenter = make<PanelPresenter>();
+    presenter->install();
+    const auto click = [this](const platform::View& view) {
+        const Point at = centreOnScreen(view);
+        client->pressButton(at);
+        turnFor(40);
+        client->releaseButton(at);
+    };
+    const auto deckLook = screen().viewWithTag(DJTLandscapeViewController::kDeckLookTag);
+    ASSERT_TRUE(deckLook);
+    click(*deckLook);
+    ASSERT_TRUE(turnUntil([&] { return screen().isShowingWaveformView(); }, std::chrono::milliseconds(3000)));
+
+    const struct {
+        std::int32_t deck;
+        std::int64_t button;
+        const char* shot;
+    } openers[] = {{1, DJTWaveformViewController::kDownbeatTag, "downbeat-panel.png"}, {2, DJTWaveformViewController::kSlipModeTag, nullptr}};
+    for (const auto& opener : openers) {
+        SCOPED_TRACE(opener.deck);
+        const auto button = screen().waveformViewController(opener.deck)->viewWithTag(opener.button);
+        ASSERT_TRUE(button);
+        click(*button);
+        ASSERT_TRUE(turnUntil([&] { return presenter->popover && presenter->popover->isPopoverVisible(); }));
+        const auto panel = platform::dynamicRefCast<DJTDownbeatPanelViewController>(presenter->popover->contentViewController());
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->turntableNumber(), opener.deck);
+        // The panel hangs above its button.
+        const Rect shown = presenter->popover->popoverFrame();
+        EXPECT_LT(shown.maxY(), centreOnScreen(*button).y - origin.y);
+        turnFor(100);
+        if (opener.shot)
+            if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, opener.shot);
+        presenter->dismissPopover(false);
+    }
+    click(*deckLook);
+    ASSERT_TRUE(turnUntil([&] { return !screen().isShowingWaveformView(); }, std::chrono::milliseconds(3000)));
 }
 
 TEST_F(MainScreenWindowTest, TheSamplerButtonSlidesBothDecksOutAndAPadPlaysItsSample)

@@ -83,6 +83,7 @@ Size SkinPainter::sizeFor(std::string_view name)
     // The tool pages' pictures.
     if (has(name, "fx-pad") || has(name, "pad-parameter")) return has(name, "small") || has(name, "parameter") ? Size{240, 88} : Size{480, 132};
     if (has(name, "touch-indicator")) return {44, 44};
+    if (has(name, "icon-clef")) return {14, 24};
     if (has(name, "fx-starred")) return {22, 22};
     if (has(name, "eq-slider-groove")) return {30, 136};
     if (has(name, "slider-center")) return {4, 24};
@@ -162,6 +163,19 @@ void SkinPainter::paint(GraphicsContext& context, std::string_view name, std::ui
             if (!has(name, "parameter")) context.fillRect({6, size.height * line / 8.0, size.width - 12, 1});
         }
         stroke(context, Path::roundedRect(box.insetBy(1, 1), 8), *shade(accent, 1.0, 0.5), 1.5);
+    } else if (has(name, "icon-clef")) {
+        // A treble clef beside a deck's key: the spine from the tail over the top hook, then
+        // the spiral round the staff's middle; lit white while the key panel is open.
+        const double w = size.width, h = size.height;
+        const platform::Ref<Color> ink = state == 4 ? Color::white(1.0) : Color::hsb(0.6111, 0.2, 0.4, 1.0);
+        Path clef;
+        clef.moveTo({0.40 * w, 0.94 * h});
+        clef.curveTo({0.66 * w, 0.78 * h}, {0.30 * w, 0.30 * h}, {0.58 * w, 0.05 * h});
+        clef.curveTo({0.80 * w, 0.16 * h}, {0.30 * w, 0.36 * h}, {0.22 * w, 0.62 * h});
+        clef.addArc({0.52 * w, 0.66 * h}, 0.30 * w, std::numbers::pi, std::numbers::pi * 2.55, false);
+        stroke(context, clef, *ink, std::max(1.2, w / 9));
+        context.setFillColor(*ink);
+        context.fillEllipse({0.24 * w, 0.86 * h, 0.24 * w, 0.24 * w});
     } else if (has(name, "touch-indicator")) {
         context.setFillColor(*shade(accent, 1.0, 0.35));
         context.fillEllipse(box.insetBy(3, 3));
@@ -199,6 +213,13 @@ void SkinPainter::paint(GraphicsContext& context, std::string_view name, std::ui
         context.setFillColor(*Color::fromARGB(colors[which]));
         context.fillEllipse(box.insetBy(1, 1));
         stroke(context, Path::ellipse(box.insetBy(1, 1)), *Color::white(0.0, 0.6), 1);
+    } else if (has(name, "sticker")) {
+        // The tape marker a DJ may stick on the record: a white strip from the label to the rim,
+        // laid over the record only while the setting asks for it.
+        const double label = size.width * 0.17;
+        context.setFillColor(*Color::white(0.92));
+        context.fillRect({box.midX() - 2, 4, 4, box.midY() - label - 6});
+        stroke(context, Path::rect({box.midX() - 2.5, 3.5, 5, box.midY() - label - 5}), *Color::white(0.6, 0.8), 1);
     } else if (has(name, "gloss")) {
         // A soft sheen from the top left, as a lamp over the deck would leave on it.
         context.clipToPath(Path::ellipse(box.insetBy(1, 1)));
@@ -215,9 +236,9 @@ void SkinPainter::paint(GraphicsContext& context, std::string_view name, std::ui
         context.fillEllipse({box.midX() - label, box.midY() - label, label * 2, label * 2});
         context.setFillColor(*shade(accent, 0.6));
         context.fillEllipse({box.midX() - label * 0.55, box.midY() - label * 0.55, label * 1.1, label * 1.1});
-        // the tape marker: a white stripe from the label to the rim, so that the record's angle shows
-        context.setFillColor(*Color::white(0.92));
-        context.fillRect({box.midX() - 2, 4, 4, box.midY() - label - 6});
+        // the label's print, a light bar from the spindle outward, so that the record's angle shows
+        context.setFillColor(*Color::white(0.92, 0.85));
+        context.fillRect({box.midX() - 1.5, box.midY() - label + 3, 3, label * 0.45 - 3});
     } else if (has(name, "turntable")) {
         context.setFillColor(*shade(*_palette.raised, 1.4));
         context.fillEllipse(box);

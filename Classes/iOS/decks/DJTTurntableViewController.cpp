@@ -10,8 +10,11 @@
 #include "Classes/decks/QBScratchingEvent.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
+#include "Classes/core/QBTPopoverPresenter.h"
+#include "Classes/iOS/kit/DJTBPMLabel.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
 #include "Classes/iOS/kit/DJTSliderConfiguration.h"
+#include "Classes/iOS/screens/DJTKeyPanelViewController.h"
 #include "Classes/iOS/screens/DJTLibraryButton.h"
 #include "Classes/iOS/screens/DJTPellucor.h"
 #include "Classes/midi/QBMidiModel.h"
@@ -34,12 +37,18 @@
 
 namespace {
 
+constexpr std::int64_t kBackgroundTag = 400;
 constexpr std::int64_t kBPMLabelTag = 401;
 constexpr std::int64_t kTempoSliderTag = 403;
+constexpr std::int64_t kTempoLabelTag = 406;
+constexpr std::int64_t kTempoTrackTag = 407;
 constexpr std::int64_t kLibraryButtonTag = 409;
 constexpr std::int64_t kPlayButtonTag = 410;
 constexpr std::int64_t kCueButtonTag = 411;
 constexpr std::int64_t kSyncButtonTag = 412;
+constexpr std::int64_t kKeyPanelButtonTag = 414;
+/// The key panel's popover points left, away from the button.
+constexpr std::uint64_t kKeyPanelArrowLeft = 4;
 /// How quickly the scratching engine follows a hand on the record.
 constexpr float kScratchingAcceleration = 0.58f;
 /// Seconds of audio a wheel notch nudges the deck by, spread over the bend's window.
@@ -50,44 +59,44 @@ constexpr double kSecondsPerJogStep = 0.02;
 const platform::ClassInfo& DJTTurntableViewController::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<DJTTurntableViewController>(
-        "DJTTurntableViewController", DJTAbstractDeckToolViewController::staticClassInfo());
+        "DJTTurntableViewController", DJTAbstractDeckToolViewController::staticClassInfo())
+                                  .property(platform::Key("turntableView"), &DJTTurntableViewController::turntableView,
+                                            &DJTTurntableViewController::setTurntableView)
+                                  .action("a_chooseTrack", &DJTTurntableViewController::a_chooseTrack)
+                                  .action("a_showKeyPanel", &DJTTurntableViewController::a_showKeyPanel)
+                                  .action("a_playPause", &DJTTurntableViewController::a_playPause)
+                                  .action("a_pressCue", &DJTTurntableViewController::a_pressCue)
+                                  .action("a_releaseCue", &DJTTurntableViewController::a_releaseCue)
+                                  .action("a_sync", &DJTTurntableViewController::a_sync)
+                                  .action("a_changeTempo", &DJTTurntableViewController::a_changeTempo);
     return info;
 }
 
 DJTTurntableViewController::DJTTurntableViewController(std::int32_t turntableNumber, std::int32_t viewMode)
-    : DJTAbstractDeckToolViewController(turntableNumber, viewMode)
+    : DJTAbstractDeckToolViewController(turntableNumber, viewMode, "DJTTurntableViewController-" + std::to_string(turntableNumber))
 {
+    initWithPlatformNibName(nibName(), nullptr);
 }
 
 DJTTurntableViewController::~DJTTurntableViewController() = default;
 
-void DJTTurntableViewController::loadView()
-{
-    const bool left = turntableNumber() != 2;
-    auto view = platform::make<platform::View>(platform::Rect{0.0, 0.0, kDeckSize.width, kDeckSize.height});
-    view->setBackgroundColor(platform::Color::clearColor());
-    view->setOpaque(false);
-    // The first subview is the background the meters and strips take their texture from.
-    m_background = platform::make<platform::ImageView>(
-        DJTTurntableView::themedImageNamed(left ? "background-turntable-left.png" : "background-turntable-right.png"));
-    m_background->setFrame({0.0, 0.0, kDeckSize.width, kDeckSize.height});
-    view->addSubview(m_background);
-
-    // The tempo column on the outer side, the record player towards the mixer.
-    const double column = left ? 0.0 : kDeckSize.width - 72.0;
-    const double player = left ? 74.0 : 6.0;
-    m_turntableView = platform::make<DJScratchingInterface>(platform::Rect{player, 4.0, 420.0, 440.0});
-    m_turntableView->setBackgroundColor(platform::Color::clearColor());
-    m_turntableView->setOpaque(false);
-    view->addSubview(m_turntableView);
-
-    m_controls = platform::make<DJTDeckTransportControls>(turntableNumber(), *view, column, player + 18.0, 466.0,
-                                                 DJTDeckTransportControls::Tags{kBPMLabelTag, kTempoSliderTag, kPlayButtonTag, kCueButtonTag, kSyncButtonTag});
-    setView(view);
-}
-
 void DJTTurntableViewController::viewDidLoad()
 {
+    DJTAbstractDeckToolViewController::viewDidLoad();
+    const bool left = turntableNumber() != 2;
+    // The first subview is the background the meters and strips take their texture from.
+    if (const auto background = platform::dynamicRefCast<platform::ImageView>(view()->viewWithTag(kBackgroundTag)))
+        background->setImage(
+            DJTTurntableView::themedImageNamed(left ? "background-turntable-left.png" : "background-turntable-right.png"));
+    m_controls = platform::make<DJTDeckTransportControls>(
+        turntableNumber(), *view(),
+        DJTDeckTransportControls::Tags{kBPMLabelTag, kTempoSliderTag, kPlayButtonTag, kCueButtonTag, kSyncButtonTag, kTempoLabelTag,
+                                       kTempoTrackTag});
+    if (const auto bpm = platform::dynamicRefCast<DJTBPMLabel>(view()->viewWithTag(kBPMLabelTag)))
+        DJTDeckTransportControls::styleBPMLabel(*bpm, turntableNumber());
+    if (const auto key = platform::dynamicRefCast<platform::Button>(view()->viewWithTag(kKeyPanelButtonTag)))
+        DJTDeckTransportControls::styleDeckButton(*key);
+
     const std::int32_t type = DJTTurntableViewConfigs::typeForViewMode(viewMode());
     m_turntableView->loadWithConfigurationForTurntable(DJTTurntableViewConfigs::turntableViewConfigsForType(type),
                                                        DJModel::sharedDJModel().turntableNumber(turntableNumber()));
@@ -220,6 +229,41 @@ void DJTTurntableViewController::a_chooseTrack(platform::Control&)
     DJTPellucor& library = DJTPellucor::defaultLibrary();
     library.chooseTrack(*this, libraryButtonRectForTurntableNrInView(turntableNumber(), view().get()), 15, *deck,
                         library.currentMediaType());
+}
+
+void DJTTurntableViewController::a_showKeyPanel(platform::Control& sender)
+{
+    const auto presenter = QBTPopoverPresenter::applicationPresenter().lock();
+    if (!presenter) return;
+    const std::int32_t deck = turntableNumber();
+    presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(
+        [deck]() -> platform::Ref<platform::ViewController> { return platform::make<DJTKeyPanelViewController>(deck); }, sender.bounds(),
+        sender, kKeyPanelArrowLeft, /*customPopover=*/true);
+}
+
+void DJTTurntableViewController::a_playPause(platform::Control& sender)
+{
+    m_controls->a_playPause(sender);
+}
+
+void DJTTurntableViewController::a_pressCue(platform::Control& sender)
+{
+    m_controls->a_cue(sender, true);
+}
+
+void DJTTurntableViewController::a_releaseCue(platform::Control& sender)
+{
+    m_controls->a_cue(sender, false);
+}
+
+void DJTTurntableViewController::a_sync(platform::Control& sender)
+{
+    m_controls->a_sync(sender);
+}
+
+void DJTTurntableViewController::a_changeTempo(platform::Control& sender)
+{
+    m_controls->a_tempoChanged(sender);
 }
 
 void DJTTurntableViewController::sendScratchingMode(bool down)

@@ -23,7 +23,8 @@ class Song;
 /// record, sought by the needle), its tempo slider with the BPM above it, and the cue, play
 /// and sync buttons. Every control acts as a control-model value of its deck; scratching goes
 /// to the deck's node of the control model, as a jog wheel's does. Its layout draws it on the
-/// frames it draws this deck (`displayLinkCallback`). Main thread.
+/// frames it draws this deck (`displayLinkCallback`). Its views come from the interface file
+/// "DJTTurntableViewController-<deck>" (the tempo column on the deck's outer side). Main thread.
 class DJTTurntableViewController : public DJTAbstractDeckToolViewController, public DJScratchingInterfaceDelegate {
     QB_OBJECT(DJTTurntableViewController)
 public:
@@ -35,14 +36,16 @@ public:
     DJTTurntableViewController(std::int32_t turntableNumber, std::int32_t viewMode);
     ~DJTTurntableViewController() override;
 
-    void loadView() override;
     void viewDidLoad() override;
 
     const platform::Ref<DJScratchingInterface>& turntableView() const noexcept { return m_turntableView; }
+    /// The interface file's outlet.
+    void setTurntableView(platform::Ref<DJScratchingInterface> view) { m_turntableView = std::move(view); }
     platform::Ref<platform::View> libraryButton() const;
     /// The library button's rectangle in `view`, 1 point inside its bounds.
     platform::Rect libraryButtonRectForTurntableNrInView(std::int32_t turntable, const platform::View* view) const;
-    /// The view tagged `tag` (401 BPM label, 403 tempo slider, 410 play, 411 cue, 412 sync).
+    /// The view tagged `tag` (401 BPM label, 403 tempo slider, 410 play, 411 cue, 412 sync,
+    /// 414 the key panel's button).
     platform::Ref<platform::View> viewWithTag(std::int64_t tag) const;
 
     /// Draws the turntable and follows the deck's state in the controls; `link` may be null.
@@ -52,6 +55,13 @@ public:
     void parentWillAppear(bool animated);
 
     void a_chooseTrack(platform::Control& sender);
+    /// Opens the deck's key panel in a small popover pointing left from `sender`.
+    void a_showKeyPanel(platform::Control& sender);
+    void a_playPause(platform::Control& sender);
+    void a_pressCue(platform::Control& sender);
+    void a_releaseCue(platform::Control& sender);
+    void a_sync(platform::Control& sender);
+    void a_changeTempo(platform::Control& sender);
 
     // MARK: scratching
     void scratchingBegan(DJScratchingInterface& sender) override;
@@ -69,7 +79,6 @@ private:
     void followRecord(Song* song);
 
     platform::Ref<DJScratchingInterface> m_turntableView;
-    platform::Ref<platform::ImageView> m_background;
     platform::Ref<DJTDeckTransportControls> m_controls;
     /// "DJShowTapeOnVinyl" and "DJShowArtworkOnLabelOnly", reaching the record.
     std::vector<platform::Observation> m_recordSettings;

@@ -3,6 +3,7 @@
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/core/QBDeviceInfo.h"
 #include "Classes/core/QBTAnalyticsController.h"
+#include "Classes/core/QBTPopoverPresenter.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/iOS/decks/DJTDeckTransportControls.h"
 #include "Classes/iOS/decks/DJTGLMeetering.h"
@@ -10,8 +11,11 @@
 #include "Classes/iOS/decks/DJTTurntableViewConfigs.h"
 #include "Classes/iOS/decks/DJWaveFormVerticalView.h"
 #include "Classes/iOS/decks/QBVerticalScratchingGestureRecognizer.h"
+#include "Classes/iOS/kit/DJTBPMLabel.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
+#include "Classes/iOS/kit/DJTSyncButton.h"
 #include "Classes/iOS/kit/DJTThemeManager.h"
+#include "Classes/iOS/screens/DJTDownbeatPanelViewController.h"
 #include "Classes/iOS/screens/DJTLibraryButton.h"
 #include "Classes/iOS/screens/DJTPellucor.h"
 #include "Classes/iOS/screens/QBTMainViewController.h"
@@ -31,7 +35,23 @@
 const platform::ClassInfo& DJTWaveformViewController::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<DJTWaveformViewController>(
-        "DJTWaveformViewController", DJTAbstractDeckToolViewController::staticClassInfo());
+        "DJTWaveformViewController", DJTAbstractDeckToolViewController::staticClassInfo())
+                                  .property(platform::Key("waveformView"), &DJTWaveformViewController::waveformView,
+                                            &DJTWaveformViewController::setWaveformView)
+                                  .property(platform::Key("turntableMeetering"), &DJTWaveformViewController::turntableMeetering,
+                                            &DJTWaveformViewController::setTurntableMeetering)
+                                  .property(platform::Key("transitionView"), &DJTWaveformViewController::transitionView,
+                                            &DJTWaveformViewController::setTransitionView)
+                                  .action("a_toggleTools", &DJTWaveformViewController::a_toggleTools)
+                                  .action("a_toggleWaveformDetailMode", &DJTWaveformViewController::a_toggleWaveformDetailMode)
+                                  .action("a_toggleKeyLock", &DJTWaveformViewController::a_toggleKeyLock)
+                                  .action("a_chooseTrack", &DJTWaveformViewController::a_chooseTrack)
+                                  .action("a_showDownbeatPanel", &DJTWaveformViewController::a_showDownbeatPanel)
+                                  .action("a_showSlipModePanel", &DJTWaveformViewController::a_showSlipModePanel)
+                                  .action("a_playPause", &DJTWaveformViewController::a_playPause)
+                                  .action("a_pressCue", &DJTWaveformViewController::a_pressCue)
+                                  .action("a_releaseCue", &DJTWaveformViewController::a_releaseCue)
+                                  .action("a_changeTempo", &DJTWaveformViewController::a_changeTempo);
     return info;
 }
 
@@ -39,20 +59,26 @@ namespace {
 
 /// Analytics: a deck's tools were opened.
 constexpr std::int32_t kToolsOpenedEvent = 10;
-/// The waveform's column and the buttons beside it, in points.
-constexpr double kWaveformWidth = 300.0, kMeterWidth = 20.0, kSideButtonSize = 72.0;
+/// The panels' popover points down at the button, 12 points inside it.
+constexpr std::uint64_t kPanelArrowDown = 2;
+constexpr double kPanelAnchorInset = 12.0;
 
-/// A button with the skin's waveform-look images of `name` ("button-tools" and so on).
-platform::Ref<platform::Button> skinButton(const std::string& name, platform::Rect frame, std::int64_t tag)
+/// Gives `button` the skin's images of `name` ("button-tools-waveform" and so on), each state
+/// named by a suffix before `ending`.
+void skinButton(platform::Button& button, const std::string& name, const std::string& ending)
 {
-    auto button = platform::make<platform::Button>(frame);
-    button->setTag(tag);
     using namespace platform::ControlState;
-    button->setImage(DJTTurntableView::themedImageNamed(name + "-waveform.png"), normal);
-    button->setImage(DJTTurntableView::themedImageNamed(name + "-pressed-waveform.png"), highlighted);
-    button->setImage(DJTTurntableView::themedImageNamed(name + "-active-waveform.png"), selected);
-    button->setImage(DJTTurntableView::themedImageNamed(name + "-active-pressed-waveform.png"), selected | highlighted);
-    return button;
+    button.setImage(DJTTurntableView::themedImageNamed(name + ending), normal);
+    button.setImage(DJTTurntableView::themedImageNamed(name + "-pressed" + ending), highlighted);
+    button.setImage(DJTTurntableView::themedImageNamed(name + "-active" + ending), selected);
+    button.setImage(DJTTurntableView::themedImageNamed(name + "-active-pressed" + ending), selected | highlighted);
+}
+
+/// The view of `view` tagged `tag` when it is a `T`.
+template <class T>
+platform::Ref<T> tagged(platform::View& view, std::int64_t tag)
+{
+    return platform::dynamicRefCast<T>(view.viewWithTag(tag));
 }
 
 platform::Ref<platform::Image> firstImage(std::initializer_list<const char*> names)
@@ -65,13 +91,29 @@ platform::Ref<platform::Image> firstImage(std::initializer_list<const char*> nam
 }  // namespace
 
 DJTWaveformViewController::DJTWaveformViewController(std::int32_t turntableNumber, std::int32_t viewMode)
-    : DJTAbstractDeckToolViewController(turntableNumber, viewMode)
+    : DJTAbstractDeckToolViewController(turntableNumber, viewMode, "DJTWaveformViewController-" + std::to_string(turntableNumber))
 {
+    initWithPlatformNibName(nibName(), nullptr);
 }
 
 DJTWaveformViewController::~DJTWaveformViewController()
 {
     releaseViews();
+}
+
+void DJTWaveformViewController::setWaveformView(platform::Ref<DJWaveFormView> view)
+{
+    m_waveformView = std::move(view);
+}
+
+void DJTWaveformViewController::setTurntableMeetering(platform::Ref<DJTGLMeetering> meter)
+{
+    m_turntableMeetering = std::move(meter);
+}
+
+void DJTWaveformViewController::setTransitionView(platform::Ref<platform::View> view)
+{
+    m_transitionView = std::move(view);
 }
 
 std::string DJTWaveformViewController::waveformModeKey(std::int32_t turntable)
@@ -89,67 +131,38 @@ std::string DJTWaveformViewController::keyPath(std::string_view key) const
     return "turntable" + std::to_string(turntableNumber()) + "." + std::string(key);
 }
 
-void DJTWaveformViewController::loadView()
-{
-    const bool left = turntableNumber() != 2;
-    auto view = platform::make<platform::View>(platform::Rect{0.0, 0.0, kDeckSize.width, kDeckSize.height});
-    view->setBackgroundColor(platform::Color::clearColor());
-    view->setOpaque(false);
-    // The first subview is the background the waveform and the meter take their texture from.
-    m_background = platform::make<platform::ImageView>(
-        DJTTurntableView::themedImageNamed(left ? "background-waveform-left.png" : "background-waveform-right.png"));
-    m_background->setFrame(view->bounds());
-    m_background->setTag(kBackgroundTag);
-    view->addSubview(m_background);
-    m_transitionView = platform::make<platform::View>(view->bounds());
-    m_transitionView->setBackgroundColor(platform::Color::clearColor());
-    m_transitionView->setOpaque(false);
-    m_transitionView->setUserInteractionEnabled(false);
-    view->addSubview(m_transitionView);
-
-    // Outer side: the tempo column; then the waveform, its meter towards the mixer and the
-    // deck's buttons beyond it (mirrored for deck 2).
-    const double column = left ? 0.0 : kDeckSize.width - DJTDeckTransportControls::kColumnWidth;
-    const double waveformX = left ? 80.0 : kDeckSize.width - 80.0 - kWaveformWidth;
-    const double meterX = left ? waveformX + kWaveformWidth + 4.0 : waveformX - 4.0 - kMeterWidth;
-    const double sideX = left ? meterX + kMeterWidth + 6.0 : meterX - 6.0 - kSideButtonSize;
-    m_waveformView = platform::make<DJWaveFormVerticalView>(platform::Rect{waveformX, 8.0, kWaveformWidth, 440.0});
-    view->addSubview(m_waveformView);
-    m_turntableMeetering = platform::make<DJTGLMeetering>(platform::Rect{meterX, 8.0, kMeterWidth, 440.0});
-    view->addSubview(m_turntableMeetering);
-
-    const auto library = firstImage({"button-addsong-frameless.png", "button-addsong.png"});
-    m_libraryButton = platform::make<DJTLibraryButton>(platform::Rect{sideX, 8.0, kSideButtonSize, kSideButtonSize});
-    m_libraryButton->setTag(kLibraryTag);
-    m_libraryButton->setImage(library, platform::ControlState::normal);
-    m_libraryButton->setImage(firstImage({"button-addsong-frameless-pressed.png", "button-addsong-pressed.png"}),
-                              platform::ControlState::highlighted);
-    view->addSubview(m_libraryButton);
-    m_waveformModeButton = platform::make<platform::Button>(platform::Rect{sideX, 96.0, kSideButtonSize, 56.0});
-    m_waveformModeButton->setTag(kWaveformModeTag);
-    using namespace platform::ControlState;
-    m_waveformModeButton->setImage(DJTTurntableView::themedImageNamed("button-waveform.png"), normal);
-    m_waveformModeButton->setImage(DJTTurntableView::themedImageNamed("button-waveform-pressed.png"), highlighted);
-    m_waveformModeButton->setImage(DJTTurntableView::themedImageNamed("button-waveform-active.png"), selected);
-    m_waveformModeButton->setImage(DJTTurntableView::themedImageNamed("button-waveform-active-pressed.png"), selected | highlighted);
-    view->addSubview(m_waveformModeButton);
-    m_keyLockButton = skinButton("button-keylock", {sideX, 164.0, kSideButtonSize, 56.0}, kKeyLockTag);
-    view->addSubview(m_keyLockButton);
-    m_toolsButton = skinButton("button-tools", {sideX, 392.0, kSideButtonSize, 56.0}, kToolsTag);
-    view->addSubview(m_toolsButton);
-
-    m_controls = platform::make<DJTDeckTransportControls>(turntableNumber(), *view, column, left ? 92.0 : 24.0, 466.0,
-                                                 DJTDeckTransportControls::Tags{kLabelTag, kTempoSliderTag, kPlayTag, kCueTag, kSyncTag});
-    setView(view);
-}
-
 void DJTWaveformViewController::viewDidLoad()
 {
     DJTAbstractDeckToolViewController::viewDidLoad();
     const std::int32_t deck = turntableNumber();
+    platform::View& view = *this->view();
+    // The first subview is the background the waveform and the meter take their texture from.
+    m_background = tagged<platform::ImageView>(view, kBackgroundTag);
+    if (m_background)
+        m_background->setImage(DJTTurntableView::themedImageNamed(deck != 2 ? "background-waveform-left.png" : "background-waveform-right.png"));
+    m_libraryButton = tagged<DJTLibraryButton>(view, kLibraryTag);
+    if (m_libraryButton) {
+        m_libraryButton->setImage(firstImage({"button-addsong-frameless.png", "button-addsong.png"}), platform::ControlState::normal);
+        m_libraryButton->setImage(firstImage({"button-addsong-frameless-pressed.png", "button-addsong-pressed.png"}),
+                                  platform::ControlState::highlighted);
+    }
+    m_waveformModeButton = tagged<platform::Button>(view, kWaveformModeTag);
+    if (m_waveformModeButton) skinButton(*m_waveformModeButton, "button-waveform", ".png");
+    m_keyLockButton = tagged<platform::Button>(view, kKeyLockTag);
+    if (m_keyLockButton) skinButton(*m_keyLockButton, "button-keylock", "-waveform.png");
+    m_toolsButton = tagged<platform::Button>(view, kToolsTag);
+    if (m_toolsButton) skinButton(*m_toolsButton, "button-tools", "-waveform.png");
+    for (const std::int64_t tag : {kDownbeatTag, kSlipModeTag})
+        if (const auto opener = tagged<platform::Button>(view, tag)) DJTDeckTransportControls::styleDeckButton(*opener);
+    m_controls = platform::make<DJTDeckTransportControls>(
+        deck, view, DJTDeckTransportControls::Tags{kLabelTag, kTempoSliderTag, kPlayTag, kCueTag, kSyncTag, kTempoLabelTag, kTempoTrackTag});
+    if (const auto label = tagged<DJTBPMLabel>(view, kLabelTag)) DJTDeckTransportControls::styleBPMLabel(*label, deck);
+    if (const auto sync = tagged<DJTSyncButton>(view, kSyncTag)) {
+        sync->setTurntableNumber(deck);
+        sync->setMenuArrowDirection(0);
+    }
     // The waveform: the detail with slice mode, for this deck, told of every load.
     m_waveformView->setBackgroundImageView(m_background);
-    m_waveformView->awakeFromNib();
     m_waveformView->setTypeForTurntableNr(1, deck);
     m_waveformView->setTag(deck);
     if (const auto turntable = DJModel::sharedDJModel().turntableNumber(deck))
@@ -159,10 +172,8 @@ void DJTWaveformViewController::viewDidLoad()
 
     m_turntableMeetering->setImagePrefix(DJTViewModeNamePrefix(viewMode()));
     m_turntableMeetering->setBackgroundImageView(m_background);
-    m_turntableMeetering->awakeFromNib();
 
     m_libraryButton->setTurntableNumber(deck);
-    m_libraryButton->addTarget(*this, &DJTWaveformViewController::a_chooseTrack, platform::ControlEvent::touchUpInside);
     // The library button's glow: a soft light round its image, pulsing until the library shows.
     const auto glow = m_libraryButton->layer();
     glow->setShadowColor(platform::Color::hsb(0.611, 0.1, 0.9, 0.8));
@@ -178,13 +189,12 @@ void DJTWaveformViewController::viewDidLoad()
     glow->setShadowPath(platform::Path::ellipse(oval));
     glow->setShadowOpacity(0.0f);
 
-    m_waveformModeButton->addTarget(*this, &DJTWaveformViewController::a_toggleWaveformDetailMode, platform::ControlEvent::touchUpInside);
-    m_toolsButton->addTarget(*this, &DJTWaveformViewController::a_toggleTools, platform::ControlEvent::touchUpInside);
     if (QBDeviceInfo::supportsKeyLock()) {
-        m_keyLockButton->setImage(DJTTurntableView::themedImageNamed(DJTViewModeNamePrefix(viewMode()) + "button-keylock-active-pressed.png"),
-                                  platform::ControlState::selected | platform::ControlState::highlighted);
-        m_keyLockButton->addTarget(*this, &DJTWaveformViewController::a_toggleKeyLock, platform::ControlEvent::touchDown);
-    } else {
+        if (m_keyLockButton)
+            m_keyLockButton->setImage(
+                DJTTurntableView::themedImageNamed(DJTViewModeNamePrefix(viewMode()) + "button-keylock-active-pressed.png"),
+                platform::ControlState::selected | platform::ControlState::highlighted);
+    } else if (m_keyLockButton) {
         m_keyLockButton->removeFromSuperview();
         m_keyLockButton = nullptr;
     }
@@ -304,6 +314,46 @@ void DJTWaveformViewController::a_chooseTrack(platform::Control&)
                         library.currentMediaType());
 }
 
+void DJTWaveformViewController::showDownbeatPanelFrom(platform::Control& sender)
+{
+    const auto presenter = QBTPopoverPresenter::applicationPresenter().lock();
+    if (!presenter) return;
+    const std::int32_t deck = turntableNumber();
+    presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(
+        [deck]() -> platform::Ref<platform::ViewController> { return platform::make<DJTDownbeatPanelViewController>(deck); },
+        sender.bounds().insetBy(kPanelAnchorInset, kPanelAnchorInset), sender, kPanelArrowDown, /*customPopover=*/true);
+}
+
+void DJTWaveformViewController::a_showDownbeatPanel(platform::Control& sender)
+{
+    showDownbeatPanelFrom(sender);
+}
+
+void DJTWaveformViewController::a_showSlipModePanel(platform::Control& sender)
+{
+    showDownbeatPanelFrom(sender);
+}
+
+void DJTWaveformViewController::a_playPause(platform::Control& sender)
+{
+    m_controls->a_playPause(sender);
+}
+
+void DJTWaveformViewController::a_pressCue(platform::Control& sender)
+{
+    m_controls->a_cue(sender, true);
+}
+
+void DJTWaveformViewController::a_releaseCue(platform::Control& sender)
+{
+    m_controls->a_cue(sender, false);
+}
+
+void DJTWaveformViewController::a_changeTempo(platform::Control& sender)
+{
+    m_controls->a_tempoChanged(sender);
+}
+
 void DJTWaveformViewController::followDeckState()
 {
     m_controls->followDeckState();
@@ -325,7 +375,7 @@ void DJTWaveformViewController::displayLinkCallback(platform::DisplayLink*)
     followDeckState();
     m_waveformView->updateDrawing();
     m_turntableMeetering->updateDrawing();
-    m_libraryButton->updateGlow(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    if (m_libraryButton) m_libraryButton->updateGlow(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
 void DJTWaveformViewController::displayLinkFlush()

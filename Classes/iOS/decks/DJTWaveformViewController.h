@@ -25,14 +25,16 @@ class QBVerticalScratchingGestureRecognizer;
 /// column, CUE, PLAY and SYNC, and the buttons for the library, key lock, the waveform's slice
 /// mode and the deck's tools. Its layout draws it on the frames it draws this deck (`willDraw`,
 /// `displayLinkCallback`, `displayLinkFlush`). The slice mode and the tools flag of both decks
-/// live in the application's user info, so both decks' waveforms know them. Main thread.
+/// live in the application's user info, so both decks' waveforms know them. Its views come
+/// from the interface file "DJTWaveformViewController-<deck>". Main thread.
 class DJTWaveformViewController : public DJTAbstractDeckToolViewController, public DJTLibraryButtonRectProvider {
     QB_OBJECT(DJTWaveformViewController)
 public:
     /// The tags code finds elements by.
     static constexpr std::int64_t kBackgroundTag = 500, kLabelTag = 501, kKeyLockTag = 502, kTempoSliderTag = 503,
-                                  kToolsTag = 505, kSyncTag = 508, kLibraryTag = 509, kWaveformModeTag = 511, kPlayTag = 514,
-                                  kCueTag = 515;
+                                  kToolsTag = 505, kTempoLabelTag = 506, kTempoTrackTag = 507, kSyncTag = 508, kLibraryTag = 509,
+                                  kWaveformModeTag = 511, kSlipModeTag = 512, kPanelsTag = 513, kPlayTag = 514, kCueTag = 515,
+                                  kDownbeatTag = 516;
     /// The size the deck is laid out for, in points (that of the turntable look).
     static constexpr platform::Size kDeckSize{500.0, 556.0};
 
@@ -43,7 +45,6 @@ public:
     static std::string waveformModeKey(std::int32_t turntable);
     static std::string toolsOpenKey(std::int32_t turntable);
 
-    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
@@ -52,6 +53,10 @@ public:
     const platform::Ref<DJWaveFormView>& waveformView() const noexcept { return m_waveformView; }
     const platform::Ref<DJTGLMeetering>& turntableMeetering() const noexcept { return m_turntableMeetering; }
     const platform::Ref<platform::View>& transitionView() const noexcept { return m_transitionView; }
+    // The interface file's outlets.
+    void setWaveformView(platform::Ref<DJWaveFormView> view);
+    void setTurntableMeetering(platform::Ref<DJTGLMeetering> meter);
+    void setTransitionView(platform::Ref<platform::View> view);
     platform::Ref<platform::View> libraryButton() const;
     platform::Ref<platform::View> viewWithTag(std::int64_t tag) const;
     /// The vertical scratching recogniser on the waveform, once the controller sits under the root.
@@ -66,6 +71,14 @@ public:
     void a_toggleWaveformDetailMode(platform::Control& sender);
     void a_toggleKeyLock(platform::Control& sender);
     void a_chooseTrack(platform::Control& sender);
+    /// The deck's downbeat panel, in a small popover pointing down at `sender`.
+    void a_showDownbeatPanel(platform::Control& sender);
+    /// The same panel, opened from the slip-mode button.
+    void a_showSlipModePanel(platform::Control& sender);
+    void a_playPause(platform::Control& sender);
+    void a_pressCue(platform::Control& sender);
+    void a_releaseCue(platform::Control& sender);
+    void a_changeTempo(platform::Control& sender);
 
     void willDraw(platform::DisplayLink* link);
     /// Draws the waveform, then the meter, and follows the deck in the controls.
@@ -84,6 +97,7 @@ private:
     void observeUserInfo();
     void userInfoChanged(const std::string& key, const platform::Value& value);
     void followDeckState();
+    void showDownbeatPanelFrom(platform::Control& sender);
 
     bool m_isShowingTools = false;
     platform::Ref<DJWaveFormView> m_waveformView;

@@ -149,7 +149,10 @@ const std::vector<DJTThemeStyleTable::Set>& DJTThemeStyleTable::baseSets()
                     image("portrait-vinyl-568h.png", "portrait-vinyl-568h.png", Mark::none),
                     image("vinyl-gloss.png", "vinyl-gloss.png", Mark::none), image("turntable-gloss.png", "turntable-gloss.png", Mark::none),
                     image("portrait-vinyl-gloss.png", "portrait-vinyl-gloss.png", Mark::none),
-                    image("portrait-turntable-gloss.png", "portrait-turntable-gloss.png", Mark::none)}},
+                    image("portrait-turntable-gloss.png", "portrait-turntable-gloss.png", Mark::none),
+                    image("vinyl-sticker.png", "vinyl-sticker.png", Mark::none),
+                    image("portrait-vinyl-sticker.png", "portrait-vinyl-sticker.png", Mark::none),
+                    image("icon-clef.png", "icon-clef.png", Mark::none), image("icon-clef-active.png", "icon-clef-active.png", Mark::none)}},
     };
     return sets;
 }

@@ -4,6 +4,7 @@
 #include "Classes/core/QBTModelBinding.h"
 #include "Classes/midi/QBMidiModelMetadata.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/UI/InterfaceLoader.h"
 #include "Platform/UI/View.h"
 
 const platform::ClassInfo& DJTAbstractDeckToolViewController::staticClassInfo()
@@ -44,7 +45,7 @@ std::string_view DJTAbstractDeckToolViewController::nameSuffixForViewMode(std::i
 std::string DJTAbstractDeckToolViewController::nibNameForViewMode(const std::string& baseName, std::int32_t viewMode)
 {
     const std::string candidate = baseName + std::string(nameSuffixForViewMode(viewMode));
-    return platform::Bundle::main().pathForResource(candidate, "nib") ? candidate : baseName;
+    return platform::InterfaceLoader::pathFor(candidate, platform::Bundle::main()) ? candidate : baseName;
 }
 
 double DJTAbstractDeckToolViewController::toolbarHeight() const noexcept

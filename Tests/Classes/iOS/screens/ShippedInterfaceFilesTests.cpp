@@ -1,0 +1,90 @@
+#include "Classes/iOS/decks/DJTTurntableViewController.h"
+#include "Classes/iOS/decks/DJTWaveformViewController.h"
+#include "Support/GuiApplicationSuite.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/UI/InterfaceFile.h"
+#include "Platform/UI/InterfaceLoader.h"
+#include "Platform/UI/View.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::make;
+using platform::Ref;
+
+/// What a shipped interface file must give its owner: the owner made as the program makes it,
+/// the tags code finds views by, and a check of the outlets once the file is wired.
+struct Owner {
+    std::function<Ref<platform::Object>()> make;
+    std::vector<std::int64_t> tags;
+    std::function<bool(platform::Object&)> outletsFilled;
+};
+
+const std::map<std::string, Owner>& owners()
+{
+    const auto turntableDeck = [](std::int32_t deck) {
+        return Owner{[deck] { return Ref<platform::Object>(make<DJTTurntableViewController>(deck, 0)); },
+                     {400, 401, 403, 406, 407, 410, 411, 412, 414},
+                     [](platform::Object& owner) { return static_cast<bool>(static_cast<DJTTurntableViewController&>(owner).turntableView()); }};
+    };
+    const auto waveformDeck = [](std::int32_t deck) {
+        return Owner{[deck] { return Ref<platform::Object>(make<DJTWaveformViewController>(deck, 0)); },
+                     {500, 501, 502, 503, 505, 506, 507, 508, 509, 511, 512, 513, 514, 515, 516},
+                     [](platform::Object& owner) {
+                         const auto& deck = static_cast<DJTWaveformViewController&>(owner);
+                         return deck.waveformView() && deck.turntableMeetering() && deck.transitionView();
+                     }};
+    };
+    static const std::map<std::string, Owner> table{
+        {"DJTTurntableViewController-1", turntableDeck(1)},
+        {"DJTTurntableViewController-2", turntableDeck(2)},
+        {"DJTWaveformViewController-1", waveformDeck(1)},
+        {"DJTWaveformViewController-2", waveformDeck(2)},
+    };
+    return table;
+}
+
+class ShippedInterfaceFilesTest : public qbtest::GuiApplicationSuite {};
+
+// Every interface file in the bundle loads against the class that owns it: its classes exist,
+// its outlets and actions are the owner's, and the tags code looks for are there. A file
+// without a known owner fails, so a new screen's file is checked from its first day.
+TEST_F(ShippedInterfaceFilesTest, EveryBundledFileLoadsAndWiresAgainstItsOwner)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(platform::Bundle::main().resourcePath()) / std::string(platform::InterfaceLoader::kFolder);
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    std::vector<std::string> seen;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != "." + std::string(platform::InterfaceLoader::kExtension)) continue;
+        const std::string name = entry.path().stem().string();
+        seen.push_back(name);
+        SCOPED_TRACE(name);
+        const auto owner = owners().find(name);
+        ASSERT_NE(owner, owners().end()) << "no owner known for the interface file";
+        const auto file = platform::InterfaceFile::read(entry.path().string());
+        ASSERT_TRUE(file) << file.error().description();
+        const auto tags = file->tags();
+        for (const std::int64_t tag : owner->second.tags)
+            EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << "tag " << tag << " missing";
+        const auto object = owner->second.make();
+        const auto root = platform::InterfaceLoader::instantiate(*file, *object);
+        ASSERT_TRUE(root) << root.error().description();
+        EXPECT_TRUE(owner->second.outletsFilled(*object));
+    }
+    std::sort(seen.begin(), seen.end());
+    std::vector<std::string> expected;
+    for (const auto& [name, owner] : owners()) expected.push_back(name);
+    EXPECT_EQ(seen, expected) << "a file the program loads is not in the bundle";
+}
+
+}  // namespace
