@@ -3,6 +3,7 @@
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/midi/QBMidiClockController.h"
 #include "Classes/midi/QBMidiConfiguration.h"
+#include "Classes/midi/QBMidiConfigurationController.h"
 #include "Classes/midi/QBMidiDevice.h"
 #include "Classes/midi/QBMidiEndpointPairing.h"
 #include "Classes/midi/QBMidiSoftwarePortSettings.h"
@@ -18,8 +19,17 @@
 #include <cstdio>
 
 namespace {
-// The tag of the newer-mapping offer's alert.
+// The tags of the new-device offer's alert and of the newer-mapping offer's.
+constexpr std::int64_t kNewDeviceAlertTag = 0;
 constexpr std::int64_t kNewerConfigurationAlertTag = 1;
+// The new-device offer's alert carries its device under this key.
+constexpr std::string_view kAlertDeviceKey = "device";
+
+QBMidiController::ConfigurationControllerFactory& configurationControllerFactory()
+{
+    static QBMidiController::ConfigurationControllerFactory factory;
+    return factory;
+}
 }  // namespace
 
 const platform::ClassInfo& QBMidiController::staticClassInfo()
@@ -106,6 +116,7 @@ void QBMidiController::midiSetupChanged()
     for (const auto& source : sources) {
         QBMidiDevice* existing = deviceForEndpoint(*source);
         if (existing && !source->isOnline()) {
+            closeConfigurationWindowForDevice(*existing);
             removeMidiDevice(*existing);
             continue;
         }
@@ -117,14 +128,21 @@ void QBMidiController::midiSetupChanged()
         auto device = createDeviceForSourceEndpoint(source);
         auto configuration = preferredConfigurationForDevice(*device);
         if (!configuration) configuration = QBMidiConfiguration::forDevice(*device);
+        // No mapping is made for it: it plays the general one until the user teaches it, and
+        // is offered its configuration unless the user declined before.
+        const bool unconfigured = compatibleConfigurationsForDevice(*device).empty();
+        const bool declined = device->isIgnored();
         device->setConfiguration(configuration);
+        if (unconfigured && declined) device->setIgnored(true);
         if (!configuration->isNew()) checkNewerConfigurationForDevice(*device);
         const std::string name = device->displayName() == source->displayName() ? device->displayName()
                                                                                  : device->displayName() + " [" + source->displayName() + "]";
         char usb[16];
         std::snprintf(usb, sizeof usb, "%X", device->usbID());
         platform::log("Added MIDI controller: %@ (%@, USB ID: 0x%@)", name, configuration->kindName(), std::string(usb));
+        const platform::Ref<QBMidiDevice> added = device;
         addMidiDevice(std::move(device));
+        if (unconfigured) askConfigureNewDevice(*added);
     }
     updateMidiActive();
 }
@@ -176,6 +194,7 @@ QBMidiDevice* QBMidiController::deviceForEndpoint(const platform::MidiEndpoint& 
 
 void QBMidiController::destroyAllDevices()
 {
+    m_configurationControllers.clear();
     for (const auto& device : m_devices) device->destroy();
     m_devices.clear();
     m_midiActive = false;
@@ -229,8 +248,70 @@ void QBMidiController::checkNewerConfigurationForDevice(QBMidiDevice& device)
     alert->show();
 }
 
+void QBMidiController::askConfigureNewDevice(QBMidiDevice& device)
+{
+    if (device.isIgnored()) return;
+    const auto& strings = platform::LocalizedStrings::main();
+    auto alert = platform::make<platform::AlertView>(
+        platform::formatString(strings.localizedString("newMidiDeviceFoundMsgText", "MidiConfiguration"),
+                               {platform::FormatArgument(device.displayName())}),
+        strings.localizedString("newMidiDeviceFoundInfoText", "MidiConfiguration"), strings.localizedString("Cancel"),
+        std::vector<std::string>{strings.localizedString("OK")});
+    alert->setTag(kNewDeviceAlertTag);
+    alert->setAssociatedValue(kAlertDeviceKey, platform::Value(&device));
+    alert->setDelegate(platform::WeakInterface<platform::AlertViewDelegate>(this));
+    alert->show();
+}
+
+void QBMidiController::setConfigurationControllerFactory(ConfigurationControllerFactory factory)
+{
+    configurationControllerFactory() = std::move(factory);
+}
+
+QBMidiConfigurationController* QBMidiController::configurationControllerForDevice(const QBMidiDevice& device) const
+{
+    for (const auto& object : m_configurationControllers) {
+        auto* controller = dynamic_cast<QBMidiConfigurationController*>(object.get());
+        if (controller && &controller->device() == &device) return controller;
+    }
+    return nullptr;
+}
+
+void QBMidiController::showConfigurationWindowForDevice(QBMidiDevice* device)
+{
+    if (!device || std::none_of(m_devices.begin(), m_devices.end(), [&](const auto& d) { return d.get() == device; })) return;
+    QBMidiConfigurationController* controller = configurationControllerForDevice(*device);
+    if (!controller && configurationControllerFactory()) {
+        platform::Ref<platform::Object> made = configurationControllerFactory()(*device);
+        controller = dynamic_cast<QBMidiConfigurationController*>(made.get());
+        if (controller) m_configurationControllers.push_back(std::move(made));
+    }
+    if (controller) controller->showWindow();
+}
+
+void QBMidiController::closeConfigurationWindowForDevice(QBMidiDevice& device)
+{
+    const auto it = std::find_if(m_configurationControllers.begin(), m_configurationControllers.end(), [&](const auto& object) {
+        auto* controller = dynamic_cast<QBMidiConfigurationController*>(object.get());
+        return controller && &controller->device() == &device;
+    });
+    if (it == m_configurationControllers.end()) return;
+    const platform::Ref<platform::Object> kept = *it;
+    m_configurationControllers.erase(it);
+    dynamic_cast<QBMidiConfigurationController&>(*kept).revertAndClose();
+}
+
 void QBMidiController::alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index)
 {
+    if (alert.tag() == kNewDeviceAlertTag) {
+        const platform::Ref<platform::Object> object = alert.associatedValue(kAlertDeviceKey).objectRef();
+        auto* device = dynamic_cast<QBMidiDevice*>(object.get());
+        alert.setAssociatedValue(kAlertDeviceKey, platform::Value());
+        if (!device) return;
+        if (index == alert.cancelButtonIndex()) device->setIgnored(true);
+        else showConfigurationWindowForDevice(device);
+        return;
+    }
     if (alert.tag() != kNewerConfigurationAlertTag || !m_deviceShowingSheet || !m_offeredConfiguration) return;
     const auto device = std::move(m_deviceShowingSheet);
     const auto offered = std::move(m_offeredConfiguration);

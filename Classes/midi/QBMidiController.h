@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Object.h"
 #include "Platform/UI/AlertView.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@ class Timer;
 }  // namespace platform
 class DJModel;
 class QBMidiClockController;
+class QBMidiConfigurationController;
 class QBMidiConfiguration;
 class QBMidiDevice;
 
@@ -71,6 +73,19 @@ public:
     void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
     /// The device whose offer is on screen, until it is answered.
     QBMidiDevice* deviceShowingSheet() const noexcept { return m_deviceShowingSheet.get(); }
+    /// Offers to configure a device found without a mapping made for it (not for an ignored
+    /// one): "OK" opens its configuration screen, "Cancel" marks it ignored. The scan asks.
+    void askConfigureNewDevice(QBMidiDevice& device);
+
+    /// Makes the configuration screen of a device (the interface registers its screen class).
+    using ConfigurationControllerFactory = std::function<platform::Ref<platform::Object>(QBMidiDevice& device)>;
+    static void setConfigurationControllerFactory(ConfigurationControllerFactory factory);
+    /// Brings the configuration screen of a registered device on: the one made before for it,
+    /// else a new one, kept until the device goes. Nothing for another device.
+    void showConfigurationWindowForDevice(QBMidiDevice* device);
+    /// Reverts and closes the device's screen, if one was made, and forgets it.
+    void closeConfigurationWindowForDevice(QBMidiDevice& device);
+    QBMidiConfigurationController* configurationControllerForDevice(const QBMidiDevice& device) const;
 
     /// Whether a connected device is active.
     bool midiActive() const noexcept { return m_midiActive; }
@@ -92,5 +107,6 @@ private:
     bool m_midiActive = false;
     std::shared_ptr<platform::Timer> m_startupScan;
     platform::Ref<QBMidiClockController> m_clock;
+    std::vector<platform::Ref<platform::Object>> m_configurationControllers;
     std::vector<platform::NotificationCenter::Token> m_notifications;
 };

@@ -25,7 +25,9 @@ const platform::ClassInfo& QBMidiDevice::staticClassInfo()
     static const auto info =
         platform::ClassInfo::describe<QBMidiDevice>("QBMidiDevice", platform::Object::staticClassInfo())
             .property(kTurntableSelected, platform::ValueKind::object,
-                      [](platform::Object& o) { return platform::Value(static_cast<QBMidiDevice&>(o).turntableSelected()); });
+                      [](platform::Object& o) { return platform::Value(static_cast<QBMidiDevice&>(o).turntableSelected()); })
+            .property(kPacketProcessor, platform::ValueKind::object,
+                      [](platform::Object& o) { return platform::Value(static_cast<QBMidiDevice&>(o).packetProcessor()); });
     return info;
 }
 
@@ -51,6 +53,14 @@ std::uint32_t QBMidiDevice::usbID() const
     return m_usbID;
 }
 
+std::string QBMidiDevice::supportWebsite() const
+{
+    if (!m_configuration) return {};
+    const auto& file = m_configuration->midiConfig();
+    const auto entry = file.find("supportWebsite");
+    return entry != file.end() && entry->second.isString() ? entry->second.asString() : std::string();
+}
+
 void QBMidiDevice::setConfiguration(std::shared_ptr<QBMidiConfiguration> configuration)
 {
     if (configuration == m_configuration || (configuration && m_configuration && configuration->isEqual(*m_configuration))) return;
@@ -66,6 +76,7 @@ void QBMidiDevice::setConfiguration(std::shared_ptr<QBMidiConfiguration> configu
 
 void QBMidiDevice::reloadConfiguration()
 {
+    const platform::ChangeNotice notice(*this, kPacketProcessor);
     if (m_processor) m_processor->destroy();
     if (m_sender) m_sender->destroy();
     m_processor = nullptr;
@@ -188,6 +199,8 @@ void QBMidiDevice::setMidiClock(bool midiClock)
 
 void QBMidiDevice::destroy()
 {
+    if (!m_processor && !m_sender) return;
+    const platform::ChangeNotice notice(*this, kPacketProcessor);
     if (m_processor) m_processor->destroy();
     if (m_sender) m_sender->destroy();
     m_processor = nullptr;

@@ -25,6 +25,8 @@ class QBMidiDevice : public platform::Object {
     QB_OBJECT(QBMidiDevice)
 public:
     static inline const platform::Key kTurntableSelected{"turntableSelected"};
+    /// Announced when the configuration's processor replaces the last one, or it goes.
+    static inline const platform::Key kPacketProcessor{"packetProcessor"};
     static inline const std::string kConfigurationChangedNotification = "QBMIDIDeviceConfigurationChanged";
 
     /// A device over the endpoints acting on `model`, which must outlive it; enabled.
@@ -44,6 +46,8 @@ public:
     void setUSBID(std::uint32_t usbID) { m_usbID = usbID; }
 
     const std::shared_ptr<QBMidiConfiguration>& configuration() const noexcept { return m_configuration; }
+    /// The address of the controller's support page that its mapping names; empty without one.
+    std::string supportWebsite() const;
     /// Keeps a configuration that differs from the current one, builds the processor and
     /// sender from it, records the choice and posts the configuration-changed notification.
     void setConfiguration(std::shared_ptr<QBMidiConfiguration> configuration);

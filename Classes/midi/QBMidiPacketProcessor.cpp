@@ -37,7 +37,10 @@ std::optional<double> viewValue(const platform::Value& value, const std::string&
 const platform::ClassInfo& QBMidiPacketProcessor::staticClassInfo()
 {
     static const auto info =
-        platform::ClassInfo::describe<QBMidiPacketProcessor>("QBMidiPacketProcessor", QBMidiAbstractPacketHandler::staticClassInfo());
+        platform::ClassInfo::describe<QBMidiPacketProcessor>("QBMidiPacketProcessor", QBMidiAbstractPacketHandler::staticClassInfo())
+            .property(kControlMappings, platform::ValueKind::int64, [](platform::Object& o) {
+                return platform::Value(static_cast<std::int64_t>(static_cast<QBMidiPacketProcessor&>(o).controlMappings().size()));
+            });
     return info;
 }
 
@@ -109,7 +112,12 @@ void QBMidiPacketProcessor::didPerformSetupChanged()
 
 void QBMidiPacketProcessor::setControlMappings(std::vector<std::shared_ptr<QBMidiControlMapping>> mappings)
 {
-    m_controlMappings = std::move(mappings);
+    {
+        // While learning, the fresh working copy is announced instead.
+        std::optional<platform::ChangeNotice> notice;
+        if (!m_learnedMappings) notice.emplace(*this, kControlMappings);
+        m_controlMappings = std::move(mappings);
+    }
     if (m_learnedMappings) m_learnedMappings.reset();
     midiLearnUpdate();
     controlMappingsDidChange();
@@ -126,10 +134,12 @@ void QBMidiPacketProcessor::midiLearnUpdate()
 {
     const bool learning = device() && device()->midiLearn();
     if (learning && !m_learnedMappings) {
+        const platform::ChangeNotice notice(*this, kControlMappings);
         m_learnedMappings.emplace();
         for (const auto& mapping : m_controlMappings) m_learnedMappings->push_back(mapping->copy());
         controlMappingsDidChange();
     } else if (!learning && m_learnedMappings) {
+        const platform::ChangeNotice notice(*this, kControlMappings);
         m_learnedMappings.reset();
         for (const auto& mapping : m_controlMappings) mapping->midiLearnReset();
         controlMappingsDidChange();
@@ -146,6 +156,7 @@ bool QBMidiPacketProcessor::isEdited() const
 void QBMidiPacketProcessor::midiLearnSave()
 {
     if (!isEdited()) return;
+    // The fresh working copy is announced.
     m_controlMappings.clear();
     for (const auto& mapping : *m_learnedMappings) m_controlMappings.push_back(mapping->copy());
     m_learnedMappings.reset();
@@ -155,6 +166,7 @@ void QBMidiPacketProcessor::midiLearnSave()
 void QBMidiPacketProcessor::midiLearnRevert()
 {
     if (!isEdited()) return;
+    // The fresh working copy is announced.
     m_learnedMappings.reset();
     midiLearnUpdate();
 }
@@ -163,14 +175,21 @@ void QBMidiPacketProcessor::insertControlMapping(std::shared_ptr<QBMidiControlMa
 {
     if (!m_learnedMappings || !mapping) return;
     if (mapping->targetKey().empty() && !m_learnedMappings->empty()) mapping->setTargetKey(m_learnedMappings->back()->targetKey());
-    m_learnedMappings->insert(m_learnedMappings->begin() + static_cast<std::ptrdiff_t>(std::min(index, m_learnedMappings->size())), std::move(mapping));
+    index = std::min(index, m_learnedMappings->size());
+    {
+        const platform::ChangeNotice notice(*this, kControlMappings, platform::ChangeKind::insertion, {index});
+        m_learnedMappings->insert(m_learnedMappings->begin() + static_cast<std::ptrdiff_t>(index), std::move(mapping));
+    }
     controlMappingsDidChange();
 }
 
 void QBMidiPacketProcessor::removeControlMappingAtIndex(std::size_t index)
 {
     if (!m_learnedMappings || index >= m_learnedMappings->size()) return;
-    m_learnedMappings->erase(m_learnedMappings->begin() + static_cast<std::ptrdiff_t>(index));
+    {
+        const platform::ChangeNotice notice(*this, kControlMappings, platform::ChangeKind::removal, {index});
+        m_learnedMappings->erase(m_learnedMappings->begin() + static_cast<std::ptrdiff_t>(index));
+    }
     controlMappingsDidChange();
 }
 

@@ -26,6 +26,9 @@ class QBMidiPacketSender;
 class QBMidiPacketProcessor : public QBMidiAbstractPacketHandler, public platform::MidiEndpointReceiver {
     QB_OBJECT(QBMidiPacketProcessor)
 public:
+    /// Announced when the list `controlMappings` reads changes: learning on or off, a save or
+    /// revert, a mapping inserted or removed (at its index); reads the number of mappings.
+    static inline const platform::Key kControlMappings{"controlMappings"};
     /// What a mapping makes of an event: a number, or for a jog key a scratch event.
     using Value = std::variant<double, QBScratchingEvent>;
     /// Makes the control model of a processor; the program's own makes a `QBMidiModel`.

@@ -17,19 +17,34 @@
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Classes/iOS/screens/DJTMainViewController.h"
 #include "Classes/iOS/screens/DJTSettingsPanelController.h"
+#include "Classes/iOS/screens/QBTMidiConfigurationController.h"
+#include "Classes/iOS/screens/QBTMidiDevicesViewController.h"
+#include "Classes/iOS/screens/QBTMidiMappingActionViewController.h"
+#include "Classes/iOS/screens/QBTMidiMappingViewController.h"
+#include "Classes/midi/QBMidiConfiguration.h"
+#include "Classes/midi/QBMidiController.h"
+#include "Classes/midi/QBMidiDevice.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/DJTAudioController.h"
 #include "XServerTest.h"
 
+#include "Support/AlertViewRecorder.h"
 #include "Support/FactorySettingsScope.h"
 #include "Support/FakeAudioBackend.h"
 #include "Support/ScreenProfile.h"
 #include "Support/SharedDecks.h"
+#include "Support/TemporaryFolder.h"
 
 #include "Platform/Audio/OutputProcessor.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/MIDI/LoopbackMidiBackend.h"
+#include "Platform/MIDI/MidiDevicePropertyStore.h"
+#include "Platform/MIDI/MidiEndpointManager.h"
+#include "Platform/MIDI/MidiHostTime.h"
 #include "Platform/Net/URLOpener.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
@@ -355,6 +370,128 @@ TEST_F(SettingsWindowTest, TheInfoButtonOpensTheInfoPanelWhosePagesShowInItAndOp
     clickView(*page, *link);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://www.corvandine.com/help"}));
     platform::URLOpener::setLauncher(previous);
+}
+
+TEST_F(SettingsWindowTest, ANewControllerIsConfiguredAndTaughtAControlThroughTheMidiScreens)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    qbtest::FakeAudioSessionScope cards({qbtest::port(platform::AudioPortType::builtInSpeaker, "speaker")});
+    // Two controllers on an in-process MIDI service, their settings in a folder of the test's.
+    qbtest::TemporaryFolder folder;
+    const auto defaults = make<platform::Defaults>(folder.pathOf("defaults.plist"));
+    platform::MidiDevicePropertyStore::setSharedStore(
+        make<platform::MidiDevicePropertyStore>(folder.pathOf("MIDI Devices.plist"), *defaults, "com.corvandine.quib"));
+    const auto backend = std::make_shared<platform::LoopbackMidiBackend>();
+    const auto manager = make<platform::MidiEndpointManager>(backend);
+    platform::MidiEndpointManager::setSharedManager(manager);
+    manager->start();
+    std::map<std::string, platform::MidiEndpointId> sources;
+    for (const std::string name : {"Beta DJ Controller", "Alpha Pad"}) {
+        platform::MidiEndpointDescription port;
+        port.displayName = name;
+        port.isSoftwarePort = false;
+        port.deviceIdentity = "card:" + name;
+        sources[name] = backend->addEndpoint(port);
+        port.direction = platform::MidiEndpointDirection::destination;
+        backend->addEndpoint(port);
+    }
+    const auto alerts = make<qbtest::AlertViewRecorder>();
+    platform::AlertPresenter::installed() = alerts.get();
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    QBMidiController& registry = QBMidiController::sharedMidiController();
+    turnFor(50);
+    registry.midiSetupChanged();
+    ASSERT_EQ(registry.devices().size(), 2u);
+
+    // Neither has a mapping of its own: each is offered its configuration; yes opens it.
+    ASSERT_EQ(alerts->shown.size(), 2u);
+    EXPECT_EQ(alerts->shown[0]->title(), "New MIDI controller: Alpha Pad");
+    alerts->shown[0]->clickButtonAtIndex(alerts->shown[0]->firstOtherButtonIndex());
+    ASSERT_TRUE(turnUntil([&] { return navigation() && platform::dynamicRefCast<QBTMidiConfigurationController>(navigation()->topViewController()); }));
+    turnFor(300);
+    EXPECT_EQ(navigation()->topViewController()->title(), "Alpha Pad");
+    keepShot("midi-new-device-configuration");
+    alerts->shown[1]->clickButtonAtIndex(alerts->shown[1]->cancelButtonIndex());
+
+    // Back to the devices list: both controllers, by name.
+    clickView(*navigation()->backButton(), {navigation()->backButton()->bounds().midX(), navigation()->backButton()->bounds().midY()});
+    ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<QBTMidiDevicesViewController>(navigation()->topViewController()); }));
+    EXPECT_EQ(cell(0, 0)->textLabel()->text(), "Alpha Pad");
+    EXPECT_EQ(cell(1, 0)->textLabel()->text(), "Beta DJ Controller");
+    keepShot("midi-devices-two-loopback");
+
+    // Beta's screen: a pad hit on the controller appends its row and selects it.
+    ASSERT_NO_FATAL_FAILURE(clickRow(1, 0));
+    ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<QBTMidiConfigurationController>(navigation()->topViewController()); }));
+    const auto screen = platform::dynamicRefCast<QBTMidiConfigurationController>(navigation()->topViewController());
+    QBMidiDevice& beta = screen->device();
+    ASSERT_TRUE(turnUntil([&] { return beta.midiLearn(); }));
+    const std::int64_t before = screen->tableView()->numberOfRowsInSection(0);
+    backend->receive(sources["Beta DJ Controller"], {0x92, 0x24, 0x7F}, QBMidiHostTimeNow());
+    backend->receive(sources["Beta DJ Controller"], {0x82, 0x24, 0x00}, QBMidiHostTimeNow());
+    ASSERT_TRUE(turnUntil([&] { return screen->tableView()->numberOfRowsInSection(0) == before + 1; }));
+    turnFor(100);
+    EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), (platform::IndexPath{0, before}));
+    EXPECT_EQ(screen->tableView()->cellForRowAtIndexPath({0, before})->textLabel()->text(), "Note C1");
+    keepShot("midi-learned-pad");
+
+    // Its editor: a button, so three sections; then the action it takes.
+    ASSERT_NO_FATAL_FAILURE(clickRow(0, before));
+    ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<QBTMidiMappingViewController>(navigation()->topViewController()); }));
+    const auto editor = platform::dynamicRefCast<QBTMidiMappingViewController>(navigation()->topViewController());
+    EXPECT_EQ(editor->sections().size(), 3u);
+    keepShot("midi-mapping-editor-button");
+    ASSERT_NO_FATAL_FAILURE(clickRow(0, 0));
+    ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<QBTMidiMappingActionViewController>(navigation()->topViewController()); }));
+    const auto targets = platform::dynamicRefCast<QBTMidiMappingActionViewController>(navigation()->topViewController());
+    std::optional<platform::IndexPath> deck2;
+    for (std::size_t section = 0; section < targets->sections().size() && !deck2; ++section)
+        for (std::size_t row = 0; row < targets->sections()[section].size(); ++row)
+            if (targets->sections()[section][row] == "turntable2") deck2 = platform::IndexPath{std::int64_t(section), std::int64_t(row)};
+    ASSERT_TRUE(deck2);
+    ASSERT_NO_FATAL_FAILURE(clickRow(deck2->section, deck2->row));
+    ASSERT_TRUE(turnUntil([&] {
+        const auto top = platform::dynamicRefCast<QBTMidiMappingActionViewController>(navigation()->topViewController());
+        return top && top->mode() == QBTMidiMappingActionViewController::kActionMode;
+    }));
+    const auto actions = platform::dynamicRefCast<QBTMidiMappingActionViewController>(navigation()->topViewController());
+    std::optional<platform::IndexPath> play;
+    for (std::size_t section = 0; section < actions->sections().size() && !play; ++section)
+        for (std::size_t row = 0; row < actions->sections()[section].size(); ++row)
+            if (actions->sections()[section][row] == "turntable2.playPause") play = platform::IndexPath{std::int64_t(section), std::int64_t(row)};
+    ASSERT_TRUE(play);
+    keepShot("midi-mapping-actions");
+    ASSERT_NO_FATAL_FAILURE(clickRow(play->section, play->row));
+    ASSERT_TRUE(turnUntil([&] { return navigation()->topViewController() == editor; }));
+    turnFor(200);
+    keepShot("midi-mapping-editor-assigned");
+
+    // Saved: the controller's own copy of the general mapping, in the user's mappings, with the pad.
+    const auto& chosen = beta.configuration();
+    ASSERT_TRUE(chosen && chosen->storedConfigFile());
+    EXPECT_FALSE(chosen->isBuiltIn());
+    const auto file = platform::PropertyList::readFile(*chosen->storedConfigFile());
+    ASSERT_TRUE(file);
+    bool found = false;
+    for (const auto& entry : file->asDictionary().at("controls").asArray()) {
+        const auto& control = entry.asDictionary();
+        found = found || (control.at("midiData").toInt64() == 0x24 && control.at("midiChannel").toInt64() == 2 &&
+                          control.at("keyPath").asString() == "turntable2.playPause");
+    }
+    EXPECT_TRUE(found) << *chosen->storedConfigFile();
+
+    // The pad now plays deck 2.
+    presenter->dismissPopover(false);
+    turnFor(100);
+    backend->receive(sources["Beta DJ Controller"], {0x92, 0x24, 0x7F}, QBMidiHostTimeNow());
+    EXPECT_TRUE(turnUntil([&] { return DJModel::sharedDJModel().turntable2()->isPlaying(); }));
+    DJModel::sharedDJModel().turntable2()->setIsPlaying(false);
+
+    for (const auto& device : std::vector<Ref<QBMidiDevice>>(registry.devices())) registry.removeMidiDevice(*device);
+    platform::FileManager::remove(*chosen->storedConfigFile());
+    platform::AlertPresenter::installed() = nullptr;
+    platform::MidiEndpointManager::setSharedManager(nullptr);
+    platform::MidiDevicePropertyStore::setSharedStore(nullptr);
 }
 
 }  // namespace settingswindowtests

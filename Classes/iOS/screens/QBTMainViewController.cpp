@@ -16,6 +16,8 @@
 #include "Classes/iOS/screens/DJTPortraitViewController.h"
 #include "Classes/iOS/screens/DJTRecordingPanelController.h"
 #include "Classes/iOS/screens/DJTSettingsPanelController.h"
+#include "Classes/iOS/screens/QBTMidiDevicesViewController.h"
+#include "Classes/midi/QBMidiConfigurationController.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/midi/QBMidiTurntable.h"
 #include "Classes/model/QBAudioController.h"
@@ -23,6 +25,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/PopoverController.h"
 
 #include <algorithm>
 
@@ -155,6 +158,13 @@ void QBTMainViewController::loadView()
 void QBTMainViewController::viewDidLoad()
 {
     QBSingletonController::registerSharedInstanceForClass(platform::retained(this), classInfo());
+    m_midiConfigurationShow = platform::NotificationCenter::defaultCenter().addObserver(
+        QBMidiConfigurationController::kShowNotification, nullptr,
+        [weak = platform::Weak<QBTMainViewController>(this)](const platform::Notification& notification) {
+            const auto self = weak.lock();
+            const auto screen = platform::dynamicRefCast<platform::ViewController>(notification.object);
+            if (self && screen) self->showMidiConfigurationScreen(screen);
+        });
     embedCurrentViewController();
     DJTDisplayLinkViewController::viewDidLoad();
 }
@@ -296,6 +306,23 @@ void QBTMainViewController::showThemePanelFromRectInViewPermittedArrowDirections
         navigation->pushViewController(platform::make<DJTThemePanelViewController>(), false);
         return navigation;
     }, rect, view, arrows);
+}
+
+void QBTMainViewController::showMidiConfigurationScreen(const platform::Ref<platform::ViewController>& screen)
+{
+    DJTContentViewController* content = currentContentViewController();
+    const platform::Ref<platform::View> button = content ? content->settingsButton() : nullptr;
+    if (!button) return;
+    const platform::Rect box = button->bounds();
+    presentPanel([screen]() -> platform::Ref<platform::ViewController> {
+        auto navigation = panelNavigation(platform::make<DJTSettingsPanelController>());
+        // A screen shown before (its panel closed since) leaves its old stack.
+        screen->removeFromParentViewController();
+        navigation->pushViewController(platform::make<QBTMidiDevicesViewController>(), false);
+        navigation->pushViewController(screen, false);
+        navigation->setPreferredContentSize({400.0, 560.0 + platform::NavigationController::kBarHeight});
+        return navigation;
+    }, {box.x, box.y + 8, box.width, std::max(0.0, box.height - 16)}, *button, platform::PopoverArrow::up);
 }
 
 void QBTMainViewController::scratchingBegan(QBScratchingGestureRecognizer& recognizer)

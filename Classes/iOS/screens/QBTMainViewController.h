@@ -1,6 +1,7 @@
 #pragma once
 #include "Classes/iOS/screens/DJTContentViewController.h"
 #include "Classes/iOS/screens/DJTDisplayLinkViewController.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/InterfaceOrientation.h"
 #include "Classes/iOS/decks/QBScratchingGestureRecognizer.h"
 
@@ -83,6 +84,10 @@ public:
     void showInfoPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
     /// The settings panel with the skin panel pushed on it at once.
     void showThemePanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
+    /// A device's configuration screen that asked to be shown (after the user agreed to
+    /// configure a new controller): in the settings panel from the settings button, over the
+    /// MIDI devices list, so that going back leads there.
+    void showMidiConfigurationScreen(const platform::Ref<platform::ViewController>& screen);
 
     // MARK: scratching on the waveforms, whose views are tagged with their deck's number
     void scratchingBegan(QBScratchingGestureRecognizer& recognizer) override;
@@ -115,4 +120,5 @@ private:
     bool m_isAnimatingViewTransition = false;
     bool m_didPostShowMainWindowNotification = false;
     bool _isUpdatingMeteringAndSliceValuesInModel = false;
+    platform::NotificationCenter::Token m_midiConfigurationShow;
 };
