@@ -21,11 +21,13 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr double kButtonWidth = 92.0, kButtonHeight = 36.0, kGap = 6.0, kLogoWidth = 160.0;
+constexpr double kButtonWidth = 92.0, kButtonHeight = 36.0, kGap = 6.0, kLogoWidth = 130.0;
 
 /// The bar's view: places the buttons whenever its size changes.
 class MidiBarView final : public platform::View {
@@ -55,7 +57,10 @@ platform::Ref<platform::NavigationController> inNavigation(const platform::Ref<p
 {
     auto navigation = platform::make<platform::NavigationController>(panel);
     panel->view();
-    navigation->setPreferredContentSize(panel->preferredContentSize());
+    // The panel's size and, unless the panel hides it, the navigation bar over it.
+    const platform::Size size = panel->preferredContentSize();
+    const double bar = navigation->isNavigationBarHidden() ? 0.0 : platform::NavigationController::kBarHeight;
+    navigation->setPreferredContentSize({size.width, size.height + bar});
     return navigation;
 }
 
@@ -139,20 +144,26 @@ void DJTMidiBarViewController::layoutBar()
     if (!isViewLoaded()) return;
     const platform::Rect bounds = view()->bounds();
     const double y = (bounds.height - kButtonHeight) / 2;
+    // The logo and the settings in the middle; each deck's buttons share the room of its side.
+    const double centre = kLogoWidth + kGap + kButtonWidth;
+    const double middle = bounds.width / 2;
+    const double slots = static_cast<double>(m_effectSlots + 2);
+    const double side = (bounds.width - centre) / 2 - kGap;
+    const double width = std::clamp((side - kGap * slots) / slots, 0.0, kButtonWidth);
     for (std::int32_t deck = 1; deck <= 2; ++deck) {
         // Reset, the effect slots, the loop, from the bar's outer edge inwards.
         std::vector<std::int64_t> tags{deck};
         for (std::int32_t slot = 1; slot <= m_effectSlots; ++slot) tags.push_back(effectsButtonTag(deck, slot));
         tags.push_back(loopButtonTag(deck));
         for (std::size_t i = 0; i < tags.size(); ++i) {
-            const double offset = kGap + static_cast<double>(i) * (kButtonWidth + kGap);
-            const double x = deck == 1 ? offset : bounds.width - offset - kButtonWidth;
-            if (const auto button = view()->viewWithTag(tags[i])) button->setFrame({x, y, kButtonWidth, kButtonHeight});
+            const double offset = kGap + static_cast<double>(i) * (width + kGap);
+            const double x = deck == 1 ? offset : bounds.width - offset - width;
+            if (const auto button = view()->viewWithTag(tags[i])) button->setFrame({x, y, width, kButtonHeight});
         }
     }
-    const double middle = bounds.width / 2;
-    if (const auto logo = view()->viewWithTag(kLogoTag)) logo->setFrame({middle - kLogoWidth + 20, y, kLogoWidth - 26, kButtonHeight});
-    if (const auto settings = view()->viewWithTag(kSettingsTag)) settings->setFrame({middle + 26, y, kButtonWidth, kButtonHeight});
+    if (const auto logo = view()->viewWithTag(kLogoTag)) logo->setFrame({middle - centre / 2, y, kLogoWidth, kButtonHeight});
+    if (const auto settings = view()->viewWithTag(kSettingsTag))
+        settings->setFrame({middle - centre / 2 + kLogoWidth + kGap, y, kButtonWidth, kButtonHeight});
 }
 
 void DJTMidiBarViewController::a_showSettings(platform::Control& sender)
@@ -176,8 +187,10 @@ void DJTMidiBarViewController::a_showEffectsPanel(platform::Control& sender)
     const auto deck = DJModel::sharedDJModel().turntableNumber(static_cast<std::int32_t>(n / 10));
     const auto fx = deck ? deck->fxNumber(static_cast<std::int32_t>(n % 10)) : nullptr;
     if (!fx) return;
-    platform::Rect rect = sender.bounds();
-    rect = {rect.x, rect.y + 22, rect.width, std::max(0.0, rect.height - 44)};
+    // Inset by 22 points top and bottom where the button is tall enough for it; a low button
+    // of this bar is pointed at from its top edge.
+    const platform::Rect bounds = sender.bounds();
+    const platform::Rect rect = bounds.height > 44 ? platform::Rect{bounds.x, bounds.y + 22, bounds.width, bounds.height - 44} : bounds;
     presentFrom(sender, rect, [fx, deck]() -> platform::Ref<platform::ViewController> {
         auto panel = platform::make<DJTEffectsPanelController>(fx, deck);
         panel->setShowParameters(true);

@@ -82,21 +82,24 @@ void DJTPortraitMidiEffectsViewController::layoutArea()
     if (!isViewLoaded()) return;
     const platform::Rect bounds = view()->bounds();
     const double half = bounds.width / 2;
+    // The automix button over the middle, each deck's sheet in its half under it, the group
+    // in the middle of the area.
+    const double sheetsTop = kAutomixButtonHeight + 12;
+    const double scale = std::min({1.0, (half - 8) / kSheetSize.width, std::max(0.0, bounds.height - sheetsTop - 4) / kSheetSize.height});
+    const double group = sheetsTop + kSheetSize.height * scale;
+    const double top = std::max(0.0, (bounds.height - group) / 2);
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& sheet = m_toolsViewController[i];
         if (!sheet || !sheet->isViewLoaded()) continue;
-        const platform::Size size = kSheetSize;
-        // Each sheet in its half, shrunk to leave the automix button its room in the middle.
-        const double scale = std::min({1.0, (half - kAutomixButtonWidth / 2 - 8) / size.width, (bounds.height - 8) / size.height});
         const platform::Ref<platform::View> sheetView = sheet->view();
         sheetView->setTransform(platform::AffineTransform::identity());
-        sheetView->setFrame({0, 0, size.width, size.height});
+        sheetView->setFrame({0, 0, kSheetSize.width, kSheetSize.height});
         sheetView->setTransform(platform::AffineTransform::scale(scale, scale));
-        const double x = i == 0 ? 4 + size.width * scale / 2 : bounds.width - 4 - size.width * scale / 2;
-        sheetView->setCenter({x, 4 + size.height * scale / 2});
+        const double x = i == 0 ? 4 + kSheetSize.width * scale / 2 : bounds.width - 4 - kSheetSize.width * scale / 2;
+        sheetView->setCenter({x, top + sheetsTop + kSheetSize.height * scale / 2});
     }
     if (const auto automix = view()->viewWithTag(kAutomixButtonTag))
-        automix->setFrame({half - kAutomixButtonWidth / 2, 8, kAutomixButtonWidth, kAutomixButtonHeight});
+        automix->setFrame({half - kAutomixButtonWidth / 2, top + 6, kAutomixButtonWidth, kAutomixButtonHeight});
 }
 
 void DJTPortraitMidiEffectsViewController::viewWillAppear(bool animated)

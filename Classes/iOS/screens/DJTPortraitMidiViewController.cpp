@@ -61,6 +61,8 @@ private:
 constexpr double kTopBarHeight = 44.0;
 constexpr double kStripHeight = 60.0;
 constexpr double kReadoutHeight = 92.0;
+/// The least height the effects area keeps under the decks.
+constexpr double kMinimumBottomHeight = 230.0;
 /// The turntable look's controller is laid out for the landscape decks' geometry; each deck
 /// here scales it into its half.
 constexpr std::int32_t kTurntableViewMode = 0;
@@ -250,15 +252,15 @@ void DJTPortraitMidiViewController::layoutViews()
     viewWithTag(kRecordButtonTag)->setFrame({6, 5, 70, kTopBarHeight - 10});
     viewWithTag(kSettingsButtonTag)->setFrame({82, 5, 44, kTopBarHeight - 10});
     viewWithTag(kSamplerButtonTag)->setFrame({width - 102, 5, 96, kTopBarHeight - 10});
-    // The strips keep their margins from the outer edges.
-    m_waveForm[0]->setFrame({8, kTopBarHeight + 6, half - 12, kStripHeight});
-    m_waveForm[1]->setFrame({half + 4, kTopBarHeight + 6, half - 12, kStripHeight});
+    // The strips, taller where an upright window leaves the room.
+    const double stripHeight = std::clamp(height - width - 300, kStripHeight, 2 * kStripHeight);
+    m_waveForm[0]->setFrame({8, kTopBarHeight + 6, half - 12, stripHeight});
+    m_waveForm[1]->setFrame({half + 4, kTopBarHeight + 6, half - 12, stripHeight});
 
     // The decks below the strips and above their read-outs; the effects area takes the rest.
-    const double decksTop = kTopBarHeight + kStripHeight + 12;
+    const double decksTop = kTopBarHeight + stripHeight + 12;
     const platform::Size deck = DJTTurntableViewController::kDeckSize;
-    const double bottomHeight = std::max(230.0, height * 0.3);
-    const double deckRoom = std::max(0.0, height - decksTop - kReadoutHeight - bottomHeight);
+    const double deckRoom = std::max(0.0, height - decksTop - kReadoutHeight - kMinimumBottomHeight);
     const double scale = std::min(half / deck.width, deckRoom / deck.height);
     m_turntableArea->setFrame({0, decksTop, width, deck.height * scale});
     for (std::size_t i = 0; i < 2; ++i) {
@@ -278,7 +280,8 @@ void DJTPortraitMidiViewController::layoutViews()
         viewWithTag(deckTag(kLoopButtonTag, turntable))->setFrame({left + 10, readoutTop + 44, 64, 36});
         viewWithTag(deckTag(kLoopButton2Tag, turntable))->setFrame({left + half - 74, readoutTop + 44, 64, 36});
     }
-    m_bottomContainerView->setFrame({0, height - bottomHeight, width, bottomHeight});
+    const double bottomTop = readoutTop + kReadoutHeight;
+    m_bottomContainerView->setFrame({0, bottomTop, width, std::max(0.0, height - bottomTop)});
     const platform::Rect area = m_bottomContainerView->bounds();
     if (m_effectsViewController && m_effectsViewController->isViewLoaded())
         m_effectsViewController->view()->setFrame(m_isShowingSampler ? area.offsetBy(0, area.height) : area);
