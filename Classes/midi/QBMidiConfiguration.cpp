@@ -210,6 +210,12 @@ const platform::ValueDictionary& QBMidiConfiguration::userInfo() const
     return *m_userInfo;
 }
 
+std::string QBMidiConfiguration::logoImageName() const
+{
+    const platform::Value logo = entry(midiConfig(), "logoImage");
+    return logo.isString() ? logo.asString() : std::string();
+}
+
 std::int64_t QBMidiConfiguration::schemeVersion() const
 {
     if (m_configFile && !platform::FileManager::exists(*m_configFile)) return 1;

@@ -17,6 +17,23 @@
 #include "Classes/iOS/screens/DJTMainViewController.h"
 #include "Classes/iOS/screens/DJTPortraitDeckViewController.h"
 #include "Classes/iOS/screens/DJTPortraitViewController.h"
+#include "Classes/iOS/screens/DJTLoopDurationPanelController.h"
+#include "Classes/iOS/screens/DJTMidiBar3FXViewController.h"
+#include "Classes/iOS/screens/DJTMidiBarController.h"
+#include "Classes/iOS/screens/DJTMidiBarSettingsPanelController.h"
+#include "Classes/iOS/screens/DJTPortraitMidiEffectsViewController.h"
+#include "Classes/iOS/screens/DJTPortraitMidiTransitionViewController.h"
+#include "Classes/iOS/screens/DJTPortraitMidiViewController.h"
+#include "Classes/core/Mixer.h"
+#include "Classes/midi/QBMidiConfiguration.h"
+#include "Classes/midi/QBMidiController.h"
+#include "Classes/midi/QBMidiDevice.h"
+#include "Platform/MIDI/LoopbackMidiBackend.h"
+#include "Platform/MIDI/MidiDevicePropertyStore.h"
+#include "Platform/MIDI/MidiEndpointManager.h"
+#include "Platform/UI/Layer.h"
+#include "Platform/UI/TableViewCell.h"
+#include "Support/TemporaryFolder.h"
 #include "Classes/core/QBMidiModelBinding.h"
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/decks/DJBpmSavingUtils.h"
@@ -910,6 +927,234 @@ TEST_F(MainScreenWindowTest, ADragFromTheSamplerButtonPushesOneDeckAsideAndATapC
 
 namespace mainscreenwindowtests {
 
+/// A controller plugged in over an in-process MIDI service: the source and destination of one
+/// USB device with `usbID`, driven by the built-in generic mapping when `mapped`, in the
+/// registry of devices until it is pulled out. Its device settings are kept in a folder of its own.
+class FakeController {
+public:
+    FakeController(std::uint32_t usbID, bool mapped)
+    {
+        platform::MidiDevicePropertyStore::setSharedStore(
+            make<platform::MidiDevicePropertyStore>(folder.pathOf("MIDI Devices.plist"), platform::Defaults::standard(), "com.corvandine.quib"));
+        platform::MidiEndpointDescription in;
+        in.displayName = "Fake Controller ";
+        in.isSoftwarePort = false;
+        in.deviceIdentity = "usb:fake";
+        in.usbVendorProduct = usbID;
+        backend->addEndpoint(in);
+        platform::MidiEndpointDescription out = in;
+        out.direction = platform::MidiEndpointDirection::destination;
+        backend->addEndpoint(out);
+        manager = make<platform::MidiEndpointManager>(backend);
+        EXPECT_TRUE(manager->start().ok());
+        device = make<QBMidiDevice>(manager->sources().front(), manager->destinations().front(), DJModel::sharedDJModel());
+        if (mapped) device->setConfiguration(QBMidiConfiguration::withConfigFile(QBMidiConfiguration::bundleConfigFiles().front()));
+        QBMidiController::sharedMidiController().addMidiDevice(device);
+    }
+    ~FakeController() { pullOut(); }
+    FakeController(const FakeController&) = delete;
+    FakeController& operator=(const FakeController&) = delete;
+    void pullOut()
+    {
+        if (!device) return;
+        QBMidiController::sharedMidiController().removeMidiDevice(*device);
+        device->destroy();
+        device = nullptr;
+        manager = nullptr;
+        platform::MidiDevicePropertyStore::setSharedStore(nullptr);
+    }
+
+    qbtest::TemporaryFolder folder;
+    std::shared_ptr<platform::LoopbackMidiBackend> backend = std::make_shared<platform::LoopbackMidiBackend>();
+    platform::Ref<platform::MidiEndpointManager> manager;
+    platform::Ref<QBMidiDevice> device;
+};
+
+class ControllerWindowTest : public MainScreenWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainScreenWindowTest::SetUp();
+        barController = make<DJTMidiBarController>();
+    }
+    void TearDown() override
+    {
+        barController = nullptr;
+        MainScreenWindowTest::TearDown();
+    }
+    void clickAt(Point point)
+    {
+        client->pressButton(point);
+        turnFor(40);
+        client->releaseButton(point);
+        turnFor(40);
+    }
+    void shoot(const std::string& name)
+    {
+        turnFor(150);
+        if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, name);
+    }
+    /// The panel at the top of the popover's navigation controller, as `Panel`.
+    template <class Panel>
+    static platform::Ref<Panel> shownPanel(const PanelPresenter& presenter)
+    {
+        if (!presenter.popover) return nullptr;
+        const auto navigation = platform::dynamicRefCast<platform::NavigationController>(presenter.popover->contentViewController());
+        return navigation ? platform::dynamicRefCast<Panel>(navigation->topViewController()) : nullptr;
+    }
+    platform::Ref<DJTMidiBarController> barController;
+};
+
+TEST_F(ControllerWindowTest, AControllerWithABarOfItsOwnGetsItUnderTheDecksAndItsButtonsOpenTheirPanels)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    const auto presenter = make<PanelPresenter>();
+    presenter->install();
+    DJModel& model = DJModel::sharedDJModel();
+    model.mixer()->setMasterCrossfadeStyle(0);
+    const auto decks = screen().viewWithTag(DJTLandscapeViewController::kTurntableContainerTag);
+    const double decksBottom = decks->frame().maxY();
+
+    // A three-slot controller with its built-in mapping.
+    FakeController controller(0x26AD8EB6, true);
+    const auto bar = platform::dynamicRefCast<DJTMidiBar3FXViewController>(screen().bottomBarViewController());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->device(), controller.device);
+    EXPECT_TRUE(screen().viewWithTag(DJTLandscapeViewController::kBottomBarPlaceholderTag)->isHidden());
+    const Rect barFrame = bar->view()->frame();
+    EXPECT_DOUBLE_EQ(barFrame.maxY(), screen().view()->bounds().height);
+    EXPECT_DOUBLE_EQ(barFrame.height, DJTLandscapeViewController::kBottomBarHeight);
+    // The decks make room for it.
+    EXPECT_LE(decks->frame().maxY(), barFrame.y);
+    shoot("midibar-3fx.png");
+
+    // Reset on deck 2 flattens deck 2's bands and filter, not deck 1's.
+    for (const int number : {1, 2})
+        for (const char* key : {"lowEQ", "midEQ", "highEQ", "filter"}) model.turntableNumber(number)->effect(key)->setCurrentValue(0.2f);
+    clickAt(centreOnScreen(*bar->view()->viewWithTag(2)));
+    for (const char* key : {"lowEQ", "midEQ", "highEQ", "filter"}) {
+        EXPECT_TRUE(model.turntable2()->effect(key)->isReset()) << key;
+        EXPECT_FLOAT_EQ(model.turntable1()->effect(key)->currentValue(), 0.2f) << key;
+        model.turntable1()->effect(key)->reset();
+    }
+
+    // Deck 2's third effects button opens that slot's chooser with its parameters.
+    clickAt(centreOnScreen(*bar->view()->viewWithTag(DJTMidiBarViewController::effectsButtonTag(2, 3))));
+    ASSERT_TRUE(turnUntil([&] { return presenter->popover && presenter->popover->isPopoverVisible(); }));
+    const auto effects = shownPanel<DJTEffectsPanelController>(*presenter);
+    ASSERT_TRUE(effects);
+    EXPECT_EQ(effects->fx(), model.turntable2()->fxNumber(3));
+    EXPECT_TRUE(effects->showParameters());
+    shoot("midibar-effects-deck2-slot3.png");
+    presenter->dismissPopover(false);
+
+    // Deck 1's loop button: the lengths of deck 1.
+    clickAt(centreOnScreen(*bar->view()->viewWithTag(DJTMidiBarViewController::loopButtonTag(1))));
+    ASSERT_TRUE(turnUntil([&] { return presenter->popover && presenter->popover->isPopoverVisible(); }));
+    const auto loops = shownPanel<DJTLoopDurationPanelController>(*presenter);
+    ASSERT_TRUE(loops);
+    EXPECT_EQ(loops->turntable(), model.turntable1());
+    shoot("midibar-loop-deck1.png");
+    presenter->dismissPopover(false);
+
+    // The controller settings: a curve chosen moves the check mark.
+    clickAt(centreOnScreen(*bar->view()->viewWithTag(DJTMidiBarViewController::kSettingsTag)));
+    ASSERT_TRUE(turnUntil([&] { return presenter->popover && presenter->popover->isPopoverVisible(); }));
+    const auto settings = shownPanel<DJTMidiBarSettingsPanelController>(*presenter);
+    ASSERT_TRUE(settings);
+    const auto table = settings->tableView();
+    ASSERT_TRUE(turnUntil([&] { return table->cellForRowAtIndexPath({1, 1}) != nullptr; }));
+    clickAt(centreOnScreen(*table->cellForRowAtIndexPath({1, 1})));
+    EXPECT_EQ(model.mixer()->masterCrossfadeStyle(), 3);
+    ASSERT_TRUE(turnUntil([&] {
+        const auto cell = table->cellForRowAtIndexPath({1, 1});
+        return cell && cell->accessoryType() == platform::CellAccessory::checkmark;
+    }));
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 2})->accessoryType(), platform::CellAccessory::none);
+    shoot("midibar-controller-settings.png");
+    presenter->dismissPopover(false);
+
+    // Pulled out: the normal bottom bar and the curve from before the controller came.
+    controller.pullOut();
+    EXPECT_FALSE(screen().bottomBarViewController());
+    EXPECT_FALSE(bar->view()->superview());
+    EXPECT_EQ(model.mixer()->masterCrossfadeStyle(), 0);
+    EXPECT_DOUBLE_EQ(decks->frame().maxY(), decksBottom);
+    model.mixer()->setMasterCrossfadeStyle(1);
+}
+
+TEST_F(ControllerWindowTest, TheDockingControllerSwapsTheWindowToTheDockedLayoutAndBackWhileTheMusicPlays)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    const auto presenter = make<PanelPresenter>();
+    presenter->install();
+    Turntable& deck1 = *DJModel::sharedDJModel().turntable1();
+    deck1.setIsPlaying(true);
+    ASSERT_TRUE(turnUntil([&] { return deck1.isPlaying(); }));
+    const auto landscape = root->landscapeViewController();
+
+    FakeController dock(QBTMainViewController::kDockingControllerUSBID, true);
+    ASSERT_TRUE(root->portraitMidiMode());
+    EXPECT_TRUE(root->isAnimatingViewTransition());
+    const auto transition = root->portraitMidiTransitionViewController();
+    ASSERT_TRUE(transition);
+    // The docked layout's root stands in the window in place of the main root, and fades in.
+    EXPECT_EQ(window->subviews().front(), transition->view());
+    EXPECT_FALSE(root->view()->superview());
+    const auto docked = root->portraitMidiViewController();
+    EXPECT_TRUE(docked->view()->layer()->hasAnimations());
+    ASSERT_TRUE(turnUntil([&] { return !root->isAnimatingViewTransition(); }, std::chrono::milliseconds(3000)));
+    EXPECT_DOUBLE_EQ(docked->view()->alpha(), 1.0);
+    EXPECT_FALSE(landscape->view()->superview());
+    // A second request for the mode it is in changes nothing.
+    root->setPortraitMidiMode(true);
+    EXPECT_FALSE(root->isAnimatingViewTransition());
+    turnFor(300);
+    // Both decks side by side, deck 1 playing on.
+    const Rect deck1Frame = screenRectOf(*docked->turntableView(1), origin);
+    EXPECT_GT(deck1Frame.width, 100.0);
+    EXPECT_LT(deck1Frame.maxX(), origin.x + 641.0);
+    EXPECT_GT(screenRectOf(*docked->turntableView(2), origin).x, origin.x + 639.0);
+    ASSERT_TRUE(docked->effectsViewController()->toolsSheet(1));
+    ASSERT_TRUE(docked->effectsViewController()->toolsSheet(2));
+    EXPECT_TRUE(deck1.isPlaying());
+    shoot("docked-layout.png");
+
+    // The sampler comes out from behind the effects area.
+    clickAt(centreOnScreen(*docked->viewWithTag(DJTPortraitMidiViewController::kSamplerButtonTag)));
+    ASSERT_TRUE(docked->isShowingSampler());
+    ASSERT_TRUE(turnUntil(
+        [&] {
+            const auto effects = docked->effectsViewController()->view();
+            return effects->frame().y >= docked->bottomContainerView()->bounds().height && !effects->layer()->hasAnimations();
+        },
+        std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(DJModel::sharedDJModel().sampler()->isShowing());
+    shoot("docked-layout-sampler.png");
+    clickAt(centreOnScreen(*docked->viewWithTag(DJTPortraitMidiViewController::kSamplerButtonTag)));
+    ASSERT_TRUE(turnUntil([&] { return !docked->isShowingSampler(); }, std::chrono::milliseconds(2000)));
+
+    // Pulled out: the main root and the landscape screen again, the music still playing.
+    dock.pullOut();
+    EXPECT_TRUE(root->isAnimatingViewTransition());
+    ASSERT_TRUE(turnUntil([&] { return !root->isAnimatingViewTransition(); }, std::chrono::milliseconds(3000)));
+    EXPECT_FALSE(root->portraitMidiMode());
+    EXPECT_FALSE(root->portraitMidiTransitionViewController());
+    EXPECT_EQ(window->subviews().front(), root->view());
+    EXPECT_DOUBLE_EQ(root->view()->alpha(), 1.0);
+    EXPECT_EQ(landscape->view()->superview(), root->contentView());
+    EXPECT_FALSE(docked->view()->superview());
+    EXPECT_TRUE(deck1.isPlaying());
+    shoot("docked-back-to-landscape.png");
+    deck1.setIsPlaying(false);
+}
+
+}  // namespace mainscreenwindowtests
+
+namespace mainscreenwindowtests {
+
 /// On a screen tall enough for a window turned upright.
 class PortraitWindowTest : public MainScreenWindowTest {
 public:
@@ -932,6 +1177,44 @@ protected:
         turnFor(30);
     }
 };
+
+TEST_F(PortraitWindowTest, TheDockedLayoutFillsAnUprightWindowAndADockDuringARotationWaitsForTheNextChange)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    ASSERT_TRUE(resizeTo({800, 1280}, true));
+
+    // Docked while the window turns wide: the swap animating, the request is dropped.
+    host->resize({1280, 800});
+    ASSERT_TRUE(turnUntil([&] { return root->isAnimatingViewTransition(); }));
+    FakeController dock(QBTMainViewController::kDockingControllerUSBID, true);
+    EXPECT_FALSE(root->portraitMidiMode());
+    ASSERT_TRUE(turnUntil([&] { return !root->isAnimatingViewTransition(); }));
+    EXPECT_FALSE(root->isShowingPortraitView());
+    // The next change of the devices brings the docked layout.
+    platform::NotificationCenter::defaultCenter().post(QBMidiDevice::kConfigurationChangedNotification, dock.device.get());
+    EXPECT_TRUE(root->portraitMidiMode());
+    ASSERT_TRUE(turnUntil([&] { return !root->isAnimatingViewTransition(); }, std::chrono::milliseconds(3000)));
+
+    // Upright, the docked layout fills the window: both decks side by side over the effects area.
+    host->resize({800, 1280});
+    const auto docked = root->portraitMidiViewController();
+    ASSERT_TRUE(turnUntil([&] { return docked->view()->frame().size() == platform::Size{800, 1280}; }));
+    turnFor(300);
+    const Rect deck1 = screenRectOf(*docked->turntableView(1), origin), deck2 = screenRectOf(*docked->turntableView(2), origin);
+    EXPECT_LE(deck1.maxX(), deck2.x);
+    EXPECT_GT(deck1.width, 200.0);
+    EXPECT_LE(deck1.maxY(), screenRectOf(*docked->bottomContainerView(), origin).y);
+    if (const auto shot = client->grab({origin.x, origin.y, 800, 1280})) qbtest::keepForInspection(*shot, "docked-layout-upright.png");
+
+    // Undocked upright: the portrait layout, which suits the window now.
+    dock.pullOut();
+    ASSERT_TRUE(turnUntil([&] { return !root->isAnimatingViewTransition(); }, std::chrono::milliseconds(3000)));
+    EXPECT_FALSE(root->portraitMidiMode());
+    EXPECT_TRUE(root->isShowingPortraitView());
+    EXPECT_EQ(root->portraitViewController()->view()->superview(), root->contentView());
+    EXPECT_FALSE(root->landscapeViewController()->view()->superview());
+}
 
 TEST_F(PortraitWindowTest, AWindowTurnedUprightShowsOneDeckAtATimeWhileTheMusicPlaysOn)
 {

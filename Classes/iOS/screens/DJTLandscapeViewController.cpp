@@ -206,6 +206,7 @@ void DJTLandscapeViewController::loadView()
     root->addSubview(m_mixer);
     buildPanelButtons();
     buildMixer(*m_mixer);
+    buildBottomBarPlaceholder(*root);
     setView(root);
 }
 
@@ -352,7 +353,7 @@ void DJTLandscapeViewController::layoutViews()
         m_overview[i]->setFrame({4, top + kStripHeight + 1, width - 8, kOverviewHeight});
     }
     const double decksTop = kTopBarHeight + 2 * (kStripHeight + kOverviewHeight + 2 * kStripGap);
-    const double deckHeight = height - decksTop;
+    const double deckHeight = height - decksTop - bottomBarHeight();
     const platform::Size deck = DJTTurntableViewController::kDeckSize;
     // The decks shrink together when the window is too narrow for both and the mixer.
     const double scale = std::min({1.0, (width - kMixerWidth) / (2 * deck.width), deckHeight / deck.height});
@@ -376,10 +377,13 @@ void DJTLandscapeViewController::layoutViews()
         }
     }
     m_mixerScale = std::min(1.0, mixerWidth / kMixerWidth);
+    // Over a bottom bar the mixer keeps to the deck area.
+    if (m_bottomBarViewController) m_mixerScale = std::min(m_mixerScale, (deckHeight - 4) / 560);
     // The mixer makes room while the sampler shows or a deck is being dragged aside.
     placeMixer(isShowingSampler() || m_isPanningSampler[0] || m_isPanningSampler[1]);
     if (m_samplerViewController && m_samplerViewController->isViewLoaded())
         m_samplerViewController->view()->setFrame({0, decksTop, width, deckHeight});
+    layoutBottomBar();
 }
 
 void DJTLandscapeViewController::placeDeck(std::size_t index, bool pushedOut)
@@ -899,4 +903,46 @@ void DJTLandscapeViewController::panSamplerEnded(double translation, double velo
             // What the screen shows by then: a tap may have closed the sampler since the release.
             if (const platform::Ref<Sampler> sampler = DJModel::sharedDJModel().sampler()) sampler->setIsShowing(screen->isShowingSampler());
         });
+}
+
+// MARK: the bottom bar
+
+void DJTLandscapeViewController::buildBottomBarPlaceholder(platform::View& root)
+{
+    // The normal bottom bar holds nothing: it takes no room until a controller's bar comes.
+    m_bottomBarPlaceholder = platform::make<platform::View>();
+    m_bottomBarPlaceholder->setTag(kBottomBarPlaceholderTag);
+    m_bottomBarPlaceholder->setBackgroundColor(platform::Color::clearColor());
+    root.addSubview(m_bottomBarPlaceholder);
+}
+
+double DJTLandscapeViewController::bottomBarHeight() const
+{
+    return m_bottomBarViewController ? kBottomBarHeight : 0.0;
+}
+
+void DJTLandscapeViewController::layoutBottomBar()
+{
+    const platform::Rect bounds = view()->bounds();
+    const double height = bottomBarHeight();
+    m_bottomBarPlaceholder->setFrame({0, bounds.height - height, bounds.width, height});
+    if (m_bottomBarViewController && m_bottomBarViewController->isViewLoaded())
+        m_bottomBarViewController->view()->setFrame(m_bottomBarPlaceholder->frame());
+}
+
+void DJTLandscapeViewController::setBottomBarViewController(platform::Ref<platform::ViewController> controller)
+{
+    if (controller == m_bottomBarViewController) return;
+    if (const platform::Ref<platform::ViewController> old = std::move(m_bottomBarViewController)) {
+        if (old->isViewLoaded()) old->view()->removeFromSuperview();
+        old->removeFromParentViewController();
+    }
+    m_bottomBarViewController = std::move(controller);
+    if (!isViewLoaded()) return;
+    m_bottomBarPlaceholder->setHidden(m_bottomBarViewController != nullptr);
+    if (m_bottomBarViewController) {
+        addChildViewController(m_bottomBarViewController);
+        view()->insertSubviewAbove(m_bottomBarViewController->view(), *m_bottomBarPlaceholder);
+    }
+    layoutViews();
 }

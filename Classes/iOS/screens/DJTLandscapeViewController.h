@@ -57,6 +57,9 @@ public:
     /// The channel faders' length and centre in the mixer, and the room the pre-cue buttons
     /// under them take, in points.
     static constexpr double kFaderLength = 210.0, kFaderCentreY = 344.0, kPreCueRoom = 46.0;
+    /// The bottom bar's place under the decks, and the height a controller's bar takes there.
+    static constexpr std::int64_t kBottomBarPlaceholderTag = 313;
+    static constexpr double kBottomBarHeight = 48.0;
 
     DJTLandscapeViewController();
     ~DJTLandscapeViewController() override;
@@ -116,6 +119,12 @@ public:
     const platform::Ref<DJTKeyDisplayView>& keyDisplay(std::int32_t turntable) const;
     platform::Ref<platform::View> viewWithTag(std::int64_t tag);
 
+    // MARK: the bottom bar
+    /// Shows `controller`'s view in the bottom bar's place under the decks (the decks and the
+    /// mixer making room), or the normal bottom bar again for null; nothing for the current one.
+    void setBottomBarViewController(platform::Ref<platform::ViewController> controller);
+    const platform::Ref<platform::ViewController>& bottomBarViewController() const noexcept { return m_bottomBarViewController; }
+
     // MARK: the sampler under the decks
     /// Opens or closes the sampler on both sides at once (the sampler button's tap).
     void a_showSampler(platform::Control& sender);
@@ -153,6 +162,10 @@ private:
     /// The mixer in place, or moved down out of the way while the sampler is shown.
     void placeMixer(bool hidden);
     void removeSamplerView();
+    void buildBottomBarPlaceholder(platform::View& root);
+    /// The height the bottom bar takes from the deck area: none without a controller's bar.
+    double bottomBarHeight() const;
+    void layoutBottomBar();
     /// Slides deck `index`'s tools sheet in or out to follow the deck's view state.
     void followTools(std::size_t index, bool show);
     platform::Rect toolsSheetFrame(std::size_t index, bool shown) const;
@@ -186,6 +199,8 @@ private:
     platform::Ref<platform::Slider> m_crossfader;
     platform::Ref<DJTSamplerViewController> m_samplerViewController;
     platform::Ref<platform::Button> m_samplerButton;
+    platform::Ref<platform::View> m_bottomBarPlaceholder;
+    platform::Ref<platform::ViewController> m_bottomBarViewController;
     std::array<bool, 2> m_isShowingSampler{};
     std::array<bool, 2> m_isPanningSampler{};
     /// The decks' scale (which their tools sheets take too) and the mixer's, as the last layout

@@ -2,6 +2,7 @@
 
 #include "Classes/decks/Turntable.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
+#include "Classes/iOS/screens/DJTPortraitMidiViewController.h"
 #include "Classes/iOS/screens/DJTPortraitViewController.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Foundation/Defaults.h"
@@ -29,6 +30,12 @@ platform::Ref<DJTPortraitViewController> DJTMainViewController::portraitViewCont
 {
     if (!m_portraitViewController) m_portraitViewController = platform::make<DJTPortraitViewController>();
     return m_portraitViewController;
+}
+
+platform::Ref<DJTPortraitMidiViewController> DJTMainViewController::portraitMidiViewController()
+{
+    if (!m_portraitMidiViewController) m_portraitMidiViewController = platform::make<DJTPortraitMidiViewController>();
+    return m_portraitMidiViewController;
 }
 
 void DJTMainViewController::willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double duration)

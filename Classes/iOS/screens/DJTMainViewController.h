@@ -12,6 +12,7 @@ public:
 
     platform::Ref<DJTLandscapeViewController> landscapeViewController() override;
     platform::Ref<DJTPortraitViewController> portraitViewController() override;
+    platform::Ref<DJTPortraitMidiViewController> portraitMidiViewController() override;
     /// Cross-fades to the portrait layout for a portrait orientation and to the landscape one
     /// for a landscape orientation; nothing while a swap animates or the layout already fits.
     void willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double duration) override;
@@ -19,4 +20,5 @@ public:
 private:
     platform::Ref<DJTLandscapeViewController> m_landscapeViewController;
     platform::Ref<DJTPortraitViewController> m_portraitViewController;
+    platform::Ref<DJTPortraitMidiViewController> m_portraitMidiViewController;
 };

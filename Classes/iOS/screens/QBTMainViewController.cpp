@@ -13,7 +13,20 @@
 #include "Classes/iOS/screens/DJTHistorySessionPanelController.h"
 #include "Classes/iOS/screens/DJTInfoPanelViewController.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
+#include "Classes/iOS/screens/DJTPortraitMidiTransitionViewController.h"
+#include "Classes/iOS/screens/DJTPortraitMidiViewController.h"
 #include "Classes/iOS/screens/DJTPortraitViewController.h"
+#include "Classes/core/QBAppUtilities.h"
+#include "Classes/iOS/app/QBTAppDelegate.h"
+#include "Classes/midi/QBMidiController.h"
+#include "Classes/midi/QBMidiDevice.h"
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Layer.h"
+#include "Platform/UI/Screen.h"
+#include "Platform/UI/Window.h"
 #include "Classes/iOS/screens/DJTRecordingPanelController.h"
 #include "Classes/iOS/screens/DJTSettingsPanelController.h"
 #include "Classes/iOS/screens/QBTMidiDevicesViewController.h"
@@ -75,6 +88,11 @@ DJTContentViewController* QBTMainViewController::currentContentViewController()
 {
     if (m_isShowingPortraitView) return portraitViewController().get();
     return landscapeViewController().get();
+}
+
+platform::Ref<DJTPortraitMidiViewController> QBTMainViewController::portraitMidiViewController()
+{
+    return nullptr;
 }
 
 void QBTMainViewController::willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double)
@@ -165,6 +183,7 @@ void QBTMainViewController::viewDidLoad()
             const auto screen = platform::dynamicRefCast<platform::ViewController>(notification.object);
             if (self && screen) self->showMidiConfigurationScreen(screen);
         });
+    observeMidiDevices();
     embedCurrentViewController();
     DJTDisplayLinkViewController::viewDidLoad();
 }
@@ -377,4 +396,220 @@ void QBTMainViewController::showAutomixPanelFromRectInViewPermittedArrowDirectio
 {
     presentPanel([]() -> platform::Ref<platform::ViewController> { return panelNavigation(platform::make<DJTAutomixPanelController>()); },
                  rect, view, arrows);
+}
+
+// MARK: the docked controller and the MIDI device notices
+
+namespace {
+
+std::string localized(const std::string& key)
+{
+    return platform::LocalizedStrings::main().localizedString(key);
+}
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+/// `format` with its one "%@" replaced by `argument`.
+std::string formatted(const std::string& format, const std::string& argument)
+{
+    const auto at = format.find("%@");
+    return at == std::string::npos ? format : format.substr(0, at) + argument + format.substr(at + 2);
+}
+
+void setRasterized(const platform::Ref<platform::ViewController>& controller, bool rasterized)
+{
+    if (!controller || !controller->isViewLoaded()) return;
+    const auto layer = controller->view()->layer();
+    layer->setShouldRasterize(rasterized);
+    if (rasterized) layer->setRasterizationScale(platform::Screen::mainScale());
+}
+
+}  // namespace
+
+void QBTMainViewController::observeMidiDevices()
+{
+    if (!m_midiNotifications.empty()) return;
+    const platform::Weak<QBTMainViewController> weak(this);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    m_midiNotifications.push_back(center.addObserver(QBMidiDevice::kConfigurationChangedNotification, nullptr, [weak](const platform::Notification&) {
+        if (const auto root = weak.lock()) root->midiDeviceConfigurationChanged();
+    }));
+    m_midiNotifications.push_back(center.addObserver(kRunLogoAnimationNotification, nullptr, [weak](const platform::Notification& notification) {
+        const platform::Ref<platform::Image> image = platform::dynamicRefCast<platform::Image>(notification.object);
+        if (!image) return;
+        // On the next turn of the main loop.
+        platform::DispatchQueue::main().async([weak, image] {
+            if (const auto root = weak.lock()) root->runLogoAnimationWithImage(image);
+        });
+    }));
+}
+
+void QBTMainViewController::midiDeviceConfigurationChanged()
+{
+    const auto& devices = QBMidiController::sharedMidiController().devices();
+    const bool docked = std::any_of(devices.begin(), devices.end(), [](const platform::Ref<QBMidiDevice>& device) {
+        return static_cast<std::uint32_t>(device->usbID()) == kDockingControllerUSBID;
+    });
+    setPortraitMidiMode(docked);
+    showUnknownMidiDeviceAlert();
+}
+
+void QBTMainViewController::showUnknownMidiDeviceAlert()
+{
+    for (const platform::Ref<QBMidiDevice>& device : QBMidiController::sharedMidiController().devices()) {
+        if (device->isActive() || !device->hasOutput() || device->usbID() == 0) continue;
+        const std::string name = trimmed(device->displayName());
+        auto alert = platform::make<platform::AlertView>(localized("unknownMIDIDeviceTitle"), formatted(localized("unknownMIDIDeviceMsg"), name),
+                                                         localized("Cancel"), std::vector<std::string>{localized("Learn more")});
+        alert->setDelegate(platform::WeakInterface<platform::AlertViewDelegate>(this));
+        alert->setAssociatedValue("name", platform::Value(name));
+        alert->setAssociatedValue("USBID", platform::Value(static_cast<std::int64_t>(device->usbID())));
+        alert->show();
+        return;
+    }
+}
+
+std::string QBTMainViewController::midiDevicePageAddress(std::uint32_t usbID, const std::string& name)
+{
+    char id[16];
+    std::snprintf(id, sizeof id, "%lX", static_cast<unsigned long>(usbID));
+    return QBAppUtilities::makerWebSite() + "/midi?usbid=" + id + "&name=" + QBAppUtilities::escapeStringForURLArgument(name);
+}
+
+void QBTMainViewController::alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index)
+{
+    if (index != alert.firstOtherButtonIndex()) return;
+    const auto usbID = static_cast<std::uint32_t>(alert.associatedValue("USBID").toInt64());
+    const std::string address = midiDevicePageAddress(usbID, alert.associatedValue("name").toString());
+    QBAppUtilities::openWebSite(QBAppUtilities::taggedURLForURLCampaign(address, "midi"));
+}
+
+platform::Ref<platform::Window> QBTMainViewController::hostWindow() const
+{
+    if (isViewLoaded())
+        if (auto window = const_cast<QBTMainViewController*>(this)->view()->window()) return window;
+    if (m_portraitMidiTransitionViewController && m_portraitMidiTransitionViewController->isViewLoaded())
+        if (auto window = m_portraitMidiTransitionViewController->view()->window()) return window;
+    return m_window.lock();
+}
+
+void QBTMainViewController::setPortraitMidiMode(bool on)
+{
+    if (m_isAnimatingViewTransition || on == m_portraitMidiMode) return;
+    const platform::Ref<DJTPortraitMidiViewController> midi = portraitMidiViewController();
+    const platform::Ref<platform::Window> window = hostWindow();
+    if (!midi || !window) return;
+    m_window = platform::Weak<platform::Window>(window.get());
+    QBTAppDelegate* application = QBTAppDelegate::sharedAppDelegate();
+    if (application) {
+        application->dismissPopoverAnimated(false);
+        application->dismissAlertsAnimated(false);
+        application->dismissPanelsAnimated(false);
+    } else if (const auto presenter = QBTPopoverPresenter::applicationPresenter().lock()) {
+        presenter->dismissPopover(false);
+    }
+    const platform::Ref<platform::ViewController> layout = currentViewController();
+    const platform::Ref<platform::ViewController> midiController = midi;
+    const platform::Ref<platform::ViewController> outgoing = on ? layout : midiController;
+    const platform::Ref<platform::ViewController> incoming = on ? midiController : layout;
+    if (on) {
+        if (application) application->setRootViewController(midiController);
+        m_portraitMidiMode = true;
+        // The transition root takes this root's place in the window.
+        m_portraitMidiTransitionViewController = platform::make<DJTPortraitMidiTransitionViewController>();
+        const platform::Ref<platform::View> transition = m_portraitMidiTransitionViewController->view();
+        transition->setFrame(window->bounds());
+        if (view()->superview() == window) window->insertSubviewBelow(transition, *view());
+        else window->insertSubview(transition, 0);
+        view()->removeFromSuperview();
+        midi->view()->setAlpha(0.0);
+        m_portraitMidiTransitionViewController->addChildViewController(midiController);
+        transition->addSubview(midi->view());
+        m_portraitMidiTransitionViewController->layoutContent();
+    } else {
+        if (application) application->setRootViewController(platform::retained(static_cast<platform::ViewController*>(this)));
+        const platform::Ref<platform::View> transition = m_portraitMidiTransitionViewController->view();
+        window->insertSubviewBelow(view(), *transition);
+        transition->removeFromSuperview();
+        view()->setFrame(window->bounds());
+        if (layout) {
+            layout->view()->setFrame(m_contentView->bounds());
+            m_contentView->addSubview(layout->view());
+        }
+        view()->setAlpha(0.0);
+    }
+    if (outgoing) outgoing->viewWillDisappear(true);
+    if (incoming) incoming->viewWillAppear(true);
+    setRasterized(outgoing, true);
+    setRasterized(incoming, true);
+    m_isAnimatingViewTransition = true;
+
+    const platform::Ref<QBTMainViewController> keep = platform::retained(this);
+    platform::View::animate(
+        kPortraitMidiSwapDuration, [midi, on] { midi->view()->setAlpha(on ? 1.0 : 0.0); },
+        [keep, on, midi, outgoing, incoming, application](bool) {
+            keep->didChangePortraitMidiMode(on);
+            setRasterized(outgoing, false);
+            setRasterized(incoming, false);
+            if (outgoing && outgoing->isViewLoaded()) outgoing->view()->removeFromSuperview();
+            if (outgoing) outgoing->viewDidDisappear(true);
+            if (incoming) incoming->viewDidAppear(true);
+            if (!on) {
+                midi->removeFromParentViewController();
+                keep->m_portraitMidiTransitionViewController = nullptr;
+            }
+            if (application)
+                application->setRootViewController(on ? platform::Ref<platform::ViewController>(midi)
+                                                       : platform::retained(static_cast<platform::ViewController*>(keep.get())));
+            if (!on) keep->m_portraitMidiMode = false;
+            keep->m_isAnimatingViewTransition = false;
+            // Back in the window: the layout that suits its shape now, at once.
+            if (!on && keep->isViewLoaded())
+                keep->willRotateToInterfaceOrientation(platform::interfaceOrientationForSize(keep->view()->bounds().size()), 0.0);
+            keep->view()->setAlpha(1.0);
+        });
+}
+
+void QBTMainViewController::runLogoAnimationWithImage(const platform::Ref<platform::Image>& image)
+{
+    // Over whatever the window shows: this root, or the docked layout's root.
+    const platform::Ref<platform::Window> window = hostWindow();
+    if (!image || !window || window->subviews().empty()) return;
+    const platform::Ref<platform::View> host = window->subviews().front();
+    const platform::Rect bounds = host->bounds();
+    platform::Size size = image->size();
+    if (m_portraitMidiMode) size = {size.height, size.width};
+    auto backdrop = platform::make<platform::View>(bounds);
+    backdrop->setBackgroundColor(platform::Color::white(0.0, 0.7));
+    backdrop->setAlpha(0.0);
+    backdrop->setUserInteractionEnabled(false);
+    auto logo = platform::make<platform::ImageView>(image);
+    logo->setContentMode(platform::ContentMode::scaleAspectFit);
+    logo->setUserInteractionEnabled(false);
+    // From half size at the edge the orientation names (the bottom edge here) to full size in the middle.
+    logo->setFrame({bounds.midX() - size.width / 4, bounds.maxY() - size.height / 4, size.width / 2, size.height / 2});
+    logo->setAlpha(0.0);
+    host->addSubview(backdrop);
+    host->addSubview(logo);
+    platform::View::animate(0.6, [backdrop] { backdrop->setAlpha(1.0); });
+    platform::View::animate(
+        1.0,
+        [logo, bounds, size] {
+            logo->setFrame({bounds.midX() - size.width / 2, bounds.midY() - size.height / 2, size.width, size.height});
+            logo->setAlpha(1.0);
+        },
+        [backdrop, logo](bool) {
+            platform::View::animate(0.4, [logo] { logo->setAlpha(0.0); }, {}, 0.8);
+            platform::View::animate(0.6, [backdrop] { backdrop->setAlpha(0.0); },
+                                    [backdrop, logo](bool) {
+                                        logo->removeFromSuperview();
+                                        backdrop->removeFromSuperview();
+                                    },
+                                    0.8);
+        });
 }

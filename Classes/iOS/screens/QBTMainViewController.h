@@ -1,14 +1,24 @@
 #pragma once
 #include "Classes/iOS/screens/DJTContentViewController.h"
 #include "Classes/iOS/screens/DJTDisplayLinkViewController.h"
-#include "Platform/Foundation/NotificationCenter.h"
+#include "Classes/iOS/screens/DJTPortraitMidiTransitionViewController.h"
 #include "Platform/UI/InterfaceOrientation.h"
 #include "Classes/iOS/decks/QBScratchingGestureRecognizer.h"
+#include "Platform/UI/AlertView.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/NotificationCenter.h"
 
 class DJTLandscapeViewController;
 class DJTPortraitViewController;
+class DJTPortraitMidiViewController;
+namespace platform {
+class Image;
+class Window;
+}  // namespace platform
 
 /// The main window's root: shows the deck layout that suits the window as its one child
 /// (landscape while the window is wider than tall, portrait while taller; a window that turns
@@ -20,7 +30,8 @@ class DJTPortraitViewController;
 /// thread.
 class QBTMainViewController : public DJTDisplayLinkViewController,
                               public DJTLibraryButtonRectProvider,
-                              public QBScratchingGestureRecognizerDelegate {
+                              public QBScratchingGestureRecognizerDelegate,
+                              public platform::AlertViewDelegate {
     QB_OBJECT(QBTMainViewController)
 public:
     /// The width the layouts are drawn for, in points.
@@ -103,6 +114,37 @@ public:
     void showSpotifyPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
     void showAutomixPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
 
+    // MARK: the docked controller and the MIDI device notices
+    /// The USB ID of the controller that docks the screen upright.
+    static constexpr std::uint32_t kDockingControllerUSBID = 0x15E40029;
+    /// The seconds the swap into and out of the docked layout takes.
+    static constexpr double kPortraitMidiSwapDuration = 0.5;
+    /// Posted with a controller's logo picture when its mapping first loads.
+    static inline const std::string kRunLogoAnimationNotification = "DJRunLogoAnimation";
+    /// Made on first use by the concrete class; the base has none.
+    virtual platform::Ref<DJTPortraitMidiViewController> portraitMidiViewController();
+    /// The MIDI devices changed: the docked layout while the docking controller is connected,
+    /// and an alert for the first connected controller that has an output and a USB ID and
+    /// that no mapping drives.
+    void midiDeviceConfigurationChanged();
+    /// Swaps the window to the docked layout or back (0.5 s); nothing while a swap animates
+    /// or when the mode is `on` already.
+    void setPortraitMidiMode(bool on);
+    void togglePortraitMidiMode() { setPortraitMidiMode(!m_portraitMidiMode); }
+    /// Told at the end of each swap into or out of the docked layout.
+    virtual void didChangePortraitMidiMode(bool on) {}
+    /// The window's root while the docked layout shows.
+    const platform::Ref<DJTPortraitMidiTransitionViewController>& portraitMidiTransitionViewController() const noexcept
+    {
+        return m_portraitMidiTransitionViewController;
+    }
+    /// The unknown-device alert's "Learn more" opens the maker's page about the device.
+    void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
+    /// The address "Learn more" opens for the device of `usbID` named `name`.
+    static std::string midiDevicePageAddress(std::uint32_t usbID, const std::string& name);
+    /// A controller's logo zooms in over the dimmed screen and fades out again.
+    void runLogoAnimationWithImage(const platform::Ref<platform::Image>& image);
+
 protected:
     /// Forwards appearance to a layout only while the root is on screen.
     bool isOnScreen() const noexcept { return m_isOnScreen; }
@@ -111,6 +153,11 @@ protected:
 
 private:
     void embedCurrentViewController();
+    void showUnknownMidiDeviceAlert();
+    /// From the view's loading on: the devices' changes and the controllers' logos.
+    void observeMidiDevices();
+    /// The window this root's view or the docked layout's stands in.
+    platform::Ref<platform::Window> hostWindow() const;
 
     platform::Ref<platform::View> m_contentView;
     platform::InterfaceOrientation m_currentInterfaceOrientation = platform::InterfaceOrientation::unknown;
@@ -121,4 +168,7 @@ private:
     bool m_didPostShowMainWindowNotification = false;
     bool _isUpdatingMeteringAndSliceValuesInModel = false;
     platform::NotificationCenter::Token m_midiConfigurationShow;
+    platform::Ref<DJTPortraitMidiTransitionViewController> m_portraitMidiTransitionViewController;
+    platform::Weak<platform::Window> m_window;
+    std::vector<platform::NotificationCenter::Token> m_midiNotifications;
 };
