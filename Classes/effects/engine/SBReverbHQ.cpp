@@ -18,7 +18,6 @@ constexpr float kSizeGlideMilliseconds = 35.0f;
 constexpr float kLongestRT60 = 60.0f;
 // Samples of a tail below this are silence: flushing them keeps denormals out of the loops.
 constexpr float kSilence = 1e-18f;
-constexpr std::int32_t kPrefetchFrames = 48;
 constexpr int kNoteZeroEntry = 36;  // note-table entry of MIDI note 0
 constexpr std::array<float, 4> kGroup2Ratios = {0.786075f * 0.381966f, 0.85174447f * 0.381966f, 0.9229f * 0.381966f,
                                                 1.0f * 0.381966f};
@@ -251,9 +250,6 @@ QB_REALTIME inline SBReverbHQ::Lanes SBReverbHQ::DelayBank::writeAndRead(const L
         auto t = static_cast<std::int32_t>(static_cast<float>(write) - current[k]);
         if (t < 0) t += static_cast<std::int32_t>(length);
         out[k] = line[t];
-        // The read head moves on a frame at a time: its next cache lines are fetched ahead.
-        const std::int32_t ahead = t + kPrefetchFrames;
-        __builtin_prefetch(line + (ahead < static_cast<std::int32_t>(length) ? ahead : ahead - static_cast<std::int32_t>(length)));
     }
     if (++write >= length) write = 0;
     return out;
