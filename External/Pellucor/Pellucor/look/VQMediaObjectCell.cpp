@@ -280,7 +280,7 @@ void VQMediaObjectCell::layoutSubviews()
 {
     VQMediaTableViewCell::layoutSubviews();
     const Ref<VQMediaObjectDetailsView> details = detailsView();
-    if (!_showContextMenuButton || !(bounds().width > kContextMenuMinimumRowWidth)) {
+    if (!_showContextMenuButton || (kHasActionMenu && !(bounds().width > kContextMenuMinimumRowWidth))) {
         _contextMenuButton->setHidden(true);
         return;
     }

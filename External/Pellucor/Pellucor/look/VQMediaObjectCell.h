@@ -12,7 +12,8 @@ class KWTrack;
 
 /// The row of one playable thing (a source's media object, a music-library song, a track of
 /// the queue or the history): a media-object details view, a played bar at the left edge, a
-/// context-menu button at the right of rows wider than 320 points, and the in-queue and
+/// context-menu button at the right (of rows wider than 320 points where a long-press menu
+/// stands in for it on narrower ones), and the in-queue and
 /// in-history marks kept in step with the host's queue and history notifications (the queue
 /// mark changes with a cross-fade). Asks and tells its screen through the delegate; filling
 /// the details view is the subclasses' work. Main thread.
@@ -22,8 +23,12 @@ public:
     /// How long the queue mark's cross-fade takes, in seconds, and how far a swiped row slides.
     static constexpr double kQueueFadeDuration = 0.2;
     static constexpr double kQueueSlide = 25.0;
-    /// Rows wider than this show the context-menu button, 60 points wide at the right edge.
+    /// Rows wider than this show the context-menu button, 60 points wide at the right edge;
+    /// narrower rows offer its preview through the long-press menu where there is one.
     static constexpr double kContextMenuMinimumRowWidth = 320.0;
+    /// Whether rows have a long-press action menu. The desktop has none, so every row keeps
+    /// its context-menu button: the preview stays in reach in the 320-point library panel.
+    static constexpr bool kHasActionMenu = false;
     static constexpr double kContextMenuButtonWidth = 60.0;
 
     explicit VQMediaObjectCell(std::string reuseIdentifier = {});

@@ -139,7 +139,8 @@ void VQTTheme::setupCommonStyles(std::string_view prefix, const Ref<Color>& tint
     const Value bold17 = Value(Font::boldSystemFont(17));
     const Value system17 = Value(Font::systemFont(17));
     const Value system14 = Value(Font::systemFont(14));
-    const Value contextImage = imageValue(VQTThemeImages::imageNamed("context"));
+    // The rows' context mark in the theme's text colour, so that it shows on dark grounds too.
+    const Value contextImage = tintedImageValue("context", primaryTextColor());
 
     setStyles(prefix, "TableViewStyles",
               {{"backgroundColor", background},

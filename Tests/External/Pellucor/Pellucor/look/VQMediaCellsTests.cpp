@@ -280,19 +280,24 @@ TEST_F(VQMediaCellsTest, TheBaseRowPlacesItsDetailsAndDrawsItsOwnLines)
     EXPECT_FALSE(cell->detailsView()->drawBackground());
 }
 
-TEST_F(VQMediaCellsTest, OnlyRowsWiderThan320ShowTheContextMenuButton)
+TEST_F(VQMediaCellsTest, TheContextMenuButtonStandsAtTheRightEvenOfNarrowRowsWithoutAnActionMenu)
 {
-    for (const double width : {320.0, 321.0}) {
+    ASSERT_FALSE(VQMediaObjectCell::kHasActionMenu);
+    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7LightTheme>());
+    for (const double width : {300.0, 320.0, 321.0}) {
         auto window = make<Window>(Rect{0, 0, 400, 58});
         auto cell = make<VQMediaItemCell>();
+        cell->setThemeStylePrefix("itunes");  // the button's picture
         cell->setFrame({0, 0, width, 58});
         window->addSubview(cell);
         window->drawFrame();
-        EXPECT_EQ(cell->contextMenuButton()->isHidden(), width <= 320) << width;
-        if (width > 320) {
-            EXPECT_DOUBLE_EQ(cell->contextMenuButton()->frame().x, width - 60);
-            EXPECT_DOUBLE_EQ(cell->contextMenuButton()->frame().width, 60);
-        }
+        EXPECT_FALSE(cell->contextMenuButton()->isHidden()) << width;
+        EXPECT_DOUBLE_EQ(cell->contextMenuButton()->frame().x, width - 60) << width;
+        EXPECT_DOUBLE_EQ(cell->contextMenuButton()->frame().width, 60);
+        EXPECT_LT(cell->detailsView()->frame().maxX(), width - 16) << width;  // the grid makes room for it
+        cell->setShowContextMenuButton(false);
+        window->drawFrame();
+        EXPECT_TRUE(cell->contextMenuButton()->isHidden());
     }
 }
 
