@@ -7,6 +7,8 @@
 #include "Classes/decks/Song.h"
 #include "Classes/decks/SongProcessor.h"
 #include "Classes/decks/Turntable.h"
+#include "Classes/decks/TurntableView.h"
+#include "Classes/decks/TurntableViewState.h"
 #include "Classes/iOS/app/QBTWindow.h"
 #include "Classes/iOS/decks/DJTGLMeetering.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
@@ -723,6 +725,10 @@ TEST_F(MainScreenWindowTest, TheWaveformLookOpensEachDecksDownbeatPanelFromItsBu
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
     ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    // Both decks' tools closed: an open sheet lies over the buttons.
+    for (const std::int32_t number : {1, 2})
+        if (const auto deck = DJModel::sharedDJModel().turntableNumber(number); deck && deck->view())
+            deck->view()->state()->setShowTools(false);
     const auto presenter = make<PanelPresenter>();
     presenter->install();
     const auto click = [this](const platform::View& view) {
@@ -735,6 +741,8 @@ TEST_F(MainScreenWindowTest, TheWaveformLookOpensEachDecksDownbeatPanelFromItsBu
     ASSERT_TRUE(deckLook);
     click(*deckLook);
     ASSERT_TRUE(turnUntil([&] { return screen().isShowingWaveformView(); }, std::chrono::milliseconds(3000)));
+    // The look is laid out and drawn before its buttons are clicked.
+    turnFor(500);
 
     const struct {
         std::int32_t deck;
