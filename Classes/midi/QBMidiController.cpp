@@ -1,6 +1,7 @@
 #include "Classes/midi/QBMidiController.h"
 
 #include "Classes/core/QBSingletonController.h"
+#include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/midi/QBMidiClockController.h"
 #include "Classes/midi/QBMidiConfiguration.h"
 #include "Classes/midi/QBMidiDevice.h"
@@ -20,6 +21,8 @@
 namespace {
 // The tag of the newer-mapping offer's alert.
 constexpr std::int64_t kNewerConfigurationAlertTag = 1;
+// The analytics event of a controller being connected.
+constexpr std::int32_t kMidiDeviceConnectedEvent = 12;
 }  // namespace
 
 const platform::ClassInfo& QBMidiController::staticClassInfo()
@@ -126,6 +129,9 @@ void QBMidiController::midiSetupChanged()
         platform::log("Added MIDI controller: %@ (%@, USB ID: 0x%@)", name, configuration->kindName(), std::string(usb));
         addMidiDevice(std::move(device));
     }
+    // A HID interface that went while its controller stayed may be back.
+    for (const auto& device : m_devices)
+        if (device->hidDefinition() && !device->isHIDOpen()) device->openHIDDevice();
     updateMidiActive();
 }
 
@@ -145,6 +151,10 @@ platform::Ref<QBMidiDevice> QBMidiController::createDeviceForSourceEndpoint(cons
 void QBMidiController::addMidiDevice(platform::Ref<QBMidiDevice> device)
 {
     if (!device) return;
+    char usb[16];
+    std::snprintf(usb, sizeof usb, "0x%X", device->usbID());
+    QBTAnalyticsController::logEventWithParameters(
+        kMidiDeviceConnectedEvent, {{"MIDI Device", platform::Value(device->displayName() + " (" + usb + ")")}});
     {
         const platform::ChangeNotice notice(*this, kDevices);
         m_devices.push_back(std::move(device));

@@ -63,6 +63,8 @@ public:
     void sendCurrentValueForMapping(QBMidiOutputMapping* output);
     void sendMidiValueConsideringBlinking(float midiValue, QBMidiOutputMapping* output);
     virtual void sendMidiValue(float midiValue, QBMidiOutputMapping* output);
+    /// A HID output's light: its field of the output report is set and the report queued.
+    void sendHidValue(float midiValue, QBMidiOutputMapping& output);
     void sendBlinkingOn(bool on, QBMidiOutputMapping* output);
     bool isBlinkingPaused() const noexcept { return m_blinkingPaused; }
     void setBlinkingPaused(bool paused) { m_blinkingPaused = paused; }
