@@ -82,6 +82,8 @@ void QBMidiPacketSender::destroy()
 
 void QBMidiPacketSender::performSetup()
 {
+    if (const auto overrides = userDefaultOverrides(); !overrides.empty())
+        m_overrides = QBMidiUserDefaultOverrides::shared().apply(overrides);
     startObserving();
     QBMidiAbstractPacketHandler::performSetup();
 }
@@ -89,6 +91,7 @@ void QBMidiPacketSender::performSetup()
 void QBMidiPacketSender::performTeardown()
 {
     stopObserving();
+    m_overrides.end();
     QBMidiAbstractPacketHandler::performTeardown();
 }
 

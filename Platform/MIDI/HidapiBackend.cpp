@@ -4,6 +4,8 @@
 
 #include <hidapi.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <cwchar>
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Assert.h"
 #include "Platform/MIDI/FakeHidBackend.h"
+#include "Platform/MIDI/HidapiBackend.h"
 #include "Platform/RealTime/WorkerRest.h"
 #include "Support/MainLoopWaiter.h"
 
@@ -129,6 +130,19 @@ TEST_F(HidConnectionTest, AConnectionDestroyedWhileReportsArriveHandsNoneOverAft
     EXPECT_EQ(reports.size(), handed);
     EXPECT_FALSE(hid.isOpen("/dev/hidraw-test"));
     EXPECT_EQ(goneCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HidapiBackendTest, ListsTheSystemsInterfacesAndRefusesAPathThatIsNone)
+{
+    platform::HidapiBackend backend;
+    for (const auto& info : backend.enumerate()) EXPECT_FALSE(info.path.empty()) << info.product;
+    std::string error;
+    EXPECT_FALSE(backend.open("/dev/hidraw-quib-none", error));
+    EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
