@@ -43,8 +43,8 @@ public:
     bool isOpen() const noexcept;
 
     /// Queues one output report (report ID first), with `priority` above 0 ahead of the
-    /// others; false when the device went, the report is longer than a report buffer or the
-    /// queue is full.
+    /// others; false when the device went, the report is empty or longer than a report
+    /// buffer, or the queue is full.
     bool write(std::span<const std::uint8_t> report, int priority);
     /// Drops the output reports not sent yet.
     void purgeWrites();
