@@ -3,6 +3,7 @@
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/midi/QBMidiDevice.h"
 #include "Classes/midi/QBMidiHIDDefinition.h"
+#include "Classes/midi/QBMidiMenuController.h"
 #include "Classes/midi/QBMidiPacketProcessor.h"
 #include "Classes/midi/QBMidiPacketSender.h"
 
@@ -37,6 +38,12 @@ std::map<std::string, QBMidiConfiguration::SenderFactory, std::less<>>& senderCl
 std::map<std::string, QBMidiConfiguration::HIDDefinitionFactory, std::less<>>& hidDefinitionClasses()
 {
     static std::map<std::string, QBMidiConfiguration::HIDDefinitionFactory, std::less<>> classes;
+    return classes;
+}
+
+std::map<std::string, QBMidiConfiguration::MenuControllerFactory, std::less<>>& menuControllerClasses()
+{
+    static std::map<std::string, QBMidiConfiguration::MenuControllerFactory, std::less<>> classes;
     return classes;
 }
 
@@ -79,6 +86,11 @@ void QBMidiConfiguration::registerSenderClass(const std::string& className, Send
 void QBMidiConfiguration::registerHIDDefinitionClass(const std::string& className, HIDDefinitionFactory factory)
 {
     hidDefinitionClasses()[className] = std::move(factory);
+}
+
+void QBMidiConfiguration::registerMenuControllerClass(const std::string& className, MenuControllerFactory factory)
+{
+    menuControllerClasses()[className] = std::move(factory);
 }
 
 std::shared_ptr<QBMidiConfiguration> QBMidiConfiguration::withConfigFile(const std::string& path)
@@ -247,6 +259,20 @@ platform::Ref<QBMidiHIDDefinition> QBMidiConfiguration::newHIDDefinitionForDevic
     if (m_customClassName.empty()) return nullptr;
     const auto it = hidDefinitionClasses().find(m_customClassName + "HIDDefinition");
     return it != hidDefinitionClasses().end() ? it->second(device) : nullptr;
+}
+
+std::string QBMidiConfiguration::logoImageName() const
+{
+    const auto& config = midiConfig();
+    const auto logo = config.find("logoImage");
+    return logo != config.end() && logo->second.isString() ? logo->second.asString() : std::string();
+}
+
+platform::Ref<QBMidiMenuController> QBMidiConfiguration::newMenuController() const
+{
+    if (m_customClassName.empty()) return nullptr;
+    const auto it = menuControllerClasses().find(m_customClassName + "MenuController");
+    return it != menuControllerClasses().end() ? it->second() : nullptr;
 }
 
 bool QBMidiConfiguration::saveWithDevice(const QBMidiDevice& device)

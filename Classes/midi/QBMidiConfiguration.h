@@ -12,6 +12,7 @@
 
 class QBMidiDevice;
 class QBMidiHIDDefinition;
+class QBMidiMenuController;
 class QBMidiPacketProcessor;
 class QBMidiPacketSender;
 
@@ -52,6 +53,9 @@ public:
     /// Makes a HID controller model's definition (its class is named with the suffix "HIDDefinition").
     using HIDDefinitionFactory = std::function<platform::Ref<QBMidiHIDDefinition>(QBMidiDevice& device)>;
     static void registerHIDDefinitionClass(const std::string& className, HIDDefinitionFactory factory);
+    /// Makes a controller model's menu controller (its class is named with the suffix "MenuController").
+    using MenuControllerFactory = std::function<platform::Ref<QBMidiMenuController>()>;
+    static void registerMenuControllerClass(const std::string& className, MenuControllerFactory factory);
 
     bool isBuiltIn() const;
     bool isNew() const;
@@ -63,6 +67,8 @@ public:
     const std::optional<std::string>& storedConfigFile() const noexcept { return m_configFile; }
     /// The file's dictionary, read on first use.
     const platform::ValueDictionary& midiConfig() const;
+    /// The name of the controller's logo image ("logoImage"); empty without one.
+    std::string logoImageName() const;
     /// "name" of the file, else the file's name, else the first endpoint name.
     std::string name() const;
     /// A new or built-in mapping takes the name for display; a user file moves to the file of
@@ -94,6 +100,8 @@ public:
     /// The controller's HID definition when "customClassName" names a registered one; else none:
     /// a controller without one speaks MIDI only.
     platform::Ref<QBMidiHIDDefinition> newHIDDefinitionForDevice(QBMidiDevice& device) const;
+    /// The controller's menu controller when "customClassName" names a registered one; else none.
+    platform::Ref<QBMidiMenuController> newMenuController() const;
 
     /// Writes the device's current mappings to the file (a new configuration gets a free path
     /// in Documents first); a built-in one is never written. Whether it was written: a failure

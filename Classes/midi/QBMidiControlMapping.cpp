@@ -1,5 +1,6 @@
 #include "Classes/midi/QBMidiControlMapping.h"
 
+#include "Classes/midi/QBMidiHIDInputElement.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/midi/QBMidiModelMetadata.h"
 
@@ -98,7 +99,8 @@ std::string QBMidiControlMapping::controlDescription() const
 {
     std::string text;
     const int data = midiData();
-    if (data < 0) text = platform::LocalizedStrings::main().localizedString("Unknown");
+    if (isHID()) text = hidElement()->name();
+    else if (data < 0) text = platform::LocalizedStrings::main().localizedString("Unknown");
     else switch (midiMessageType()) {
         case 0:
         case 1: text = "Note " + QBMidiUtils::nameOfNote(static_cast<unsigned>(data)); break;
@@ -114,6 +116,7 @@ std::string QBMidiControlMapping::controlDescription() const
 std::string QBMidiControlMapping::longDescription() const
 {
     const std::string title = platform::LocalizedStrings::main().localizedString("midiControlType-" + controlType(), "MidiConfiguration");
+    if (isHID()) return title + "\n" + controlDescription();
     char detail[32];
     std::snprintf(detail, sizeof detail, " (%.2Xh)\nChannel %d", std::max(midiData(), 0), midiChannel() + 1);
     return title + "\n" + controlDescription() + detail;
@@ -124,10 +127,17 @@ QBMidiControlMapping::~QBMidiControlMapping()
     if (m_output) m_output->setControl(nullptr);
 }
 
-std::shared_ptr<QBMidiControlMapping> QBMidiControlMapping::fromPropertyList(const platform::ValueDictionary& entry)
+QBMidiControlMapping::QBMidiControlMapping(platform::Ref<QBMidiHIDElement> element, bool modifier, std::string keyPath)
+    : QBMidiMapping(-1, kQBMidiMessageTypeUnset, -1, std::move(keyPath)), m_modifier(modifier)
+{
+    m_hidElement = std::move(element);
+}
+
+std::shared_ptr<QBMidiControlMapping> QBMidiControlMapping::fromPropertyList(const platform::ValueDictionary& entry,
+                                                                             const QBMidiHIDElementLookup& lookup)
 {
     auto control = std::make_shared<QBMidiControlMapping>();
-    control->setPropertyList(entry);
+    control->setPropertyList(entry, lookup);
     return control;
 }
 
@@ -140,10 +150,10 @@ std::shared_ptr<QBMidiControlMapping> QBMidiControlMapping::copy() const
     return copied;
 }
 
-bool QBMidiControlMapping::matchesChannelMessageTypeDataModifier(int channel, int type, int data, bool modifier,
-                                                                 bool ignoringModifier) const noexcept
+bool QBMidiControlMapping::matchesChannelMessageTypeDataModifier(int channel, int type, int data, bool modifier, bool ignoringModifier,
+                                                                 const QBMidiHIDElement* element) const noexcept
 {
-    if (!matchesChannelMessageTypeData(channel, type, data)) return false;
+    if (element ? hidElement().get() != element : !matchesChannelMessageTypeData(channel, type, data)) return false;
     return ignoringModifier || m_modifier == modifier || keyPath() == QBMidiModel::modifierKeyPath();
 }
 
@@ -193,10 +203,27 @@ void QBMidiControlMapping::setOutput(std::shared_ptr<QBMidiOutputMapping> output
     }
 }
 
+bool QBMidiControlMapping::canHaveOutput() const
+{
+    return !m_modifier && (!isHID() || hidOutputElement());
+}
+
+platform::Ref<QBMidiHIDOutputElement> QBMidiControlMapping::hidOutputElement() const
+{
+    const auto* input = dynamic_cast<const QBMidiHIDInputElement*>(hidElement().get());
+    return input ? input->outputElement() : nullptr;
+}
+
 void QBMidiControlMapping::setHasOutput(bool hasOutput)
 {
     if (hasOutput == (m_output != nullptr)) return;
-    setOutput(hasOutput ? std::make_shared<QBMidiOutputMapping>() : nullptr);
+    if (!hasOutput) {
+        setOutput(nullptr);
+        return;
+    }
+    auto output = std::make_shared<QBMidiOutputMapping>();
+    if (auto light = hidOutputElement()) output->setHidElement(std::move(light));
+    setOutput(std::move(output));
 }
 
 void QBMidiControlMapping::setActive(bool active)
@@ -276,7 +303,7 @@ bool QBMidiControlMapping::setEntryValue(const std::string& key, const platform:
     return true;
 }
 
-void QBMidiControlMapping::setPropertyList(const platform::ValueDictionary& entry)
+void QBMidiControlMapping::setPropertyList(const platform::ValueDictionary& entry, const QBMidiHIDElementLookup& lookup)
 {
     platform::ValueDictionary rest = entry;
     const auto output = rest.find("output");
@@ -285,8 +312,8 @@ void QBMidiControlMapping::setPropertyList(const platform::ValueDictionary& entr
         outputEntry = output->second;
         rest.erase(output);
     }
-    QBMidiMapping::setPropertyList(rest);
-    setOutput(outputEntry.isDictionary() ? QBMidiOutputMapping::fromPropertyList(outputEntry.asDictionary()) : nullptr);
+    QBMidiMapping::setPropertyList(rest, lookup);
+    setOutput(outputEntry.isDictionary() ? QBMidiOutputMapping::fromPropertyList(outputEntry.asDictionary(), lookup) : nullptr);
     stopMidiLearnDetection();
 }
 

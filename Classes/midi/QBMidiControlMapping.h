@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class QBMidiHIDOutputElement;
+
 /// Which key path of a device's control model an incoming message drives, and how its raw
 /// value is read: control type, button mode ("toggle", "hold", "on", "off"), encoder
 /// sensitivity and acceleration, pick-up (soft takeover), and whether it answers only while
@@ -15,14 +17,20 @@ public:
     QBMidiControlMapping(int channel, int type, int data, bool modifier, std::string keyPath)
         : QBMidiMapping(channel, type, data, std::move(keyPath)), m_modifier(modifier) {}
     ~QBMidiControlMapping() override;
-    /// An entry of a mapping file's "controls"; learn detection is off for it.
-    static std::shared_ptr<QBMidiControlMapping> fromPropertyList(const platform::ValueDictionary& entry);
+    /// A mapping of a field of a HID report.
+    QBMidiControlMapping(platform::Ref<QBMidiHIDElement> element, bool modifier, std::string keyPath);
+    /// An entry of a mapping file's "controls" (its HID element looked up in `lookup`); learn
+    /// detection is off for it.
+    static std::shared_ptr<QBMidiControlMapping> fromPropertyList(const platform::ValueDictionary& entry,
+                                                                  const QBMidiHIDElementLookup& lookup = {});
     /// A copy with a copy of the output; it starts active.
     std::shared_ptr<QBMidiControlMapping> copy() const;
 
-    /// The same element and, unless `ignoringModifier`, the same modifier state (the shift
-    /// button's own mapping answers in both).
-    bool matchesChannelMessageTypeDataModifier(int channel, int type, int data, bool modifier, bool ignoringModifier) const noexcept;
+    /// The same element (for a HID event the very element object) and, unless
+    /// `ignoringModifier`, the same modifier state (the shift button's own mapping answers in
+    /// both).
+    bool matchesChannelMessageTypeDataModifier(int channel, int type, int data, bool modifier, bool ignoringModifier,
+                                               const QBMidiHIDElement* element = nullptr) const noexcept;
 
     bool isButton() const { return controlTypeTag() == 1; }
     bool isRotary() const { const int tag = controlTypeTag(); return tag >= 4 && tag <= 6; }
@@ -32,7 +40,10 @@ public:
     /// A button whose key toggles or holds by itself.
     bool canChangeButtonMode() const;
     bool canBeFlipped() const;
-    bool canHaveOutput() const { return !m_modifier; }
+    /// Not for the modifier; for a HID mapping only when its element has a light.
+    bool canHaveOutput() const;
+    /// The output element of the HID element's key; null for MIDI.
+    platform::Ref<QBMidiHIDOutputElement> hidOutputElement() const;
     /// Whether the key path drives a deck's scratching controller.
     bool isUsingScratchingController() const;
     bool isFlipped() const noexcept override;
@@ -76,7 +87,8 @@ public:
     static std::string titleForMidiModelKeyPath(const std::string& keyPath);
     std::string targetTitle() const { return titleForMidiModelKeyPath(targetKey()); }
     std::string actionTitle() const { return titleForMidiModelKeyPath(actionKey()); }
-    /// "Note C4", "CC 7", "Pitch", "Aftertouch D2", with " (SHIFT)" for a modifier mapping.
+    /// "Note C4", "CC 7", "Pitch", "Aftertouch D2", a HID element's name, with " (SHIFT)" for a
+    /// modifier mapping.
     std::string controlDescription() const;
     /// The control type's title, the description, the data byte in hexadecimal, the channel.
     std::string longDescription() const;
@@ -88,7 +100,7 @@ public:
     std::int32_t rotaryOverflow = 0;
 
     platform::ValueDictionary propertyList() const override;
-    void setPropertyList(const platform::ValueDictionary& entry) override;
+    void setPropertyList(const platform::ValueDictionary& entry, const QBMidiHIDElementLookup& lookup = {}) override;
     bool isEqual(const QBMidiMapping& other) const override;
     std::size_t hash() const override;
     const char* className() const noexcept override { return "QBMidiControlMapping"; }

@@ -1,6 +1,7 @@
 #include "Classes/midi/QBMidiController.h"
 
 #include "Classes/core/QBSingletonController.h"
+#include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/midi/QBMidiClockController.h"
 #include "Classes/midi/QBMidiConfiguration.h"
 #include "Classes/midi/QBMidiConfigurationController.h"
@@ -30,6 +31,8 @@ QBMidiController::ConfigurationControllerFactory& configurationControllerFactory
     static QBMidiController::ConfigurationControllerFactory factory;
     return factory;
 }
+// The analytics event of a controller being connected.
+constexpr std::int32_t kMidiDeviceConnectedEvent = 12;
 }  // namespace
 
 const platform::ClassInfo& QBMidiController::staticClassInfo()
@@ -144,6 +147,9 @@ void QBMidiController::midiSetupChanged()
         addMidiDevice(std::move(device));
         if (unconfigured) askConfigureNewDevice(*added);
     }
+    // A HID interface that went while its controller stayed may be back.
+    for (const auto& device : m_devices)
+        if (device->hidDefinition() && !device->isHIDOpen()) device->openHIDDevice();
     updateMidiActive();
 }
 
@@ -163,6 +169,10 @@ platform::Ref<QBMidiDevice> QBMidiController::createDeviceForSourceEndpoint(cons
 void QBMidiController::addMidiDevice(platform::Ref<QBMidiDevice> device)
 {
     if (!device) return;
+    char usb[16];
+    std::snprintf(usb, sizeof usb, "0x%X", device->usbID());
+    QBTAnalyticsController::logEventWithParameters(
+        kMidiDeviceConnectedEvent, {{"MIDI Device", platform::Value(device->displayName() + " (" + usb + ")")}});
     {
         const platform::ChangeNotice notice(*this, kDevices);
         m_devices.push_back(std::move(device));

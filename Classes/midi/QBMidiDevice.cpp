@@ -3,20 +3,29 @@
 #include "Classes/decks/Turntable.h"
 #include "Classes/midi/QBMidiConfiguration.h"
 #include "Classes/midi/QBMidiHIDDefinition.h"
+#include "Classes/midi/QBMidiMenuController.h"
 #include "Classes/midi/QBMidiPacketProcessor.h"
 #include "Classes/midi/QBMidiPacketSender.h"
 #include "Classes/model/DJModel.h"
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/MIDI/HidConnection.h"
 #include "Platform/MIDI/MidiDevicePropertyStore.h"
+#include "Platform/MIDI/MidiHostTime.h"
+#include "Platform/UI/Image.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
 constexpr std::string_view kConfigurationSetting = "midiConfiguration";
 constexpr std::string_view kLatestConfigurationSetting = "midiConfiguration.latest";
 constexpr std::string_view kClockSetting = "midiClock";
+constexpr auto kHidWriteWait = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -77,20 +86,37 @@ void QBMidiDevice::setConfiguration(std::shared_ptr<QBMidiConfiguration> configu
 void QBMidiDevice::reloadConfiguration()
 {
     const platform::ChangeNotice notice(*this, kPacketProcessor);
+    const bool first = !m_processor;
     if (m_processor) m_processor->destroy();
     if (m_sender) m_sender->destroy();
     m_processor = nullptr;
     m_sender = nullptr;
+    m_menuController = nullptr;
+    closeHIDDevice();
     m_hidDefinition = nullptr;
     if (!m_configuration) return;
     // The definition before the mappings that name its elements.
     m_hidDefinition = m_configuration->newHIDDefinitionForDevice(*this);
     if (m_hidDefinition) m_hidDefinition->load();
+    openHIDDevice();
     // The sender first: the processor's lights go out through it.
     m_sender = m_configuration->newPacketSenderForDevice(*this);
     m_processor = m_configuration->newPacketProcessorForDevice(*this);
     m_processor->start();
     m_sender->start();
+    m_menuController = m_configuration->newMenuController();
+    if (first) runLogoAnimation();
+}
+
+void QBMidiDevice::runLogoAnimation() const
+{
+    const std::string name = m_configuration->logoImageName();
+    if (name.empty()) return;
+    auto image = platform::Image::named(name);
+    if (!image) return;
+    platform::mainQueue().async([image = std::move(image)] {
+        platform::NotificationCenter::defaultCenter().post(kRunLogoAnimationNotification, image.get());
+    });
 }
 
 void QBMidiDevice::setTurntableSelected(platform::Ref<Turntable> deck)
@@ -205,5 +231,107 @@ void QBMidiDevice::destroy()
     if (m_sender) m_sender->destroy();
     m_processor = nullptr;
     m_sender = nullptr;
+    closeHIDDevice();
     m_hidDefinition = nullptr;
+}
+
+QBMidiHIDElementLookup QBMidiDevice::hidElementLookup() const
+{
+    QBMidiHIDElementLookup lookup;
+    if (m_hidDefinition) {
+        lookup.inputs = &m_hidDefinition->inputReportDescriptors();
+        lookup.outputs = &m_hidDefinition->outputReportDescriptors();
+    }
+    lookup.deviceName = displayName();
+    return lookup;
+}
+
+bool QBMidiDevice::openHIDDevice()
+{
+    if (isHIDOpen()) return true;
+    closeHIDDevice();
+    if (!m_hidDefinition) return false;
+    auto& backend = platform::HidBackend::shared();
+    for (const platform::HidDeviceInfo& info : backend.enumerate()) {
+        if (!m_hidDefinition->claimsHidDevice(info)) continue;
+        std::string error;
+        auto handle = backend.open(info.path, error);
+        if (!handle) {
+            platform::log("Error: could not open the HID device %@ (%@): %@", info.product, info.path, error);
+            continue;
+        }
+        const platform::Weak<QBMidiDevice> weak(this);
+        m_hid = std::make_unique<platform::HidConnection>(
+            std::move(handle), info,
+            [weak](const platform::HidReport& report) {
+                if (const auto self = weak.lock())
+                    self->hidReportReceived(report.view(), static_cast<double>(report.timeStamp) / QBMidiHostTicksPerSecond());
+            },
+            [weak] {
+                // Closed on the next turn: the connection is still handing this notice over.
+                platform::mainQueue().async([weak] {
+                    const auto self = weak.lock();
+                    if (!self || !self->m_hid || self->m_hid->isOpen()) return;
+                    platform::log("HID device %@ (%@) went away", self->m_hid->info().product, self->m_hid->info().path);
+                    self->closeHIDDevice();
+                });
+            });
+        platform::log("Opened the HID device %@ (%@) for %@", info.product, info.path, displayName());
+        return true;
+    }
+    return false;
+}
+
+void QBMidiDevice::closeHIDDevice()
+{
+    m_hid.reset();
+    m_lastHidReport.clear();
+    m_hasHidReport = false;
+}
+
+bool QBMidiDevice::isHIDOpen() const noexcept
+{
+    return m_hid && m_hid->isOpen();
+}
+
+const platform::HidDeviceInfo* QBMidiDevice::hidDeviceInfo() const noexcept
+{
+    return m_hid ? &m_hid->info() : nullptr;
+}
+
+int QBMidiDevice::readHIDData(std::span<std::uint8_t> buffer) const
+{
+    if (!isHIDOpen() || !m_hasHidReport) return -1;
+    const std::size_t length = std::min(buffer.size(), m_lastHidReport.size());
+    std::copy_n(m_lastHidReport.begin(), length, buffer.begin());
+    return static_cast<int>(length);
+}
+
+bool QBMidiDevice::writeHIDData(std::span<const std::uint8_t> data, int priority)
+{
+    return isEnabled() && isHIDOpen() && m_hid->write(data, priority);
+}
+
+void QBMidiDevice::purgeHIDDataWriteQueue()
+{
+    if (m_hid) m_hid->purgeWrites();
+}
+
+bool QBMidiDevice::waitForHIDDataWriteQueue()
+{
+    return isHIDOpen() && m_hid->waitForWrites(kHidWriteWait);
+}
+
+void QBMidiDevice::hidReportReceived(std::span<const std::uint8_t> report, double time)
+{
+    m_lastHidReport.assign(report.begin(), report.end());
+    m_hasHidReport = true;
+    if (!isEnabled() || !m_hidDefinition || !m_processor) return;
+    // An event may change the mapping, which makes the processor and definition anew.
+    const platform::Ref<QBMidiPacketProcessor> processor = m_processor;
+    const platform::Ref<QBMidiHIDDefinition> definition = m_hidDefinition;
+    for (const QBMidiEvent& event : definition->eventsForHidReport(report, time)) {
+        if (m_processor != processor) return;
+        processor->processEvent(event);
+    }
 }

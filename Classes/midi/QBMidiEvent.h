@@ -1,9 +1,12 @@
 #pragma once
+#include "Classes/midi/QBMidiHIDElement.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-/// One received MIDI message, handed by value from the read thread to the main thread.
+/// One received MIDI message, handed by value from the read thread to the main thread, or a
+/// change of a field of a HID report, made on the main thread.
 struct QBMidiEvent {
     /// Host time in seconds at which the packet arrived.
     double time = 0;
@@ -16,9 +19,12 @@ struct QBMidiEvent {
     std::uint8_t status = 0;
     /// The first data byte (note or controller number); 0 where the message has none.
     std::uint8_t data = 0;
+    /// The field whose change the event reports; null for a MIDI message (the parser never
+    /// sets it).
+    platform::Ref<QBMidiHIDElement> hidElement;
 
     int channel() const noexcept { return status & 0x0F; }
     /// 0 note off, 1 note on, 2 polyphonic aftertouch, 3 control change, 4 program change,
-    /// 5 channel pressure, 6 pitch bend, 7 system.
-    int messageType() const noexcept { return (status >> 4) & 7; }
+    /// 5 channel pressure, 6 pitch bend, 7 system; a HID event's is its element's.
+    int messageType() const noexcept { return hidElement ? hidElement->midiMessageType() : (status >> 4) & 7; }
 };

@@ -91,3 +91,28 @@ platform::Ref<QBMidiHIDReportDescriptor> QBMidiHIDDefinition::inputReportDescrip
 {
     return m_inputReportDescriptors.empty() ? nullptr : m_inputReportDescriptors.front();
 }
+
+std::vector<QBMidiEvent> QBMidiHIDDefinition::eventsForHidReport(std::span<const std::uint8_t> report, double time) const
+{
+    std::vector<QBMidiEvent> events;
+    const auto descriptor = inputReportDescriptorForHidReport(report);
+    if (!descriptor) return events;
+    for (const auto& element : descriptor->elements()) {
+        auto* input = dynamic_cast<QBMidiHIDInputElement*>(element.get());
+        if (!input) continue;
+        const auto value = input->midiValueForHidReport(report);
+        if (!value) continue;
+        QBMidiEvent event;
+        event.time = time;
+        event.value = *value;
+        event.hidElement = element;
+        events.push_back(std::move(event));
+    }
+    return events;
+}
+
+bool QBMidiHIDDefinition::claimsHidDevice(const platform::HidDeviceInfo& info) const
+{
+    const auto owner = device();
+    return owner && owner->usbID() != 0 && info.usbID() == owner->usbID();
+}

@@ -1,5 +1,7 @@
 #pragma once
+#include "Classes/midi/QBMidiEvent.h"
 #include "Platform/Foundation/Object.h"
+#include "Platform/MIDI/HidBackend.h"
 
 #include <cstdint>
 #include <optional>
@@ -49,8 +51,16 @@ public:
     std::optional<std::vector<platform::Ref<QBMidiHIDElement>>> outputElementsForKeys(const std::vector<std::string>& keys) const;
 
     /// The descriptor a report from the controller is read with: the first input descriptor,
-    /// whatever the report; null without one.
-    platform::Ref<QBMidiHIDReportDescriptor> inputReportDescriptorForHidReport(std::span<const std::uint8_t> report) const;
+    /// whatever the report; null without one. A definition of several reports picks by ID.
+    virtual platform::Ref<QBMidiHIDReportDescriptor> inputReportDescriptorForHidReport(std::span<const std::uint8_t> report) const;
+    /// One event for each input element of the report's descriptor whose field changed, in
+    /// element order, stamped `time` (host seconds). A report too short for a field gives no
+    /// event of it.
+    std::vector<QBMidiEvent> eventsForHidReport(std::span<const std::uint8_t> report, double time) const;
+
+    /// Whether the definition speaks to the HID interface `info`: by default one of the
+    /// device's own USB vendor and product.
+    virtual bool claimsHidDevice(const platform::HidDeviceInfo& info) const;
 
 private:
     void assignOutputElements();

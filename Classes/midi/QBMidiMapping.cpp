@@ -1,5 +1,6 @@
 #include "Classes/midi/QBMidiMapping.h"
 
+#include "Classes/midi/QBMidiHIDDefinition.h"
 #include "Platform/Foundation/Log.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ QBMidiMapping::QBMidiMapping(int channel, int type, int data, std::string keyPat
 }
 
 QBMidiMapping::QBMidiMapping(const QBMidiMapping& other)
-    : m_controlType(other.m_controlType), m_keyPath(other.m_keyPath), m_midiChannel(other.m_midiChannel), m_midiData(other.m_midiData),
+    : m_controlType(other.m_controlType), m_keyPath(other.m_keyPath), m_hidElement(other.m_hidElement), m_midiChannel(other.m_midiChannel), m_midiData(other.m_midiData),
       m_midiMessageType(other.m_midiMessageType), m_flipped(other.m_flipped), m_hasActionKey(other.m_hasActionKey),
       m_undefinedProperties(other.m_undefinedProperties), m_controlTypeTag(other.m_controlTypeTag), m_condition(other.m_condition),
       m_conditionPredicate(other.m_conditionPredicate)
@@ -68,6 +69,13 @@ void QBMidiMapping::setMidiMessageType(int type)
     addressDidChange();
 }
 
+void QBMidiMapping::setHidElement(platform::Ref<QBMidiHIDElement> element)
+{
+    m_hidElement = std::move(element);
+    m_controlTypeTag = 0;
+    addressDidChange();
+}
+
 std::uint8_t QBMidiMapping::midiStatus() const noexcept
 {
     return static_cast<std::uint8_t>(0x80 | (std::max(midiMessageType(), 0) & 7) << 4 | (std::max(midiChannel(), 0) & 0x0F));
@@ -81,6 +89,7 @@ void QBMidiMapping::setMidiStatus(std::uint8_t status)
 
 std::string QBMidiMapping::intrinsicControlType() const
 {
+    if (const auto& element = hidElement()) return element->controlType().value_or(std::string());
     switch (midiMessageType()) {
     case 0:
     case 1: return "button";
@@ -175,16 +184,19 @@ bool QBMidiMapping::evaluateConditionWithState(const QBMidiMappingCondition::Mod
     return true;
 }
 
-bool QBMidiMapping::matchesChannelMessageTypeData(int channel, int type, int data) const noexcept
+bool QBMidiMapping::matchesChannelMessageTypeData(int channel, int type, int data, const QBMidiHIDElement* element) const noexcept
 {
+    if (element) return hidElement() && hidElement()->isEqual(*element);
+    if (isHID()) return false;
     return midiData() == data && midiChannel() == channel && QBMidiCanonicalMessageType(midiMessageType()) == QBMidiCanonicalMessageType(type);
 }
 
 platform::ValueDictionary QBMidiMapping::propertyList() const
 {
     platform::ValueDictionary entry = m_undefinedProperties;
-    if (m_midiChannel >= 0) entry["midiChannel"] = platform::Value(static_cast<int>(m_midiChannel));
-    if (m_midiData >= 0) entry["midiData"] = platform::Value(static_cast<int>(m_midiData));
+    if (m_hidElement && !m_hidElement->key().empty()) entry["hidElementKey"] = platform::Value(m_hidElement->key());
+    if (m_midiChannel >= 0 && !m_hidElement) entry["midiChannel"] = platform::Value(static_cast<int>(m_midiChannel));
+    if (m_midiData >= 0 && !m_hidElement) entry["midiData"] = platform::Value(static_cast<int>(m_midiData));
     if (m_midiMessageType >= 0) entry["midiMessageType"] = platform::Value(m_midiMessageType);
     if (!m_controlType.empty()) entry["controlType"] = platform::Value(m_controlType);
     if (!m_keyPath.empty()) entry["keyPath"] = platform::Value(m_keyPath);
@@ -208,9 +220,20 @@ bool QBMidiMapping::setEntryValue(const std::string& key, const platform::Value&
     return true;
 }
 
-void QBMidiMapping::setPropertyList(const platform::ValueDictionary& entry)
+void QBMidiMapping::setPropertyList(const platform::ValueDictionary& entry, const QBMidiHIDElementLookup& lookup)
 {
     for (const auto& [key, value] : entry) {
+        if (key == "hidElementKey") {
+            const auto* descriptors = looksUpOutputReports() ? lookup.outputs : lookup.inputs;
+            auto element = descriptors ? QBMidiHIDDefinition::elementForKey(value.toString(), *descriptors) : nullptr;
+            if (element) {
+                m_hidElement = std::move(element);
+                continue;
+            }
+            platform::log("Warning: unknown HID element '%@' for %@", value.toString(), lookup.deviceName);
+            m_undefinedProperties[key] = value;
+            continue;
+        }
         if (setEntryValue(key, value)) continue;
         platform::log("Warning: setting undefined key \"%@\" in %@", key, std::string(className()));
         m_undefinedProperties[key] = value;
@@ -222,7 +245,10 @@ void QBMidiMapping::setPropertyList(const platform::ValueDictionary& entry)
 bool QBMidiMapping::isEqual(const QBMidiMapping& other) const
 {
     if (this == &other) return true;
-    return midiChannel() == other.midiChannel() && midiData() == other.midiData() && midiMessageType() == other.midiMessageType() &&
+    const bool sameElement = isHID() || other.isHID()
+                                 ? isHID() && other.isHID() && hidElement()->isEqual(*other.hidElement())
+                                 : midiChannel() == other.midiChannel() && midiData() == other.midiData();
+    return sameElement && midiMessageType() == other.midiMessageType() &&
            controlType() == other.controlType() && keyPath() == other.keyPath() && isFlipped() == other.isFlipped() &&
            m_condition == other.m_condition;
 }
@@ -230,8 +256,12 @@ bool QBMidiMapping::isEqual(const QBMidiMapping& other) const
 std::size_t QBMidiMapping::hash() const
 {
     std::size_t hash = 1;
-    hash = combine(hash, static_cast<std::size_t>(midiChannel() + 1));
-    hash = combine(hash, static_cast<std::size_t>(midiData() + 1));
+    if (isHID()) {
+        hash = combine(hash, hidElement()->hash());
+    } else {
+        hash = combine(hash, static_cast<std::size_t>(midiChannel() + 1));
+        hash = combine(hash, static_cast<std::size_t>(midiData() + 1));
+    }
     hash = combine(hash, static_cast<std::size_t>(midiMessageType() + 1));
     hash = combine(hash, std::hash<std::string>{}(controlType()));
     hash = combine(hash, std::hash<std::string>{}(keyPath()));

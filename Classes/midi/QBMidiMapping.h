@@ -1,4 +1,5 @@
 #pragma once
+#include "Classes/midi/QBMidiHIDElement.h"
 #include "Classes/midi/QBMidiMappingCondition.h"
 #include "Platform/Foundation/Value.h"
 
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Message types of a mapping: the status byte's high nibble less 8 (0 note off, 1 note on,
 /// 2 polyphonic aftertouch, 3 control change, 4 program change, 5 channel pressure, 6 pitch
@@ -22,8 +24,17 @@ std::string_view QBMidiControlTypeNameForTag(int tag) noexcept;
 /// Whether the name is one of the three encoder types.
 bool QBMidiIsRotaryControlTypeName(std::string_view name) noexcept;
 
-/// What ties one element of a controller (channel, message type and data byte) to a key
-/// path: the control type, the flipped flag, an optional condition over the control model's
+/// Where a file entry's "hidElementKey" is found: the report descriptors of the device's HID
+/// definition (a control looks among the input reports, an output among the output reports)
+/// and the device's name for the warning when a key is not there.
+struct QBMidiHIDElementLookup {
+    const std::vector<platform::Ref<QBMidiHIDReportDescriptor>>* inputs = nullptr;
+    const std::vector<platform::Ref<QBMidiHIDReportDescriptor>>* outputs = nullptr;
+    std::string deviceName;
+};
+
+/// What ties one element of a controller (channel, message type and data byte, or a field of
+/// a HID report) to a key path: the control type, the flipped flag, an optional condition over the control model's
 /// modifier state, and every key of its file entry it does not know, written back unchanged.
 /// A value object: copied, compared and read from and written to a mapping file's entries.
 /// Main thread.
@@ -36,8 +47,13 @@ public:
     virtual void setMidiChannel(int channel);
     virtual int midiData() const noexcept { return m_midiData; }
     virtual void setMidiData(int data);
-    virtual int midiMessageType() const noexcept { return m_midiMessageType; }
+    /// The type set, else the HID element's.
+    virtual int midiMessageType() const noexcept { return m_midiMessageType >= 0 ? m_midiMessageType : hidElementMessageType(); }
     virtual void setMidiMessageType(int type);
+    /// The field of a HID report the mapping stands for; null for a MIDI mapping.
+    virtual const platform::Ref<QBMidiHIDElement>& hidElement() const noexcept { return m_hidElement; }
+    virtual void setHidElement(platform::Ref<QBMidiHIDElement> element);
+    bool isHID() const noexcept { return hidElement() != nullptr; }
     /// 0x80 | type << 4 | channel.
     std::uint8_t midiStatus() const noexcept;
     void setMidiStatus(std::uint8_t status);
@@ -46,7 +62,8 @@ public:
     virtual std::string controlType() const;
     /// Keeps `type` only where it differs from the implied one, so an entry never records that.
     virtual void setControlType(const std::string& type);
-    /// "button" for notes, "control" for aftertouch, controllers and pitch bend, else empty.
+    /// The HID element's type; else "button" for notes, "control" for aftertouch, controllers
+    /// and pitch bend, else empty.
     virtual std::string intrinsicControlType() const;
     int controlTypeTag() const;
     const std::string& explicitControlType() const noexcept { return m_controlType; }
@@ -79,14 +96,17 @@ public:
     /// The file entry (keys written only where they differ from the defaults).
     virtual platform::ValueDictionary propertyList() const;
     /// Applies an entry key by key; a key the mapping does not know logs
-    /// "Warning: setting undefined key "%@" in %@" and is kept.
-    virtual void setPropertyList(const platform::ValueDictionary& entry);
+    /// "Warning: setting undefined key "%@" in %@" and is kept. A "hidElementKey" becomes the
+    /// element of that key in `lookup`; one that is not there logs
+    /// "Warning: unknown HID element '%@' for %@" and stays in the entry.
+    virtual void setPropertyList(const platform::ValueDictionary& entry, const QBMidiHIDElementLookup& lookup = {});
 
-    /// The same element: channel and data equal, and the same canonical message type.
-    bool matchesChannelMessageTypeData(int channel, int type, int data) const noexcept;
+    /// The same element: with a HID element an equal one; else channel and data equal, and
+    /// the same canonical message type.
+    bool matchesChannelMessageTypeData(int channel, int type, int data, const QBMidiHIDElement* element = nullptr) const noexcept;
     bool matchesMapping(const QBMidiMapping& other) const noexcept
     {
-        return matchesChannelMessageTypeData(other.midiChannel(), other.midiMessageType(), other.midiData());
+        return matchesChannelMessageTypeData(other.midiChannel(), other.midiMessageType(), other.midiData(), other.hidElement().get());
     }
 
     virtual bool isEqual(const QBMidiMapping& other) const;
@@ -103,10 +123,14 @@ protected:
     virtual bool setEntryValue(const std::string& key, const platform::Value& value);
     /// Called after the address, the key path or the control type changed.
     virtual void addressDidChange() {}
+    /// Whether "hidElementKey" names an element of the output reports.
+    virtual bool looksUpOutputReports() const noexcept { return false; }
+    int hidElementMessageType() const noexcept { return hidElement() ? hidElement()->midiMessageType() : kQBMidiMessageTypeUnset; }
     void storeControlType(const std::string& type);
 
     std::string m_controlType;
     std::string m_keyPath;
+    platform::Ref<QBMidiHIDElement> m_hidElement;
     std::int8_t m_midiChannel = -1;
     std::int8_t m_midiData = -1;
     std::int32_t m_midiMessageType = kQBMidiMessageTypeUnset;

@@ -1,12 +1,14 @@
 #include "Classes/midi/QBMidiOutputMapping.h"
 
 #include "Classes/midi/QBMidiControlMapping.h"
+#include "Classes/midi/QBMidiHIDOutputElement.h"
 #include "Classes/midi/QBMidiModelMetadata.h"
 
-std::shared_ptr<QBMidiOutputMapping> QBMidiOutputMapping::fromPropertyList(const platform::ValueDictionary& entry)
+std::shared_ptr<QBMidiOutputMapping> QBMidiOutputMapping::fromPropertyList(const platform::ValueDictionary& entry,
+                                                                           const QBMidiHIDElementLookup& lookup)
 {
     auto output = std::make_shared<QBMidiOutputMapping>();
-    output->setPropertyList(entry);
+    output->setPropertyList(entry, lookup);
     return output;
 }
 
@@ -36,6 +38,18 @@ void QBMidiOutputMapping::setMidiMessageType(int type)
     else QBMidiMapping::setMidiMessageType(type);
 }
 
+void QBMidiOutputMapping::setHidElement(platform::Ref<QBMidiHIDElement> element)
+{
+    if (m_control && element == m_outputHidElement) m_hidElement = nullptr;
+    else QBMidiMapping::setHidElement(std::move(element));
+}
+
+std::string QBMidiOutputMapping::controlType() const
+{
+    if (!m_controlType.empty() || !hidElement()) return m_controlType;
+    return hidElement()->controlType().value_or(std::string());
+}
+
 void QBMidiOutputMapping::setControlType(const std::string& type)
 {
     storeControlType(type);
@@ -51,6 +65,9 @@ void QBMidiOutputMapping::setControl(QBMidiControlMapping* control)
 void QBMidiOutputMapping::updatePropertiesFromControl()
 {
     if (!m_control) return;
+    const auto light = m_control->hidOutputElement();
+    if (m_hidElement && m_hidElement == light) m_hidElement = nullptr;
+    if (!m_hidElement) m_outputHidElement = light;
     if (m_midiChannel < 0) m_outputMidiChannel = static_cast<std::int8_t>(m_control->midiChannel());
     if (m_midiMessageType < 0) {
         m_outputMidiMessageType = m_control->midiMessageType();

@@ -14,8 +14,10 @@ class QBMidiOutputMapping final : public QBMidiMapping {
 public:
     QBMidiOutputMapping() = default;
     QBMidiOutputMapping(int channel, int type, int data, std::string keyPath) : QBMidiMapping(channel, type, data, std::move(keyPath)) {}
-    /// An entry of a mapping file's "outputs" (or a control's "output").
-    static std::shared_ptr<QBMidiOutputMapping> fromPropertyList(const platform::ValueDictionary& entry);
+    /// An entry of a mapping file's "outputs" (or a control's "output"); its HID element is
+    /// looked up among `lookup`'s output reports.
+    static std::shared_ptr<QBMidiOutputMapping> fromPropertyList(const platform::ValueDictionary& entry,
+                                                                 const QBMidiHIDElementLookup& lookup = {});
     /// A copy without a control that keeps the derived fields.
     std::shared_ptr<QBMidiOutputMapping> copy() const;
 
@@ -25,12 +27,19 @@ public:
     void setMidiChannel(int channel) override;
     int midiData() const noexcept override { return m_midiData >= 0 ? m_midiData : m_outputMidiData; }
     void setMidiData(int data) override;
-    int midiMessageType() const noexcept override { return m_midiMessageType >= 0 ? m_midiMessageType : m_outputMidiMessageType; }
+    int midiMessageType() const noexcept override
+    {
+        if (m_midiMessageType >= 0) return m_midiMessageType;
+        return m_outputMidiMessageType >= 0 ? m_outputMidiMessageType : hidElementMessageType();
+    }
     void setMidiMessageType(int type) override;
+    /// The light's field: the one set, else the output element of the control's HID element.
+    const platform::Ref<QBMidiHIDElement>& hidElement() const noexcept override { return m_hidElement ? m_hidElement : m_outputHidElement; }
+    void setHidElement(platform::Ref<QBMidiHIDElement> element) override;
     const std::string& keyPath() const noexcept override { return m_keyPath.empty() ? m_outputKeyPath : m_keyPath; }
 
-    /// The explicit control type only: an output implies none.
-    std::string controlType() const override { return m_controlType; }
+    /// The explicit control type, else the HID element's; a MIDI output implies none.
+    std::string controlType() const override;
     void setControlType(const std::string& type) override;
     std::string intrinsicControlType() const override { return {}; }
 
@@ -41,7 +50,7 @@ public:
     void updatePropertiesFromControl();
 
     /// Whether the output sends a scaled value ("control") instead of on/off.
-    bool blend() const { return m_controlType == "control"; }
+    bool blend() const { return controlType() == "control"; }
     void setBlend(bool blend);
     bool canBlend() const;
     bool modelFlipped() const noexcept { return m_modelFlipped; }
@@ -62,12 +71,14 @@ public:
 
 private:
     bool setEntryValue(const std::string& key, const platform::Value& value) override;
+    bool looksUpOutputReports() const noexcept override { return true; }
 
     QBMidiControlMapping* m_control = nullptr;
     std::int8_t m_midiMinValue = 0;
     std::int8_t m_midiMaxValue = 127;
     bool m_modelFlipped = false;
     std::string m_outputKeyPath;
+    platform::Ref<QBMidiHIDElement> m_outputHidElement;
     std::int8_t m_outputMidiChannel = -1;
     std::int8_t m_outputMidiData = -1;
     std::int32_t m_outputMidiMessageType = kQBMidiMessageTypeUnset;

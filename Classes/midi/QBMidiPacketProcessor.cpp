@@ -53,8 +53,9 @@ QBMidiPacketProcessor::QBMidiPacketProcessor(const platform::ValueArray& control
                                              const platform::ValueDictionary& userInfo, QBMidiDevice& device)
     : QBMidiAbstractPacketHandler(&device), m_disregardedControls(disregardedControls), m_userInfo(userInfo), m_parser(userInfo)
 {
+    const QBMidiHIDElementLookup lookup = device.hidElementLookup();
     for (const platform::Value& entry : controls)
-        if (entry.isDictionary()) m_controlMappings.push_back(QBMidiControlMapping::fromPropertyList(entry.asDictionary()));
+        if (entry.isDictionary()) m_controlMappings.push_back(QBMidiControlMapping::fromPropertyList(entry.asDictionary(), lookup));
     m_model = modelFactory() ? modelFactory()(device.djModel(), userInfo) : platform::make<QBMidiModel>(device.djModel(), userInfo);
     auto& center = platform::NotificationCenter::defaultCenter();
     platform::Weak<QBMidiPacketProcessor> weak(this);
@@ -197,6 +198,7 @@ bool QBMidiPacketProcessor::midiLearnIgnoreEvent(const QBMidiEvent& event) const
 {
     const int type = event.messageType();
     if (type == 4 || type == 5 || type == 7) return true;
+    if (event.hidElement) return event.hidElement->ignoreForMidiLearn();
     const double number = event.status * 256.0 + event.data;
     return std::any_of(m_disregardedControls.begin(), m_disregardedControls.end(),
                        [&](const platform::Value& control) { return control.isNumber() && control.toDouble() == number; });
@@ -207,7 +209,9 @@ void QBMidiPacketProcessor::learnFromEvent(const QBMidiEvent& event, const std::
     QBMidiControlMapping* target = matches.empty() ? nullptr : matches.front();
     if (!target) {
         if (midiLearnIgnoreEvent(event)) return;
-        auto learned = std::make_shared<QBMidiControlMapping>(event.channel(), event.messageType(), event.data, modifier, std::string());
+        auto learned = event.hidElement
+                           ? std::make_shared<QBMidiControlMapping>(event.hidElement, modifier, std::string())
+                           : std::make_shared<QBMidiControlMapping>(event.channel(), event.messageType(), event.data, modifier, std::string());
         target = learned.get();
         insertControlMapping(std::move(learned), m_learnedMappings ? m_learnedMappings->size() : 0);
     }
@@ -254,11 +258,12 @@ std::vector<QBMidiControlMapping*> QBMidiPacketProcessor::midiMappingsForEvent(c
     const int channel = event.channel();
     const int type = event.messageType();
     const int data = event.data;
+    const QBMidiHIDElement* element = event.hidElement.get();
     for (QBMidiControlMapping* mapping : m_currentMappingsWithModifier)
-        if (mapping->matchesChannelMessageTypeDataModifier(channel, type, data, modifier, true)) matches.push_back(mapping);
+        if (mapping->matchesChannelMessageTypeDataModifier(channel, type, data, modifier, true, element)) matches.push_back(mapping);
     if (!matches.empty()) return matches;
     for (const auto& mapping : controlMappings())
-        if (mapping->isActive() && mapping->matchesChannelMessageTypeDataModifier(channel, type, data, modifier, false))
+        if (mapping->isActive() && mapping->matchesChannelMessageTypeDataModifier(channel, type, data, modifier, false, element))
             matches.push_back(mapping.get());
     return matches;
 }

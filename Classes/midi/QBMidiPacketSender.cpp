@@ -4,6 +4,8 @@
 #include "Classes/decks/Turntable.h"
 #include "Classes/midi/QBMidiControlMapping.h"
 #include "Classes/midi/QBMidiDevice.h"
+#include "Classes/midi/QBMidiHIDOutputElement.h"
+#include "Classes/midi/QBMidiHIDReportDescriptor.h"
 #include "Classes/midi/QBMidiPacketProcessor.h"
 #include "Classes/midi/QBMidiSysexSendRequest.h"
 #include "Classes/model/DJModel.h"
@@ -80,6 +82,8 @@ void QBMidiPacketSender::destroy()
 
 void QBMidiPacketSender::performSetup()
 {
+    if (const auto overrides = userDefaultOverrides(); !overrides.empty())
+        m_overrides = QBMidiUserDefaultOverrides::shared().apply(overrides);
     startObserving();
     QBMidiAbstractPacketHandler::performSetup();
 }
@@ -87,6 +91,7 @@ void QBMidiPacketSender::performSetup()
 void QBMidiPacketSender::performTeardown()
 {
     stopObserving();
+    m_overrides.end();
     QBMidiAbstractPacketHandler::performTeardown();
 }
 
@@ -100,8 +105,9 @@ platform::ValueArray QBMidiPacketSender::propertyList() const
 void QBMidiPacketSender::setPropertyList(const platform::ValueArray& outputs)
 {
     m_outputMappings.clear();
+    const QBMidiHIDElementLookup lookup = device() ? device()->hidElementLookup() : QBMidiHIDElementLookup();
     for (const platform::Value& entry : outputs)
-        if (entry.isDictionary()) m_outputMappings.push_back(QBMidiOutputMapping::fromPropertyList(entry.asDictionary()));
+        if (entry.isDictionary()) m_outputMappings.push_back(QBMidiOutputMapping::fromPropertyList(entry.asDictionary(), lookup));
     m_combinedValid = false;
 }
 
@@ -257,6 +263,10 @@ void QBMidiPacketSender::sendMidiValueConsideringBlinking(float midiValue, QBMid
 
 void QBMidiPacketSender::sendMidiValue(float midiValue, QBMidiOutputMapping* output)
 {
+    if (output && output->isHID()) {
+        sendHidValue(midiValue, *output);
+        return;
+    }
     if (!output || output->midiChannel() < 0 || output->midiMessageType() < 0 || output->midiData() < 0) return;
     const auto channel = static_cast<std::uint8_t>(output->midiChannel());
     const auto data = static_cast<std::uint8_t>(output->midiData());
@@ -266,6 +276,15 @@ void QBMidiPacketSender::sendMidiValue(float midiValue, QBMidiOutputMapping* out
         return;
     }
     sendValue(static_cast<std::uint8_t>(std::clamp(roundedMidiValue(midiValue), 0, 127)), channel, output->midiMessageType(), data);
+}
+
+void QBMidiPacketSender::sendHidValue(float midiValue, QBMidiOutputMapping& output)
+{
+    auto* element = dynamic_cast<QBMidiHIDOutputElement*>(output.hidElement().get());
+    const auto report = element ? element->reportDescriptor() : nullptr;
+    if (!report || !device() || !device()->isEnabled()) return;
+    element->setMidiValue(std::clamp(midiValue, 0.0f, 127.0f));
+    device()->writeHIDData(report->data());
 }
 
 bool QBMidiPacketSender::isBlinking(const QBMidiOutputMapping* output) const

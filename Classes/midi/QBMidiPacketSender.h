@@ -2,6 +2,7 @@
 #include "Classes/midi/QBMidiAbstractPacketHandler.h"
 #include "Classes/midi/QBMidiMappingCondition.h"
 #include "Classes/midi/QBMidiOutputMapping.h"
+#include "Classes/midi/QBMidiUserDefaultOverrides.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Observation.h"
 
@@ -35,8 +36,13 @@ public:
     ~QBMidiPacketSender() override;
 
     void destroy() override;
+    /// Observes the outputs' key paths and puts the class's setting overrides into effect.
     void performSetup() override;
+    /// Stops observing; the settings the overrides replaced come back.
     void performTeardown() override;
+    /// The settings (key to value) a controller class wants while it drives its controller;
+    /// none in the base.
+    virtual platform::ValueDictionary userDefaultOverrides() const { return {}; }
 
     QBMidiPacketProcessor* packetProcessor() const;
     const std::vector<std::shared_ptr<QBMidiOutputMapping>>& standaloneOutputMappings() const noexcept { return m_outputMappings; }
@@ -63,6 +69,8 @@ public:
     void sendCurrentValueForMapping(QBMidiOutputMapping* output);
     void sendMidiValueConsideringBlinking(float midiValue, QBMidiOutputMapping* output);
     virtual void sendMidiValue(float midiValue, QBMidiOutputMapping* output);
+    /// A HID output's light: its field of the output report is set and the report queued.
+    void sendHidValue(float midiValue, QBMidiOutputMapping& output);
     void sendBlinkingOn(bool on, QBMidiOutputMapping* output);
     bool isBlinkingPaused() const noexcept { return m_blinkingPaused; }
     void setBlinkingPaused(bool paused) { m_blinkingPaused = paused; }
@@ -95,4 +103,5 @@ private:
     std::uint32_t m_blinkingIndex = 0;
     std::vector<QBMidiOutputMapping*> m_blinkingMappings;
     bool m_blinkingPaused = false;
+    QBMidiUserDefaultOverrides::Lease m_overrides;
 };

@@ -1,7 +1,9 @@
 #include "Classes/midi/QBMidiConfiguration.h"
 #include "Classes/midi/QBMidiHIDDefinition.h"
 
+#include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/midi/QBMidiController.h"
+#include "Classes/midi/QBMidiMenuController.h"
 #include "Classes/midi/QBMidiControlMapping.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/midi/QBMidiModelMetadata.h"
@@ -15,6 +17,8 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Services/AnalyticsLog.h"
+#include "Platform/UI/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +159,52 @@ TEST_F(QBMidiConfigurationFileTest, ADeviceGetsAHIDDefinitionOnlyFromARegistered
     EXPECT_EQ(device.device->hidDefinition(), nullptr);
 }
 
+TEST_F(QBMidiConfigurationFileTest, ADeviceKeepsTheMenuControllerOfARegisteredClassUntilItsMappingChanges)
+{
+    struct RigMenu : QBMidiMenuController {};
+    QBMidiConfiguration::registerMenuControllerClass("RigTestMenuController",
+                                                     [] { return platform::Ref<QBMidiMenuController>(platform::make<RigMenu>()); });
+    EXPECT_EQ(device.device->menuController(), nullptr) << "a mapping without a class name has none";
+    device.device->setConfiguration(
+        QBMidiConfiguration::withConfigFile(write("H.quibMidiMapping", {{"customClassName", Value("RigTest")}})));
+    const platform::Ref<QBMidiMenuController> menu(device.device->menuController());
+    ASSERT_TRUE(dynamic_cast<RigMenu*>(menu.get()));
+    device.device->destroy();
+    EXPECT_EQ(device.device->menuController(), menu.get()) << "kept until the device goes";
+    device.device->setConfiguration(
+        QBMidiConfiguration::withConfigFile(write("M.quibMidiMapping", {{"customClassName", Value("QBMidi")}})));
+    EXPECT_EQ(device.device->menuController(), nullptr);
+}
+
+TEST_F(QBMidiConfigurationFileTest, OnlyADevicesFirstMappingRunsTheLogoAnimationAndOnlyForAnImageThatExists)
+{
+    std::vector<platform::Ref<platform::Object>> logos;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        QBMidiDevice::kRunLogoAnimationNotification, nullptr,
+        [&](const platform::Notification& notification) { logos.push_back(notification.object); });
+    const auto logo = QBMidiConfiguration::withConfigFile(write("Logo.quibMidiMapping", {{"logoImage", Value("now-playing")}}));
+    const auto missing = QBMidiConfiguration::withConfigFile(write("None.quibMidiMapping", {{"logoImage", Value("no-such-logo")}}));
+    const auto fresh = [&] { return platform::make<QBMidiDevice>(device.device->sourceEndpoint(), nullptr, *device.rig.model); };
+
+    const auto first = fresh();
+    first->setConfiguration(logo);
+    EXPECT_TRUE(logos.empty()) << "posted on the next turn";
+    device.rig.advance(0.0);
+    ASSERT_EQ(logos.size(), 1u);
+    EXPECT_TRUE(dynamic_cast<platform::Image*>(logos.front().get()));
+    first->setConfiguration(missing);
+    first->setConfiguration(logo);
+    device.rig.advance(0.0);
+    EXPECT_EQ(logos.size(), 1u) << "a later mapping of the same device runs none";
+
+    const auto second = fresh();
+    second->setConfiguration(missing);
+    device.rig.advance(0.0);
+    EXPECT_EQ(logos.size(), 1u);
+    first->destroy();
+    second->destroy();
+}
+
 TEST_F(QBMidiConfigurationFileTest, RenamingMovesAUserFileOnlyToAFreeNameAndDeletingMakesItNew)
 {
     std::size_t changes = 0;
@@ -227,6 +277,26 @@ TEST_F(QBMidiConfigurationFileTest, AnOlderUserCopyIsOfferedTheNewerBuiltInOnceW
     registry->checkNewerConfigurationForDevice(*device.device);
     EXPECT_EQ(alerts->shown.size(), 1u);
     platform::AlertPresenter::installed() = nullptr;
+}
+
+TEST(QBMidiControllerTest, AnAddedDeviceIsReportedToAnalyticsWithItsNameAndUSBID)
+{
+    qbtest::MidiDeviceRig rig;
+    qbtest::TemporaryFolder folder;
+    platform::AnalyticsLog log(folder.pathOf("Analytics.jsonl"));
+    log.startSession("");
+    QBTAnalyticsController::setLog(&log);
+    rig.device->setUSBID(0x1234ABCD);
+    const auto registry = platform::make<QBMidiController>();
+    registry->setDJModel(rig.rig.model.get());
+    registry->addMidiDevice(rig.device);
+    QBTAnalyticsController::setLog(nullptr);
+    const auto written = platform::FileManager::readFile(log.path());
+    ASSERT_TRUE(written);
+    const std::string line(reinterpret_cast<const char*>(written->bytes()), written->length());
+    EXPECT_NE(line.find("\"event\":\"MIDI Device Connected\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"MIDI Device\":\"Rig Controller (0x1234ABCD)\""), std::string::npos) << line;
+    registry->removeMidiDevice(*rig.device);
 }
 
 TEST(QBMidiControllerTest, TwoPortsOfAProgramMakeOneDeviceOnlyOnceTheUserEnabledThem)

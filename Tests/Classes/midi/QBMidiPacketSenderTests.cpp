@@ -4,7 +4,11 @@
 #include "Classes/core/Mixer.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/decks/TurntableDisplay.h"
+#include "Classes/midi/QBMidiConfiguration.h"
 #include "Support/MidiDeviceRig.h"
+
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/PropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +117,34 @@ TEST(QBMidiPacketSenderTest, APacketLongerThanAListIsNotSent)
     EXPECT_TRUE(rig.sent().empty());
     rig.sender().sendSysex(std::vector<std::uint8_t>{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7});
     EXPECT_EQ(rig.sent(), (Packets{{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QBMidiPacketSenderTest, AControllerClassesSettingOverridesHoldFromSetUpToTearDown)
+{
+    struct HamsterSender : QBMidiPacketSender {
+        using QBMidiPacketSender::QBMidiPacketSender;
+        ValueDictionary userDefaultOverrides() const override { return {{"DJMidiHamsterSwitch", Value(true)}}; }
+    };
+    QBMidiConfiguration::registerSenderClass("RigHamsterSender", [](const platform::ValueArray& outputs, QBMidiDevice& owner) {
+        return platform::Ref<QBMidiPacketSender>(platform::make<HamsterSender>(outputs, owner));
+    });
+    auto& defaults = platform::Defaults::standard();
+    defaults.setBoolForKey(false, "DJMidiHamsterSwitch");
+    MidiDeviceRig rig;
+    const std::string path = rig.folder.pathOf("Hamster.quibMidiMapping");
+    platform::PropertyList::writeFile(Value(ValueDictionary{{"customClassName", Value("RigHamster")}}), path,
+                                      platform::PropertyList::Format::xml);
+    rig.device->setConfiguration(QBMidiConfiguration::withConfigFile(path));
+    EXPECT_FALSE(defaults.boolForKey("DJMidiHamsterSwitch")) << "the set-up comes on the next turn";
+    rig.advance(0.0);
+    EXPECT_TRUE(defaults.boolForKey("DJMidiHamsterSwitch"));
+    rig.device->destroy();
+    EXPECT_FALSE(defaults.boolForKey("DJMidiHamsterSwitch"));
+    defaults.removeObjectForKey("DJMidiHamsterSwitch");
 }
 
 }  // namespace

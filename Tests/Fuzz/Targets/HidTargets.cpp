@@ -1,5 +1,6 @@
 #include "Fuzz/Targets/HidTargets.h"
 
+#include "Classes/midi/QBMidiHIDDefinition.h"
 #include "Classes/midi/QBMidiHIDElement.h"
 #include "Classes/midi/QBMidiHIDInputElement.h"
 #include "Classes/midi/QBMidiHIDReportDescriptor.h"
@@ -51,6 +52,10 @@ std::vector<Bytes> seeds()
 std::string readReports(std::span<const std::uint8_t> input)
 {
     Controller controller;
+    // The same reports as a device hands them to its definition, which makes the events.
+    Controller defined;
+    const auto definition = platform::make<QBMidiHIDDefinition>();
+    definition->setInputReportDescriptors({defined.report});
     std::size_t start = 0;
     for (std::size_t end = 0; end <= input.size(); ++end) {
         if (end != input.size() && input[end] != 0xFE) continue;
@@ -63,6 +68,14 @@ std::string readReports(std::span<const std::uint8_t> input)
             const auto value = element->midiValueForHidReport(report);
             if (value && !std::isfinite(*value)) return "a value that is not a number: " + element->key();
             if (value && element->numBits() == 1 && *value != 0.0 && *value != 127.0) return "a button between off and on";
+        }
+        const auto events = definition->eventsForHidReport(report, 1.0);
+        if (events.size() > defined.elements.size()) return "more events than elements";
+        for (const auto& event : events) {
+            const auto* element = dynamic_cast<const Input*>(event.hidElement.get());
+            if (!element || element->reportDescriptor() != defined.report) return "an event of an element of no report";
+            if (event.value != element->lastMidiValue()) return "an event that is not its element's last value: " + element->key();
+            if (event.messageType() != element->midiMessageType()) return "an event of another message type: " + element->key();
         }
     }
     return {};
