@@ -275,12 +275,17 @@ std::vector<Rect> Window::drawFrame()
         return {};
     }
     {
+        // Rectangle by rectangle: under a clip of one rectangle the painter copies and blends
+        // pictures on its fast paths, which a clip of many rectangles (the strips, the records
+        // and the meters of one frame) would send to its general one. The pixels are the same.
         QPainter painter(&buffer);
-        painter.setClipRegion(region);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(region.boundingRect(), Qt::black);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        renderer.paint(painter, *layer(), region);
+        for (const QRect& rect : region) {
+            painter.setClipRect(rect);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(rect, Qt::black);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            renderer.paint(painter, *layer(), QRegion(rect));
+        }
     }
     ++_statistics.framesDrawn;
     const QRect bounding = region.boundingRect();

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,41 @@ TEST(GraphicsContextTest, ImagesComeOutUprightInBothOrientations)
     const auto image = flipped->makeImage();
     EXPECT_TRUE(pixelNear(*image, 0, 0, kRed));
     EXPECT_TRUE(pixelNear(*image, 0, 1, kBlue));
+}
+
+TEST(GraphicsContextTest, AnImageDrawnAgainAndAgainComesOutAsAtFirstForEachSizeAndOrientation)
+{
+    // A drawing keeps the turned and resampled pixels with the image: each size and each
+    // orientation still gets its own, however the drawings alternate.
+    const auto image = quadrants();
+    struct Kind {
+        int side;
+        bool flipped;
+    };
+    const Kind kinds[] = {{4, false}, {6, false}, {4, true}, {2, true}};
+    const auto draw = [&](const Kind& kind) {
+        auto context = GraphicsContext::makeBitmap(kind.side, kind.side);
+        if (kind.flipped) {
+            context->translate(0, kind.side);
+            context->scale(1, -1);
+        }
+        context->drawImageInRect(*image, {0, 0, double(kind.side), double(kind.side)});
+        return context->makeImage();
+    };
+    std::vector<platform::Ref<Image>> first;
+    for (const Kind& kind : kinds) first.push_back(draw(kind));
+    // Each drawn twice in a row (so kept), then all in turn, then back to front.
+    const std::size_t order[] = {0, 0, 1, 1, 2, 2, 3, 3, 0, 1, 2, 3, 2, 1, 0, 0, 2, 2, 1};
+    for (std::size_t step = 0; step < std::size(order); ++step) {
+        const std::size_t i = order[step];
+        const auto again = draw(kinds[i]);
+        for (int y = 0; y < kinds[i].side; ++y)
+            for (int x = 0; x < kinds[i].side; ++x)
+                ASSERT_EQ(again->pixelAt(x, y), first[i]->pixelAt(x, y)) << "kind " << i << ", step " << step << ", at " << x << "," << y;
+    }
+    // Unturned at its own size the image comes out as it is, top row on top.
+    EXPECT_TRUE(pixelNear(*first[3], 0, 0, kRed));
+    EXPECT_TRUE(pixelNear(*first[3], 0, 1, kBlue));
 }
 
 TEST(GraphicsContextTest, AResizableImageKeepsItsCapsWhenDrawnLarger)
