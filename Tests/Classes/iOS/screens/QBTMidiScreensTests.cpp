@@ -75,7 +75,8 @@ protected:
     {
         const auto table = top()->tableView();
         table->layoutIfNeeded();
-        table->scrollToRowAtIndexPath({section, row}, platform::TableViewScrollPosition::middle, false);
+        table->setContentOffset(table->rectForRowAtIndexPath({section, row}).y - 40);
+        table->layoutIfNeeded();
         return table->cellForRowAtIndexPath({section, row});
     }
     void touch(platform::TouchPhase phase, platform::Point at) { window->injectTouch(0, phase, at, time += 0.05); }
@@ -188,11 +189,11 @@ TEST_F(QBTMidiScreensTest, LearningAppendsAndSelectsTheTouchedControlAndTheFileK
     touch(platform::TouchPhase::moved, {start.x - 80, start.y});
     touch(platform::TouchPhase::ended, {start.x - 80, start.y});
     window->drawFrame();
-    ASSERT_EQ(screen->tableView()->deleteConfirmationRow(), (platform::IndexPath{0, 2}));
-    const auto button = screen->tableView()->deleteConfirmationButton();
+    ASSERT_EQ(screen->editableTableView()->deleteConfirmationRow(), (platform::IndexPath{0, 2}));
+    const auto button = screen->editableTableView()->deleteConfirmationButton();
     tap(button->convertPointToView({button->bounds().midX(), button->bounds().midY()}, nullptr));
     EXPECT_EQ(rows(0), 2);
-    EXPECT_FALSE(screen->tableView()->deleteConfirmationRow());
+    EXPECT_FALSE(screen->editableTableView()->deleteConfirmationRow());
 
     navigation->popViewController(false);
     settle();
