@@ -86,12 +86,13 @@ protected:
         touch(platform::TouchPhase::ended, at);
         window->drawFrame();
     }
-    void tapRow(std::int64_t section, std::int64_t row)
+    /// Taps a row and lets what it pushes come in (not with a second rig, whose loop is another's).
+    void tapRow(std::int64_t section, std::int64_t row, bool thenSettle = true)
     {
         const Ref<platform::TableViewCell> shown = cell(section, row);
         ASSERT_TRUE(shown);
         tap(shown->convertPointToView({60, shown->bounds().midY()}, nullptr));
-        settle();
+        if (thenSettle) settle();
     }
     std::int64_t rows(std::int64_t section) const { return top()->tableView()->numberOfRowsInSection(section); }
     std::string footer(std::int64_t section) const
@@ -147,7 +148,7 @@ TEST_F(QBTMidiScreensTest, TheDevicesAreListedByNameWithTheirSupportPageAndFollo
         return true;
     });
     EXPECT_EQ(cell(0, 1)->textLabel()->text(), text("midiDeviceSupportMenuItemTitle"));
-    tapRow(0, 1);
+    tapRow(0, 1, false);
     platform::URLOpener::setLauncher(previous);
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/alpha"});
 
