@@ -274,15 +274,23 @@ TEST_F(QBTMidiScreensTest, AControllerTheScanFindsWithoutAMappingIsOfferedItsCon
     const auto scanRegistry = make<QBMidiController>();
     scanRegistry->setDJModel(rig.rig.model.get());
     QBMidiController& scanner = *scanRegistry;
+    // The offers made for a device (the shared registry, when an earlier test launched it, scans too).
+    const auto offersFor = [&](const QBMidiDevice& device) {
+        std::vector<Ref<platform::AlertView>> found;
+        for (const auto& alert : alerts->shown)
+            if (alert->associatedValue("device").objectRef().get() == &device) found.push_back(alert);
+        return found;
+    };
 
     const auto mystery = add("Mystery DJ");
     scanner.midiSetupChanged();
     ASSERT_EQ(scanner.devices().size(), 1u);
     QBMidiDevice& device = *scanner.devices().front();
     EXPECT_EQ(device.configuration()->name(), "Generic MIDI") << "it plays the general mapping meanwhile";
-    ASSERT_EQ(alerts->shown.size(), 1u);
-    EXPECT_EQ(alerts->shown[0]->title(), "New MIDI controller: Mystery DJ");
-    alerts->shown[0]->clickButtonAtIndex(alerts->shown[0]->firstOtherButtonIndex());  // "OK"
+    const auto mysteryOffers = offersFor(device);
+    ASSERT_EQ(mysteryOffers.size(), 1u);
+    EXPECT_EQ(mysteryOffers[0]->title(), "New MIDI controller: Mystery DJ");
+    mysteryOffers[0]->clickButtonAtIndex(mysteryOffers[0]->firstOtherButtonIndex());  // "OK"
     ASSERT_EQ(shown.size(), 1u);
     const auto screen = platform::dynamicRefCast<QBTMidiConfigurationController>(shown[0]);
     ASSERT_TRUE(screen);
@@ -296,8 +304,9 @@ TEST_F(QBTMidiScreensTest, AControllerTheScanFindsWithoutAMappingIsOfferedItsCon
 
     const auto other = add("Other DJ");
     scanner.midiSetupChanged();
-    ASSERT_EQ(alerts->shown.size(), 2u);
-    alerts->shown[1]->clickButtonAtIndex(alerts->shown[1]->cancelButtonIndex());
+    const auto otherOffers = offersFor(*scanner.devices().front());
+    ASSERT_EQ(otherOffers.size(), 1u);
+    otherOffers[0]->clickButtonAtIndex(otherOffers[0]->cancelButtonIndex());
     EXPECT_TRUE(scanner.devices().front()->isIgnored());
     backend->removeEndpoint(other);
     rig.advance(0.0);
@@ -305,7 +314,7 @@ TEST_F(QBTMidiScreensTest, AControllerTheScanFindsWithoutAMappingIsOfferedItsCon
     add("Other DJ");
     scanner.midiSetupChanged();
     ASSERT_EQ(scanner.devices().size(), 1u);
-    EXPECT_EQ(alerts->shown.size(), 2u) << "a declined controller is not asked again";
+    EXPECT_TRUE(offersFor(*scanner.devices().front()).empty()) << "a declined controller is not asked again";
     EXPECT_EQ(scanner.devices().front()->configuration()->name(), "Generic MIDI");
     EXPECT_EQ(shown.size(), 1u);
 
