@@ -78,7 +78,7 @@ ActionSheetStringPicker::ActionSheetStringPicker(std::string title, std::vector<
     _done->addTarget(*this, [](Object& self, Control&, Event*) { static_cast<ActionSheetStringPicker&>(self).done(); },
                      ControlEvent::touchUpInside);
     _sheet->addSubview(_done);
-    _table = make<TableView>();
+    _table = make<EditableTableView>();
     _table->setRowHeight(kRowHeight);
     _table->setBackgroundColor(Color::whiteColor());
     _table->setDataSource(this);

@@ -1,6 +1,6 @@
 #pragma once
 #include "Platform/Foundation/Export.h"
-#include "Platform/UI/TableView.h"
+#include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/View.h"
 
 #include <cstdint>
@@ -37,7 +37,7 @@ public:
     const std::vector<std::string>& rows() const noexcept { return _rows; }
     std::int64_t selectedRow() const noexcept { return _selected; }
     void selectRow(std::int64_t row);
-    const Ref<TableView>& tableView() const noexcept { return _table; }
+    const Ref<EditableTableView>& tableView() const noexcept { return _table; }
     const Ref<Button>& doneButton() const noexcept { return _done; }
     const Ref<Button>& cancelButton() const noexcept { return _cancel; }
     /// Closes the sheet, then tells the done handler the chosen row.
@@ -63,7 +63,7 @@ private:
     Ref<Label> _titleLabel;
     Ref<Button> _cancel;
     Ref<Button> _done;
-    Ref<TableView> _table;
+    Ref<EditableTableView> _table;
 };
 
 }  // namespace platform

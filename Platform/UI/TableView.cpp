@@ -1,6 +1,5 @@
 #include "Platform/UI/TableView.h"
 
-#include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 
@@ -33,7 +32,6 @@ void TableView::setRowHeight(double height)
 
 void TableView::reloadData()
 {
-    hideDeleteConfirmation();
     for (auto& [indexPath, cell] : _visible) {
         cell->removeFromSuperview();
         _reusable[cell->reuseIdentifier()].push_back(cell);
@@ -300,7 +298,6 @@ void TableView::layoutSubviews()
     showRows();
     showHeaders(box);
     placeSectionViews(box);
-    placeDeleteButton();
     if (_indexView) {
         _indexView->setFrame({box.width - kIndexWidth, box.y, kIndexWidth, box.height});
         bringSubviewToFront(*_indexView);
@@ -444,78 +441,9 @@ void TableView::pressRow(const std::optional<IndexPath>& row)
     }
 }
 
-void TableView::selectRowAtIndexPath(const IndexPath& indexPath, bool animated, TableViewScrollPosition position)
-{
-    selectRowAtIndexPath(indexPath, animated);
-    if (rowIndexOf(indexPath) >= 0) scrollToRowAtIndexPath(indexPath, position, animated);
-}
-
-void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool /*animated*/)
-{
-    if (rowIndexOf(indexPath) < 0) return;
-    const Rect row = rectForRowAtIndexPath(indexPath);
-    const double height = bounds().height;
-    switch (position) {
-    case TableViewScrollPosition::top: setContentOffset(row.y); break;
-    case TableViewScrollPosition::middle: setContentOffset(row.midY() - height / 2.0); break;
-    case TableViewScrollPosition::bottom: setContentOffset(row.maxY() - height); break;
-    case TableViewScrollPosition::none:
-        if (row.y < contentOffset()) setContentOffset(row.y);
-        else if (row.maxY() > contentOffset() + height) setContentOffset(row.maxY() - height);
-        break;
-    }
-    layoutIfNeeded();
-}
-
-void TableView::showDeleteConfirmationForRowAtIndexPath(const IndexPath& indexPath)
-{
-    hideDeleteConfirmation();
-    if (_dataSource == nullptr || rowIndexOf(indexPath) < 0 || !_dataSource->canEditRowAtIndexPath(*this, indexPath)) return;
-    _deleteRow = indexPath;
-    auto button = make<Button>();
-    button->setBackgroundColor(Color::rgb(1.0, 0.23, 0.19));
-    button->setTitle(std::string("Delete"), ControlState::normal);
-    button->setTitleColor(Color::whiteColor(), ControlState::normal);
-    button->addTarget(*this, [](Object& table, Control&, Event*) { static_cast<TableView&>(table).commitDelete(); },
-                      ControlEvent::touchUpInside);
-    _deleteButton = button;
-    addSubview(_deleteButton);
-    placeDeleteButton();
-}
-
-void TableView::hideDeleteConfirmation()
-{
-    if (_deleteButton) _deleteButton->removeFromSuperview();
-    _deleteButton = nullptr;
-    _deleteRow.reset();
-}
-
-void TableView::placeDeleteButton()
-{
-    if (!_deleteButton || !_deleteRow) return;
-    const Rect row = rectForRowAtIndexPath(*_deleteRow);
-    _deleteButton->setFrame({row.maxX() - kDeleteButtonWidth, row.y, kDeleteButtonWidth, row.height - 1.0});
-    bringSubviewToFront(*_deleteButton);
-}
-
-void TableView::commitDelete()
-{
-    const std::optional<IndexPath> row = _deleteRow;
-    hideDeleteConfirmation();
-    const Ref<TableView> keep = retained(this);
-    if (row && _dataSource != nullptr) _dataSource->commitDeleteForRowAtIndexPath(*this, *row);
-}
-
 void TableView::touchesBegan(const TouchSet& touches, Event&)
 {
     const Point location = touches.front()->locationInView(this);
-    _swipedRow.reset();
-    // A tap beside an offered Delete button only puts it away.
-    _swallowTouch = _deleteRow.has_value();
-    if (_swallowTouch) {
-        hideDeleteConfirmation();
-        return;
-    }
     if (const std::optional<std::int64_t> title = indexTitleAt(location)) {
         scrollToSectionIndexTitle(*title);
         _pressed.reset();
@@ -532,35 +460,16 @@ void TableView::touchesBegan(const TouchSet& touches, Event&)
 
 void TableView::touchesMoved(const TouchSet& touches, Event&)
 {
-    if (_swallowTouch) return;
     const Point now = touches.front()->locationInWindow();
-    const double dx = now.x - _touchStart.x;
-    const double dy = now.y - _touchStart.y;
-    if (!_scrolling && !_swipedRow && _pressed && dx <= -kScrollThreshold && std::abs(dx) > std::abs(dy) && _dataSource != nullptr &&
-        _dataSource->canEditRowAtIndexPath(*this, *_pressed)) {
-        _swipedRow = _pressed;
-        pressRow(std::nullopt);
-    }
-    if (_swipedRow) return;
-    if (!_scrolling && std::abs(dy) >= kScrollThreshold) {
+    if (!_scrolling && std::abs(now.y - _touchStart.y) >= kScrollThreshold) {
         _scrolling = true;
         pressRow(std::nullopt);
     }
-    if (_scrolling) setContentOffset(_offsetAtStart - dy);
+    if (_scrolling) setContentOffset(_offsetAtStart - (now.y - _touchStart.y));
 }
 
-void TableView::touchesEnded(const TouchSet& touches, Event&)
+void TableView::touchesEnded(const TouchSet&, Event&)
 {
-    if (_swallowTouch) {
-        _swallowTouch = false;
-        return;
-    }
-    if (_swipedRow) {
-        const IndexPath row = *_swipedRow;
-        _swipedRow.reset();
-        if (touches.front()->locationInWindow().x - _touchStart.x <= -kSwipeToDeleteDistance) showDeleteConfirmationForRowAtIndexPath(row);
-        return;
-    }
     const std::optional<IndexPath> row = _scrolling ? std::nullopt : _pressed;
     pressRow(std::nullopt);
     _scrolling = false;
@@ -574,8 +483,6 @@ void TableView::touchesCancelled(const TouchSet&, Event&)
 {
     pressRow(std::nullopt);
     _scrolling = false;
-    _swipedRow.reset();
-    _swallowTouch = false;
 }
 
 }  // namespace platform

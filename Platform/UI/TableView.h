@@ -35,14 +35,7 @@ public:
     virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView& table) { return {}; }
     /// The section an index title leads to.
     virtual std::int64_t sectionForSectionIndexTitle(TableView& table, const std::string& title, std::int64_t index) { return index; }
-    /// Whether a leftward swipe over the row offers to delete it; none can by default.
-    virtual bool canEditRowAtIndexPath(TableView& table, const IndexPath& indexPath) { return false; }
-    /// The user confirmed deleting the row; the data source removes it and updates the table.
-    virtual void commitDeleteForRowAtIndexPath(TableView& table, const IndexPath& indexPath) {}
 };
-
-/// Where scrolling to a row brings it.
-enum class TableViewScrollPosition : std::int64_t { none = 0, top = 1, middle = 2, bottom = 3 };
 
 /// Who hears what the user does with a table.
 class PLATFORM_API TableViewDelegate {
@@ -65,9 +58,7 @@ public:
 /// delegate's footer view); at the right edge, when the data source gives index titles, the
 /// index, whose titles scroll to their sections. A drag or the wheel scrolls it; a tap
 /// selects the row under the finger and tells the delegate. Data source and delegate are
-/// not retained. A row its data source lets edit offers a red Delete button at its right end
-/// when swiped to the left; a tap on the button deletes the row, a tap elsewhere puts the
-/// button away. Main thread.
+/// not retained. Main thread.
 class PLATFORM_API TableView : public View, public ScrollWheelHandler {
     QB_OBJECT(TableView)
 public:
@@ -127,21 +118,7 @@ public:
     Rect rectForRowAtIndexPath(const IndexPath& indexPath) const;
     std::optional<IndexPath> indexPathForSelectedRow() const noexcept { return _selected; }
     void selectRowAtIndexPath(const IndexPath& indexPath, bool animated);
-    /// Selects the row and scrolls it to `position` (none: only as far as it takes to show it).
-    void selectRowAtIndexPath(const IndexPath& indexPath, bool animated, TableViewScrollPosition position);
     void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated);
-    /// Scrolls so that the row stands at `position`, as far as the content allows.
-    void scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated);
-
-    /// How far a swipe to the left must go to offer the Delete button, in points.
-    static constexpr double kSwipeToDeleteDistance = 30.0;
-    static constexpr double kDeleteButtonWidth = 82.0;
-    /// Offers the Delete button on a row its data source lets edit, as a swipe does.
-    void showDeleteConfirmationForRowAtIndexPath(const IndexPath& indexPath);
-    void hideDeleteConfirmation();
-    /// The row whose Delete button shows, if any; the button itself.
-    const std::optional<IndexPath>& deleteConfirmationRow() const noexcept { return _deleteRow; }
-    const Ref<View>& deleteConfirmationButton() const noexcept { return _deleteButton; }
 
     /// Room above and below the content that scrolling can reach (left and right unused):
     /// scrolled to the top the offset is -top, to the end the last row stands `bottom` above
@@ -173,8 +150,6 @@ private:
     void showIndex();
     std::optional<std::int64_t> indexTitleAt(Point point) const;
     void pressRow(const std::optional<IndexPath>& row);
-    void placeDeleteButton();
-    void commitDelete();
 
     /// What each section shows besides its rows, from the last reload.
     struct SectionLooks {
@@ -207,10 +182,6 @@ private:
     Point _touchStart;
     double _offsetAtStart = 0.0;
     bool _scrolling = false;
-    std::optional<IndexPath> _swipedRow;
-    std::optional<IndexPath> _deleteRow;
-    Ref<View> _deleteButton;
-    bool _swallowTouch = false;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "Classes/midi/QBMidiDevice.h"
 #include "Classes/midi/QBMidiPacketProcessor.h"
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
@@ -112,7 +113,7 @@ void QBTMidiConfigurationController::chooseConfiguration(const std::shared_ptr<Q
 
 void QBTMidiConfigurationController::midiMappingActivated(QBMidiControlMapping& mapping)
 {
-    const Ref<platform::TableView> table = tableView();
+    const Ref<platform::EditableTableView> table = editableTableView();
     if (const auto selected = table->indexPathForSelectedRow()) table->deselectRowAtIndexPath(*selected, true);
     const auto& list = controlMappings();
     auto found = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.get() == &mapping; });
@@ -133,6 +134,20 @@ void QBTMidiConfigurationController::controlMappingsDidChange()
 void QBTMidiConfigurationController::updateContentSize()
 {
     DJTPanelLook::setPopoverContentSize(*this, {400.0, std::clamp(tableView()->contentHeight(), 220.0, 560.0)});
+}
+
+Ref<platform::EditableTableView> QBTMidiConfigurationController::editableTableView()
+{
+    return platform::dynamicRefCast<platform::EditableTableView>(view());
+}
+
+void QBTMidiConfigurationController::loadView()
+{
+    auto table = platform::make<platform::EditableTableView>(platform::Rect{}, tableViewStyle());
+    table->setDelegate(this);
+    table->setEditingDataSource(this);
+    setView(table);
+    table->setDataSource(this);
 }
 
 void QBTMidiConfigurationController::viewDidLoad()
@@ -163,6 +178,14 @@ void QBTMidiConfigurationController::viewDidAppear(bool /*animated*/)
     _configurationChanged = platform::NotificationCenter::defaultCenter().addObserver(
         QBMidiDevice::kConfigurationChangedNotification, nullptr, [weak](const platform::Notification&) {
             if (const auto self = weak.lock()) {
+                // The controller was unplugged: its screen goes back to the root.
+                const auto& devices = QBMidiController::sharedMidiController().devices();
+                if (std::find(devices.begin(), devices.end(), self->_device) == devices.end()) {
+                    platform::DispatchQueue::main().async([weak] {
+                        if (const auto screen = weak.lock()) screen->a_revertAndClose();
+                    });
+                    return;
+                }
                 self->_configurations.reset();
                 self->controlMappingsDidChange();
                 self->tableView()->reloadData();

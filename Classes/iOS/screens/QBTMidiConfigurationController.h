@@ -3,6 +3,7 @@
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observation.h"
+#include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/TableViewController.h"
 
 #include <memory>
@@ -20,7 +21,9 @@ class QBMidiDevice;
 /// control moved on the hardware selects its row, and one without a mapping gets a new row at
 /// the end. A row opens the mapping editor; a swipe deletes the mapping. Whatever was learned
 /// is saved whenever the screen stops being on top. Main thread.
-class QBTMidiConfigurationController : public platform::TableViewController, public QBMidiConfigurationController {
+class QBTMidiConfigurationController : public platform::TableViewController,
+                                       public QBMidiConfigurationController,
+                                       private platform::TableViewEditingDataSource {
     QB_OBJECT(QBTMidiConfigurationController)
 public:
     static constexpr const char* kCellIdentifier = "MappingsCell";
@@ -55,6 +58,10 @@ public:
     /// Switches the device to a mapping, keeping what was learned on the old one first.
     void chooseConfiguration(const std::shared_ptr<QBMidiConfiguration>& configuration);
 
+    /// The table, whose rows a swipe deletes.
+    platform::Ref<platform::EditableTableView> editableTableView();
+
+    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;

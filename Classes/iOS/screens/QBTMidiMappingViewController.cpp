@@ -200,7 +200,11 @@ void QBTMidiMappingViewController::updateTableView()
     if (_device->hasOutput() && edited.canHaveOutput()) {
         Section output;
         output.header = text("MIDI Out");
-        output.footer = edited.longDescription();
+        // The footer is one line of text: the description's lines side by side.
+        std::string description = edited.longDescription();
+        for (std::size_t at = description.find('\n'); at != std::string::npos; at = description.find('\n', at))
+            description.replace(at, 1, " · ");
+        output.footer = description;
         output.rows.push_back(switchRow(text("MIDI Out"), kOutputTag, [this] { return _mapping->hasOutput(); }));
         if (edited.hasOutput()) {
             output.rows.push_back(valueRow(text("Channel"), [this] { return std::to_string(_mapping->output()->midiChannel() + 1); },

@@ -75,7 +75,8 @@ protected:
     {
         const auto table = top()->tableView();
         table->layoutIfNeeded();
-        table->scrollToRowAtIndexPath({section, row}, platform::TableViewScrollPosition::middle, false);
+        table->setContentOffset(table->rectForRowAtIndexPath({section, row}).y - 40);
+        table->layoutIfNeeded();
         return table->cellForRowAtIndexPath({section, row});
     }
     void touch(platform::TouchPhase phase, platform::Point at) { window->injectTouch(0, phase, at, time += 0.05); }
@@ -85,12 +86,13 @@ protected:
         touch(platform::TouchPhase::ended, at);
         window->drawFrame();
     }
-    void tapRow(std::int64_t section, std::int64_t row)
+    /// Taps a row and lets what it pushes come in (not with a second rig, whose loop is another's).
+    void tapRow(std::int64_t section, std::int64_t row, bool thenSettle = true)
     {
         const Ref<platform::TableViewCell> shown = cell(section, row);
         ASSERT_TRUE(shown);
         tap(shown->convertPointToView({60, shown->bounds().midY()}, nullptr));
-        settle();
+        if (thenSettle) settle();
     }
     std::int64_t rows(std::int64_t section) const { return top()->tableView()->numberOfRowsInSection(section); }
     std::string footer(std::int64_t section) const
@@ -146,7 +148,7 @@ TEST_F(QBTMidiScreensTest, TheDevicesAreListedByNameWithTheirSupportPageAndFollo
         return true;
     });
     EXPECT_EQ(cell(0, 1)->textLabel()->text(), text("midiDeviceSupportMenuItemTitle"));
-    tapRow(0, 1);
+    tapRow(0, 1, false);
     platform::URLOpener::setLauncher(previous);
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/alpha"});
 
@@ -188,11 +190,11 @@ TEST_F(QBTMidiScreensTest, LearningAppendsAndSelectsTheTouchedControlAndTheFileK
     touch(platform::TouchPhase::moved, {start.x - 80, start.y});
     touch(platform::TouchPhase::ended, {start.x - 80, start.y});
     window->drawFrame();
-    ASSERT_EQ(screen->tableView()->deleteConfirmationRow(), (platform::IndexPath{0, 2}));
-    const auto button = screen->tableView()->deleteConfirmationButton();
+    ASSERT_EQ(screen->editableTableView()->deleteConfirmationRow(), (platform::IndexPath{0, 2}));
+    const auto button = screen->editableTableView()->deleteConfirmationButton();
     tap(button->convertPointToView({button->bounds().midX(), button->bounds().midY()}, nullptr));
     EXPECT_EQ(rows(0), 2);
-    EXPECT_FALSE(screen->tableView()->deleteConfirmationRow());
+    EXPECT_FALSE(screen->editableTableView()->deleteConfirmationRow());
 
     navigation->popViewController(false);
     settle();
@@ -272,15 +274,23 @@ TEST_F(QBTMidiScreensTest, AControllerTheScanFindsWithoutAMappingIsOfferedItsCon
     const auto scanRegistry = make<QBMidiController>();
     scanRegistry->setDJModel(rig.rig.model.get());
     QBMidiController& scanner = *scanRegistry;
+    // The offers made for a device (the shared registry, when an earlier test launched it, scans too).
+    const auto offersFor = [&](const QBMidiDevice& device) {
+        std::vector<Ref<platform::AlertView>> found;
+        for (const auto& alert : alerts->shown)
+            if (alert->associatedValue("device").objectRef().get() == &device) found.push_back(alert);
+        return found;
+    };
 
     const auto mystery = add("Mystery DJ");
     scanner.midiSetupChanged();
     ASSERT_EQ(scanner.devices().size(), 1u);
     QBMidiDevice& device = *scanner.devices().front();
     EXPECT_EQ(device.configuration()->name(), "Generic MIDI") << "it plays the general mapping meanwhile";
-    ASSERT_EQ(alerts->shown.size(), 1u);
-    EXPECT_EQ(alerts->shown[0]->title(), "New MIDI controller: Mystery DJ");
-    alerts->shown[0]->clickButtonAtIndex(alerts->shown[0]->firstOtherButtonIndex());  // "OK"
+    const auto mysteryOffers = offersFor(device);
+    ASSERT_EQ(mysteryOffers.size(), 1u);
+    EXPECT_EQ(mysteryOffers[0]->title(), "New MIDI controller: Mystery DJ");
+    mysteryOffers[0]->clickButtonAtIndex(mysteryOffers[0]->firstOtherButtonIndex());  // "OK"
     ASSERT_EQ(shown.size(), 1u);
     const auto screen = platform::dynamicRefCast<QBTMidiConfigurationController>(shown[0]);
     ASSERT_TRUE(screen);
@@ -294,8 +304,9 @@ TEST_F(QBTMidiScreensTest, AControllerTheScanFindsWithoutAMappingIsOfferedItsCon
 
     const auto other = add("Other DJ");
     scanner.midiSetupChanged();
-    ASSERT_EQ(alerts->shown.size(), 2u);
-    alerts->shown[1]->clickButtonAtIndex(alerts->shown[1]->cancelButtonIndex());
+    const auto otherOffers = offersFor(*scanner.devices().front());
+    ASSERT_EQ(otherOffers.size(), 1u);
+    otherOffers[0]->clickButtonAtIndex(otherOffers[0]->cancelButtonIndex());
     EXPECT_TRUE(scanner.devices().front()->isIgnored());
     backend->removeEndpoint(other);
     rig.advance(0.0);
@@ -303,7 +314,7 @@ TEST_F(QBTMidiScreensTest, AControllerTheScanFindsWithoutAMappingIsOfferedItsCon
     add("Other DJ");
     scanner.midiSetupChanged();
     ASSERT_EQ(scanner.devices().size(), 1u);
-    EXPECT_EQ(alerts->shown.size(), 2u) << "a declined controller is not asked again";
+    EXPECT_TRUE(offersFor(*scanner.devices().front()).empty()) << "a declined controller is not asked again";
     EXPECT_EQ(scanner.devices().front()->configuration()->name(), "Generic MIDI");
     EXPECT_EQ(shown.size(), 1u);
 

@@ -1,0 +1,74 @@
+#pragma once
+#include "Platform/Foundation/Export.h"
+#include "Platform/UI/TableView.h"
+
+#include <optional>
+
+namespace platform {
+
+/// What an editable table asks of its data source about deleting rows.
+class PLATFORM_API TableViewEditingDataSource {
+public:
+    virtual ~TableViewEditingDataSource() = default;
+    /// Whether a leftward swipe over the row offers to delete it.
+    virtual bool canEditRowAtIndexPath(TableView& table, const IndexPath& indexPath) = 0;
+    /// The user confirmed deleting the row; the data source removes it and updates the table.
+    virtual void commitDeleteForRowAtIndexPath(TableView& table, const IndexPath& indexPath) = 0;
+};
+
+/// Where scrolling to a row brings it.
+enum class TableViewScrollPosition : std::int64_t { none = 0, top = 1, middle = 2, bottom = 3 };
+
+/// A table whose rows can be deleted and scrolled to: a row its editing data source lets
+/// delete offers a red Delete button at its right end when swiped to the left; a tap on the
+/// button deletes the row, a tap elsewhere puts the button away. A sideways drag never selects
+/// a row. The editing data source is not retained. Main thread.
+class PLATFORM_API EditableTableView : public TableView {
+    QB_OBJECT(EditableTableView)
+public:
+    /// How far a swipe to the left must go to offer the Delete button, in points.
+    static constexpr double kSwipeToDeleteDistance = 30.0;
+    static constexpr double kDeleteButtonWidth = 82.0;
+
+    EditableTableView() = default;
+    explicit EditableTableView(Rect frame, TableViewStyle style = TableViewStyle::plain) : TableView(frame, style) {}
+
+    void setEditingDataSource(TableViewEditingDataSource* source) { _editing = source; }
+
+    /// Scrolls so that the row stands at `position` (none: only as far as it takes to show
+    /// it), as far as the content allows.
+    void scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated);
+    /// Selects the row and scrolls it to `position`.
+    void selectRowAtIndexPath(const IndexPath& indexPath, bool animated, TableViewScrollPosition position);
+    using TableView::selectRowAtIndexPath;
+
+    /// Offers the Delete button on a row the data source lets delete, as a swipe does.
+    void showDeleteConfirmationForRowAtIndexPath(const IndexPath& indexPath);
+    void hideDeleteConfirmation();
+    /// The row whose Delete button shows, if any; the button itself.
+    const std::optional<IndexPath>& deleteConfirmationRow() const noexcept { return _deleteRow; }
+    const Ref<View>& deleteConfirmationButton() const noexcept { return _deleteButton; }
+
+    void layoutSubviews() override;
+    void touchesBegan(const TouchSet& touches, Event& event) override;
+    void touchesMoved(const TouchSet& touches, Event& event) override;
+    void touchesEnded(const TouchSet& touches, Event& event) override;
+    void touchesCancelled(const TouchSet& touches, Event& event) override;
+
+private:
+    bool isInRange(const IndexPath& indexPath) const;
+    void placeDeleteButton();
+    void commitDelete();
+
+    TableViewEditingDataSource* _editing = nullptr;
+    Point _start;
+    std::optional<IndexPath> _touchedRow;
+    std::optional<IndexPath> _deleteRow;
+    Ref<View> _deleteButton;
+    /// The touch is a sideways drag (a swipe, or nothing), no longer the table's.
+    bool _sideways = false;
+    /// The touch only put the Delete button away.
+    bool _swallowed = false;
+};
+
+}  // namespace platform

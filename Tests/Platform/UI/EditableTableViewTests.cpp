@@ -1,0 +1,174 @@
+// The editable table: a swipe to the left offers a row's deletion (only a row its data source
+// lets delete, only far enough and sideways enough, never selecting); scrolling a row to a
+// place; and the list picker that the editors show over a view.
+#include "Platform/UI/EditableTableView.h"
+
+#include "Support/GuiApplicationSuite.h"
+
+#include "Platform/UI/ActionSheetStringPicker.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/TableViewController.h"
+#include "Platform/UI/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::IndexPath;
+using platform::make;
+using platform::Rect;
+using platform::TouchPhase;
+
+class Rows final : public platform::TableViewController, public platform::TableViewEditingDataSource {
+public:
+    std::int64_t count = 30;
+    std::vector<IndexPath> chosen;
+    std::vector<IndexPath> deleted;
+
+    void loadView() override
+    {
+        auto table = make<platform::EditableTableView>();
+        table->setDelegate(this);
+        table->setEditingDataSource(this);
+        setView(table);
+        table->setDataSource(this);
+    }
+    platform::Ref<platform::EditableTableView> editable() { return platform::dynamicRefCast<platform::EditableTableView>(view()); }
+    std::int64_t numberOfRowsInSection(platform::TableView&, std::int64_t) override { return count; }
+    platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const IndexPath& indexPath) override
+    {
+        auto cell = table.dequeueReusableCellWithIdentifier("Row");
+        if (!cell) cell = make<platform::TableViewCell>("Row");
+        cell->textLabel()->setText("Row " + std::to_string(indexPath.row));
+        return cell;
+    }
+    void didSelectRowAtIndexPath(platform::TableView&, const IndexPath& indexPath) override { chosen.push_back(indexPath); }
+    // Even rows may be deleted.
+    bool canEditRowAtIndexPath(platform::TableView&, const IndexPath& indexPath) override { return indexPath.row % 2 == 0; }
+    void commitDeleteForRowAtIndexPath(platform::TableView& table, const IndexPath& indexPath) override
+    {
+        deleted.push_back(indexPath);
+        --count;
+        table.reloadData();
+    }
+};
+
+class EditableTableViewTest : public qbtest::GuiApplicationSuite {
+protected:
+    EditableTableViewTest()
+    {
+        rows->view()->setFrame({0, 0, 200, 220});   // five rows of 44 points show
+        window->addSubview(rows->view());
+        window->drawFrame();
+    }
+    /// A drag across the table from `from` by `dx`, `dy`.
+    void drag(platform::Point from, double dx, double dy)
+    {
+        window->injectTouch(0, TouchPhase::began, from, time += 0.05);
+        window->injectTouch(0, TouchPhase::moved, {from.x + dx / 2, from.y + dy / 2}, time += 0.05);
+        window->injectTouch(0, TouchPhase::moved, {from.x + dx, from.y + dy}, time += 0.05);
+        window->injectTouch(0, TouchPhase::ended, {from.x + dx, from.y + dy}, time += 0.05);
+        window->drawFrame();
+    }
+    void tapAt(platform::Point at)
+    {
+        window->injectTouch(0, TouchPhase::began, at, time += 0.05);
+        window->injectTouch(0, TouchPhase::ended, at, time += 0.05);
+        window->drawFrame();
+    }
+
+    platform::Ref<platform::Window> window = make<platform::Window>(Rect{0, 0, 200, 220});
+    platform::Ref<Rows> rows = make<Rows>();
+    double time = 50.0;
+};
+
+TEST_F(EditableTableViewTest, ASwipeToTheLeftOffersDeleteOnAnEditableRowOnly)
+{
+    const auto table = rows->editable();
+    struct Case {
+        const char* what;
+        std::int64_t row;
+        double dx, dy;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"far enough on an editable row", 2, -60, 0, true},
+        {"too short a swipe", 2, -20, 0, false},
+        {"a row that cannot be edited", 1, -60, 0, false},
+        {"a swipe to the right", 2, 60, 0, false},
+        {"mostly downwards", 2, -30, 60, false},
+    };
+    for (const Case& c : cases) {
+        table->hideDeleteConfirmation();
+        table->setContentOffset(0);
+        window->drawFrame();
+        drag({150, 22.0 + 44.0 * static_cast<double>(c.row)}, c.dx, c.dy);
+        EXPECT_EQ(table->deleteConfirmationRow().has_value(), c.offered) << c.what;
+    }
+    EXPECT_TRUE(rows->chosen.empty()) << "no swipe selects";
+
+    // A tap beside the button only puts it away; a tap on it deletes the row.
+    drag({150, 22.0 + 88.0}, -60, 0);
+    ASSERT_TRUE(table->deleteConfirmationRow());
+    tapAt({40, 22.0});
+    EXPECT_FALSE(table->deleteConfirmationRow());
+    EXPECT_TRUE(rows->chosen.empty());
+    drag({150, 22.0 + 88.0}, -60, 0);
+    const auto button = table->deleteConfirmationButton();
+    ASSERT_TRUE(button);
+    tapAt(button->convertPointToView({10, 10}, nullptr));
+    EXPECT_EQ(rows->deleted, (std::vector<IndexPath>{IndexPath{0, 2}}));
+    EXPECT_EQ(table->numberOfRowsInSection(0), 29);
+    EXPECT_TRUE(rows->chosen.empty());
+}
+
+TEST_F(EditableTableViewTest, ARowScrollsToTheMiddleAsFarAsTheContentAllows)
+{
+    const auto table = rows->editable();
+    table->scrollToRowAtIndexPath({0, 10}, platform::TableViewScrollPosition::middle, false);
+    EXPECT_DOUBLE_EQ(table->contentOffset(), 10 * 44.0 + 22.0 - 110.0);
+    table->selectRowAtIndexPath({0, 29}, false, platform::TableViewScrollPosition::middle);
+    EXPECT_DOUBLE_EQ(table->contentOffset(), 30 * 44.0 - 220.0) << "not past the end";
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 29}));
+    table->scrollToRowAtIndexPath({0, 1}, platform::TableViewScrollPosition::none, false);
+    EXPECT_DOUBLE_EQ(table->contentOffset(), 44.0) << "only as far as it takes to show the row";
+}
+
+TEST_F(EditableTableViewTest, TheListPickerAnswersDoneWithTheChosenRowAndCancelWithNothing)
+{
+    std::vector<std::int64_t> done;
+    const auto show = [&] {
+        return platform::ActionSheetStringPicker::showPickerWithTitle("Channel", {"One", "Two", "Three"}, 1,
+                                                                      [&](std::int64_t row) { done.push_back(row); }, *rows->view());
+    };
+    auto picker = show();
+    ASSERT_TRUE(picker);
+    window->drawFrame();
+    EXPECT_EQ(platform::ActionSheetStringPicker::current(), picker);
+    EXPECT_EQ(picker->tableView()->cellForRowAtIndexPath({0, 1})->accessoryType(), platform::CellAccessory::checkmark);
+    // A click on a row checks it; Done hands it over and closes.
+    const auto third = picker->tableView()->cellForRowAtIndexPath({0, 2});
+    ASSERT_TRUE(third);
+    tapAt(third->convertPointToView({20, 10}, nullptr));
+    EXPECT_EQ(picker->selectedRow(), 2);
+    EXPECT_TRUE(done.empty());
+    tapAt(picker->doneButton()->convertPointToView({20, 20}, nullptr));
+    EXPECT_EQ(done, (std::vector<std::int64_t>{2}));
+    EXPECT_FALSE(platform::ActionSheetStringPicker::current());
+    EXPECT_FALSE(picker->superview());
+
+    // Cancel, or a click on the dimmed window above the sheet, says nothing.
+    picker = show();
+    window->drawFrame();
+    tapAt(picker->cancelButton()->convertPointToView({20, 20}, nullptr));
+    picker = show();
+    window->drawFrame();
+    tapAt({100, 5});
+    EXPECT_EQ(done, (std::vector<std::int64_t>{2}));
+    EXPECT_FALSE(platform::ActionSheetStringPicker::current());
+}
+
+}  // namespace
