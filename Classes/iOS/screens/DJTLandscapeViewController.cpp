@@ -885,7 +885,7 @@ void DJTLandscapeViewController::dragSamplerSide(std::size_t side, double offset
     for (std::size_t i = 0; i < 2; ++i)
         if (const auto shadowed = currentDeckView(i)) {
             const float opacity = i == side ? static_cast<float>(0.5 * std::min(offset / 5.0, 1.0)) : 0.0f;
-            if (shadowed->layer()->shadowOpacity() == opacity) continue;
+            if (shadowed->layer()->shadowOpacity() == opacity && (opacity == 0.0f || shadowed->layer()->shouldRasterize())) continue;
             shadowed->layer()->setShadowOpacity(opacity);
             shadowed->layer()->setShouldRasterize(true);
         }
@@ -1094,6 +1094,7 @@ void DJTLandscapeViewController::liftDragShadows(std::size_t keptSide)
 
 void DJTLandscapeViewController::stopRasterisingDecks()
 {
+    // An earlier drag's settling may end while the other deck is dragged: that one stays rasterised.
     for (std::size_t i = 0; i < 2; ++i)
-        if (const auto deckView = currentDeckView(i)) deckView->layer()->setShouldRasterize(false);
+        if (const auto deckView = currentDeckView(i); deckView && !m_isPanningSampler[i]) deckView->layer()->setShouldRasterize(false);
 }
