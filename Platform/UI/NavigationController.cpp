@@ -61,6 +61,11 @@ public:
             return std::find(_left.begin(), _left.end(), part) != _left.end() ||
                    std::find(_right.begin(), _right.end(), part) != _right.end();
         };
+        // The title keeps clear of the back button and the items only where there are any.
+        bool sideParts = !_left.empty() || !_right.empty();
+        for (const Ref<View>& part : _bar->subviews())
+            if (!isItem(part) && part != _titleView && dynamic_cast<Button*>(part.get()) && !part->isHidden()) sideParts = true;
+        const double titleMargin = sideParts ? 88.0 : 8.0;
         for (const Ref<View>& part : _bar->subviews()) {
             if (isItem(part)) continue;
             if (part == _titleView) {
@@ -70,7 +75,7 @@ public:
                 continue;
             }
             if (dynamic_cast<Button*>(part.get())) part->setFrame({8.0, 0.0, 80.0, bar.height});
-            else part->setFrame({88.0, 0.0, std::max(0.0, bar.width - 176.0), bar.height});
+            else part->setFrame({titleMargin, 0.0, std::max(0.0, bar.width - 2 * titleMargin), bar.height});
         }
         // Items keep their width when they have one (a custom view), a title gets 70 points.
         double x = 8.0;

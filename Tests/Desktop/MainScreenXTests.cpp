@@ -1013,6 +1013,65 @@ protected:
     platform::Ref<DJTMidiBarController> barController;
 };
 
+TEST_F(MainScreenWindowTest, APullFromTheScreenEdgeBringsAPushedOutDeckBackWithItsShadow)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    DJModel::sharedDJModel().sampler()->setIsShowing(false);
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    const auto presenter = make<PanelPresenter>();
+    presenter->install();
+    const auto deck1 = screen().turntableViewController(1)->view();
+    const auto deck2 = screen().turntableViewController(2)->view();
+    const double rest1 = deck1->frame().x, rest2 = deck2->frame().x;
+    const auto pull = [&](double fromX, double step, int steps, bool release) {
+        const Point from{origin.x + fromX, origin.y + 500.0};
+        client->pressButton(from);
+        turnFor(40);
+        for (int i = 1; i <= steps; ++i) {
+            client->movePointer({from.x + step * i, from.y});
+            turnFor(15);
+        }
+        if (release) client->releaseButton({from.x + step * steps, from.y});
+    };
+
+    // On a closed side an edge pull does not begin.
+    pull(1279.0, -30.0, 6, true);
+    EXPECT_FALSE(screen().isPanningSamplerOnSide(1));
+    EXPECT_DOUBLE_EQ(deck2->frame().x, rest2);
+
+    // Both sides open; deck 2 pulled back in from the right edge leaves the pads in deck 1's half.
+    click(*screen().viewWithTag(DJTLandscapeViewController::kSamplerButtonTag));
+    ASSERT_TRUE(turnUntil([&] { return screen().isShowingSamplerOnSide(0) && screen().isShowingSamplerOnSide(1); }));
+    turnFor(200);
+    pull(1279.0, -40.0, 10, true);
+    ASSERT_TRUE(turnUntil([&] { return !screen().isShowingSamplerOnSide(1) && !screen().isPanningSamplerOnSide(1); }));
+    EXPECT_TRUE(screen().isShowingSamplerOnSide(0));
+    ASSERT_TRUE(turnUntil([&] { return std::abs(deck2->frame().x - rest2) < 0.5; }));
+    const auto sampler = screen().samplerViewController();
+    const auto pads = sampler->view()->viewWithTag(DJTSamplerViewController::kPadAreaTag);
+    EXPECT_LE(pads->frame().maxX(), sampler->view()->bounds().midX() + 1.0);
+    turnFor(300);
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "sampler-edge-pull-deck2-back.png");
+
+    // Deck 1 pulled in from the left edge: while it moves it casts its shadow over the pads.
+    pull(1.0, 40.0, 6, false);
+    ASSERT_TRUE(screen().isPanningSamplerOnSide(0));
+    EXPECT_GT(deck1->frame().x, rest1 - deck1->frame().width);
+    EXPECT_FLOAT_EQ(deck1->layer()->shadowOpacity(), 0.5f);
+    EXPECT_TRUE(deck1->layer()->shouldRasterize());
+    EXPECT_FLOAT_EQ(deck2->layer()->shadowOpacity(), 0.0f);
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "sampler-edge-pull-deck1-shadow.png");
+    client->movePointer({origin.x + 300.0, origin.y + 500.0});
+    turnFor(15);
+    client->releaseButton({origin.x + 300.0, origin.y + 500.0});
+    ASSERT_TRUE(turnUntil([&] { return !sampler->view()->superview(); }));
+    EXPECT_DOUBLE_EQ(deck1->frame().x, rest1);
+    EXPECT_FLOAT_EQ(deck1->layer()->shadowOpacity(), 0.0f);
+    EXPECT_FALSE(deck1->layer()->shouldRasterize());
+    EXPECT_FALSE(DJModel::sharedDJModel().sampler()->isShowing());
+    EXPECT_FALSE(screen().isShowingSampler());
+}
+
 TEST_F(ControllerWindowTest, AControllerWithABarOfItsOwnGetsItUnderTheDecksAndItsButtonsOpenTheirPanels)
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));

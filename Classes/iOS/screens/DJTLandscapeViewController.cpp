@@ -33,6 +33,8 @@
 #include "Platform/UI/DisplayLink.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/PanGestureRecognizer.h"
+#include "Platform/UI/Path.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Screen.h"
@@ -320,6 +322,9 @@ void DJTLandscapeViewController::viewDidLoad()
     layoutViews();
     const platform::Ref<Sampler> sampler = DJModel::sharedDJModel().sampler();
     showSamplerAnimated(sampler && sampler->isShowing(), false);
+    installScreenEdgePulls();
+    // A controller's bar given before the view was made.
+    showBottomBar();
 }
 
 void DJTLandscapeViewController::themeWasApplied()
@@ -858,7 +863,14 @@ void DJTLandscapeViewController::panSamplerChanged(double translation)
         platform::View::animate(0.15, [self = platform::Weak<DJTLandscapeViewController>(this)] {
             if (const auto screen = self.lock()) screen->placeMixer(true);
         });
+        castDragShadows();
     }
+    dragSamplerSide(side, offset);
+}
+
+void DJTLandscapeViewController::dragSamplerSide(std::size_t side, double offset)
+{
+    const std::size_t other = 1 - side;
     if (m_isShowingSampler[other])
         m_samplerViewController->configureHalfModeForTurntableNumberAnimationOffset(static_cast<std::int32_t>(other + 1), offset);
     const auto& controller = m_turntableViewController[side];
@@ -868,14 +880,27 @@ void DJTLandscapeViewController::panSamplerChanged(double translation)
     const double rest = side == 0 ? half : width - half;
     const platform::Ref<platform::View> deckView = controller->view();
     deckView->setCenter({side == 0 ? rest - offset : rest + offset, deckView->center().y});
+    // The dragged deck casts its shadow over the pads as it leaves its place.
+    if (m_isShowingSampler[other]) return;
+    for (std::size_t i = 0; i < 2; ++i)
+        if (const auto shadowed = currentDeckView(i)) {
+            const float opacity = i == side ? static_cast<float>(0.5 * std::min(offset / 5.0, 1.0)) : 0.0f;
+            if (shadowed->layer()->shadowOpacity() == opacity && (opacity == 0.0f || shadowed->layer()->shouldRasterize())) continue;
+            shadowed->layer()->setShadowOpacity(opacity);
+            shadowed->layer()->setShouldRasterize(true);
+        }
 }
 
 void DJTLandscapeViewController::panSamplerEnded(double translation, double velocity)
 {
     const std::size_t side = m_isPanningSampler[1] ? 1 : 0;
     if (!m_isPanningSampler[side]) return;
+    settleSamplerSide(side, std::max(0.0, side == 1 ? translation : -translation), velocity);
+}
+
+void DJTLandscapeViewController::settleSamplerSide(std::size_t side, double offset, double velocity)
+{
     const std::size_t other = 1 - side;
-    const double offset = std::max(0.0, side == 1 ? translation : -translation);
     const double outward = side == 1 ? velocity : -velocity;
     const double deckWidth = m_turntableContainer->bounds().width / 2;
     const bool opens = samplerDragOpens(offset, deckWidth, outward);
@@ -891,12 +916,14 @@ void DJTLandscapeViewController::panSamplerEnded(double translation, double velo
             if (!screen) return;
             screen->placeDeck(side, opens);
             screen->placeMixer(open);
+            screen->liftDragShadows(opens ? 2 : side);
             if (screen->m_isShowingSampler[other])
                 screen->m_samplerViewController->configureHalfModeForTurntableNumberAnimationOffset(opens ? 0 : static_cast<std::int32_t>(other + 1), 0.0);
         },
         [self = platform::Weak<DJTLandscapeViewController>(this), opens](bool finished) {
             const auto screen = self.lock();
             if (!screen) return;
+            screen->stopRasterisingDecks();
             const bool anyOpen = screen->m_isShowingSampler[0] || screen->m_isShowingSampler[1];
             if (finished && !anyOpen && !screen->m_isPanningSampler[0] && !screen->m_isPanningSampler[1]) screen->removeSamplerView();
             else if (finished && opens && screen->m_samplerViewController) screen->m_samplerViewController->viewDidAppear(true);
@@ -938,11 +965,136 @@ void DJTLandscapeViewController::setBottomBarViewController(platform::Ref<platfo
         old->removeFromParentViewController();
     }
     m_bottomBarViewController = std::move(controller);
-    if (!isViewLoaded()) return;
+    if (isViewLoaded()) showBottomBar();
+}
+
+void DJTLandscapeViewController::showBottomBar()
+{
     m_bottomBarPlaceholder->setHidden(m_bottomBarViewController != nullptr);
-    if (m_bottomBarViewController) {
+    if (m_bottomBarViewController && !m_bottomBarViewController->parentViewController()) {
         addChildViewController(m_bottomBarViewController);
         view()->insertSubviewAbove(m_bottomBarViewController->view(), *m_bottomBarPlaceholder);
     }
     layoutViews();
+}
+
+// MARK: pulls from the screen's edges and the shadows of dragged decks
+
+namespace {
+
+/// Lets an edge pull have only the touches it may take, and begin only on an open side.
+class EdgePullRules final : public platform::Object, public platform::GestureRecognizerDelegate {
+public:
+    EdgePullRules(platform::Weak<DJTLandscapeViewController> screen, std::size_t side) : _screen(std::move(screen)), _side(side) {}
+    bool gestureRecognizerShouldBegin(platform::GestureRecognizer&) override
+    {
+        const auto screen = _screen.lock();
+        return screen && screen->isShowingSamplerOnSide(_side);
+    }
+    bool gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer&, platform::Touch& touch) override
+    {
+        const auto screen = _screen.lock();
+        return screen && screen->edgePullReceivesTouch(_side, touch);
+    }
+
+private:
+    platform::Weak<DJTLandscapeViewController> _screen;
+    std::size_t _side;
+};
+
+}  // namespace
+
+void DJTLandscapeViewController::installScreenEdgePulls()
+{
+    for (std::size_t side = 0; side < 2; ++side) {
+        auto& pull = m_samplerScreenEdgePanGestureRecognizer[side];
+        pull = platform::make<platform::PanGestureRecognizer>();
+        m_edgePullRules[side] = platform::make<EdgePullRules>(platform::Weak<DJTLandscapeViewController>(this), side);
+        pull->setDelegate(platform::WeakInterface<platform::GestureRecognizerDelegate>(
+            static_cast<EdgePullRules*>(m_edgePullRules[side].get())));
+        pull->addTarget(*this, [side](platform::Object& owner, platform::GestureRecognizer& sender) {
+            static_cast<DJTLandscapeViewController&>(owner).panSamplerFromEdge(side, static_cast<platform::PanGestureRecognizer&>(sender));
+        });
+        platform::GestureRecognizer::addToView(pull, *view());
+    }
+}
+
+bool DJTLandscapeViewController::edgePullReceivesTouch(std::size_t side, platform::Touch& touch)
+{
+    if (!isViewLoaded()) return false;
+    const platform::Point point = touch.locationInView(view().get());
+    const platform::Rect bounds = view()->bounds();
+    const bool atEdge = side == 0 ? point.x <= kScreenEdgeWidth : point.x >= bounds.width - kScreenEdgeWidth;
+    // Between the strips and the bottom bar, and never a control.
+    const bool inDeckArea = point.y >= m_turntableContainer->frame().y && point.y <= m_bottomBarPlaceholder->frame().y;
+    const platform::Ref<platform::View> hit = view()->hitTest(point, nullptr);
+    return atEdge && inDeckArea && !dynamic_cast<platform::Control*>(hit.get());
+}
+
+void DJTLandscapeViewController::panSamplerFromEdge(std::size_t side, platform::PanGestureRecognizer& recognizer)
+{
+    if (!isViewLoaded()) return;
+    // The pushed-out deck comes back as the finger moves inwards.
+    const double deckWidth = m_turntableContainer->bounds().width / 2;
+    const double x = recognizer.translationInView(view().get()).x;
+    const double offset = std::max(0.0, side == 0 ? deckWidth - x : deckWidth + x);
+    switch (recognizer.state()) {
+    case platform::GestureRecognizerState::began:
+        m_isPanningSampler = {false, false};
+        castDragShadows();
+        [[fallthrough]];
+    case platform::GestureRecognizerState::changed:
+        if (!m_isPanningSampler[side]) {
+            if (!m_isShowingSampler[side]) return;
+            m_isPanningSampler[side] = true;
+        }
+        dragSamplerSide(side, offset);
+        break;
+    case platform::GestureRecognizerState::ended:
+    case platform::GestureRecognizerState::cancelled:
+    case platform::GestureRecognizerState::failed:
+        if (m_isPanningSampler[side]) settleSamplerSide(side, offset, recognizer.velocityInView(view().get()).x);
+        else stopRasterisingDecks();
+        break;
+    default:
+        break;
+    }
+}
+
+platform::Ref<platform::View> DJTLandscapeViewController::currentDeckView(std::size_t index) const
+{
+    const platform::Ref<platform::ViewController> controller =
+        m_isShowingWaveformView && m_waveformViewController[index] ? platform::Ref<platform::ViewController>(m_waveformViewController[index])
+                                                                   : platform::Ref<platform::ViewController>(m_turntableViewController[index]);
+    return controller && controller->isViewLoaded() ? controller->view() : nullptr;
+}
+
+void DJTLandscapeViewController::castDragShadows()
+{
+    const auto first = currentDeckView(0);
+    if (!first) return;
+    const platform::Rect outline = first->bounds();
+    for (std::size_t i = 0; i < 2; ++i)
+        if (const auto deckView = currentDeckView(i)) {
+            const auto layer = deckView->layer();
+            layer->setShadowOffset({0, 0});
+            layer->setShadowRadius(8);
+            layer->setShadowPath(platform::Path::rect(outline));
+            layer->setRasterizationScale(platform::Screen::mainScale());
+        }
+}
+
+void DJTLandscapeViewController::liftDragShadows(std::size_t keptSide)
+{
+    // The deck that stays beside the open half keeps its shadow.
+    for (std::size_t i = 0; i < 2; ++i)
+        if (const auto deckView = currentDeckView(i); deckView && !(i == keptSide && m_isShowingSampler[1 - i]))
+            deckView->layer()->setShadowOpacity(0.0f);
+}
+
+void DJTLandscapeViewController::stopRasterisingDecks()
+{
+    // An earlier drag's settling may end while the other deck is dragged: that one stays rasterised.
+    for (std::size_t i = 0; i < 2; ++i)
+        if (const auto deckView = currentDeckView(i); deckView && !m_isPanningSampler[i]) deckView->layer()->setShouldRasterize(false);
 }

@@ -16,7 +16,9 @@ class Button;
 class Control;
 class ImageView;
 class Label;
+class PanGestureRecognizer;
 class Slider;
+class Touch;
 }  // namespace platform
 class DJTGLMeetering;
 class DJTKeyDisplayView;
@@ -145,6 +147,16 @@ public:
     static bool samplerDragOpens(double offset, double deckWidth, double outwardVelocity);
     /// Seconds the deck takes to its rest from `distance` points at `velocity`: within 0.1 and 0.4.
     static double samplerSettleDuration(double distance, double velocity);
+    /// How far from a side edge a pull that brings its pushed-out deck back may start, in points.
+    static constexpr double kScreenEdgeWidth = 24.0;
+    /// A pull from the edge of `side` (0 left, 1 right) while the sampler is open there brings
+    /// that deck back; it takes touches at that edge in the deck area, never on a control.
+    void panSamplerFromEdge(std::size_t side, platform::PanGestureRecognizer& recognizer);
+    bool edgePullReceivesTouch(std::size_t side, platform::Touch& touch);
+    const platform::Ref<platform::PanGestureRecognizer>& screenEdgePull(std::size_t side) const
+    {
+        return m_samplerScreenEdgePanGestureRecognizer[side];
+    }
 
 private:
     /// A mixer control of deck `index` (0, 1) or the mixer.
@@ -162,10 +174,23 @@ private:
     /// The mixer in place, or moved down out of the way while the sampler is shown.
     void placeMixer(bool hidden);
     void removeSamplerView();
+    /// Moves deck `side` `offset` points out of its place, the pads and the shadows following.
+    void dragSamplerSide(std::size_t side, double offset);
+    /// A drag of `side` let go `offset` points out at `velocity`: opens or closes that side.
+    void settleSamplerSide(std::size_t side, double offset, double velocity);
+    void installScreenEdgePulls();
+    /// The view of deck `index`'s current look.
+    platform::Ref<platform::View> currentDeckView(std::size_t index) const;
+    void castDragShadows();
+    /// Every deck's shadow goes, but that of `keptSide` when it rests beside the open half.
+    void liftDragShadows(std::size_t keptSide);
+    void stopRasterisingDecks();
     void buildBottomBarPlaceholder(platform::View& root);
     /// The height the bottom bar takes from the deck area: none without a controller's bar.
     double bottomBarHeight() const;
     void layoutBottomBar();
+    /// The bar given, or the placeholder, in place under the decks.
+    void showBottomBar();
     /// Slides deck `index`'s tools sheet in or out to follow the deck's view state.
     void followTools(std::size_t index, bool show);
     platform::Rect toolsSheetFrame(std::size_t index, bool shown) const;
@@ -203,6 +228,8 @@ private:
     platform::Ref<platform::ViewController> m_bottomBarViewController;
     std::array<bool, 2> m_isShowingSampler{};
     std::array<bool, 2> m_isPanningSampler{};
+    std::array<platform::Ref<platform::PanGestureRecognizer>, 2> m_samplerScreenEdgePanGestureRecognizer;
+    std::array<platform::Ref<platform::Object>, 2> m_edgePullRules;
     /// The decks' scale (which their tools sheets take too) and the mixer's, as the last layout
     /// made them.
     double m_deckScale = 1.0;

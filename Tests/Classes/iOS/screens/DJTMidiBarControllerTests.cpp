@@ -123,11 +123,11 @@ TEST_F(DJTMidiBarChoiceTest, ADeviceWithoutUSBIDPutsTheCurveBackAndAnotherWithOn
     EXPECT_EQ(barClass(), "DJTMidiBar3FXViewController");
     mixer().setMasterCrossfadeStyle(3);
     // The bar's device is replaced by one without USB ID: the curve from before comes back.
-    controller->setActiveDevice(connect(0, Mapping::builtIn));
+    controller->setActiveDevice(platform::retained(&connect(0, Mapping::builtIn)));
     EXPECT_EQ(barClass(), "");
     EXPECT_EQ(mixer().masterCrossfadeStyle(), 2);
     mixer().setMasterCrossfadeStyle(0);
-    controller->setActiveDevice(connect(0x26AD8893, Mapping::builtIn));
+    controller->setActiveDevice(platform::retained(&connect(0x26AD8893, Mapping::builtIn)));
     EXPECT_EQ(barClass(), "DJTMidiBar2FXViewController");
     EXPECT_EQ(controller->originalCrossfadeStyle(), 0);
 }
@@ -156,13 +156,17 @@ TEST_F(DJTUnknownMidiDeviceTest, OnlyAControllerWithAnOutputAndAUSBIDThatNoMappi
     auto inputOnly = make<QBMidiDevice>(rig.manager->sources().front(), nullptr, *rig.rig.model);
     inputOnly->setUSBID(0x11112222);
     QBMidiController::sharedMidiController().addMidiDevice(inputOnly);
+    root->midiDeviceConfigurationChanged();
     EXPECT_TRUE(alerts->shown.empty());
 
     // Two unknown ones: only the first is announced, again on every change.
     connect(0x0A0B0C0D, Mapping::userWithoutControls);
     rigs.back()->device->setDisplayName("  Rig\tController \n");
     connect(0x01020304, Mapping::userWithoutControls);
-    ASSERT_FALSE(alerts->shown.empty());
+    root->midiDeviceConfigurationChanged();
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    root->midiDeviceConfigurationChanged();
+    ASSERT_EQ(alerts->shown.size(), 2u);
     for (const auto& alert : alerts->shown) {
         EXPECT_EQ(alert->associatedValue("name").toString(), "Rig\tController");
         EXPECT_EQ(alert->associatedValue("USBID").toInt64(), 0x0A0B0C0D);
