@@ -261,13 +261,6 @@ platform::Ref<QBMidiHIDDefinition> QBMidiConfiguration::newHIDDefinitionForDevic
     return it != hidDefinitionClasses().end() ? it->second(device) : nullptr;
 }
 
-std::string QBMidiConfiguration::logoImageName() const
-{
-    const auto& config = midiConfig();
-    const auto logo = config.find("logoImage");
-    return logo != config.end() && logo->second.isString() ? logo->second.asString() : std::string();
-}
-
 platform::Ref<QBMidiMenuController> QBMidiConfiguration::newMenuController() const
 {
     if (m_customClassName.empty()) return nullptr;

@@ -89,8 +89,6 @@ public:
     const std::string& uuid() const noexcept { return m_uuid; }
     std::int32_t version() const noexcept { return m_version; }
     const platform::ValueDictionary& userInfo() const;
-    /// "logoImage" of the file: the name of the controller's logo picture, or empty.
-    std::string logoImageName() const;
     void setUserInfo(platform::ValueDictionary userInfo) { m_userInfo = std::move(userInfo); }
     std::int64_t schemeVersion() const;
 

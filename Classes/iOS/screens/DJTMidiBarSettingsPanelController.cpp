@@ -31,11 +31,6 @@ constexpr std::array<CurveRow, 4> kCurveRows{{
     {"CrossfadeStyleSquare", "crossfader-curve-cut", 2},
 }};
 
-std::string text(const std::string& key)
-{
-    return platform::LocalizedStrings::main().localizedString(key);
-}
-
 }  // namespace
 
 const platform::ClassInfo& DJTMidiBarSettingsPanelController::staticClassInfo()
@@ -64,7 +59,7 @@ DJTMidiBarSettingsPanelController::~DJTMidiBarSettingsPanelController() = defaul
 void DJTMidiBarSettingsPanelController::viewDidLoad()
 {
     platform::TableViewController::viewDidLoad();
-    navigationItem()->setTitle(text("Controller Settings"));
+    navigationItem()->setTitle(platform::LocalizedStrings::main().localizedString("Controller Settings"));
     reload();
 }
 
@@ -82,7 +77,7 @@ std::int64_t DJTMidiBarSettingsPanelController::numberOfRowsInSection(platform::
 
 std::optional<std::string> DJTMidiBarSettingsPanelController::titleForHeaderInSection(platform::TableView&, std::int64_t section)
 {
-    if (section == 1) return text("CrossfadeStyle");
+    if (section == 1) return platform::LocalizedStrings::main().localizedString("CrossfadeStyle");
     return std::nullopt;
 }
 
@@ -95,7 +90,7 @@ platform::Ref<platform::TableViewCell> DJTMidiBarSettingsPanelController::cellFo
         cell->setBackgroundColor(platform::Color::whiteColor());
     }
     if (indexPath.section == 0) {
-        cell->textLabel()->setText(text("MidiHamsterSwitch"));
+        cell->textLabel()->setText(platform::LocalizedStrings::main().localizedString("MidiHamsterSwitch"));
         cell->setSelectionStyle(platform::CellSelectionStyle::none);
         cell->setAccessoryType(platform::CellAccessory::none);
         cell->imageView()->setImage(nullptr);
@@ -112,7 +107,7 @@ platform::Ref<platform::TableViewCell> DJTMidiBarSettingsPanelController::cellFo
         return cell;
     }
     const CurveRow& row = kCurveRows[std::size_t(indexPath.row)];
-    cell->textLabel()->setText(text(row.title));
+    cell->textLabel()->setText(platform::LocalizedStrings::main().localizedString(row.title));
     cell->setSelectionStyle(platform::CellSelectionStyle::highlight);
     cell->setAccessoryView(nullptr);
     cell->imageView()->setImage(platform::Image::named(row.image));

@@ -19,11 +19,6 @@ using platform::Ref;
 
 namespace {
 
-std::string text(std::string_view key)
-{
-    return platform::LocalizedStrings::main().localizedString(key, "MidiConfiguration");
-}
-
 // The registry makes this screen when the user agrees to configure a newly found device.
 [[maybe_unused]] const bool registeredFactory = [] {
     QBMidiController::setConfigurationControllerFactory(
@@ -223,7 +218,7 @@ Ref<platform::TableViewCell> QBTMidiConfigurationController::cellForRowAtIndexPa
         }
         const auto& configuration = (*_configurations)[static_cast<std::size_t>(indexPath.row)];
         cell->textLabel()->setText(configuration->name());
-        cell->detailTextLabel()->setText(configuration->isBuiltIn() ? text("midiConfigurationBuiltIn") : std::string());
+        cell->detailTextLabel()->setText(configuration->isBuiltIn() ? QBTMidiConfigurationController::text("midiConfigurationBuiltIn") : std::string());
         const auto& current = _device->configuration();
         cell->setAccessoryType(current && current->isEqual(*configuration) ? platform::CellAccessory::checkmark : platform::CellAccessory::none);
         return cell;
@@ -236,20 +231,20 @@ Ref<platform::TableViewCell> QBTMidiConfigurationController::cellForRowAtIndexPa
     }
     const QBMidiControlMapping& mapping = *controlMappings()[static_cast<std::size_t>(indexPath.row)];
     cell->textLabel()->setText(mapping.controlDescription());
-    cell->detailTextLabel()->setText(!mapping.actionKey().empty() ? mapping.targetTitle() + ": " + mapping.actionTitle() : text("Unconfigured"));
+    cell->detailTextLabel()->setText(!mapping.actionKey().empty() ? mapping.targetTitle() + ": " + mapping.actionTitle() : QBTMidiConfigurationController::text("Unconfigured"));
     return cell;
 }
 
 std::optional<std::string> QBTMidiConfigurationController::titleForHeaderInSection(platform::TableView& /*table*/, std::int64_t section)
 {
-    if (section == kConfigurationsSection) return text("midiConfigurationsHeader");
+    if (section == kConfigurationsSection) return QBTMidiConfigurationController::text("midiConfigurationsHeader");
     if (controlMappings().empty()) return std::nullopt;
-    return text("Control Mappings");
+    return QBTMidiConfigurationController::text("Control Mappings");
 }
 
 std::optional<std::string> QBTMidiConfigurationController::titleForFooterInSection(platform::TableView& /*table*/, std::int64_t section)
 {
-    return section == kMappingsSection ? std::optional<std::string>(text("midiLearnExplanation")) : std::nullopt;
+    return section == kMappingsSection ? std::optional<std::string>(QBTMidiConfigurationController::text("midiLearnExplanation")) : std::nullopt;
 }
 
 bool QBTMidiConfigurationController::canEditRowAtIndexPath(platform::TableView& /*table*/, const platform::IndexPath& indexPath)
@@ -282,4 +277,9 @@ void QBTMidiConfigurationController::didSelectRowAtIndexPath(platform::TableView
     if (!processor || indexPath.row >= static_cast<std::int64_t>(processor->controlMappings().size())) return;
     navigation->pushViewController(
         platform::make<QBTMidiMappingViewController>(_device, processor->controlMappings()[static_cast<std::size_t>(indexPath.row)]), true);
+}
+
+std::string QBTMidiConfigurationController::text(std::string_view key)
+{
+    return platform::LocalizedStrings::main().localizedString(key, "MidiConfiguration");
 }

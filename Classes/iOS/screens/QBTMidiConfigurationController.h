@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QBMidiConfiguration;
@@ -33,6 +34,8 @@ public:
 
     /// The screen of `device`; null for none.
     static platform::Ref<QBTMidiConfigurationController> initWithMidiDevice(QBMidiDevice* device);
+    /// A text of the MIDI screens, from their own "MidiConfiguration" strings table.
+    static std::string text(std::string_view key);
     explicit QBTMidiConfigurationController(platform::Ref<QBMidiDevice> device);
     ~QBTMidiConfigurationController() override;
 

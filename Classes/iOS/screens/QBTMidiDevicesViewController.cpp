@@ -17,15 +17,6 @@
 
 using platform::Ref;
 
-namespace {
-
-std::string text(std::string_view key)
-{
-    return platform::LocalizedStrings::main().localizedString(key, "MidiConfiguration");
-}
-
-}  // namespace
-
 const platform::ClassInfo& QBTMidiDevicesViewController::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<QBTMidiDevicesViewController>(
@@ -161,20 +152,20 @@ Ref<platform::TableViewCell> QBTMidiDevicesViewController::cellForRowAtIndexPath
         cell->setAccessoryType(platform::CellAccessory::disclosureIndicator);
     }
     const auto& device = devices()[static_cast<std::size_t>(indexPath.section)];
-    cell->textLabel()->setText(indexPath.row == 0 ? device->displayName() : text("midiDeviceSupportMenuItemTitle"));
+    cell->textLabel()->setText(indexPath.row == 0 ? device->displayName() : QBTMidiConfigurationController::text("midiDeviceSupportMenuItemTitle"));
     return cell;
 }
 
 std::optional<std::string> QBTMidiDevicesViewController::titleForHeaderInSection(platform::TableView& /*table*/, std::int64_t section)
 {
-    if (isPortSection(section)) return text("midiSoftwarePortsHeader");
+    if (isPortSection(section)) return QBTMidiConfigurationController::text("midiSoftwarePortsHeader");
     return std::nullopt;
 }
 
 std::optional<std::string> QBTMidiDevicesViewController::titleForFooterInSection(platform::TableView& /*table*/, std::int64_t section)
 {
-    if (isPortSection(section)) return text("midiSoftwarePortsFooter");
-    if (devices().empty()) return text("midiNoDevicesFound");
+    if (isPortSection(section)) return QBTMidiConfigurationController::text("midiSoftwarePortsFooter");
+    if (devices().empty()) return QBTMidiConfigurationController::text("midiNoDevicesFound");
     return std::nullopt;
 }
 

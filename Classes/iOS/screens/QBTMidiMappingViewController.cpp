@@ -1,6 +1,7 @@
 #include "Classes/iOS/screens/QBTMidiMappingViewController.h"
 
 #include "Classes/iOS/screens/DJTPanelLook.h"
+#include "Classes/iOS/screens/QBTMidiConfigurationController.h"
 #include "Classes/iOS/screens/QBTMidiMappingActionViewController.h"
 #include "Classes/iOS/screens/QBTMidiTableViewSliderCell.h"
 #include "Classes/midi/QBMidiControlMapping.h"
@@ -24,11 +25,6 @@
 using platform::Ref;
 
 namespace {
-
-std::string text(std::string_view key)
-{
-    return platform::LocalizedStrings::main().localizedString(key, "MidiConfiguration");
-}
 
 // The control types the picker offers, in its order, and the button modes (by tag).
 constexpr std::array<const char*, 5> kControlTypes = {"button", "control", "rotary", "rotary-64", "rotary-absolute"};
@@ -158,7 +154,7 @@ void QBTMidiMappingViewController::updateTableView()
     action.rows.push_back({[this] {
                                auto cell = reusableCell(*tableView(), "ActionsCell", platform::CellStyle::subtitle);
                                cell->setAccessoryType(platform::CellAccessory::disclosureIndicator);
-                               cell->textLabel()->setText(text("Action"));
+                               cell->textLabel()->setText(QBTMidiConfigurationController::text("Action"));
                                cell->detailTextLabel()->setText(!_mapping->actionKey().empty()
                                                                     ? _mapping->targetTitle() + ": " + _mapping->actionTitle()
                                                                     : std::string());
@@ -173,53 +169,53 @@ void QBTMidiMappingViewController::updateTableView()
     if (edited.isRotary()) {
         Section sensitivity{{sliderRow(1.0f, 300.0f, "%", [this] { return _mapping->rotarySensitivity(); },
                                        [this](std::int32_t value) { _mapping->setRotarySensitivity(static_cast<float>(value)); })},
-                            text("Sensitivity"), std::nullopt};
+                            QBTMidiConfigurationController::text("Sensitivity"), std::nullopt};
         _sections.push_back(std::move(sensitivity));
     }
     if (edited.isUsingScratchingController()) {
         Section acceleration{{sliderRow(0.0f, 150.0f, "%", [this] { return static_cast<float>(_mapping->rotaryAcceleration()); },
                                         [this](std::int32_t value) { _mapping->setRotaryAcceleration(value); })},
-                             text("Acceleration"), std::nullopt};
+                             QBTMidiConfigurationController::text("Acceleration"), std::nullopt};
         _sections.push_back(std::move(acceleration));
     }
 
     Section advanced;
-    advanced.header = text("Advanced Configuration");
-    advanced.rows.push_back(valueRow(text("Control Type"), [this] { return text("midiControlType-" + _mapping->controlType()); },
+    advanced.header = QBTMidiConfigurationController::text("Advanced Configuration");
+    advanced.rows.push_back(valueRow(QBTMidiConfigurationController::text("Control Type"), [this] { return QBTMidiConfigurationController::text("midiControlType-" + _mapping->controlType()); },
                                      [this] { showControlTypePicker(); }));
     if (edited.isButton()) {
         const std::int64_t tag = buttonModeTag(edited.buttonMode());
-        advanced.rows.push_back(valueRow(text("Button Mode"), [tag] { return text(kButtonModeNames[static_cast<std::size_t>(tag)]); },
+        advanced.rows.push_back(valueRow(QBTMidiConfigurationController::text("Button Mode"), [tag] { return QBTMidiConfigurationController::text(kButtonModeNames[static_cast<std::size_t>(tag)]); },
                                          [this] { showButtonModePicker(); }));
     }
-    if (edited.canBeFlipped()) advanced.rows.push_back(switchRow(text("Invert"), kInvertTag, [this] { return _mapping->isFlipped(); }));
+    if (edited.canBeFlipped()) advanced.rows.push_back(switchRow(QBTMidiConfigurationController::text("Invert"), kInvertTag, [this] { return _mapping->isFlipped(); }));
     if (edited.canSupportPickupMode())
-        advanced.rows.push_back(switchRow(text("Pickup Mode"), kPickupTag, [this] { return _mapping->pickupMode(); }));
+        advanced.rows.push_back(switchRow(QBTMidiConfigurationController::text("Pickup Mode"), kPickupTag, [this] { return _mapping->pickupMode(); }));
     _sections.push_back(std::move(advanced));
 
     if (_device->hasOutput() && edited.canHaveOutput()) {
         Section output;
-        output.header = text("MIDI Out");
+        output.header = QBTMidiConfigurationController::text("MIDI Out");
         // The footer is one line of text: the description's lines side by side.
         std::string description = edited.longDescription();
         for (std::size_t at = description.find('\n'); at != std::string::npos; at = description.find('\n', at))
             description.replace(at, 1, " · ");
         output.footer = description;
-        output.rows.push_back(switchRow(text("MIDI Out"), kOutputTag, [this] { return _mapping->hasOutput(); }));
+        output.rows.push_back(switchRow(QBTMidiConfigurationController::text("MIDI Out"), kOutputTag, [this] { return _mapping->hasOutput(); }));
         if (edited.hasOutput()) {
-            output.rows.push_back(valueRow(text("Channel"), [this] { return std::to_string(_mapping->output()->midiChannel() + 1); },
+            output.rows.push_back(valueRow(QBTMidiConfigurationController::text("Channel"), [this] { return std::to_string(_mapping->output()->midiChannel() + 1); },
                                            [this] { showChannelPicker(); }));
-            output.rows.push_back(valueRow(text("Type"),
+            output.rows.push_back(valueRow(QBTMidiConfigurationController::text("Type"),
                                            [this] {
                                                const int type = _mapping->output()->midiMessageType();
-                                               return type == 1 ? text("midiMessageTypeNoteOnOff")
-                                                                : type == 3 ? text("midiMessageTypeCC") : std::string();
+                                               return type == 1 ? QBTMidiConfigurationController::text("midiMessageTypeNoteOnOff")
+                                                                : type == 3 ? QBTMidiConfigurationController::text("midiMessageTypeCC") : std::string();
                                            },
                                            [this] { showMessageTypePicker(); }));
             output.rows.push_back(sliderRow(0.0f, 127.0f, "", [this] { return static_cast<float>(_mapping->output()->midiData()); },
                                             [this](std::int32_t value) { _mapping->output()->setMidiData(value); }));
-            output.rows.push_back(switchRow(text("Blend"), kBlendTag, [this] { return _mapping->output()->blend(); }));
-            output.rows.push_back(switchRow(text("Invert"), kOutputInvertTag, [this] { return _mapping->output()->isFlipped(); }));
+            output.rows.push_back(switchRow(QBTMidiConfigurationController::text("Blend"), kBlendTag, [this] { return _mapping->output()->blend(); }));
+            output.rows.push_back(switchRow(QBTMidiConfigurationController::text("Invert"), kOutputInvertTag, [this] { return _mapping->output()->isFlipped(); }));
         }
         _sections.push_back(std::move(output));
     }
@@ -254,9 +250,9 @@ void QBTMidiMappingViewController::toggleSwitch(platform::Control& sender)
 void QBTMidiMappingViewController::showControlTypePicker()
 {
     std::vector<std::string> rows;
-    for (const char* type : kControlTypes) rows.push_back(text(std::string("midiControlType-") + type));
+    for (const char* type : kControlTypes) rows.push_back(QBTMidiConfigurationController::text(std::string("midiControlType-") + type));
     const platform::Weak<QBTMidiMappingViewController> weak(this);
-    platform::ActionSheetStringPicker::showPickerWithTitle(text("Control Type"), std::move(rows), controlTypeRow(_mapping->controlType()),
+    platform::ActionSheetStringPicker::showPickerWithTitle(QBTMidiConfigurationController::text("Control Type"), std::move(rows), controlTypeRow(_mapping->controlType()),
                                                            [weak](std::int64_t row) {
                                                                const auto self = weak.lock();
                                                                if (!self) return;
@@ -269,10 +265,10 @@ void QBTMidiMappingViewController::showControlTypePicker()
 void QBTMidiMappingViewController::showButtonModePicker()
 {
     std::vector<std::string> rows;
-    for (std::size_t tag = 0; tag < 3; ++tag) rows.push_back(text(kButtonModeNames[tag]));
+    for (std::size_t tag = 0; tag < 3; ++tag) rows.push_back(QBTMidiConfigurationController::text(kButtonModeNames[tag]));
     const std::int64_t tag = buttonModeTag(_mapping->buttonMode());
     const platform::Weak<QBTMidiMappingViewController> weak(this);
-    platform::ActionSheetStringPicker::showPickerWithTitle(text("Button Mode"), std::move(rows), tag <= 2 ? tag : 0,
+    platform::ActionSheetStringPicker::showPickerWithTitle(QBTMidiConfigurationController::text("Button Mode"), std::move(rows), tag <= 2 ? tag : 0,
                                                            [weak](std::int64_t row) {
                                                                const auto self = weak.lock();
                                                                if (!self) return;
@@ -287,9 +283,9 @@ void QBTMidiMappingViewController::showChannelPicker()
     if (!_mapping->output()) return;
     std::vector<std::string> rows;
     for (int channel = 1; channel <= 16; ++channel)
-        rows.push_back(platform::formatString(text("midiLearnChannelMenuLabel"), {platform::FormatArgument(std::int64_t(channel))}));
+        rows.push_back(platform::formatString(QBTMidiConfigurationController::text("midiLearnChannelMenuLabel"), {platform::FormatArgument(std::int64_t(channel))}));
     const platform::Weak<QBTMidiMappingViewController> weak(this);
-    platform::ActionSheetStringPicker::showPickerWithTitle(text("MIDI Channel"), std::move(rows), _mapping->output()->midiChannel(),
+    platform::ActionSheetStringPicker::showPickerWithTitle(QBTMidiConfigurationController::text("MIDI Channel"), std::move(rows), _mapping->output()->midiChannel(),
                                                            [weak](std::int64_t row) {
                                                                const auto self = weak.lock();
                                                                if (!self || !self->_mapping->output()) return;
@@ -304,7 +300,7 @@ void QBTMidiMappingViewController::showMessageTypePicker()
     if (!_mapping->output()) return;
     const platform::Weak<QBTMidiMappingViewController> weak(this);
     platform::ActionSheetStringPicker::showPickerWithTitle(
-        text("MIDI Message Type"), {text("midiMessageTypeNoteOnOff"), text("midiMessageTypeCC")},
+        QBTMidiConfigurationController::text("MIDI Message Type"), {QBTMidiConfigurationController::text("midiMessageTypeNoteOnOff"), QBTMidiConfigurationController::text("midiMessageTypeCC")},
         _mapping->output()->midiMessageType() == 3 ? 1 : 0,
         [weak](std::int64_t row) {
             const auto self = weak.lock();
