@@ -57,16 +57,18 @@ QB_REALTIME int PhaserKit::process(const float* const* in, float* const* out, st
     const double rateHz = m_parameters.get(kRate);
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t n = std::min(frames - done, DspMath::kControlBlockFrames);
-        for (std::uint32_t c = 0; c < m_channels; ++c) {
-            const float a = coefficientFor(c);
-            Channel& state = m_state[c];
-            for (std::uint32_t i = done; i < done + n; ++i) {
+        const float a[2] = {coefficientFor(0), coefficientFor(1)};
+        // Both channels in one pass: their stage chains are independent, so one's latency
+        // hides the other's.
+        for (std::uint32_t i = done; i < done + n; ++i) {
+            for (std::uint32_t c = 0; c < m_channels; ++c) {
+                Channel& state = m_state[c];
                 const float dry = in[c][i];
                 float x = inputGain * dry + feedback * state.output;
                 for (int s = 0; s < stages; ++s) {
                     // y = a x + x[n-1] - a y[n-1], kept as one state: s = x - a y.
-                    const float y = a * x + state.stages[static_cast<std::size_t>(s)];
-                    state.stages[static_cast<std::size_t>(s)] = DspMath::flushDenormal(x - a * y);
+                    const float y = a[c] * x + state.stages[static_cast<std::size_t>(s)];
+                    state.stages[static_cast<std::size_t>(s)] = DspMath::flushDenormal(x - a[c] * y);
                     x = y;
                 }
                 state.output = DspMath::guardFeedback(x);
