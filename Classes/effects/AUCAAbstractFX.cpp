@@ -59,8 +59,8 @@ bool AUCAAbstractFX::initWithFormat(const platform::StreamFormat& format, std::u
 QB_REALTIME void AUCAAbstractFX::setParameterValue(float value) noexcept
 {
     QBAbstractFX::setParameterValue(value);
-    if (value != m_appliedParameterValue) {
-        m_appliedParameterValue = value;
+    if (value != m_parameterValue) {
+        m_parameterValue = value;
         applyParameterValue(value);
     }
 }

@@ -37,8 +37,9 @@ public:
     /// The description the unit is found by: an effect of the subtype, from the platform layer.
     std::optional<platform::ComponentDescription> componentDesc() const noexcept;
 
-    /// Stores the knob; when it differs from the one last applied, applies it through
-    /// applyParameterValue(). Control thread.
+    /// Stores the knob; when it differs from the one last applied (kept in m_parameterValue,
+    /// on the control thread in this family), applies it through applyParameterValue().
+    /// Control thread.
     QB_REALTIME void setParameterValue(float value) noexcept override;
 
     /// Renders the unit over the block in pieces of at most the largest block and copies
@@ -70,6 +71,5 @@ private:
     platform::AudioBuffers m_tatgetBufferList;  // one buffer a channel, no data: the unit supplies it
     std::uint32_t m_channels = 0;
     std::uint32_t m_maxFrames = 0;
-    float m_appliedParameterValue = -1.0f;  // control thread
     std::atomic<std::uint32_t> m_unitResets{0};
 };

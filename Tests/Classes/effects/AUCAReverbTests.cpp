@@ -28,7 +28,33 @@ public:
     void breakUnit() { audioUnit()->uninitialize(); }
 };
 
+// A reverb that counts the knobs it is asked to apply.
+class CountingReverb : public AUCAReverb {
+public:
+    int applied = 0;
+    float last = -1.0f;
+
+protected:
+    void applyParameterValue(float value) override {
+        ++applied;
+        last = value;
+    }
+};
+
 }  // namespace
+
+TEST(AUCAReverbTest, AKnobIsAppliedOnlyWhenItChanges) {
+    auto reverb = platform::make<CountingReverb>();
+    ASSERT_TRUE(reverb->initWithFormat(kFormat, 512));
+    reverb->setParameterValue(0.4f);
+    reverb->setParameterValue(0.4f);
+    reverb->setBpmValue(100.0f);  // re-sends the same knob
+    EXPECT_EQ(reverb->applied, 1);
+    reverb->setParameterValue(0.6f);
+    EXPECT_EQ(reverb->applied, 2);
+    EXPECT_FLOAT_EQ(reverb->last, 0.6f);
+    EXPECT_FLOAT_EQ(reverb->parameterValue(), 0.6f);
+}
 
 TEST(AUCAReverbTest, NamesItsUnitExplicitlyAndTheBaseNamesNoneAndAnswersNil) {
     auto reverb = platform::make<AUCAReverb>();
