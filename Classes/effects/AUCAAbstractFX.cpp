@@ -68,7 +68,7 @@ QB_REALTIME void AUCAAbstractFX::setParameterValue(float value) noexcept
 QB_REALTIME void AUCAAbstractFX::resetUnit() noexcept
 {
     m_audioUnit->reset();
-    m_unitResets.fetch_add(1, std::memory_order_relaxed);
+    ++m_unitResets;
 }
 
 platform::Status AUCAAbstractFX::renderInput(void* context, std::uint32_t&, const platform::RenderTime&, std::uint32_t,

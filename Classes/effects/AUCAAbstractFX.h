@@ -49,14 +49,15 @@ public:
                                            std::uint32_t* actionFlags, const platform::RenderTime& timeStamp,
                                            std::uint32_t* renderProcessFlags) noexcept override;
 
-    /// Times the unit was reset since construction (the one of initWithFormat() included).
-    std::uint32_t unitResets() const noexcept { return m_unitResets.load(std::memory_order_relaxed); }
+    /// Times the unit was reset since construction (the one of initWithFormat() included). The
+    /// render thread, or a test's thread between blocks.
+    std::uint32_t unitResets() const noexcept { return m_unitResets; }
 
 protected:
     /// Called once at the end of initWithFormat(); the base does nothing.
     virtual void initPreset() {}
     /// Called on the control thread with a changed knob; the base does nothing.
-    virtual void applyParameterValue(float) {}
+    QB_REALTIME virtual void applyParameterValue(float) noexcept {}
     /// The unit, for subclasses setting it up; null before initWithFormat().
     platform::AudioProcessor* audioUnit() const noexcept { return m_audioUnit.get(); }
 
@@ -71,5 +72,5 @@ private:
     platform::AudioBuffers m_tatgetBufferList;  // one buffer a channel, no data: the unit supplies it
     std::uint32_t m_channels = 0;
     std::uint32_t m_maxFrames = 0;
-    std::atomic<std::uint32_t> m_unitResets{0};
+    std::uint32_t m_unitResets = 0;  // render side (and construction)
 };

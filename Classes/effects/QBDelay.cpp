@@ -31,7 +31,7 @@ void QBDelay::setStartingValues(DelayKit& kit) const
     for (int id = 0; id < DelayKit::kParameterCount; ++id) kit.setParameter(id, kStartingValues[static_cast<std::size_t>(id)]);
 }
 
-double QBDelay::delaySecondsFor(float knob, float bpm) noexcept
+QB_REALTIME double QBDelay::delaySecondsFor(float knob, float bpm) noexcept
 {
     const double beatSeconds = bpm > 0.0f ? 60.0 / bpm : 0.5;
     const double v = knob;

@@ -20,7 +20,7 @@ public:
 
     /// The echo time in seconds knob `knob` gives at `bpm` (a tempo of 0 counts as a 0.5 s
     /// beat), before the line's clamp.
-    static double delaySecondsFor(float knob, float bpm) noexcept;
+    QB_REALTIME static double delaySecondsFor(float knob, float bpm) noexcept;
     /// The ranges of the kit settings by ID (0..8), as the slot's controls show them.
     static float minValueForParamID(int id) noexcept;
     static float maxValueForParamID(int id) noexcept;

@@ -40,8 +40,9 @@ public:
 
     /// The kit value the knob and tempo give, as the next block sends it. Any thread.
     float kitValue() const noexcept { return m_kitValue.load(std::memory_order_acquire); }
-    /// Blocks the kit refused (a missing channel) since construction. Any thread.
-    std::uint32_t failedBlocks() const noexcept { return m_failedBlocks.load(std::memory_order_relaxed); }
+    /// Blocks the kit refused (a missing channel) since construction. The render thread, or a
+    /// test's thread between blocks.
+    std::uint32_t failedBlocks() const noexcept { return m_failedBlocks; }
     /// The kit, for the render thread and tests; null before initWithFormat().
     Kit* kit() noexcept { return pCHandleVoid.get(); }
 
@@ -75,7 +76,8 @@ public:
         // Never past the end of either channel, whatever frame count the caller claims.
         const std::uint32_t frames = std::min({numFrames, buffer[0].sampleCount(), buffer[1].sampleCount()});
         float* const channels[2] = {buffer.channel(0), buffer.channel(1)};
-        if (kit->process(channels, channels, frames) != 0) m_failedBlocks.fetch_add(1, std::memory_order_relaxed);
+        if (kit->process(channels, channels, frames) != 0)  // the render thread is the one writer
+            ++m_failedBlocks;
         return 0;
     }
 
@@ -107,5 +109,5 @@ private:
     const bool m_resetsWhenSwitchedOff;
     std::atomic<float> m_kitValue{0.0f};
     std::atomic<bool> m_bypass{false};
-    std::atomic<std::uint32_t> m_failedBlocks{0};
+    std::uint32_t m_failedBlocks = 0;  // render side
 };

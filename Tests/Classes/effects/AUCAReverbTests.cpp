@@ -35,7 +35,7 @@ public:
     float last = -1.0f;
 
 protected:
-    void applyParameterValue(float value) override {
+    void applyParameterValue(float value) noexcept override {
         ++applied;
         last = value;
     }
