@@ -1,7 +1,8 @@
-// Each engine effect as a deck plays it: its preset class switched on in a deck's effect
-// container with the equaliser and the filter knob, the knob sweeping, at 44,100 Hz in blocks
-// of 512 and of 128 frames. "xRealTime" is seconds of audio per second of CPU. Run one at a
+// Each effect as a deck plays it: every wrapper type and every engine preset class, switched on
+// in a deck's effect container with the equaliser and the filter knob, the knob sweeping, at
+// 44,100 Hz in blocks of 512 and of 128 frames. "xRealTime" is seconds of audio per second of CPU. Run one at a
 // time, pinned: taskset -c 2 quib_bench --benchmark_filter=EngineEffectInSlot --benchmark_repetitions=5
+#include "Classes/effects/FXRegistry.h"
 #include "Classes/effects/QBFXContainer.h"
 #include "Classes/effects/SBPresetFX.h"
 #include "Classes/effects/engine/SBQuibLib.h"
@@ -44,15 +45,18 @@ void runInSlot(benchmark::State& state, const std::string& type, std::uint32_t b
     blocks.reportRealTimeFactor(state);
 }
 
+void registerInSlot(const std::string& type) {
+    for (const std::uint32_t frames : {512u, 128u})
+        benchmark::RegisterBenchmark(("BM_EngineEffectInSlot/" + type + "/" + std::to_string(frames)).c_str(),
+                                     [type, frames](benchmark::State& state) { runInSlot(state, type, frames); });
+}
+
 [[maybe_unused]] const bool registered = [] {
-    // Every preset class whose engine effect is built.
-    for (const SBPresetClass& c : SBPresetFX::presetClasses()) {
-        if (!SBQuibLib::createHostForFXIndex(static_cast<std::uint32_t>(c.fxIndex), 44100.0)) continue;
-        const char* type = c.className;
-        for (const std::uint32_t frames : {512u, 128u})
-            benchmark::RegisterBenchmark(("BM_EngineEffectInSlot/" + std::string(type) + "/" + std::to_string(frames)).c_str(),
-                                         [type, frames](benchmark::State& state) { runInSlot(state, type, frames); });
-    }
+    // Every wrapper of its own, then every preset class whose engine effect is built.
+    for (const FXDescriptor& descriptor : FXRegistry::shared().descriptors())
+        if (descriptor.family == FXFamily::wrapper) registerInSlot(std::string(descriptor.type));
+    for (const SBPresetClass& c : SBPresetFX::presetClasses())
+        if (SBQuibLib::createHostForFXIndex(static_cast<std::uint32_t>(c.fxIndex), 44100.0)) registerInSlot(c.className);
     return true;
 }();
 

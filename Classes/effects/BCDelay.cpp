@@ -1,6 +1,7 @@
 #include "Classes/effects/BCDelay.h"
 
 #include "Classes/effects/FXRegistry.h"
+#include "Classes/effects/QBDelay.h"
 
 #include <algorithm>
 
@@ -28,13 +29,6 @@ QB_REALTIME void BCDelay::applyParameterMapping(float knob) noexcept
 
 float BCDelay::delayMsFor(float knob, float bpm) noexcept
 {
-    const double beatSeconds = bpm > 0.0f ? 60.0 / bpm : 0.5;
-    const double v = knob;
-    double fraction = 1.0 / 32.0;
-    if (v <= 0.2) fraction = 1.0;
-    else if (v <= 0.4) fraction = 1.0 / 2.0;
-    else if (v <= 0.6) fraction = 1.0 / 4.0;
-    else if (v <= 0.8) fraction = 1.0 / 8.0;
-    else if (v < 1.0) fraction = 1.0 / 16.0;
-    return static_cast<float>(std::min(1000.0, beatSeconds * fraction * 1000.0));
+    // The same note values of the beat as the kit delay's, capped at the echo's memory.
+    return static_cast<float>(std::min<double>(kMaxDelayMs, QBDelay::delaySecondsFor(knob, bpm) * 1000.0));
 }

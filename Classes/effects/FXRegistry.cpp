@@ -3,28 +3,6 @@
 #include "Platform/Foundation/Assert.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
-
-namespace {
-
-// Types that stored settings and favourites may name although no wrapper of them is built yet:
-// they are shown by name and build nothing. A wrapper that comes registers its own type and
-// leaves this table.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kNameOnlyTypes{{
-    {"QBDelay", "Echo"},
-    {"QBChorusFlanger", "Flanger"},
-    {"QBPhaser", "Phaser"},
-    {"AUCAReverb", "Reverb"},
-}};
-
-[[maybe_unused]] const bool registeredNameOnlyTypes = [] {
-    for (const auto& [type, name] : kNameOnlyTypes)
-        FXRegistry::shared().add({type, FXFamily::nameOnly, {.shownName = name}});
-    return true;
-}();
-
-}  // namespace
 
 FXRegistry& FXRegistry::shared()
 {

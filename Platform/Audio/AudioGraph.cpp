@@ -1,9 +1,7 @@
 #include "Platform/Audio/AudioGraph.h"
 
+#include "Platform/Audio/AudioComponent.h"
 #include "Platform/Audio/AudioError.h"
-#include "Platform/Audio/FormatConverterProcessor.h"
-#include "Platform/Audio/MatrixMixer.h"
-#include "Platform/Audio/MultichannelMixer.h"
 #include "Platform/Audio/OutputProcessor.h"
 
 #include <algorithm>
@@ -14,20 +12,6 @@
 namespace platform {
 
 namespace {
-
-std::unique_ptr<AudioProcessor> makeProcessor(const ComponentDescription& description)
-{
-    if (description.maker != ComponentMaker::builtIn) return nullptr;
-    if (description.type == ComponentType::output && description.subType == ComponentSubType::deviceOutput)
-        return std::make_unique<OutputProcessor>();
-    if (description.type == ComponentType::mixer && description.subType == ComponentSubType::multichannelMixer)
-        return std::make_unique<MultichannelMixer>();
-    if (description.type == ComponentType::mixer && description.subType == ComponentSubType::matrixMixer)
-        return std::make_unique<MatrixMixer>();
-    if (description.type == ComponentType::formatConverter && description.subType == ComponentSubType::converter)
-        return std::make_unique<FormatConverterProcessor>();
-    return nullptr;
-}
 
 // What the render thread copies into the units' input elements at the start of a cycle.
 struct Assignment {
@@ -136,7 +120,7 @@ AudioGraph::~AudioGraph()
 Status AudioGraph::addNode(const ComponentDescription& description, AudioNodeId& node)
 {
     node = 0;
-    auto processor = makeProcessor(description);
+    auto processor = AudioComponent::instantiate(description);
     if (!processor) return audioStatus(AudioError::unknownComponent);
     node = _impl->nextId++;
     _impl->nodes.push_back({node, std::move(processor)});

@@ -4,9 +4,9 @@
 namespace platform {
 
 /// What kind of unit a graph node holds.
-enum class ComponentType : std::uint8_t { output, mixer, formatConverter };
+enum class ComponentType : std::uint8_t { output, mixer, formatConverter, effect };
 /// Which unit of its kind.
-enum class ComponentSubType : std::uint8_t { deviceOutput, multichannelMixer, matrixMixer, converter };
+enum class ComponentSubType : std::uint8_t { deviceOutput, multichannelMixer, matrixMixer, converter, reverb };
 /// Who provides the unit; the platform layer is the only provider.
 enum class ComponentMaker : std::uint8_t { builtIn };
 

@@ -73,6 +73,8 @@ inline constexpr RealTimeSafeCall kRealTimeSafeCalls[] = {
     // The waits of the render path, each in the one place that makes it.
     {"platform::rt::MainLoopDoorbell::ring calls write",
      "adds one to the doorbell's eventfd, opened non-blocking: the write never waits"},
+    {"AUCAAbstractFX::resetUnit calls platform::AudioProcessor::reset",
+     "the one unit it opens is an effect named by subtype, the reverb, whose reset only clears its preallocated lines"},
     {"QBAudioFilePlayer::renderRead calls std::unique_lock::unlock",
      "lets go of the kit's YieldingLock that it took by try_lock and checked: an atomic store; "
      "the library's throw for a lock not held cannot be reached"},

@@ -77,8 +77,11 @@ TEST_P(FXRegistryWalkTest, TheInterfaceShowsTheRegisteredName)
 {
     const FXDescriptor& descriptor = GetParam();
     EXPECT_EQ(FXNameTransformer::displayNameForType(descriptor.type), descriptor.listing.shownName);
-    if (descriptor.family == FXFamily::wrapper || descriptor.family == FXFamily::nameOnly)
-        EXPECT_FALSE(descriptor.listing.shownName.empty()) << "a wrapper is shown by a name of its own";
+    // The two resonance filters are the wrappers the effect name list leaves without a name.
+    const bool unnamed = descriptor.type == "ZPHighPassFilter" || descriptor.type == "ZPLowPassFilter";
+    if (descriptor.family == FXFamily::wrapper || descriptor.family == FXFamily::nameOnly) {
+        EXPECT_EQ(descriptor.listing.shownName.empty(), unnamed) << "a wrapper is shown by a name of its own";
+    }
 }
 
 TEST_P(FXRegistryWalkTest, APackMemberCanBeBuilt)
@@ -100,7 +103,8 @@ TEST(FXRegistryTest, EachTypeIsRegisteredOnceAndEveryFamilyIsThere)
         EXPECT_TRUE(types.insert(descriptor.type).second) << descriptor.type << " registered twice";
         families.insert(descriptor.family);
     }
-    EXPECT_EQ(families, (std::set<FXFamily>{FXFamily::wrapper, FXFamily::enginePreset, FXFamily::engine, FXFamily::nameOnly}));
+    // Every type stored settings may name is built now: none is listed by name only.
+    EXPECT_EQ(families, (std::set<FXFamily>{FXFamily::wrapper, FXFamily::enginePreset, FXFamily::engine}));
     EXPECT_EQ(FXRegistry::shared().descriptorFor("NoSuchEffect"), nullptr);
 }
 

@@ -194,6 +194,12 @@ INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerTypeTest,
                                            ContainerTypeCase{"BCFlanger", "BCFlanger"}, ContainerTypeCase{"BCPhaser", "BCPhaser"},
                                            ContainerTypeCase{"BCLowPassFilter", "BCLowPassFilter"},
                                            ContainerTypeCase{"SVTempoGate", "SVTempoGate"},
+                                           ContainerTypeCase{"QBDelay", "QBDelay"},
+                                           ContainerTypeCase{"QBChorusFlanger", "QBChorusFlanger"},
+                                           ContainerTypeCase{"QBPhaser", "QBPhaser"},
+                                           ContainerTypeCase{"ZPHighPassFilter", "ZPHighPassFilter"},
+                                           ContainerTypeCase{"ZPLowPassFilter", "ZPLowPassFilter"},
+                                           ContainerTypeCase{"AUCAReverb", "AUCAReverb"},
                                            ContainerTypeCase{"AV Reverb", "SBAddverb"},
                                            ContainerTypeCase{"SBBassGunRecapture", "SBBassGunRecapture"},
                                            ContainerTypeCase{"SBPanLooperNoPreset", "SBPanLooperNoPreset"},
@@ -217,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(Table, QBFXContainerUnknownTypeTest,
                          ::testing::Values(ContainerTypeCase{"NoSuchEffect", "NoSuchEffect"},
                                            ContainerTypeCase{"QBAbstractFX", "QBAbstractFX"},  // a class, but no wrapper
                                            ContainerTypeCase{"QBFilter", "QBFilter"}, ContainerTypeCase{"bcdelay", "bcdelay"},
+                                           // a unit wrapper that names no unit answers nil
+                                           ContainerTypeCase{"AUCAAbstractFX", "AUCAAbstractFX"},
                                            ContainerTypeCase{" ", " "}));
 
 // A slot model without an effect says so with no type or an empty one, directly or through

@@ -1,0 +1,160 @@
+#include "Platform/Audio/ReverbProcessor.h"
+
+#include "Platform/Audio/AudioError.h"
+#include "Platform/Audio/RenderFlags.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Line lengths at 44.1 kHz: prime, so that no two lines' echoes meet again soon.
+constexpr std::array<std::uint32_t, ReverbProcessor::kLineCount> kLineFrames{1931, 2053, 2203, 2351,
+                                                                           2477, 2617, 2749, 2903};
+constexpr float kInputGain = 0.35f;
+constexpr float kOutputGain = 0.5f;
+constexpr float kDenormalFloor = 1.0e-15f;
+
+struct ParameterRange {
+    float minimum;
+    float maximum;
+};
+constexpr std::array<ParameterRange, 3> kRanges{{{0.0f, 100.0f}, {0.2f, 10.0f}, {1000.0f, 20000.0f}}};
+
+float flushed(float value) noexcept { return std::fabs(value) < kDenormalFloor ? 0.0f : value; }
+
+}  // namespace
+
+ReverbProcessor::ReverbProcessor()
+    : AudioProcessor({ComponentType::effect, ComponentSubType::reverb, ComponentMaker::builtIn}, 1, 1)
+{
+}
+
+Status ReverbProcessor::setParameter(std::uint32_t parameter, AudioScope scope, std::uint32_t element, float value)
+{
+    if (scope != AudioScope::global || element != 0) return audioStatus(AudioError::invalidScope);
+    if (parameter >= kRanges.size() || !std::isfinite(value)) return audioStatus(AudioError::invalidParameter);
+    const float clamped = std::clamp(value, kRanges[parameter].minimum, kRanges[parameter].maximum);
+    (parameter == kDryWetMix ? _mixPercent : parameter == kDecayTime ? _decaySeconds : _dampingHz)
+        .store(clamped, std::memory_order_release);
+    return Status();
+}
+
+Status ReverbProcessor::parameter(std::uint32_t parameter, AudioScope scope, std::uint32_t element, float& value) const
+{
+    value = 0.0f;
+    if (scope != AudioScope::global || element != 0) return audioStatus(AudioError::invalidScope);
+    if (parameter >= kRanges.size()) return audioStatus(AudioError::invalidParameter);
+    value = (parameter == kDryWetMix ? _mixPercent : parameter == kDecayTime ? _decaySeconds : _dampingHz)
+                .load(std::memory_order_acquire);
+    return Status();
+}
+
+bool ReverbProcessor::acceptsFormat(AudioScope scope, std::uint32_t element, const StreamFormat& format) const
+{
+    return AudioProcessor::acceptsFormat(scope, element, format) && format.channelCount <= 2;
+}
+
+Status ReverbProcessor::didInitialize()
+{
+    const StreamFormat& input = formatOf(AudioScope::input, 0);
+    const StreamFormat& output = formatOf(AudioScope::output, 0);
+    if (!input.isValid() || input.channelCount != output.channelCount || input.sampleRate != output.sampleRate)
+        return audioStatus(AudioError::formatNotSupported);
+    _sampleRate = output.sampleRate;
+    for (std::uint32_t i = 0; i < kLineCount; ++i) {
+        const auto frames = static_cast<std::size_t>(std::lround(kLineFrames[i] * _sampleRate / 44100.0));
+        _lines[i].samples.assign(std::max<std::size_t>(frames, 1), 0.0f);
+        _lines[i].position = 0;
+        _lines[i].lowPass = 0.0f;
+    }
+    _input = AudioBufferStorage(input.channelCount, maximumFramesPerSlice());
+    _output = AudioBufferStorage(output.channelCount, maximumFramesPerSlice());
+    return Status();
+}
+
+void ReverbProcessor::willUninitialize()
+{
+    for (Line& line : _lines) line.samples = {};
+    _input = AudioBufferStorage();
+    _output = AudioBufferStorage();
+}
+
+Status ReverbProcessor::reset()
+{
+    for (Line& line : _lines) {
+        std::fill(line.samples.begin(), line.samples.end(), 0.0f);
+        line.position = 0;
+        line.lowPass = 0.0f;
+    }
+    return Status();
+}
+
+QB_REALTIME Status ReverbProcessor::process(std::uint32_t& flags, const RenderTime& time, std::uint32_t, std::uint32_t frames,
+                                AudioBuffers& io) noexcept
+{
+    AudioBuffers input = _input.sized(frames);
+    const Status status = pullInput(0, flags, time, frames, input);
+    if (!status.ok()) return status;
+    if (io.count() < input.count()) return audioStatus(AudioError::formatNotSupported);
+    AudioBuffers own = _output.sized(frames);
+    for (std::uint32_t c = 0; c < input.count(); ++c) {
+        if (io[c].data == nullptr) io[c] = own[c];
+        if (io[c].sampleCount() < frames) return audioStatus(AudioError::tooManyFramesToProcess);
+    }
+    run(input, io, frames);
+    flags &= ~RenderFlags::outputIsSilence;  // a tail may still sound after the input fell silent
+    return Status();
+}
+
+QB_REALTIME void ReverbProcessor::run(const AudioBuffers& input, AudioBuffers& output, std::uint32_t frames) noexcept
+{
+    const float mix = _mixPercent.load(std::memory_order_acquire) / 100.0f;
+    const double decaySeconds = _decaySeconds.load(std::memory_order_acquire);
+    const auto damping = static_cast<float>(
+        std::exp(-2.0 * 3.14159265358979323846 * _dampingHz.load(std::memory_order_acquire) / _sampleRate));
+    std::array<float, kLineCount> loopGain{};
+    for (std::uint32_t i = 0; i < kLineCount; ++i)
+        loopGain[i] = static_cast<float>(
+            std::pow(10.0, -3.0 * static_cast<double>(_lines[i].samples.size()) / (_sampleRate * decaySeconds)));
+    const bool stereo = input.count() == 2;
+    const float* inLeft = input.channel(0);
+    const float* inRight = stereo ? input.channel(1) : inLeft;
+    float* outLeft = output.channel(0);
+    float* outRight = stereo ? output.channel(1) : nullptr;
+    for (std::uint32_t n = 0; n < frames; ++n) {
+        std::array<float, kLineCount> taps{};
+        float sum = 0.0f;
+        for (std::uint32_t i = 0; i < kLineCount; ++i) {
+            Line& line = _lines[i];
+            const float tap = line.samples[line.position];
+            line.lowPass = flushed(tap + damping * (line.lowPass - tap));
+            taps[i] = line.lowPass * loopGain[i];
+            sum += taps[i];
+        }
+        const float householder = sum * (2.0f / kLineCount);
+        const float left = inLeft[n];
+        const float right = inRight[n];
+        float wetLeft = 0.0f;
+        float wetRight = 0.0f;
+        for (std::uint32_t i = 0; i < kLineCount; ++i) {
+            Line& line = _lines[i];
+            const float sign = (i / 2) % 2 == 0 ? 1.0f : -1.0f;
+            (i % 2 == 0 ? wetLeft : wetRight) += sign * line.lowPass;
+            line.samples[line.position] = flushed(taps[i] - householder + kInputGain * (i % 2 == 0 ? left : right));
+            if (++line.position == line.samples.size()) line.position = 0;
+        }
+        wetLeft *= kOutputGain;
+        wetRight *= kOutputGain;
+        if (stereo) {
+            outLeft[n] = left + mix * (wetLeft - left);
+            outRight[n] = right + mix * (wetRight - right);
+        } else {
+            outLeft[n] = left + mix * (0.5f * (wetLeft + wetRight) - left);
+        }
+    }
+}
+
+}  // namespace platform
