@@ -137,9 +137,13 @@ void VQMediaTableViewCell::setSelected(bool selected, bool animated)
     if (_animationView1) _animationView1->removeFromSuperview();
     _animationView1 = overlay(before, *details);
     const Ref<platform::ImageView> fading = _animationView1;
+    // The completion holds the picture weakly: the fade's animation lives on the picture's layer,
+    // and a strong hold would keep both alive when the fade never finishes.
     platform::View::animate(kSelectionFadeDuration, [fading] { fading->setAlpha(0); },
-                            [weak = platform::Weak<VQMediaTableViewCell>(this), fading](bool) {
-                                fading->removeFromSuperview();
+                            [weak = platform::Weak<VQMediaTableViewCell>(this),
+                             weakFading = platform::Weak<platform::ImageView>(fading)](bool) {
+                                const Ref<platform::ImageView> fading = weakFading.lock();
+                                if (fading) fading->removeFromSuperview();
                                 const Ref<VQMediaTableViewCell> cell = weak.lock();
                                 if (!cell) return;
                                 if (cell->_animationView1 == fading) cell->_animationView1 = nullptr;
