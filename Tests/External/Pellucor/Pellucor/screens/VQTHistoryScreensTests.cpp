@@ -310,6 +310,8 @@ TEST_F(HistoryScreensTest, ExportWritesTheSetAsCSVInTheTemporaryFolderAndOffersT
     installPlaylistExport();
     screen->exportSession();
     EXPECT_EQ(alerts->shown.back()->otherButtonTitles(), (std::vector<std::string>{"Save to Documents", "Spotify"}));
+    // Answered, the menu lets itself go (it keeps itself while its alert is shown).
+    alerts->shown.back()->clickButtonAtIndex(alerts->shown.back()->cancelButtonIndex());
     (void)FileManager::remove(screen->exportFilePath());
 }
 
