@@ -301,6 +301,8 @@ TEST_F(HistoryScreensTest, ExportWritesTheSetAsCSVInTheTemporaryFolderAndOffersT
         ASSERT_EQ(alerts->shown.size(), 1u);
         EXPECT_EQ(alerts->shown[0]->title(), "Late-Night.csv");
         EXPECT_EQ(alerts->shown[0]->otherButtonTitles(), (std::vector<std::string>{"Save to Documents"}));
+        // The first menu is cancelled before the second export, as a user must.
+        if (run == 0) alerts->shown[0]->clickButtonAtIndex(alerts->shown[0]->cancelButtonIndex());
     }
     alerts->shown[0]->clickButtonAtIndex(alerts->shown[0]->firstOtherButtonIndex());
     EXPECT_EQ(screen->exportMenu()->savedPath(), std::optional<std::string>(saved.pathOf("Late-Night.csv")));
