@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Services/detail/SessionBus.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -18,9 +19,10 @@ const char* const kWho = "quib";
 const char* const kWhy = "Playing a DJ set";
 
 // Calls `message` without waiting; `done` gets the reply (or the error) on the main thread.
+// The watcher belongs to the application, so one still waiting when the program ends goes with it.
 void callAsync(const QDBusConnection& bus, const QDBusMessage& message, std::function<void(const QDBusMessage&)> done)
 {
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kCallTimeoutMs));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kCallTimeoutMs), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, done = std::move(done)] {
         done(watcher->reply());
         watcher->deleteLater();
