@@ -20,6 +20,7 @@ const ClassInfo& View::staticClassInfo()
     static const auto info =
         ClassInfo::describe<View>("View", Responder::staticClassInfo())
             .property(kTag, &View::tag, &View::setTag)
+            .property(kAccessibilityLabel, &View::accessibilityLabel, &View::setAccessibilityLabel)
             .property(kHidden, &View::isHidden, &View::setHidden)
             .property(kFrame, &View::frame, &View::setFrame)
             .property(kBounds, &View::bounds, &View::setBounds)

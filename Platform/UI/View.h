@@ -34,6 +34,7 @@ class PLATFORM_API View : public Responder, public LayerDelegate {
     QB_OBJECT(View)
 public:
     static inline const Key kTag{"tag"};
+    static inline const Key kAccessibilityLabel{"accessibilityLabel"};
     static inline const Key kHidden{"hidden"};
     static inline const Key kFrame{"frame"};
     static inline const Key kBounds{"bounds"};
@@ -83,6 +84,9 @@ public:
 
     std::int64_t tag() const noexcept { return _tag; }
     void setTag(std::int64_t tag);
+    /// What assistive technology says for the view; views that compose it override the getter.
+    virtual std::string accessibilityLabel() const { return _accessibilityLabel; }
+    void setAccessibilityLabel(std::string label) { _accessibilityLabel = std::move(label); }
     /// The rectangle the view covers in its superview.
     Rect frame() const;
     /// Subclasses that keep state derived from their frame override it (and call it).
@@ -225,6 +229,7 @@ private:
     mutable Ref<Layer> _layer;
     Rect _initialFrame;
     std::int64_t _tag = 0;
+    std::string _accessibilityLabel;
     std::uint32_t _autoresizingMask = 0;
     ContentMode _contentMode = ContentMode::scaleToFill;
     bool _userInteractionEnabled = true;

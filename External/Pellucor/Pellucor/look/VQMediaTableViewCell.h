@@ -60,7 +60,7 @@ public:
     void setHighlighted(bool highlighted) override;
     void setSelected(bool selected, bool animated = false) override;
     /// The details view's title; "" without one.
-    virtual std::string accessibilityLabel() const;
+    std::string accessibilityLabel() const override;
 
     void drawRect(platform::GraphicsContext& context, const platform::Rect& rect) override;
     void layoutSubviews() override;
