@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double kLineBeats = 8.0;
-constexpr std::int32_t kPrefetchFrames = 48;
 constexpr float kShapes[9][4] = {
     {0.01f, 0.1f, 0.2f, 0.3f},  {0.01f, 0.2f, 0.3f, 0.6f},  {0.1f, 0.15f, 0.35f, 0.6f}, {0.15f, 0.25f, 0.4f, 0.6f},
     {0.6f, 0.01f, 0.6f, 0.05f}, {0.55f, 0.35f, 0.2f, 0.11f}, {0.5f, 0.3f, 0.2f, 0.01f},  {0.4f, 0.2f, 0.1f, 0.01f},
@@ -249,50 +248,81 @@ QB_REALTIME void SBFilterBank::controlTick()
     }
 }
 
-QB_REALTIME void SBFilterBank::readTaps(const float* lineLeft, const float* lineRight, Lanes& left, Lanes& right) noexcept
-{
-    using Double2 = double __attribute__((vector_size(16)));
-    const auto write = static_cast<double>(m_write);
-    const SBFloat4 length = sbSplat4(m_length);
-    const SBFloat4 last = sbSplat4(m_length - 1.0f);
-    const auto lastIndex = static_cast<std::int32_t>(m_length - 1.0f);
-    for (std::size_t j = 0; j < kBands; j += 4) {
-        Double2 first, second, step;
-        std::memcpy(&first, &m_delays.current[j], sizeof first);
-        std::memcpy(&second, &m_delays.current[j + 2], sizeof second);
-        std::memcpy(&step, &m_delays.step[j], sizeof step);
-        first += step;
-        std::memcpy(&step, &m_delays.step[j + 2], sizeof step);
-        second += step;
-        std::memcpy(&m_delays.current[j], &first, sizeof first);
-        std::memcpy(&m_delays.current[j + 2], &second, sizeof second);
-        const auto a = __builtin_convertvector(write - first, float __attribute__((vector_size(8))));
-        const auto b = __builtin_convertvector(write - second, float __attribute__((vector_size(8))));
-        SBFloat4 t = {a[0], a[1], b[0], b[1]};
-        // A tap behind the line's start reads from its end.
-        t = t < 0.0f ? t + length : t;
-        for (int lane = 0; lane < 4; ++lane)
-            while (t[lane] < 0.0f) t[lane] += m_length;
-        const SBMask4 whole = __builtin_convertvector(t, SBMask4);
-        // t - trunc(t) at the line's last frame too, which blends into its first.
-        const SBFloat4 fraction = t - __builtin_convertvector(whole, SBFloat4);
-        const SBMask4 atEnd = t >= last;
-        const SBMask4 index = atEnd ? SBMask4{} + lastIndex : whole;
-        const SBMask4 next = atEnd ? SBMask4{} : whole + 1;
-        const SBFloat4 l0 = {lineLeft[index[0]], lineLeft[index[1]], lineLeft[index[2]], lineLeft[index[3]]};
-        const SBFloat4 l1 = {lineLeft[next[0]], lineLeft[next[1]], lineLeft[next[2]], lineLeft[next[3]]};
-        const SBFloat4 r0 = {lineRight[index[0]], lineRight[index[1]], lineRight[index[2]], lineRight[index[3]]};
-        const SBFloat4 r1 = {lineRight[next[0]], lineRight[next[1]], lineRight[next[2]], lineRight[next[3]]};
-        // Every tap walks its own stretch of the lines, too many streams for the hardware to
-        // foresee: each tap's next cache lines are fetched ahead.
-        for (int lane = 0; lane < 4; ++lane) {
-            const std::int32_t ahead = std::min(index[lane] + kPrefetchFrames, lastIndex);
-            __builtin_prefetch(lineLeft + ahead);
-            __builtin_prefetch(lineRight + ahead);
-        }
-        sbStore4(&left[j], l0 + fraction * (l1 - l0));
-        sbStore4(&right[j], r0 + fraction * (r1 - r0));
+namespace {
+
+using Double2 = double __attribute__((vector_size(16)));
+
+// Four bands' tap delays in frames (two lanes to a double pair) and their steps a frame.
+struct TapGroup {
+    Double2 first, second, stepFirst, stepSecond;
+
+    TapGroup(const double* current, const double* step) noexcept
+    {
+        std::memcpy(&first, current, sizeof first);
+        std::memcpy(&second, current + 2, sizeof second);
+        std::memcpy(&stepFirst, step, sizeof stepFirst);
+        std::memcpy(&stepSecond, step + 2, sizeof stepSecond);
     }
+    void store(double* current) const noexcept
+    {
+        std::memcpy(current, &first, sizeof first);
+        std::memcpy(current + 2, &second, sizeof second);
+    }
+};
+
+// The two lines and their length in frames.
+struct Lines {
+    const float* left;
+    const float* right;
+    float length;
+    std::int32_t lastIndex;
+};
+
+// Advances a group's tap delays by a frame and reads both lines at them, `write` being the
+// frame just written.
+QB_REALTIME inline void readGroup(const Lines& lines, double write, TapGroup& taps, SBFloat4& left, SBFloat4& right) noexcept
+{
+    taps.first += taps.stepFirst;
+    taps.second += taps.stepSecond;
+    const auto a = __builtin_convertvector(write - taps.first, float __attribute__((vector_size(8))));
+    const auto b = __builtin_convertvector(write - taps.second, float __attribute__((vector_size(8))));
+    SBFloat4 t = {a[0], a[1], b[0], b[1]};
+    // A tap behind the line's start reads from its end.
+    t = t < 0.0f ? t + sbSplat4(lines.length) : t;
+    for (int lane = 0; lane < 4; ++lane)
+        while (t[lane] < 0.0f) t[lane] += lines.length;
+    const SBMask4 whole = __builtin_convertvector(t, SBMask4);
+    // t - trunc(t) at the line's last frame too, which blends into its first.
+    const SBFloat4 fraction = t - __builtin_convertvector(whole, SBFloat4);
+    const SBMask4 atEnd = t >= sbSplat4(lines.length - 1.0f);
+    const SBMask4 index = atEnd ? SBMask4{} + lines.lastIndex : whole;
+    const SBMask4 next = atEnd ? SBMask4{} : whole + 1;
+    const float* l = lines.left;
+    const float* r = lines.right;
+    const SBFloat4 l0 = {l[index[0]], l[index[1]], l[index[2]], l[index[3]]};
+    const SBFloat4 l1 = {l[next[0]], l[next[1]], l[next[2]], l[next[3]]};
+    const SBFloat4 r0 = {r[index[0]], r[index[1]], r[index[2]], r[index[3]]};
+    const SBFloat4 r1 = {r[next[0]], r[next[1]], r[next[2]], r[next[3]]};
+    left = l0 + fraction * (l1 - l0);
+    right = r0 + fraction * (r1 - r0);
+}
+
+}  // namespace
+
+QB_REALTIME bool SBFilterBank::readsWhereWritten(std::size_t firstBand, std::uint32_t frames) const noexcept
+{
+    // A tap at least a few frames behind the write, and more than the piece short of the line's
+    // length, reads only frames written before this piece or earlier in it; its delay moves in
+    // one direction over a piece, so the ends bound it. The margins cover rounding and the
+    // line's fractional end.
+    constexpr double kMargin = 4.0;
+    const double highest = static_cast<double>(m_length) - static_cast<double>(frames) - kMargin;
+    for (std::size_t j = firstBand; j < firstBand + 4; ++j) {
+        const double from = m_delays.current[j];
+        const double to = from + static_cast<double>(frames) * m_delays.step[j];
+        if (std::min(from, to) < kMargin || std::max(from, to) > highest) return true;
+    }
+    return false;
 }
 
 float SBFilterBank::outputGain() const noexcept
@@ -307,48 +337,105 @@ float SBFilterBank::outputGain() const noexcept
 QB_REALTIME void SBFilterBank::process(float* left, float* right, std::uint32_t frames)
 {
     if (m_length < 2.0f) return;
+    while (frames > 0) {
+        const std::uint32_t piece = std::min(frames, kPieceFrames);
+        processPiece(left, right, piece);
+        left += piece;
+        right += piece;
+        frames -= piece;
+    }
+}
+
+QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint32_t frames) noexcept
+{
     float* lineLeft = m_left.data();
     float* lineRight = m_right.data();
-    const float pan = m_options[2] == 1 ? 0.5f : 0.0f;
-    // With pan on, odd bands sound on the left and even ones on the right at the pan's level.
-    alignas(16) Lanes panLeft, panRight;
-    for (std::size_t j = 0; j < kBands; ++j) {
-        const bool odd = j % 2 == 1;
-        panLeft[j] = m_options[2] != 0 && odd ? pan : 1.0f;
-        panRight[j] = m_options[2] != 0 && !odd ? pan : 1.0f;
+    const Lines lines{lineLeft, lineRight, m_length, static_cast<std::int32_t>(m_length - 1.0f)};
+    Piece& piece = m_piece;
+    bool anyInterleaved = false;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        piece.interleaved[g] = readsWhereWritten(4 * g, frames);
+        anyInterleaved = anyInterleaved || piece.interleaved[g];
     }
-    alignas(16) Lanes inLeft, inRight;
+    // The piece's input into the lines. Groups that could read where the piece writes read
+    // between the writes, as a frame-by-frame pass would.
     for (std::uint32_t i = 0; i < frames; ++i) {
         if (m_inputFade < 1.0f) m_inputFade = std::min(m_inputFade + 1.0f / 256.0f, 1.0f);
         lineLeft[m_write] = m_inputFade * left[i];
         lineRight[m_write] = m_inputFade * right[i];
-        readTaps(lineLeft, lineRight, inLeft, inRight);
-        for (std::size_t j = 0; j < kBands; j += 4) {
-            const SBFloat4 frequency = sbLoad4(&m_frequency.current[j]) + sbLoad4(&m_frequency.step[j]);
-            sbStore4(&m_frequency.current[j], frequency);
-            sbStore4(&m_leftBank.frequency[j], frequency);
-            sbStore4(&m_rightBank.frequency[j], frequency);
-        }
-        m_resonance.current += m_resonance.step;
-        if (m_resonance.step != 0.0) {
-            const auto damping = static_cast<float>(1.0 - m_resonance.current);
-            m_leftBank.damping.fill(damping);
-            m_rightBank.damping.fill(damping);
-        }
-        m_leftBank.tick(inLeft);
-        m_rightBank.tick(inRight);
-        const float g = outputGain();
-        SBFloat4 sumLeft{}, sumRight{};
-        for (std::size_t j = 0; j < kBands; j += 4) {
-            const SBFloat4 bandGain = sbLoad4(&m_gain.current[j]) + sbLoad4(&m_gain.step[j]);
-            sbStore4(&m_gain.current[j], bandGain);
-            const SBFloat4 gain = bandGain * g;
-            sumLeft += gain * sbLoad4(&inLeft[j]) * sbLoad4(&panLeft[j]);
-            sumRight += gain * sbLoad4(&inRight[j]) * sbLoad4(&panRight[j]);
-        }
-        const float l = sbSum4(sumLeft), r = sbSum4(sumRight);
-        left[i] = l;
-        right[i] = r;
+        piece.write[i] = static_cast<double>(m_write);
+        if (anyInterleaved)
+            for (std::size_t g = 0; g < kGroups; ++g) {
+                if (!piece.interleaved[g]) continue;
+                TapGroup taps(&m_delays.current[4 * g], &m_delays.step[4 * g]);
+                readGroup(lines, piece.write[i], taps, piece.tapLeft[g][i], piece.tapRight[g][i]);
+                taps.store(&m_delays.current[4 * g]);
+            }
         if (static_cast<float>(++m_write) >= m_length) m_write = 0;
+    }
+    // What every band shares a frame: the damping and the output gain.
+    float damping = m_leftBank.damping[0];
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        m_resonance.current += m_resonance.step;
+        if (m_resonance.step != 0.0) damping = static_cast<float>(1.0 - m_resonance.current);
+        piece.damping[i] = damping;
+        piece.gain[i] = outputGain();
+    }
+    m_leftBank.damping.fill(damping);
+    m_rightBank.damping.fill(damping);
+
+    // With pan on, odd bands sound on the left and even ones on the right at the pan's level.
+    const float pan = m_options[2] == 1 ? 0.5f : 0.0f;
+    const bool panned = m_options[2] != 0;
+    const SBFloat4 panLeft = panned ? SBFloat4{1.0f, pan, 1.0f, pan} : sbSplat4(1.0f);
+    const SBFloat4 panRight = panned ? SBFloat4{pan, 1.0f, pan, 1.0f} : sbSplat4(1.0f);
+    for (std::uint32_t i = 0; i < frames; ++i) piece.sumLeft[i] = piece.sumRight[i] = SBFloat4{};
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        const std::size_t j = 4 * g;
+        SBFloat4 frequency = sbLoad4(&m_frequency.current[j]);
+        const SBFloat4 frequencyStep = sbLoad4(&m_frequency.step[j]);
+        SBFloat4 gain = sbLoad4(&m_gain.current[j]);
+        const SBFloat4 gainStep = sbLoad4(&m_gain.step[j]);
+        SBFloat4 lowLeft = sbLoad4(&m_leftBank.low[j]), bandLeft = sbLoad4(&m_leftBank.band[j]), highLeft{};
+        SBFloat4 lowRight = sbLoad4(&m_rightBank.low[j]), bandRight = sbLoad4(&m_rightBank.band[j]), highRight{};
+        // The bands sum in the order a frame-by-frame pass adds them: group by group, lane by lane.
+        const auto run = [&](auto tapsAt) {
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                SBFloat4 inLeft, inRight;
+                tapsAt(i, inLeft, inRight);
+                frequency += frequencyStep;
+                const SBFloat4 d = sbSplat4(piece.damping[i]);
+                SBSvfBank::step4(inLeft, frequency, d, lowLeft, bandLeft, highLeft);
+                SBSvfBank::step4(inRight, frequency, d, lowRight, bandRight, highRight);
+                gain += gainStep;
+                const SBFloat4 bandGain = gain * piece.gain[i];
+                piece.sumLeft[i] += bandGain * bandLeft * panLeft;
+                piece.sumRight[i] += bandGain * bandRight * panRight;
+            }
+        };
+        if (piece.interleaved[g]) {
+            run([&piece, g](std::uint32_t i, SBFloat4& l, SBFloat4& r) {
+                l = piece.tapLeft[g][i];
+                r = piece.tapRight[g][i];
+            });
+        } else {
+            TapGroup taps(&m_delays.current[j], &m_delays.step[j]);
+            run([&](std::uint32_t i, SBFloat4& l, SBFloat4& r) { readGroup(lines, piece.write[i], taps, l, r); });
+            taps.store(&m_delays.current[j]);
+        }
+        sbStore4(&m_frequency.current[j], frequency);
+        sbStore4(&m_leftBank.frequency[j], frequency);
+        sbStore4(&m_rightBank.frequency[j], frequency);
+        sbStore4(&m_gain.current[j], gain);
+        sbStore4(&m_leftBank.low[j], lowLeft);
+        sbStore4(&m_leftBank.band[j], bandLeft);
+        sbStore4(&m_leftBank.high[j], highLeft);
+        sbStore4(&m_rightBank.low[j], lowRight);
+        sbStore4(&m_rightBank.band[j], bandRight);
+        sbStore4(&m_rightBank.high[j], highRight);
+    }
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        left[i] = sbSum4(piece.sumLeft[i]);
+        right[i] = sbSum4(piece.sumRight[i]);
     }
 }

@@ -200,6 +200,17 @@ float SBPatternDelay::read(const float* ring, float position, std::uint32_t leng
 
 QB_REALTIME void SBPatternDelay::process(float* left, float* right, std::uint32_t frames)
 {
+    while (frames > 0) {
+        const std::uint32_t piece = std::min(frames, kPieceFrames);
+        processPiece(left, right, piece);
+        left += piece;
+        right += piece;
+        frames -= piece;
+    }
+}
+
+QB_REALTIME void SBPatternDelay::processPiece(float* left, float* right, std::uint32_t frames) noexcept
+{
     const float p = m_values[1] * 15.0f + 0.5f;
     const auto c = static_cast<std::size_t>(std::clamp(static_cast<std::int32_t>(p), 0, 15));
     const float b = m_morph ? p - static_cast<float>(c) : 0.0f;
@@ -209,6 +220,7 @@ QB_REALTIME void SBPatternDelay::process(float* left, float* right, std::uint32_
     const std::array<float, kTapCount> gains = tapGains(m_values[3], m_thinning);
     float* leftRing = m_left.data();
     float* rightRing = m_right.data();
+    const std::uint32_t ringLength = m_ringLength;
     const float fadeStep = m_timing.controlPeriodReciprocal();
     // The window read inline, as SBWindow::valueAt() reads it: a head always lies in its range.
     const SBWindow::Table& window = SBWindow::table(m_window.shape());
@@ -219,9 +231,15 @@ QB_REALTIME void SBPatternDelay::process(float* left, float* right, std::uint32_
         return window[i] + (window[i + 1] - window[i]) * static_cast<float>(t - static_cast<double>(i));
     };
 
+    // The piece's input into the rings.
+    Piece& piece = m_piece;
+    const std::uint32_t firstWrite = m_writePosition;
     for (std::uint32_t n = 0; n < frames; ++n) {
         m_delay.advance();
         const auto d = static_cast<float>(m_delay.current);
+        piece.delay[n] = d;
+        piece.oldLeft[n] = leftRing[m_writePosition];
+        piece.oldRight[n] = rightRing[m_writePosition];
         leftRing[m_writePosition] = left[n];
         rightRing[m_writePosition] = right[n];
         if (m_inputFade < 1.0f) {
@@ -229,26 +247,67 @@ QB_REALTIME void SBPatternDelay::process(float* left, float* right, std::uint32_
             leftRing[m_writePosition] *= m_inputFade;
             rightRing[m_writePosition] *= m_inputFade;
         }
-        float base = static_cast<float>(m_writePosition) + (-1024.0f - d);
-        float sumL = 0.0f;
-        float sumR = 0.0f;
-        for (std::size_t k = 0; k < kTapCount; ++k) {
-            const float a = m_headA[k];
-            const float h = m_headB[k];
-            const float undelayed = k == 0 && m_firstTapUndelayed ? d : 0.0f;
-            const float positionA = wrapped(base + a + undelayed);
-            const float positionB = wrapped(base + h + undelayed);
-            const float wA = windowAt(a);
-            const float wB = windowAt(h);
-            sumL += gains[k] * (read(leftRing, positionA, m_ringLength) * wA + read(leftRing, positionB, m_ringLength) * wB);
-            sumR += gains[k] * (read(rightRing, positionA, m_ringLength) * wA + read(rightRing, positionB, m_ringLength) * wB);
-            const float s = amount * (pattern[k].speed + b * (next[k].speed - pattern[k].speed));
-            m_headA[k] = patternWrapHead(a + s);
-            m_headB[k] = patternWrapHead(h + s);
-            base -= d * pattern[k].step;
-        }
-        left[n] = sumL;
-        right[n] = sumR;
-        m_writePosition = m_writePosition < m_ringLength ? m_writePosition + 1 : 0;
+        piece.base[n] = static_cast<float>(m_writePosition) + (-1024.0f - d);
+        piece.sumLeft[n] = piece.sumRight[n] = 0.0f;
+        m_writePosition = m_writePosition < ringLength ? m_writePosition + 1 : 0;
     }
+    const auto [shortest, longest] = std::minmax_element(piece.delay.begin(), piece.delay.begin() + frames);
+    const double dMin = *shortest, dMax = *longest;
+
+    // A read of a frame the piece writes later than the frame it reads for gets what that frame
+    // held before the piece, as when the rings are written frame by frame.
+    const std::uint32_t slots = ringLength + 1;
+    const auto readBefore = [&](const float* ring, const float* old, float position, std::uint32_t n) {
+        const auto at = [&](std::uint32_t index) {
+            const std::uint32_t u = index >= firstWrite ? index - firstWrite : index + slots - firstWrite;
+            return u > n && u < frames ? old[u] : ring[index];
+        };
+        const auto i = static_cast<std::uint32_t>(position);
+        const float t = position - static_cast<float>(i);
+        const std::uint32_t nextIndex = i + 1 >= ringLength ? 0 : i + 1;
+        const float r0 = at(i);
+        return r0 + t * (at(nextIndex) - r0);
+    };
+
+    double delays = 1.0;  // the tap's distance from the write in delay times, for the bound below
+    for (std::size_t k = 0; k < kTapCount; ++k) {
+        const bool undelayed = k == 0 && m_firstTapUndelayed;
+        // The heads lie 1024 frames either side of the tap's delay (an undelayed tap sits on the
+        // write); a tap whose reads stay a few frames behind the write and short of a lap
+        // around the ring (margins for rounding) never reads a frame written later in the piece.
+        constexpr double kMargin = 4.0;
+        const double nearest = 1024.0 - dMin * delays + (undelayed ? dMax : 0.0);
+        const double farthest = 1024.0 + dMax * delays - (undelayed ? dMin : 0.0);
+        const bool readsAhead = nearest > -kMargin || farthest > static_cast<double>(ringLength) - frames - kMargin;
+        delays += static_cast<double>(pattern[k].step);
+
+        float a = m_headA[k];
+        float h = m_headB[k];
+        const float gain = gains[k];
+        const float step = pattern[k].step;
+        const float s = amount * (pattern[k].speed + b * (next[k].speed - pattern[k].speed));
+        const auto run = [&](auto readAt) {
+            for (std::uint32_t n = 0; n < frames; ++n) {
+                const float d = piece.delay[n];
+                const float offset = undelayed ? d : 0.0f;
+                const float positionA = wrapped(piece.base[n] + a + offset);
+                const float positionB = wrapped(piece.base[n] + h + offset);
+                const float wA = windowAt(a);
+                const float wB = windowAt(h);
+                piece.sumLeft[n] += gain * (readAt(leftRing, piece.oldLeft.data(), positionA, n) * wA +
+                                            readAt(leftRing, piece.oldLeft.data(), positionB, n) * wB);
+                piece.sumRight[n] += gain * (readAt(rightRing, piece.oldRight.data(), positionA, n) * wA +
+                                             readAt(rightRing, piece.oldRight.data(), positionB, n) * wB);
+                a = patternWrapHead(a + s);
+                h = patternWrapHead(h + s);
+                piece.base[n] -= d * step;
+            }
+        };
+        if (readsAhead) run(readBefore);
+        else run([ringLength](const float* ring, const float*, float position, std::uint32_t) { return read(ring, position, ringLength); });
+        m_headA[k] = a;
+        m_headB[k] = h;
+    }
+    std::copy(piece.sumLeft.begin(), piece.sumLeft.begin() + frames, left);
+    std::copy(piece.sumRight.begin(), piece.sumRight.begin() + frames, right);
 }
