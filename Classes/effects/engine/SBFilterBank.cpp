@@ -280,7 +280,7 @@ struct Lines {
 
 // Advances a group's tap delays by a frame and reads both lines at them, `write` being the
 // frame just written.
-QB_REALTIME inline void readGroup(const Lines& lines, double write, TapGroup& taps, SBFloat4& left, SBFloat4& right) noexcept
+[[gnu::always_inline]] QB_REALTIME inline void readGroup(const Lines& lines, double write, TapGroup& taps, SBFloat4& left, SBFloat4& right) noexcept
 {
     taps.first += taps.stepFirst;
     taps.second += taps.stepSecond;
@@ -305,6 +305,71 @@ QB_REALTIME inline void readGroup(const Lines& lines, double write, TapGroup& ta
     const SBFloat4 r1 = {r[next[0]], r[next[1]], r[next[2]], r[next[3]]};
     left = l0 + fraction * (l1 - l0);
     right = r0 + fraction * (r1 - r0);
+}
+
+// A group's taps over `frames` frames into `left` and `right`, as readGroup reads them frame by
+// frame. Four frames at a time: the taps' read points are turned tap by tap, so that a tap
+// whose four frames lie side by side in the lines (the usual case) reads them with two loads
+// a line, and turned back.
+QB_REALTIME void readGroupOver(const Lines& lines, const double* write, std::uint32_t frames, TapGroup& taps, SBFloat4* left,
+                               SBFloat4* right) noexcept
+{
+    const SBFloat4 length = sbSplat4(lines.length);
+    const SBFloat4 last = sbSplat4(lines.length - 1.0f);
+    const SBMask4 ramp = {0, 1, 2, 3};
+    std::uint32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        SBFloat4 t[4];
+        bool wrapsTwice = false;
+        for (int f = 0; f < 4; ++f) {
+            taps.first += taps.stepFirst;
+            taps.second += taps.stepSecond;
+            const auto a = __builtin_convertvector(write[i + f] - taps.first, float __attribute__((vector_size(8))));
+            const auto b = __builtin_convertvector(write[i + f] - taps.second, float __attribute__((vector_size(8))));
+            SBFloat4 u = {a[0], a[1], b[0], b[1]};
+            u = u < 0.0f ? u + length : u;  // a tap behind the line's start reads from its end
+            wrapsTwice = wrapsTwice || sbAny4(u < 0.0f);
+            t[f] = u;
+        }
+        if (wrapsTwice) [[unlikely]]
+            for (SBFloat4& u : t)
+                for (int lane = 0; lane < 4; ++lane)
+                    while (u[lane] < 0.0f) u[lane] += lines.length;
+        sbTranspose4(t[0], t[1], t[2], t[3]);
+        SBFloat4 l[4], r[4];
+        for (int k = 0; k < 4; ++k) {
+            const SBFloat4 u = t[k];  // tap k at four frames
+            const SBMask4 whole = __builtin_convertvector(u, SBMask4);
+            // u - trunc(u) at the line's last frame too, which blends into its first.
+            const SBFloat4 fraction = u - __builtin_convertvector(whole, SBFloat4);
+            const SBMask4 atEnd = u >= last;
+            SBFloat4 l0, l1, r0, r1;
+            if (!sbAny4(atEnd | (whole != whole[0] + ramp))) [[likely]] {
+                l0 = sbLoad4(lines.left + whole[0]);
+                l1 = sbLoad4(lines.left + whole[0] + 1);
+                r0 = sbLoad4(lines.right + whole[0]);
+                r1 = sbLoad4(lines.right + whole[0] + 1);
+            } else {
+                const SBMask4 index = atEnd ? SBMask4{} + lines.lastIndex : whole;
+                const SBMask4 next = atEnd ? SBMask4{} : whole + 1;
+                const float* ll = lines.left;
+                const float* rr = lines.right;
+                l0 = SBFloat4{ll[index[0]], ll[index[1]], ll[index[2]], ll[index[3]]};
+                l1 = SBFloat4{ll[next[0]], ll[next[1]], ll[next[2]], ll[next[3]]};
+                r0 = SBFloat4{rr[index[0]], rr[index[1]], rr[index[2]], rr[index[3]]};
+                r1 = SBFloat4{rr[next[0]], rr[next[1]], rr[next[2]], rr[next[3]]};
+            }
+            l[k] = l0 + fraction * (l1 - l0);
+            r[k] = r0 + fraction * (r1 - r0);
+        }
+        sbTranspose4(l[0], l[1], l[2], l[3]);
+        sbTranspose4(r[0], r[1], r[2], r[3]);
+        for (int f = 0; f < 4; ++f) {
+            left[i + f] = l[f];
+            right[i + f] = r[f];
+        }
+    }
+    for (; i < frames; ++i) readGroup(lines, write[i], taps, left[i], right[i]);
 }
 
 }  // namespace
@@ -398,30 +463,21 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
         const SBFloat4 gainStep = sbLoad4(&m_gain.step[j]);
         SBFloat4 lowLeft = sbLoad4(&m_leftBank.low[j]), bandLeft = sbLoad4(&m_leftBank.band[j]), highLeft{};
         SBFloat4 lowRight = sbLoad4(&m_rightBank.low[j]), bandRight = sbLoad4(&m_rightBank.band[j]), highRight{};
-        // The bands sum in the order a frame-by-frame pass adds them: group by group, lane by lane.
-        const auto run = [&](auto tapsAt) {
-            for (std::uint32_t i = 0; i < frames; ++i) {
-                SBFloat4 inLeft, inRight;
-                tapsAt(i, inLeft, inRight);
-                frequency += frequencyStep;
-                const SBFloat4 d = sbSplat4(piece.damping[i]);
-                SBSvfBank::step4(inLeft, frequency, d, lowLeft, bandLeft, highLeft);
-                SBSvfBank::step4(inRight, frequency, d, lowRight, bandRight, highRight);
-                gain += gainStep;
-                const SBFloat4 bandGain = gain * piece.gain[i];
-                piece.sumLeft[i] += bandGain * bandLeft * panLeft;
-                piece.sumRight[i] += bandGain * bandRight * panRight;
-            }
-        };
-        if (piece.interleaved[g]) {
-            run([&piece, g](std::uint32_t i, SBFloat4& l, SBFloat4& r) {
-                l = piece.tapLeft[g][i];
-                r = piece.tapRight[g][i];
-            });
-        } else {
+        if (!piece.interleaved[g]) {
             TapGroup taps(&m_delays.current[j], &m_delays.step[j]);
-            run([&](std::uint32_t i, SBFloat4& l, SBFloat4& r) { readGroup(lines, piece.write[i], taps, l, r); });
+            readGroupOver(lines, piece.write.data(), frames, taps, piece.tapLeft[g].data(), piece.tapRight[g].data());
             taps.store(&m_delays.current[j]);
+        }
+        // The bands sum in the order a frame-by-frame pass adds them: group by group, lane by lane.
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            frequency += frequencyStep;
+            const SBFloat4 d = sbSplat4(piece.damping[i]);
+            SBSvfBank::step4(piece.tapLeft[g][i], frequency, d, lowLeft, bandLeft, highLeft);
+            SBSvfBank::step4(piece.tapRight[g][i], frequency, d, lowRight, bandRight, highRight);
+            gain += gainStep;
+            const SBFloat4 bandGain = gain * piece.gain[i];
+            piece.sumLeft[i] += bandGain * bandLeft * panLeft;
+            piece.sumRight[i] += bandGain * bandRight * panRight;
         }
         sbStore4(&m_frequency.current[j], frequency);
         sbStore4(&m_leftBank.frequency[j], frequency);

@@ -65,8 +65,8 @@ private:
     static constexpr std::uint32_t kPieceFrames = 64;
     static constexpr std::size_t kGroups = kBands / 4;
     struct Piece {
-        // The input of a group whose taps may read where the piece writes, read frame by frame
-        // between the writes.
+        // Each group's tap reads over the piece; a group whose taps may read where the piece
+        // writes reads them frame by frame between the writes.
         alignas(16) std::array<std::array<SBFloat4, kPieceFrames>, kGroups> tapLeft{};
         alignas(16) std::array<std::array<SBFloat4, kPieceFrames>, kGroups> tapRight{};
         alignas(16) std::array<SBFloat4, kPieceFrames> sumLeft{};

@@ -65,11 +65,15 @@ private:
         // What the frames the piece writes held before it, for taps that may read them.
         std::array<float, kPieceFrames> oldLeft{};
         std::array<float, kPieceFrames> oldRight{};
+        // Each tap's two heads a frame.
+        alignas(16) std::array<std::array<float, kPieceFrames>, kTapCount> headA{};
+        alignas(16) std::array<std::array<float, kPieceFrames>, kTapCount> headB{};
     };
 
     QB_REALTIME void processPiece(float* left, float* right, std::uint32_t frames) noexcept;
+    /// Every tap's heads over a piece of `frames`, each head moving `speeds[k]` a frame.
+    QB_REALTIME void moveHeads(const std::array<float, kTapCount>& speeds, std::uint32_t frames) noexcept;
     float wrapped(float position) const noexcept;
-    static float read(const float* ring, float position, std::uint32_t length) noexcept;
 
     SBSampleBuffer m_left;
     SBSampleBuffer m_right;
