@@ -455,40 +455,58 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
     const SBFloat4 panLeft = panned ? SBFloat4{1.0f, pan, 1.0f, pan} : sbSplat4(1.0f);
     const SBFloat4 panRight = panned ? SBFloat4{pan, 1.0f, pan, 1.0f} : sbSplat4(1.0f);
     for (std::uint32_t i = 0; i < frames; ++i) piece.sumLeft[i] = piece.sumRight[i] = SBFloat4{};
-    for (std::size_t g = 0; g < kGroups; ++g) {
-        const std::size_t j = 4 * g;
-        SBFloat4 frequency = sbLoad4(&m_frequency.current[j]);
-        const SBFloat4 frequencyStep = sbLoad4(&m_frequency.step[j]);
-        SBFloat4 gain = sbLoad4(&m_gain.current[j]);
-        const SBFloat4 gainStep = sbLoad4(&m_gain.step[j]);
-        SBFloat4 lowLeft = sbLoad4(&m_leftBank.low[j]), bandLeft = sbLoad4(&m_leftBank.band[j]), highLeft{};
-        SBFloat4 lowRight = sbLoad4(&m_rightBank.low[j]), bandRight = sbLoad4(&m_rightBank.band[j]), highRight{};
+    for (std::size_t g = 0; g < kGroups; ++g)
         if (!piece.interleaved[g]) {
-            TapGroup taps(&m_delays.current[j], &m_delays.step[j]);
+            TapGroup taps(&m_delays.current[4 * g], &m_delays.step[4 * g]);
             readGroupOver(lines, piece.write.data(), frames, taps, piece.tapLeft[g].data(), piece.tapRight[g].data());
-            taps.store(&m_delays.current[j]);
+            taps.store(&m_delays.current[4 * g]);
         }
-        // The bands sum in the order a frame-by-frame pass adds them: group by group, lane by lane.
+    // The filters run kTogether groups a frame, so that their recursions overlap; the bands sum
+    // in the order a frame-by-frame pass adds them: group by group, lane by lane.
+    constexpr std::size_t kTogether = 4;
+    for (std::size_t first = 0; first < kGroups; first += kTogether) {
+        SBFloat4 frequency[kTogether], frequencyStep[kTogether], gain[kTogether], gainStep[kTogether];
+        SBFloat4 lowLeft[kTogether], bandLeft[kTogether], highLeft[kTogether];
+        SBFloat4 lowRight[kTogether], bandRight[kTogether], highRight[kTogether];
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t j = 4 * (first + q);
+            frequency[q] = sbLoad4(&m_frequency.current[j]);
+            frequencyStep[q] = sbLoad4(&m_frequency.step[j]);
+            gain[q] = sbLoad4(&m_gain.current[j]);
+            gainStep[q] = sbLoad4(&m_gain.step[j]);
+            lowLeft[q] = sbLoad4(&m_leftBank.low[j]);
+            bandLeft[q] = sbLoad4(&m_leftBank.band[j]);
+            lowRight[q] = sbLoad4(&m_rightBank.low[j]);
+            bandRight[q] = sbLoad4(&m_rightBank.band[j]);
+        }
         for (std::uint32_t i = 0; i < frames; ++i) {
-            frequency += frequencyStep;
             const SBFloat4 d = sbSplat4(piece.damping[i]);
-            SBSvfBank::step4(piece.tapLeft[g][i], frequency, d, lowLeft, bandLeft, highLeft);
-            SBSvfBank::step4(piece.tapRight[g][i], frequency, d, lowRight, bandRight, highRight);
-            gain += gainStep;
-            const SBFloat4 bandGain = gain * piece.gain[i];
-            piece.sumLeft[i] += bandGain * bandLeft * panLeft;
-            piece.sumRight[i] += bandGain * bandRight * panRight;
+            SBFloat4 sumLeft = piece.sumLeft[i], sumRight = piece.sumRight[i];
+            for (std::size_t q = 0; q < kTogether; ++q) {
+                frequency[q] += frequencyStep[q];
+                SBSvfBank::step4(piece.tapLeft[first + q][i], frequency[q], d, lowLeft[q], bandLeft[q], highLeft[q]);
+                SBSvfBank::step4(piece.tapRight[first + q][i], frequency[q], d, lowRight[q], bandRight[q], highRight[q]);
+                gain[q] += gainStep[q];
+                const SBFloat4 bandGain = gain[q] * piece.gain[i];
+                sumLeft += bandGain * bandLeft[q] * panLeft;
+                sumRight += bandGain * bandRight[q] * panRight;
+            }
+            piece.sumLeft[i] = sumLeft;
+            piece.sumRight[i] = sumRight;
         }
-        sbStore4(&m_frequency.current[j], frequency);
-        sbStore4(&m_leftBank.frequency[j], frequency);
-        sbStore4(&m_rightBank.frequency[j], frequency);
-        sbStore4(&m_gain.current[j], gain);
-        sbStore4(&m_leftBank.low[j], lowLeft);
-        sbStore4(&m_leftBank.band[j], bandLeft);
-        sbStore4(&m_leftBank.high[j], highLeft);
-        sbStore4(&m_rightBank.low[j], lowRight);
-        sbStore4(&m_rightBank.band[j], bandRight);
-        sbStore4(&m_rightBank.high[j], highRight);
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t j = 4 * (first + q);
+            sbStore4(&m_frequency.current[j], frequency[q]);
+            sbStore4(&m_leftBank.frequency[j], frequency[q]);
+            sbStore4(&m_rightBank.frequency[j], frequency[q]);
+            sbStore4(&m_gain.current[j], gain[q]);
+            sbStore4(&m_leftBank.low[j], lowLeft[q]);
+            sbStore4(&m_leftBank.band[j], bandLeft[q]);
+            sbStore4(&m_leftBank.high[j], highLeft[q]);
+            sbStore4(&m_rightBank.low[j], lowRight[q]);
+            sbStore4(&m_rightBank.band[j], bandRight[q]);
+            sbStore4(&m_rightBank.high[j], highRight[q]);
+        }
     }
     for (std::uint32_t i = 0; i < frames; ++i) {
         left[i] = sbSum4(piece.sumLeft[i]);

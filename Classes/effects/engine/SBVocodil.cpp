@@ -382,37 +382,50 @@ QB_REALTIME void SBVocodil::analyse(const float* input, std::uint32_t frames, SB
     Piece& piece = m_piece;
     auto& sums = piece.levelSum[channel];
     for (std::uint32_t j = 0; j < frames; ++j) sums[j] = SBFloat4{};
-    for (std::size_t g = 0; g < kGroups; ++g) {
-        const std::size_t i = 4 * g;
-        const SBFloat4 f = sbLoad4(&bank.frequency[i]);
-        const SBFloat4 damping = sbLoad4(&bank.damping[i]);
-        SBFloat4 low = sbLoad4(&bank.low[i]), band = sbLoad4(&bank.band[i]), high{};
-        SBFloat4 level = sbLoad4(&envelopes.level[i]);
-        SBFloat4 peak = sbLoad4(&envelopes.peak[i]);
-        SBFloat4 slope = sbLoad4(&envelopes.slope[i]);
-        auto& levels = piece.level[channel][g];
-        for (std::uint32_t j = 0; j < frames; ++j) {
-            SBSvfBank::step4(sbSplat4(input[j]), f, damping, low, band, high);
-            // The envelopes, branch-free: a rise above the ramp, the last peak and the gate
-            // sets a new peak and a falling ramp; a ramp that falls past its peak turns.
-            const SBFloat4 ramped = level - slope;
-            const SBMask4 rise = band > ramped && band > peak && band > threshold;
-            SBFloat4 p = rise ? band : peak;
-            SBFloat4 s = rise ? -k * band : slope;
-            const SBFloat4 l = ramped <= 0.0001f ? SBFloat4{} : ramped;  // below 0.0001 (in double): silent
-            const SBMask4 fall = l > p;
-            peak = fall ? SBFloat4{} : p;
-            slope = fall ? k * l : s;
-            level = l;
-            levels[j] = l;
-            sums[j] += l;
+    // kTogether groups a frame, so that their recursions overlap.
+    for (std::size_t first = 0; first < kGroups; first += kTogether) {
+        SBFloat4 f[kTogether], damping[kTogether], low[kTogether], band[kTogether], high[kTogether];
+        SBFloat4 level[kTogether], peak[kTogether], slope[kTogether];
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            f[q] = sbLoad4(&bank.frequency[i]);
+            damping[q] = sbLoad4(&bank.damping[i]);
+            low[q] = sbLoad4(&bank.low[i]);
+            band[q] = sbLoad4(&bank.band[i]);
+            level[q] = sbLoad4(&envelopes.level[i]);
+            peak[q] = sbLoad4(&envelopes.peak[i]);
+            slope[q] = sbLoad4(&envelopes.slope[i]);
         }
-        sbStore4(&bank.low[i], low);
-        sbStore4(&bank.band[i], band);
-        sbStore4(&bank.high[i], high);
-        sbStore4(&envelopes.level[i], level);
-        sbStore4(&envelopes.peak[i], peak);
-        sbStore4(&envelopes.slope[i], slope);
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            const SBFloat4 in = sbSplat4(input[j]);
+            SBFloat4 sum = sums[j];
+            for (std::size_t q = 0; q < kTogether; ++q) {
+                SBSvfBank::step4(in, f[q], damping[q], low[q], band[q], high[q]);
+                // The envelopes, branch-free: a rise above the ramp, the last peak and the gate
+                // sets a new peak and a falling ramp; a ramp that falls past its peak turns.
+                const SBFloat4 ramped = level[q] - slope[q];
+                const SBMask4 rise = band[q] > ramped && band[q] > peak[q] && band[q] > threshold;
+                const SBFloat4 p = rise ? band[q] : peak[q];
+                const SBFloat4 s = rise ? -k * band[q] : slope[q];
+                const SBFloat4 l = ramped <= 0.0001f ? SBFloat4{} : ramped;  // below 0.0001 (in double): silent
+                const SBMask4 fall = l > p;
+                peak[q] = fall ? SBFloat4{} : p;
+                slope[q] = fall ? k * l : s;
+                level[q] = l;
+                piece.level[channel][first + q][j] = l;
+                sum += l;
+            }
+            sums[j] = sum;
+        }
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            sbStore4(&bank.low[i], low[q]);
+            sbStore4(&bank.band[i], band[q]);
+            sbStore4(&bank.high[i], high[q]);
+            sbStore4(&envelopes.level[i], level[q]);
+            sbStore4(&envelopes.peak[i], peak[q]);
+            sbStore4(&envelopes.slope[i], slope[q]);
+        }
     }
     // The weights fall together when the levels add up past two.
     for (std::uint32_t j = 0; j < frames; ++j) {
@@ -486,27 +499,39 @@ QB_REALTIME void SBVocodil::processPiece(float* left, float* right, std::uint32_
 
     // The carrier's bands, weighted by each channel's envelopes.
     for (std::uint32_t j = 0; j < frames; ++j) piece.sumLeft[j] = piece.sumRight[j] = SBFloat4{};
-    for (std::size_t g = 0; g < kGroups; ++g) {
-        const std::size_t i = 4 * g;
-        SBFloat4 frequency = sbLoad4(&m_frequency.current[i]);
-        const SBFloat4 frequencyStep = sbLoad4(&m_frequency.step[i]);
-        const SBFloat4 damping = sbLoad4(&m_synthesis.damping[i]);
-        SBFloat4 low = sbLoad4(&m_synthesis.low[i]), band = sbLoad4(&m_synthesis.band[i]), high{};
-        const auto& levelsLeft = piece.level[0][g];
-        const auto& levelsRight = piece.level[1][g];
-        for (std::uint32_t j = 0; j < frames; ++j) {
-            frequency += frequencyStep;
-            SBSvfBank::step4(sbSplat4(piece.carrier[j]), frequency, damping, low, band, high);
-            const SBFloat4 weightLeft = sbClamp4(levelsLeft[j] + piece.offset[0][j], SBFloat4{}, sbSplat4(1.0f));
-            const SBFloat4 weightRight = sbClamp4(levelsRight[j] + piece.offset[1][j], SBFloat4{}, sbSplat4(1.2f));
-            piece.sumLeft[j] += weightLeft * band;
-            piece.sumRight[j] += weightRight * band;
+    for (std::size_t first = 0; first < kGroups; first += kTogether) {
+        SBFloat4 frequency[kTogether], frequencyStep[kTogether], damping[kTogether], low[kTogether], band[kTogether],
+            high[kTogether];
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            frequency[q] = sbLoad4(&m_frequency.current[i]);
+            frequencyStep[q] = sbLoad4(&m_frequency.step[i]);
+            damping[q] = sbLoad4(&m_synthesis.damping[i]);
+            low[q] = sbLoad4(&m_synthesis.low[i]);
+            band[q] = sbLoad4(&m_synthesis.band[i]);
         }
-        sbStore4(&m_frequency.current[i], frequency);
-        sbStore4(&m_synthesis.frequency[i], frequency);
-        sbStore4(&m_synthesis.low[i], low);
-        sbStore4(&m_synthesis.band[i], band);
-        sbStore4(&m_synthesis.high[i], high);
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            const SBFloat4 carrier = sbSplat4(piece.carrier[j]);
+            SBFloat4 sumLeft = piece.sumLeft[j], sumRight = piece.sumRight[j];
+            for (std::size_t q = 0; q < kTogether; ++q) {
+                frequency[q] += frequencyStep[q];
+                SBSvfBank::step4(carrier, frequency[q], damping[q], low[q], band[q], high[q]);
+                const SBFloat4 weightLeft = sbClamp4(piece.level[0][first + q][j] + piece.offset[0][j], SBFloat4{}, sbSplat4(1.0f));
+                const SBFloat4 weightRight = sbClamp4(piece.level[1][first + q][j] + piece.offset[1][j], SBFloat4{}, sbSplat4(1.2f));
+                sumLeft += weightLeft * band[q];
+                sumRight += weightRight * band[q];
+            }
+            piece.sumLeft[j] = sumLeft;
+            piece.sumRight[j] = sumRight;
+        }
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            sbStore4(&m_frequency.current[i], frequency[q]);
+            sbStore4(&m_synthesis.frequency[i], frequency[q]);
+            sbStore4(&m_synthesis.low[i], low[q]);
+            sbStore4(&m_synthesis.band[i], band[q]);
+            sbStore4(&m_synthesis.high[i], high[q]);
+        }
     }
 
     for (std::uint32_t j = 0; j < frames; ++j) {

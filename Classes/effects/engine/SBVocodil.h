@@ -68,6 +68,7 @@ private:
     // filter and envelope states stay in registers over the piece.
     static constexpr std::uint32_t kPieceFrames = 64;
     static constexpr std::size_t kGroups = kLanes / 4;
+    static constexpr std::size_t kTogether = 4;  // groups a frame loop runs side by side
     struct Piece {
         // Each analysed channel's envelope levels, group by group, a frame, and their sums.
         alignas(16) std::array<std::array<std::array<SBFloat4, kPieceFrames>, kGroups>, 2> level{};
