@@ -482,6 +482,7 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
         for (std::uint32_t i = 0; i < frames; ++i) {
             const SBFloat4 d = sbSplat4(piece.damping[i]);
             SBFloat4 sumLeft = piece.sumLeft[i], sumRight = piece.sumRight[i];
+            #pragma GCC unroll 4
             for (std::size_t q = 0; q < kTogether; ++q) {
                 frequency[q] += frequencyStep[q];
                 SBSvfBank::step4(piece.tapLeft[first + q][i], frequency[q], d, lowLeft[q], bandLeft[q], highLeft[q]);

@@ -399,6 +399,7 @@ QB_REALTIME void SBVocodil::analyse(const float* input, std::uint32_t frames, SB
         for (std::uint32_t j = 0; j < frames; ++j) {
             const SBFloat4 in = sbSplat4(input[j]);
             SBFloat4 sum = sums[j];
+            #pragma GCC unroll 4
             for (std::size_t q = 0; q < kTogether; ++q) {
                 SBSvfBank::step4(in, f[q], damping[q], low[q], band[q], high[q]);
                 // The envelopes, branch-free: a rise above the ramp, the last peak and the gate
@@ -474,26 +475,38 @@ QB_REALTIME void SBVocodil::processPiece(float* left, float* right, std::uint32_
     for (std::uint32_t j = 0; j < frames; ++j) piece.carrierSum[j] = SBFloat4{};
     const float* samples = block.samples;
     const float* differences = block.differences;
-    for (std::size_t i = 0; i < kLanes; i += 4) {
-        SBFloat4 phase = sbLoad4(&m_phases[i]);
-        const SBFloat4 increment = sbLoad4(&block.increments[i]);
-        SBFloat4 voiceGain = sbLoad4(&m_voiceGain.current[i]);
-        const SBFloat4 voiceGainStep = sbLoad4(&m_voiceGain.step[i]);
-        for (std::uint32_t j = 0; j < frames; ++j) {
-            phase += increment;
-            phase = phase > 1.0f ? phase - 1.0f : phase;
-            const SBFloat4 p = phase * 1024.0f;
-            const SBMask4 at = __builtin_convertvector(p, SBMask4);
-            const SBFloat4 fraction = p - __builtin_convertvector(at, SBFloat4);
-            const SBMask4 wrapped = at & 1023;
-            const SBFloat4 sample = {samples[wrapped[0]], samples[wrapped[1]], samples[wrapped[2]], samples[wrapped[3]]};
-            const SBFloat4 difference = {differences[wrapped[0]], differences[wrapped[1]], differences[wrapped[2]],
-                                         differences[wrapped[3]]};
-            voiceGain += voiceGainStep;
-            piece.carrierSum[j] += (sample + fraction * difference) * voiceGain;
+    for (std::size_t first = 0; first < kGroups; first += kTogether) {
+        SBFloat4 phase[kTogether], increment[kTogether], voiceGain[kTogether], voiceGainStep[kTogether];
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            phase[q] = sbLoad4(&m_phases[i]);
+            increment[q] = sbLoad4(&block.increments[i]);
+            voiceGain[q] = sbLoad4(&m_voiceGain.current[i]);
+            voiceGainStep[q] = sbLoad4(&m_voiceGain.step[i]);
         }
-        sbStore4(&m_phases[i], phase);
-        sbStore4(&m_voiceGain.current[i], voiceGain);
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            SBFloat4 sum = piece.carrierSum[j];
+            #pragma GCC unroll 4
+            for (std::size_t q = 0; q < kTogether; ++q) {
+                phase[q] += increment[q];
+                phase[q] = phase[q] > 1.0f ? phase[q] - 1.0f : phase[q];
+                const SBFloat4 p = phase[q] * 1024.0f;
+                const SBMask4 at = __builtin_convertvector(p, SBMask4);
+                const SBFloat4 fraction = p - __builtin_convertvector(at, SBFloat4);
+                const SBMask4 wrapped = at & 1023;
+                const SBFloat4 sample = {samples[wrapped[0]], samples[wrapped[1]], samples[wrapped[2]], samples[wrapped[3]]};
+                const SBFloat4 difference = {differences[wrapped[0]], differences[wrapped[1]], differences[wrapped[2]],
+                                             differences[wrapped[3]]};
+                voiceGain[q] += voiceGainStep[q];
+                sum += (sample + fraction * difference) * voiceGain[q];
+            }
+            piece.carrierSum[j] = sum;
+        }
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            sbStore4(&m_phases[i], phase[q]);
+            sbStore4(&m_voiceGain.current[i], voiceGain[q]);
+        }
     }
     for (std::uint32_t j = 0; j < frames; ++j) piece.carrier[j] = static_cast<float>(0.2 * static_cast<double>(sbSum4(piece.carrierSum[j])));
 
@@ -513,6 +526,7 @@ QB_REALTIME void SBVocodil::processPiece(float* left, float* right, std::uint32_
         for (std::uint32_t j = 0; j < frames; ++j) {
             const SBFloat4 carrier = sbSplat4(piece.carrier[j]);
             SBFloat4 sumLeft = piece.sumLeft[j], sumRight = piece.sumRight[j];
+            #pragma GCC unroll 4
             for (std::size_t q = 0; q < kTogether; ++q) {
                 frequency[q] += frequencyStep[q];
                 SBSvfBank::step4(carrier, frequency[q], damping[q], low[q], band[q], high[q]);
