@@ -280,7 +280,8 @@ struct Lines {
 
 // Advances a group's tap delays by a frame and reads both lines at them, `write` being the
 // frame just written.
-[[gnu::always_inline]] QB_REALTIME inline void readGroup(const Lines& lines, double write, TapGroup& taps, SBFloat4& left, SBFloat4& right) noexcept
+[[gnu::always_inline]] QB_REALTIME inline void readGroup(const Lines& lines, double write, TapGroup& taps, SBFloat4& left,
+                                                         SBFloat4& right) noexcept
 {
     taps.first += taps.stepFirst;
     taps.second += taps.stepSecond;

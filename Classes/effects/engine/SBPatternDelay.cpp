@@ -335,7 +335,8 @@ QB_REALTIME void SBPatternDelay::processPiece(float* left, float* right, std::ui
         return position >= ring ? SBFloat4{} : position;
     };
     const SBMask4 ramp = {0, 1, 2, 3};
-    const auto read4 = [ringLength, ramp](const float* leftAt, const float* rightAt, SBFloat4 position, SBFloat4& l, SBFloat4& r) {
+    const auto read4 = [ringLength, ramp](const float* leftAt, const float* rightAt, SBFloat4 position, SBFloat4& l,
+                                          SBFloat4& r) {
         const SBMask4 i = __builtin_convertvector(position, SBMask4);
         const SBFloat4 t = position - __builtin_convertvector(i, SBFloat4);
         SBFloat4 l0, l1, r0, r1;

@@ -508,7 +508,8 @@ QB_REALTIME void SBVocodil::processPiece(float* left, float* right, std::uint32_
             sbStore4(&m_voiceGain.current[i], voiceGain[q]);
         }
     }
-    for (std::uint32_t j = 0; j < frames; ++j) piece.carrier[j] = static_cast<float>(0.2 * static_cast<double>(sbSum4(piece.carrierSum[j])));
+    for (std::uint32_t j = 0; j < frames; ++j)
+        piece.carrier[j] = static_cast<float>(0.2 * static_cast<double>(sbSum4(piece.carrierSum[j])));
 
     // The carrier's bands, weighted by each channel's envelopes.
     for (std::uint32_t j = 0; j < frames; ++j) piece.sumLeft[j] = piece.sumRight[j] = SBFloat4{};
