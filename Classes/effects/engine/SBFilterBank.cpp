@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double kLineBeats = 8.0;
-constexpr std::int32_t kPrefetchFrames = 48;
 constexpr float kShapes[9][4] = {
     {0.01f, 0.1f, 0.2f, 0.3f},  {0.01f, 0.2f, 0.3f, 0.6f},  {0.1f, 0.15f, 0.35f, 0.6f}, {0.15f, 0.25f, 0.4f, 0.6f},
     {0.6f, 0.01f, 0.6f, 0.05f}, {0.55f, 0.35f, 0.2f, 0.11f}, {0.5f, 0.3f, 0.2f, 0.01f},  {0.4f, 0.2f, 0.1f, 0.01f},
@@ -249,50 +248,147 @@ QB_REALTIME void SBFilterBank::controlTick()
     }
 }
 
-QB_REALTIME void SBFilterBank::readTaps(const float* lineLeft, const float* lineRight, Lanes& left, Lanes& right) noexcept
-{
-    using Double2 = double __attribute__((vector_size(16)));
-    const auto write = static_cast<double>(m_write);
-    const SBFloat4 length = sbSplat4(m_length);
-    const SBFloat4 last = sbSplat4(m_length - 1.0f);
-    const auto lastIndex = static_cast<std::int32_t>(m_length - 1.0f);
-    for (std::size_t j = 0; j < kBands; j += 4) {
-        Double2 first, second, step;
-        std::memcpy(&first, &m_delays.current[j], sizeof first);
-        std::memcpy(&second, &m_delays.current[j + 2], sizeof second);
-        std::memcpy(&step, &m_delays.step[j], sizeof step);
-        first += step;
-        std::memcpy(&step, &m_delays.step[j + 2], sizeof step);
-        second += step;
-        std::memcpy(&m_delays.current[j], &first, sizeof first);
-        std::memcpy(&m_delays.current[j + 2], &second, sizeof second);
-        const auto a = __builtin_convertvector(write - first, float __attribute__((vector_size(8))));
-        const auto b = __builtin_convertvector(write - second, float __attribute__((vector_size(8))));
-        SBFloat4 t = {a[0], a[1], b[0], b[1]};
-        // A tap behind the line's start reads from its end.
-        t = t < 0.0f ? t + length : t;
-        for (int lane = 0; lane < 4; ++lane)
-            while (t[lane] < 0.0f) t[lane] += m_length;
-        const SBMask4 whole = __builtin_convertvector(t, SBMask4);
-        // t - trunc(t) at the line's last frame too, which blends into its first.
-        const SBFloat4 fraction = t - __builtin_convertvector(whole, SBFloat4);
-        const SBMask4 atEnd = t >= last;
-        const SBMask4 index = atEnd ? SBMask4{} + lastIndex : whole;
-        const SBMask4 next = atEnd ? SBMask4{} : whole + 1;
-        const SBFloat4 l0 = {lineLeft[index[0]], lineLeft[index[1]], lineLeft[index[2]], lineLeft[index[3]]};
-        const SBFloat4 l1 = {lineLeft[next[0]], lineLeft[next[1]], lineLeft[next[2]], lineLeft[next[3]]};
-        const SBFloat4 r0 = {lineRight[index[0]], lineRight[index[1]], lineRight[index[2]], lineRight[index[3]]};
-        const SBFloat4 r1 = {lineRight[next[0]], lineRight[next[1]], lineRight[next[2]], lineRight[next[3]]};
-        // Every tap walks its own stretch of the lines, too many streams for the hardware to
-        // foresee: each tap's next cache lines are fetched ahead.
-        for (int lane = 0; lane < 4; ++lane) {
-            const std::int32_t ahead = std::min(index[lane] + kPrefetchFrames, lastIndex);
-            __builtin_prefetch(lineLeft + ahead);
-            __builtin_prefetch(lineRight + ahead);
-        }
-        sbStore4(&left[j], l0 + fraction * (l1 - l0));
-        sbStore4(&right[j], r0 + fraction * (r1 - r0));
+namespace {
+
+using Double2 = double __attribute__((vector_size(16)));
+
+// Four bands' tap delays in frames (two lanes to a double pair) and their steps a frame.
+struct TapGroup {
+    Double2 first, second, stepFirst, stepSecond;
+
+    TapGroup(const double* current, const double* step) noexcept
+    {
+        std::memcpy(&first, current, sizeof first);
+        std::memcpy(&second, current + 2, sizeof second);
+        std::memcpy(&stepFirst, step, sizeof stepFirst);
+        std::memcpy(&stepSecond, step + 2, sizeof stepSecond);
     }
+    void store(double* current) const noexcept
+    {
+        std::memcpy(current, &first, sizeof first);
+        std::memcpy(current + 2, &second, sizeof second);
+    }
+};
+
+// The two lines and their length in frames.
+struct Lines {
+    const float* left;
+    const float* right;
+    float length;
+    std::int32_t lastIndex;
+};
+
+// Advances a group's tap delays by a frame and reads both lines at them, `write` being the
+// frame just written.
+[[gnu::always_inline]] QB_REALTIME inline void readGroup(const Lines& lines, double write, TapGroup& taps, SBFloat4& left,
+                                                         SBFloat4& right) noexcept
+{
+    taps.first += taps.stepFirst;
+    taps.second += taps.stepSecond;
+    const auto a = __builtin_convertvector(write - taps.first, float __attribute__((vector_size(8))));
+    const auto b = __builtin_convertvector(write - taps.second, float __attribute__((vector_size(8))));
+    SBFloat4 t = {a[0], a[1], b[0], b[1]};
+    // A tap behind the line's start reads from its end.
+    t = t < 0.0f ? t + sbSplat4(lines.length) : t;
+    for (int lane = 0; lane < 4; ++lane)
+        while (t[lane] < 0.0f) t[lane] += lines.length;
+    const SBMask4 whole = __builtin_convertvector(t, SBMask4);
+    // t - trunc(t) at the line's last frame too, which blends into its first.
+    const SBFloat4 fraction = t - __builtin_convertvector(whole, SBFloat4);
+    const SBMask4 atEnd = t >= sbSplat4(lines.length - 1.0f);
+    const SBMask4 index = atEnd ? SBMask4{} + lines.lastIndex : whole;
+    const SBMask4 next = atEnd ? SBMask4{} : whole + 1;
+    const float* l = lines.left;
+    const float* r = lines.right;
+    const SBFloat4 l0 = {l[index[0]], l[index[1]], l[index[2]], l[index[3]]};
+    const SBFloat4 l1 = {l[next[0]], l[next[1]], l[next[2]], l[next[3]]};
+    const SBFloat4 r0 = {r[index[0]], r[index[1]], r[index[2]], r[index[3]]};
+    const SBFloat4 r1 = {r[next[0]], r[next[1]], r[next[2]], r[next[3]]};
+    left = l0 + fraction * (l1 - l0);
+    right = r0 + fraction * (r1 - r0);
+}
+
+// A group's taps over `frames` frames into `left` and `right`, as readGroup reads them frame by
+// frame. Four frames at a time: the taps' read points are turned tap by tap, so that a tap
+// whose four frames lie side by side in the lines (the usual case) reads them with two loads
+// a line, and turned back.
+QB_REALTIME void readGroupOver(const Lines& lines, const double* write, std::uint32_t frames, TapGroup& taps, SBFloat4* left,
+                               SBFloat4* right) noexcept
+{
+    const SBFloat4 length = sbSplat4(lines.length);
+    const SBFloat4 last = sbSplat4(lines.length - 1.0f);
+    const SBMask4 ramp = {0, 1, 2, 3};
+    std::uint32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        SBFloat4 t[4];
+        bool wrapsTwice = false;
+        for (int f = 0; f < 4; ++f) {
+            taps.first += taps.stepFirst;
+            taps.second += taps.stepSecond;
+            const auto a = __builtin_convertvector(write[i + f] - taps.first, float __attribute__((vector_size(8))));
+            const auto b = __builtin_convertvector(write[i + f] - taps.second, float __attribute__((vector_size(8))));
+            SBFloat4 u = {a[0], a[1], b[0], b[1]};
+            u = u < 0.0f ? u + length : u;  // a tap behind the line's start reads from its end
+            wrapsTwice = wrapsTwice || sbAny4(u < 0.0f);
+            t[f] = u;
+        }
+        if (wrapsTwice) [[unlikely]]
+            for (SBFloat4& u : t)
+                for (int lane = 0; lane < 4; ++lane)
+                    while (u[lane] < 0.0f) u[lane] += lines.length;
+        sbTranspose4(t[0], t[1], t[2], t[3]);
+        SBFloat4 l[4], r[4];
+        for (int k = 0; k < 4; ++k) {
+            const SBFloat4 u = t[k];  // tap k at four frames
+            const SBMask4 whole = __builtin_convertvector(u, SBMask4);
+            // u - trunc(u) at the line's last frame too, which blends into its first.
+            const SBFloat4 fraction = u - __builtin_convertvector(whole, SBFloat4);
+            const SBMask4 atEnd = u >= last;
+            SBFloat4 l0, l1, r0, r1;
+            if (!sbAny4(atEnd | (whole != whole[0] + ramp))) [[likely]] {
+                l0 = sbLoad4(lines.left + whole[0]);
+                l1 = sbLoad4(lines.left + whole[0] + 1);
+                r0 = sbLoad4(lines.right + whole[0]);
+                r1 = sbLoad4(lines.right + whole[0] + 1);
+            } else {
+                const SBMask4 index = atEnd ? SBMask4{} + lines.lastIndex : whole;
+                const SBMask4 next = atEnd ? SBMask4{} : whole + 1;
+                const float* ll = lines.left;
+                const float* rr = lines.right;
+                l0 = SBFloat4{ll[index[0]], ll[index[1]], ll[index[2]], ll[index[3]]};
+                l1 = SBFloat4{ll[next[0]], ll[next[1]], ll[next[2]], ll[next[3]]};
+                r0 = SBFloat4{rr[index[0]], rr[index[1]], rr[index[2]], rr[index[3]]};
+                r1 = SBFloat4{rr[next[0]], rr[next[1]], rr[next[2]], rr[next[3]]};
+            }
+            l[k] = l0 + fraction * (l1 - l0);
+            r[k] = r0 + fraction * (r1 - r0);
+        }
+        sbTranspose4(l[0], l[1], l[2], l[3]);
+        sbTranspose4(r[0], r[1], r[2], r[3]);
+        for (int f = 0; f < 4; ++f) {
+            left[i + f] = l[f];
+            right[i + f] = r[f];
+        }
+    }
+    for (; i < frames; ++i) readGroup(lines, write[i], taps, left[i], right[i]);
+}
+
+}  // namespace
+
+QB_REALTIME bool SBFilterBank::readsWhereWritten(std::size_t firstBand, std::uint32_t frames) const noexcept
+{
+    // A tap at least a few frames behind the write, and more than the piece short of the line's
+    // length, reads only frames written before this piece or earlier in it; its delay moves in
+    // one direction over a piece, so the ends bound it. The margins cover rounding and the
+    // line's fractional end.
+    constexpr double kMargin = 4.0;
+    const double highest = static_cast<double>(m_length) - static_cast<double>(frames) - kMargin;
+    for (std::size_t j = firstBand; j < firstBand + 4; ++j) {
+        const double from = m_delays.current[j];
+        const double to = from + static_cast<double>(frames) * m_delays.step[j];
+        if (std::min(from, to) < kMargin || std::max(from, to) > highest) return true;
+    }
+    return false;
 }
 
 float SBFilterBank::outputGain() const noexcept
@@ -307,48 +403,115 @@ float SBFilterBank::outputGain() const noexcept
 QB_REALTIME void SBFilterBank::process(float* left, float* right, std::uint32_t frames)
 {
     if (m_length < 2.0f) return;
+    while (frames > 0) {
+        const std::uint32_t piece = std::min(frames, kPieceFrames);
+        processPiece(left, right, piece);
+        left += piece;
+        right += piece;
+        frames -= piece;
+    }
+}
+
+QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint32_t frames) noexcept
+{
     float* lineLeft = m_left.data();
     float* lineRight = m_right.data();
-    const float pan = m_options[2] == 1 ? 0.5f : 0.0f;
-    // With pan on, odd bands sound on the left and even ones on the right at the pan's level.
-    alignas(16) Lanes panLeft, panRight;
-    for (std::size_t j = 0; j < kBands; ++j) {
-        const bool odd = j % 2 == 1;
-        panLeft[j] = m_options[2] != 0 && odd ? pan : 1.0f;
-        panRight[j] = m_options[2] != 0 && !odd ? pan : 1.0f;
+    const Lines lines{lineLeft, lineRight, m_length, static_cast<std::int32_t>(m_length - 1.0f)};
+    Piece& piece = m_piece;
+    bool anyInterleaved = false;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        piece.interleaved[g] = readsWhereWritten(4 * g, frames);
+        anyInterleaved = anyInterleaved || piece.interleaved[g];
     }
-    alignas(16) Lanes inLeft, inRight;
+    // The piece's input into the lines. Groups that could read where the piece writes read
+    // between the writes, as a frame-by-frame pass would.
     for (std::uint32_t i = 0; i < frames; ++i) {
         if (m_inputFade < 1.0f) m_inputFade = std::min(m_inputFade + 1.0f / 256.0f, 1.0f);
         lineLeft[m_write] = m_inputFade * left[i];
         lineRight[m_write] = m_inputFade * right[i];
-        readTaps(lineLeft, lineRight, inLeft, inRight);
-        for (std::size_t j = 0; j < kBands; j += 4) {
-            const SBFloat4 frequency = sbLoad4(&m_frequency.current[j]) + sbLoad4(&m_frequency.step[j]);
-            sbStore4(&m_frequency.current[j], frequency);
-            sbStore4(&m_leftBank.frequency[j], frequency);
-            sbStore4(&m_rightBank.frequency[j], frequency);
-        }
-        m_resonance.current += m_resonance.step;
-        if (m_resonance.step != 0.0) {
-            const auto damping = static_cast<float>(1.0 - m_resonance.current);
-            m_leftBank.damping.fill(damping);
-            m_rightBank.damping.fill(damping);
-        }
-        m_leftBank.tick(inLeft);
-        m_rightBank.tick(inRight);
-        const float g = outputGain();
-        SBFloat4 sumLeft{}, sumRight{};
-        for (std::size_t j = 0; j < kBands; j += 4) {
-            const SBFloat4 bandGain = sbLoad4(&m_gain.current[j]) + sbLoad4(&m_gain.step[j]);
-            sbStore4(&m_gain.current[j], bandGain);
-            const SBFloat4 gain = bandGain * g;
-            sumLeft += gain * sbLoad4(&inLeft[j]) * sbLoad4(&panLeft[j]);
-            sumRight += gain * sbLoad4(&inRight[j]) * sbLoad4(&panRight[j]);
-        }
-        const float l = sbSum4(sumLeft), r = sbSum4(sumRight);
-        left[i] = l;
-        right[i] = r;
+        piece.write[i] = static_cast<double>(m_write);
+        if (anyInterleaved)
+            for (std::size_t g = 0; g < kGroups; ++g) {
+                if (!piece.interleaved[g]) continue;
+                TapGroup taps(&m_delays.current[4 * g], &m_delays.step[4 * g]);
+                readGroup(lines, piece.write[i], taps, piece.tapLeft[g][i], piece.tapRight[g][i]);
+                taps.store(&m_delays.current[4 * g]);
+            }
         if (static_cast<float>(++m_write) >= m_length) m_write = 0;
+    }
+    // What every band shares a frame: the damping and the output gain.
+    float damping = m_leftBank.damping[0];
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        m_resonance.current += m_resonance.step;
+        if (m_resonance.step != 0.0) damping = static_cast<float>(1.0 - m_resonance.current);
+        piece.damping[i] = damping;
+        piece.gain[i] = outputGain();
+    }
+    m_leftBank.damping.fill(damping);
+    m_rightBank.damping.fill(damping);
+
+    // With pan on, odd bands sound on the left and even ones on the right at the pan's level.
+    const float pan = m_options[2] == 1 ? 0.5f : 0.0f;
+    const bool panned = m_options[2] != 0;
+    const SBFloat4 panLeft = panned ? SBFloat4{1.0f, pan, 1.0f, pan} : sbSplat4(1.0f);
+    const SBFloat4 panRight = panned ? SBFloat4{pan, 1.0f, pan, 1.0f} : sbSplat4(1.0f);
+    for (std::uint32_t i = 0; i < frames; ++i) piece.sumLeft[i] = piece.sumRight[i] = SBFloat4{};
+    for (std::size_t g = 0; g < kGroups; ++g)
+        if (!piece.interleaved[g]) {
+            TapGroup taps(&m_delays.current[4 * g], &m_delays.step[4 * g]);
+            readGroupOver(lines, piece.write.data(), frames, taps, piece.tapLeft[g].data(), piece.tapRight[g].data());
+            taps.store(&m_delays.current[4 * g]);
+        }
+    // The filters run kTogether groups a frame, so that their recursions overlap; the bands sum
+    // in the order a frame-by-frame pass adds them: group by group, lane by lane.
+    constexpr std::size_t kTogether = 4;
+    for (std::size_t first = 0; first < kGroups; first += kTogether) {
+        SBFloat4 frequency[kTogether], frequencyStep[kTogether], gain[kTogether], gainStep[kTogether];
+        SBFloat4 lowLeft[kTogether], bandLeft[kTogether], highLeft[kTogether];
+        SBFloat4 lowRight[kTogether], bandRight[kTogether], highRight[kTogether];
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t j = 4 * (first + q);
+            frequency[q] = sbLoad4(&m_frequency.current[j]);
+            frequencyStep[q] = sbLoad4(&m_frequency.step[j]);
+            gain[q] = sbLoad4(&m_gain.current[j]);
+            gainStep[q] = sbLoad4(&m_gain.step[j]);
+            lowLeft[q] = sbLoad4(&m_leftBank.low[j]);
+            bandLeft[q] = sbLoad4(&m_leftBank.band[j]);
+            lowRight[q] = sbLoad4(&m_rightBank.low[j]);
+            bandRight[q] = sbLoad4(&m_rightBank.band[j]);
+        }
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            const SBFloat4 d = sbSplat4(piece.damping[i]);
+            SBFloat4 sumLeft = piece.sumLeft[i], sumRight = piece.sumRight[i];
+            #pragma GCC unroll 4
+            for (std::size_t q = 0; q < kTogether; ++q) {
+                frequency[q] += frequencyStep[q];
+                SBSvfBank::step4(piece.tapLeft[first + q][i], frequency[q], d, lowLeft[q], bandLeft[q], highLeft[q]);
+                SBSvfBank::step4(piece.tapRight[first + q][i], frequency[q], d, lowRight[q], bandRight[q], highRight[q]);
+                gain[q] += gainStep[q];
+                const SBFloat4 bandGain = gain[q] * piece.gain[i];
+                sumLeft += bandGain * bandLeft[q] * panLeft;
+                sumRight += bandGain * bandRight[q] * panRight;
+            }
+            piece.sumLeft[i] = sumLeft;
+            piece.sumRight[i] = sumRight;
+        }
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t j = 4 * (first + q);
+            sbStore4(&m_frequency.current[j], frequency[q]);
+            sbStore4(&m_leftBank.frequency[j], frequency[q]);
+            sbStore4(&m_rightBank.frequency[j], frequency[q]);
+            sbStore4(&m_gain.current[j], gain[q]);
+            sbStore4(&m_leftBank.low[j], lowLeft[q]);
+            sbStore4(&m_leftBank.band[j], bandLeft[q]);
+            sbStore4(&m_leftBank.high[j], highLeft[q]);
+            sbStore4(&m_rightBank.low[j], lowRight[q]);
+            sbStore4(&m_rightBank.band[j], bandRight[q]);
+            sbStore4(&m_rightBank.high[j], highRight[q]);
+        }
+    }
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        left[i] = sbSum4(piece.sumLeft[i]);
+        right[i] = sbSum4(piece.sumRight[i]);
     }
 }

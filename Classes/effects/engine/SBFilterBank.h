@@ -60,10 +60,28 @@ private:
         alignas(16) std::array<double, kBands> step{};
     };
 
+    // A piece of a block, worked band group by band group: each group's taps walk the lines over
+    // the whole piece (contiguous reads), its filters' states stay in registers.
+    static constexpr std::uint32_t kPieceFrames = 64;
+    static constexpr std::size_t kGroups = kBands / 4;
+    struct Piece {
+        // Each group's tap reads over the piece; a group whose taps may read where the piece
+        // writes reads them frame by frame between the writes.
+        alignas(16) std::array<std::array<SBFloat4, kPieceFrames>, kGroups> tapLeft{};
+        alignas(16) std::array<std::array<SBFloat4, kPieceFrames>, kGroups> tapRight{};
+        alignas(16) std::array<SBFloat4, kPieceFrames> sumLeft{};
+        alignas(16) std::array<SBFloat4, kPieceFrames> sumRight{};
+        std::array<double, kPieceFrames> write{};
+        std::array<float, kPieceFrames> damping{};
+        std::array<float, kPieceFrames> gain{};
+        std::array<bool, kGroups> interleaved{};
+    };
+
     void updateFrequencyTargets() noexcept;
     QB_REALTIME double baseSpacing(float g) const noexcept;
-    /// Advances the tap delays by a frame and reads both lines at them into `left` and `right`.
-    QB_REALTIME void readTaps(const float* lineLeft, const float* lineRight, Lanes& left, Lanes& right) noexcept;
+    QB_REALTIME void processPiece(float* left, float* right, std::uint32_t frames) noexcept;
+    /// Whether a band group's taps could read, during a piece of `frames`, a frame the piece writes.
+    QB_REALTIME bool readsWhereWritten(std::size_t firstBand, std::uint32_t frames) const noexcept;
 
     Glide m_frequency;
     Glide m_gain;
@@ -87,4 +105,5 @@ private:
     std::int32_t m_thinning = 0;
     std::int32_t m_appliedThinning = 0;
     std::array<std::int32_t, 4> m_options{};
+    Piece m_piece;
 };

@@ -1,5 +1,6 @@
 #include "Classes/effects/engine/SBPatternDelay.h"
 
+#include "Classes/effects/engine/SBFloat4.h"
 #include "Classes/effects/engine/SBRateTable.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
 #include "Classes/effects/engine/SBTempoSizing.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -36,11 +38,13 @@ constexpr std::array<PatternRow, SBPatternDelay::kPatternCount + 1> kPatternTabl
     {{{0, 1}, {0, 1}, {0, 0.5f}, {0, 0.5f}, {0, 0.25f}, {0, 0.25f}, {0, 0.25f}, {0, 0.25f}}},
 }};
 
-float patternWrapHead(float head) noexcept
+// Each head wrapped into the window: up by a window while below it, then down while past it.
+[[gnu::always_inline]] inline SBFloat4 patternWrapHeads(SBFloat4 heads) noexcept
 {
-    while (head < 0.0f) head += kPatternWindowLength;
-    while (head >= kPatternWindowLength) head -= kPatternWindowLength;
-    return head;
+    for (SBMask4 below = heads < 0.0f; sbAny4(below); below = heads < 0.0f) heads = below ? heads + kPatternWindowLength : heads;
+    for (SBMask4 past = heads >= kPatternWindowLength; sbAny4(past); past = heads >= kPatternWindowLength)
+        heads = past ? heads - kPatternWindowLength : heads;
+    return heads;
 }
 
 }  // namespace
@@ -190,15 +194,53 @@ float SBPatternDelay::wrapped(float position) const noexcept
     return position >= ring ? 0.0f : position;
 }
 
-float SBPatternDelay::read(const float* ring, float position, std::uint32_t length) noexcept
+QB_REALTIME void SBPatternDelay::process(float* left, float* right, std::uint32_t frames)
 {
-    const auto i = static_cast<std::uint32_t>(position);
-    const float t = position - static_cast<float>(i);
-    const std::uint32_t next = i + 1 >= length ? 0 : i + 1;
-    return ring[i] + t * (ring[next] - ring[i]);
+    while (frames > 0) {
+        const std::uint32_t piece = std::min(frames, kPieceFrames);
+        processPiece(left, right, piece);
+        left += piece;
+        right += piece;
+        frames -= piece;
+    }
 }
 
-QB_REALTIME void SBPatternDelay::process(float* left, float* right, std::uint32_t frames)
+QB_REALTIME void SBPatternDelay::moveHeads(const std::array<float, kTapCount>& speeds, std::uint32_t frames) noexcept
+{
+    // Four taps a vector; four frames of four taps are turned tap by tap.
+    SBFloat4 heads[4] = {sbLoad4(&m_headA[0]), sbLoad4(&m_headA[4]), sbLoad4(&m_headB[0]), sbLoad4(&m_headB[4])};
+    const SBFloat4 speed[4] = {sbLoad4(&speeds[0]), sbLoad4(&speeds[4]), sbLoad4(&speeds[0]), sbLoad4(&speeds[4])};
+    auto& a = m_piece.headA;
+    auto& b = m_piece.headB;
+    std::uint32_t n = 0;
+    for (; n + 4 <= frames; n += 4) {
+        SBFloat4 block[4][4];  // [vector][frame]
+        for (int f = 0; f < 4; ++f)
+            for (int v = 0; v < 4; ++v) {
+                block[v][f] = heads[v];
+                heads[v] = patternWrapHeads(heads[v] + speed[v]);
+            }
+        for (int v = 0; v < 4; ++v) {
+            sbTranspose4(block[v][0], block[v][1], block[v][2], block[v][3]);
+            auto& to = v < 2 ? a : b;
+            const std::size_t first = 4 * static_cast<std::size_t>(v % 2);
+            for (std::size_t k = 0; k < 4; ++k) sbStore4(&to[first + k][n], block[v][k]);
+        }
+    }
+    for (; n < frames; ++n)
+        for (int v = 0; v < 4; ++v) {
+            auto& to = v < 2 ? a : b;
+            const std::size_t first = 4 * static_cast<std::size_t>(v % 2);
+            for (std::size_t k = 0; k < 4; ++k) to[first + k][n] = heads[v][k];
+            heads[v] = patternWrapHeads(heads[v] + speed[v]);
+        }
+    sbStore4(&m_headA[0], heads[0]);
+    sbStore4(&m_headA[4], heads[1]);
+    sbStore4(&m_headB[0], heads[2]);
+    sbStore4(&m_headB[4], heads[3]);
+}
+
+QB_REALTIME void SBPatternDelay::processPiece(float* left, float* right, std::uint32_t frames) noexcept
 {
     const float p = m_values[1] * 15.0f + 0.5f;
     const auto c = static_cast<std::size_t>(std::clamp(static_cast<std::int32_t>(p), 0, 15));
@@ -209,6 +251,7 @@ QB_REALTIME void SBPatternDelay::process(float* left, float* right, std::uint32_
     const std::array<float, kTapCount> gains = tapGains(m_values[3], m_thinning);
     float* leftRing = m_left.data();
     float* rightRing = m_right.data();
+    const std::uint32_t ringLength = m_ringLength;
     const float fadeStep = m_timing.controlPeriodReciprocal();
     // The window read inline, as SBWindow::valueAt() reads it: a head always lies in its range.
     const SBWindow::Table& window = SBWindow::table(m_window.shape());
@@ -219,9 +262,15 @@ QB_REALTIME void SBPatternDelay::process(float* left, float* right, std::uint32_
         return window[i] + (window[i + 1] - window[i]) * static_cast<float>(t - static_cast<double>(i));
     };
 
+    // The piece's input into the rings.
+    Piece& piece = m_piece;
+    const std::uint32_t firstWrite = m_writePosition;
     for (std::uint32_t n = 0; n < frames; ++n) {
         m_delay.advance();
         const auto d = static_cast<float>(m_delay.current);
+        piece.delay[n] = d;
+        piece.oldLeft[n] = leftRing[m_writePosition];
+        piece.oldRight[n] = rightRing[m_writePosition];
         leftRing[m_writePosition] = left[n];
         rightRing[m_writePosition] = right[n];
         if (m_inputFade < 1.0f) {
@@ -229,26 +278,134 @@ QB_REALTIME void SBPatternDelay::process(float* left, float* right, std::uint32_
             leftRing[m_writePosition] *= m_inputFade;
             rightRing[m_writePosition] *= m_inputFade;
         }
-        float base = static_cast<float>(m_writePosition) + (-1024.0f - d);
-        float sumL = 0.0f;
-        float sumR = 0.0f;
-        for (std::size_t k = 0; k < kTapCount; ++k) {
-            const float a = m_headA[k];
-            const float h = m_headB[k];
-            const float undelayed = k == 0 && m_firstTapUndelayed ? d : 0.0f;
-            const float positionA = wrapped(base + a + undelayed);
-            const float positionB = wrapped(base + h + undelayed);
+        piece.base[n] = static_cast<float>(m_writePosition) + (-1024.0f - d);
+        piece.sumLeft[n] = piece.sumRight[n] = 0.0f;
+        m_writePosition = m_writePosition < ringLength ? m_writePosition + 1 : 0;
+    }
+    const auto [shortest, longest] = std::minmax_element(piece.delay.begin(), piece.delay.begin() + frames);
+    const double dMin = *shortest, dMax = *longest;
+
+    // A read of a frame the piece writes later than the frame it reads for gets what that frame
+    // held before the piece, as when the rings are written frame by frame.
+    const std::uint32_t slots = ringLength + 1;
+    const auto readBefore = [&](const float* ring, const float* old, float position, std::uint32_t n) {
+        const auto at = [&](std::uint32_t index) {
+            const std::uint32_t u = index >= firstWrite ? index - firstWrite : index + slots - firstWrite;
+            return u > n && u < frames ? old[u] : ring[index];
+        };
+        const auto i = static_cast<std::uint32_t>(position);
+        const float t = position - static_cast<float>(i);
+        const std::uint32_t nextIndex = i + 1 >= ringLength ? 0 : i + 1;
+        const float r0 = at(i);
+        return r0 + t * (at(nextIndex) - r0);
+    };
+
+    std::array<float, kTapCount> speeds{};
+    for (std::size_t k = 0; k < kTapCount; ++k) speeds[k] = amount * (pattern[k].speed + b * (next[k].speed - pattern[k].speed));
+    moveHeads(speeds, frames);
+
+    // Four frames of a tap at a time, as the frame-by-frame reads compute them lane by lane.
+    const auto ring = static_cast<float>(ringLength);
+    // In two double pairs: wider double vectors are split badly on the baseline instruction set.
+    using Double2 = double __attribute__((vector_size(16)));
+    using Float2 = float __attribute__((vector_size(8)));
+    using Int2 = std::int32_t __attribute__((vector_size(8)));
+    const auto windowAt4 = [&window, toWindowIndex](SBFloat4 head) {
+        const auto half = [toWindowIndex](Float2 h, Int2& i, Float2& fraction) {
+            Double2 t = __builtin_convertvector(h, Double2) * toWindowIndex;
+            t = t < 0.0 ? Double2{} : t;
+            t = 255.0 < t ? Double2{} + 255.0 : t;
+            i = __builtin_convertvector(t, Int2);
+            fraction = __builtin_convertvector(t - __builtin_convertvector(i, Double2), Float2);
+        };
+        Int2 i0, i1;
+        Float2 f0, f1;
+        half(__builtin_shufflevector(head, head, 0, 1), i0, f0);
+        half(__builtin_shufflevector(head, head, 2, 3), i1, f1);
+        const SBMask4 i = __builtin_shufflevector(i0, i1, 0, 1, 2, 3);
+        const SBFloat4 w0 = {window[i[0]], window[i[1]], window[i[2]], window[i[3]]};
+        const SBFloat4 w1 = {window[i[0] + 1], window[i[1] + 1], window[i[2] + 1], window[i[3] + 1]};
+        return w0 + (w1 - w0) * __builtin_shufflevector(f0, f1, 0, 1, 2, 3);
+    };
+    const auto wrapped4 = [ring](SBFloat4 position) {
+        for (SBMask4 below = position < 0.0f; sbAny4(below); below = position < 0.0f)
+            position = below ? position + ring : position;
+        position = position >= ring ? position - ring : position;
+        // Rounding can leave a position a hair short of the ring's end; it reads the start.
+        return position >= ring ? SBFloat4{} : position;
+    };
+    const SBMask4 ramp = {0, 1, 2, 3};
+    const auto read4 = [ringLength, ramp](const float* leftAt, const float* rightAt, SBFloat4 position, SBFloat4& l,
+                                          SBFloat4& r) {
+        const SBMask4 i = __builtin_convertvector(position, SBMask4);
+        const SBFloat4 t = position - __builtin_convertvector(i, SBFloat4);
+        SBFloat4 l0, l1, r0, r1;
+        if (!sbAny4(i != i[0] + ramp) && static_cast<std::uint32_t>(i[3]) + 1 < ringLength) {
+            // The four frames side by side: two loads a ring.
+            l0 = sbLoad4(leftAt + i[0]);
+            l1 = sbLoad4(leftAt + i[0] + 1);
+            r0 = sbLoad4(rightAt + i[0]);
+            r1 = sbLoad4(rightAt + i[0] + 1);
+        } else {
+            const SBMask4 n = i + 1 >= static_cast<std::int32_t>(ringLength) ? SBMask4{} : i + 1;
+            l0 = SBFloat4{leftAt[i[0]], leftAt[i[1]], leftAt[i[2]], leftAt[i[3]]};
+            l1 = SBFloat4{leftAt[n[0]], leftAt[n[1]], leftAt[n[2]], leftAt[n[3]]};
+            r0 = SBFloat4{rightAt[i[0]], rightAt[i[1]], rightAt[i[2]], rightAt[i[3]]};
+            r1 = SBFloat4{rightAt[n[0]], rightAt[n[1]], rightAt[n[2]], rightAt[n[3]]};
+        }
+        l = l0 + t * (l1 - l0);
+        r = r0 + t * (r1 - r0);
+    };
+
+    double delays = 1.0;  // the tap's distance from the write in delay times, for the bound below
+    for (std::size_t k = 0; k < kTapCount; ++k) {
+        const bool undelayed = k == 0 && m_firstTapUndelayed;
+        // The heads lie 1024 frames either side of the tap's delay (an undelayed tap sits on the
+        // write); a tap whose reads stay a few frames behind the write and short of a lap
+        // around the ring (margins for rounding) never reads a frame written later in the piece.
+        constexpr double kMargin = 4.0;
+        const double nearest = 1024.0 - dMin * delays + (undelayed ? dMax : 0.0);
+        const double farthest = 1024.0 + dMax * delays - (undelayed ? dMin : 0.0);
+        const bool readsAhead = nearest > -kMargin || farthest > static_cast<double>(ringLength) - frames - kMargin;
+        delays += static_cast<double>(pattern[k].step);
+
+        const float gain = gains[k];
+        const float step = pattern[k].step;
+        const float* headA = piece.headA[k].data();
+        const float* headB = piece.headB[k].data();
+        std::uint32_t n = 0;
+        if (!readsAhead)
+            for (; n + 4 <= frames; n += 4) {
+                const SBFloat4 d = sbLoad4(&piece.delay[n]);
+                const SBFloat4 offset = undelayed ? d : SBFloat4{};
+                const SBFloat4 a = sbLoad4(headA + n);
+                const SBFloat4 h = sbLoad4(headB + n);
+                const SBFloat4 base = sbLoad4(&piece.base[n]);
+                const SBFloat4 wA = windowAt4(a);
+                const SBFloat4 wB = windowAt4(h);
+                SBFloat4 leftA, rightA, leftB, rightB;
+                read4(leftRing, rightRing, wrapped4(base + a + offset), leftA, rightA);
+                read4(leftRing, rightRing, wrapped4(base + h + offset), leftB, rightB);
+                sbStore4(&piece.sumLeft[n], sbLoad4(&piece.sumLeft[n]) + gain * (leftA * wA + leftB * wB));
+                sbStore4(&piece.sumRight[n], sbLoad4(&piece.sumRight[n]) + gain * (rightA * wA + rightB * wB));
+                sbStore4(&piece.base[n], base - d * step);
+            }
+        for (; n < frames; ++n) {
+            const float d = piece.delay[n];
+            const float offset = undelayed ? d : 0.0f;
+            const float a = headA[n];
+            const float h = headB[n];
+            const float positionA = wrapped(piece.base[n] + a + offset);
+            const float positionB = wrapped(piece.base[n] + h + offset);
             const float wA = windowAt(a);
             const float wB = windowAt(h);
-            sumL += gains[k] * (read(leftRing, positionA, m_ringLength) * wA + read(leftRing, positionB, m_ringLength) * wB);
-            sumR += gains[k] * (read(rightRing, positionA, m_ringLength) * wA + read(rightRing, positionB, m_ringLength) * wB);
-            const float s = amount * (pattern[k].speed + b * (next[k].speed - pattern[k].speed));
-            m_headA[k] = patternWrapHead(a + s);
-            m_headB[k] = patternWrapHead(h + s);
-            base -= d * pattern[k].step;
+            piece.sumLeft[n] += gain * (readBefore(leftRing, piece.oldLeft.data(), positionA, n) * wA +
+                                        readBefore(leftRing, piece.oldLeft.data(), positionB, n) * wB);
+            piece.sumRight[n] += gain * (readBefore(rightRing, piece.oldRight.data(), positionA, n) * wA +
+                                         readBefore(rightRing, piece.oldRight.data(), positionB, n) * wB);
+            piece.base[n] -= d * step;
         }
-        left[n] = sumL;
-        right[n] = sumR;
-        m_writePosition = m_writePosition < m_ringLength ? m_writePosition + 1 : 0;
     }
+    std::copy(piece.sumLeft.begin(), piece.sumLeft.begin() + frames, left);
+    std::copy(piece.sumRight.begin(), piece.sumRight.begin() + frames, right);
 }

@@ -54,8 +54,26 @@ public:
     std::int32_t glideStepsLeft() const noexcept { return m_glide.stepsLeft; }
 
 private:
+    // A piece of a block, worked tap by tap: each tap's heads walk the rings over the whole piece.
+    static constexpr std::uint32_t kPieceFrames = 64;
+    struct Piece {
+        std::array<float, kPieceFrames> delay{};
+        // Where the next tap's heads start, a frame: the write position less the taps so far.
+        std::array<float, kPieceFrames> base{};
+        std::array<float, kPieceFrames> sumLeft{};
+        std::array<float, kPieceFrames> sumRight{};
+        // What the frames the piece writes held before it, for taps that may read them.
+        std::array<float, kPieceFrames> oldLeft{};
+        std::array<float, kPieceFrames> oldRight{};
+        // Each tap's two heads a frame.
+        alignas(16) std::array<std::array<float, kPieceFrames>, kTapCount> headA{};
+        alignas(16) std::array<std::array<float, kPieceFrames>, kTapCount> headB{};
+    };
+
+    QB_REALTIME void processPiece(float* left, float* right, std::uint32_t frames) noexcept;
+    /// Every tap's heads over a piece of `frames`, each head moving `speeds[k]` a frame.
+    QB_REALTIME void moveHeads(const std::array<float, kTapCount>& speeds, std::uint32_t frames) noexcept;
     float wrapped(float position) const noexcept;
-    static float read(const float* ring, float position, std::uint32_t length) noexcept;
 
     SBSampleBuffer m_left;
     SBSampleBuffer m_right;
@@ -72,4 +90,5 @@ private:
     std::int32_t m_morph = 0;
     std::int32_t m_firstTapUndelayed = 0;
     std::int32_t m_thinning = 0;
+    Piece m_piece;
 };

@@ -35,6 +35,17 @@ public:
         run([inputs](std::size_t) { return inputs; }, outputs);
     }
 
+    /// One frame of four lanes whose states the caller holds (in registers over a block, say):
+    /// the recursion every lane of the bank runs. `high` gets the high output.
+    QB_REALTIME static void step4(SBFloat4 input, SBFloat4 f, SBFloat4 damping, SBFloat4& low, SBFloat4& band,
+                                  SBFloat4& high) noexcept
+    {
+        // The tiny offsets keep the recursions clear of denormal numbers.
+        high = input - damping * band - low - 1e-10f;
+        band = band + f * high + 1e-10f;
+        low = low + f * band - 1e-10f;
+    }
+
     alignas(16) Lanes low{};
     alignas(16) Lanes high{};
     alignas(16) Lanes band{};
@@ -45,12 +56,9 @@ private:
     template <class Inputs>
     QB_REALTIME void run(Inputs inputAt, Lanes& outputs) noexcept
     {
-        // The tiny offsets keep the recursions clear of denormal numbers.
         for (std::size_t i = 0; i < kLanes; i += 4) {
-            const SBFloat4 f = sbLoad4(&frequency[i]);
-            const SBFloat4 h = inputAt(i) - sbLoad4(&damping[i]) * sbLoad4(&band[i]) - sbLoad4(&low[i]) - 1e-10f;
-            const SBFloat4 b = sbLoad4(&band[i]) + f * h + 1e-10f;
-            const SBFloat4 l = sbLoad4(&low[i]) + f * b - 1e-10f;
+            SBFloat4 l = sbLoad4(&low[i]), b = sbLoad4(&band[i]), h;
+            step4(inputAt(i), sbLoad4(&frequency[i]), sbLoad4(&damping[i]), l, b, h);
             sbStore4(&high[i], h);
             sbStore4(&band[i], b);
             sbStore4(&low[i], l);

@@ -376,96 +376,190 @@ QB_REALTIME void SBVocodil::stepArpeggiator(std::uint32_t frames) noexcept
     }
 }
 
-QB_REALTIME void SBVocodil::Envelopes::follow(const Lanes& bands, float threshold, float k, float ceiling) noexcept
+QB_REALTIME void SBVocodil::analyse(const float* input, std::uint32_t frames, SBSvfBank& bank, Envelopes& envelopes,
+                                    std::size_t channel, float threshold, float k, float ceiling) noexcept
 {
-    // Branch-free, four bands at a time.
-    SBFloat4 sum{};
-    for (std::size_t i = 0; i < kLanes; i += 4) {
-        const SBFloat4 band = sbLoad4(&bands[i]);
-        const SBFloat4 ramped = sbLoad4(&level[i]) - sbLoad4(&slope[i]);
-        const SBFloat4 lastPeak = sbLoad4(&peak[i]);
-        const SBMask4 rise = band > ramped && band > lastPeak && band > threshold;
-        SBFloat4 p = rise ? band : lastPeak;
-        SBFloat4 s = rise ? -k * band : sbLoad4(&slope[i]);
-        const SBFloat4 l = ramped <= 0.0001f ? SBFloat4{} : ramped;  // below 0.0001 (in double): silent
-        const SBMask4 fall = l > p;
-        p = fall ? SBFloat4{} : p;
-        s = fall ? k * l : s;
-        sbStore4(&level[i], l);
-        sbStore4(&peak[i], p);
-        sbStore4(&slope[i], s);
-        sum += l;
+    Piece& piece = m_piece;
+    auto& sums = piece.levelSum[channel];
+    for (std::uint32_t j = 0; j < frames; ++j) sums[j] = SBFloat4{};
+    // kTogether groups a frame, so that their recursions overlap.
+    for (std::size_t first = 0; first < kGroups; first += kTogether) {
+        SBFloat4 f[kTogether], damping[kTogether], low[kTogether], band[kTogether], high[kTogether];
+        SBFloat4 level[kTogether], peak[kTogether], slope[kTogether];
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            f[q] = sbLoad4(&bank.frequency[i]);
+            damping[q] = sbLoad4(&bank.damping[i]);
+            low[q] = sbLoad4(&bank.low[i]);
+            band[q] = sbLoad4(&bank.band[i]);
+            level[q] = sbLoad4(&envelopes.level[i]);
+            peak[q] = sbLoad4(&envelopes.peak[i]);
+            slope[q] = sbLoad4(&envelopes.slope[i]);
+        }
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            const SBFloat4 in = sbSplat4(input[j]);
+            SBFloat4 sum = sums[j];
+            #pragma GCC unroll 4
+            for (std::size_t q = 0; q < kTogether; ++q) {
+                SBSvfBank::step4(in, f[q], damping[q], low[q], band[q], high[q]);
+                // The envelopes, branch-free: a rise above the ramp, the last peak and the gate
+                // sets a new peak and a falling ramp; a ramp that falls past its peak turns.
+                const SBFloat4 ramped = level[q] - slope[q];
+                const SBMask4 rise = band[q] > ramped && band[q] > peak[q] && band[q] > threshold;
+                const SBFloat4 p = rise ? band[q] : peak[q];
+                const SBFloat4 s = rise ? -k * band[q] : slope[q];
+                const SBFloat4 l = ramped <= 0.0001f ? SBFloat4{} : ramped;  // below 0.0001 (in double): silent
+                const SBMask4 fall = l > p;
+                peak[q] = fall ? SBFloat4{} : p;
+                slope[q] = fall ? k * l : s;
+                level[q] = l;
+                piece.level[channel][first + q][j] = l;
+                sum += l;
+            }
+            sums[j] = sum;
+        }
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            sbStore4(&bank.low[i], low[q]);
+            sbStore4(&bank.band[i], band[q]);
+            sbStore4(&bank.high[i], high[q]);
+            sbStore4(&envelopes.level[i], level[q]);
+            sbStore4(&envelopes.peak[i], peak[q]);
+            sbStore4(&envelopes.slope[i], slope[q]);
+        }
     }
-    const float total = sbSum4(sum);
-    const SBFloat4 offset = sbSplat4(total > 2.0f ? (total - 2.0f) * -0.03125f : 0.0f);
+    // The weights fall together when the levels add up past two.
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        const float total = sbSum4(sums[j]);
+        piece.offset[channel][j] = total > 2.0f ? (total - 2.0f) * -0.03125f : 0.0f;
+    }
+    const SBFloat4 offset = sbSplat4(piece.offset[channel][frames - 1]);
     for (std::size_t i = 0; i < kLanes; i += 4)
-        sbStore4(&weight[i], sbClamp4(sbLoad4(&level[i]) + offset, SBFloat4{}, sbSplat4(ceiling)));
+        sbStore4(&envelopes.weight[i], sbClamp4(sbLoad4(&envelopes.level[i]) + offset, SBFloat4{}, sbSplat4(ceiling)));
 }
 
 QB_REALTIME void SBVocodil::process(float* left, float* right, std::uint32_t frames)
 {
-    const float gain = outputGain();
-    const float decay = m_arpMode < 6 ? (m_arpStep > 0 ? 1.0f / static_cast<float>(m_arpStep) : 0.0f)
-                                      : m_arpMode <= 8 ? 0.0f : 0.0001f;
+    if (frames == 0) return;
+    BlockSettings block;
+    block.gain = outputGain();
+    block.decay = m_arpMode < 6 ? (m_arpStep > 0 ? 1.0f / static_cast<float>(m_arpStep) : 0.0f) : m_arpMode <= 8 ? 0.0f : 0.0001f;
     if (m_arpStep >= 1) stepArpeggiator(frames);
-    const float threshold = gateThreshold();
-    const float k = slopeFactor();
+    block.threshold = gateThreshold();
+    block.k = slopeFactor();
     const bool arp = m_arpStep > 0;
-    const bool triggered = arp && m_arpMode >= 3;
+    block.triggered = arp && m_arpMode >= 3;
     const Lanes& frequencies = arp ? m_arpFrequencies : m_chordFrequencies;
     const float inverseRate = m_timing.inverseSampleRate();
-    const auto samples = wavetableSamples(m_table);
-    const auto differences = wavetableDifferences(m_table);
+    block.samples = wavetableSamples(m_table).data();
+    block.differences = wavetableDifferences(m_table).data();
     // Each oscillator's phase step, the same every frame; below one cycle a frame for every note
     // the chords reach, so one wrap a frame is enough.
-    alignas(16) Lanes increments;
-    for (std::size_t i = 0; i < kLanes; ++i) increments[i] = frequencies[i] * inverseRate;
-    alignas(16) Lanes bands{};
-    for (std::uint32_t j = 0; j < frames; ++j) {
-        m_leftAnalysis.tick(left[j], bands);
-        m_leftEnvelopes.follow(bands, threshold, k, 1.0f);
-        m_rightAnalysis.tick(right[j], bands);
-        m_rightEnvelopes.follow(bands, threshold, k, 1.2f);
+    for (std::size_t i = 0; i < kLanes; ++i) block.increments[i] = frequencies[i] * inverseRate;
+    while (frames > 0) {
+        const std::uint32_t piece = std::min(frames, kPieceFrames);
+        processPiece(left, right, piece, block);
+        left += piece;
+        right += piece;
+        frames -= piece;
+    }
+}
 
-        SBFloat4 sum{};
-        for (std::size_t i = 0; i < kLanes; i += 4) {
-            SBFloat4 phase = sbLoad4(&m_phases[i]) + sbLoad4(&increments[i]);
-            phase = phase > 1.0f ? phase - 1.0f : phase;
-            sbStore4(&m_phases[i], phase);
-            const SBFloat4 p = phase * 1024.0f;
-            const SBMask4 at = __builtin_convertvector(p, SBMask4);
-            const SBFloat4 fraction = p - __builtin_convertvector(at, SBFloat4);
-            const SBMask4 wrapped = at & 1023;
-            const SBFloat4 sample = {samples[wrapped[0]], samples[wrapped[1]], samples[wrapped[2]], samples[wrapped[3]]};
-            const SBFloat4 difference = {differences[wrapped[0]], differences[wrapped[1]], differences[wrapped[2]],
-                                         differences[wrapped[3]]};
-            const SBFloat4 voiceGain = sbLoad4(&m_voiceGain.current[i]) + sbLoad4(&m_voiceGain.step[i]);
-            sbStore4(&m_voiceGain.current[i], voiceGain);
-            sum += (sample + fraction * difference) * voiceGain;
-            const SBFloat4 frequency = sbLoad4(&m_frequency.current[i]) + sbLoad4(&m_frequency.step[i]);
-            sbStore4(&m_frequency.current[i], frequency);
-            sbStore4(&m_synthesis.frequency[i], frequency);
+QB_REALTIME void SBVocodil::processPiece(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept
+{
+    analyse(left, frames, m_leftAnalysis, m_leftEnvelopes, 0, block.threshold, block.k, 1.0f);
+    analyse(right, frames, m_rightAnalysis, m_rightEnvelopes, 1, block.threshold, block.k, 1.2f);
+    Piece& piece = m_piece;
+
+    // The carrier: the oscillators summed group by group, lane by lane.
+    for (std::uint32_t j = 0; j < frames; ++j) piece.carrierSum[j] = SBFloat4{};
+    const float* samples = block.samples;
+    const float* differences = block.differences;
+    for (std::size_t first = 0; first < kGroups; first += kTogether) {
+        SBFloat4 phase[kTogether], increment[kTogether], voiceGain[kTogether], voiceGainStep[kTogether];
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            phase[q] = sbLoad4(&m_phases[i]);
+            increment[q] = sbLoad4(&block.increments[i]);
+            voiceGain[q] = sbLoad4(&m_voiceGain.current[i]);
+            voiceGainStep[q] = sbLoad4(&m_voiceGain.step[i]);
         }
-        const auto carrier = static_cast<float>(0.2 * static_cast<double>(sbSum4(sum)));
-        m_synthesis.tick(carrier, bands);
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            SBFloat4 sum = piece.carrierSum[j];
+            #pragma GCC unroll 4
+            for (std::size_t q = 0; q < kTogether; ++q) {
+                phase[q] += increment[q];
+                phase[q] = phase[q] > 1.0f ? phase[q] - 1.0f : phase[q];
+                const SBFloat4 p = phase[q] * 1024.0f;
+                const SBMask4 at = __builtin_convertvector(p, SBMask4);
+                const SBFloat4 fraction = p - __builtin_convertvector(at, SBFloat4);
+                const SBMask4 wrapped = at & 1023;
+                const SBFloat4 sample = {samples[wrapped[0]], samples[wrapped[1]], samples[wrapped[2]], samples[wrapped[3]]};
+                const SBFloat4 difference = {differences[wrapped[0]], differences[wrapped[1]], differences[wrapped[2]],
+                                             differences[wrapped[3]]};
+                voiceGain[q] += voiceGainStep[q];
+                sum += (sample + fraction * difference) * voiceGain[q];
+            }
+            piece.carrierSum[j] = sum;
+        }
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            sbStore4(&m_phases[i], phase[q]);
+            sbStore4(&m_voiceGain.current[i], voiceGain[q]);
+        }
+    }
+    for (std::uint32_t j = 0; j < frames; ++j)
+        piece.carrier[j] = static_cast<float>(0.2 * static_cast<double>(sbSum4(piece.carrierSum[j])));
 
-        float g = gain;
-        if (triggered) {
-            m_triggerLevel = std::max(m_triggerLevel - (m_attackDone ? decay : -0.015625f), 0.0f);
+    // The carrier's bands, weighted by each channel's envelopes.
+    for (std::uint32_t j = 0; j < frames; ++j) piece.sumLeft[j] = piece.sumRight[j] = SBFloat4{};
+    for (std::size_t first = 0; first < kGroups; first += kTogether) {
+        SBFloat4 frequency[kTogether], frequencyStep[kTogether], damping[kTogether], low[kTogether], band[kTogether],
+            high[kTogether];
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            frequency[q] = sbLoad4(&m_frequency.current[i]);
+            frequencyStep[q] = sbLoad4(&m_frequency.step[i]);
+            damping[q] = sbLoad4(&m_synthesis.damping[i]);
+            low[q] = sbLoad4(&m_synthesis.low[i]);
+            band[q] = sbLoad4(&m_synthesis.band[i]);
+        }
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            const SBFloat4 carrier = sbSplat4(piece.carrier[j]);
+            SBFloat4 sumLeft = piece.sumLeft[j], sumRight = piece.sumRight[j];
+            #pragma GCC unroll 4
+            for (std::size_t q = 0; q < kTogether; ++q) {
+                frequency[q] += frequencyStep[q];
+                SBSvfBank::step4(carrier, frequency[q], damping[q], low[q], band[q], high[q]);
+                const SBFloat4 weightLeft = sbClamp4(piece.level[0][first + q][j] + piece.offset[0][j], SBFloat4{}, sbSplat4(1.0f));
+                const SBFloat4 weightRight = sbClamp4(piece.level[1][first + q][j] + piece.offset[1][j], SBFloat4{}, sbSplat4(1.2f));
+                sumLeft += weightLeft * band[q];
+                sumRight += weightRight * band[q];
+            }
+            piece.sumLeft[j] = sumLeft;
+            piece.sumRight[j] = sumRight;
+        }
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            sbStore4(&m_frequency.current[i], frequency[q]);
+            sbStore4(&m_synthesis.frequency[i], frequency[q]);
+            sbStore4(&m_synthesis.low[i], low[q]);
+            sbStore4(&m_synthesis.band[i], band[q]);
+            sbStore4(&m_synthesis.high[i], high[q]);
+        }
+    }
+
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        float g = block.gain;
+        if (block.triggered) {
+            m_triggerLevel = std::max(m_triggerLevel - (m_attackDone ? block.decay : -0.015625f), 0.0f);
             if (m_triggerLevel > 1.0f) {
                 m_triggerLevel = 1.0f;
                 m_attackDone = true;
             }
-            g = gain * m_triggerLevel;
+            g = block.gain * m_triggerLevel;
         }
-        SBFloat4 sumLeft{}, sumRight{};
-        for (std::size_t i = 0; i < kLanes; i += 4) {
-            const SBFloat4 band = sbLoad4(&bands[i]);
-            sumLeft += sbLoad4(&m_leftEnvelopes.weight[i]) * band;
-            sumRight += sbLoad4(&m_rightEnvelopes.weight[i]) * band;
-        }
-        const float l = sbSum4(sumLeft), r = sbSum4(sumRight);
-        left[j] = g * l;
-        right[j] = g * r;
+        left[j] = g * sbSum4(piece.sumLeft[j]);
+        right[j] = g * sbSum4(piece.sumRight[j]);
     }
 }

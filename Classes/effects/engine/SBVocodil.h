@@ -63,9 +63,36 @@ private:
         alignas(16) Lanes peak{};
         alignas(16) Lanes slope{};
         alignas(16) Lanes weight{};
-        /// One frame of band outputs `bands`: the envelopes ramp, then the weights, each at most `ceiling`.
-        QB_REALTIME void follow(const Lanes& bands, float threshold, float k, float ceiling) noexcept;
     };
+    // A piece of a block, worked band group by band group (four bands), so that each group's
+    // filter and envelope states stay in registers over the piece.
+    static constexpr std::uint32_t kPieceFrames = 64;
+    static constexpr std::size_t kGroups = kLanes / 4;
+    static constexpr std::size_t kTogether = 4;  // groups a frame loop runs side by side
+    struct Piece {
+        // Each analysed channel's envelope levels, group by group, a frame, and their sums.
+        alignas(16) std::array<std::array<std::array<SBFloat4, kPieceFrames>, kGroups>, 2> level{};
+        alignas(16) std::array<std::array<SBFloat4, kPieceFrames>, 2> levelSum{};
+        alignas(16) std::array<SBFloat4, kPieceFrames> carrierSum{};
+        alignas(16) std::array<SBFloat4, kPieceFrames> sumLeft{};
+        alignas(16) std::array<SBFloat4, kPieceFrames> sumRight{};
+        std::array<std::array<float, kPieceFrames>, 2> offset{};
+        std::array<float, kPieceFrames> carrier{};
+    };
+    // What a block's pieces share.
+    struct BlockSettings {
+        float gain, decay, threshold, k;
+        bool triggered;
+        const float* samples;
+        const float* differences;
+        alignas(16) Lanes increments;
+    };
+
+    /// One channel's analysis over a piece: its bank, its envelopes ramping (each weight at most
+    /// `ceiling` when read), into the piece's levels and offsets of `channel`.
+    QB_REALTIME void analyse(const float* input, std::uint32_t frames, SBSvfBank& bank, Envelopes& envelopes,
+                             std::size_t channel, float threshold, float k, float ceiling) noexcept;
+    QB_REALTIME void processPiece(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept;
 
     QB_REALTIME void updateCarrierNotes() noexcept;
     void setVoiceGains() noexcept;
@@ -96,4 +123,5 @@ private:
     alignas(16) Lanes m_chordFrequencies{};
     Glide m_frequency;
     Glide m_voiceGain;
+    Piece m_piece;
 };

@@ -1,0 +1,125 @@
+// The effects that work a block in pieces (band group by band group, tap by tap) must give the
+// very samples a frame-by-frame pass gives, however the host splits its blocks: taps that read
+// the frames a piece writes, piece ends inside a control period, glides across pieces.
+#include "Classes/effects/engine/SBFilterBank.h"
+#include "Classes/effects/engine/SBPatternDelay.h"
+#include "Classes/effects/engine/SBVocodil.h"
+
+#include "EngineTiming.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kFrames = 12000;
+constexpr std::uint32_t kControlPeriod = 200;
+
+struct Case {
+    const char* name;
+    std::function<std::unique_ptr<SBEffect>(SBSystemInfo&)> make;
+};
+
+template <class Effect>
+Case effectCase(const char* name, std::function<void(Effect&)> setUp)
+{
+    return {name, [setUp](SBSystemInfo& timing) {
+                auto effect = std::make_unique<Effect>(timing);
+                setUp(*effect);
+                effect->start();
+                return std::unique_ptr<SBEffect>(std::move(effect));
+            }};
+}
+
+// A sine on each side with noise bursts on the left; the first parameter sweeps once a control period.
+struct Render {
+    std::vector<float> left = std::vector<float>(kFrames);
+    std::vector<float> right = std::vector<float>(kFrames);
+
+    Render(const Case& c, std::uint32_t blockFrames)
+    {
+        std::uint32_t seed = 7;
+        for (std::size_t i = 0; i < kFrames; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+            left[i] = 0.3f * std::sin(static_cast<float>(i) * 0.031f) + (i % 1500 < 200 ? noise : 0.0f);
+            right[i] = 0.3f * std::sin(static_cast<float>(i) * 0.017f) + 0.2f * noise;
+        }
+        qbtest::EngineTiming engine;
+        const std::unique_ptr<SBEffect> effect = c.make(engine.info);
+        std::uint32_t untilTick = 0;
+        for (std::size_t done = 0; done < kFrames;) {
+            if (untilTick == 0) {
+                effect->setParameter(0, 0.5f + 0.4f * std::sin(static_cast<float>(done) * 0.002f));
+                effect->controlTick();
+                untilTick = kControlPeriod;
+            }
+            const auto n = static_cast<std::uint32_t>(std::min<std::size_t>({blockFrames, untilTick, kFrames - done}));
+            effect->process(left.data() + done, right.data() + done, n);
+            untilTick -= n;
+            done += n;
+        }
+    }
+};
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> all = {
+        // Free time under ten frames: every band on the newest frame.
+        effectCase<SBFilterBank>("FilterBankOneTap", [](SBFilterBank& f) {
+            f.setOption(0, 2);
+            f.setParameter(0, 0.001f);
+        }),
+        // Short spacings gliding by, bands panned and thinned.
+        effectCase<SBFilterBank>("FilterBankFree", [](SBFilterBank& f) {
+            f.setOption(0, 2);
+            f.setOption(1, 7);
+            f.setOption(2, 1);
+            f.setOption(3, 1);
+            f.setParameter(2, 0.9f);
+        }),
+        effectCase<SBFilterBank>("FilterBankTonal", [](SBFilterBank& f) { f.setOption(1, 4); }),
+        // Free time a few hundred frames, the first tap undelayed: heads on both sides of the write.
+        effectCase<SBPatternDelay>("PatternDelayAroundTheWrite", [](SBPatternDelay& d) {
+            d.setOption(0, 2);
+            d.setOption(2, 1);
+            d.setParameter(1, 0.3f);
+        }),
+        effectCase<SBPatternDelay>("PatternDelayMorphing", [](SBPatternDelay& d) {
+            d.setOption(0, 2);
+            d.setOption(1, 1);
+            d.setOption(3, 1);
+            d.setParameter(1, 0.9f);
+        }),
+        effectCase<SBVocodil>("VocoderChord", [](SBVocodil& v) { v.setOption(1, 3); }),
+        effectCase<SBVocodil>("VocoderTriggeredArp", [](SBVocodil& v) {
+            v.setOption(0, 5);
+            v.setOption(3, 9);
+            v.setParameter(3, 0.8f);
+        }),
+    };
+    return all;
+}
+
+}  // namespace
+
+TEST(SBBlockSplitTest, EveryBlockSplitGivesTheSamplesOfAFrameByFramePass) {
+    for (const Case& c : cases()) {
+        const Render single(c, 1);
+        for (const std::uint32_t blockFrames : {7u, 64u, 65u, 200u}) {
+            const Render split(c, blockFrames);
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < kFrames; ++i)
+                if (split.left[i] != single.left[i] || split.right[i] != single.right[i]) ++differing;
+            EXPECT_EQ(differing, 0u) << c.name << " in blocks of " << blockFrames;
+        }
+        float peak = 0.0f;
+        for (std::size_t i = 0; i < kFrames; ++i) peak = std::max({peak, std::abs(single.left[i]), std::abs(single.right[i])});
+        EXPECT_GT(peak, 1e-4f) << c.name << " sounds";
+    }
+}
