@@ -1,5 +1,6 @@
 #include "Classes/effects/engine/SBReverbHQ.h"
 
+#include "Classes/effects/engine/SBFloat4.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
 
 #include <algorithm>
@@ -18,7 +19,8 @@ constexpr float kSizeGlideMilliseconds = 35.0f;
 constexpr float kLongestRT60 = 60.0f;
 // Samples of a tail below this are silence: flushing them keeps denormals out of the loops.
 constexpr float kSilence = 1e-18f;
-constexpr int kNoteZeroEntry = 36;  // note-table entry of MIDI note 0
+constexpr int kNoteZeroEntry = 36;
+constexpr std::uint32_t kBlockFrames = 64;  // frames of a sub-block  // note-table entry of MIDI note 0
 constexpr std::array<float, 4> kGroup2Ratios = {0.786075f * 0.381966f, 0.85174447f * 0.381966f, 0.9229f * 0.381966f,
                                                 1.0f * 0.381966f};
 constexpr std::array<float, 4> kGroup4Ratios = {0.57027268f * 0.381966f, 0.61791384f * 0.381966f,
@@ -240,35 +242,119 @@ QB_REALTIME void SBReverbHQ::controlTick()
     m_inputGain.controlTick();
 }
 
-QB_REALTIME inline SBReverbHQ::Lanes SBReverbHQ::DelayBank::writeAndRead(const Lanes& in) noexcept
+QB_REALTIME std::uint32_t SBReverbHQ::DelayBank::framesReadAhead(std::uint32_t limit) const noexcept
 {
-    Lanes out;
-    for (std::size_t k = 0; k < kLanes; ++k) {
-        current[k] += step[k];
-        float* line = lines[k].data();
-        line[write] = in[k];
-        auto t = static_cast<std::int32_t>(static_cast<float>(write) - current[k]);
-        if (t < 0) t += static_cast<std::int32_t>(length);
-        out[k] = line[t];
-    }
-    if (++write >= length) write = 0;
-    return out;
+    // A read lies at least floor(delay) - 1 frames behind its frame's write (the truncation and
+    // the wrap of its position); one frame more covers the rounding of the glide's running sum.
+    float shortest = current[0];
+    for (std::size_t k = 0; k < kLanes; ++k)
+        shortest = std::min({shortest, current[k], current[k] + static_cast<float>(limit) * step[k]});
+    const float frames = std::floor(shortest) - 2.0f;
+    if (!(frames >= 1.0f)) return 0;
+    return frames >= static_cast<float>(limit) ? limit : static_cast<std::uint32_t>(frames);
 }
 
-QB_REALTIME inline SBReverbHQ::Lanes SBReverbHQ::Network::run(const Lanes& v) noexcept
+QB_REALTIME void SBReverbHQ::DelayBank::readRows(std::uint32_t frames, Lanes* out) noexcept
 {
-    // The diffusers: each all-pass feeds back its line's output of two frames before.
-    Lanes w, u;
-    for (std::size_t k = 0; k < kLanes; ++k) {
-        w[k] = older[k] + kAllPassGain * v[k];
-        u[k] = flushed(v[k] - kAllPassGain * w[k]);
+    const float* const l0 = lines[0].data();
+    const float* const l1 = lines[1].data();
+    const float* const l2 = lines[2].data();
+    const float* const l3 = lines[3].data();
+    const std::uint32_t end = length;
+    const SBMask4 wrap = {static_cast<std::int32_t>(end), static_cast<std::int32_t>(end), static_cast<std::int32_t>(end),
+                          static_cast<std::int32_t>(end)};
+    const SBFloat4 glide = sbLoad4(step.data());
+    SBFloat4 delay = sbLoad4(current.data());
+    std::uint32_t at = write;
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        delay += glide;
+        SBMask4 t = __builtin_convertvector(sbSplat4(static_cast<float>(at)) - delay, SBMask4);
+        t += (t < 0) & wrap;
+        out[j] = {l0[t[0]], l1[t[1]], l2[t[2]], l3[t[3]]};
+        if (++at >= end) at = 0;
     }
-    older = newer;
-    newer = diffuser.writeAndRead(u);
-    const Lanes read = delays.writeAndRead(w);
-    for (std::size_t k = 0; k < kLanes; ++k) damping[k] = flushed(numerators[k] * read[k] - c[k] * damping[k]);
-    return damping;
+    sbStore4(current.data(), delay);
 }
+
+QB_REALTIME void SBReverbHQ::DelayBank::writeRows(std::uint32_t frames, const Lanes* in) noexcept
+{
+    float* const l0 = lines[0].data();
+    float* const l1 = lines[1].data();
+    float* const l2 = lines[2].data();
+    float* const l3 = lines[3].data();
+    const std::uint32_t end = length;
+    std::uint32_t at = write;
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        l0[at] = in[j][0];
+        l1[at] = in[j][1];
+        l2[at] = in[j][2];
+        l3[at] = in[j][3];
+        if (++at >= end) at = 0;
+    }
+    write = at;
+}
+
+QB_REALTIME void SBReverbHQ::DelayBank::writeThenRead(const Lanes& in, Lanes& out) noexcept
+{
+    for (std::size_t k = 0; k < kLanes; ++k) lines[k].data()[write] = in[k];
+    readRows(1, &out);
+    if (++write >= length) write = 0;
+}
+
+namespace {
+
+QB_REALTIME inline SBFloat4 flushed4(SBFloat4 x) noexcept
+{
+    return (x < kSilence) & (x > -kSilence) ? SBFloat4{} : x;
+}
+
+// Both networks' frame-to-frame state in registers, four lanes an instruction. front() takes a
+// frame's input and answers what the banks write; back() takes what they read and answers the
+// frame's output.
+struct CoupledNetworks {
+    SBFloat4 olderL, newerL, dampingL, numeratorsL, cL;
+    SBFloat4 olderR, newerR, dampingR, numeratorsR, cR;
+    SBFloat4 sum, difference;  // the feedback into the left and into the right network
+    double gain, gainStep;
+
+    QB_REALTIME void front(float left, float right, float* diffuserL, float* delaysL, float* diffuserR,
+                           float* delaysR) noexcept
+    {
+        gain += gainStep;
+        const float g = 0.5f * static_cast<float>(gain);
+        const SBFloat4 vL = sbSplat4(left * g) + sum;
+        const SBFloat4 vR = sbSplat4(right * g) + difference;
+        // The diffusers: each all-pass feeds back its line's output of two frames before.
+        const SBFloat4 wL = olderL + kAllPassGain * vL;
+        const SBFloat4 wR = olderR + kAllPassGain * vR;
+        sbStore4(diffuserL, flushed4(vL - kAllPassGain * wL));
+        sbStore4(diffuserR, flushed4(vR - kAllPassGain * wR));
+        sbStore4(delaysL, wL);
+        sbStore4(delaysR, wR);
+        olderL = newerL;
+        olderR = newerR;
+    }
+
+    QB_REALTIME void back(const float* diffuserL, const float* delaysL, const float* diffuserR, const float* delaysR,
+                          float& left, float& right) noexcept
+    {
+        newerL = sbLoad4(diffuserL);
+        newerR = sbLoad4(diffuserR);
+        dampingL = flushed4(numeratorsL * sbLoad4(delaysL) - cL * dampingL);
+        dampingR = flushed4(numeratorsR * sbLoad4(delaysR) - cR * dampingR);
+        // The reflection matrix of each network, then the coupling through sum and difference.
+        const float halfL = 0.5f * (((dampingL[0] + dampingL[1]) + dampingL[2]) + dampingL[3]);
+        const float halfR = 0.5f * (((dampingR[0] + dampingR[1]) + dampingR[2]) + dampingR[3]);
+        const SBFloat4 outL = __builtin_shufflevector(dampingL, dampingL, 1, 2, 3, 0) - halfL;
+        const SBFloat4 outR = __builtin_shufflevector(dampingR, dampingR, 3, 0, 1, 2) - halfR;
+        difference = (outL - outR) * kFeedbackGain;
+        sum = (outL + outR) * kFeedbackGain;
+        left = ((difference[0] + difference[1]) + sum[2]) + sum[3];
+        right = ((sum[0] + sum[1]) + difference[2]) + difference[3];
+    }
+};
+
+}  // namespace
 
 QB_REALTIME void SBReverbHQ::process(float* left, float* right, std::uint32_t frames)
 {
@@ -279,28 +365,61 @@ QB_REALTIME void SBReverbHQ::process(float* left, float* right, std::uint32_t fr
         std::fill_n(right, frames, 0.0f);
         return;
     }
-    for (std::uint32_t j = 0; j < frames; ++j) {
-        m_inputGain.advance();
-        const float gain = 0.5f * static_cast<float>(m_inputGain.current);
-        Lanes vL, vR;
-        for (std::size_t k = 0; k < kLanes; ++k) {
-            vL[k] = left[j] * gain + m_sumFeedback[k];
-            vR[k] = right[j] * gain + m_differenceFeedback[k];
+    CoupledNetworks net{sbLoad4(l.older.data()),      sbLoad4(l.newer.data()),   sbLoad4(l.damping.data()),
+                        sbLoad4(l.numerators.data()), sbLoad4(l.c.data()),       sbLoad4(r.older.data()),
+                        sbLoad4(r.newer.data()),      sbLoad4(r.damping.data()), sbLoad4(r.numerators.data()),
+                        sbLoad4(r.c.data()),          sbLoad4(m_sumFeedback.data()), sbLoad4(m_differenceFeedback.data()),
+                        m_inputGain.current,          m_inputGain.step};
+    // The banks' inputs and reads of a sub-block, a row of four a frame: each bank's reads of a
+    // sub-block shorter than its shortest delay were all written before it, so they are read
+    // first, the frames run in registers, and their inputs are written after.
+    alignas(16) std::array<Lanes, kBlockFrames> inDiffuserL, inDelaysL, inDiffuserR, inDelaysR;
+    alignas(16) std::array<Lanes, kBlockFrames> outDiffuserL, outDelaysL, outDiffuserR, outDelaysR;
+    const auto readBanks = [&](std::uint32_t n) {
+        l.diffuser.readRows(n, outDiffuserL.data());
+        l.delays.readRows(n, outDelaysL.data());
+        r.diffuser.readRows(n, outDiffuserR.data());
+        r.delays.readRows(n, outDelaysR.data());
+    };
+    const auto writeBanks = [&](std::uint32_t n) {
+        l.diffuser.writeRows(n, inDiffuserL.data());
+        l.delays.writeRows(n, inDelaysL.data());
+        r.diffuser.writeRows(n, inDiffuserR.data());
+        r.delays.writeRows(n, inDelaysR.data());
+    };
+    for (std::uint32_t done = 0; done < frames;) {
+        std::uint32_t n = std::min(frames - done, kBlockFrames);
+        for (const DelayBank* bank : {&l.diffuser, &l.delays, &r.diffuser, &r.delays}) n = bank->framesReadAhead(n);
+        float* const x = left + done;
+        float* const y = right + done;
+        if (n == 0) {
+            // A delay of a few frames only (gliding up from 0): one frame, written before it is read.
+            net.front(x[0], y[0], inDiffuserL[0].data(), inDelaysL[0].data(), inDiffuserR[0].data(), inDelaysR[0].data());
+            l.diffuser.writeThenRead(inDiffuserL[0], outDiffuserL[0]);
+            l.delays.writeThenRead(inDelaysL[0], outDelaysL[0]);
+            r.diffuser.writeThenRead(inDiffuserR[0], outDiffuserR[0]);
+            r.delays.writeThenRead(inDelaysR[0], outDelaysR[0]);
+            net.back(outDiffuserL[0].data(), outDelaysL[0].data(), outDiffuserR[0].data(), outDelaysR[0].data(), x[0], y[0]);
+            ++done;
+            continue;
         }
-        const Lanes yL = l.run(vL);
-        const Lanes yR = r.run(vR);
-        // The reflection matrix of each network, then the coupling through sum and difference.
-        const float halfL = 0.5f * (yL[0] + yL[1] + yL[2] + yL[3]);
-        const float halfR = 0.5f * (yR[0] + yR[1] + yR[2] + yR[3]);
-        for (std::size_t k = 0; k < kLanes; ++k) {
-            const float outL = yL[(k + 1) % kLanes] - halfL;
-            const float outR = yR[(k + 3) % kLanes] - halfR;
-            m_differenceFeedback[k] = (outL - outR) * kFeedbackGain;
-            m_sumFeedback[k] = (outL + outR) * kFeedbackGain;
+        readBanks(n);
+        for (std::uint32_t j = 0; j < n; ++j) {
+            net.front(x[j], y[j], inDiffuserL[j].data(), inDelaysL[j].data(), inDiffuserR[j].data(), inDelaysR[j].data());
+            net.back(outDiffuserL[j].data(), outDelaysL[j].data(), outDiffuserR[j].data(), outDelaysR[j].data(), x[j], y[j]);
         }
-        left[j] = ((m_differenceFeedback[0] + m_differenceFeedback[1]) + m_sumFeedback[2]) + m_sumFeedback[3];
-        right[j] = ((m_sumFeedback[0] + m_sumFeedback[1]) + m_differenceFeedback[2]) + m_differenceFeedback[3];
+        writeBanks(n);
+        done += n;
     }
+    sbStore4(l.older.data(), net.olderL);
+    sbStore4(l.newer.data(), net.newerL);
+    sbStore4(l.damping.data(), net.dampingL);
+    sbStore4(r.older.data(), net.olderR);
+    sbStore4(r.newer.data(), net.newerR);
+    sbStore4(r.damping.data(), net.dampingR);
+    sbStore4(m_sumFeedback.data(), net.sum);
+    sbStore4(m_differenceFeedback.data(), net.difference);
+    m_inputGain.current = net.gain;
     if (m_filterOption != 0) {
         const PostFilterSetting s = postFilterSetting();
         m_postFilter.glideAndProcess(left, right, frames, s.kind, s.cutoff, s.resonance);

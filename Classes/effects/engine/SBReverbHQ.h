@@ -73,16 +73,23 @@ private:
         std::uint32_t length = 0;
         Lanes target{}, current{}, step{};
 
-        /// Writes the four lanes at the write position, answers the four delayed reads, advances.
-        QB_REALTIME Lanes writeAndRead(const Lanes& in) noexcept;
+        /// How many of the next `limit` frames (at most) read only samples written before the
+        /// first of them, whatever the delays glide to meanwhile: 0 when a delay is below three
+        /// frames.
+        QB_REALTIME std::uint32_t framesReadAhead(std::uint32_t limit) const noexcept;
+        /// The four delayed reads of the next `frames` frames, a row of four a frame; advances
+        /// the delays but not the write position.
+        QB_REALTIME void readRows(std::uint32_t frames, Lanes* out) noexcept;
+        /// Writes `frames` rows of four at the write position and advances it.
+        QB_REALTIME void writeRows(std::uint32_t frames, const Lanes* in) noexcept;
+        /// One frame: writes `in` at the write position, then reads (a delay below one frame reads
+        /// what was just written), advances.
+        QB_REALTIME void writeThenRead(const Lanes& in, Lanes& out) noexcept;
     };
     struct Network {
         DelayBank diffuser, delays;
         Lanes older{}, newer{};
         Lanes minusThreeLineTimes{}, logGains{}, gains{}, c{}, numerators{}, damping{};
-
-        /// One frame of one network: `v` in, the damped delay-bank outputs out.
-        QB_REALTIME Lanes run(const Lanes& v) noexcept;
     };
     struct PostFilterSetting {
         SBDirectFilter::Kind kind;
