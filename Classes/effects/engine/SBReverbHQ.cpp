@@ -68,8 +68,8 @@ SBReverbHQ::SBReverbHQ(SBSystemInfo& timing)
     for (Network& network : m_networks) {
         const auto diffuser = static_cast<std::uint32_t>(static_cast<float>(kDiffuserFrames) * timing.sampleRateFactor());
         const auto delays = static_cast<std::uint32_t>(static_cast<float>(kDelayBankFrames) * timing.sampleRateFactor());
-        for (SBSampleBuffer& line : network.diffuser.lines) line.allocate(diffuser);
-        for (SBSampleBuffer& line : network.delays.lines) line.allocate(delays);
+        network.diffuser.rows.allocate(static_cast<std::uint32_t>(kLanes) * diffuser);
+        network.delays.rows.allocate(static_cast<std::uint32_t>(kLanes) * delays);
     }
     tempoChanged();
     for (std::uint32_t i = 0; i < 4; ++i) {
@@ -94,10 +94,8 @@ QB_REALTIME void SBReverbHQ::tempoChanged()
     for (Network& network : m_networks) {
         for (auto [bank, frames] : {std::pair{&network.diffuser, kDiffuserFrames}, std::pair{&network.delays, kDelayBankFrames}}) {
             const auto n = static_cast<std::uint32_t>(static_cast<float>(frames) * m_timing.sampleRateFactor());
-            std::uint32_t length = n;
-            for (SBSampleBuffer& line : bank->lines) length = std::min(length, line.grow(n));
-            bank->length = length;
-            if (bank->write >= length) bank->write = 0;
+            bank->length = bank->rows.grow(static_cast<std::uint32_t>(kLanes) * n) / static_cast<std::uint32_t>(kLanes);
+            if (bank->write >= bank->length) bank->write = 0;
         }
     }
     for (std::uint32_t i = 0; i < 4; ++i) setParameter(i, value(i));
@@ -256,13 +254,10 @@ QB_REALTIME std::uint32_t SBReverbHQ::DelayBank::framesReadAhead(std::uint32_t l
 
 QB_REALTIME void SBReverbHQ::DelayBank::readRows(std::uint32_t frames, Lanes* out) noexcept
 {
-    const float* const l0 = lines[0].data();
-    const float* const l1 = lines[1].data();
-    const float* const l2 = lines[2].data();
-    const float* const l3 = lines[3].data();
+    const float* const line = rows.data();
     const std::uint32_t end = length;
-    const SBMask4 wrap = {static_cast<std::int32_t>(end), static_cast<std::int32_t>(end), static_cast<std::int32_t>(end),
-                          static_cast<std::int32_t>(end)};
+    const auto wrap = static_cast<std::int32_t>(end);
+    const SBMask4 lane = {0, 1, 2, 3};
     const SBFloat4 glide = sbLoad4(step.data());
     SBFloat4 delay = sbLoad4(current.data());
     std::uint32_t at = write;
@@ -270,35 +265,17 @@ QB_REALTIME void SBReverbHQ::DelayBank::readRows(std::uint32_t frames, Lanes* ou
         delay += glide;
         SBMask4 t = __builtin_convertvector(sbSplat4(static_cast<float>(at)) - delay, SBMask4);
         t += (t < 0) & wrap;
-        out[j] = {l0[t[0]], l1[t[1]], l2[t[2]], l3[t[3]]};
+        t = t * 4 + lane;
+        out[j] = {line[t[0]], line[t[1]], line[t[2]], line[t[3]]};
         if (++at >= end) at = 0;
     }
     sbStore4(current.data(), delay);
 }
 
-QB_REALTIME void SBReverbHQ::DelayBank::writeRows(std::uint32_t frames, const Lanes* in) noexcept
+QB_REALTIME void SBReverbHQ::DelayBank::advance(std::uint32_t frames) noexcept
 {
-    float* const l0 = lines[0].data();
-    float* const l1 = lines[1].data();
-    float* const l2 = lines[2].data();
-    float* const l3 = lines[3].data();
-    const std::uint32_t end = length;
-    std::uint32_t at = write;
-    for (std::uint32_t j = 0; j < frames; ++j) {
-        l0[at] = in[j][0];
-        l1[at] = in[j][1];
-        l2[at] = in[j][2];
-        l3[at] = in[j][3];
-        if (++at >= end) at = 0;
-    }
-    write = at;
-}
-
-QB_REALTIME void SBReverbHQ::DelayBank::writeThenRead(const Lanes& in, Lanes& out) noexcept
-{
-    for (std::size_t k = 0; k < kLanes; ++k) lines[k].data()[write] = in[k];
-    readRows(1, &out);
-    if (++write >= length) write = 0;
+    write += frames;
+    if (write >= length) write = 0;
 }
 
 namespace {
@@ -370,45 +347,41 @@ QB_REALTIME void SBReverbHQ::process(float* left, float* right, std::uint32_t fr
                         sbLoad4(r.newer.data()),      sbLoad4(r.damping.data()), sbLoad4(r.numerators.data()),
                         sbLoad4(r.c.data()),          sbLoad4(m_sumFeedback.data()), sbLoad4(m_differenceFeedback.data()),
                         m_inputGain.current,          m_inputGain.step};
-    // The banks' inputs and reads of a sub-block, a row of four a frame: each bank's reads of a
-    // sub-block shorter than its shortest delay were all written before it, so they are read
-    // first, the frames run in registers, and their inputs are written after.
-    alignas(16) std::array<Lanes, kBlockFrames> inDiffuserL, inDelaysL, inDiffuserR, inDelaysR;
-    alignas(16) std::array<Lanes, kBlockFrames> outDiffuserL, outDelaysL, outDiffuserR, outDelaysR;
+    // A sub-block shorter than every bank's shortest delay reads only what was written before
+    // it: its reads are gathered first, then its frames run in registers, writing each bank's
+    // input straight into its rows (a sub-block ends where a line wraps).
+    alignas(16) std::array<Lanes, kBlockFrames> diffuserL, delaysL, diffuserR, delaysR;
+    DelayBank* const banks[4] = {&l.diffuser, &l.delays, &r.diffuser, &r.delays};
     const auto readBanks = [&](std::uint32_t n) {
-        l.diffuser.readRows(n, outDiffuserL.data());
-        l.delays.readRows(n, outDelaysL.data());
-        r.diffuser.readRows(n, outDiffuserR.data());
-        r.delays.readRows(n, outDelaysR.data());
-    };
-    const auto writeBanks = [&](std::uint32_t n) {
-        l.diffuser.writeRows(n, inDiffuserL.data());
-        l.delays.writeRows(n, inDelaysL.data());
-        r.diffuser.writeRows(n, inDiffuserR.data());
-        r.delays.writeRows(n, inDelaysR.data());
+        l.diffuser.readRows(n, diffuserL.data());
+        l.delays.readRows(n, delaysL.data());
+        r.diffuser.readRows(n, diffuserR.data());
+        r.delays.readRows(n, delaysR.data());
     };
     for (std::uint32_t done = 0; done < frames;) {
         std::uint32_t n = std::min(frames - done, kBlockFrames);
-        for (const DelayBank* bank : {&l.diffuser, &l.delays, &r.diffuser, &r.delays}) n = bank->framesReadAhead(n);
+        for (const DelayBank* bank : banks) n = std::min(bank->framesReadAhead(n), bank->length - bank->write);
         float* const x = left + done;
         float* const y = right + done;
+        float* const inDiffuserL = l.diffuser.writeRow();
+        float* const inDelaysL = l.delays.writeRow();
+        float* const inDiffuserR = r.diffuser.writeRow();
+        float* const inDelaysR = r.delays.writeRow();
         if (n == 0) {
             // A delay of a few frames only (gliding up from 0): one frame, written before it is read.
-            net.front(x[0], y[0], inDiffuserL[0].data(), inDelaysL[0].data(), inDiffuserR[0].data(), inDelaysR[0].data());
-            l.diffuser.writeThenRead(inDiffuserL[0], outDiffuserL[0]);
-            l.delays.writeThenRead(inDelaysL[0], outDelaysL[0]);
-            r.diffuser.writeThenRead(inDiffuserR[0], outDiffuserR[0]);
-            r.delays.writeThenRead(inDelaysR[0], outDelaysR[0]);
-            net.back(outDiffuserL[0].data(), outDelaysL[0].data(), outDiffuserR[0].data(), outDelaysR[0].data(), x[0], y[0]);
-            ++done;
-            continue;
+            n = 1;
+            net.front(x[0], y[0], inDiffuserL, inDelaysL, inDiffuserR, inDelaysR);
+            readBanks(1);
+            net.back(diffuserL[0].data(), delaysL[0].data(), diffuserR[0].data(), delaysR[0].data(), x[0], y[0]);
+        } else {
+            readBanks(n);
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const std::size_t row = kLanes * j;
+                net.front(x[j], y[j], inDiffuserL + row, inDelaysL + row, inDiffuserR + row, inDelaysR + row);
+                net.back(diffuserL[j].data(), delaysL[j].data(), diffuserR[j].data(), delaysR[j].data(), x[j], y[j]);
+            }
         }
-        readBanks(n);
-        for (std::uint32_t j = 0; j < n; ++j) {
-            net.front(x[j], y[j], inDiffuserL[j].data(), inDelaysL[j].data(), inDiffuserR[j].data(), inDelaysR[j].data());
-            net.back(outDiffuserL[j].data(), outDelaysL[j].data(), outDiffuserR[j].data(), outDelaysR[j].data(), x[j], y[j]);
-        }
-        writeBanks(n);
+        for (DelayBank* bank : banks) bank->advance(n);
         done += n;
     }
     sbStore4(l.older.data(), net.olderL);
@@ -457,7 +430,7 @@ QB_REALTIME void SBReverbHQ::stop()
 {
     for (Network& network : m_networks) {
         for (DelayBank* bank : {&network.delays, &network.diffuser})
-            for (SBSampleBuffer& line : bank->lines) line.clear();
+            bank->rows.clear();
         network.older = {};
         network.newer = {};
     }

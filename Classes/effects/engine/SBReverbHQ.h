@@ -64,11 +64,9 @@ public:
     const SBDirectFilter& postFilter() const noexcept { return m_postFilter; }
 
 private:
+    /// Four lines of one length, interleaved: frame i of lane k at rows[4 i + k].
     struct DelayBank {
-        std::array<SBSampleBuffer, kLanes> lines{SBSampleBuffer(SBSampleBuffer::Alignment::sixteenBytes),
-                                                 SBSampleBuffer(SBSampleBuffer::Alignment::sixteenBytes),
-                                                 SBSampleBuffer(SBSampleBuffer::Alignment::sixteenBytes),
-                                                 SBSampleBuffer(SBSampleBuffer::Alignment::sixteenBytes)};
+        SBSampleBuffer rows{SBSampleBuffer::Alignment::sixteenBytes};
         std::uint32_t write = 0;
         std::uint32_t length = 0;
         Lanes target{}, current{}, step{};
@@ -80,11 +78,10 @@ private:
         /// The four delayed reads of the next `frames` frames, a row of four a frame; advances
         /// the delays but not the write position.
         QB_REALTIME void readRows(std::uint32_t frames, Lanes* out) noexcept;
-        /// Writes `frames` rows of four at the write position and advances it.
-        QB_REALTIME void writeRows(std::uint32_t frames, const Lanes* in) noexcept;
-        /// One frame: writes `in` at the write position, then reads (a delay below one frame reads
-        /// what was just written), advances.
-        QB_REALTIME void writeThenRead(const Lanes& in, Lanes& out) noexcept;
+        /// The row at the write position; the rows after it up to the line's end follow it.
+        float* writeRow() noexcept { return rows.data() + kLanes * write; }
+        /// Moves the write position `frames` on, at most to the line's end (where it wraps).
+        QB_REALTIME void advance(std::uint32_t frames) noexcept;
     };
     struct Network {
         DelayBank diffuser, delays;
