@@ -70,6 +70,7 @@ Status ReverbProcessor::didInitialize()
         _lines[i].position = 0;
         _lines[i].lowPass = 0.0f;
     }
+    _coefficients = Coefficients();  // computed again for this rate
     _input = AudioBufferStorage(input.channelCount, maximumFramesPerSlice());
     _output = AudioBufferStorage(output.channelCount, maximumFramesPerSlice());
     return Status();
@@ -112,49 +113,71 @@ QB_REALTIME Status ReverbProcessor::process(std::uint32_t& flags, const RenderTi
 QB_REALTIME void ReverbProcessor::run(const AudioBuffers& input, AudioBuffers& output, std::uint32_t frames) noexcept
 {
     const float mix = _mixPercent.load(std::memory_order_acquire) / 100.0f;
-    const double decaySeconds = _decaySeconds.load(std::memory_order_acquire);
-    const auto damping = static_cast<float>(
-        std::exp(-2.0 * 3.14159265358979323846 * _dampingHz.load(std::memory_order_acquire) / _sampleRate));
-    std::array<float, kLineCount> loopGain{};
-    for (std::uint32_t i = 0; i < kLineCount; ++i)
-        loopGain[i] = static_cast<float>(
-            std::pow(10.0, -3.0 * static_cast<double>(_lines[i].samples.size()) / (_sampleRate * decaySeconds)));
+    // The coefficients follow their parameters; computed again only when one has changed.
+    const float decaySeconds = _decaySeconds.load(std::memory_order_acquire);
+    const float dampingHz = _dampingHz.load(std::memory_order_acquire);
+    if (dampingHz != _coefficients.dampingHz) {
+        _coefficients.dampingHz = dampingHz;
+        _coefficients.damping = static_cast<float>(std::exp(-2.0 * 3.14159265358979323846 * dampingHz / _sampleRate));
+    }
+    if (decaySeconds != _coefficients.decaySeconds) {
+        _coefficients.decaySeconds = decaySeconds;
+        for (std::uint32_t i = 0; i < kLineCount; ++i)
+            _coefficients.loopGain[i] = static_cast<float>(std::pow(
+                10.0, -3.0 * static_cast<double>(_lines[i].samples.size()) / (_sampleRate * static_cast<double>(decaySeconds))));
+    }
+    const float damping = _coefficients.damping;
+    const std::array<float, kLineCount> loopGain = _coefficients.loopGain;
     const bool stereo = input.count() == 2;
     const float* inLeft = input.channel(0);
     const float* inRight = stereo ? input.channel(1) : inLeft;
     float* outLeft = output.channel(0);
     float* outRight = stereo ? output.channel(1) : nullptr;
-    for (std::uint32_t n = 0; n < frames; ++n) {
-        std::array<float, kLineCount> taps{};
-        float sum = 0.0f;
-        for (std::uint32_t i = 0; i < kLineCount; ++i) {
-            Line& line = _lines[i];
-            const float tap = line.samples[line.position];
-            line.lowPass = flushed(tap + damping * (line.lowPass - tap));
-            taps[i] = line.lowPass * loopGain[i];
-            sum += taps[i];
+    // Each line reads and writes one position a frame, its whole length behind: up to the
+    // nearest line's end the lines run contiguous, their states in locals (the compiler cannot
+    // tell the samples from the lines' members).
+    std::array<float, kLineCount> lowPass{};
+    for (std::uint32_t i = 0; i < kLineCount; ++i) lowPass[i] = _lines[i].lowPass;
+    for (std::uint32_t done = 0; done < frames;) {
+        std::uint32_t count = frames - done;
+        for (const Line& line : _lines) count = std::min(count, static_cast<std::uint32_t>(line.samples.size()) - line.position);
+        std::array<float*, kLineCount> at{};
+        for (std::uint32_t i = 0; i < kLineCount; ++i) at[i] = _lines[i].samples.data() + _lines[i].position;
+        for (std::uint32_t n = 0; n < count; ++n) {
+            const float left = inLeft[done + n];
+            const float right = inRight[done + n];
+            std::array<float, kLineCount> taps{};
+            float sum = 0.0f;
+            for (std::uint32_t i = 0; i < kLineCount; ++i) {
+                const float tap = at[i][n];
+                lowPass[i] = flushed(tap + damping * (lowPass[i] - tap));
+                taps[i] = lowPass[i] * loopGain[i];
+                sum += taps[i];
+            }
+            const float householder = sum * (2.0f / kLineCount);
+            float wetLeft = 0.0f;
+            float wetRight = 0.0f;
+            for (std::uint32_t i = 0; i < kLineCount; ++i) {
+                const float sign = (i / 2) % 2 == 0 ? 1.0f : -1.0f;
+                (i % 2 == 0 ? wetLeft : wetRight) += sign * lowPass[i];
+                at[i][n] = flushed(taps[i] - householder + kInputGain * (i % 2 == 0 ? left : right));
+            }
+            wetLeft *= kOutputGain;
+            wetRight *= kOutputGain;
+            if (stereo) {
+                outLeft[done + n] = left + mix * (wetLeft - left);
+                outRight[done + n] = right + mix * (wetRight - right);
+            } else {
+                outLeft[done + n] = left + mix * (0.5f * (wetLeft + wetRight) - left);
+            }
         }
-        const float householder = sum * (2.0f / kLineCount);
-        const float left = inLeft[n];
-        const float right = inRight[n];
-        float wetLeft = 0.0f;
-        float wetRight = 0.0f;
-        for (std::uint32_t i = 0; i < kLineCount; ++i) {
-            Line& line = _lines[i];
-            const float sign = (i / 2) % 2 == 0 ? 1.0f : -1.0f;
-            (i % 2 == 0 ? wetLeft : wetRight) += sign * line.lowPass;
-            line.samples[line.position] = flushed(taps[i] - householder + kInputGain * (i % 2 == 0 ? left : right));
-            if (++line.position == line.samples.size()) line.position = 0;
+        for (Line& line : _lines) {
+            line.position += count;
+            if (line.position == line.samples.size()) line.position = 0;
         }
-        wetLeft *= kOutputGain;
-        wetRight *= kOutputGain;
-        if (stereo) {
-            outLeft[n] = left + mix * (wetLeft - left);
-            outRight[n] = right + mix * (wetRight - right);
-        } else {
-            outLeft[n] = left + mix * (0.5f * (wetLeft + wetRight) - left);
-        }
+        done += count;
     }
+    for (std::uint32_t i = 0; i < kLineCount; ++i) _lines[i].lowPass = lowPass[i];
 }
 
 }  // namespace platform
