@@ -254,20 +254,21 @@ QB_REALTIME std::uint32_t SBReverbHQ::DelayBank::framesReadAhead(std::uint32_t l
 
 QB_REALTIME void SBReverbHQ::DelayBank::readRows(std::uint32_t frames, Lanes* out) noexcept
 {
+    // The write position does not wrap within `frames` (callers stop at the line's end), so
+    // its value as a float counts up exactly.
     const float* const line = rows.data();
-    const std::uint32_t end = length;
-    const auto wrap = static_cast<std::int32_t>(end);
+    const auto wrap = static_cast<std::int32_t>(length);
     const SBMask4 lane = {0, 1, 2, 3};
     const SBFloat4 glide = sbLoad4(step.data());
     SBFloat4 delay = sbLoad4(current.data());
-    std::uint32_t at = write;
+    SBFloat4 position = sbSplat4(static_cast<float>(write));
     for (std::uint32_t j = 0; j < frames; ++j) {
         delay += glide;
-        SBMask4 t = __builtin_convertvector(sbSplat4(static_cast<float>(at)) - delay, SBMask4);
+        SBMask4 t = __builtin_convertvector(position - delay, SBMask4);
         t += (t < 0) & wrap;
         t = t * 4 + lane;
         out[j] = {line[t[0]], line[t[1]], line[t[2]], line[t[3]]};
-        if (++at >= end) at = 0;
+        position += 1.0f;
     }
     sbStore4(current.data(), delay);
 }

@@ -75,8 +75,8 @@ private:
         /// first of them, whatever the delays glide to meanwhile: 0 when a delay is below three
         /// frames.
         QB_REALTIME std::uint32_t framesReadAhead(std::uint32_t limit) const noexcept;
-        /// The four delayed reads of the next `frames` frames, a row of four a frame; advances
-        /// the delays but not the write position.
+        /// The four delayed reads of the next `frames` frames (at most up to the line's end), a
+        /// row of four a frame; advances the delays but not the write position.
         QB_REALTIME void readRows(std::uint32_t frames, Lanes* out) noexcept;
         /// The row at the write position; the rows after it up to the line's end follow it.
         float* writeRow() noexcept { return rows.data() + kLanes * write; }
