@@ -23,7 +23,14 @@ struct ParameterRange {
 };
 constexpr std::array<ParameterRange, 3> kRanges{{{0.0f, 100.0f}, {0.2f, 10.0f}, {1000.0f, 20000.0f}}};
 
-float flushed(float value) noexcept { return std::fabs(value) < kDenormalFloor ? 0.0f : value; }
+// Four lines' values in one SSE register (a GCC and Clang vector): lane-wise arithmetic rounds
+// exactly as the four scalar operations do.
+using Float4 = float __attribute__((vector_size(16)));
+
+QB_REALTIME Float4 flushed(Float4 value) noexcept
+{
+    return (value < kDenormalFloor) & (value > -kDenormalFloor) ? Float4{} : value;
+}
 
 }  // namespace
 
@@ -134,10 +141,13 @@ QB_REALTIME void ReverbProcessor::run(const AudioBuffers& input, AudioBuffers& o
     float* outLeft = output.channel(0);
     float* outRight = stereo ? output.channel(1) : nullptr;
     // Each line reads and writes one position a frame, its whole length behind: up to the
-    // nearest line's end the lines run contiguous, their states in locals (the compiler cannot
-    // tell the samples from the lines' members).
-    std::array<float, kLineCount> lowPass{};
-    for (std::uint32_t i = 0; i < kLineCount; ++i) lowPass[i] = _lines[i].lowPass;
+    // nearest line's end the lines run contiguous, lines 0-3 and 4-7 four lanes an instruction,
+    // their states in registers.
+    static_assert(kLineCount == 8);
+    const Float4 gainLow = {loopGain[0], loopGain[1], loopGain[2], loopGain[3]};
+    const Float4 gainHigh = {loopGain[4], loopGain[5], loopGain[6], loopGain[7]};
+    Float4 lowPassLow = {_lines[0].lowPass, _lines[1].lowPass, _lines[2].lowPass, _lines[3].lowPass};
+    Float4 lowPassHigh = {_lines[4].lowPass, _lines[5].lowPass, _lines[6].lowPass, _lines[7].lowPass};
     for (std::uint32_t done = 0; done < frames;) {
         std::uint32_t count = frames - done;
         for (const Line& line : _lines) count = std::min(count, static_cast<std::uint32_t>(line.samples.size()) - line.position);
@@ -146,21 +156,25 @@ QB_REALTIME void ReverbProcessor::run(const AudioBuffers& input, AudioBuffers& o
         for (std::uint32_t n = 0; n < count; ++n) {
             const float left = inLeft[done + n];
             const float right = inRight[done + n];
-            std::array<float, kLineCount> taps{};
-            float sum = 0.0f;
-            for (std::uint32_t i = 0; i < kLineCount; ++i) {
-                const float tap = at[i][n];
-                lowPass[i] = flushed(tap + damping * (lowPass[i] - tap));
-                taps[i] = lowPass[i] * loopGain[i];
-                sum += taps[i];
-            }
+            const Float4 tapLow = {at[0][n], at[1][n], at[2][n], at[3][n]};
+            const Float4 tapHigh = {at[4][n], at[5][n], at[6][n], at[7][n]};
+            lowPassLow = flushed(tapLow + damping * (lowPassLow - tapLow));
+            lowPassHigh = flushed(tapHigh + damping * (lowPassHigh - tapHigh));
+            const Float4 tapsLow = lowPassLow * gainLow;
+            const Float4 tapsHigh = lowPassHigh * gainHigh;
+            const float sum = (((((((0.0f + tapsLow[0]) + tapsLow[1]) + tapsLow[2]) + tapsLow[3]) + tapsHigh[0]) + tapsHigh[1]) +
+                               tapsHigh[2]) +
+                              tapsHigh[3];
             const float householder = sum * (2.0f / kLineCount);
-            float wetLeft = 0.0f;
-            float wetRight = 0.0f;
-            for (std::uint32_t i = 0; i < kLineCount; ++i) {
-                const float sign = (i / 2) % 2 == 0 ? 1.0f : -1.0f;
-                (i % 2 == 0 ? wetLeft : wetRight) += sign * lowPass[i];
-                at[i][n] = flushed(taps[i] - householder + kInputGain * (i % 2 == 0 ? left : right));
+            // Even lines to the left, odd to the right, pairs of lines alternating in sign.
+            float wetLeft = (((0.0f + lowPassLow[0]) - lowPassLow[2]) + lowPassHigh[0]) - lowPassHigh[2];
+            float wetRight = (((0.0f + lowPassLow[1]) - lowPassLow[3]) + lowPassHigh[1]) - lowPassHigh[3];
+            const Float4 input = Float4{left, right, left, right} * kInputGain;
+            const Float4 writeLow = flushed(tapsLow - householder + input);
+            const Float4 writeHigh = flushed(tapsHigh - householder + input);
+            for (std::uint32_t i = 0; i < 4; ++i) {
+                at[i][n] = writeLow[i];
+                at[i + 4][n] = writeHigh[i];
             }
             wetLeft *= kOutputGain;
             wetRight *= kOutputGain;
@@ -177,7 +191,10 @@ QB_REALTIME void ReverbProcessor::run(const AudioBuffers& input, AudioBuffers& o
         }
         done += count;
     }
-    for (std::uint32_t i = 0; i < kLineCount; ++i) _lines[i].lowPass = lowPass[i];
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        _lines[i].lowPass = lowPassLow[i];
+        _lines[i + 4].lowPass = lowPassHigh[i];
+    }
 }
 
 }  // namespace platform
