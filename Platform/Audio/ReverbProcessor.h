@@ -49,6 +49,13 @@ private:
         std::uint32_t position = 0;
         float lowPass = 0.0f;
     };
+    /// The render side's coefficients and the parameter values they were computed for (none at first).
+    struct Coefficients {
+        float decaySeconds = -1.0f;
+        float dampingHz = -1.0f;
+        float damping = 0.0f;
+        std::array<float, kLineCount> loopGain{};
+    };
     QB_REALTIME void run(const AudioBuffers& input, AudioBuffers& output, std::uint32_t frames) noexcept;
 
     std::atomic<float> _mixPercent{30.0f};
@@ -57,6 +64,7 @@ private:
     std::array<Line, kLineCount> _lines;
     AudioBufferStorage _input;
     AudioBufferStorage _output;
+    Coefficients _coefficients;
     double _sampleRate = 44100.0;
 };
 

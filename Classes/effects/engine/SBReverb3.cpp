@@ -1,5 +1,6 @@
 #include "Classes/effects/engine/SBReverb3.h"
 
+#include "Classes/effects/engine/SBFloat4.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
 
 #include <algorithm>
@@ -97,12 +98,6 @@ QB_REALTIME std::int32_t SBReverb3::start()
     return 1;
 }
 
-void SBReverb3::updateWet() noexcept
-{
-    m_wet1 = m_wet * (m_width * 0.5f + 0.5f);
-    m_wet2 = m_wet * (1.0f - m_width) * 0.5f;
-}
-
 QB_REALTIME void SBReverb3::controlTick()
 {
     m_wet1 = m_wet * (m_widthTarget * 0.5f + 0.5f);
@@ -121,39 +116,83 @@ void SBReverb3::parameterText(std::uint32_t index, char* buffer, std::size_t siz
     else if (index <= 4) std::snprintf(buffer, size, "%3.2f", static_cast<double>(value) * 100.0);
 }
 
+namespace {
+
+// The first position a line reads next (after `index`, wrapping) and how many frames run from
+// it before the line's end, at most `limit`.
+struct Span {
+    std::uint32_t start;
+    std::uint32_t frames;
+};
+QB_REALTIME inline Span spanAfter(std::uint32_t index, std::uint32_t size, std::uint32_t limit) noexcept
+{
+    const std::uint32_t start = index + 1 >= size ? 0 : index + 1;
+    return {start, std::min(limit, size - start)};
+}
+
+}  // namespace
+
 void SBReverb3::runTank(Tank& tank, const float* x, float* out, std::uint32_t frames, float feedback, float damp1,
                         float damp2) noexcept
 {
     // Line by line over the whole piece: a comb's input never depends on the tank, and each
     // all-pass only on the one before it, so this is the frame-by-frame loop reordered; the
-    // combs still add into each frame in their order.
+    // combs still add into each frame in their order. Each line reads and writes one position a
+    // frame, a whole line's length behind, so a run up to a line's end is contiguous.
     std::fill_n(out, frames, 0.0f);
-    for (Line& comb : tank.combs) {
-        float* samples = comb.samples.data();
-        const std::uint32_t size = comb.samples.size();
-        std::uint32_t index = comb.index;
-        float store = comb.store;
-        for (std::uint32_t n = 0; n < frames; ++n) {
-            if (++index >= size) index = 0;
-            const float y = samples[index];
-            store = damp2 * y + damp1 * store;
-            samples[index] = x[n] + feedback * store;
-            out[n] += y;
+    static_assert(kCombCount % 4 == 0);
+    // Four combs at once, their dampers four lanes an instruction.
+    for (std::size_t first = 0; first < kCombCount; first += 4) {
+        Line* const combs = &tank.combs[first];
+        SBFloat4 store = {combs[0].store, combs[1].store, combs[2].store, combs[3].store};
+        for (std::uint32_t done = 0; done < frames;) {
+            std::uint32_t n = frames - done;
+            std::array<Span, 4> spans{};
+            for (std::size_t c = 0; c < 4; ++c) {
+                spans[c] = spanAfter(combs[c].index, combs[c].samples.size(), n);
+                n = std::min(n, spans[c].frames);
+            }
+            float* const p0 = combs[0].samples.data() + spans[0].start;
+            float* const p1 = combs[1].samples.data() + spans[1].start;
+            float* const p2 = combs[2].samples.data() + spans[2].start;
+            float* const p3 = combs[3].samples.data() + spans[3].start;
+            const float* const in = x + done;
+            float* const sum = out + done;
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const SBFloat4 y = {p0[j], p1[j], p2[j], p3[j]};
+                store = damp2 * y + damp1 * store;
+                const SBFloat4 w = in[j] + feedback * store;
+                p0[j] = w[0];
+                p1[j] = w[1];
+                p2[j] = w[2];
+                p3[j] = w[3];
+                sum[j] = (((sum[j] + y[0]) + y[1]) + y[2]) + y[3];
+            }
+            for (std::size_t c = 0; c < 4; ++c) combs[c].index = spans[c].start + n - 1;
+            done += n;
         }
-        comb.index = index;
-        comb.store = store;
+        for (std::size_t c = 0; c < 4; ++c) combs[c].store = store[c];
     }
     for (Line& allPass : tank.allPasses) {
-        float* samples = allPass.samples.data();
-        const std::uint32_t size = allPass.samples.size();
-        std::uint32_t index = allPass.index;
-        for (std::uint32_t n = 0; n < frames; ++n) {
-            if (++index >= size) index = 0;
-            const float b = samples[index];
-            samples[index] = 0.5f * b + out[n];
-            out[n] = b - out[n];
+        for (std::uint32_t done = 0; done < frames;) {
+            const Span span = spanAfter(allPass.index, allPass.samples.size(), frames - done);
+            float* const s = allPass.samples.data() + span.start;
+            float* const o = out + done;
+            std::uint32_t j = 0;
+            for (; j + 4 <= span.frames; j += 4) {
+                const SBFloat4 b = sbLoad4(s + j);
+                const SBFloat4 u = sbLoad4(o + j);
+                sbStore4(s + j, 0.5f * b + u);
+                sbStore4(o + j, b - u);
+            }
+            for (; j < span.frames; ++j) {
+                const float b = s[j];
+                s[j] = 0.5f * b + o[j];
+                o[j] = b - o[j];
+            }
+            allPass.index = span.start + span.frames - 1;
+            done += span.frames;
         }
-        allPass.index = index;
     }
 }
 
@@ -183,12 +222,19 @@ QB_REALTIME void SBReverb3::process(float* left, float* right, std::uint32_t fra
         for (std::uint32_t n = 0; n < count; ++n) input[n] = gain * (l[n] + r[n]) + 1e-10f;
         runTank(m_tanks[0], input.data(), tankLeft.data(), count, feedback, damp1, damp2);
         runTank(m_tanks[1], input.data(), tankRight.data(), count, feedback, damp1, damp2);
+        // In locals: the compiler cannot tell the output samples from these float members.
+        float width = m_width, wet1 = m_wet1, wet2 = m_wet2;
+        const float widthStep = m_widthStep, wet = m_wet;
         for (std::uint32_t n = 0; n < count; ++n) {
-            m_width += m_widthStep;
-            updateWet();
+            width += widthStep;
+            wet1 = wet * (width * 0.5f + 0.5f);
+            wet2 = wet * (1.0f - width) * 0.5f;
             const float gL = tankLeft[n], gR = tankRight[n];
-            l[n] = runFilter(m_filters[0], m_wet1 * gL + m_wet2 * gR);
-            r[n] = runFilter(m_filters[1], m_wet1 * gR + m_wet2 * gL);
+            l[n] = runFilter(m_filters[0], wet1 * gL + wet2 * gR);
+            r[n] = runFilter(m_filters[1], wet1 * gR + wet2 * gL);
         }
+        m_width = width;
+        m_wet1 = wet1;
+        m_wet2 = wet2;
     }
 }

@@ -63,7 +63,6 @@ private:
                  float damp2) noexcept;
     float runFilter(SBSvfState& filter, float u) noexcept;
     void clearFilters() noexcept;
-    void updateWet() noexcept;
 
     std::array<Tank, 2> m_tanks;
     std::array<SBSvfState, 2> m_filters;

@@ -1,5 +1,6 @@
 #include "Classes/effects/engine/SBReverbHQ.h"
 
+#include "Classes/effects/engine/SBFloat4.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
 
 #include <algorithm>
@@ -18,7 +19,8 @@ constexpr float kSizeGlideMilliseconds = 35.0f;
 constexpr float kLongestRT60 = 60.0f;
 // Samples of a tail below this are silence: flushing them keeps denormals out of the loops.
 constexpr float kSilence = 1e-18f;
-constexpr int kNoteZeroEntry = 36;  // note-table entry of MIDI note 0
+constexpr int kNoteZeroEntry = 36;
+constexpr std::uint32_t kBlockFrames = 64;  // frames of a sub-block  // note-table entry of MIDI note 0
 constexpr std::array<float, 4> kGroup2Ratios = {0.786075f * 0.381966f, 0.85174447f * 0.381966f, 0.9229f * 0.381966f,
                                                 1.0f * 0.381966f};
 constexpr std::array<float, 4> kGroup4Ratios = {0.57027268f * 0.381966f, 0.61791384f * 0.381966f,
@@ -66,8 +68,8 @@ SBReverbHQ::SBReverbHQ(SBSystemInfo& timing)
     for (Network& network : m_networks) {
         const auto diffuser = static_cast<std::uint32_t>(static_cast<float>(kDiffuserFrames) * timing.sampleRateFactor());
         const auto delays = static_cast<std::uint32_t>(static_cast<float>(kDelayBankFrames) * timing.sampleRateFactor());
-        for (SBSampleBuffer& line : network.diffuser.lines) line.allocate(diffuser);
-        for (SBSampleBuffer& line : network.delays.lines) line.allocate(delays);
+        network.diffuser.rows.allocate(static_cast<std::uint32_t>(kLanes) * diffuser);
+        network.delays.rows.allocate(static_cast<std::uint32_t>(kLanes) * delays);
     }
     tempoChanged();
     for (std::uint32_t i = 0; i < 4; ++i) {
@@ -92,10 +94,8 @@ QB_REALTIME void SBReverbHQ::tempoChanged()
     for (Network& network : m_networks) {
         for (auto [bank, frames] : {std::pair{&network.diffuser, kDiffuserFrames}, std::pair{&network.delays, kDelayBankFrames}}) {
             const auto n = static_cast<std::uint32_t>(static_cast<float>(frames) * m_timing.sampleRateFactor());
-            std::uint32_t length = n;
-            for (SBSampleBuffer& line : bank->lines) length = std::min(length, line.grow(n));
-            bank->length = length;
-            if (bank->write >= length) bank->write = 0;
+            bank->length = bank->rows.grow(static_cast<std::uint32_t>(kLanes) * n) / static_cast<std::uint32_t>(kLanes);
+            if (bank->write >= bank->length) bank->write = 0;
         }
     }
     for (std::uint32_t i = 0; i < 4; ++i) setParameter(i, value(i));
@@ -240,35 +240,99 @@ QB_REALTIME void SBReverbHQ::controlTick()
     m_inputGain.controlTick();
 }
 
-QB_REALTIME inline SBReverbHQ::Lanes SBReverbHQ::DelayBank::writeAndRead(const Lanes& in) noexcept
+QB_REALTIME std::uint32_t SBReverbHQ::DelayBank::framesReadAhead(std::uint32_t limit) const noexcept
 {
-    Lanes out;
-    for (std::size_t k = 0; k < kLanes; ++k) {
-        current[k] += step[k];
-        float* line = lines[k].data();
-        line[write] = in[k];
-        auto t = static_cast<std::int32_t>(static_cast<float>(write) - current[k]);
-        if (t < 0) t += static_cast<std::int32_t>(length);
-        out[k] = line[t];
-    }
-    if (++write >= length) write = 0;
-    return out;
+    // A read lies at least floor(delay) - 1 frames behind its frame's write (the truncation and
+    // the wrap of its position); one frame more covers the rounding of the glide's running sum.
+    float shortest = current[0];
+    for (std::size_t k = 0; k < kLanes; ++k)
+        shortest = std::min({shortest, current[k], current[k] + static_cast<float>(limit) * step[k]});
+    const float frames = std::floor(shortest) - 2.0f;
+    if (!(frames >= 1.0f)) return 0;
+    return frames >= static_cast<float>(limit) ? limit : static_cast<std::uint32_t>(frames);
 }
 
-QB_REALTIME inline SBReverbHQ::Lanes SBReverbHQ::Network::run(const Lanes& v) noexcept
+QB_REALTIME void SBReverbHQ::DelayBank::readRows(std::uint32_t frames, Lanes* out) noexcept
 {
-    // The diffusers: each all-pass feeds back its line's output of two frames before.
-    Lanes w, u;
-    for (std::size_t k = 0; k < kLanes; ++k) {
-        w[k] = older[k] + kAllPassGain * v[k];
-        u[k] = flushed(v[k] - kAllPassGain * w[k]);
+    // The write position does not wrap within `frames` (callers stop at the line's end), so
+    // its value as a float counts up exactly.
+    const float* const line = rows.data();
+    const auto wrap = static_cast<std::int32_t>(length);
+    const SBMask4 lane = {0, 1, 2, 3};
+    const SBFloat4 glide = sbLoad4(step.data());
+    SBFloat4 delay = sbLoad4(current.data());
+    SBFloat4 position = sbSplat4(static_cast<float>(write));
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        delay += glide;
+        SBMask4 t = __builtin_convertvector(position - delay, SBMask4);
+        t += (t < 0) & wrap;
+        t = t * 4 + lane;
+        out[j] = {line[t[0]], line[t[1]], line[t[2]], line[t[3]]};
+        position += 1.0f;
     }
-    older = newer;
-    newer = diffuser.writeAndRead(u);
-    const Lanes read = delays.writeAndRead(w);
-    for (std::size_t k = 0; k < kLanes; ++k) damping[k] = flushed(numerators[k] * read[k] - c[k] * damping[k]);
-    return damping;
+    sbStore4(current.data(), delay);
 }
+
+QB_REALTIME void SBReverbHQ::DelayBank::advance(std::uint32_t frames) noexcept
+{
+    write += frames;
+    if (write >= length) write = 0;
+}
+
+namespace {
+
+QB_REALTIME inline SBFloat4 flushed4(SBFloat4 x) noexcept
+{
+    return (x < kSilence) & (x > -kSilence) ? SBFloat4{} : x;
+}
+
+// Both networks' frame-to-frame state in registers, four lanes an instruction. front() takes a
+// frame's input and answers what the banks write; back() takes what they read and answers the
+// frame's output.
+struct CoupledNetworks {
+    SBFloat4 olderL, newerL, dampingL, numeratorsL, cL;
+    SBFloat4 olderR, newerR, dampingR, numeratorsR, cR;
+    SBFloat4 sum, difference;  // the feedback into the left and into the right network
+    double gain, gainStep;
+
+    QB_REALTIME void front(float left, float right, float* diffuserL, float* delaysL, float* diffuserR,
+                           float* delaysR) noexcept
+    {
+        gain += gainStep;
+        const float g = 0.5f * static_cast<float>(gain);
+        const SBFloat4 vL = sbSplat4(left * g) + sum;
+        const SBFloat4 vR = sbSplat4(right * g) + difference;
+        // The diffusers: each all-pass feeds back its line's output of two frames before.
+        const SBFloat4 wL = olderL + kAllPassGain * vL;
+        const SBFloat4 wR = olderR + kAllPassGain * vR;
+        sbStore4(diffuserL, flushed4(vL - kAllPassGain * wL));
+        sbStore4(diffuserR, flushed4(vR - kAllPassGain * wR));
+        sbStore4(delaysL, wL);
+        sbStore4(delaysR, wR);
+        olderL = newerL;
+        olderR = newerR;
+    }
+
+    QB_REALTIME void back(const float* diffuserL, const float* delaysL, const float* diffuserR, const float* delaysR,
+                          float& left, float& right) noexcept
+    {
+        newerL = sbLoad4(diffuserL);
+        newerR = sbLoad4(diffuserR);
+        dampingL = flushed4(numeratorsL * sbLoad4(delaysL) - cL * dampingL);
+        dampingR = flushed4(numeratorsR * sbLoad4(delaysR) - cR * dampingR);
+        // The reflection matrix of each network, then the coupling through sum and difference.
+        const float halfL = 0.5f * (((dampingL[0] + dampingL[1]) + dampingL[2]) + dampingL[3]);
+        const float halfR = 0.5f * (((dampingR[0] + dampingR[1]) + dampingR[2]) + dampingR[3]);
+        const SBFloat4 outL = __builtin_shufflevector(dampingL, dampingL, 1, 2, 3, 0) - halfL;
+        const SBFloat4 outR = __builtin_shufflevector(dampingR, dampingR, 3, 0, 1, 2) - halfR;
+        difference = (outL - outR) * kFeedbackGain;
+        sum = (outL + outR) * kFeedbackGain;
+        left = ((difference[0] + difference[1]) + sum[2]) + sum[3];
+        right = ((sum[0] + sum[1]) + difference[2]) + difference[3];
+    }
+};
+
+}  // namespace
 
 QB_REALTIME void SBReverbHQ::process(float* left, float* right, std::uint32_t frames)
 {
@@ -279,28 +343,57 @@ QB_REALTIME void SBReverbHQ::process(float* left, float* right, std::uint32_t fr
         std::fill_n(right, frames, 0.0f);
         return;
     }
-    for (std::uint32_t j = 0; j < frames; ++j) {
-        m_inputGain.advance();
-        const float gain = 0.5f * static_cast<float>(m_inputGain.current);
-        Lanes vL, vR;
-        for (std::size_t k = 0; k < kLanes; ++k) {
-            vL[k] = left[j] * gain + m_sumFeedback[k];
-            vR[k] = right[j] * gain + m_differenceFeedback[k];
+    CoupledNetworks net{sbLoad4(l.older.data()),      sbLoad4(l.newer.data()),   sbLoad4(l.damping.data()),
+                        sbLoad4(l.numerators.data()), sbLoad4(l.c.data()),       sbLoad4(r.older.data()),
+                        sbLoad4(r.newer.data()),      sbLoad4(r.damping.data()), sbLoad4(r.numerators.data()),
+                        sbLoad4(r.c.data()),          sbLoad4(m_sumFeedback.data()), sbLoad4(m_differenceFeedback.data()),
+                        m_inputGain.current,          m_inputGain.step};
+    // A sub-block shorter than every bank's shortest delay reads only what was written before
+    // it: its reads are gathered first, then its frames run in registers, writing each bank's
+    // input straight into its rows (a sub-block ends where a line wraps).
+    alignas(16) std::array<Lanes, kBlockFrames> diffuserL, delaysL, diffuserR, delaysR;
+    DelayBank* const banks[4] = {&l.diffuser, &l.delays, &r.diffuser, &r.delays};
+    const auto readBanks = [&](std::uint32_t n) {
+        l.diffuser.readRows(n, diffuserL.data());
+        l.delays.readRows(n, delaysL.data());
+        r.diffuser.readRows(n, diffuserR.data());
+        r.delays.readRows(n, delaysR.data());
+    };
+    for (std::uint32_t done = 0; done < frames;) {
+        std::uint32_t n = std::min(frames - done, kBlockFrames);
+        for (const DelayBank* bank : banks) n = std::min(bank->framesReadAhead(n), bank->length - bank->write);
+        float* const x = left + done;
+        float* const y = right + done;
+        float* const inDiffuserL = l.diffuser.writeRow();
+        float* const inDelaysL = l.delays.writeRow();
+        float* const inDiffuserR = r.diffuser.writeRow();
+        float* const inDelaysR = r.delays.writeRow();
+        if (n == 0) {
+            // A delay of a few frames only (gliding up from 0): one frame, written before it is read.
+            n = 1;
+            net.front(x[0], y[0], inDiffuserL, inDelaysL, inDiffuserR, inDelaysR);
+            readBanks(1);
+            net.back(diffuserL[0].data(), delaysL[0].data(), diffuserR[0].data(), delaysR[0].data(), x[0], y[0]);
+        } else {
+            readBanks(n);
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const std::size_t row = kLanes * j;
+                net.front(x[j], y[j], inDiffuserL + row, inDelaysL + row, inDiffuserR + row, inDelaysR + row);
+                net.back(diffuserL[j].data(), delaysL[j].data(), diffuserR[j].data(), delaysR[j].data(), x[j], y[j]);
+            }
         }
-        const Lanes yL = l.run(vL);
-        const Lanes yR = r.run(vR);
-        // The reflection matrix of each network, then the coupling through sum and difference.
-        const float halfL = 0.5f * (yL[0] + yL[1] + yL[2] + yL[3]);
-        const float halfR = 0.5f * (yR[0] + yR[1] + yR[2] + yR[3]);
-        for (std::size_t k = 0; k < kLanes; ++k) {
-            const float outL = yL[(k + 1) % kLanes] - halfL;
-            const float outR = yR[(k + 3) % kLanes] - halfR;
-            m_differenceFeedback[k] = (outL - outR) * kFeedbackGain;
-            m_sumFeedback[k] = (outL + outR) * kFeedbackGain;
-        }
-        left[j] = ((m_differenceFeedback[0] + m_differenceFeedback[1]) + m_sumFeedback[2]) + m_sumFeedback[3];
-        right[j] = ((m_sumFeedback[0] + m_sumFeedback[1]) + m_differenceFeedback[2]) + m_differenceFeedback[3];
+        for (DelayBank* bank : banks) bank->advance(n);
+        done += n;
     }
+    sbStore4(l.older.data(), net.olderL);
+    sbStore4(l.newer.data(), net.newerL);
+    sbStore4(l.damping.data(), net.dampingL);
+    sbStore4(r.older.data(), net.olderR);
+    sbStore4(r.newer.data(), net.newerR);
+    sbStore4(r.damping.data(), net.dampingR);
+    sbStore4(m_sumFeedback.data(), net.sum);
+    sbStore4(m_differenceFeedback.data(), net.difference);
+    m_inputGain.current = net.gain;
     if (m_filterOption != 0) {
         const PostFilterSetting s = postFilterSetting();
         m_postFilter.glideAndProcess(left, right, frames, s.kind, s.cutoff, s.resonance);
@@ -338,7 +431,7 @@ QB_REALTIME void SBReverbHQ::stop()
 {
     for (Network& network : m_networks) {
         for (DelayBank* bank : {&network.delays, &network.diffuser})
-            for (SBSampleBuffer& line : bank->lines) line.clear();
+            bank->rows.clear();
         network.older = {};
         network.newer = {};
     }

@@ -64,25 +64,29 @@ public:
     const SBDirectFilter& postFilter() const noexcept { return m_postFilter; }
 
 private:
+    /// Four lines of one length, interleaved: frame i of lane k at rows[4 i + k].
     struct DelayBank {
-        std::array<SBSampleBuffer, kLanes> lines{SBSampleBuffer(SBSampleBuffer::Alignment::sixteenBytes),
-                                                 SBSampleBuffer(SBSampleBuffer::Alignment::sixteenBytes),
-                                                 SBSampleBuffer(SBSampleBuffer::Alignment::sixteenBytes),
-                                                 SBSampleBuffer(SBSampleBuffer::Alignment::sixteenBytes)};
+        SBSampleBuffer rows{SBSampleBuffer::Alignment::sixteenBytes};
         std::uint32_t write = 0;
         std::uint32_t length = 0;
         Lanes target{}, current{}, step{};
 
-        /// Writes the four lanes at the write position, answers the four delayed reads, advances.
-        QB_REALTIME Lanes writeAndRead(const Lanes& in) noexcept;
+        /// How many of the next `limit` frames (at most) read only samples written before the
+        /// first of them, whatever the delays glide to meanwhile: 0 when a delay is below three
+        /// frames.
+        QB_REALTIME std::uint32_t framesReadAhead(std::uint32_t limit) const noexcept;
+        /// The four delayed reads of the next `frames` frames (at most up to the line's end), a
+        /// row of four a frame; advances the delays but not the write position.
+        QB_REALTIME void readRows(std::uint32_t frames, Lanes* out) noexcept;
+        /// The row at the write position; the rows after it up to the line's end follow it.
+        float* writeRow() noexcept { return rows.data() + kLanes * write; }
+        /// Moves the write position `frames` on, at most to the line's end (where it wraps).
+        QB_REALTIME void advance(std::uint32_t frames) noexcept;
     };
     struct Network {
         DelayBank diffuser, delays;
         Lanes older{}, newer{};
         Lanes minusThreeLineTimes{}, logGains{}, gains{}, c{}, numerators{}, damping{};
-
-        /// One frame of one network: `v` in, the damped delay-bank outputs out.
-        QB_REALTIME Lanes run(const Lanes& v) noexcept;
     };
     struct PostFilterSetting {
         SBDirectFilter::Kind kind;
