@@ -77,7 +77,7 @@ constexpr float kClipInputLimit = 1e12f;
 [[gnu::always_inline]] inline SBFloat4 clipped4(SBFloat4 x) noexcept
 {
     x = sbClamp4(x, sbSplat4(-kClipInputLimit), sbSplat4(kClipInputLimit));
-    const SBFloat4 magnitude = x < 0.0f ? -x : x;
+    const auto magnitude = (SBFloat4)((SBMask4)x & 0x7fffffff);
 #if defined(__SSE__)
     const SBFloat4 root = _mm_sqrt_ps(magnitude);
 #else
@@ -286,8 +286,9 @@ float flushedLanes(float v) noexcept
 }
 SBFloat4 flushedLanes(SBFloat4 v) noexcept
 {
-    const SBFloat4 magnitude = v < 0.0f ? -v : v;
-    return magnitude < 1e-20f ? sbSplat4(0.0f) : v;
+    // |v| by its sign bit cleared, the flushed lanes' bits cleared: three instructions.
+    const auto magnitude = (SBFloat4)((SBMask4)v & 0x7fffffff);
+    return (SBFloat4)((SBMask4)v & ~(magnitude < 1e-20f));
 }
 
 }  // namespace
