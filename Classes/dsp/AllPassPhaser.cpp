@@ -8,6 +8,21 @@
 namespace {
 // Corners are kept below this share of the sample rate, where tan() stays well-behaved.
 constexpr double kMaxCornerFractionOfRate = 0.45;
+
+// The left and the right channel's values in lanes 0 and 1 of one SSE register (lanes 2 and 3
+// run along unused): both chains go through one instruction, each lane rounding as the scalar
+// operation would.
+using ChannelPair = float __attribute__((vector_size(16)));
+
+// DspMath::guardFeedback lane by lane.
+ChannelPair guardedFeedback(ChannelPair v) noexcept {
+    const ChannelPair magnitude = v < 0.0f ? -v : v;
+    const ChannelPair ceiling = v < 0.0f ? -DspMath::kFeedbackCeiling : DspMath::kFeedbackCeiling;
+    const ChannelPair zero{};
+    const ChannelPair limited = v != v ? zero : ceiling;  // NaN becomes 0
+    const ChannelPair flushed = magnitude < DspMath::kDenormalFloor ? zero : v;
+    return magnitude <= DspMath::kFeedbackCeiling ? flushed : limited;
+}
 }  // namespace
 
 AllPassPhaser::AllPassPhaser() noexcept
@@ -105,46 +120,56 @@ QB_REALTIME void AllPassPhaser::processControlBlock(float* left, float* right, s
     const double phase1 = phase0 + rateHz * static_cast<double>(frames) / m_sampleRateHz;
     m_oscillator.advance(frames, rateHz);
 
-    // Both channels run in one pass: their chains are independent, so the processor overlaps
-    // the two dependency chains through the stages instead of waiting on one at a time. Each
-    // channel's arithmetic is the same as when run alone.
+    // Both channels run in one pass, in two lanes; the stages' state in locals for the block.
     const float coefficientL0 = allPassCoefficient(phase0, depth0, shape);
     const float coefficientL1 = allPassCoefficient(phase1, depth1, shape);
     const float coefficientR0 = allPassCoefficient(phase0 + lead0, depth0, shape);
     const float coefficientR1 = allPassCoefficient(phase1 + lead1, depth1, shape);
-    const float coefficientStepL = (coefficientL1 - coefficientL0) * perFrame;
-    const float coefficientStepR = (coefficientR1 - coefficientR0) * perFrame;
+    const ChannelPair coefficient0{coefficientL0, coefficientR0, 0.0f, 0.0f};
+    const ChannelPair coefficientStep{(coefficientL1 - coefficientL0) * perFrame,
+                                      (coefficientR1 - coefficientR0) * perFrame, 0.0f, 0.0f};
+    const int activeStages = m_activeStages;
     float* const stagesL = m_state[0].stages.data();
     float* const stagesR = m_state[1].stages.data();
-    float feedbackL = m_state[0].feedback;
-    float feedbackR = m_state[1].feedback;
-    const int activeStages = m_activeStages;
+    ChannelPair z[kMaxStages];
+    for (int s = 0; s < activeStages; ++s) z[s] = ChannelPair{stagesL[s], stagesR[s], 0.0f, 0.0f};
+    ChannelPair chainOutput{m_state[0].feedback, m_state[1].feedback, 0.0f, 0.0f};
     for (std::uint32_t i = 0; i < frames; ++i) {
         const auto step = static_cast<float>(i + 1);
-        const float aL = coefficientL0 + coefficientStepL * step;
-        const float aR = coefficientR0 + coefficientStepR * step;
+        const ChannelPair a = coefficient0 + coefficientStep * step;
         const float feedback = feedback0 + feedbackStep * step;
-        const float xL = left[i];
-        const float xR = right[i];
-        float vL = DspMath::guardFeedback(xL + feedback * feedbackL);
-        float vR = DspMath::guardFeedback(xR + feedback * feedbackR);
-        for (int s = 0; s < activeStages; ++s) {
-            // First-order all-pass, transposed: y = a·v + z, z' = v − a·y.
-            const float yL = aL * vL + stagesL[s];
-            const float yR = aR * vR + stagesR[s];
-            stagesL[s] = vL - aL * yL;
-            stagesR[s] = vR - aR * yR;
-            vL = yL;
-            vR = yR;
+        const ChannelPair x{left[i], right[i], 0.0f, 0.0f};
+        ChannelPair v = guardedFeedback(x + feedback * chainOutput);
+        // First-order all-passes, transposed: y = a·v + z, z' = v − a·y. Two stages at a time
+        // take their second output as a²·v + (a·z1 + z2), the same sum grouped otherwise: the
+        // feedback makes every frame wait for the chain's end, and this halves its length.
+        const ChannelPair aa = a * a;
+        int s = 0;
+        for (; s + 1 < activeStages; s += 2) {
+            const ChannelPair y1 = a * v + z[s];
+            const ChannelPair y2 = aa * v + (a * z[s] + z[s + 1]);
+            z[s] = v - a * y1;
+            z[s + 1] = y1 - a * y2;
+            v = y2;
         }
-        feedbackL = vL;
-        feedbackR = vR;
+        if (s < activeStages) {
+            const ChannelPair y = a * v + z[s];
+            z[s] = v - a * y;
+            v = y;
+        }
+        chainOutput = v;
         const float gain = gain0 + gainStep * step;
         const float dry = dry0 + dryStep * step;
         const float wet = wet0 + wetStep * step;
-        left[i] = gain * (dry * xL + wet * vL);
-        right[i] = gain * (dry * xR + wet * vR);
+        const ChannelPair out = gain * (dry * x + wet * v);
+        left[i] = out[0];
+        right[i] = out[1];
     }
+    for (int s = 0; s < activeStages; ++s) {
+        stagesL[s] = z[s][0];
+        stagesR[s] = z[s][1];
+    }
+    const float feedbackL = chainOutput[0], feedbackR = chainOutput[1];
     m_state[0].feedback = feedbackL;
     m_state[1].feedback = feedbackR;
 }

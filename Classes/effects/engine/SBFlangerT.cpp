@@ -23,6 +23,20 @@ constexpr float kFlangerSilence = 1e-20f;
 
 inline float silencedInLine(float v) noexcept { return std::fabs(v) < kFlangerSilence ? 0.0f : v; }
 
+// A ring of `ringLength` frames read `delay` frames behind `write`, linearly interpolated.
+inline float readRing(const float* samples, std::uint32_t ringLength, std::uint32_t write, float delay) noexcept
+{
+    const auto ring = static_cast<float>(ringLength);
+    float position = static_cast<float>(write) - delay;
+    while (position < 0.0f) position += ring;
+    while (position >= ring) position -= ring;
+    auto i = static_cast<std::uint32_t>(position);
+    if (i >= ringLength) i = 0;  // rounding at the very top of the ring
+    const float t = position - static_cast<float>(i);
+    const std::uint32_t next = i + 1 == ringLength ? 0 : i + 1;
+    return samples[i] + t * (samples[next] - samples[i]);
+}
+
 }  // namespace
 
 SBFlangerT::SBFlangerT(SBSystemInfo& timing)
@@ -165,42 +179,41 @@ QB_REALTIME void SBFlangerT::controlTick()
     m_filterValue = m_glide.current;
 }
 
-float SBFlangerT::readLine(const SBSampleBuffer& line, float delay) const noexcept
-{
-    const auto ring = static_cast<float>(m_ringLength);
-    float position = static_cast<float>(m_writePosition) - delay;
-    while (position < 0.0f) position += ring;
-    while (position >= ring) position -= ring;
-    auto i = static_cast<std::uint32_t>(position);
-    if (i >= m_ringLength) i = 0;  // rounding at the very top of the ring
-    const float t = position - static_cast<float>(i);
-    const std::uint32_t next = i + 1 == m_ringLength ? 0 : i + 1;
-    const float* samples = line.data();
-    return samples[i] + t * (samples[next] - samples[i]);
-}
-
 QB_REALTIME void SBFlangerT::process(float* left, float* right, std::uint32_t frames)
 {
     m_lowPass.glideAndProcess(left, right, frames, SBDirectFilter::Kind::LowPass, lowPassCutoff(), resonance());
     m_highPass.glideAndProcess(left, right, frames, SBDirectFilter::Kind::HighPass, highPassCutoff(), resonance());
 
     const float g = (m_options[2] == 0 ? 0.9f : -0.9f) * m_values[2];  // any other value is "Inverse"
-    float* leftLine = m_leftLine.data();
-    float* rightLine = m_rightLine.data();
+    float* const leftLine = m_leftLine.data();
+    float* const rightLine = m_rightLine.data();
+    // The frame loop's state in locals: the line and sample stores could alias the float members.
+    const std::uint32_t ringLength = m_ringLength;
+    std::uint32_t writePosition = m_writePosition;
+    float inputFade = m_inputFade;
+    double leftDelay = m_leftDelay.current, rightDelay = m_rightDelay.current;
+    const double leftStep = m_leftDelay.step, rightStep = m_rightDelay.step;
+    SBPeakFollower leftPeak = m_leftPeak, rightPeak = m_rightPeak;
     for (std::uint32_t i = 0; i < frames; ++i) {
-        m_leftDelay.advance();
-        m_rightDelay.advance();
-        float yl = readLine(m_leftLine, static_cast<float>(m_leftDelay.current));
-        float yr = readLine(m_rightLine, static_cast<float>(m_rightDelay.current));
-        const double levelL = m_leftPeak.follow(yl);
+        leftDelay += leftStep;
+        rightDelay += rightStep;
+        float yl = readRing(leftLine, ringLength, writePosition, static_cast<float>(leftDelay));
+        float yr = readRing(rightLine, ringLength, writePosition, static_cast<float>(rightDelay));
+        const double levelL = leftPeak.follow(yl);
         if (levelL + 0.8 > 1.0) yl = static_cast<float>(yl / (levelL + 0.8));
-        const double levelR = m_rightPeak.follow(yr);
+        const double levelR = rightPeak.follow(yr);
         if (levelR + 0.8 > 1.0) yr = static_cast<float>(yr / (levelR + 0.8));
-        if (m_inputFade < 1.0f) m_inputFade = std::min(m_inputFade + kFlangerInputFadeStep, 1.0f);
-        leftLine[m_writePosition] = silencedInLine(m_inputFade * left[i] + g * yl);
-        rightLine[m_writePosition] = silencedInLine(m_inputFade * right[i] + g * yr);
-        m_writePosition = m_writePosition < m_ringLength ? m_writePosition + 1 : 0;
+        if (inputFade < 1.0f) inputFade = std::min(inputFade + kFlangerInputFadeStep, 1.0f);
+        leftLine[writePosition] = silencedInLine(inputFade * left[i] + g * yl);
+        rightLine[writePosition] = silencedInLine(inputFade * right[i] + g * yr);
+        writePosition = writePosition < ringLength ? writePosition + 1 : 0;
         left[i] = yl;
         right[i] = yr;
     }
+    m_writePosition = writePosition;
+    m_inputFade = inputFade;
+    m_leftDelay.current = leftDelay;
+    m_rightDelay.current = rightDelay;
+    m_leftPeak = leftPeak;
+    m_rightPeak = rightPeak;
 }

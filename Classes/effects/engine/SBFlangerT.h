@@ -52,7 +52,6 @@ private:
     float resonance() const noexcept;
     float lowPassCutoff() const noexcept;
     float highPassCutoff() const noexcept;
-    float readLine(const SBSampleBuffer& line, float delay) const noexcept;
 
     SBDirectFilter m_lowPass;
     SBDirectFilter m_highPass;

@@ -1,10 +1,16 @@
 #include "Classes/effects/engine/SBMetalAmpT.h"
 
+#include "Classes/effects/engine/SBFloat4.h"
 #include "Classes/effects/engine/SBSystemInfo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -33,14 +39,52 @@ float flushed(float v) noexcept
     return std::fabs(v) < 1e-20f ? 0.0f : v;
 }
 
-// The clipper's curve, where the channel loop can inline it.
-float clipped(float x) noexcept
+// Largest |x| the clipper takes in: its power then stays within float range (10^30), and beyond
+// it the curve is +-1 to float precision anyway.
+constexpr float kClipInputLimit = 1e12f;
+
+// knob^-0.4 for knob >= 1 in four lanes, within about a float step of the exact power: knob =
+// m 2^e with m near 1, e = 5q + r, so that knob^-0.4 = 2^(-2q) 2^-(0.4 (r + log2 m)), where the
+// last exponent is small enough to keep its rounding below a float step.
+[[gnu::always_inline]] inline SBFloat4 inverseKneePower(SBFloat4 knob) noexcept
 {
-    // |x|^2.5 as x^2 sqrt|x| in double, the outer power in float: the result is a float, and
-    // this keeps the clipper within a few float steps of the double curve at a fraction of the cost.
-    const double v = x;
-    const auto knee = static_cast<float>(1.0 + v * v * std::sqrt(std::fabs(v)));
-    return x / std::pow(knee, 0.4f);
+    const auto bits = (SBMask4)knob;
+    SBMask4 e = (bits >> 23) - 127;
+    const SBMask4 mantissaBits = (bits & 0x007fffff) | 0x3f800000;
+    auto m = (SBFloat4)mantissaBits;
+    const SBMask4 above = m > sbSplat4(1.41421356f);
+    m = above ? m * 0.5f : m;
+    e -= above;  // a true lane is -1
+    // log2 m from the series of atanh((m - 1) / (m + 1)); |t| < 0.1716.
+    const SBFloat4 t = (m - 1.0f) / (m + 1.0f);
+    const SBFloat4 t2 = t * t;
+    const SBFloat4 log2m =
+        t * (2.88539008f + t2 * (0.961796694f + t2 * (0.577078016f + t2 * (0.412198583f + t2 * 0.320598898f))));
+    const SBMask4 q = __builtin_convertvector(__builtin_convertvector(e, SBFloat4) * 0.2f, SBMask4);  // e >= 0
+    const SBFloat4 r = __builtin_convertvector(e - q * 5, SBFloat4);
+    const SBFloat4 z = -0.4f * (r + log2m);  // in [-1.8, 0.2]
+    const SBMask4 n = __builtin_convertvector(z - 0.5f, SBMask4);  // toward zero: -2, -1 or 0
+    const SBFloat4 f = z - __builtin_convertvector(n, SBFloat4);  // in (-0.5, 0.5]
+    // 2^f by its Taylor series to the seventh power (remainder below 6e-9).
+    const SBFloat4 p =
+        1.0f + f * (0.693147181f + f * (0.240226507f + f * (0.0555041087f + f * (0.00961812911f +
+                  f * (0.00133335581f + f * (0.000154035304f + f * 0.0000152527338f))))));
+    const SBMask4 scaleBits = (n - 2 * q + 127) << 23;
+    return p * (SBFloat4)scaleBits;
+}
+
+// The clipper's curve x / (1 + |x|^2.5)^0.4 in four lanes.
+[[gnu::always_inline]] inline SBFloat4 clipped4(SBFloat4 x) noexcept
+{
+    x = sbClamp4(x, sbSplat4(-kClipInputLimit), sbSplat4(kClipInputLimit));
+    const auto magnitude = (SBFloat4)((SBMask4)x & 0x7fffffff);
+#if defined(__SSE__)
+    const SBFloat4 root = _mm_sqrt_ps(magnitude);
+#else
+    SBFloat4 root;
+    for (int lane = 0; lane < 4; ++lane) root[lane] = std::sqrt(magnitude[lane]);
+#endif
+    return x * inverseKneePower(1.0f + x * x * root);
 }
 
 float tangentOf(float theta, float third) noexcept
@@ -65,16 +109,6 @@ void SBMetalAmpT::Peak::set(float tangent, float a, float bandwidth) noexcept
     a0Inverse = 1.0f / (1.0f + tt + tangent * bandwidth);
     a2 = 1.0f + tt - tangent * bandwidth;
     gain = bandwidth * (a * a - 1.0f);
-}
-
-inline float SBMetalAmpT::PeakState::run(const Peak& peak, float x) noexcept
-{
-    const float b = (peak.t * (x - x2) - peak.twoTSquaredMinusOne * b1 - peak.a2 * b2) * peak.a0Inverse;
-    x2 = x1;
-    x1 = x;
-    b2 = b1;
-    b1 = flushed(b);
-    return x + peak.gain * b;
 }
 
 SBMetalAmpT::SBMetalAmpT(SBSystemInfo& timing) : SBEffect(kTypeId, 4, timing)
@@ -203,61 +237,195 @@ void SBMetalAmpT::parameterText(std::uint32_t index, char* buffer, std::size_t s
 
 float SBMetalAmpT::softClip(float x) noexcept
 {
-    return clipped(x);
+    return clipped4(sbSplat4(x))[0];
 }
 
-inline float SBMetalAmpT::runChannel(Channel& c, float x, float outputGain) const noexcept
+namespace {
+
+// One value for each running chain: a float for the left chain alone, or the left and the right
+// chain's values in the first two lanes of four, so that both run through one instruction.
+template <class Lanes>
+constexpr std::uint32_t kChainCount = 1;
+template <>
+constexpr std::uint32_t kChainCount<SBFloat4> = 2;
+
+template <class Lanes>
+Lanes chainValues(float left, float right) noexcept;
+template <>
+float chainValues<float>(float left, float) noexcept
 {
-    const auto onePole = [](const Corner& corner, OnePoleState& state, float in, float& previous) {
-        previous = state.v;
-        state.v = flushed((in - corner.tMinusOne * previous) * corner.inverseTPlusOne);
-        return state.v;
+    return left;
+}
+template <>
+SBFloat4 chainValues<SBFloat4>(float left, float right) noexcept
+{
+    return SBFloat4{left, right, 0.0f, 0.0f};
+}
+
+float chainValue(float v, std::size_t) noexcept
+{
+    return v;
+}
+float chainValue(SBFloat4 v, std::size_t chain) noexcept
+{
+    return v[chain];
+}
+
+void storeChains(float* to, float v) noexcept
+{
+    *to = v;
+}
+void storeChains(float* to, SBFloat4 v) noexcept
+{
+    std::memcpy(to, &v, 2 * sizeof(float));
+}
+
+float flushedLanes(float v) noexcept
+{
+    return flushed(v);
+}
+SBFloat4 flushedLanes(SBFloat4 v) noexcept
+{
+    // |v| by its sign bit cleared, the flushed lanes' bits cleared: three instructions.
+    const auto magnitude = (SBFloat4)((SBMask4)v & 0x7fffffff);
+    return (SBFloat4)((SBMask4)v & ~(magnitude < 1e-20f));
+}
+
+}  // namespace
+
+template <class Lanes>
+QB_REALTIME void SBMetalAmpT::runChains(const float* inLeft, const float* inRight, const float* drive,
+                                        const float* outputGain, float* out, std::uint32_t frames) noexcept
+{
+    // Stage by stage over the piece: the recursions run over contiguous samples, each chain's
+    // lane waiting only on itself, and the clipper, which keeps no state, four samples at a time.
+    // Every lane computes exactly what one chain's scalar steps would.
+    constexpr std::uint32_t chains = kChainCount<Lanes>;
+    const auto both = [](float left, float right) { return chainValues<Lanes>(left, right); };
+    const auto splat = [&both](float v) { return both(v, v); };
+    struct OnePole {
+        Lanes t, tMinusOne, inverseTPlusOne;
     };
-    float previous = 0.0f;
-    const float lowCut = onePole(m_lowCut, c.lowCut, x, previous);
-    x += kLowCutMix * (m_lowCut.t * (lowCut + previous));
-    x = c.mid.run(m_mid, x);
-    const float presence = onePole(m_presence, c.presence, x, previous);
-    x += m_presenceBoost * (presence - previous);
-    x = clipped(x);
-    x = c.highCut.run(m_highCut, x);
-    x = c.low.run(m_low, x);
-    const float output = onePole(m_outputLowPass, c.output, x * outputGain, previous);
-    return m_outputLowPass.t * (output + previous);
+    struct PeakLanes {
+        Lanes t, twoTSquaredMinusOne, a0Inverse, a2, gain;
+    };
+    struct PeakMemory {
+        Lanes x1, x2, b1, b2;
+    };
+    const auto onePoleOf = [&splat](const Corner& c) { return OnePole{splat(c.t), splat(c.tMinusOne), splat(c.inverseTPlusOne)}; };
+    const auto peakOf = [&splat](const Peak& p) {
+        return PeakLanes{splat(p.t), splat(p.twoTSquaredMinusOne), splat(p.a0Inverse), splat(p.a2), splat(p.gain)};
+    };
+    const auto memoryOf = [&both](const PeakState& l, const PeakState& r) {
+        return PeakMemory{both(l.x1, r.x1), both(l.x2, r.x2), both(l.b1, r.b1), both(l.b2, r.b2)};
+    };
+    const auto onePole = [](const OnePole& corner, Lanes& state, Lanes x, Lanes& previous) {
+        previous = state;
+        state = flushedLanes((x - corner.tMinusOne * previous) * corner.inverseTPlusOne);
+        return state;
+    };
+    const auto peak = [](const PeakLanes& p, PeakMemory& m, Lanes x) {
+        const Lanes b = (p.t * (x - m.x2) - p.twoTSquaredMinusOne * m.b1 - p.a2 * m.b2) * p.a0Inverse;
+        m.x2 = m.x1;
+        m.x1 = x;
+        m.b2 = m.b1;
+        m.b1 = flushedLanes(b);
+        return x + p.gain * b;
+    };
+
+    const OnePole lowCutCorner = onePoleOf(m_lowCut), presenceCorner = onePoleOf(m_presence),
+                  outputCorner = onePoleOf(m_outputLowPass);
+    const PeakLanes mid = peakOf(m_mid), highCut = peakOf(m_highCut), low = peakOf(m_low);
+    const Lanes presenceBoost = splat(m_presenceBoost), lowCutMix = splat(kLowCutMix);
+    const Channel& l = m_channels[0];
+    const Channel& r = m_channels[1];
+    Lanes lowCutState = both(l.lowCut.v, r.lowCut.v), presenceState = both(l.presence.v, r.presence.v),
+          outputState = both(l.output.v, r.output.v);
+    PeakMemory midState = memoryOf(l.mid, r.mid), highCutState = memoryOf(l.highCut, r.highCut),
+               lowState = memoryOf(l.low, r.low);
+
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        Lanes x = both(inLeft[i], inRight[i]) * drive[i];
+        Lanes previous{};
+        const Lanes lowCut = onePole(lowCutCorner, lowCutState, x, previous);
+        x += lowCutMix * (lowCutCorner.t * (lowCut + previous));
+        x = peak(mid, midState, x);
+        const Lanes presence = onePole(presenceCorner, presenceState, x, previous);
+        storeChains(out + chains * i, x + presenceBoost * (presence - previous));
+    }
+    for (std::uint32_t i = 0; i < frames * chains; i += 4) sbStore4(out + i, clipped4(sbLoad4(out + i)));
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        Lanes x = both(out[chains * i], out[chains * i + chains - 1]);
+        x = peak(highCut, highCutState, x);
+        x = peak(low, lowState, x);
+        Lanes previous{};
+        const Lanes output = onePole(outputCorner, outputState, x * outputGain[i], previous);
+        storeChains(out + chains * i, outputCorner.t * (output + previous));
+    }
+
+    const auto keep = [](PeakState& s, const PeakMemory& m, std::size_t chain) {
+        s = {chainValue(m.x1, chain), chainValue(m.x2, chain), chainValue(m.b1, chain), chainValue(m.b2, chain)};
+    };
+    for (std::size_t chain = 0; chain < chains; ++chain) {
+        Channel& c = m_channels[chain];
+        c.lowCut.v = chainValue(lowCutState, chain);
+        c.presence.v = chainValue(presenceState, chain);
+        c.output.v = chainValue(outputState, chain);
+        keep(c.mid, midState, chain);
+        keep(c.highCut, highCutState, chain);
+        keep(c.low, lowState, chain);
+    }
 }
 
 QB_REALTIME void SBMetalAmpT::process(float* left, float* right, std::uint32_t frames)
 {
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const float inLeft = left[i], inRight = right[i];
-        m_driveGain.current += m_driveGain.step;
-        const float drive = m_driveGain.current;
-        const float leftInput = inLeft * drive, rightInput = inRight * drive;
-        m_outputGain.current += m_outputGain.step;
-        const float outputGain = m_outputGain.current;
-        float outLeft = runChannel(m_channels[0], leftInput, outputGain);
-        // Mono plays the left result on both sides; the right chain rests until stereo.
-        float outRight = m_stereoMode == 0 ? outLeft : runChannel(m_channels[1], rightInput, outputGain);
-
-        if (m_limiterMode != limiterOff) {
-            if (m_limiterMode == evilLimit) {
-                outLeft *= 4.0f;
-                outRight *= 4.0f;
-            }
-            m_envelopes[0].follow(std::fabs(inLeft));
-            m_envelopes[1].follow(std::fabs(inRight));
-            m_envelopes[2].follow(std::fabs(outLeft));
-            m_envelopes[3].follow(std::fabs(outRight));
-            if (m_envelopes[2].value > m_envelopes[0].value) {
-                const auto ratio = static_cast<float>(m_envelopes[0].value / m_envelopes[2].value);
-                outLeft *= ratio;
-                if (m_stereoMode == 0) outRight *= ratio;
-            }
-            if (m_stereoMode != 0 && m_envelopes[3].value > m_envelopes[1].value)
-                outRight *= static_cast<float>(m_envelopes[1].value / m_envelopes[3].value);
+    const bool stereo = m_stereoMode != 0;
+    for (std::uint32_t done = 0; done < frames; done += kPieceFrames) {
+        const std::uint32_t n = std::min(frames - done, kPieceFrames);
+        float* const inLeft = left + done;
+        float* const inRight = right + done;
+        alignas(16) float drive[kPieceFrames], outputGain[kPieceFrames];
+        alignas(16) float out[2 * kPieceFrames] = {};  // one result a frame, or left and right
+        for (std::uint32_t i = 0; i < n; ++i) {
+            m_driveGain.current += m_driveGain.step;
+            drive[i] = m_driveGain.current;
+            m_outputGain.current += m_outputGain.step;
+            outputGain[i] = m_outputGain.current;
         }
-        // A limiter ratio from fading envelopes can shrink a sample into the denormals.
-        left[i] = flushed(outLeft);
-        right[i] = flushed(outRight);
+        // Mono plays the left result on both sides; the right chain rests until stereo.
+        if (stereo)
+            runChains<SBFloat4>(inLeft, inRight, drive, outputGain, out, n);
+        else
+            runChains<float>(inLeft, inRight, drive, outputGain, out, n);
+        const std::uint32_t stride = stereo ? 2 : 1;
+
+        if (m_limiterMode == limiterOff) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                inLeft[i] = flushed(out[stride * i]);
+                inRight[i] = flushed(out[stride * i + stride - 1]);
+            }
+            continue;
+        }
+        const float boost = m_limiterMode == evilLimit ? 4.0f : 1.0f;
+        std::array<Envelope, 4> envelopes = m_envelopes;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            float outLeft = out[stride * i] * boost;
+            float outRight = out[stride * i + stride - 1] * boost;
+            envelopes[0].follow(std::fabs(inLeft[i]));
+            envelopes[1].follow(std::fabs(inRight[i]));
+            envelopes[2].follow(std::fabs(outLeft));
+            envelopes[3].follow(std::fabs(outRight));
+            if (envelopes[2].value > envelopes[0].value) {
+                const auto ratio = static_cast<float>(envelopes[0].value / envelopes[2].value);
+                outLeft *= ratio;
+                if (!stereo) outRight *= ratio;
+            }
+            if (stereo && envelopes[3].value > envelopes[1].value)
+                outRight *= static_cast<float>(envelopes[1].value / envelopes[3].value);
+            // A limiter ratio from fading envelopes can shrink a sample into the denormals.
+            inLeft[i] = flushed(outLeft);
+            inRight[i] = flushed(outRight);
+        }
+        m_envelopes = envelopes;
     }
 }

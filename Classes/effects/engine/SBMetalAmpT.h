@@ -67,7 +67,6 @@ private:
     };
     struct PeakState {
         float x1 = 0.0f, x2 = 0.0f, b1 = 0.0f, b2 = 0.0f;
-        float run(const Peak& peak, float x) noexcept;
     };
     struct Channel {
         OnePoleState lowCut, presence, output;
@@ -83,7 +82,13 @@ private:
     float tangent(float hertz, float radiansPerHertz) const noexcept;
     void setEnvelopeTimes(float b) noexcept;
     void setOutputGain() noexcept;
-    float runChannel(Channel& channel, float x, float outputGain) const noexcept;
+    static constexpr std::uint32_t kPieceFrames = 64;
+    /// The chains over a piece of at most kPieceFrames frames, the input times `drive` in: the
+    /// left chain alone (`Lanes` float) or both side by side (SBFloat4). The results go to
+    /// `out` one a frame, or left and right interleaved; it holds room for a multiple of four.
+    template <class Lanes>
+    QB_REALTIME void runChains(const float* inLeft, const float* inRight, const float* drive, const float* outputGain,
+                               float* out, std::uint32_t frames) noexcept;
 
     std::array<Envelope, 4> m_envelopes{};  // input left, input right, output left, output right
     std::int32_t m_limiterMode = limiterOff;

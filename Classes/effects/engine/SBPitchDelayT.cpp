@@ -221,16 +221,21 @@ QB_REALTIME void SBPitchDelayT::controlTick()
     for (Glide* g : {&m_fadeLeft, &m_fadeRight, &m_feedback, &m_pitch}) g->tick(perFrame);
 }
 
-QB_REALTIME float SBPitchDelayT::tap(const float* line, double position) const noexcept
+namespace {
+
+// A line read at `position` (within a line's length either side), linearly interpolated.
+[[gnu::always_inline]] inline float tapAt(const float* line, std::uint32_t length, double position) noexcept
 {
-    const auto length = static_cast<double>(m_length);
-    if (position < 0.0) position += length;
-    if (position >= length) position -= length;
-    const auto i = std::min(static_cast<std::uint32_t>(position), m_length - 1);  // never past the line
-    const std::uint32_t next = i + 1 >= m_length ? 0 : i + 1;
+    const auto size = static_cast<double>(length);
+    if (position < 0.0) position += size;
+    if (position >= size) position -= size;
+    const auto i = std::min(static_cast<std::uint32_t>(position), length - 1);  // never past the line
+    const std::uint32_t next = i + 1 >= length ? 0 : i + 1;
     const auto f = static_cast<float>(position - static_cast<double>(i));
     return line[i] + f * (line[next] - line[i]);
 }
+
+}  // namespace
 
 QB_REALTIME void SBPitchDelayT::process(float* left, float* right, std::uint32_t frames)
 {
@@ -247,62 +252,85 @@ QB_REALTIME void SBPitchDelayT::process(float* left, float* right, std::uint32_t
     float* lines[2] = {m_left.data(), m_right.data()};
     const float delays[2] = {m_delayLeft, m_delayRight};
     float* io[2] = {left, right};
+    // What the frames change lives in locals for the block: the window's reads are calls the
+    // compiler cannot see through, and would otherwise make it store and reload every member.
+    const std::uint32_t length = m_length;
+    const double limiterCoefficient = m_limiterCoefficient;
+    const bool gated = m_gate >= 1, inputFilter = m_filterMode >= 19;
+    std::uint32_t write = m_write;
+    double head1 = m_head1, head2 = m_head2;
+    Glide feedbackGlide = m_feedback, fadeLeft = m_fadeLeft, fadeRight = m_fadeRight, pitch = m_pitch;
+    std::array<Limiter, 2> limiters = m_limiters;
+    std::int32_t gateCounter = m_gateCounter;
+    float gateGain = m_gateGain, inputFade = m_inputFade;
     for (std::uint32_t j = 0; j < frames; ++j) {
-        const double h1 = static_cast<double>(m_window.valueAt(m_head1));
-        const double h2 = static_cast<double>(m_window.valueAt(m_head2));
+        const double h1 = static_cast<double>(m_window.valueAt(head1));
+        const double h2 = static_cast<double>(m_window.valueAt(head2));
         float y[2];
         for (std::size_t c = 0; c < 2; ++c) {
-            const double base = static_cast<double>(m_write) - static_cast<double>(delays[c]);
-            y[c] = static_cast<float>(static_cast<double>(tap(lines[c], base + m_head1)) * h1 +
-                                      static_cast<double>(tap(lines[c], base + m_head2)) * h2);
+            const double base = static_cast<double>(write) - static_cast<double>(delays[c]);
+            y[c] = static_cast<float>(static_cast<double>(tapAt(lines[c], length, base + head1)) * h1 +
+                                      static_cast<double>(tapAt(lines[c], length, base + head2)) * h2);
             // The limiter: a fall to 1 % in about 5 ms, pulling a peak above 1 back.
             const double a = std::fabs(static_cast<double>(y[c]));
-            Limiter& limiter = m_limiters[c];
-            limiter.envelope = a + m_limiterCoefficient * (limiter.envelope - a);
+            Limiter& limiter = limiters[c];
+            limiter.envelope = a + limiterCoefficient * (limiter.envelope - a);
             if (limiter.envelope > 1.0) y[c] = static_cast<float>(static_cast<double>(y[c]) / limiter.envelope);
         }
-        m_feedback.current += m_feedback.step;
-        double f = m_feedback.current;
+        feedbackGlide.current += feedbackGlide.step;
+        double f = feedbackGlide.current;
         if (s > 0.85) f -= (s - 0.85) * 1.5;
-        m_fadeLeft.current += m_fadeLeft.step;
-        m_fadeRight.current += m_fadeRight.step;
+        fadeLeft.current += fadeLeft.step;
+        fadeRight.current += fadeRight.step;
         double gain = 1.0;
-        if (m_filterMode >= 19) {
-            m_pitch.current += m_pitch.step;
-            gain = m_pitch.current;
+        if (inputFilter) {
+            pitch.current += pitch.step;
+            gain = pitch.current;
         }
-        if (m_gate >= 1) {
-            const std::int32_t n = m_gateCounter++;
+        if (gated) {
+            const std::int32_t n = gateCounter++;
             if (n < period - 64) {
-                gain *= static_cast<double>(m_gateGain);
-                m_gateGain = std::min(m_gateGain + 1.0f / 64.0f, 1.0f);
+                gain *= static_cast<double>(gateGain);
+                gateGain = std::min(gateGain + 1.0f / 64.0f, 1.0f);
             } else {
                 if (n + 1 < period) {
-                    gain *= static_cast<double>(m_gateGain);
+                    gain *= static_cast<double>(gateGain);
                     if (n + 1 > period - 64) gain *= 1.0 - static_cast<double>(n + 1 - (period - 64)) / 64.0;
                 } else {
                     gain = 0.0;
                 }
                 if (n >= cycle) {
-                    m_gateCounter = 0;
-                    m_gateGain = 0.0f;
+                    gateCounter = 0;
+                    gateGain = 0.0f;
                 }
             }
         }
-        if (m_inputFade < 1.0f) m_inputFade = std::min(m_inputFade + 1.0f / 256.0f, 1.0f);
-        gain *= static_cast<double>(m_inputFade);
-        const double fades[2] = {m_fadeLeft.current, m_fadeRight.current};
+        if (inputFade < 1.0f) inputFade = std::min(inputFade + 1.0f / 256.0f, 1.0f);
+        gain *= static_cast<double>(inputFade);
+        const double fades[2] = {fadeLeft.current, fadeRight.current};
         for (std::size_t c = 0; c < 2; ++c) {
             const double wet = static_cast<double>(y[c]) * fades[c];
             const auto written = static_cast<float>(static_cast<double>(io[c][j]) * gain + f * wet);
-            lines[c][m_write] = std::fabs(written) < 1e-20f ? 0.0f : written;  // echoes of silence end in silence
-            io[c][j] = m_gate >= 1 ? lines[c][m_write] : static_cast<float>(wet);
+            const float kept = std::fabs(written) < 1e-20f ? 0.0f : written;  // echoes of silence end in silence
+            lines[c][write] = kept;
+            io[c][j] = gated ? kept : static_cast<float>(wet);
         }
-        if (++m_write >= m_length) m_write = 0;
-        for (double* head : {&m_head1, &m_head2}) {
+        if (++write >= length) write = 0;
+        for (double* head : {&head1, &head2}) {
             *head += s;
             if (*head < 0.0) *head += kHeadSpan;
             if (*head >= kHeadSpan) *head -= kHeadSpan;
         }
     }
+    m_write = write;
+    m_head1 = head1;
+    m_head2 = head2;
+    m_feedback = feedbackGlide;
+    m_fadeLeft = fadeLeft;
+    m_fadeRight = fadeRight;
+    m_pitch = pitch;
+    m_limiters = limiters;
+    m_gateCounter = gateCounter;
+    m_gateGain = gateGain;
+    m_inputFade = inputFade;
 }

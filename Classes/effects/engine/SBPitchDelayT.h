@@ -60,7 +60,6 @@ private:
 
     /// The delay a channel reads around: its delay time and the base delay.
     QB_REALTIME float baseDelay(std::int32_t mode, float v) const noexcept;
-    QB_REALTIME float tap(const float* line, double position) const noexcept;
     QB_REALTIME float filterCutoff() const noexcept;
     QB_REALTIME float filterResonance() const noexcept;
     QB_REALTIME bool shiftsPitch() const noexcept { return m_filterMode <= 12; }

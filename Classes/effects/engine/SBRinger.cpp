@@ -26,8 +26,7 @@ constexpr std::size_t kRingerLow = 0, kRingerBand = 1, kRingerHigh = 2, kRingerC
 
 SBRinger::SBRinger(SBSystemInfo& timing)
     : SBEffect(kTypeId, 4, timing),
-      m_leftFilter(SBSvfState::Output::first, timing, 0.5f),
-      m_rightFilter(SBSvfState::Output::first, timing, 0.5f),
+      m_modulatorFilter(SBSvfState::Output::first, timing, 0.5f),
       m_filterCoefficient(timing),
       m_frequency(timing),
       m_amount(timing),
@@ -101,14 +100,13 @@ QB_REALTIME void SBRinger::controlTick()
 
 QB_REALTIME std::int32_t SBRinger::start()
 {
-    m_leftFilter.m_state.fill(0.0);
-    m_rightFilter.m_state.fill(0.0);
+    m_modulatorFilter.m_state.fill(0.0);
     m_phases.fill(0.0f);
     for (SBSmoothedValue* v : {&m_filterCoefficient, &m_frequency, &m_amount, &m_vca}) v->jump();
     return 1;
 }
 
-float SBRinger::oscillatorAt(const float* table, const float* next, float phase, float weight) noexcept
+inline float SBRinger::oscillatorAt(const float* table, const float* next, float phase, float weight) noexcept
 {
     const float position = phase * 1023.5f;
     const auto i = static_cast<std::size_t>(position);
@@ -118,17 +116,6 @@ float SBRinger::oscillatorAt(const float* table, const float* next, float phase,
     return a + weight * (b - a);
 }
 
-float SBRinger::filterStep(SBSvfState& filter, float input, double g) noexcept
-{
-    auto& s = filter.m_state;
-    if (g <= 1.0) s[kRingerCoefficient] = g;
-    const double f = s[kRingerCoefficient];
-    s[kRingerHigh] = static_cast<double>(input) - filter.m_damping * s[kRingerBand] - s[kRingerLow] + 1e-10;
-    s[kRingerBand] = s[kRingerBand] + f * s[kRingerHigh] + 1e-10;
-    s[kRingerLow] = s[kRingerLow] + f * s[kRingerBand] - 1e-10;
-    return static_cast<float>(s[kRingerLow]);
-}
-
 QB_REALTIME void SBRinger::process(float* left, float* right, std::uint32_t frames)
 {
     const float q = ringerMorphPosition(m_values[3]);
@@ -136,33 +123,63 @@ QB_REALTIME void SBRinger::process(float* left, float* right, std::uint32_t fram
     const float weight = q - static_cast<float>(table);
     const float* tableK = wavetableSamples(kRingerTables[table]).data();
     const float* tableNext = wavetableSamples(kRingerTables[table + 1]).data();
+    // Each harmonic's phase step is its frequency over the rate: a product with (h + 1) / rate
+    // in place of two divisions a harmonic and frame (the same step to a float rounding).
     const float rate = m_timing.sampleRate();
+    const float stepPerHertz[3] = {1.0f / rate, 2.0f / rate, 3.0f / rate};
+    // The phases, glides, the modulator filter's state and the peak levels in locals for the block.
+    std::array<float, 3> phases = m_phases;
+    auto& state = m_modulatorFilter.m_state;
+    const double damping = m_modulatorFilter.m_damping;
+    double low = state[kRingerLow], band = state[kRingerBand], high = state[kRingerHigh];
+    double coefficient = state[kRingerCoefficient];
+    SBPeakFollower leftPeak = m_leftPeak, rightPeak = m_rightPeak;
+    double frequency = m_frequency.current, amount = m_amount.current, filterCoefficient = m_filterCoefficient.current,
+           vca = m_vca.current;
+    const double frequencyStep = m_frequency.step, amountStep = m_amount.step,
+                 filterCoefficientStep = m_filterCoefficient.step, vcaStep = m_vca.step;
     for (std::uint32_t i = 0; i < frames; ++i) {
-        m_frequency.advance();
-        const auto f = static_cast<float>(m_frequency.current);
+        frequency += frequencyStep;
+        const auto f = static_cast<float>(frequency);
         for (std::size_t h = 0; h < 3; ++h) {
-            m_phases[h] += 1.0f / (rate / (static_cast<float>(h + 1) * f));
-            if (m_phases[h] >= 1.0f) m_phases[h] -= 1.0f;
+            phases[h] += f * stepPerHertz[h];
+            if (phases[h] >= 1.0f) phases[h] -= 1.0f;
         }
-        const float w1 = oscillatorAt(tableK, tableNext, m_phases[0], weight);
-        const float w2 = oscillatorAt(tableK, tableNext, m_phases[1], weight);
-        const float w3 = oscillatorAt(tableK, tableNext, m_phases[2], weight);
-        m_amount.advance();
-        const auto a = static_cast<float>(m_amount.current);
-        const float m = w1 + a * w2 + a * w3;
-        m_filterCoefficient.advance();
-        const auto g = static_cast<double>(static_cast<float>(m_filterCoefficient.current));
-        const float ml = filterStep(m_leftFilter, m, g);
-        const float mr = filterStep(m_rightFilter, m, g);
-        m_vca.advance();
-        const auto v = static_cast<float>(m_vca.current);
-        float outL = left[i] * ml + v * (left[i] * std::fabs(ml) - left[i] * ml);
-        float outR = right[i] * mr + v * (right[i] * std::fabs(mr) - right[i] * mr);
-        const double levelL = m_leftPeak.follow(outL);
+        const float w[3] = {oscillatorAt(tableK, tableNext, phases[0], weight),
+                            oscillatorAt(tableK, tableNext, phases[1], weight),
+                            oscillatorAt(tableK, tableNext, phases[2], weight)};
+        amount += amountStep;
+        const auto a = static_cast<float>(amount);
+        const float m = w[0] + a * w[1] + a * w[2];
+        filterCoefficient += filterCoefficientStep;
+        const auto g = static_cast<double>(static_cast<float>(filterCoefficient));
+        // One two-pole low-pass of the modulator, which is the same signal for both sides.
+        if (g <= 1.0) coefficient = g;
+        high = static_cast<double>(m) - damping * band - low + 1e-10;
+        band = band + coefficient * high + 1e-10;
+        low = low + coefficient * band - 1e-10;
+        const auto modulator = static_cast<float>(low);
+        const float rectified = std::fabs(modulator);
+        vca += vcaStep;
+        const auto v = static_cast<float>(vca);
+        float outL = left[i] * modulator + v * (left[i] * rectified - left[i] * modulator);
+        float outR = right[i] * modulator + v * (right[i] * rectified - right[i] * modulator);
+        const double levelL = leftPeak.follow(outL);
         if (levelL > 1.0) outL = static_cast<float>(outL / levelL);
-        const double levelR = m_rightPeak.follow(outR);
+        const double levelR = rightPeak.follow(outR);
         if (levelR > 1.0) outR = static_cast<float>(outR / levelR);
         left[i] = outL;
         right[i] = outR;
     }
+    m_phases = phases;
+    state[kRingerLow] = low;
+    state[kRingerBand] = band;
+    state[kRingerHigh] = high;
+    state[kRingerCoefficient] = coefficient;
+    m_leftPeak = leftPeak;
+    m_rightPeak = rightPeak;
+    m_frequency.current = frequency;
+    m_amount.current = amount;
+    m_filterCoefficient.current = filterCoefficient;
+    m_vca.current = vca;
 }

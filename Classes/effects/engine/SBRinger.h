@@ -40,10 +40,8 @@ public:
 private:
     /// The morph of two tables at `phase`, read with linear interpolation.
     static float oscillatorAt(const float* table, const float* next, float phase, float weight) noexcept;
-    float filterStep(SBSvfState& filter, float input, double g) noexcept;
 
-    SBSvfState m_leftFilter;
-    SBSvfState m_rightFilter;
+    SBSvfState m_modulatorFilter;  // the modulator's low-pass, one for both sides
     SBPeakFollower m_leftPeak;
     SBPeakFollower m_rightPeak;
     SBSmoothedValue m_filterCoefficient;
