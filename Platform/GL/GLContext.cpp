@@ -25,7 +25,7 @@ const ClassInfo& GLContext::staticClassInfo()
 
 /// A renderbuffer that took its storage from a layer: the layer, and the pictures kept for
 /// presenting into it, so that a frame allocates none.
-struct Presentation {
+struct RenderbufferPresentation {
     Weak<GLLayer> layer;
     /// The pixels read back, when they are composed over a backdrop before they are shown.
     QImage read;
@@ -37,7 +37,7 @@ struct Presentation {
 struct GLContext::Impl {
     EGLContext context = EGL_NO_CONTEXT;
     /// By renderbuffer name.
-    std::unordered_map<GLuint, Presentation> presentations;
+    std::unordered_map<GLuint, RenderbufferPresentation> presentations;
 };
 
 namespace {
@@ -106,10 +106,11 @@ QImage& writable(QImage& kept, int width, int height, QImage::Format format)
 }
 
 /// The shown picture of `presentation` that the layer no longer holds, ready to be written.
-QImage& freeShown(Presentation& presentation, int width, int height)
+QImage& freeShown(RenderbufferPresentation& presentation, int width, int height)
 {
     for (QImage& picture : presentation.shown)
-        if (picture.isNull() || picture.isDetached()) return writable(picture, width, height, QImage::Format_ARGB32_Premultiplied);
+        if (picture.isNull() || picture.isDetached())
+            return writable(picture, width, height, QImage::Format_ARGB32_Premultiplied);
     // Both are still held elsewhere: a new one replaces the first.
     return writable(presentation.shown[0], width, height, QImage::Format_ARGB32_Premultiplied);
 }
@@ -184,7 +185,7 @@ bool GLContext::renderbufferStorageFromLayer(GLLayer& layer)
     while (glGetError() != GL_NO_ERROR) {}
     gl.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, layer.pixelWidth(), layer.pixelHeight());
     if (glGetError() != GL_NO_ERROR) return false;
-    _impl->presentations[static_cast<GLuint>(renderbuffer)] = Presentation{Weak<GLLayer>(&layer), {}, {}};
+    _impl->presentations[static_cast<GLuint>(renderbuffer)] = RenderbufferPresentation{Weak<GLLayer>(&layer), {}, {}};
     return true;
 }
 
@@ -196,7 +197,7 @@ bool GLContext::presentRenderbuffer()
     glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &renderbuffer);
     const auto found = _impl->presentations.find(static_cast<GLuint>(renderbuffer));
     if (renderbuffer == 0 || found == _impl->presentations.end()) return false;
-    Presentation& presentation = found->second;
+    RenderbufferPresentation& presentation = found->second;
     const Ref<GLLayer> layer = presentation.layer.lock();
     if (!layer) {
         _impl->presentations.erase(found);

@@ -232,7 +232,8 @@ TEST(GLContextTest, APictureStillHeldKeepsItsFrameWhileLaterFramesArePresented)
         std::vector<platform::Ref<platform::Image>> held;
         const std::uint32_t colours[] = {kRed, kGreen, kBlue, kRed, kGreen};
         for (const std::uint32_t colour : colours) {
-            glClearColor(float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f, float(colour & 0xFF) / 255.0f, 1.0f);
+            const auto channel = [colour](int shift) { return float((colour >> shift) & 0xFF) / 255.0f; };
+            glClearColor(channel(16), channel(8), channel(0), 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
             ASSERT_TRUE(surface.context->presentRenderbuffer());
             EXPECT_EQ(surface.pixel(1, 1), colour);
