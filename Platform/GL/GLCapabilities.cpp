@@ -28,6 +28,7 @@ GLCapabilities GLCapabilities::current()
         capabilities.bgraTextures = capabilities.bgraTextures && shared.limits->bgraTextures;
         capabilities.npotTextures = capabilities.npotTextures && shared.limits->npotTextures;
         capabilities.bgraReadback = capabilities.bgraReadback && shared.limits->bgraReadback;
+        capabilities.separateBlending = capabilities.separateBlending && shared.limits->separateBlending;
         capabilities.maxTextureSize = std::min(capabilities.maxTextureSize, shared.limits->maxTextureSize);
     }
     return capabilities;

@@ -4,9 +4,10 @@
 namespace platform {
 
 /// What the OpenGL ES implementation offers beyond the core of version 1.1, as the GL views
-/// need it: textures uploaded as BGRA, textures of any side length, BGRA read-back, and the
-/// largest texture side. Read from the first context that is made (one log line names what is
-/// missing and the fallback taken); until then the conservative core answers. Main thread.
+/// need it: textures uploaded as BGRA, textures of any side length, BGRA read-back, separate
+/// alpha blending, and the largest texture side. Read from the first context that is made (one
+/// log line names what is missing and the fallback taken); until then the conservative core
+/// answers. Main thread.
 struct PLATFORM_API GLCapabilities {
     /// Textures take BGRA pixels as they are (otherwise they are swizzled to RGBA first).
     bool bgraTextures = false;
@@ -16,6 +17,8 @@ struct PLATFORM_API GLCapabilities {
     bool bgraReadback = false;
     /// The largest texture side in pixels.
     int maxTextureSize = 64;
+    /// Alpha can be blended by factors of its own (otherwise by the colour's).
+    bool separateBlending = false;
 
     /// The capabilities in force: those measured, cut down by an override while one lives.
     static GLCapabilities current();

@@ -7,7 +7,9 @@
 #include "Platform/UI/detail/QtBridge.h"
 
 #include <QImage>
+#include <QPainter>
 
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -21,10 +23,21 @@ const ClassInfo& GLContext::staticClassInfo()
     return info;
 }
 
+/// A renderbuffer that took its storage from a layer: the layer, and the pictures kept for
+/// presenting into it, so that a frame allocates none.
+struct RenderbufferPresentation {
+    Weak<GLLayer> layer;
+    /// The pixels read back, when they are composed over a backdrop before they are shown.
+    QImage read;
+    /// The pictures shown, in turn: one may still be the layer's contents while the other is
+    /// written.
+    std::array<QImage, 2> shown;
+};
+
 struct GLContext::Impl {
     EGLContext context = EGL_NO_CONTEXT;
-    /// Each renderbuffer that took its storage from a layer, and that layer.
-    std::unordered_map<GLuint, Weak<GLLayer>> layers;
+    /// By renderbuffer name.
+    std::unordered_map<GLuint, RenderbufferPresentation> presentations;
 };
 
 namespace {
@@ -43,6 +56,7 @@ GLCapabilities measureCurrentCapabilities()
                                 detail::hasExtension(extensions, "GL_ARB_texture_non_power_of_two") ||
                                 detail::hasExtension(extensions, "GL_APPLE_texture_2D_limited_npot");
     capabilities.bgraReadback = detail::hasExtension(extensions, "GL_EXT_read_format_bgra");
+    capabilities.separateBlending = detail::hasExtension(extensions, "GL_OES_blend_func_separate");
     GLint side = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
     capabilities.maxTextureSize = side > 0 ? side : 64;
@@ -76,6 +90,29 @@ bool boundRenderbufferSize(const detail::FramebufferFunctions& gl, GLint& width,
     gl.getRenderbufferParameter(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &width);
     gl.getRenderbufferParameter(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &height);
     return width > 0 && height > 0;
+}
+
+/// `kept` made ready to be written as a `width` × `height` picture in `format` that nothing
+/// else shares: as it is when it is free and of that size (the same bytes taken as `format`),
+/// else a new picture in its place. Null when no picture of that size can be had.
+QImage& writable(QImage& kept, int width, int height, QImage::Format format)
+{
+    if (kept.isNull() || !kept.isDetached() || kept.width() != width || kept.height() != height)
+        kept = QImage(width, height, format);
+    else if (kept.format() != format)
+        kept.reinterpretAsFormat(format);
+    kept.setDevicePixelRatio(1.0);
+    return kept;
+}
+
+/// The shown picture of `presentation` that the layer no longer holds, ready to be written.
+QImage& freeShown(RenderbufferPresentation& presentation, int width, int height)
+{
+    for (QImage& picture : presentation.shown)
+        if (picture.isNull() || picture.isDetached())
+            return writable(picture, width, height, QImage::Format_ARGB32_Premultiplied);
+    // Both are still held elsewhere: a new one replaces the first.
+    return writable(presentation.shown[0], width, height, QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace
@@ -148,7 +185,7 @@ bool GLContext::renderbufferStorageFromLayer(GLLayer& layer)
     while (glGetError() != GL_NO_ERROR) {}
     gl.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, layer.pixelWidth(), layer.pixelHeight());
     if (glGetError() != GL_NO_ERROR) return false;
-    _impl->layers[static_cast<GLuint>(renderbuffer)] = Weak<GLLayer>(&layer);
+    _impl->presentations[static_cast<GLuint>(renderbuffer)] = RenderbufferPresentation{Weak<GLLayer>(&layer), {}, {}};
     return true;
 }
 
@@ -158,11 +195,12 @@ bool GLContext::presentRenderbuffer()
     const detail::FramebufferFunctions& gl = detail::EglDisplay::shared().framebuffers;
     GLint renderbuffer = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &renderbuffer);
-    const auto found = _impl->layers.find(static_cast<GLuint>(renderbuffer));
-    if (renderbuffer == 0 || found == _impl->layers.end()) return false;
-    const Ref<GLLayer> layer = found->second.lock();
+    const auto found = _impl->presentations.find(static_cast<GLuint>(renderbuffer));
+    if (renderbuffer == 0 || found == _impl->presentations.end()) return false;
+    RenderbufferPresentation& presentation = found->second;
+    const Ref<GLLayer> layer = presentation.layer.lock();
     if (!layer) {
-        _impl->layers.erase(found);
+        _impl->presentations.erase(found);
         return false;
     }
     GLint attachment = 0;
@@ -172,19 +210,37 @@ bool GLContext::presentRenderbuffer()
     GLint height = 0;
     if (attachment != renderbuffer || !boundRenderbufferSize(gl, width, height)) return false;
 
+    const Image* backdrop = layer->backdrop().get();
+    if (backdrop && (backdrop->pixelWidth() != width || backdrop->pixelHeight() != height)) backdrop = nullptr;
     // Qt's premultiplied ARGB32 is BGRA in memory on this little-endian machine: the read-back
     // format as it is, with the rows turned over (GL's first row is the bottom one).
-    QImage pixels(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage& pixels = backdrop ? writable(presentation.read, width, height, QImage::Format_ARGB32_Premultiplied)
+                              : freeShown(presentation, width, height);
     if (pixels.isNull()) return false;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     const bool bgra = GLCapabilities::current().bgraReadback;
     glReadPixels(0, 0, width, height, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, pixels.bits());
-    if (!bgra) pixels = std::move(pixels).rgbSwapped();
+    if (!bgra) pixels.rgbSwap();
     pixels.mirror(false, true);
+    QImage* shown = &pixels;
+    if (backdrop) {
+        QImage& composed = freeShown(presentation, width, height);
+        if (composed.isNull()) return false;
+        const QRect whole(0, 0, width, height);
+        QPainter painter(&composed);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        // Both rectangles given: the backdrop's own pixel ratio is not read.
+        painter.drawImage(whole, detail::ImageAccess::qImage(*backdrop), whole);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(whole, pixels, whole);
+        painter.end();
+        shown = &composed;
+    }
     // The same bytes, their alpha taken as full.
-    if (layer->isOpaque()) pixels.reinterpretAsFormat(QImage::Format_RGB32);
-    pixels.setDevicePixelRatio(layer->contentsScale());
-    layer->presentPixels(detail::ImageAccess::make(std::move(pixels)));
+    if (layer->isOpaque()) shown->reinterpretAsFormat(QImage::Format_RGB32);
+    shown->setDevicePixelRatio(layer->contentsScale());
+    // The layer shares the picture; it is written again only once the layer let it go.
+    layer->presentPixels(detail::ImageAccess::make(*shown));
     return true;
 }
 

@@ -23,6 +23,12 @@ public:
     int pixelWidth() const noexcept;
     int pixelHeight() const noexcept;
 
+    /// A picture that presented pixels are composed over (premultiplied "over") before they are
+    /// shown: the drawing can then leave transparent what the backdrop shows, and the GL need
+    /// not draw the backdrop each frame. Taken only at the storage's pixel size; null for none.
+    const Ref<Image>& backdrop() const noexcept { return _backdrop; }
+    void setBackdrop(Ref<Image> backdrop) noexcept { _backdrop = std::move(backdrop); }
+
     /// Shows `pixels` (at the contents scale) as the layer's contents: the context calls it
     /// when it presents the layer's renderbuffer.
     void presentPixels(Ref<Image> pixels);
@@ -30,6 +36,7 @@ public:
     std::uint64_t presentedFrames() const noexcept { return _presentedFrames; }
 
 private:
+    Ref<Image> _backdrop;
     double _contentsScale = 1.0;
     bool _opaque = false;
     std::uint64_t _presentedFrames = 0;

@@ -1,5 +1,6 @@
 #include "Classes/iOS/decks/QBGLUtilities.h"
 
+#include "Platform/GL/GLBlending.h"
 #include "Platform/GL/GLCapabilities.h"
 #include "Platform/GL/GLTextureUpload.h"
 #include "Platform/UI/Color.h"
@@ -21,7 +22,7 @@ void applyBlendRule(float opacity)
 {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
-    glBlendFunc(opacity >= 1.0f ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    platform::GLBlending::setFactors(opacity >= 1.0f ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1.0f, 1.0f, 1.0f, opacity);
 }
 
@@ -51,7 +52,7 @@ QBGLTexture QBGLUtilities::textureForImage(const platform::Image* image)
     if (!image || image->isEmpty()) return {};
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    platform::GLBlending::setFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -188,7 +189,7 @@ void QBGLUtilities::drawPortionOfTextureForNormalRectFadingType(const platform::
 {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    platform::GLBlending::setFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const GLfloat a = texture.opacity;
     const GLfloat left = fadingType == 1 ? 0.0f : a;
     const GLfloat right = fadingType == 2 ? 0.0f : a;

@@ -1,5 +1,6 @@
 #include "Classes/iOS/decks/QBWaveformColumnCache.h"
 
+#include "Platform/GL/GLBlending.h"
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLFramebuffers.h"
 
@@ -168,7 +169,7 @@ void QBWaveformColumnCache::lay(std::int64_t first, int width, int height) const
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_texture);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    platform::GLBlending::setFactors(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -6,6 +6,7 @@
 #include "Classes/iOS/decks/QBWaveformUtilities.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/GL/GLBlending.h"
 #include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/Image.h"
 
@@ -140,7 +141,7 @@ void QBWaveformDetail::drawCurrentCache()
         QBWaveformUtilities::drawTexture(m_waveformCacheGLTextureName, r, {windowStart * extentX, 0.0, v * extentX, extentY}, tint);
     }
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    platform::GLBlending::setFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const QBTimeRange visible{from + windowStart * span, from + windowStart * span + v * span};
     if (!isCurrentlyZooming()) {
         drawCuepoints(m_waveDataProvider->cuepoints(), visible, r, {4.0, 8.0}, true);

@@ -8,6 +8,7 @@
 #include "Classes/iOS/decks/QBWaveformUtilities.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/GL/GLBlending.h"
 #include "Platform/UI/Image.h"
 
 #include <GLES/gl.h>
@@ -431,7 +432,7 @@ void QBWaveformDetailGLOnly::drawWaveformInTimeRange(QBTimeRange range, const pl
     glShadeModel(GL_SMOOTH);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    platform::GLBlending::setFactors(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     if (!highlightMarkerRegion && m_alphaValue < 1.0f) glColor4f(m_alphaValue, m_alphaValue, m_alphaValue, m_alphaValue);
     else glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -496,7 +497,7 @@ void QBWaveformDetailGLOnly::drawBeatsForTimeRange(QBTimeRange range, const plat
 {
     if (m_alphaValue == 0.0f || m_beatsDrawingDisabled || !m_frameBeats || m_frameBeats->empty()) return;
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    platform::GLBlending::setFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const std::vector<double>& beats = *m_frameBeats;
     const std::size_t count = beats.size();
     const auto first = static_cast<std::size_t>(std::lower_bound(beats.begin(), beats.end(), range.start) - beats.begin());
@@ -527,7 +528,7 @@ void QBWaveformDetailGLOnly::drawLoopRegionsForTimeRange(QBTimeRange range, cons
 {
     if (m_alphaValue < 1.0f) return;
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    platform::GLBlending::setFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const std::int32_t status = m_waveformDataProvider->loopStatus();
     if (status != 2) {
         QBTimeRange loop = m_waveformDataProvider->loopRegion();
@@ -552,7 +553,7 @@ void QBWaveformDetailGLOnly::drawCuepointsForTimeRange(QBTimeRange range, const 
 {
     if (m_alphaValue < 1.0f) return;
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    platform::GLBlending::setFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const QBCuepointTimes cues = m_waveformDataProvider ? m_waveformDataProvider->cuepoints() : QBCuepointTimes{};
     const platform::Size size{4.0, 8.0};
     const QBGLTexture none;
@@ -575,7 +576,7 @@ void QBWaveformDetailGLOnly::drawMarkerInRect(const platform::Rect& rect, float 
     const float e = std::max(1.0f - 2.0f * (1.0f - m_alphaValue), 0.0f) * alpha;
     // The colours are premultiplied by e.
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    platform::GLBlending::setFactors(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     QBWaveformUtilities::drawRectWithRGBColor(rect, {0.0f, 0.0f, 0.0f, e * e});
     QBWaveformUtilities::drawRectWithRGBColor(rect.insetBy(1.0, 1.0), {0.8627451f * e, 0.0627451f * e, 0.0784314f * e, e});
 }

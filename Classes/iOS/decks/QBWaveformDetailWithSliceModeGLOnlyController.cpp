@@ -4,6 +4,8 @@
 #include "Classes/iOS/decks/QBWaveformDetailGLOnly.h"
 #include "Classes/iOS/decks/QBWaveformUtilities.h"
 
+#include "Platform/GL/GLBlending.h"
+
 #include <GLES/gl.h>
 
 namespace {
@@ -52,7 +54,7 @@ void QBWaveformDetailWithSliceModeGLOnlyController::drawInRect(const platform::R
         m_secondaryWaveform->setDataProvider(m_waveformDataProvider);
         m_secondaryWaveform->drawInRect(rect, cacheSizeModifier, isRetina, eye);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        platform::GLBlending::setFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         QBWaveformUtilities::drawRectWithRGBColor(rect, kSlipVeil);
         const double inset = isRetina ? 200.0 : 100.0;
         mainRect = rect.insetBy(0.0, inset);

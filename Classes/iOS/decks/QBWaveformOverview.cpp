@@ -5,6 +5,7 @@
 #include "Classes/iOS/decks/QBWaveformOverviewDrawingUtilities.h"
 #include "Classes/iOS/decks/QBWaveformUtilities.h"
 
+#include "Platform/GL/GLBlending.h"
 #include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/Image.h"
 
@@ -91,7 +92,7 @@ void QBWaveformOverview::drawCurrentCache()
     if (z == 0.0) {
         QBWaveformUtilities::drawTexture(m_waveformCacheGLTextureName, r, {0.0, 0.0, extentX, extentY}, tint,
                                          QBWaveformUtilities::kOne);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        platform::GLBlending::setFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     } else {
         // Stretched around the play position, which sits where the detail strip shows it.
         const double stretched = w * (1.0 + 50.0 * z);
@@ -100,7 +101,7 @@ void QBWaveformOverview::drawCurrentCache()
                                                         tint);
     }
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    platform::GLBlending::setFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const platform::Rect marks{x, y - 0.1 * h, w, 1.2 * h};
     const QBTimeRange song{0.0, duration};
     const bool zooming = isCurrentlyZooming();

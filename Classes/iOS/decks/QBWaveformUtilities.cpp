@@ -2,6 +2,7 @@
 
 #include "Classes/iOS/decks/QBGLUtilities.h"
 
+#include "Platform/GL/GLBlending.h"
 #include "Platform/GL/GLTextureUpload.h"
 
 #include <GLES/gl.h>
@@ -88,7 +89,7 @@ void QBWaveformUtilities::drawTexture(std::uint32_t name, const platform::Rect& 
 {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
-    glBlendFunc(sourceFactor, GL_ONE_MINUS_SRC_ALPHA);
+    platform::GLBlending::setFactors(sourceFactor, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(color.red, color.green, color.blue, color.alpha);
     QBGLUtilities::drawTexturedQuad(name, rect, from);
 }
@@ -115,7 +116,7 @@ platform::Size QBWaveformUtilities::uploadCacheToGLTexture(std::uint32_t name, c
 {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    platform::GLBlending::setFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -1,5 +1,6 @@
 #include "Platform/GL/GLContext.h"
 
+#include "Platform/GL/GLBlending.h"
 #include "Platform/GL/GLCapabilities.h"
 #include "Platform/GL/GLFramebuffers.h"
 #include "Platform/GL/GLLayer.h"
@@ -114,6 +115,7 @@ TEST(GLContextTest, TheImplementationOffersWhatTheViewsUse)
     EXPECT_TRUE(capabilities.bgraTextures);
     EXPECT_TRUE(capabilities.npotTextures);
     EXPECT_TRUE(capabilities.bgraReadback);
+    EXPECT_TRUE(capabilities.separateBlending);
     EXPECT_GE(capabilities.maxTextureSize, 2048);
 }
 
@@ -172,6 +174,76 @@ TEST(GLContextTest, AnOpaqueLayerShowsItsPixelsWhateverAlphaTheDrawingLeft)
         const std::uint32_t shown = surface.pixel(0, 0);
         if (opaque) EXPECT_TRUE(shown >> 24 == 0xFF && ((shown >> 16) & 0xFF) >= 0xBE && ((shown >> 16) & 0xFF) <= 0xC1) << std::hex << shown;
         else EXPECT_LT(shown >> 24, 0xFFu);
+    }
+}
+
+/// Whether each channel of `a` and `b` (0xAARRGGBB) differs by at most `tolerance`.
+bool near(std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+// Drawn on transparent with the blending that keeps alpha as coverage, a frame laid over the
+// backdrop shows what drawing it onto the backdrop shows: a half-covering straight-alpha mark
+// mixes half and half (alpha blended by the colour's factors would leave it a quarter).
+TEST(GLContextTest, AFrameLeftTransparentIsShownOverTheLayersBackdrop)
+{
+    OffscreenSurface surface({3.0, 1.0}, 1.0);
+    ASSERT_TRUE(surface.context);
+    ASSERT_TRUE(platform::GLBlending::blendsAlphaApart());
+    surface.layer->setOpaque(true);
+    surface.layer->setBackdrop(platform::Image::fromPixels(3, 1, {kRed, kRed, kBlue}));
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    platform::GLBlending::setFactors(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0, 1, 0, 0.5f);
+    fillQuad(1, 0, 3, 1);
+    platform::GLBlending::setFactors(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0, 0.25f, 0, 0.25f);  // premultiplied: a quarter of green
+    fillQuad(2, 0, 3, 1);
+    glDisable(GL_BLEND);
+    ASSERT_TRUE(surface.context->presentRenderbuffer());
+    EXPECT_EQ(surface.pixel(0, 0), kRed);
+    EXPECT_TRUE(near(surface.pixel(1, 0), 0xFF808000, 2)) << std::hex << surface.pixel(1, 0);
+    // Half green over blue, then a quarter green over that.
+    EXPECT_TRUE(near(surface.pixel(2, 0), 0xFF00A060, 2)) << std::hex << surface.pixel(2, 0);
+    // A backdrop of another size than the storage is not taken.
+    surface.layer->setBackdrop(platform::Image::fromPixels(2, 1, {kRed, kRed}));
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(surface.context->presentRenderbuffer());
+    EXPECT_EQ(surface.pixel(0, 0) >> 24, 0xFFu);
+    EXPECT_EQ(surface.pixel(0, 0) & 0xFFFFFF, 0u);
+}
+
+// Pictures are kept between frames, but one still shown somewhere (the layer's contents held
+// by the window's drawing, say) is never written again: each keeps the frame it showed.
+TEST(GLContextTest, APictureStillHeldKeepsItsFrameWhileLaterFramesArePresented)
+{
+    for (const bool backdrop : {false, true}) {
+        SCOPED_TRACE(backdrop);
+        OffscreenSurface surface({2.0, 2.0}, 1.0);
+        ASSERT_TRUE(surface.context);
+        if (backdrop) surface.layer->setBackdrop(platform::Image::filled(2, 2, kWhite));
+        std::vector<platform::Ref<platform::Image>> held;
+        const std::uint32_t colours[] = {kRed, kGreen, kBlue, kRed, kGreen};
+        for (const std::uint32_t colour : colours) {
+            const auto channel = [colour](int shift) { return float((colour >> shift) & 0xFF) / 255.0f; };
+            glClearColor(channel(16), channel(8), channel(0), 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ASSERT_TRUE(surface.context->presentRenderbuffer());
+            EXPECT_EQ(surface.pixel(1, 1), colour);
+            // The first three are held on; of the later ones only the layer holds the last.
+            if (held.size() < 3) held.push_back(surface.layer->contents());
+        }
+        for (std::size_t k = 0; k < held.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(held[k]->pixelAt(0, 0), colours[k]);
+        }
     }
 }
 
