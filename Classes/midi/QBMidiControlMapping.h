@@ -36,7 +36,11 @@ public:
     bool isRotary() const { const int tag = controlTypeTag(); return tag >= 4 && tag <= 6; }
     bool canSupportPickupMode() const { return controlTypeTag() == 3; }
     bool pickupMode() const { return m_pickupMode && canSupportPickupMode(); }
-    void setPickupMode(bool pickupMode) { m_pickupMode = pickupMode; }
+    void setPickupMode(bool pickupMode)
+    {
+        const Edit edit(*this);
+        m_pickupMode = pickupMode;
+    }
     /// A button whose key toggles or holds by itself.
     bool canChangeButtonMode() const;
     bool canBeFlipped() const;
@@ -50,14 +54,26 @@ public:
 
     /// Empty unless the button mode can be changed.
     std::string buttonMode() const;
-    void setButtonMode(const std::string& mode) { m_buttonMode = mode; }
+    void setButtonMode(const std::string& mode)
+    {
+        const Edit edit(*this);
+        m_buttonMode = mode;
+    }
     float rotarySensitivity() const noexcept { return m_rotarySensitivity; }
     /// A sensitivity that is no finite number is refused: the mapping keeps its own.
     void setRotarySensitivity(float percent);
     std::int32_t rotaryAcceleration() const noexcept { return m_rotaryAcceleration; }
-    void setRotaryAcceleration(std::int32_t percent) { m_rotaryAcceleration = percent; }
+    void setRotaryAcceleration(std::int32_t percent)
+    {
+        const Edit edit(*this);
+        m_rotaryAcceleration = percent;
+    }
     bool modifier() const noexcept { return m_modifier; }
-    void setModifier(bool modifier) { m_modifier = modifier; }
+    void setModifier(bool modifier)
+    {
+        const Edit edit(*this);
+        m_modifier = modifier;
+    }
 
     const std::shared_ptr<QBMidiOutputMapping>& output() const noexcept { return m_output; }
     void setOutput(std::shared_ptr<QBMidiOutputMapping> output);

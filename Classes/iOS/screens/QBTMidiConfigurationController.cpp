@@ -170,6 +170,10 @@ void QBTMidiConfigurationController::viewDidAppear(bool /*animated*/)
                                             [weak](const platform::Change&) {
                                                 if (const auto self = weak.lock()) self->controlMappingsDidChange();
                                             });
+    // A mapping edited in place (its editor, the control type learning found) shows its new row.
+    _editObservation = _device->observe(platform::KeyPath("packetProcessor.isEdited"), platform::Observe::none, [weak](const platform::Change&) {
+        if (const auto self = weak.lock()) self->controlMappingsDidChange();
+    });
     _configurationChanged = platform::NotificationCenter::defaultCenter().addObserver(
         QBMidiDevice::kConfigurationChangedNotification, nullptr, [weak](const platform::Notification&) {
             if (const auto self = weak.lock()) {
@@ -194,6 +198,7 @@ void QBTMidiConfigurationController::viewDidAppear(bool /*animated*/)
 void QBTMidiConfigurationController::viewWillDisappear(bool /*animated*/)
 {
     _mappingsObservation.reset();
+    _editObservation.reset();
     _configurationChanged = {};
     a_save();
     _device->setMidiLearn(false);
