@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/UI/Image.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <algorithm>
@@ -93,6 +94,12 @@ std::string QBMidiControlMapping::keyForIdentifier(const std::string& identifier
 std::string QBMidiControlMapping::titleForMidiModelKeyPath(const std::string& keyPath)
 {
     return QBMidiModelKeyPathTransformer::valueTransformer().transformedValueAddingTurntableNumberWithPrefix(platform::Value(keyPath), false).toString();
+}
+
+platform::Ref<platform::Image> QBMidiControlMapping::controlTypeIcon() const
+{
+    const std::string type = controlType();
+    return type.empty() ? nullptr : platform::Image::named(std::string(kControlTypeIconPrefix) + type);
 }
 
 std::string QBMidiControlMapping::controlDescription() const

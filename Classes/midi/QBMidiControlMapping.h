@@ -5,6 +5,9 @@
 #include <vector>
 
 class QBMidiHIDOutputElement;
+namespace platform {
+class Image;
+}
 
 /// Which key path of a device's control model an incoming message drives, and how its raw
 /// value is read: control type, button mode ("toggle", "hold", "on", "off"), encoder
@@ -103,6 +106,11 @@ public:
     static std::string titleForMidiModelKeyPath(const std::string& keyPath);
     std::string targetTitle() const { return titleForMidiModelKeyPath(targetKey()); }
     std::string actionTitle() const { return titleForMidiModelKeyPath(actionKey()); }
+    /// What the name of a control type's picture begins with.
+    static constexpr std::string_view kControlTypeIconPrefix = "MidiControlType-";
+    /// The picture of the control type a mapping row shows, from the bundle; null when the
+    /// type has none.
+    platform::Ref<platform::Image> controlTypeIcon() const;
     /// "Note C4", "CC 7", "Pitch", "Aftertouch D2", a HID element's name, with " (SHIFT)" for a
     /// modifier mapping.
     std::string controlDescription() const;

@@ -11,6 +11,8 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/Color.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/NavigationController.h"
 
 #include <algorithm>
@@ -237,6 +239,7 @@ Ref<platform::TableViewCell> QBTMidiConfigurationController::cellForRowAtIndexPa
     const QBMidiControlMapping& mapping = *controlMappings()[static_cast<std::size_t>(indexPath.row)];
     cell->textLabel()->setText(mapping.controlDescription());
     cell->detailTextLabel()->setText(!mapping.actionKey().empty() ? mapping.targetTitle() + ": " + mapping.actionTitle() : QBTMidiConfigurationController::text("Unconfigured"));
+    cell->imageView()->setImage(mapping.controlTypeIcon());
     return cell;
 }
 
