@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/UI/Image.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <algorithm>
@@ -93,6 +94,12 @@ std::string QBMidiControlMapping::keyForIdentifier(const std::string& identifier
 std::string QBMidiControlMapping::titleForMidiModelKeyPath(const std::string& keyPath)
 {
     return QBMidiModelKeyPathTransformer::valueTransformer().transformedValueAddingTurntableNumberWithPrefix(platform::Value(keyPath), false).toString();
+}
+
+platform::Ref<platform::Image> QBMidiControlMapping::controlTypeIcon() const
+{
+    const std::string type = controlType();
+    return type.empty() ? nullptr : platform::Image::named(std::string(kControlTypeIconPrefix) + type);
 }
 
 std::string QBMidiControlMapping::controlDescription() const
@@ -184,6 +191,7 @@ bool QBMidiControlMapping::isFlipped() const noexcept
 
 void QBMidiControlMapping::setRotarySensitivity(float percent)
 {
+    const Edit edit(*this);
     if (std::isfinite(percent)) m_rotarySensitivity = percent;
 }
 
@@ -194,6 +202,7 @@ std::string QBMidiControlMapping::buttonMode() const
 
 void QBMidiControlMapping::setOutput(std::shared_ptr<QBMidiOutputMapping> output)
 {
+    const Edit edit(*this);
     if (output == m_output) return;
     if (m_output) m_output->setControl(nullptr);
     m_output = std::move(output);
@@ -216,6 +225,7 @@ platform::Ref<QBMidiHIDOutputElement> QBMidiControlMapping::hidOutputElement() c
 
 void QBMidiControlMapping::setHasOutput(bool hasOutput)
 {
+    const Edit edit(*this);
     if (hasOutput == (m_output != nullptr)) return;
     if (!hasOutput) {
         setOutput(nullptr);
@@ -252,6 +262,7 @@ void QBMidiControlMapping::midiLearnReset()
 
 void QBMidiControlMapping::addMidiLearnValue(float value)
 {
+    const Edit edit(*this);
     if (midiMessageType() != 3 || !explicitControlType().empty()) return;
     if (m_midiLearnButtonValue == 255) {
         m_midiLearnButtonValue = static_cast<std::uint8_t>(std::clamp(static_cast<int>(value), 0, 127));
@@ -305,6 +316,7 @@ bool QBMidiControlMapping::setEntryValue(const std::string& key, const platform:
 
 void QBMidiControlMapping::setPropertyList(const platform::ValueDictionary& entry, const QBMidiHIDElementLookup& lookup)
 {
+    const Edit edit(*this);
     platform::ValueDictionary rest = entry;
     const auto output = rest.find("output");
     platform::Value outputEntry;

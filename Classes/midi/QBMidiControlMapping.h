@@ -5,6 +5,9 @@
 #include <vector>
 
 class QBMidiHIDOutputElement;
+namespace platform {
+class Image;
+}
 
 /// Which key path of a device's control model an incoming message drives, and how its raw
 /// value is read: control type, button mode ("toggle", "hold", "on", "off"), encoder
@@ -36,7 +39,11 @@ public:
     bool isRotary() const { const int tag = controlTypeTag(); return tag >= 4 && tag <= 6; }
     bool canSupportPickupMode() const { return controlTypeTag() == 3; }
     bool pickupMode() const { return m_pickupMode && canSupportPickupMode(); }
-    void setPickupMode(bool pickupMode) { m_pickupMode = pickupMode; }
+    void setPickupMode(bool pickupMode)
+    {
+        const Edit edit(*this);
+        m_pickupMode = pickupMode;
+    }
     /// A button whose key toggles or holds by itself.
     bool canChangeButtonMode() const;
     bool canBeFlipped() const;
@@ -50,14 +57,26 @@ public:
 
     /// Empty unless the button mode can be changed.
     std::string buttonMode() const;
-    void setButtonMode(const std::string& mode) { m_buttonMode = mode; }
+    void setButtonMode(const std::string& mode)
+    {
+        const Edit edit(*this);
+        m_buttonMode = mode;
+    }
     float rotarySensitivity() const noexcept { return m_rotarySensitivity; }
     /// A sensitivity that is no finite number is refused: the mapping keeps its own.
     void setRotarySensitivity(float percent);
     std::int32_t rotaryAcceleration() const noexcept { return m_rotaryAcceleration; }
-    void setRotaryAcceleration(std::int32_t percent) { m_rotaryAcceleration = percent; }
+    void setRotaryAcceleration(std::int32_t percent)
+    {
+        const Edit edit(*this);
+        m_rotaryAcceleration = percent;
+    }
     bool modifier() const noexcept { return m_modifier; }
-    void setModifier(bool modifier) { m_modifier = modifier; }
+    void setModifier(bool modifier)
+    {
+        const Edit edit(*this);
+        m_modifier = modifier;
+    }
 
     const std::shared_ptr<QBMidiOutputMapping>& output() const noexcept { return m_output; }
     void setOutput(std::shared_ptr<QBMidiOutputMapping> output);
@@ -87,6 +106,11 @@ public:
     static std::string titleForMidiModelKeyPath(const std::string& keyPath);
     std::string targetTitle() const { return titleForMidiModelKeyPath(targetKey()); }
     std::string actionTitle() const { return titleForMidiModelKeyPath(actionKey()); }
+    /// What the name of a control type's picture begins with.
+    static constexpr std::string_view kControlTypeIconPrefix = "MidiControlType-";
+    /// The picture of the control type a mapping row shows, from the bundle; null when the
+    /// type has none.
+    platform::Ref<platform::Image> controlTypeIcon() const;
     /// "Note C4", "CC 7", "Pitch", "Aftertouch D2", a HID element's name, with " (SHIFT)" for a
     /// modifier mapping.
     std::string controlDescription() const;

@@ -132,7 +132,11 @@ void QBMidiDevice::setTurntableSelected(platform::Ref<Turntable> deck)
 void QBMidiDevice::setMidiLearn(bool learn)
 {
     m_midiLearn = learn;
+    // The sender's snapshot stands while the working copy comes and goes, so that the lights
+    // move with it.
+    if (learn && m_sender) m_sender->midiLearnUpdate();
     if (m_processor) m_processor->midiLearnUpdate();
+    if (!learn && m_sender) m_sender->midiLearnUpdate();
 }
 
 bool QBMidiDevice::isEdited() const

@@ -50,20 +50,36 @@ QBMidiMapping::QBMidiMapping(const QBMidiMapping& other)
 {
 }
 
+QBMidiMapping::Edit::Edit(QBMidiMapping& mapping) : m_root(mapping.editRoot())
+{
+    if (m_root.m_editDepth++ == 0 && m_root.m_editObserver) m_root.m_entryBeforeEdit = m_root.propertyList();
+}
+
+QBMidiMapping::Edit::~Edit()
+{
+    if (--m_root.m_editDepth > 0 || !m_root.m_entryBeforeEdit) return;
+    const platform::ValueDictionary before = std::move(*m_root.m_entryBeforeEdit);
+    m_root.m_entryBeforeEdit.reset();
+    if (m_root.m_editObserver && m_root.propertyList() != before) m_root.m_editObserver->mappingDidEdit(m_root);
+}
+
 void QBMidiMapping::setMidiChannel(int channel)
 {
+    const Edit edit(*this);
     m_midiChannel = static_cast<std::int8_t>(channel < 0 ? -1 : std::min(channel, 15));
     addressDidChange();
 }
 
 void QBMidiMapping::setMidiData(int data)
 {
+    const Edit edit(*this);
     m_midiData = static_cast<std::int8_t>(std::clamp(data, -1, 127));
     addressDidChange();
 }
 
 void QBMidiMapping::setMidiMessageType(int type)
 {
+    const Edit edit(*this);
     m_midiMessageType = type < 0 || type > 7 ? kQBMidiMessageTypeUnset : type;
     m_controlTypeTag = 0;
     addressDidChange();
@@ -71,6 +87,7 @@ void QBMidiMapping::setMidiMessageType(int type)
 
 void QBMidiMapping::setHidElement(platform::Ref<QBMidiHIDElement> element)
 {
+    const Edit edit(*this);
     m_hidElement = std::move(element);
     m_controlTypeTag = 0;
     addressDidChange();
@@ -83,6 +100,7 @@ std::uint8_t QBMidiMapping::midiStatus() const noexcept
 
 void QBMidiMapping::setMidiStatus(std::uint8_t status)
 {
+    const Edit edit(*this);
     m_midiChannel = static_cast<std::int8_t>(status & 0x0F);
     setMidiMessageType((status >> 4) & 7);
 }
@@ -113,6 +131,7 @@ void QBMidiMapping::storeControlType(const std::string& type)
 
 void QBMidiMapping::setControlType(const std::string& type)
 {
+    const Edit edit(*this);
     storeControlType(type == intrinsicControlType() ? std::string() : type);
     addressDidChange();
 }
@@ -125,6 +144,7 @@ int QBMidiMapping::controlTypeTag() const
 
 void QBMidiMapping::setKeyPath(const std::string& keyPath)
 {
+    const Edit edit(*this);
     m_keyPath = keyPath;
     m_hasActionKey = m_keyPath.find('.') != std::string::npos;
     addressDidChange();
@@ -138,6 +158,7 @@ std::string QBMidiMapping::targetKey() const
 
 void QBMidiMapping::setTargetKey(const std::string& target)
 {
+    const Edit edit(*this);
     const std::string& path = keyPath();
     const auto dot = path.find('.');
     if (dot == std::string::npos) {
@@ -156,6 +177,7 @@ std::string QBMidiMapping::actionKey() const
 
 void QBMidiMapping::setCondition(const std::string& condition)
 {
+    const Edit edit(*this);
     m_condition = condition;
     m_conditionPredicate.reset();
 }
@@ -222,6 +244,7 @@ bool QBMidiMapping::setEntryValue(const std::string& key, const platform::Value&
 
 void QBMidiMapping::setPropertyList(const platform::ValueDictionary& entry, const QBMidiHIDElementLookup& lookup)
 {
+    const Edit edit(*this);
     for (const auto& [key, value] : entry) {
         if (key == "hidElementKey") {
             const auto* descriptors = looksUpOutputReports() ? lookup.outputs : lookup.inputs;

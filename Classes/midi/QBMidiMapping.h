@@ -40,7 +40,22 @@ struct QBMidiHIDElementLookup {
 /// Main thread.
 class QBMidiMapping {
 public:
+    /// Hears once of each edit that changes a mapping's entry: its address, key path, control
+    /// type or options, or a field of its attached output. The list that holds the mapping
+    /// follows edits made anywhere through it.
+    class EditObserver {
+    public:
+        virtual void mappingDidEdit(QBMidiMapping& mapping) = 0;
+
+    protected:
+        ~EditObserver() = default;
+    };
+
     virtual ~QBMidiMapping() = default;
+
+    /// Not copied with the mapping.
+    void setEditObserver(EditObserver* observer) noexcept { m_editObserver = observer; }
+    EditObserver* editObserver() const noexcept { return m_editObserver; }
 
     // The address. A channel is clamped to 0 … 15 (-1 unsets it).
     virtual int midiChannel() const noexcept { return m_midiChannel; }
@@ -79,7 +94,11 @@ public:
     void setActionKey(const std::string& action) { setKeyPath(action); }
 
     virtual bool isFlipped() const noexcept { return m_flipped; }
-    void setFlipped(bool flipped) { m_flipped = flipped; }
+    void setFlipped(bool flipped)
+    {
+        const Edit edit(*this);
+        m_flipped = flipped;
+    }
 
     bool isActive() const noexcept { return m_active; }
     virtual void setActive(bool active) { m_active = active; }
@@ -114,6 +133,21 @@ public:
     virtual const char* className() const noexcept { return "QBMidiMapping"; }
 
 protected:
+    /// The changes of one edit: the observer of the mapping whose entry holds them hears of it
+    /// once, when the outermost edit ends, and only when that entry changed.
+    class Edit {
+    public:
+        explicit Edit(QBMidiMapping& mapping);
+        ~Edit();
+        Edit(const Edit&) = delete;
+        Edit& operator=(const Edit&) = delete;
+
+    private:
+        QBMidiMapping& m_root;
+    };
+    /// The mapping whose entry holds this one's: an attached output's control, else itself.
+    virtual QBMidiMapping& editRoot() noexcept { return *this; }
+
     QBMidiMapping() = default;
     QBMidiMapping(int channel, int type, int data, std::string keyPath);
     QBMidiMapping(const QBMidiMapping& other);
@@ -139,6 +173,9 @@ protected:
     bool m_active = true;
 
 private:
+    EditObserver* m_editObserver = nullptr;
+    int m_editDepth = 0;
+    std::optional<platform::ValueDictionary> m_entryBeforeEdit;
     platform::ValueDictionary m_undefinedProperties;
     mutable int m_controlTypeTag = 0;
     std::string m_condition;

@@ -22,24 +22,28 @@ std::shared_ptr<QBMidiOutputMapping> QBMidiOutputMapping::copy() const
 
 void QBMidiOutputMapping::setMidiChannel(int channel)
 {
+    const Edit edit(*this);
     if (m_control && channel == m_outputMidiChannel) m_midiChannel = -1;
     else QBMidiMapping::setMidiChannel(channel);
 }
 
 void QBMidiOutputMapping::setMidiData(int data)
 {
+    const Edit edit(*this);
     if (m_control && data == m_outputMidiData) m_midiData = -1;
     else QBMidiMapping::setMidiData(data);
 }
 
 void QBMidiOutputMapping::setMidiMessageType(int type)
 {
+    const Edit edit(*this);
     if (m_control && type == m_outputMidiMessageType) m_midiMessageType = kQBMidiMessageTypeUnset;
     else QBMidiMapping::setMidiMessageType(type);
 }
 
 void QBMidiOutputMapping::setHidElement(platform::Ref<QBMidiHIDElement> element)
 {
+    const Edit edit(*this);
     if (m_control && element == m_outputHidElement) m_hidElement = nullptr;
     else QBMidiMapping::setHidElement(std::move(element));
 }
@@ -52,8 +56,15 @@ std::string QBMidiOutputMapping::controlType() const
 
 void QBMidiOutputMapping::setControlType(const std::string& type)
 {
+    const Edit edit(*this);
     storeControlType(type);
     updatePropertiesFromControl();
+}
+
+QBMidiMapping& QBMidiOutputMapping::editRoot() noexcept
+{
+    if (m_control) return *m_control;
+    return *this;
 }
 
 void QBMidiOutputMapping::setControl(QBMidiControlMapping* control)

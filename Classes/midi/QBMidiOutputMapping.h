@@ -57,12 +57,28 @@ public:
     int midiMinValue() const noexcept { return m_midiMinValue; }
     int midiMaxValue() const noexcept { return m_midiMaxValue; }
     /// A value outside 0 … 127 is replaced by 0 for the minimum and 127 for the maximum.
-    void setMidiMinValue(int value) { m_midiMinValue = static_cast<std::int8_t>(value >= 0 && value <= 127 ? value : 0); }
-    void setMidiMaxValue(int value) { m_midiMaxValue = static_cast<std::int8_t>(value >= 0 && value <= 127 ? value : 127); }
+    void setMidiMinValue(int value)
+    {
+        const Edit edit(*this);
+        m_midiMinValue = static_cast<std::int8_t>(value >= 0 && value <= 127 ? value : 0);
+    }
+    void setMidiMaxValue(int value)
+    {
+        const Edit edit(*this);
+        m_midiMaxValue = static_cast<std::int8_t>(value >= 0 && value <= 127 ? value : 127);
+    }
     bool isHighRes() const noexcept { return m_highRes; }
-    void setHighRes(bool highRes) { m_highRes = highRes; }
+    void setHighRes(bool highRes)
+    {
+        const Edit edit(*this);
+        m_highRes = highRes;
+    }
     int highResOffset() const noexcept { return m_highResOffset; }
-    void setHighResOffset(int offset) { m_highResOffset = static_cast<std::int8_t>(std::clamp(offset, 0, 127)); }
+    void setHighResOffset(int offset)
+    {
+        const Edit edit(*this);
+        m_highResOffset = static_cast<std::int8_t>(std::clamp(offset, 0, 127));
+    }
 
     platform::ValueDictionary propertyList() const override;
     bool isEqual(const QBMidiMapping& other) const override;
@@ -72,6 +88,7 @@ public:
 private:
     bool setEntryValue(const std::string& key, const platform::Value& value) override;
     bool looksUpOutputReports() const noexcept override { return true; }
+    QBMidiMapping& editRoot() noexcept override;
 
     QBMidiControlMapping* m_control = nullptr;
     std::int8_t m_midiMinValue = 0;

@@ -40,7 +40,9 @@ const platform::ClassInfo& QBMidiPacketProcessor::staticClassInfo()
         platform::ClassInfo::describe<QBMidiPacketProcessor>("QBMidiPacketProcessor", QBMidiAbstractPacketHandler::staticClassInfo())
             .property(kControlMappings, platform::ValueKind::int64, [](platform::Object& o) {
                 return platform::Value(static_cast<std::int64_t>(static_cast<QBMidiPacketProcessor&>(o).controlMappings().size()));
-            });
+            })
+            .property(kIsEdited, platform::ValueKind::boolean,
+                      [](platform::Object& o) { return platform::Value(static_cast<QBMidiPacketProcessor&>(o).isEdited()); });
     return info;
 }
 
@@ -56,6 +58,7 @@ QBMidiPacketProcessor::QBMidiPacketProcessor(const platform::ValueArray& control
     const QBMidiHIDElementLookup lookup = device.hidElementLookup();
     for (const platform::Value& entry : controls)
         if (entry.isDictionary()) m_controlMappings.push_back(QBMidiControlMapping::fromPropertyList(entry.asDictionary(), lookup));
+    observeMappingEdits();
     m_model = modelFactory() ? modelFactory()(device.djModel(), userInfo) : platform::make<QBMidiModel>(device.djModel(), userInfo);
     auto& center = platform::NotificationCenter::defaultCenter();
     platform::Weak<QBMidiPacketProcessor> weak(this);
@@ -100,6 +103,8 @@ void QBMidiPacketProcessor::destroy()
     QBMidiAbstractPacketHandler::destroy();
     if (!device()) return;
     m_notifications.clear();
+    for (const auto& mapping : m_editObservedMappings) mapping->setEditObserver(nullptr);
+    m_editObservedMappings.clear();
     // After this no delivery runs on the read thread: the parser is the main thread's again.
     if (m_source) m_source->removeReceiver(*this);
     m_source = nullptr;
@@ -126,9 +131,27 @@ void QBMidiPacketProcessor::setControlMappings(std::vector<std::shared_ptr<QBMid
 
 void QBMidiPacketProcessor::controlMappingsDidChange()
 {
+    observeMappingEdits();
     m_currentMappingsWithModifier.clear();
     m_ignoreNextEventForMappings.clear();
     if (QBMidiPacketSender* sender = packetSender()) sender->updateObserving();
+}
+
+void QBMidiPacketProcessor::observeMappingEdits()
+{
+    for (const auto& mapping : m_editObservedMappings) mapping->setEditObserver(nullptr);
+    m_editObservedMappings = controlMappings();
+    for (const auto& mapping : m_editObservedMappings) mapping->setEditObserver(this);
+}
+
+void QBMidiPacketProcessor::mappingDidEdit(QBMidiMapping& mapping)
+{
+    {
+        const platform::ChangeNotice notice(*this, kIsEdited);
+    }
+    // The edit may have moved the mapping's light to another key path or changed how it shows
+    // its value. Only the mappings of the list are observed, and they are all controls.
+    if (QBMidiPacketSender* sender = packetSender()) sender->updateObserving(static_cast<QBMidiControlMapping&>(mapping).output().get());
 }
 
 void QBMidiPacketProcessor::midiLearnUpdate()

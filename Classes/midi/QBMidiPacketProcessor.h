@@ -23,12 +23,18 @@ class QBMidiPacketSender;
 /// sensitivity, button modes, pick-up) and sets it on the device's control model. Controller
 /// classes derive from it and override `processEvent` and `processMidiModelValue`. Main
 /// thread, apart from the read thread's `midiEndpointReceived`.
-class QBMidiPacketProcessor : public QBMidiAbstractPacketHandler, public platform::MidiEndpointReceiver {
+class QBMidiPacketProcessor : public QBMidiAbstractPacketHandler,
+                              public platform::MidiEndpointReceiver,
+                              private QBMidiMapping::EditObserver {
     QB_OBJECT(QBMidiPacketProcessor)
 public:
     /// Announced when the list `controlMappings` reads changes: learning on or off, a save or
     /// revert, a mapping inserted or removed (at its index); reads the number of mappings.
     static inline const platform::Key kControlMappings{"controlMappings"};
+    /// Announced once for each edit of a mapping of that list (its key path, type, options or
+    /// light), wherever it is made, after the edit; reads whether the working copy differs
+    /// from the saved mappings.
+    static inline const platform::Key kIsEdited{"isEdited"};
     /// What a mapping makes of an event: a number, or for a jog key a scratch event.
     using Value = std::variant<double, QBScratchingEvent>;
     /// Makes the control model of a processor; the program's own makes a `QBMidiModel`.
@@ -112,12 +118,16 @@ private:
     double absoluteValueForRotaryStep(double step, QBMidiControlMapping& mapping, const std::string& keyPath);
     std::string resolvedKeyPath(const std::string& keyPath) const;
 
+    void mappingDidEdit(QBMidiMapping& mapping) override;
+    /// Hears the edits of the mappings `controlMappings` reads, and of no others.
+    void observeMappingEdits();
     void learnFromEvent(const QBMidiEvent& event, const std::vector<QBMidiControlMapping*>& matches, bool modifier);
     void controlMappingsDidChange();
 
     std::vector<std::shared_ptr<QBMidiControlMapping>> m_controlMappings;
     std::optional<std::vector<std::shared_ptr<QBMidiControlMapping>>> m_learnedMappings;
     platform::ValueArray m_disregardedControls;
+    std::vector<std::shared_ptr<QBMidiControlMapping>> m_editObservedMappings;
     std::vector<QBMidiControlMapping*> m_currentMappingsWithModifier;
     std::set<QBMidiControlMapping*> m_ignoreNextEventForMappings;
     std::map<std::string, std::shared_ptr<QBMidiControlMapping>, std::less<>> m_oldScratchingMappings;

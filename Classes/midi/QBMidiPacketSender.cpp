@@ -152,11 +152,21 @@ void QBMidiPacketSender::observeKeyPath(const std::string& keyPath)
                                                           [this, keyPath](const platform::Change& change) { modelValueChanged(keyPath, change); });
 }
 
+void QBMidiPacketSender::observeAllKeyPaths()
+{
+    m_observations.clear();
+    for (const auto& output : outputMappings()) observeKeyPath(output->keyPath());
+    if (m_learnSnapshot) {
+        m_learnSnapshot->clear();
+        for (const auto& [keyPath, observation] : m_observations) m_learnSnapshot->insert(keyPath);
+    }
+}
+
 void QBMidiPacketSender::startObserving()
 {
     if (!device() || !device()->hasOutput()) return;
     m_observing = true;
-    for (const auto& output : outputMappings()) observeKeyPath(output->keyPath());
+    observeAllKeyPaths();
     for (const auto& output : outputMappings()) updateMappingForActiveState(*output);
 }
 
@@ -169,31 +179,88 @@ void QBMidiPacketSender::stopObserving()
         if (output->isActive()) sendMidiValueConsideringBlinking(static_cast<float>(output->midiMinValue()), output.get());
 }
 
-void QBMidiPacketSender::updateObserving()
+void QBMidiPacketSender::start()
+{
+    midiLearnUpdate();
+    QBMidiAbstractPacketHandler::start();
+}
+
+void QBMidiPacketSender::midiLearnUpdate()
+{
+    const bool learning = device() && device()->midiLearn();
+    if (learning && !m_learnSnapshot) {
+        m_learnSnapshot.emplace();
+        for (const auto& [keyPath, observation] : m_observations) m_learnSnapshot->insert(keyPath);
+    } else if (!learning) {
+        m_learnSnapshot.reset();
+    }
+}
+
+std::set<std::string> QBMidiPacketSender::moveSnapshotObservations()
+{
+    std::set<std::string> used;
+    for (const auto& output : outputMappings())
+        if (!output->keyPath().empty()) used.insert(output->keyPath());
+    for (auto it = m_learnSnapshot->begin(); it != m_learnSnapshot->end();) {
+        if (used.contains(*it)) {
+            ++it;
+            continue;
+        }
+        m_observations.erase(*it);
+        it = m_learnSnapshot->erase(it);
+    }
+    std::set<std::string> added;
+    for (const std::string& keyPath : used) {
+        if (m_learnSnapshot->contains(keyPath)) continue;
+        observeKeyPath(keyPath);
+        m_learnSnapshot->insert(keyPath);
+        added.insert(keyPath);
+    }
+    return added;
+}
+
+void QBMidiPacketSender::retireOutputs(const std::vector<std::shared_ptr<QBMidiOutputMapping>>& previous)
+{
+    const auto& current = outputMappings();
+    for (const auto& output : previous) {
+        if (std::any_of(current.begin(), current.end(), [&](const auto& o) { return o.get() == output.get(); })) continue;
+        const auto equal = std::find_if(current.begin(), current.end(), [&](const auto& o) { return o->isEqual(*output); });
+        if (isBlinking(output.get())) {
+            // An equal output (a copy of the working list, a blinking twin made again) blinks on.
+            if (equal != current.end()) std::replace(m_blinkingMappings.begin(), m_blinkingMappings.end(), output.get(), equal->get());
+            else sendBlinkingOn(false, output.get());
+            continue;
+        }
+        // A blinking twin that does not blink shows nothing of its own.
+        if (equal != current.end() || !output->isActive() || output->controlTypeTag() == 2) continue;
+        // A light nothing drives any more would stay as the output left it.
+        if (std::none_of(current.begin(), current.end(), [&](const auto& o) { return o->matchesMapping(*output); }))
+            sendMidiValue(static_cast<float>(output->midiMinValue()), output.get());
+    }
+}
+
+void QBMidiPacketSender::updateObserving(const QBMidiOutputMapping* edited)
 {
     const auto previous = m_combinedOutputMappings;  // keeps the old outputs alive until the new list stands
     m_combinedValid = false;
     if (!m_observing) return;
     const auto& current = outputMappings();
-    const auto contains = [](const auto& list, const QBMidiOutputMapping* output) {
-        return std::any_of(list.begin(), list.end(), [&](const auto& o) { return o.get() == output; });
-    };
-    for (const auto& output : previous)
-        if (!contains(current, output.get()) && isBlinking(output.get())) sendBlinkingOn(false, output.get());
-    m_observations.clear();
-    for (const auto& output : current) observeKeyPath(output->keyPath());
-    // Only a light that is new to the list shows its value: the others show it already.
+    retireOutputs(previous);
+    std::set<std::string> added;
+    if (m_learnSnapshot) added = moveSnapshotObservations();
+    else observeAllKeyPaths();
+    // Only a light that is new to the list, reads a key path new to it or was edited shows its
+    // value: the others show it already.
     for (const auto& output : current) {
         const bool known = std::any_of(previous.begin(), previous.end(), [&](const auto& o) { return o->isEqual(*output); });
-        if (!known) updateMappingForActiveState(*output);
+        if (!known || added.contains(output->keyPath()) || output.get() == edited) updateMappingForActiveState(*output);
     }
 }
 
 void QBMidiPacketSender::turntableSelectedDidChange()
 {
     if (!m_observing) return;
-    m_observations.clear();
-    for (const auto& output : outputMappings()) observeKeyPath(output->keyPath());
+    observeAllKeyPaths();
     for (const auto& output : outputMappings())
         if (output->keyPath().starts_with("turntableSelected")) updateMappingForActiveState(*output);
 }

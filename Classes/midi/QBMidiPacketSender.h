@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ public:
     QBMidiPacketSender(const platform::ValueArray& outputs, QBMidiDevice& device);
     ~QBMidiPacketSender() override;
 
+    /// Takes the learn snapshot when the device learns already, then arranges the set-up.
+    void start() override;
     void destroy() override;
     /// Observes the outputs' key paths and puts the class's setting overrides into effect.
     void performSetup() override;
@@ -54,8 +58,19 @@ public:
 
     void startObserving();
     void stopObserving();
-    /// Re-reads the list and its observations (after the mappings changed).
-    void updateObserving();
+    /// Re-reads the list and its observations (after the mappings changed). While the device
+    /// learns, only the observations the change concerns move: a key path no longer used is
+    /// dropped, a new one observed, and only outputs new to the list (or on a new key path)
+    /// show their value. An output that left the list, with no equal one in it, hands its
+    /// blinking on or goes dark when nothing else drives its address. An `edited` output of
+    /// the list shows its value again.
+    void updateObserving(const QBMidiOutputMapping* edited = nullptr);
+    /// Takes or drops the learn snapshot as the device's `midiLearn` says: while it stands,
+    /// edits of the working copy move the observations, and when learning ends the saved
+    /// mappings' lights are put back.
+    void midiLearnUpdate();
+    /// The key paths observed while the device learns; none otherwise.
+    const std::optional<std::set<std::string>>& learnSnapshot() const noexcept { return m_learnSnapshot; }
     /// An active output shows its model value; an inactive one with a condition goes dark.
     void updateMappingForActiveState(QBMidiOutputMapping& output);
     /// Evaluates the conditions of the outputs that have their own and updates the outputs
@@ -89,6 +104,10 @@ public:
 
 private:
     void observeKeyPath(const std::string& keyPath);
+    void observeAllKeyPaths();
+    /// Moves the observations to the key paths of the current list; gives those that are new.
+    std::set<std::string> moveSnapshotObservations();
+    void retireOutputs(const std::vector<std::shared_ptr<QBMidiOutputMapping>>& previous);
     void modelValueChanged(const std::string& keyPath, const platform::Change& change);
     void blinkTick();
     std::string resolvedKeyPath(const std::string& keyPath) const;
@@ -99,6 +118,7 @@ private:
     bool m_combinedValid = false;
     bool m_observing = false;
     std::map<std::string, platform::Observation> m_observations;
+    std::optional<std::set<std::string>> m_learnSnapshot;
     std::shared_ptr<platform::Timer> m_blinkingTimer;
     std::uint32_t m_blinkingIndex = 0;
     std::vector<QBMidiOutputMapping*> m_blinkingMappings;

@@ -1,5 +1,6 @@
 #include "SkinPainter.h"
 
+#include "Classes/midi/QBMidiControlMapping.h"
 #include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/Path.h"
 
@@ -80,6 +81,7 @@ Size SkinPainter::sizeFor(std::string_view name)
 {
     const bool portrait = name.starts_with("portrait-");
     if (name == "icon") return {60, 60};
+    if (name.starts_with(QBMidiControlMapping::kControlTypeIconPrefix)) return {28, 28};
     // The tool pages' pictures.
     if (has(name, "fx-pad") || has(name, "pad-parameter")) return has(name, "small") || has(name, "parameter") ? Size{240, 88} : Size{480, 132};
     if (has(name, "touch-indicator")) return {44, 44};
@@ -151,7 +153,9 @@ void SkinPainter::paint(GraphicsContext& context, std::string_view name, std::ui
 {
     const Rect box{0, 0, size.width, size.height};
     const Color& accent = *_palette.accent;
-    if (name == "icon") {
+    if (name.starts_with(QBMidiControlMapping::kControlTypeIconPrefix)) {
+        paintControlType(context, name.substr(QBMidiControlMapping::kControlTypeIconPrefix.size()), size);
+    } else if (name == "icon") {
         context.setFillColor(accent);
         context.fillEllipse(box.insetBy(4, 4));
         paintSymbol(context, "play", box.insetBy(18, 18), *Color::whiteColor());
@@ -307,6 +311,58 @@ void SkinPainter::paint(GraphicsContext& context, std::string_view name, std::ui
     } else {
         paintButton(context, name, state, box);
     }
+}
+
+void SkinPainter::paintControlType(GraphicsContext& context, std::string_view type, Size size) const
+{
+    const platform::Ref<Color> ink = Color::white(0.3);
+    const Color& accent = *_palette.accent;
+    const Rect box{0, 0, size.width, size.height};
+    const Point centre{size.width / 2, size.height / 2};
+    if (type == "button" || type == "button-blinking") {
+        stroke(context, Path::roundedRect(box.insetBy(3, 3), 5), *ink, 1.5);
+        context.setFillColor(accent);
+        context.fillEllipse(box.insetBy(9, 9));
+        if (type == "button-blinking")
+            for (const double corner : {5.0, size.width - 7.0}) context.fillEllipse({corner, 5, 2, 2});
+        return;
+    }
+    if (type == "control") {
+        context.setFillColor(*ink);
+        context.fillRect({centre.x - 1, 3, 2, size.height - 6});
+        fillRounded(context, {centre.x - 7, centre.y + 1, 14, 6}, 2, accent);
+        return;
+    }
+    // The encoders: a knob with its pointer; how it counts marks the ring round it.
+    stroke(context, Path::ellipse(box.insetBy(8, 8)), *ink, 1.5);
+    const double pointer = type == "rotary-64" ? -std::numbers::pi / 2 : -std::numbers::pi / 4;
+    Path line;
+    line.moveTo(centre);
+    line.lineTo({centre.x + 5 * std::cos(pointer), centre.y + 5 * std::sin(pointer)});
+    stroke(context, line, accent, 2);
+    constexpr double radius = 10;
+    const auto onRing = [&](double angle) { return Point{centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)}; };
+    Path ring;
+    if (type == "rotary-absolute") {
+        // An end to end scale: from the lower left round the top to the lower right.
+        ring.moveTo(onRing(std::numbers::pi * 0.75));
+        ring.addArc(centre, radius, std::numbers::pi * 0.75, std::numbers::pi * 2.25, false);
+    } else {
+        // Endless both ways, with arrow heads at the two ends; the centred kind marks its middle.
+        ring.moveTo(onRing(std::numbers::pi * 0.9));
+        ring.addArc(centre, radius, std::numbers::pi * 0.9, std::numbers::pi * 2.1, false);
+        for (const double end : {std::numbers::pi * 0.9, std::numbers::pi * 2.1}) {
+            const Point at = onRing(end);
+            ring.moveTo({at.x - 2.5, at.y - 2});
+            ring.lineTo(at);
+            ring.lineTo({at.x + 2.5, at.y - 2});
+        }
+        if (type == "rotary-64") {
+            ring.moveTo({centre.x, centre.y - radius - 2.5});
+            ring.lineTo({centre.x, centre.y - radius + 2.5});
+        }
+    }
+    stroke(context, ring, accent, 1.5);
 }
 
 void SkinPainter::paintButton(GraphicsContext& context, std::string_view name, std::uint64_t state, const Rect& box) const

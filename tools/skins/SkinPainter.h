@@ -43,6 +43,8 @@ private:
                                              platform::Size pixels) const;
     void paint(platform::GraphicsContext& context, std::string_view name, std::uint64_t state, platform::Size size) const;
     void paintButton(platform::GraphicsContext& context, std::string_view name, std::uint64_t state, const platform::Rect& box) const;
+    /// A mapping row's picture of its control type: a pad, a fader or a knob, dark on a light row.
+    void paintControlType(platform::GraphicsContext& context, std::string_view type, platform::Size size) const;
     void paintSymbol(platform::GraphicsContext& context, std::string_view name, const platform::Rect& box,
                      const platform::Color& ink) const;
 

@@ -8,6 +8,7 @@
 
 #include "Classes/iOS/kit/DJTThemeExtensions.h"
 #include "Classes/iOS/kit/DJTThemeStyleTable.h"
+#include "Classes/midi/QBMidiControlMapping.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -94,6 +95,9 @@ std::vector<std::string> mainBundleFiles()
                              "eq-slider-groove.png", "slider-center-landscape.png", "slider-knob.png", "slider-knob-filter.png",
                              "slider-knob-filter-active.png", "fx-knob-light.png"})
         files.emplace_back(tool);
+    // A mapping row's picture of its control type, one a type.
+    for (int tag = 1; QBMidiControlTypeNameForTag(tag).size() > 0; ++tag)
+        files.push_back(std::string(QBMidiControlMapping::kControlTypeIconPrefix) + std::string(QBMidiControlTypeNameForTag(tag)) + ".png");
     for (const char* mode : {"button-sample", "button-sample2"})
         for (const char* color : {"", "-orange", "-yellow", "-green", "-blue", "-purple", "-red"})
             for (const char* pressed : {"", "-pressed"})

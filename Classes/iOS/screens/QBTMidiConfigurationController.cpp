@@ -11,6 +11,8 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/Color.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/NavigationController.h"
 
 #include <algorithm>
@@ -170,6 +172,10 @@ void QBTMidiConfigurationController::viewDidAppear(bool /*animated*/)
                                             [weak](const platform::Change&) {
                                                 if (const auto self = weak.lock()) self->controlMappingsDidChange();
                                             });
+    // A mapping edited in place (its editor, the control type learning found) shows its new row.
+    _editObservation = _device->observe(platform::KeyPath("packetProcessor.isEdited"), platform::Observe::none, [weak](const platform::Change&) {
+        if (const auto self = weak.lock()) self->controlMappingsDidChange();
+    });
     _configurationChanged = platform::NotificationCenter::defaultCenter().addObserver(
         QBMidiDevice::kConfigurationChangedNotification, nullptr, [weak](const platform::Notification&) {
             if (const auto self = weak.lock()) {
@@ -194,6 +200,7 @@ void QBTMidiConfigurationController::viewDidAppear(bool /*animated*/)
 void QBTMidiConfigurationController::viewWillDisappear(bool /*animated*/)
 {
     _mappingsObservation.reset();
+    _editObservation.reset();
     _configurationChanged = {};
     a_save();
     _device->setMidiLearn(false);
@@ -232,6 +239,7 @@ Ref<platform::TableViewCell> QBTMidiConfigurationController::cellForRowAtIndexPa
     const QBMidiControlMapping& mapping = *controlMappings()[static_cast<std::size_t>(indexPath.row)];
     cell->textLabel()->setText(mapping.controlDescription());
     cell->detailTextLabel()->setText(!mapping.actionKey().empty() ? mapping.targetTitle() + ": " + mapping.actionTitle() : QBTMidiConfigurationController::text("Unconfigured"));
+    cell->imageView()->setImage(mapping.controlTypeIcon());
     return cell;
 }
 

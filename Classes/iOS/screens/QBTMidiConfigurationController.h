@@ -87,5 +87,6 @@ private:
     std::optional<std::vector<std::shared_ptr<QBMidiControlMapping>>> _controlMappings;
     std::optional<std::vector<std::shared_ptr<QBMidiConfiguration>>> _configurations;
     platform::Observation _mappingsObservation;
+    platform::Observation _editObservation;
     platform::NotificationCenter::Token _configurationChanged;
 };

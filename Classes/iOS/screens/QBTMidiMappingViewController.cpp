@@ -45,6 +45,18 @@ std::int64_t controlTypeRow(const std::string& type)
     return found == kControlTypes.end() ? 0 : found - kControlTypes.begin();
 }
 
+// Marks the editor's own edit for its length.
+class OwnEdit {
+public:
+    explicit OwnEdit(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~OwnEdit() { m_flag = false; }
+    OwnEdit(const OwnEdit&) = delete;
+    OwnEdit& operator=(const OwnEdit&) = delete;
+
+private:
+    bool& m_flag;
+};
+
 Ref<platform::TableViewCell> reusableCell(platform::TableView& table, const char* identifier, platform::CellStyle style)
 {
     Ref<platform::TableViewCell> cell = table.dequeueReusableCellWithIdentifier(identifier);
@@ -138,7 +150,10 @@ QBTMidiMappingViewController::Row QBTMidiMappingViewController::sliderRow(float 
                 cell->slider()->setMaximumValue(maximum);
                 cell->setValueSuffix(suffix);
                 cell->setValue(value());
-                cell->setOnChange(change);
+                cell->setOnChange([this, change](std::int32_t changed) {
+                    const OwnEdit own(_applyingEdit);
+                    change(changed);
+                });
                 return platform::Ref<platform::TableViewCell>(cell);
             },
             nullptr};
@@ -228,6 +243,7 @@ void QBTMidiMappingViewController::updateTableView()
 void QBTMidiMappingViewController::toggleSwitch(platform::Control& sender)
 {
     const bool on = static_cast<platform::Switch&>(sender).isOn();
+    const OwnEdit own(_applyingEdit);
     switch (sender.tag()) {
     case kInvertTag: _mapping->setFlipped(on); break;
     case kPickupTag: _mapping->setPickupMode(on); break;
@@ -325,10 +341,18 @@ void QBTMidiMappingViewController::viewDidLoad()
 void QBTMidiMappingViewController::viewWillAppear(bool /*animated*/)
 {
     updateTableView();
+    const platform::Weak<QBTMidiMappingViewController> weak(this);
+    _editObservation = _device->observe(platform::KeyPath("packetProcessor.isEdited"), platform::Observe::none, [weak](const platform::Change&) {
+        const auto self = weak.lock();
+        if (!self || self->_applyingEdit) return;
+        self->updateTableView();
+        self->setTitle(self->_mapping->controlDescription());
+    });
 }
 
 void QBTMidiMappingViewController::viewWillDisappear(bool /*animated*/)
 {
+    _editObservation.reset();
     if (const Ref<platform::ActionSheetStringPicker> picker = platform::ActionSheetStringPicker::current()) picker->cancel();
     _device->midiLearnSave();
 }

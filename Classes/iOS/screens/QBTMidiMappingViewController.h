@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Observation.h"
 #include "Platform/UI/TableViewController.h"
 
 #include <functional>
@@ -18,7 +19,8 @@ class QBMidiDevice;
 /// acceleration, its control type, button mode, inversion and pick-up, and, on a device with
 /// an output, the light or value it drives (channel, message type, number, blend, inversion).
 /// Rows that do not apply to the mapping are left out. The mapping is changed in place and
-/// saved with the device whenever the editor leaves the screen. Main thread.
+/// saved with the device whenever the editor leaves the screen; an edit made elsewhere while
+/// it is shown is shown at once. Main thread.
 class QBTMidiMappingViewController : public platform::TableViewController {
     QB_OBJECT(QBTMidiMappingViewController)
 public:
@@ -81,4 +83,7 @@ private:
     std::shared_ptr<QBMidiControlMapping> _mapping;
     std::size_t _index = 0;
     std::vector<Section> _sections;
+    platform::Observation _editObservation;
+    /// While a switch or slider of the editor applies its own edit: its rows stay as they are.
+    bool _applyingEdit = false;
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 
 namespace {
 
@@ -74,6 +76,75 @@ TEST_F(QBMidiLearnTest, SavingKeepsTheLearnedMappingsInTheFile)
     EXPECT_FALSE(device.device->isEdited());
     const auto again = QBMidiConfiguration::withConfigFile(*device.device->configuration()->storedConfigFile());
     EXPECT_EQ(again->midiConfig().at("controls").count(), 2u);
+}
+
+// An edit of a mapping of the list, made anywhere, reaches whoever follows the list: once per
+// edit, after it, and only when the mapping's entry changed.
+TEST_F(QBMidiLearnTest, AnEditOfOneMappingIsAnnouncedOnceAfterItIsMade)
+{
+    struct EditCase {
+        const char* name;
+        std::function<void(QBMidiControlMapping&)> edit;
+        int notices;
+    };
+    const std::vector<EditCase> cases = {
+        {"key path", [](QBMidiControlMapping& m) { m.setKeyPath("turntable2.cue"); }, 1},
+        {"the same key path", [](QBMidiControlMapping& m) { m.setKeyPath("turntable2.playPause"); }, 0},
+        {"status (channel and type in one)", [](QBMidiControlMapping& m) { m.setMidiStatus(0xB3); }, 1},
+        {"control type", [](QBMidiControlMapping& m) { m.setControlType("rotary"); }, 1},
+        {"sensitivity", [](QBMidiControlMapping& m) { m.setRotarySensitivity(150.0f); }, 1},
+        {"modifier", [](QBMidiControlMapping& m) { m.setModifier(true); }, 1},
+        {"a light added", [](QBMidiControlMapping& m) { m.setHasOutput(true); }, 1},
+        {"the light's maximum",
+         [](QBMidiControlMapping& m) {
+             m.setHasOutput(true);
+             m.output()->setMidiMaxValue(90);
+         },
+         2},
+        {"the whole entry", [](QBMidiControlMapping& m) { m.setPropertyList({{"midiData", Value(40)}, {"flipped", Value(true)}}); }, 1},
+        {"active (no part of the entry)", [](QBMidiControlMapping& m) { m.setActive(false); }, 0},
+    };
+    for (const EditCase& edit : cases) {
+        SCOPED_TRACE(edit.name);
+        device.device->setMidiLearn(true);
+        const auto mapping = processor().controlMappings().front();
+        int notices = 0;
+        std::optional<platform::ValueDictionary> seen;
+        bool edited = false;
+        const auto observation = processor().observe(platform::KeyPath("isEdited"), platform::Observe::newValue, [&](const platform::Change& change) {
+            ++notices;
+            edited = change.newValue.toBool();
+            seen = processor().controlMappings().front()->propertyList();
+        });
+        edit.edit(*mapping);
+        EXPECT_EQ(notices, edit.notices);
+        if (notices > 0) {
+            EXPECT_TRUE(edited);
+            EXPECT_EQ(seen, mapping->propertyList()) << "the observer reads the mapping as the edit left it";
+        }
+        processor().midiLearnRevert();
+        device.device->setMidiLearn(false);
+    }
+}
+
+TEST_F(QBMidiLearnTest, OnlyTheMappingsOfTheListBeingReadAnnounceEdits)
+{
+    int notices = 0;
+    const auto observation = processor().observe(platform::KeyPath("isEdited"), platform::Observe::none, [&](const platform::Change&) { ++notices; });
+    const auto saved = processor().controlMappings().front();
+    saved->setKeyPath("turntable2.cue");  // not learning: the editor changes the saved mapping itself
+    EXPECT_EQ(notices, 1);
+    device.device->setMidiLearn(true);
+    const auto copy = processor().controlMappings().front();
+    ASSERT_NE(copy, saved);
+    saved->setKeyPath("turntable1.cue");
+    EXPECT_EQ(notices, 1) << "while learning the working copy is the list";
+    device.device->setMidiLearn(false);
+    copy->setKeyPath("turntable1.cue");
+    EXPECT_EQ(notices, 1) << "a dropped copy is no longer heard";
+    device.device->destroy();
+    saved->setKeyPath("turntable1.sync");
+    EXPECT_EQ(notices, 1) << "nor the mappings of a processor that went";
 }
 
 TEST(QBMidiLearnBuiltInTest, ACopyThatCannotBeWrittenLeavesTheBuiltInChosen)

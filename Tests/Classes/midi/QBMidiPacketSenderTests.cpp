@@ -5,6 +5,8 @@
 #include "Classes/decks/Turntable.h"
 #include "Classes/decks/TurntableDisplay.h"
 #include "Classes/midi/QBMidiConfiguration.h"
+#include "Classes/midi/QBMidiControlMapping.h"
+#include "Classes/midi/QBMidiPacketProcessor.h"
 #include "Support/MidiDeviceRig.h"
 
 #include "Platform/Foundation/Defaults.h"
@@ -122,6 +124,75 @@ TEST(QBMidiPacketSenderTest, APacketLongerThanAListIsNotSent)
 }  // namespace
 
 namespace {
+
+TEST(QBMidiPacketSenderTest, LearningMovesTheLightsWithTheWorkingCopyAndPutsTheSavedOnesBack)
+{
+    MidiDeviceRig rig({qbtest::controlEntry(0, 1, 11, "turntable1.playPause", {{"output", Value(ValueDictionary{})}})});
+    Turntable& deck1 = rig.rig.deck(1);
+    Turntable& deck2 = rig.rig.deck(2);
+    deck1.setIsPlaying(true);
+    deck2.setIsPlaying(false);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 127}}));
+    deck1.display()->setIsApproachingEndOfSong(true);  // the play light blinks, lit first
+    rig.advance(0.25);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 127}, {0x90, 11, 0}}));
+
+    rig.device->setMidiLearn(true);
+    ASSERT_TRUE(rig.sender().learnSnapshot().has_value());
+    EXPECT_TRUE(rig.sender().learnSnapshot()->contains("turntable1.isPlaying"));
+    EXPECT_TRUE(rig.sent().empty()) << "the working copy's lights equal the saved ones";
+    rig.advance(0.25);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 127}})) << "and the blink goes on";
+
+    // A mapping inserted into the working copy lights its button and follows its deck.
+    auto learned = std::make_shared<QBMidiControlMapping>(0, 1, 12, false, "turntable2.playPause");
+    learned->setHasOutput(true);
+    rig.processor().insertControlMapping(learned, 1);
+    // The light, then its blinking twin, which does not blink and so restores it.
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 12, 0}, {0x90, 12, 0}}));
+    EXPECT_TRUE(rig.sender().learnSnapshot()->contains("turntable2.isPlaying"));
+    deck2.setIsPlaying(true);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 12, 127}}));
+    rig.advance(0.25);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 0}})) << "the blink is not restarted by the edit";
+
+    // Leaving learning without saving: the learned light goes dark and follows nothing.
+    rig.device->setMidiLearn(false);
+    EXPECT_FALSE(rig.sender().learnSnapshot().has_value());
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 12, 0}}));
+    deck2.setIsPlaying(false);
+    EXPECT_TRUE(rig.sent().empty());
+    rig.advance(0.25);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 127}}));
+    deck1.display()->setIsApproachingEndOfSong(false);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 127}})) << "the saved light shows the play state again";
+    rig.advance(1.0);
+    EXPECT_TRUE(rig.sent().empty());
+}
+
+TEST(QBMidiPacketSenderTest, AnEditedLightFollowsItsNewKeyPathAndRange)
+{
+    MidiDeviceRig rig({qbtest::controlEntry(0, 1, 11, "turntable1.playPause", {{"output", Value(ValueDictionary{})}})});
+    Turntable& deck1 = rig.rig.deck(1);
+    Turntable& deck2 = rig.rig.deck(2);
+    deck1.setIsPlaying(true);
+    deck2.setIsPlaying(false);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 127}}));
+    rig.device->setMidiLearn(true);
+    QBMidiControlMapping& button = *rig.processor().controlMappings().front();
+    button.setKeyPath("turntable2.playPause");
+    // The light, then its new blinking twin, which restores it.
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 0}, {0x90, 11, 0}})) << "the light shows its new deck at once";
+    EXPECT_FALSE(rig.sender().learnSnapshot()->contains("turntable1.isPlaying"));
+    deck1.setIsPlaying(false);
+    EXPECT_TRUE(rig.sent().empty());
+    deck2.setIsPlaying(true);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 127}}));
+    button.output()->setMidiMaxValue(100);
+    EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 100}, {0x90, 11, 100}}));
+    button.output()->setMidiChannel(2);
+    EXPECT_EQ(rig.sent(), (Packets{{0x92, 11, 100}, {0x92, 11, 100}}));
+}
 
 TEST(QBMidiPacketSenderTest, AControllerClassesSettingOverridesHoldFromSetUpToTearDown)
 {

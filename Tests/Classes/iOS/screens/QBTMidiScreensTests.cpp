@@ -248,6 +248,35 @@ TEST_F(QBTMidiScreensTest, TheEditorOfAButtonShowsThreeSectionsAndTakesItsChoice
     EXPECT_TRUE(entry.contains("output"));
 }
 
+TEST_F(QBTMidiScreensTest, AnEditMadeElsewhereShowsAtOnceInTheListAndTheEditorWithTheControlTypesPicture)
+{
+    ASSERT_TRUE(openConfiguration());
+    const auto button = cell(0, 0)->imageView()->image();
+    ASSERT_TRUE(button) << "a row shows its control type's picture";
+    EXPECT_GT(button->size().width, 0.0);
+    QBMidiControlMapping& mapping = *rig.processor().controlMappings().front();
+    mapping.setKeyPath("turntable2.playPause");  // the working copy, edited outside the screen
+    window->drawFrame();
+    EXPECT_EQ(cell(0, 0)->detailTextLabel()->text(), mapping.targetTitle() + ": " + mapping.actionTitle());
+    EXPECT_NE(mapping.targetTitle(), QBMidiControlMapping::titleForMidiModelKeyPath("turntable1"));
+    mapping.setControlType("rotary");
+    window->drawFrame();
+    const auto knob = cell(0, 0)->imageView()->image();
+    ASSERT_TRUE(knob);
+    EXPECT_NE(knob, button) << "the picture follows the type";
+
+    tapRow(0, 0);
+    const auto editor = platform::dynamicRefCast<QBTMidiMappingViewController>(top());
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->sections().size(), 4u);
+    EXPECT_EQ(editor->sections()[1].header, text("Sensitivity"));
+    editor->mapping().setControlType("button");  // an edit the editor did not make
+    window->drawFrame();
+    ASSERT_EQ(editor->sections().size(), 3u);
+    EXPECT_EQ(editor->sections()[1].header, text("Advanced Configuration")) << "a button has no sensitivity";
+    EXPECT_EQ(cell(1, 0)->detailTextLabel()->text(), text("midiControlType-button"));
+}
+
 TEST_F(QBTMidiScreensTest, AControllerTheScanFindsWithoutAMappingIsOfferedItsConfigurationScreen)
 {
     const auto alerts = make<qbtest::AlertViewRecorder>();
