@@ -208,7 +208,12 @@ const QImage& LayerRenderer::backing(Layer& layer, const Rect& bounds, double sc
     LayerRenderState& state = LayerTreeAccess::state(layer);
     const bool sameScale = std::abs(state.backingScale - scale) < 0.01;
     if (!layer.needsDisplay() && !state.backing.isNull() && sameScale) return state.backing;
-    QImage pixels = transparentImage(bounds.width * scale, bounds.height * scale);
+    // A layer drawn again at its size draws into its own pixels, cleared: a new image each
+    // time costs an allocation and fresh pages as large as the layer.
+    QImage pixels = std::move(state.backing);
+    const QSize wanted(static_cast<int>(std::ceil(bounds.width * scale)), static_cast<int>(std::ceil(bounds.height * scale)));
+    if (!pixels.isNull() && pixels.size() == wanted) pixels.fill(Qt::transparent);
+    else pixels = transparentImage(bounds.width * scale, bounds.height * scale);
     if (!pixels.isNull()) {
         const auto context = ContextAccess::wrap(pixels, QTransform::fromTranslate(-bounds.x, -bounds.y) * QTransform::fromScale(scale, scale));
         layer.drawInContext(*context);

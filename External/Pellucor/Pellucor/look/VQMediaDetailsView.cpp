@@ -128,10 +128,10 @@ Rect VQMediaDetailsView::divide(Rect& area, double amount, Edge edge)
     return slice;
 }
 
-Rect VQMediaDetailsView::measure(const std::string& text, const ValueDictionary& attributes, const Rect& area)
+Rect VQMediaDetailsView::measure(const std::string& text, const ValueDictionary& attributes, const Rect& area) const
 {
     if (!(area.width > 0)) return {area.x, area.y, 0, 0};
-    const platform::TextLayout layout(platform::AttributedString(text, attributes), area.width, 1, platform::TextAlignment::left);
+    const platform::TextLayout& layout = _textLayouts.layout(text, attributes, area.width);
     const platform::Size size = layout.size();
     return {area.x, area.y, std::min(std::ceil(size.width), area.width), std::min(std::ceil(size.height), std::max(0.0, area.height))};
 }
@@ -141,10 +141,11 @@ void VQMediaDetailsView::centreVertically(Rect& rect, const Rect& area)
     rect.y = area.y + std::floor((area.height - rect.height) / 2);
 }
 
-void VQMediaDetailsView::drawText(platform::GraphicsContext& context, const std::string& text, const ValueDictionary& attributes, const Rect& rect)
+void VQMediaDetailsView::drawText(platform::GraphicsContext& context, const std::string& text, const ValueDictionary& attributes,
+                                  const Rect& rect) const
 {
     if (!(rect.width > 0)) return;
-    const platform::TextLayout layout(platform::AttributedString(text, attributes), rect.width, 1, platform::TextAlignment::left);
+    const platform::TextLayout& layout = _textLayouts.layout(text, attributes, rect.width);
     layout.draw(context, rect.origin(), rect.width);
 }
 
@@ -184,7 +185,7 @@ Rect VQMediaDetailsView::drawLine(platform::GraphicsContext& context, const std:
                                   const Rect& area, std::optional<double> top) const
 {
     const double width = area.width - 10;
-    const platform::TextLayout layout(platform::AttributedString(text, attributes), width, 1, platform::TextAlignment::left);
+    const platform::TextLayout& layout = _textLayouts.layout(text, attributes, width);
     const double height = std::min(layout.size().height, area.height);
     const double y = top ? *top : area.y + std::floor((area.height - height) / 2);
     const Rect line = Rect{area.x + 5, y, width, height}.integral();
@@ -206,8 +207,8 @@ void VQMediaDetailsView::drawRect(platform::GraphicsContext& context, const Rect
         const ValueDictionary title = titleAttributes();
         std::optional<double> top;
         if (_subtitle) {
-            const platform::TextLayout measured(platform::AttributedString(*_title, title), upper.width - 10, 1, platform::TextAlignment::left);
-            top = upper.maxY() - std::min(measured.size().height, upper.height);
+            const double height = _textLayouts.layout(*_title, title, upper.width - 10).size().height;
+            top = upper.maxY() - std::min(height, upper.height);
         }
         drawLine(context, *_title, title, upper, top);
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Pellucor/look/VQMediaTextLayoutCache.h"
 #include "Pellucor/look/VQMediaThemeableView.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
@@ -75,12 +76,12 @@ protected:
     /// Cuts a slice `amount` thick off `area` along `edge` and gives it; `area` keeps the rest.
     static platform::Rect divide(platform::Rect& area, double amount, Edge edge);
     /// The rectangle `text` needs on one line within `area` (cut with "…"), at `area`'s origin.
-    static platform::Rect measure(const std::string& text, const platform::ValueDictionary& attributes, const platform::Rect& area);
+    platform::Rect measure(const std::string& text, const platform::ValueDictionary& attributes, const platform::Rect& area) const;
     /// Moves `rect` to the vertical middle of `area`, rounded down.
     static void centreVertically(platform::Rect& rect, const platform::Rect& area);
     /// Draws `text` on one line into `rect`.
-    static void drawText(platform::GraphicsContext& context, const std::string& text, const platform::ValueDictionary& attributes,
-                         const platform::Rect& rect);
+    void drawText(platform::GraphicsContext& context, const std::string& text, const platform::ValueDictionary& attributes,
+                  const platform::Rect& rect) const;
     /// Whether a state colour (highlighted or disabled) takes the place of the fields' own.
     bool hasStateColor() const;
     /// Unless selected or touched: the fill, then the 1-point top line in the inset colour (or,
@@ -117,4 +118,6 @@ private:
     platform::Ref<platform::Color> _backgroundFillColor;
     platform::Ref<platform::Color> _insetColor;
     platform::Ref<platform::Color> _textShadowColor;
+    /// The lines measured and drawn last: a redraw of unchanged texts shapes nothing.
+    mutable VQMediaTextLayoutCache _textLayouts;
 };

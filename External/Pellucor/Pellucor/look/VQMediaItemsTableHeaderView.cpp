@@ -60,8 +60,12 @@ void VQMediaItemsTableHeaderView::installConstraints()
     _spacing = isFullScreen() ? 20.0 : 10.0;
     platform::LayoutConstraints made = addConstraintsWithVisualFormat("H:|-(8.0)-[itemCountLabel]-(>=5.0@200)-[moreButton]", views);
     const auto add = [&made](const platform::LayoutConstraints& more) { made.insert(made.end(), more.begin(), more.end()); };
-    add(addConstraintsWithVisualFormat("H:[moreButton]-(spacing)-[sortButton]", views, {{"spacing", _spacing}}));
-    add(addConstraintsWithVisualFormat("[lastView]-(35.0)-|", {{"lastView", _sort}}));
+    Ref<platform::View> last = _more;
+    if (sortTakesPart()) {
+        add(addConstraintsWithVisualFormat("H:[moreButton]-(spacing)-[sortButton]", views, {{"spacing", _spacing}}));
+        last = _sort;
+    }
+    add(addConstraintsWithVisualFormat("[lastView]-(35.0)-|", {{"lastView", last}}));
     for (const Ref<platform::View>& view : {Ref<platform::View>(_sort), Ref<platform::View>(_more), Ref<platform::View>(_count)}) {
         auto centre = platform::make<LayoutConstraint>(view.get(), LayoutConstraint::Attribute::centerY, LayoutConstraint::Relation::equal,
                                                        this, LayoutConstraint::Attribute::centerY, 1.0, 0.0);
@@ -69,6 +73,14 @@ void VQMediaItemsTableHeaderView::installConstraints()
         made.push_back(centre);
     }
     _layoutConstraints = std::move(made);
+}
+
+void VQMediaItemsTableHeaderView::dropConstraints()
+{
+    if (_layoutConstraints.empty()) return;
+    removeConstraints(_layoutConstraints);
+    _layoutConstraints.clear();
+    setNeedsLayout();
 }
 
 void VQMediaItemsTableHeaderView::layoutSubviews()

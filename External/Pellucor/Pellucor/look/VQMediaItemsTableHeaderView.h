@@ -34,6 +34,12 @@ public:
     void applyThemeStyle() override;
     void layoutSubviews() override;
 
+protected:
+    /// Whether the sort button stands in the chain at the right; always here.
+    virtual bool sortTakesPart() const { return true; }
+    /// Takes the installed constraints away: the next layout builds a new set.
+    void dropConstraints();
+
 private:
     void installConstraints();
 

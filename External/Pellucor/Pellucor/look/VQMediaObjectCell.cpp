@@ -114,9 +114,9 @@ void VQMediaObjectCell::setShowContextMenuButton(bool show)
     setNeedsLayout();
 }
 
-std::optional<std::string> VQMediaObjectCell::bpmText(const platform::Value& bpm) const
+std::optional<std::string> VQMediaObjectCell::bpmText(const platform::Value& bpm, long lowestShown) const
 {
-    if (!bpm.isNumber() || !std::isfinite(bpm.toDouble()) || static_cast<long>(bpm.toDouble()) <= 0) return std::nullopt;
+    if (!bpm.isNumber() || !std::isfinite(bpm.toDouble()) || static_cast<long>(bpm.toDouble()) < lowestShown) return std::nullopt;
     const std::optional<std::string> tempo = transformedText(_bpmTransformer, bpm);
     return tempo ? std::optional<std::string>(*tempo + " BPM") : std::nullopt;
 }

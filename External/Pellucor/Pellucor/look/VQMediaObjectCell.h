@@ -91,8 +91,9 @@ protected:
     virtual void didUpdateMediaObjectExtendedInfo(const platform::Notification& notification) {}
     /// Whether the notified track stands for this row's object.
     virtual bool holdsTrack(const KWTrack& track) const;
-    /// The tempo as shown, "<tempo> BPM", for a tempo whose whole part is above 0; else none.
-    std::optional<std::string> bpmText(const platform::Value& bpm) const;
+    /// The tempo as shown, "<tempo> BPM", for a tempo whose whole part is `lowestShown` or
+    /// more (above 0 unless told); else none.
+    std::optional<std::string> bpmText(const platform::Value& bpm, long lowestShown = 1) const;
     /// The duration (seconds) as shown.
     std::optional<std::string> durationText(const platform::Value& seconds) const;
     /// Puts the key and its spoken form on the details view; "" for both when none is known

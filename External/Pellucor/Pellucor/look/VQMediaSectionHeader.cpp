@@ -1,0 +1,63 @@
+#include "Pellucor/look/VQMediaSectionHeader.h"
+
+#include "Platform/UI/GraphicsContext.h"
+#include "Platform/UI/LayoutSolver.h"
+
+using platform::Color;
+using platform::LayoutConstraint;
+using platform::Ref;
+
+const platform::ClassInfo& VQMediaSectionHeader::staticClassInfo()
+{
+    using V = VQMediaSectionHeader;
+    static const auto info = platform::ClassInfo::describe<V>("VQMediaSectionHeader", VQMediaThemeableView::staticClassInfo())
+                                 .property("borderColor", &V::borderColor, &V::setBorderColor)
+                                 .property("insetColor", &V::insetColor, &V::setInsetColor)
+                                 .property("drawTopBorder", &V::drawTopBorder, &V::setDrawTopBorder);
+    return info;
+}
+
+QB_REGISTER_CLASS(VQMediaSectionHeader);
+
+VQMediaSectionHeader::VQMediaSectionHeader(platform::Rect frame) : VQMediaThemeableView(frame)
+{
+    setDrawsContent(true);
+    _label = platform::make<VQMediaThemeableLabel>();
+    _label->setBackgroundColor(Color::clearColor());
+    _label->setOpaque(false);
+    _label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(_label);
+    addConstraintsWithVisualFormat("H:|-(hMargin)-[label]-(5.0)-|", {{"label", _label}}, {{"hMargin", 8.0}});
+    addConstraint(platform::make<LayoutConstraint>(_label.get(), LayoutConstraint::Attribute::centerY, LayoutConstraint::Relation::equal,
+                                                   this, LayoutConstraint::Attribute::centerY, 1.0, 0.0));
+}
+
+void VQMediaSectionHeader::setThemeStyleName(const platform::Value& name)
+{
+    VQMediaThemeableView::setThemeStyleName(name);
+    _label->setThemeStyleName(name);
+}
+
+void VQMediaSectionHeader::layoutSubviews()
+{
+    VQMediaThemeableView::layoutSubviews();
+    platform::LayoutSolver::solve(*this, constraints());
+}
+
+void VQMediaSectionHeader::drawRect(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+    const platform::Rect box = bounds();
+    if (const Ref<Color> ground = backgroundColor()) {
+        context.setFillColor(*ground);
+        context.fillRect(rect);
+    }
+    // Without colours of their own the lines are not drawn (they would take the ground's).
+    if (!_borderColor && !_insetColor) return;
+    if (_borderColor) {
+        context.setFillColor(*_borderColor);
+        if (_drawTopBorder) context.fillRect({0, 0, box.width, 1});
+        context.fillRect({0, box.height - 1, box.width, 1});
+    }
+    if (_insetColor) context.setFillColor(*_insetColor);
+    context.fillRect({0, _drawTopBorder ? 1.0 : 0.0, box.width, 1});
+}
