@@ -1,6 +1,7 @@
 #include "Platform/UI/View.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/UI/AnimationCurve.h"
 #include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/LayoutSolver.h"
 
@@ -507,10 +508,16 @@ void View::drawLayerInContext(Layer&, GraphicsContext& context)
 void View::animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion,
                    double delay)
 {
+    animateWithCurve(AnimationCurve::easeInEaseOut, duration, changes, std::move(completion), delay);
+}
+
+void animateWithCurve(AnimationCurve curve, double duration, const std::function<void()>& changes,
+                      std::function<void(bool)> completion, double delay)
+{
     auto group = std::make_shared<detail::AnimationGroup>();
     group->completion = std::move(completion);
     detail::Animator& animator = detail::Animator::shared();
-    animator.pushBlock({duration, delay, group});
+    animator.pushBlock({duration, delay, group, curve});
     changes();
     animator.popBlock();
 }
