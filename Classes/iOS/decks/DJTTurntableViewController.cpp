@@ -22,6 +22,7 @@
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/midi/QBMidiTurntable.h"
 #include "Classes/model/DJModel.h"
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/DisplayLink.h"
@@ -130,6 +131,9 @@ void DJTTurntableViewController::viewDidLoad()
     }
 
     const auto& configs = *m_turntableView->configs();
+    // What assistive technology reads out; the interface file names the other controls.
+    const std::string side = left ? "Left" : "Right";
+    if (configs.hasPowerButton) platform::setAccessibilityLabel(*m_turntableView->powerButton(), side + " turntable power");
     if (configs.hasPowerButton)
         m_turntableView->powerButton()->addTarget(
             *this,
@@ -146,6 +150,7 @@ void DJTTurntableViewController::viewDidLoad()
         m_libraryButton->setImage(image, platform::ControlState::normal);
         m_libraryButton->setImage(DJTTurntableView::themedImageNamed("button-addsong-pressed.png"), platform::ControlState::highlighted);
         m_libraryButton->setTag(kLibraryButtonTag);
+        platform::setAccessibilityLabel(*m_libraryButton, side + " choose track");
         m_libraryButton->setTurntableNumber(turntableNumber());
         m_libraryButton->setOpaque(false);
         const auto glow = m_libraryButton->layer();
