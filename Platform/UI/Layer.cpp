@@ -488,7 +488,10 @@ void Layer::animateChange(const Key& key, const LayerPresentation& before)
     else animation.from = components(before.backgroundColor), animation.to = components(after.backgroundColor);
     animation.begin = animator.now() + secondsToDuration(block ? block->delay : 0.0);
     animation.duration = secondsToDuration(block ? block->duration : kImplicitAnimationDuration);
-    if (block) animation.group = block->group;
+    if (block) {
+        animation.group = block->group;
+        animation.curve = block->curve;
+    }
     auto& animations = _render->animations;
     for (auto found = animations.begin(); found != animations.end();) {
         if (found->key == key) {

@@ -1,6 +1,8 @@
 #include "Platform/UI/View.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/UI/Accessibility.h"
+#include "Platform/UI/AnimationCurve.h"
 #include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/LayoutSolver.h"
 
@@ -14,6 +16,23 @@
 #include <algorithm>
 
 namespace platform {
+
+namespace {
+
+/// Kept as the view's associated value of this name.
+constexpr std::string_view kAccessibilityLabelName = "accessibilityLabel";
+
+}  // namespace
+
+std::string accessibilityLabel(const View& view)
+{
+    return view.associatedValue(kAccessibilityLabelName).toString();
+}
+
+void setAccessibilityLabel(View& view, const std::string& label)
+{
+    view.setAssociatedValue(kAccessibilityLabelName, label.empty() ? Value() : Value(label));
+}
 
 const ClassInfo& View::staticClassInfo()
 {
@@ -36,7 +55,11 @@ const ClassInfo& View::staticClassInfo()
             .readOnly(kSubviews, &View::subviewValues)
             .readOnly(kSuperview, &View::superview)
             .property(kBindings, &View::bindings, &View::setBindings)
-            .property(kAutoresizingMask, &View::autoresizingMask, &View::setAutoresizingMask);
+            .property(kAutoresizingMask, &View::autoresizingMask, &View::setAutoresizingMask)
+            .property(
+                Key(kAccessibilityLabelName), ValueKind::string,
+                [](Object& view) { return Value(accessibilityLabel(static_cast<View&>(view))); },
+                [](Object& view, const Value& label) { setAccessibilityLabel(static_cast<View&>(view), label.toString()); });
     return info;
 }
 
@@ -508,10 +531,16 @@ void View::drawLayerInContext(Layer&, GraphicsContext& context)
 void View::animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion,
                    double delay)
 {
+    animateWithCurve(AnimationCurve::easeInEaseOut, duration, changes, std::move(completion), delay);
+}
+
+void animateWithCurve(AnimationCurve curve, double duration, const std::function<void()>& changes,
+                      std::function<void(bool)> completion, double delay)
+{
     auto group = std::make_shared<detail::AnimationGroup>();
     group->completion = std::move(completion);
     detail::Animator& animator = detail::Animator::shared();
-    animator.pushBlock({duration, delay, group});
+    animator.pushBlock({duration, delay, group, curve});
     changes();
     animator.popBlock();
 }

@@ -5,8 +5,10 @@
 #include "Platform/UI/KeyEvent.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Window.h"
+#include "Platform/UI/detail/AccessibleViews.h"
 #include "Platform/UI/detail/WindowAccess.h"
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QEvent>
 #include <QMimeData>
@@ -258,6 +260,14 @@ private:
     bool _secondFinger = false;
 };
 
+/// Qt's accessibility asks this for every object it is to describe: our windows answer with
+/// their labelled views.
+QAccessibleInterface* accessibleViewWindow(const QString&, QObject* object)
+{
+    auto* window = dynamic_cast<RasterWindow*>(object);
+    return window ? new detail::AccessibleViewWindow(window, Weak<platform::Window>(window->window().get())) : nullptr;
+}
+
 }  // namespace
 
 struct WindowHost::Impl {
@@ -266,6 +276,8 @@ struct WindowHost::Impl {
 
 WindowHost::WindowHost(Ref<Window> window, ApplicationStateMapper* states) : _impl(std::make_unique<Impl>())
 {
+    // Qt forgets its factories with each application object; it keeps one of each.
+    QAccessible::installFactory(accessibleViewWindow);
     _impl->window = std::make_unique<RasterWindow>(std::move(window), states);
     const Rect frame = _impl->window->window()->frame();
     if (!frame.isEmpty())

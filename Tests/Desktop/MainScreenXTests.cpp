@@ -11,6 +11,7 @@
 #include "Classes/decks/TurntableViewState.h"
 #include "Classes/iOS/app/QBTWindow.h"
 #include "Classes/iOS/decks/DJTGLMeetering.h"
+#include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJTWaveformViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
@@ -82,6 +83,7 @@
 #include "Support/SharedDecks.h"
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/MutableDictionary.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/UI/Button.h"
@@ -164,6 +166,12 @@ protected:
         DJModel& model = DJModel::sharedDJModel();
         QBMidiModel::applicationMidiModel();
         DJTThemeManager::sharedManager().restoreTheme();
+        // Every deck's tools closed, in both looks, as on a first start.
+        for (const std::int32_t deck : {1, 2})
+            for (const std::string& key : {DJTTurntableViewController::toolsOpenKey(deck), DJTWaveformViewController::toolsOpenKey(deck)}) {
+                DJTApplicationStateController::applicationUserInfo()->removeObjectForKey(key);
+                platform::Defaults::standard().removeObjectForKey(key);
+            }
         controller = make<DJTAudioController>(model);
         SharedAudioControllerSlot::set(controller);
         controller->init();

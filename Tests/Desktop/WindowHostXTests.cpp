@@ -8,13 +8,19 @@
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/ApplicationNotifications.h"
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/ApplicationStateMapper.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/GuiApplication.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Window.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +146,73 @@ TEST_F(RealWindowTest, AnotherWindowTakingTheFocusDeactivatesOnceAndGivingItBack
     // Late or repeated reports of the same change would arrive within this time.
     MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_EQ(heard, (std::vector<std::string>{"will deactivate", "did activate"}));
+}
+
+// Assistive technology reads the window through Qt's accessibility: the labelled views, not
+// hidden, each with its label, its role and its place on screen; views without a label are
+// passed over, and a view that goes is gone from it too.
+TEST_F(RealWindowTest, LabelledViewsReachTheDesktopsAccessibility)
+{
+    auto window = make<platform::Window>(Rect{0, 0, 240, 120});
+    auto play = make<platform::Button>(Rect{20, 10, 80, 40});
+    platform::setAccessibilityLabel(*play, "Left play");
+    auto tempo = make<platform::Slider>(Rect{20, 70, 200, 20});
+    platform::setAccessibilityLabel(*tempo, "Left tempo");
+    auto bpm = make<platform::Label>(Rect{120, 10, 80, 20});
+    bpm->setText("128.0");
+    platform::setAccessibilityLabel(*bpm, "Left BPM");
+    auto hidden = make<platform::Button>(Rect{120, 40, 20, 20});
+    platform::setAccessibilityLabel(*hidden, "Hidden");
+    hidden->setHidden(true);
+    auto plain = make<platform::View>(Rect{0, 0, 10, 10});
+    for (const auto& view : {platform::Ref<platform::View>(play), platform::Ref<platform::View>(tempo), platform::Ref<platform::View>(bpm),
+                             platform::Ref<platform::View>(hidden), plain})
+        window->addSubview(view);
+    platform::WindowHost host(window);
+    host.setTitle("Accessible views");
+    showAndActivate(host);
+
+    QWindow* shown = nullptr;
+    for (QWindow* each : QGuiApplication::topLevelWindows())
+        if (each->title() == "Accessible views") shown = each;
+    ASSERT_NE(shown, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(shown);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Window);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Accessible views");
+    ASSERT_EQ(accessible->childCount(), 3);
+    const struct {
+        QString name;
+        QAccessible::Role role;
+        const platform::View* view;
+    } expected[] = {{"Left play", QAccessible::Button, play.get()},
+                    {"Left tempo", QAccessible::Slider, tempo.get()},
+                    {"Left BPM", QAccessible::StaticText, bpm.get()}};
+    const Point origin = client->originOf(host.nativeId());
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* element = accessible->child(i);
+        ASSERT_NE(element, nullptr) << i;
+        EXPECT_EQ(element->text(QAccessible::Name), expected[i].name);
+        EXPECT_EQ(element->role(), expected[i].role) << i;
+        EXPECT_EQ(element->parent(), accessible);
+        EXPECT_EQ(accessible->indexOfChild(element), i);
+        const Rect frame = expected[i].view->frame();
+        EXPECT_EQ(element->rect(), QRect(int(origin.x + frame.x), int(origin.y + frame.y), int(frame.width), int(frame.height)))
+            << i;
+        EXPECT_EQ(accessible->childAt(int(origin.x + frame.midX()), int(origin.y + frame.midY())), element) << i;
+    }
+    EXPECT_EQ(accessible->child(2)->text(QAccessible::Value), "128.0");
+
+    // The BPM label goes: its interface says so and the window has two children left.
+    QAccessibleInterface* gone = accessible->child(2);
+    bpm->removeFromSuperview();
+    bpm = nullptr;
+    EXPECT_FALSE(gone->isValid());
+    EXPECT_EQ(accessible->childCount(), 2);
+    // A label set by key path, as interface files set it.
+    plain->setValueForKey(platform::Value(std::string("Plain")), "accessibilityLabel");
+    ASSERT_EQ(accessible->childCount(), 3);
+    EXPECT_EQ(accessible->child(2)->text(QAccessible::Name), "Plain");
 }
 
 }  // namespace

@@ -10,16 +10,19 @@
 #include "Classes/decks/QBScratchingEvent.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
+#include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/core/QBTPopoverPresenter.h"
 #include "Classes/iOS/kit/DJTBPMLabel.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
 #include "Classes/iOS/kit/DJTSliderConfiguration.h"
+#include "Classes/iOS/screens/DJTContentViewController.h"
 #include "Classes/iOS/screens/DJTKeyPanelViewController.h"
 #include "Classes/iOS/screens/DJTLibraryButton.h"
 #include "Classes/iOS/screens/DJTPellucor.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/midi/QBMidiTurntable.h"
 #include "Classes/model/DJModel.h"
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/DisplayLink.h"
@@ -41,6 +44,7 @@ constexpr std::int64_t kBackgroundTag = 400;
 constexpr std::int64_t kBPMLabelTag = 401;
 constexpr std::int64_t kTempoSliderTag = 403;
 constexpr std::int64_t kTempoLabelTag = 406;
+constexpr std::int64_t kToolsButtonTag = 405;
 constexpr std::int64_t kTempoTrackTag = 407;
 constexpr std::int64_t kLibraryButtonTag = 409;
 constexpr std::int64_t kPlayButtonTag = 410;
@@ -53,6 +57,10 @@ constexpr std::uint64_t kKeyPanelArrowLeft = 4;
 constexpr float kScratchingAcceleration = 0.58f;
 /// Seconds of audio a wheel notch nudges the deck by, spread over the bend's window.
 constexpr double kSecondsPerJogStep = 0.02;
+/// The sheet rises quickly and settles, and leaves gathering speed.
+constexpr DJTDeckToolsSlide::Motion kToolsMotion{0.2, platform::AnimationCurve::easeOut, platform::AnimationCurve::easeIn, false};
+/// Analytics: a deck's tools were opened.
+constexpr std::int32_t kToolsOpenedEvent = 10;
 
 }  // namespace
 
@@ -63,6 +71,7 @@ const platform::ClassInfo& DJTTurntableViewController::staticClassInfo()
                                   .property(platform::Key("turntableView"), &DJTTurntableViewController::turntableView,
                                             &DJTTurntableViewController::setTurntableView)
                                   .action("a_chooseTrack", &DJTTurntableViewController::a_chooseTrack)
+                                  .action("a_toggleTools", &DJTTurntableViewController::a_toggleTools)
                                   .action("a_showKeyPanel", &DJTTurntableViewController::a_showKeyPanel)
                                   .action("a_playPause", &DJTTurntableViewController::a_playPause)
                                   .action("a_pressCue", &DJTTurntableViewController::a_pressCue)
@@ -73,12 +82,18 @@ const platform::ClassInfo& DJTTurntableViewController::staticClassInfo()
 }
 
 DJTTurntableViewController::DJTTurntableViewController(std::int32_t turntableNumber, std::int32_t viewMode)
-    : DJTAbstractDeckToolViewController(turntableNumber, viewMode, "DJTTurntableViewController-" + std::to_string(turntableNumber))
+    : DJTAbstractDeckToolViewController(turntableNumber, viewMode, "DJTTurntableViewController-" + std::to_string(turntableNumber)),
+      m_tools(turntableNumber, viewMode, toolsOpenKey(turntableNumber))
 {
     initWithPlatformNibName(nibName(), nullptr);
 }
 
 DJTTurntableViewController::~DJTTurntableViewController() = default;
+
+std::string DJTTurntableViewController::toolsOpenKey(std::int32_t turntable)
+{
+    return "DJTToolsOpen-" + std::to_string(turntable);
+}
 
 void DJTTurntableViewController::viewDidLoad()
 {
@@ -116,6 +131,9 @@ void DJTTurntableViewController::viewDidLoad()
     }
 
     const auto& configs = *m_turntableView->configs();
+    // What assistive technology reads out; the interface file names the other controls.
+    const std::string side = left ? "Left" : "Right";
+    if (configs.hasPowerButton) platform::setAccessibilityLabel(*m_turntableView->powerButton(), side + " turntable power");
     if (configs.hasPowerButton)
         m_turntableView->powerButton()->addTarget(
             *this,
@@ -132,6 +150,7 @@ void DJTTurntableViewController::viewDidLoad()
         m_libraryButton->setImage(image, platform::ControlState::normal);
         m_libraryButton->setImage(DJTTurntableView::themedImageNamed("button-addsong-pressed.png"), platform::ControlState::highlighted);
         m_libraryButton->setTag(kLibraryButtonTag);
+        platform::setAccessibilityLabel(*m_libraryButton, side + " choose track");
         m_libraryButton->setTurntableNumber(turntableNumber());
         m_libraryButton->setOpaque(false);
         const auto glow = m_libraryButton->layer();
@@ -219,7 +238,50 @@ void DJTTurntableViewController::displayLinkCallback(platform::DisplayLink*)
 
 void DJTTurntableViewController::parentWillAppear(bool)
 {
-    if (isViewLoaded()) displayLinkCallback(nullptr);
+    if (!isViewLoaded()) return;
+    displayLinkCallback(nullptr);
+    followStoredTools();
+}
+
+void DJTTurntableViewController::viewWillAppear(bool animated)
+{
+    followStoredTools();
+    DJTAbstractDeckToolViewController::viewWillAppear(animated);
+}
+
+void DJTTurntableViewController::viewDidAppear(bool animated)
+{
+    followStoredTools();
+    DJTAbstractDeckToolViewController::viewDidAppear(animated);
+}
+
+void DJTTurntableViewController::viewDidDisappear(bool animated)
+{
+    // The flag stays: the deck shows its tools again when it comes back.
+    m_tools.takeOff();
+    DJTAbstractDeckToolViewController::viewDidDisappear(animated);
+}
+
+void DJTTurntableViewController::followStoredTools()
+{
+    if (isViewLoaded() && view()->superview()) showToolsAnimated(m_tools.storedOpen(), false);
+}
+
+void DJTTurntableViewController::showToolsAnimated(bool show, bool animated)
+{
+    if (show == isShowingTools() || viewMode() == 4) return;
+    DJTDeckToolsSlide::Motion motion = kToolsMotion;
+    if (!animated) motion.duration = 0.0;
+    if (!m_tools.slide(*this, show, motion)) return;
+    if (const auto button = platform::dynamicRefCast<platform::Button>(view()->viewWithTag(kToolsButtonTag))) button->setSelected(show);
+    if (auto* container = dynamic_cast<DJTDeckViewContainer*>(parentViewController().get()))
+        container->deckToolsWillAnimateWithDuration(turntableNumber(), show, motion.duration);
+    if (show) QBTAnalyticsController::logEvent(kToolsOpenedEvent);
+}
+
+void DJTTurntableViewController::a_toggleTools(platform::Control&)
+{
+    showToolsAnimated(!isShowingTools(), true);
 }
 
 void DJTTurntableViewController::a_chooseTrack(platform::Control&)

@@ -1,5 +1,6 @@
 #pragma once
 #include "Classes/iOS/decks/DJScratchingInterface.h"
+#include "Classes/iOS/decks/DJTDeckToolsSlide.h"
 #include "Classes/iOS/screens/DJTAbstractDeckToolViewController.h"
 
 #include "Platform/Foundation/Observation.h"
@@ -23,7 +24,9 @@ class Song;
 /// record, sought by the needle), its tempo slider with the BPM above it, and the cue, play
 /// and sync buttons. Every control acts as a control-model value of its deck; scratching goes
 /// to the deck's node of the control model, as a jog wheel's does. Its layout draws it on the
-/// frames it draws this deck (`displayLinkCallback`). Its views come from the interface file
+/// frames it draws this deck (`displayLinkCallback`). It slides the deck's tools sheet in over
+/// the record's lower part and out again; whether it is open is kept under
+/// "DJTToolsOpen-<deck>". Its views come from the interface file
 /// "DJTTurntableViewController-<deck>" (the tempo column on the deck's outer side). Main thread.
 class DJTTurntableViewController : public DJTAbstractDeckToolViewController, public DJScratchingInterfaceDelegate {
     QB_OBJECT(DJTTurntableViewController)
@@ -36,7 +39,13 @@ public:
     DJTTurntableViewController(std::int32_t turntableNumber, std::int32_t viewMode);
     ~DJTTurntableViewController() override;
 
+    /// "DJTToolsOpen-<deck>" of the application's user info (and of the settings).
+    static std::string toolsOpenKey(std::int32_t turntable);
+
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
     const platform::Ref<DJScratchingInterface>& turntableView() const noexcept { return m_turntableView; }
     /// The interface file's outlet.
@@ -51,8 +60,19 @@ public:
     /// Draws the turntable and follows the deck's state in the controls; `link` may be null.
     void displayLinkCallback(platform::DisplayLink* link) override;
     void displayLinkFlush() override {}
-    /// Draws the deck once before its layout appears.
+    /// Draws the deck once before its layout appears, and opens or closes its tools as they
+    /// were left.
     void parentWillAppear(bool animated);
+
+    bool isShowingTools() const noexcept { return m_tools.isOpen(); }
+    /// Opens or closes the deck's tools sheet (never in the controller layout, mode 4, and only
+    /// while the view is in a superview), tells a deck container and stores the flag.
+    void showToolsAnimated(bool show, bool animated);
+    /// The tools sheet once it was first opened, else null.
+    const platform::Ref<DJTToolsSheetViewController>& toolsSheetViewController() const noexcept { return m_tools.sheet(); }
+    /// Puts an open sheet next to the deck again, after the deck moved.
+    void placeToolsSheet() { m_tools.place(*this); }
+    void a_toggleTools(platform::Control& sender);
 
     void a_chooseTrack(platform::Control& sender);
     /// Opens the deck's key panel in a small popover pointing left from `sender`.
@@ -78,6 +98,9 @@ private:
     /// Gives the record the track's artwork and, once analysed, its loudness.
     void followRecord(Song* song);
 
+    void followStoredTools();
+
+    DJTDeckToolsSlide m_tools;
     platform::Ref<DJScratchingInterface> m_turntableView;
     platform::Ref<DJTDeckTransportControls> m_controls;
     /// "DJShowTapeOnVinyl" and "DJShowArtworkOnLabelOnly", reaching the record.

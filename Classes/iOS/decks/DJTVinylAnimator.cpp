@@ -6,6 +6,7 @@
 #include "Classes/iOS/app/QBTAppDelegate.h"
 #include "Classes/iOS/decks/DJTTurntableView.h"
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/UI/AnimationCurve.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Transaction.h"
@@ -97,8 +98,10 @@ void DJTVinylAnimator::startFlyingAnimation()
         finish();
         return;
     }
-    platform::View::animate(
-        kFlightDuration, [this] { m_animatedVinyl->setPosition(m_destinationPoint); }, [keep](bool) { keep->finish(); });
+    // Fast off the bottom edge, settling gently on the platter.
+    platform::animateWithCurve(
+        platform::AnimationCurve::easeOut, kFlightDuration, [this] { m_animatedVinyl->setPosition(m_destinationPoint); },
+        [keep](bool) { keep->finish(); });
 }
 
 void DJTVinylAnimator::finish()

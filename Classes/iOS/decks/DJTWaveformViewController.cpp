@@ -59,6 +59,9 @@ namespace {
 
 /// Analytics: a deck's tools were opened.
 constexpr std::int32_t kToolsOpenedEvent = 10;
+/// The sheet slides while it fades: in over the first half, out over the second.
+constexpr DJTDeckToolsSlide::Motion kToolsMotion{0.25, platform::AnimationCurve::easeInEaseOut, platform::AnimationCurve::easeInEaseOut,
+                                                 true};
 /// The panels' popover points down at the button, 12 points inside it.
 constexpr std::uint64_t kPanelArrowDown = 2;
 constexpr double kPanelAnchorInset = 12.0;
@@ -91,7 +94,8 @@ platform::Ref<platform::Image> firstImage(std::initializer_list<const char*> nam
 }  // namespace
 
 DJTWaveformViewController::DJTWaveformViewController(std::int32_t turntableNumber, std::int32_t viewMode)
-    : DJTAbstractDeckToolViewController(turntableNumber, viewMode, "DJTWaveformViewController-" + std::to_string(turntableNumber))
+    : DJTAbstractDeckToolViewController(turntableNumber, viewMode, "DJTWaveformViewController-" + std::to_string(turntableNumber)),
+      m_tools(turntableNumber, viewMode == 2 ? 3 : 1, toolsOpenKey(turntableNumber))
 {
     initWithPlatformNibName(nibName(), nullptr);
 }
@@ -212,8 +216,7 @@ void DJTWaveformViewController::viewWillAppear(bool animated)
             platform::GestureRecognizer::addToView(m_scratching, *m_waveformView);
         }
     observeUserInfo();
-    const platform::Value open = DJTApplicationStateController::applicationUserInfo()->objectForKey(toolsOpenKey(turntableNumber()));
-    showToolsAnimated(open.toBool(), false);
+    showToolsAnimated(m_tools.storedOpen(), false);
     m_waveformView->updateDrawing();
     DJTAbstractDeckToolViewController::viewWillAppear(animated);
 }
@@ -235,6 +238,13 @@ void DJTWaveformViewController::viewWillDisappear(bool animated)
     m_userInfo.clear();
     if (m_libraryButton) m_libraryButton->layer()->setShadowOpacity(0.0f);
     DJTAbstractDeckToolViewController::viewWillDisappear(animated);
+}
+
+void DJTWaveformViewController::viewDidDisappear(bool animated)
+{
+    // The flag stays: the deck shows its tools again when it comes back.
+    m_tools.takeOff();
+    DJTAbstractDeckToolViewController::viewDidDisappear(animated);
 }
 
 void DJTWaveformViewController::observeUserInfo()
@@ -278,19 +288,19 @@ platform::Ref<platform::View> DJTWaveformViewController::viewWithTag(std::int64_
 
 void DJTWaveformViewController::showToolsAnimated(bool show, bool animated)
 {
-    if (show == m_isShowingTools || viewMode() == 4) return;
-    m_isShowingTools = show;
+    if (show == isShowingTools() || viewMode() == 4) return;
+    DJTDeckToolsSlide::Motion motion = kToolsMotion;
+    if (!animated) motion.duration = 0.0;
+    if (!m_tools.slide(*this, show, motion)) return;
     if (m_toolsButton) m_toolsButton->setSelected(show);
-    const double duration = animated ? 0.25 : 0.0;
     if (auto* container = dynamic_cast<DJTDeckViewContainer*>(parentViewController().get()))
-        container->deckToolsWillAnimateWithDuration(turntableNumber(), show, duration);
-    DJTApplicationStateController::applicationUserInfo()->setObjectForKey(platform::Value(show), toolsOpenKey(turntableNumber()));
+        container->deckToolsWillAnimateWithDuration(turntableNumber(), show, motion.duration);
     if (show) QBTAnalyticsController::logEvent(kToolsOpenedEvent);
 }
 
 void DJTWaveformViewController::a_toggleTools(platform::Control&)
 {
-    showToolsAnimated(!m_isShowingTools, true);
+    showToolsAnimated(!isShowingTools(), true);
 }
 
 void DJTWaveformViewController::a_toggleWaveformDetailMode(platform::Control& sender)

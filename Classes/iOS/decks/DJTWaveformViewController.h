@@ -1,4 +1,5 @@
 #pragma once
+#include "Classes/iOS/decks/DJTDeckToolsSlide.h"
 #include "Classes/iOS/screens/DJTAbstractDeckToolViewController.h"
 #include "Classes/iOS/screens/DJTContentViewController.h"
 
@@ -49,6 +50,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
     const platform::Ref<DJWaveFormView>& waveformView() const noexcept { return m_waveformView; }
     const platform::Ref<DJTGLMeetering>& turntableMeetering() const noexcept { return m_turntableMeetering; }
@@ -62,10 +64,15 @@ public:
     /// The vertical scratching recogniser on the waveform, once the controller sits under the root.
     const platform::Ref<QBVerticalScratchingGestureRecognizer>& scratchingRecognizer() const noexcept { return m_scratching; }
 
-    bool isShowingTools() const noexcept { return m_isShowingTools; }
-    /// Opens or closes the deck's tools (never in the controller layout, mode 4), tells a deck
+    bool isShowingTools() const noexcept { return m_tools.isOpen(); }
+    /// Slides the deck's tools sheet up over the waveform's lower half or away (never in the
+    /// controller layout, mode 4, and only while the view is in a superview), tells a deck
     /// container and stores the flag for both decks to see.
     void showToolsAnimated(bool show, bool animated);
+    /// The tools sheet once it was first opened, else null.
+    const platform::Ref<DJTToolsSheetViewController>& toolsSheetViewController() const noexcept { return m_tools.sheet(); }
+    /// Puts an open sheet next to the deck again, after the deck moved.
+    void placeToolsSheet() { m_tools.place(*this); }
 
     void a_toggleTools(platform::Control& sender);
     void a_toggleWaveformDetailMode(platform::Control& sender);
@@ -99,7 +106,7 @@ private:
     void followDeckState();
     void showDownbeatPanelFrom(platform::Control& sender);
 
-    bool m_isShowingTools = false;
+    DJTDeckToolsSlide m_tools;
     platform::Ref<DJWaveFormView> m_waveformView;
     platform::Ref<DJTGLMeetering> m_turntableMeetering;
     platform::Ref<platform::View> m_transitionView;

@@ -375,11 +375,6 @@ void DJTLandscapeViewController::layoutViews()
     const bool openingBoth = isShowingSampler() && !m_isShowingSampler[0] && !m_isShowingSampler[1];
     for (std::size_t i = 0; i < 2; ++i) {
         if (!m_isPanningSampler[i]) placeDeck(i, m_isShowingSampler[i] || openingBoth);
-        if (const auto& sheet = m_toolsSheet[i]; sheet && sheet->isViewLoaded()) {
-            sheet->view()->setTransform(platform::AffineTransform::scale(scale, scale));
-            const platform::Rect frame = toolsSheetFrame(i, m_showingTools[i]);
-            sheet->view()->setCenter({frame.midX(), frame.midY()});
-        }
     }
     m_mixerScale = std::min(1.0, mixerWidth / kMixerWidth);
     // Over a bottom bar the mixer keeps to the deck area.
@@ -408,6 +403,9 @@ void DJTLandscapeViewController::placeDeck(std::size_t index, bool pushedOut)
         const double x = index == 0 ? deck.width * m_deckScale / 2 - push : width - deck.width * m_deckScale / 2 + push;
         deckView->setCenter({x, deck.height * m_deckScale / 2 + 4});
     }
+    // Each look's open tools sheet goes with its deck.
+    if (m_turntableViewController[index]) m_turntableViewController[index]->placeToolsSheet();
+    if (m_waveformViewController[index]) m_waveformViewController[index]->placeToolsSheet();
 }
 
 void DJTLandscapeViewController::placeMixer(bool hidden)
@@ -442,6 +440,7 @@ void DJTLandscapeViewController::viewWillAppear(bool animated)
         if (controller) controller->parentWillAppear(animated);
     if (m_isShowingWaveformView)
         for (const auto& controller : m_waveformViewController) controller->viewWillAppear(animated);
+    for (std::size_t i = 0; i < 2; ++i) takeToolsFromDeck(i);
     DJTDisplayLinkViewController::viewWillAppear(animated);
 }
 
@@ -490,51 +489,24 @@ void DJTLandscapeViewController::followModel()
     }
 }
 
-platform::Rect DJTLandscapeViewController::toolsSheetFrame(std::size_t index, bool shown) const
-{
-    // Over the lower part of the record, above the deck's cue, play and sync row; hidden
-    // below the screen's bottom edge.
-    const platform::Point centre = m_turntableViewController[index]->view()->center();
-    const platform::Size deck = DJTTurntableViewController::kDeckSize;
-    const double scale = m_deckScale, width = deck.width * scale, height = kToolsSheetHeight * scale;
-    const double bottom = centre.y + deck.height * scale / 2 - 92.0 * scale;
-    return {centre.x - width / 2, shown ? bottom - height : m_turntableContainer->bounds().height + 2, width, height};
-}
-
 void DJTLandscapeViewController::followTools(std::size_t index, bool show)
 {
-    if (m_showingTools[index] == show || !m_turntableViewController[index]) return;
-    m_showingTools[index] = show;
-    m_toolsButton[index]->setSelected(show);
-    auto& sheet = m_toolsSheet[index];
-    if (!sheet) {
-        sheet = platform::make<DJTToolsSheetViewController>(static_cast<std::int32_t>(index + 1), 0);
-        addChildViewController(sheet);
-        m_turntableContainer->addSubview(sheet->view());
-        sheet->view()->setHidden(true);
-    }
-    const platform::Ref<platform::View> sheetView = sheet->view();
-    sheetView->setTransform(platform::AffineTransform::scale(m_deckScale, m_deckScale));
-    const platform::Rect from = toolsSheetFrame(index, !show), to = toolsSheetFrame(index, show);
-    sheetView->setCenter({from.midX(), from.midY()});
-    if (show) {
-        sheetView->setHidden(false);
-        sheet->viewWillAppear(true);
-    } else {
-        sheet->viewWillDisappear(true);
-    }
-    platform::View::animate(
-        kToolsSlideDuration, [&] { sheetView->setCenter({to.midX(), to.midY()}); },
-        [weak = platform::Weak<DJTToolsSheetViewController>(sheet.get()), show](bool) {
-            const auto shown = weak.lock();
-            if (!shown) return;
-            if (show) {
-                shown->viewDidAppear(true);
-            } else {
-                shown->view()->setHidden(true);
-                shown->viewDidDisappear(true);
-            }
-        });
+    if (m_isShowingWaveformView && m_waveformViewController[index]) m_waveformViewController[index]->showToolsAnimated(show, true);
+    else if (m_turntableViewController[index]) m_turntableViewController[index]->showToolsAnimated(show, true);
+}
+
+void DJTLandscapeViewController::deckToolsWillAnimateWithDuration(std::int32_t turntable, bool showing, double)
+{
+    const std::size_t index = turntable == 2 ? 1 : 0;
+    if (m_toolsButton[index]) m_toolsButton[index]->setSelected(showing);
+    const auto deck = DJModel::sharedDJModel().turntableNumber(turntable);
+    if (const auto state = deck && deck->view() ? deck->view()->state() : nullptr; state && state->showTools() != showing)
+        state->setShowTools(showing);
+}
+
+void DJTLandscapeViewController::takeToolsFromDeck(std::size_t index)
+{
+    deckToolsWillAnimateWithDuration(static_cast<std::int32_t>(index + 1), isShowingTools(static_cast<std::int32_t>(index + 1)), 0.0);
 }
 
 void DJTLandscapeViewController::drawDeck(std::size_t index, platform::DisplayLink* link)
@@ -600,12 +572,17 @@ const platform::Ref<DJTGLMeetering>& DJTLandscapeViewController::meetering(std::
 
 const platform::Ref<DJTToolsSheetViewController>& DJTLandscapeViewController::toolsSheet(std::int32_t turntable) const
 {
-    return m_toolsSheet[turntable == 2 ? 1 : 0];
+    static const platform::Ref<DJTToolsSheetViewController> none;
+    const std::size_t index = turntable == 2 ? 1 : 0;
+    if (m_isShowingWaveformView && m_waveformViewController[index]) return m_waveformViewController[index]->toolsSheetViewController();
+    return m_turntableViewController[index] ? m_turntableViewController[index]->toolsSheetViewController() : none;
 }
 
 bool DJTLandscapeViewController::isShowingTools(std::int32_t turntable) const
 {
-    return m_showingTools[turntable == 2 ? 1 : 0];
+    const std::size_t index = turntable == 2 ? 1 : 0;
+    if (m_isShowingWaveformView && m_waveformViewController[index]) return m_waveformViewController[index]->isShowingTools();
+    return m_turntableViewController[index] && m_turntableViewController[index]->isShowingTools();
 }
 
 const platform::Ref<DJTKeyDisplayView>& DJTLandscapeViewController::keyDisplay(std::int32_t turntable) const
@@ -669,6 +646,7 @@ void DJTLandscapeViewController::showWaveformViewAnimated(bool show, bool)
     }
     m_isShowingWaveformView = show;
     m_deckLookButton->setSelected(show);
+    for (std::size_t i = 0; i < 2; ++i) takeToolsFromDeck(i);
     DJTApplicationStateController::applicationUserInfo()->setObjectForKey(platform::Value(show), kShowingWaveformViewKey);
     _currentUpdateValue = 0;
     layoutViews();
@@ -880,6 +858,7 @@ void DJTLandscapeViewController::dragSamplerSide(std::size_t side, double offset
     const double rest = side == 0 ? half : width - half;
     const platform::Ref<platform::View> deckView = controller->view();
     deckView->setCenter({side == 0 ? rest - offset : rest + offset, deckView->center().y});
+    controller->placeToolsSheet();
     // The dragged deck casts its shadow over the pads as it leaves its place.
     if (m_isShowingSampler[other]) return;
     for (std::size_t i = 0; i < 2; ++i)

@@ -48,9 +48,6 @@ public:
     /// Seconds the decks take to slide aside for the sampler and back.
     static constexpr double kSamplerSlideDuration = 0.4;
     static constexpr std::int64_t kToolsButton1Tag = 120, kToolsButton2Tag = 220;
-    /// The tools sheet's height over the lower part of its deck, and its slide, in seconds.
-    static constexpr double kToolsSheetHeight = 230.0;
-    static constexpr double kToolsSlideDuration = 0.25;
     static constexpr std::int64_t kRecordButtonTag = 301, kSettingsButtonTag = 303, kInfoButtonTag = 304;
     /// The automix and history buttons of the top bar.
     static constexpr std::int64_t kAutomixButtonTag = 314, kHistoryButtonTag = 315;
@@ -104,7 +101,9 @@ public:
     bool isShowingWaveformView() const override { return m_isShowingWaveformView; }
     /// The sampler button's selected state: the sampler is open on some side.
     bool isShowingSampler() const override;
-    void deckToolsWillAnimateWithDuration(std::int32_t, bool, double) override {}
+    /// A deck's look opens or closes its tools: the top bar's button and the deck's view
+    /// state follow.
+    void deckToolsWillAnimateWithDuration(std::int32_t turntable, bool showing, double duration) override;
 
     const platform::Ref<DJTTurntableViewController>& turntableViewController(std::int32_t turntable) const;
     /// Deck `turntable`'s controller of the waveform look, once the look has been shown.
@@ -114,7 +113,7 @@ public:
     const platform::Ref<DJWaveFormView>& waveForm(std::int32_t turntable) const;
     const platform::Ref<DJWaveFormView>& overview(std::int32_t turntable) const;
     const platform::Ref<DJTGLMeetering>& meetering(std::int32_t turntable) const;
-    /// Deck `turntable`'s tools sheet once it was first shown, else null.
+    /// The tools sheet of deck `turntable`'s look on screen once it was first shown, else null.
     const platform::Ref<DJTToolsSheetViewController>& toolsSheet(std::int32_t turntable) const;
     /// Whether deck `turntable`'s tools sheet is on screen (or sliding in).
     bool isShowingTools(std::int32_t turntable) const;
@@ -191,9 +190,11 @@ private:
     void layoutBottomBar();
     /// The bar given, or the placeholder, in place under the decks.
     void showBottomBar();
-    /// Slides deck `index`'s tools sheet in or out to follow the deck's view state.
+    /// Has deck `index`'s look on screen slide its tools in or out to follow the deck's view
+    /// state.
     void followTools(std::size_t index, bool show);
-    platform::Rect toolsSheetFrame(std::size_t index, bool shown) const;
+    /// The deck's view state and the top bar's button take the tools state of the deck's look.
+    void takeToolsFromDeck(std::size_t index);
 
     std::int32_t _currentUpdateValue = 0;
     std::array<platform::Ref<DJTTurntableViewController>, 2> m_turntableViewController;
@@ -214,8 +215,6 @@ private:
     std::array<platform::Ref<platform::View>, 2> m_faderGroove;
     platform::Observation m_preCueingPossible;
     std::array<platform::Ref<platform::Button>, 2> m_toolsButton;
-    std::array<platform::Ref<DJTToolsSheetViewController>, 2> m_toolsSheet;
-    std::array<bool, 2> m_showingTools{};
     std::vector<ChannelControl> m_channelControls;
     platform::Ref<platform::ImageView> m_background;
     platform::Ref<platform::View> m_topBar;

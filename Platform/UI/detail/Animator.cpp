@@ -21,7 +21,7 @@ double LayerAnimation::progress(MonotonicTime now) const
     if (now <= begin) return 0.0;
     if (duration <= Duration::zero() || now >= begin + duration) return 1.0;
     const double t = std::chrono::duration<double>(now - begin) / std::chrono::duration<double>(duration);
-    return t * t * (3.0 - 2.0 * t);   // eased in and out
+    return easedFraction(curve, t);
 }
 
 Animator& Animator::shared()

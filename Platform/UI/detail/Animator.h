@@ -2,6 +2,7 @@
 // Inside the platform layer only.
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Weak.h"
+#include "Platform/UI/AnimationCurve.h"
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@ struct AnimationBlock {
     double duration = 0.0;
     double delay = 0.0;
     std::shared_ptr<AnimationGroup> group;
+    AnimationCurve curve = AnimationCurve::easeInEaseOut;
 };
 
 /// Drives the layers' animations on the main loop's clock: while any runs, a timer at the

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Key.h"
 #include "Platform/UI/AffineTransform.h"
+#include "Platform/UI/AnimationCurve.h"
 #include "Platform/UI/Point.h"
 #include "Platform/UI/Rect.h"
 
@@ -35,8 +36,9 @@ struct LayerAnimation {
     MonotonicTime begin;
     Duration duration;
     std::shared_ptr<AnimationGroup> group;
+    AnimationCurve curve = AnimationCurve::easeInEaseOut;
 
-    /// How far it has come at `now`, eased in and out, 0 to 1.
+    /// How far it has come at `now` along its curve, 0 to 1.
     double progress(MonotonicTime now) const;
 };
 

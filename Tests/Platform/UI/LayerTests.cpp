@@ -3,6 +3,7 @@
 #include "Platform/Foundation/ManualClock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/RunLoopDriver.h"
+#include "Platform/UI/AnimationCurve.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Transaction.h"
 #include "Platform/UI/View.h"
@@ -152,6 +153,37 @@ TEST_F(LayerAnimationTest, ViewsAnimateOnlyInAnAnimationBlock)
     driver.runUntilIdle();
     EXPECT_FALSE(finished);
     EXPECT_NEAR(opacityAt(*view->layer()), 1.0, 1e-9);
+}
+
+// An animation block's curve shapes every change made in it: at a quarter of the time an
+// ease-out change is furthest on, an ease-in one least; each ends where it was going.
+TEST_F(LayerAnimationTest, ViewAnimationsFollowTheirBlocksCurve)
+{
+    struct Case {
+        platform::AnimationCurve curve;
+        double atQuarter;
+    };
+    const Case cases[] = {{platform::AnimationCurve::easeInEaseOut, 0.15625},
+                          {platform::AnimationCurve::easeIn, 0.0625},
+                          {platform::AnimationCurve::easeOut, 0.4375},
+                          {platform::AnimationCurve::linear, 0.25}};
+    for (const Case& each : cases) {
+        auto view = make<platform::View>(Rect{0, 0, 10, 10});
+        window->addSubview(view);
+        platform::View::performWithoutAnimation([&] { view->setAlpha(0.0); });
+        bool finished = false;
+        platform::animateWithCurve(each.curve, 0.4, [&] { view->setAlpha(1.0); }, [&](bool done) { finished = done; });
+        driver.runFor(100ms);
+        EXPECT_NEAR(opacityAt(*view->layer()), each.atQuarter, 0.01) << int(each.curve);
+        driver.runFor(350ms);
+        driver.runUntilIdle();
+        EXPECT_TRUE(finished) << int(each.curve);
+        EXPECT_NEAR(opacityAt(*view->layer()), 1.0, 1e-9) << int(each.curve);
+        // Out of range the fraction holds at its ends.
+        EXPECT_EQ(platform::easedFraction(each.curve, -0.5), 0.0);
+        EXPECT_EQ(platform::easedFraction(each.curve, 1.5), 1.0);
+        view->removeFromSuperview();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Support/GuiApplicationSuite.h"
 #include "Support/ScreenProfile.h"
 
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/Foundation/MutableDictionary.h"
 #include "Platform/UI/Button.h"
@@ -38,6 +39,7 @@ protected:
         for (const int deck : {1, 2}) {
             info->setObjectForKey(platform::Value(), DJTWaveformViewController::waveformModeKey(deck));
             info->setObjectForKey(platform::Value(), DJTWaveformViewController::toolsOpenKey(deck));
+            platform::Defaults::standard().removeObjectForKey(DJTWaveformViewController::toolsOpenKey(deck));
         }
         info->setObjectForKey(platform::Value(), "DJTShowingWaveformView");
     }

@@ -9,6 +9,8 @@
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
+#include "Classes/iOS/decks/DJTWaveformViewController.h"
+#include "Classes/iOS/screens/DJTToolsSheetViewController.h"
 #include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/midi/QBTMidiModelController.h"
 #include "Classes/model/DJModel.h"
@@ -17,6 +19,7 @@
 #include "Support/GuiApplicationSuite.h"
 #include "Support/ScreenProfile.h"
 
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/Foundation/MutableDictionary.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -32,6 +35,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace mainscreentests {
 
@@ -248,6 +253,69 @@ TEST_F(DJTMainScreenTest, AnotherSkinRepaintsTheBackgroundBehindTheMetersAndStri
     EXPECT_NE(pixels(), first);
     themes.setTheme(before);
     EXPECT_EQ(pixels(), first);
+}
+
+// Each deck look keeps its own tools flag: what a DJ left open at the end of the last run (the
+// settings) is open at the start, in the look it was left in, and stays so across a change of
+// look; the top bar's tools button follows the deck on screen.
+TEST_F(DJTMainScreenTest, ADecksToolsLeftOpenAreOpenAgainAtTheNextStartInTheirLook)
+{
+    const std::vector<std::string> keys = {DJTTurntableViewController::toolsOpenKey(1), DJTTurntableViewController::toolsOpenKey(2),
+                                           DJTWaveformViewController::toolsOpenKey(1), DJTWaveformViewController::toolsOpenKey(2)};
+    const auto info = DJTApplicationStateController::applicationUserInfo();
+    platform::Defaults& settings = platform::Defaults::standard();
+    const auto forget = [&] {
+        for (const std::string& key : keys) {
+            info->removeObjectForKey(key);
+            settings.removeObjectForKey(key);
+        }
+        info->removeObjectForKey("DJTShowingWaveformView");
+    };
+    forget();
+    settings.setBoolForKey(true, DJTTurntableViewController::toolsOpenKey(1));   // as the last run left it
+    const auto landscape = make<DJTLandscapeViewController>();
+    const auto window = make<platform::Window>(platform::Rect{0, 0, 1280, 768});
+    window->addSubview(landscape->view());
+    landscape->view()->setFrame(window->bounds());
+    window->layoutIfNeeded();
+    landscape->viewWillAppear(false);
+    landscape->viewDidAppear(false);
+    const auto toolsButton = [&](std::int64_t tag) { return platform::dynamicRefCast<platform::Button>(landscape->viewWithTag(tag)); };
+
+    EXPECT_TRUE(landscape->isShowingTools(1));
+    EXPECT_FALSE(landscape->isShowingTools(2));
+    EXPECT_TRUE(toolsButton(DJTLandscapeViewController::kToolsButton1Tag)->isSelected());
+    const auto& deck1 = landscape->turntableViewController(1);
+    ASSERT_TRUE(landscape->toolsSheet(1));
+    const platform::Ref<platform::View> sheet = landscape->toolsSheet(1)->view();
+    // Over the record's lower part, above the transport row, as wide as the deck.
+    EXPECT_EQ(sheet->superview(), deck1->view()->superview());
+    const platform::Rect deckFrame = deck1->view()->frame(), sheetFrame = sheet->frame();
+    EXPECT_NEAR(sheetFrame.width, deckFrame.width, 1e-6);
+    EXPECT_GT(sheetFrame.y, deckFrame.midY() - 60);
+    EXPECT_LT(sheetFrame.maxY(), deckFrame.maxY() - 80);
+
+    // The waveform look has its own flag: closed; the turntable's sheet leaves with its look.
+    landscape->showWaveformViewAnimated(true, false);
+    EXPECT_FALSE(landscape->isShowingTools(1));
+    EXPECT_FALSE(sheet->superview());
+    EXPECT_FALSE(toolsButton(DJTLandscapeViewController::kToolsButton1Tag)->isSelected());
+    landscape->waveformViewController(2)->showToolsAnimated(true, false);
+    EXPECT_TRUE(landscape->isShowingTools(2));
+    EXPECT_TRUE(toolsButton(DJTLandscapeViewController::kToolsButton2Tag)->isSelected());
+    EXPECT_TRUE(settings.boolForKey(DJTWaveformViewController::toolsOpenKey(2)));
+    EXPECT_EQ(landscape->toolsSheet(2)->viewMode(), 1);
+
+    // Back to the turntables: deck 1's tools open again, deck 2's closed as that look left them.
+    landscape->showWaveformViewAnimated(false, false);
+    EXPECT_TRUE(landscape->isShowingTools(1));
+    EXPECT_EQ(sheet->superview(), deck1->view()->superview());
+    EXPECT_FALSE(landscape->isShowingTools(2));
+    deck1->showToolsAnimated(false, false);
+    EXPECT_FALSE(settings.boolForKey(DJTTurntableViewController::toolsOpenKey(1)));
+    EXPECT_FALSE(toolsButton(DJTLandscapeViewController::kToolsButton1Tag)->isSelected());
+    landscape->viewWillDisappear(false);
+    forget();
 }
 
 }  // namespace mainscreentests

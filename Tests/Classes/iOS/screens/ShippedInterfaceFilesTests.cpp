@@ -3,6 +3,8 @@
 #include "Support/GuiApplicationSuite.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/UI/Accessibility.h"
+#include "Platform/UI/Control.h"
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/InterfaceLoader.h"
 #include "Platform/UI/View.h"
@@ -27,14 +29,24 @@ struct Owner {
     std::function<Ref<platform::Object>()> make;
     std::vector<std::int64_t> tags;
     std::function<bool(platform::Object&)> outletsFilled;
+    /// "Left" or "Right": what every control's accessibility label begins with.
+    std::string side;
 };
+
+/// The controls in `view`'s tree (itself included).
+void collectControls(const Ref<platform::View>& view, std::vector<Ref<platform::Control>>& into)
+{
+    if (const auto control = platform::dynamicRefCast<platform::Control>(view)) into.push_back(control);
+    for (const auto& subview : view->subviews()) collectControls(subview, into);
+}
 
 const std::map<std::string, Owner>& owners()
 {
     const auto turntableDeck = [](std::int32_t deck) {
         return Owner{[deck] { return Ref<platform::Object>(make<DJTTurntableViewController>(deck, 0)); },
                      {400, 401, 403, 406, 407, 410, 411, 412, 414},
-                     [](platform::Object& owner) { return static_cast<bool>(static_cast<DJTTurntableViewController&>(owner).turntableView()); }};
+                     [](platform::Object& owner) { return static_cast<bool>(static_cast<DJTTurntableViewController&>(owner).turntableView()); },
+                     deck == 2 ? "Right" : "Left"};
     };
     const auto waveformDeck = [](std::int32_t deck) {
         return Owner{[deck] { return Ref<platform::Object>(make<DJTWaveformViewController>(deck, 0)); },
@@ -42,7 +54,8 @@ const std::map<std::string, Owner>& owners()
                      [](platform::Object& owner) {
                          const auto& deck = static_cast<DJTWaveformViewController&>(owner);
                          return deck.waveformView() && deck.turntableMeetering() && deck.transitionView();
-                     }};
+                     },
+                     deck == 2 ? "Right" : "Left"};
     };
     static const std::map<std::string, Owner> table{
         {"DJTTurntableViewController-1", turntableDeck(1)},
@@ -57,7 +70,8 @@ class ShippedInterfaceFilesTest : public qbtest::GuiApplicationSuite {};
 
 // Every interface file in the bundle loads against the class that owns it: its classes exist,
 // its outlets and actions are the owner's, and the tags code looks for are there. A file
-// without a known owner fails, so a new screen's file is checked from its first day.
+// without a known owner fails, so a new screen's file is checked from its first day. Every
+// control a deck file makes is named for assistive technology.
 TEST_F(ShippedInterfaceFilesTest, EveryBundledFileLoadsAndWiresAgainstItsOwner)
 {
     const std::filesystem::path folder =
@@ -80,6 +94,13 @@ TEST_F(ShippedInterfaceFilesTest, EveryBundledFileLoadsAndWiresAgainstItsOwner)
         const auto root = platform::InterfaceLoader::instantiate(*file, *object);
         ASSERT_TRUE(root) << root.error().description();
         EXPECT_TRUE(owner->second.outletsFilled(*object));
+        // Assistive technology can name every control, with the deck's side first.
+        std::vector<Ref<platform::Control>> controls;
+        collectControls(*root, controls);
+        EXPECT_FALSE(controls.empty());
+        for (const auto& control : controls)
+            EXPECT_EQ(platform::accessibilityLabel(*control).rfind(owner->second.side + " ", 0), 0u)
+                << "tag " << control->tag() << ": \"" << platform::accessibilityLabel(*control) << '"';
     }
     std::sort(seen.begin(), seen.end());
     std::vector<std::string> expected;
