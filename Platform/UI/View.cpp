@@ -1,7 +1,6 @@
 #include "Platform/UI/View.h"
 
 #include "Platform/Foundation/Log.h"
-#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/AnimationCurve.h"
 #include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/LayoutSolver.h"
@@ -16,23 +15,6 @@
 #include <algorithm>
 
 namespace platform {
-
-namespace {
-
-/// Kept as the view's associated value of this name.
-constexpr std::string_view kAccessibilityLabelName = "accessibilityLabel";
-
-}  // namespace
-
-std::string accessibilityLabel(const View& view)
-{
-    return view.associatedValue(kAccessibilityLabelName).toString();
-}
-
-void setAccessibilityLabel(View& view, const std::string& label)
-{
-    view.setAssociatedValue(kAccessibilityLabelName, label.empty() ? Value() : Value(label));
-}
 
 const ClassInfo& View::staticClassInfo()
 {
@@ -55,11 +37,7 @@ const ClassInfo& View::staticClassInfo()
             .readOnly(kSubviews, &View::subviewValues)
             .readOnly(kSuperview, &View::superview)
             .property(kBindings, &View::bindings, &View::setBindings)
-            .property(kAutoresizingMask, &View::autoresizingMask, &View::setAutoresizingMask)
-            .property(
-                Key(kAccessibilityLabelName), ValueKind::string,
-                [](Object& view) { return Value(accessibilityLabel(static_cast<View&>(view))); },
-                [](Object& view, const Value& label) { setAccessibilityLabel(static_cast<View&>(view), label.toString()); });
+            .property(kAutoresizingMask, &View::autoresizingMask, &View::setAutoresizingMask);
     return info;
 }
 

@@ -8,7 +8,6 @@
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/ApplicationNotifications.h"
-#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/ApplicationStateMapper.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
@@ -155,14 +154,14 @@ TEST_F(RealWindowTest, LabelledViewsReachTheDesktopsAccessibility)
 {
     auto window = make<platform::Window>(Rect{0, 0, 240, 120});
     auto play = make<platform::Button>(Rect{20, 10, 80, 40});
-    platform::setAccessibilityLabel(*play, "Left play");
+    play->setAccessibilityLabel("Left play");
     auto tempo = make<platform::Slider>(Rect{20, 70, 200, 20});
-    platform::setAccessibilityLabel(*tempo, "Left tempo");
+    tempo->setAccessibilityLabel("Left tempo");
     auto bpm = make<platform::Label>(Rect{120, 10, 80, 20});
     bpm->setText("128.0");
-    platform::setAccessibilityLabel(*bpm, "Left BPM");
+    bpm->setAccessibilityLabel("Left BPM");
     auto hidden = make<platform::Button>(Rect{120, 40, 20, 20});
-    platform::setAccessibilityLabel(*hidden, "Hidden");
+    hidden->setAccessibilityLabel("Hidden");
     hidden->setHidden(true);
     auto plain = make<platform::View>(Rect{0, 0, 10, 10});
     for (const auto& view : {platform::Ref<platform::View>(play), platform::Ref<platform::View>(tempo), platform::Ref<platform::View>(bpm),

@@ -22,7 +22,6 @@
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/midi/QBMidiTurntable.h"
 #include "Classes/model/DJModel.h"
-#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/DisplayLink.h"
@@ -133,7 +132,7 @@ void DJTTurntableViewController::viewDidLoad()
     const auto& configs = *m_turntableView->configs();
     // What assistive technology reads out; the interface file names the other controls.
     const std::string side = left ? "Left" : "Right";
-    if (configs.hasPowerButton) platform::setAccessibilityLabel(*m_turntableView->powerButton(), side + " turntable power");
+    if (configs.hasPowerButton) m_turntableView->powerButton()->setAccessibilityLabel(side + " turntable power");
     if (configs.hasPowerButton)
         m_turntableView->powerButton()->addTarget(
             *this,
@@ -150,7 +149,7 @@ void DJTTurntableViewController::viewDidLoad()
         m_libraryButton->setImage(image, platform::ControlState::normal);
         m_libraryButton->setImage(DJTTurntableView::themedImageNamed("button-addsong-pressed.png"), platform::ControlState::highlighted);
         m_libraryButton->setTag(kLibraryButtonTag);
-        platform::setAccessibilityLabel(*m_libraryButton, side + " choose track");
+        m_libraryButton->setAccessibilityLabel(side + " choose track");
         m_libraryButton->setTurntableNumber(turntableNumber());
         m_libraryButton->setOpaque(false);
         const auto glow = m_libraryButton->layer();
@@ -269,7 +268,7 @@ void DJTTurntableViewController::followStoredTools()
 
 void DJTTurntableViewController::showToolsAnimated(bool show, bool animated)
 {
-    if (show == isShowingTools() || viewMode() == 4) return;
+    if (!m_toolsAvailable || show == isShowingTools() || viewMode() == 4) return;
     DJTDeckToolsSlide::Motion motion = kToolsMotion;
     if (!animated) motion.duration = 0.0;
     if (!m_tools.slide(*this, show, motion)) return;

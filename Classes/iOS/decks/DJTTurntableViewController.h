@@ -68,6 +68,9 @@ public:
     /// Opens or closes the deck's tools sheet (never in the controller layout, mode 4, and only
     /// while the view is in a superview), tells a deck container and stores the flag.
     void showToolsAnimated(bool show, bool animated);
+    /// Whether the deck shows a tools sheet at all (yes). The portrait layouts have no tools:
+    /// their decks neither open a sheet nor follow the flag the landscape screen left.
+    void setToolsAvailable(bool available) noexcept { m_toolsAvailable = available; }
     /// The tools sheet once it was first opened, else null.
     const platform::Ref<DJTToolsSheetViewController>& toolsSheetViewController() const noexcept { return m_tools.sheet(); }
     /// Puts an open sheet next to the deck again, after the deck moved.
@@ -101,6 +104,7 @@ private:
     void followStoredTools();
 
     DJTDeckToolsSlide m_tools;
+    bool m_toolsAvailable = true;
     platform::Ref<DJScratchingInterface> m_turntableView;
     platform::Ref<DJTDeckTransportControls> m_controls;
     /// "DJShowTapeOnVinyl" and "DJShowArtworkOnLabelOnly", reaching the record.

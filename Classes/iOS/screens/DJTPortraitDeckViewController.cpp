@@ -289,7 +289,10 @@ bool DJTPortraitDeckViewController::isShowingWaveformView() const
 void DJTPortraitDeckViewController::showWaveformViewAnimated(bool, bool)
 {
     if (m_isShowingSampler || (m_isShowingTurntables && m_turntableViewController)) return;
-    if (!m_turntableViewController) m_turntableViewController = platform::make<DJTTurntableViewController>(turntableNumber(), kTurntableViewMode);
+    if (!m_turntableViewController) {
+        m_turntableViewController = platform::make<DJTTurntableViewController>(turntableNumber(), kTurntableViewMode);
+        m_turntableViewController->setToolsAvailable(false);
+    }
     if (!m_turntableViewController->view()->superview()) {
         addChildViewController(m_turntableViewController);
         m_turntableArea->insertSubview(m_turntableViewController->view(), 0);

@@ -227,6 +227,7 @@ void DJTPortraitMidiViewController::viewDidLoad()
     for (std::size_t i = 0; i < 2; ++i) {
         const auto number = static_cast<std::int32_t>(i + 1);
         m_turntableViewController[i] = platform::make<DJTTurntableViewController>(number, kTurntableViewMode);
+        m_turntableViewController[i]->setToolsAvailable(false);
         addChildViewController(m_turntableViewController[i]);
         m_turntableArea->insertSubview(m_turntableViewController[i]->view(), static_cast<std::int64_t>(i));
         m_waveForm[i]->setBackgroundImageView(m_background);

@@ -1,6 +1,5 @@
 #include "Platform/UI/detail/AccessibleViews.h"
 
-#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Slider.h"
@@ -39,7 +38,7 @@ public:
     {
         const Ref<View> view = _view.lock();
         if (!view) return {};
-        if (kind == QAccessible::Name) return qString(accessibilityLabel(*view));
+        if (kind == QAccessible::Name) return qString(view->accessibilityLabel());
         if (kind == QAccessible::Value)
             if (const auto label = dynamicRefCast<Label>(view)) return qString(label->text());
         return {};
@@ -87,7 +86,7 @@ private:
 void collectLabelled(const Ref<View>& view, std::vector<Ref<View>>& into)
 {
     if (view->isHidden()) return;
-    if (!accessibilityLabel(*view).empty()) into.push_back(view);
+    if (!view->accessibilityLabel().empty()) into.push_back(view);
     for (const Ref<View>& subview : view->subviews()) collectLabelled(subview, into);
 }
 

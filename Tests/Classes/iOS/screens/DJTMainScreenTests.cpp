@@ -318,4 +318,34 @@ TEST_F(DJTMainScreenTest, ADecksToolsLeftOpenAreOpenAgainAtTheNextStartInTheirLo
     forget();
 }
 
+// The portrait layouts have no tools: a deck there opens no sheet, neither from the flag the
+// landscape screen left open nor from its own tools button.
+TEST_F(DJTMainScreenTest, ADeckWithoutToolsOpensNoSheetForTheFlagTheLandscapeScreenLeft)
+{
+    platform::Defaults& settings = platform::Defaults::standard();
+    const std::string key = DJTTurntableViewController::toolsOpenKey(1);
+    DJTApplicationStateController::applicationUserInfo()->removeObjectForKey(key);
+    settings.setBoolForKey(true, key);
+    for (const bool available : {false, true}) {
+        SCOPED_TRACE(available ? "with tools" : "without tools");
+        const auto deck = make<DJTTurntableViewController>(1, 0);
+        deck->setToolsAvailable(available);
+        const auto window = make<platform::Window>(platform::Rect{0, 0, 1280, 768});
+        window->addSubview(deck->view());
+        deck->view()->setFrame({0, 0, 640, 700});
+        window->layoutIfNeeded();
+        deck->viewWillAppear(false);
+        deck->viewDidAppear(false);
+        EXPECT_EQ(deck->isShowingTools(), available);
+        const auto sender = make<platform::Control>();
+        deck->a_toggleTools(*sender);
+        EXPECT_EQ(deck->isShowingTools(), false);
+        if (!available) EXPECT_TRUE(settings.boolForKey(key)) << "the landscape screen's flag stays as it was left";
+        deck->viewWillDisappear(false);
+        deck->viewDidDisappear(false);
+    }
+    DJTApplicationStateController::applicationUserInfo()->removeObjectForKey(key);
+    settings.removeObjectForKey(key);
+}
+
 }  // namespace mainscreentests

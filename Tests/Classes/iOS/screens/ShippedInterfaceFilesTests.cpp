@@ -3,7 +3,6 @@
 #include "Support/GuiApplicationSuite.h"
 
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Control.h"
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/InterfaceLoader.h"
@@ -99,8 +98,8 @@ TEST_F(ShippedInterfaceFilesTest, EveryBundledFileLoadsAndWiresAgainstItsOwner)
         collectControls(*root, controls);
         EXPECT_FALSE(controls.empty());
         for (const auto& control : controls)
-            EXPECT_EQ(platform::accessibilityLabel(*control).rfind(owner->second.side + " ", 0), 0u)
-                << "tag " << control->tag() << ": \"" << platform::accessibilityLabel(*control) << '"';
+            EXPECT_EQ(control->accessibilityLabel().rfind(owner->second.side + " ", 0), 0u)
+                << "tag " << control->tag() << ": \"" << control->accessibilityLabel() << '"';
     }
     std::sort(seen.begin(), seen.end());
     std::vector<std::string> expected;
