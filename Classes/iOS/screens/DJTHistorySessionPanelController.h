@@ -72,6 +72,8 @@ private:
     std::vector<platform::Ref<QBTrack>> tracks() const;
     bool hasPreviousSessionsRow() const;
     void observeSession();
+    /// Rows come and go with the set's tracks, with their animation.
+    void tracksDidChange(const platform::Change& change);
     void reloadTable();
     void showTitle();
     void updatePopoverSize();
