@@ -112,23 +112,29 @@ Ref<View> EditableTableView::reorderControlForRow(const IndexPath& indexPath) co
 
 namespace {
 
-Ref<View> makeDeleteControl()
+// The round button on a ground of the row's width and height, which covers the room the
+// cell leaves at its left.
+Ref<View> makeDeleteControl(EditableTableView& table, const IndexPath& row)
 {
-    auto badge = make<Button>();
+    auto ground = make<View>();
+    auto badge = make<Button>(Rect{8, 0, 22, 22});
     badge->setBackgroundColor(Color::rgb(1.0, 0.23, 0.19));
     badge->layer()->setCornerRadius(11.0);
     auto bar = make<View>(Rect{5, 10, 12, 2});
     bar->setBackgroundColor(Color::whiteColor());
     bar->setUserInteractionEnabled(false);
     badge->addSubview(bar);
-    return badge;
+    badge->addTarget(table, [row](Object& owner, Control&, Event*) { static_cast<EditableTableView&>(owner).showDeleteConfirmationForRowAtIndexPath(row); },
+                     ControlEvent::touchUpInside);
+    ground->addSubview(badge);
+    return ground;
 }
 
 Ref<View> makeGrip()
 {
     auto grip = make<View>();
     for (int line = 0; line < 3; ++line) {
-        auto bar = make<View>(Rect{11, 15.0 + 6.0 * line, 18, 1.5});
+        auto bar = make<View>(Rect{9, 15.0 + 6.0 * line, 18, 1.5});
         bar->setBackgroundColor(Color::white(0.62));
         bar->setUserInteractionEnabled(false);
         grip->addSubview(bar);
@@ -155,11 +161,7 @@ void EditableTableView::placeEditingControls()
         const bool removable = _editing->canEditRowAtIndexPath(*this, row);
         const bool movable = _editing->canMoveRowAtIndexPath(*this, row);
         if (removable && !controls.remove) {
-            controls.remove = makeDeleteControl();
-            static_cast<Button&>(*controls.remove)
-                .addTarget(*this,
-                           [row](Object& table, Control&, Event*) { static_cast<EditableTableView&>(table).showDeleteConfirmationForRowAtIndexPath(row); },
-                           ControlEvent::touchUpInside);
+            controls.remove = makeDeleteControl(*this, row);
             addSubview(controls.remove);
         } else if (!removable && controls.remove) {
             controls.remove->removeFromSuperview();
@@ -178,12 +180,17 @@ void EditableTableView::placeEditingControls()
         const double right = controls.grip ? kEditingControlWidth : 0.0;
         // The cell makes room for the controls beside it.
         cell->setFrame({frame.x + left, frame.y, std::max(0.0, frame.width - left - right), frame.height});
+        // The controls stand on the cell's ground, so the row looks whole.
+        const Ref<Color> ground = cell->backgroundColor() ? cell->backgroundColor() : Color::whiteColor();
         if (controls.remove) {
-            controls.remove->setFrame({frame.x + 8.0, frame.midY() - 11.0, 22.0, 22.0});
+            controls.remove->setFrame({frame.x, frame.y, kEditingControlWidth, frame.height - 0.5});
+            controls.remove->setBackgroundColor(ground);
+            if (!controls.remove->subviews().empty()) controls.remove->subviews().front()->setFrame({8.0, frame.height / 2.0 - 11.0, 22.0, 22.0});
             bringSubviewToFront(*controls.remove);
         }
         if (controls.grip) {
-            controls.grip->setFrame({frame.maxX() - kEditingControlWidth - 2.0, frame.y, kEditingControlWidth, frame.height});
+            controls.grip->setFrame({frame.maxX() - kEditingControlWidth, frame.y, kEditingControlWidth, frame.height - 0.5});
+            controls.grip->setBackgroundColor(ground);
             bringSubviewToFront(*controls.grip);
         }
         if (_movingRow == row) bringSubviewToFront(*cell);
