@@ -24,6 +24,7 @@
 #include "Classes/iOS/screens/DJTAutomixQueueViewController.h"
 #include "Classes/iOS/screens/DJTHistoryPanelController.h"
 #include "Classes/iOS/screens/DJTHistorySessionPanelController.h"
+#include "Classes/iOS/screens/DJTHistoryTrackCell.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Classes/iOS/screens/DJTLibraryItemEditViewController.h"
 #include "Classes/iOS/screens/DJTMainViewController.h"
@@ -666,6 +667,16 @@ TEST_F(PanelsWindowTest, ASetOfFiveTracksFollowsTheNextTrackAndEarlierSetsAreDel
     ASSERT_EQ(table->numberOfRowsInSection(0), 5);
     for (std::int64_t row = 0; row < 5; ++row) EXPECT_EQ(panel->trackForRow(row)->name(), tracks[std::size_t(4 - row)]->name());
     ASSERT_NO_FATAL_FAILURE(keepShot("history-session-five-tracks.png"));
+
+    // A row's context-menu button brings the track's actions, as choosing the row does.
+    const auto topCell = platform::dynamicRefCast<DJTHistoryTrackCell>(table->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(topCell);
+    click(*topCell->contextMenuButton());
+    ASSERT_TRUE(panel->alert());
+    EXPECT_TRUE(panel->alert()->isVisible());
+    EXPECT_EQ(panel->alert()->title(), tracks[4]->name());
+    panel->alert()->dismissWithClickedButtonIndex(0, false);
+    turnFor(100);
 
     // A sixth track played comes in at the top with its animation.
     const auto sixth = namedTrack("First Light", 349);

@@ -315,8 +315,14 @@ Ref<platform::TableViewCell> DJTHistorySessionPanelController::cellForRowAtIndex
     }
     Ref<DJTHistoryTrackCell> cell = platform::dynamicRefCast<DJTHistoryTrackCell>(table.dequeueReusableCellWithIdentifier(DJTHistoryTrackCell::kReuseIdentifier));
     if (!cell) cell = platform::make<DJTHistoryTrackCell>();
+    cell->setTableView(&table, this);
     cell->setTrack(trackForRow(indexPath.row));
     return cell;
+}
+
+void DJTHistorySessionPanelController::accessoryButtonTappedForRowWithIndexPath(platform::TableView& table, const platform::IndexPath& indexPath)
+{
+    didSelectRowAtIndexPath(table, indexPath);
 }
 
 void DJTHistorySessionPanelController::didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath)
