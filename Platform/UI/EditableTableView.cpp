@@ -250,14 +250,13 @@ void EditableTableView::touchesBegan(const TouchSet& touches, Event& event)
     _start = touches.front()->locationInWindow();
     const Point location = touches.front()->locationInView(this);
     _touchedRow = indexPathForRowAtPoint(location);
-    if (_isEditing && _touchedRow) {
-        // Rows are not chosen while editing; a press on a grip picks its row up.
+    // A press on a grip while editing picks its row up; elsewhere the touch may scroll.
+    if (_isEditing && _touchedRow)
         if (const Ref<View> grip = reorderControlForRow(*_touchedRow); grip && grip->frame().contains(location)) {
             _movingRow = _touchedRow;
             _movingTop = rectForRowAtIndexPath(*_movingRow).y;
+            return;
         }
-        return;
-    }
     TableView::touchesBegan(touches, event);
 }
 
@@ -273,7 +272,11 @@ void EditableTableView::touchesMoved(const TouchSet& touches, Event& event)
         layoutIfNeeded();
         return;
     }
-    if (_swallowed || _sideways || _isEditing) return;
+    if (_isEditing) {
+        TableView::touchesMoved(touches, event);
+        return;
+    }
+    if (_swallowed || _sideways) return;
     const Point now = touches.front()->locationInWindow();
     const double dx = now.x - _start.x;
     const double dy = now.y - _start.y;
@@ -292,7 +295,11 @@ void EditableTableView::touchesEnded(const TouchSet& touches, Event& event)
         endMove({0.0, _movingTop + rowHeight() / 2.0});
         return;
     }
-    if (_isEditing) return;
+    if (_isEditing && !_swallowed) {
+        // Rows are not chosen while editing.
+        TableView::touchesCancelled(touches, event);
+        return;
+    }
     if (_swallowed) {
         _swallowed = false;
         return;

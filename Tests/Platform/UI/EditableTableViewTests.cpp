@@ -218,6 +218,12 @@ TEST_F(EditableTableViewTest, InEditingModeRowsShowTheirDeleteButtonsAndGripsAnd
     drag({180, 22.0 + 44.0}, 0, 15.0);
     EXPECT_EQ(rows->moved.size(), 1u);
     EXPECT_TRUE(rows->chosen.empty());
+    // Beside the grips a drag still scrolls the rows.
+    drag({100, 200.0}, 0, -88.0);
+    EXPECT_DOUBLE_EQ(table->contentOffset(), 88.0);
+    EXPECT_TRUE(rows->chosen.empty());
+    table->setContentOffset(0);
+    window->drawFrame();
 
     // Editing off: no controls, the cells full width, a tap chooses again.
     table->setEditing(false, false);
