@@ -98,12 +98,17 @@ std::string QBSampleCollection::name() const
 
 const std::vector<platform::Ref<QBSample>>& QBSampleCollection::samples()
 {
-    if (m_samples) return *m_samples;
-    m_samples.emplace();
+    if (!m_samples) m_samples = readFolder();
+    return *m_samples;
+}
+
+std::vector<platform::Ref<QBSample>> QBSampleCollection::readFolder()
+{
+    std::vector<platform::Ref<QBSample>> samples;
     auto names = platform::FileManager::contentsOfFolder(m_path);
     if (!names) {
         platform::log("Error: %@", names.error().description());
-        return *m_samples;
+        return samples;
     }
     std::sort(names->begin(), names->end(),
               [](const std::string& a, const std::string& b) { return QBFinderLikeSorting::finderLikeCompare(a, b) < 0; });
@@ -112,16 +117,36 @@ const std::vector<platform::Ref<QBSample>>& QBSampleCollection::samples()
     for (const std::string& name : *names) {
         if (!hasAudioExtension(name) || platform::FileManager::isFolder(platform::paths::join(m_path, name))) continue;
         if (std::find(excluded.begin(), excluded.end(), name) != excluded.end()) continue;
-        m_samples->push_back(platform::make<QBSample>(name, this));
+        samples.push_back(platform::make<QBSample>(name, this));
     }
-    return *m_samples;
+    return samples;
 }
 
 void QBSampleCollection::refresh()
 {
     if (m_isBuiltIn || !m_samples) return;
-    const platform::ChangeNotice notice(*this, kSamples);
-    m_samples.reset();
+    std::vector<platform::Ref<QBSample>> now = readFolder();
+    const auto indexesMissingFrom = [](const std::vector<platform::Ref<QBSample>>& list, const std::vector<platform::Ref<QBSample>>& other) {
+        std::vector<std::size_t> indexes;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (std::none_of(other.begin(), other.end(), [&](const auto& each) { return each->filename() == list[i]->filename(); }))
+                indexes.push_back(i);
+        return indexes;
+    };
+    const std::vector<std::size_t> removed = indexesMissingFrom(*m_samples, now);
+    const std::vector<std::size_t> added = indexesMissingFrom(now, *m_samples);
+    if (removed.empty() && added.empty() && now.size() == m_samples->size()) return;
+    // Files only gone or only come are told by their places; anything else as a new list.
+    if (added.empty()) {
+        const platform::ChangeNotice notice(*this, kSamples, platform::ChangeKind::removal, removed);
+        m_samples = std::move(now);
+    } else if (removed.empty()) {
+        const platform::ChangeNotice notice(*this, kSamples, platform::ChangeKind::insertion, added);
+        m_samples = std::move(now);
+    } else {
+        const platform::ChangeNotice notice(*this, kSamples);
+        m_samples = std::move(now);
+    }
 }
 
 bool QBSampleCollection::isEqual(const platform::Object& other) const

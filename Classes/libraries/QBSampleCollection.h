@@ -29,7 +29,9 @@ public:
     /// The samples, read on first request; a user collection leaves out the recordings and the
     /// file being recorded as they are at that moment.
     const std::vector<platform::Ref<QBSample>>& samples();
-    /// Drops a user collection's read list (observers are told).
+    /// Reads a user collection's folder again, once its list was read: samples whose files are
+    /// gone are told as a removal at their places, new files as an insertion, anything else
+    /// as a new list; nothing is told when the folder is as it was.
     void refresh();
 
     bool isEqual(const platform::Object& other) const override;
@@ -39,6 +41,8 @@ public:
     static bool hasAudioExtension(const std::string& name);
 
 private:
+    std::vector<platform::Ref<QBSample>> readFolder();
+
     std::string m_path;
     bool m_isBuiltIn;
     bool m_enabled = true;

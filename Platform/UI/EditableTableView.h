@@ -14,21 +14,31 @@ public:
     virtual bool canEditRowAtIndexPath(TableView& table, const IndexPath& indexPath) = 0;
     /// The user confirmed deleting the row; the data source removes it and updates the table.
     virtual void commitDeleteForRowAtIndexPath(TableView& table, const IndexPath& indexPath) = 0;
+    /// Whether the row shows a grip in editing mode to drag it elsewhere in its section.
+    virtual bool canMoveRowAtIndexPath(TableView& table, const IndexPath& indexPath) { return false; }
+    /// The user dragged the row from `from` to `to` (same section); the data source moves its
+    /// item, and the table then shows the rows again in their new order.
+    virtual void moveRowAtIndexPath(TableView& table, const IndexPath& from, const IndexPath& to) {}
 };
 
 /// Where scrolling to a row brings it.
 enum class TableViewScrollPosition : std::int64_t { none = 0, top = 1, middle = 2, bottom = 3 };
 
-/// A table whose rows can be deleted and scrolled to: a row its editing data source lets
+/// A table whose rows can be deleted, moved and scrolled to: a row its editing data source lets
 /// delete offers a red Delete button at its right end when swiped to the left; a tap on the
 /// button deletes the row, a tap elsewhere puts the button away. A sideways drag never selects
-/// a row. The editing data source is not retained. Main thread.
+/// a row. In editing mode each row that can be deleted shows a red round button at its left,
+/// which offers the Delete button, and each row that can be moved a grip at its right, which
+/// drags the row to another place; rows are not selected then. The editing data source is not
+/// retained. Main thread.
 class PLATFORM_API EditableTableView : public TableView {
     QB_OBJECT(EditableTableView)
 public:
     /// How far a swipe to the left must go to offer the Delete button, in points.
     static constexpr double kSwipeToDeleteDistance = 30.0;
     static constexpr double kDeleteButtonWidth = 82.0;
+    /// The room of the round delete button at a row's left and of the grip at its right.
+    static constexpr double kEditingControlWidth = 38.0;
 
     EditableTableView() = default;
     explicit EditableTableView(Rect frame, TableViewStyle style = TableViewStyle::plain) : TableView(frame, style) {}
@@ -45,6 +55,15 @@ public:
     /// Offers the Delete button on a row the data source lets delete, as a swipe does.
     void showDeleteConfirmationForRowAtIndexPath(const IndexPath& indexPath);
     void hideDeleteConfirmation();
+
+    bool isEditing() const noexcept { return _isEditing; }
+    /// Editing mode on or off (off also puts away the Delete button).
+    void setEditing(bool editing, bool animated);
+    /// The round delete button and the grip shown now on a row, or null.
+    Ref<View> deleteControlForRow(const IndexPath& indexPath) const;
+    Ref<View> reorderControlForRow(const IndexPath& indexPath) const;
+    /// The row being dragged by its grip, if any.
+    const std::optional<IndexPath>& movingRow() const noexcept { return _movingRow; }
     /// The row whose Delete button shows, if any; the button itself.
     const std::optional<IndexPath>& deleteConfirmationRow() const noexcept { return _deleteRow; }
     const Ref<View>& deleteConfirmationButton() const noexcept { return _deleteButton; }
@@ -59,6 +78,12 @@ private:
     bool isInRange(const IndexPath& indexPath) const;
     void placeDeleteButton();
     void commitDelete();
+    void placeEditingControls();
+    void endMove(Point location);
+    struct EditingControls {
+        Ref<View> remove;
+        Ref<View> grip;
+    };
 
     TableViewEditingDataSource* _editing = nullptr;
     Point _start;
@@ -69,6 +94,10 @@ private:
     bool _sideways = false;
     /// The touch only put the Delete button away.
     bool _swallowed = false;
+    bool _isEditing = false;
+    std::map<IndexPath, EditingControls> _editingControls;
+    std::optional<IndexPath> _movingRow;
+    double _movingTop = 0.0;
 };
 
 }  // namespace platform

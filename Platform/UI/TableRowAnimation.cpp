@@ -42,4 +42,19 @@ void TableRowAnimation::reloadSection(TableView& table, std::int64_t section, co
     }
 }
 
+void TableRowAnimation::applyChange(TableView& table, std::int64_t section, ChangeKind kind, const std::vector<std::int64_t>& rows)
+{
+    if (rows.empty() || (kind != ChangeKind::insertion && kind != ChangeKind::removal)) {
+        table.reloadData();
+        return;
+    }
+    if (kind == ChangeKind::insertion) reloadSection(table, section, rows, {});
+    else reloadSection(table, section, {}, rows);
+}
+
+void TableRowAnimation::applyChange(TableView& table, std::int64_t section, const Change& change)
+{
+    applyChange(table, section, change.kind, std::vector<std::int64_t>(change.indexes.begin(), change.indexes.end()));
+}
+
 }  // namespace platform

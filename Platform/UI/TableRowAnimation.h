@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Foundation/Change.h"
 #include "Platform/Foundation/Export.h"
 #include "Platform/UI/IndexPath.h"
 
@@ -20,6 +21,12 @@ public:
 
     static void reloadSection(TableView& table, std::int64_t section, const std::vector<std::int64_t>& inserted,
                               const std::vector<std::int64_t>& deleted);
+    /// Shows a change of the list behind the section: an insertion at `rows` (of the new list)
+    /// or a removal at `rows` (of the old one) animates as `reloadSection` does; any other kind
+    /// of change, or one without rows, reloads the table.
+    static void applyChange(TableView& table, std::int64_t section, ChangeKind kind, const std::vector<std::int64_t>& rows);
+    /// The same for a change whose indexes are the section's rows.
+    static void applyChange(TableView& table, std::int64_t section, const Change& change);
     /// The row a row of the new list had in the old one, or -1 for an inserted row.
     static std::int64_t oldRowOf(std::int64_t row, const std::vector<std::int64_t>& inserted, const std::vector<std::int64_t>& deleted);
 };

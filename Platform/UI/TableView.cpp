@@ -468,14 +468,19 @@ void TableView::touchesMoved(const TouchSet& touches, Event&)
     if (_scrolling) setContentOffset(_offsetAtStart - (now.y - _touchStart.y));
 }
 
-void TableView::touchesEnded(const TouchSet&, Event&)
+void TableView::touchesEnded(const TouchSet& touches, Event&)
 {
     const std::optional<IndexPath> row = _scrolling ? std::nullopt : _pressed;
     pressRow(std::nullopt);
     _scrolling = false;
     if (!row) return;
-    selectRowAtIndexPath(*row, false);
     const Ref<TableView> keep = retained(this);
+    if (const Ref<TableViewCell> cell = cellForRowAtIndexPath(*row);
+        cell && cell->isOnDetailButton(cell->convertPointFromView(touches.front()->locationInView(this), this))) {
+        if (_delegate != nullptr) _delegate->accessoryButtonTappedForRowWithIndexPath(*this, *row);
+        return;
+    }
+    selectRowAtIndexPath(*row, false);
     if (_delegate != nullptr) _delegate->didSelectRowAtIndexPath(*this, *row);
 }
 

@@ -42,6 +42,9 @@ class PLATFORM_API TableViewDelegate {
 public:
     virtual ~TableViewDelegate() = default;
     virtual void didSelectRowAtIndexPath(TableView& table, const IndexPath& indexPath) {}
+    /// A tap on the detail button of a row (a row whose accessory is the detail button); the
+    /// row is not selected.
+    virtual void accessoryButtonTappedForRowWithIndexPath(TableView& table, const IndexPath& indexPath) {}
     /// A view of the delegate's own above a section, in place of its title; none by default.
     virtual Ref<View> viewForHeaderInSection(TableView& table, std::int64_t section) { return nullptr; }
     /// The height of a section's header; none: the header view's height, else the style's.

@@ -47,6 +47,32 @@ const Ref<Image>& chevron()
     return image;
 }
 
+// The detail button: a blue ring around an "i", 22 points, at scale 2.
+const Ref<Image>& detailButton()
+{
+    static const Ref<Image> image = [] {
+        auto context = GraphicsContext::makeBitmap(44, 44);
+        context->translate(0, 44);
+        context->scale(2, -2);
+        context->setStrokeColor(*Color::rgb(0.0, 0.48, 1.0));
+        context->setFillColor(*Color::rgb(0.0, 0.48, 1.0));
+        context->setLineWidth(1.2);
+        Path ring;
+        ring.addEllipse({1.5, 1.5, 19, 19});
+        context->strokePath(ring);
+        Path dot;
+        dot.addEllipse({10.0, 5.6, 2.0, 2.0});
+        context->fillPath(dot);
+        Path stem;
+        stem.moveTo({11.0, 9.5});
+        stem.lineTo({11.0, 16.0});
+        context->setLineWidth(1.8);
+        context->strokePath(stem);
+        return context->makeImage(2.0);
+    }();
+    return image;
+}
+
 }  // namespace
 
 const ClassInfo& TableViewCell::staticClassInfo()
@@ -101,6 +127,7 @@ void TableViewCell::setAccessoryType(CellAccessory accessory)
     const ChangeNotice notice(*this, kAccessoryType);
     _accessory = accessory;
     _accessoryView->setImage(accessory == CellAccessory::checkmark ? checkmark()
+                             : accessory == CellAccessory::detailDisclosureButton ? detailButton()
                              : accessory == CellAccessory::none ? nullptr
                                                                 : chevron());
     setNeedsLayout();
@@ -147,6 +174,11 @@ void TableViewCell::prepareForReuse()
     setHighlighted(false);
 }
 
+bool TableViewCell::isOnDetailButton(Point point) const
+{
+    return _accessory == CellAccessory::detailDisclosureButton && !_customAccessory && point.x >= bounds().maxX() - 15.0 - 22.0 - 11.0;
+}
+
 bool TableViewCell::showsSeparator() const { return !_separator->isHidden(); }
 
 void TableViewCell::setShowsSeparator(bool shows) { _separator->setHidden(!shows); }
@@ -170,6 +202,9 @@ void TableViewCell::layoutSubviews()
         _customAccessory->setFrame({right - size.width, box.midY() - size.height / 2.0, size.width, size.height});
         right -= size.width + 10.0;
         _accessoryView->setFrame({right, 0, 0, 0});
+    } else if (_accessory == CellAccessory::detailDisclosureButton) {
+        _accessoryView->setFrame({right - 22.0, box.midY() - 11.0, 22.0, 22.0});
+        right -= 32.0;
     } else if (_accessory != CellAccessory::none) {
         _accessoryView->setFrame({right - 14.0, box.midY() - 7.0, 14.0, 14.0});
         right -= 24.0;

@@ -53,6 +53,9 @@ public:
     virtual void setSelected(bool selected, bool animated = false);
     bool isHighlighted() const noexcept { return _highlighted; }
     virtual void setHighlighted(bool highlighted);
+    /// Whether `point` (in the cell's coordinates) falls on the detail button, with a margin
+    /// for a finger: the right end of the row, when the accessory is the detail button.
+    bool isOnDetailButton(Point point) const;
     /// Whether the cell draws the thin line along its bottom (yes by default); cells that draw
     /// their own lines switch it off.
     bool showsSeparator() const;

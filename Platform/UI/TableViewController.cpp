@@ -1,5 +1,7 @@
 #include "Platform/UI/TableViewController.h"
 
+#include "Platform/UI/EditableTableView.h"
+
 namespace platform {
 
 const ClassInfo& TableViewController::staticClassInfo()
@@ -17,6 +19,7 @@ TableViewController::~TableViewController()
             table->setDelegate(nullptr);
             table->setDataSource(nullptr);
         }
+        if (auto editable = dynamicRefCast<EditableTableView>(view())) editable->setEditingDataSource(nullptr);
     }
 }
 
@@ -27,7 +30,15 @@ Ref<TableView> TableViewController::tableView()
 
 void TableViewController::loadView()
 {
-    auto table = make<TableView>(Rect{}, _style);
+    Ref<TableView> table;
+    // A controller that answers for deleting rows gets a table that can delete them.
+    if (auto* editing = dynamic_cast<TableViewEditingDataSource*>(this)) {
+        auto editable = make<EditableTableView>(Rect{}, _style);
+        editable->setEditingDataSource(editing);
+        table = editable;
+    } else {
+        table = make<TableView>(Rect{}, _style);
+    }
     table->setDelegate(this);
     setView(table);
     table->setDataSource(this);

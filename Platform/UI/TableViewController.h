@@ -6,7 +6,8 @@
 namespace platform {
 
 /// A view controller whose view is a table that it feeds and listens to itself; subclasses
-/// give the rows. Main thread.
+/// give the rows. A subclass that is also a `TableViewEditingDataSource` gets an
+/// `EditableTableView`, with itself as its editing data source. Main thread.
 class PLATFORM_API TableViewController : public ViewController, public TableViewDataSource, public TableViewDelegate {
     QB_OBJECT(TableViewController)
 public:

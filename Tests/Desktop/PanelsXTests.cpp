@@ -18,17 +18,29 @@
 #include "Classes/iOS/app/QBTWindow.h"
 #include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/iOS/screens/DJTAudioItemEditViewController.h"
+#include "Classes/core/SamplePlayer.h"
+#include "Classes/core/Sampler.h"
 #include "Classes/iOS/screens/DJTAutomixPanelController.h"
+#include "Classes/iOS/screens/DJTAutomixQueueViewController.h"
 #include "Classes/iOS/screens/DJTHistoryPanelController.h"
 #include "Classes/iOS/screens/DJTHistorySessionPanelController.h"
+#include "Classes/iOS/screens/DJTHistoryTrackCell.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
+#include "Classes/iOS/screens/DJTLibraryItemEditViewController.h"
 #include "Classes/iOS/screens/DJTMainViewController.h"
 #include "Classes/iOS/screens/DJTPanelDetailCell.h"
 #include "Classes/iOS/screens/DJTPanelSwitch.h"
 #include "Classes/iOS/screens/DJTProcessingLibraryPanelController.h"
 #include "Classes/iOS/screens/DJTProcessingProgressCell.h"
 #include "Classes/iOS/screens/DJTRecordingPanelController.h"
+#include "Classes/iOS/screens/DJTSampleLibraryViewController.h"
+#include "Classes/iOS/screens/DJTSamplerPresetsViewController.h"
 #include "Classes/libraries/QBRecordingLibrary.h"
+#include "Classes/libraries/QBSampleCollection.h"
+#include "Classes/libraries/QBSampleLibrary.h"
+#include "Classes/libraries/QBSamplerPreset.h"
+#include "Classes/libraries/QBSamplerPresetCollection.h"
+#include "Classes/libraries/QBSamplerPresetLibrary.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/DJProcessingFactory.h"
@@ -49,6 +61,8 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/EditableTableView.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/KeyEvent.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
@@ -58,7 +72,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <numbers>
 
@@ -224,6 +240,64 @@ protected:
         turnFor(40);
         client->releaseButton(at);
         turnFor(400);
+    }
+    /// A finger swiped from the right end of the row to the left, as far as it takes to offer Delete.
+    void swipeRowLeft(platform::TableView& table, const platform::IndexPath& row)
+    {
+        const platform::Rect box = table.rectForRowAtIndexPath(row);
+        const Point from = onScreen(table, {box.maxX() - 40.0, box.midY()});
+        client->pressButton(from);
+        turnFor(30);
+        for (int step = 1; step <= 6; ++step) {
+            client->movePointer({from.x - 15.0 * step, from.y});
+            turnFor(15);
+        }
+        client->releaseButton({from.x - 90.0, from.y});
+        turnFor(150);
+    }
+    /// A click on the detail button at the right end of the row.
+    void clickDetailButton(platform::TableView& table, const platform::IndexPath& row)
+    {
+        const platform::Rect box = table.rectForRowAtIndexPath(row);
+        const Point at = onScreen(table, {box.maxX() - 26.0, box.midY()});
+        client->pressButton(at);
+        turnFor(40);
+        client->releaseButton(at);
+        turnFor(400);
+    }
+    /// `content` in a navigation stack in a popover from the middle of the main screen.
+    Ref<platform::NavigationController> showInPopover(Ref<platform::ViewController> content)
+    {
+        const auto navigation = make<platform::NavigationController>(content);
+        presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(
+            [navigation] { return navigation; }, {600, 380, 80, 40}, *root->view(), 15, false);
+        turnFor(400);
+        return navigation;
+    }
+    /// A generated track of `seconds` named by its file, or an MP3 with its title, artist and a
+    /// cover of `cover`'s colour (ffmpeg's colour names) when an artist is given.
+    Ref<DJTFileTrack> namedTrack(const std::string& name, double hertz, double seconds = 6.0, const std::string& artist = {},
+                                 const std::string& cover = "steelblue")
+    {
+        const auto samples = panelTrack(seconds, hertz);
+        const std::string wav = files.writeWav(name + ".wav", {samples, samples});
+        if (artist.empty()) return DJTFileTrack::trackWithURL(platform::URL::fileURL(wav));
+        const std::string picture = platform::paths::join(platform::paths::deletingLastComponent(wav), name + ".cover.png");
+        const std::string makeCover = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=" + cover + ":s=200x200 -frames:v 1 '" +
+                                      picture + "'";
+        if (std::system(makeCover.c_str()) != 0) return nullptr;
+        const std::string mp3 = files.encode(wav, name + ".mp3",
+                                             "-i '" + picture + "' -map 0:a -map 1:v -c:a libmp3lame -c:v png -id3v2_version 3 -disposition:v:0 attached_pic "
+                                             "-metadata title='" + name + "' -metadata artist='" + artist + "'");
+        return mp3.empty() ? nullptr : DJTFileTrack::trackWithURL(platform::URL::fileURL(mp3));
+    }
+    std::vector<std::string> rowTexts(platform::TableView& table, std::int64_t section = 0)
+    {
+        table.layoutIfNeeded();
+        std::vector<std::string> texts;
+        for (std::int64_t row = 0; row < table.numberOfRowsInSection(section); ++row)
+            if (const auto cell = table.cellForRowAtIndexPath({section, row})) texts.push_back(cell->textLabel()->text());
+        return texts;
     }
     void keepShot(const std::string& name)
     {
@@ -452,6 +526,305 @@ TEST_F(PanelsWindowTest, TheHistoryPanelOfTheCurrentSetListsItsTracksNewestFirst
     EXPECT_NE(std::find(names.begin(), names.end(), "Friday Warm-Up"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "Saturday Peak"), names.end());
     ASSERT_NO_FATAL_FAILURE(keepShot("history-earlier-sets.png"));
+}
+
+TEST_F(PanelsWindowTest, TheUsersSamplesAndPresetsAreDeletedWithASwipeAndOpenTheirEditorsWhileBuiltInOnesOfferNeither)
+{
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    DJModel& model = DJModel::sharedDJModel();
+    const std::string documents = platform::ApplicationContainer::documentsFolder();
+    for (const auto& [name, hertz] : std::vector<std::pair<std::string, double>>{{"Air Horn", 880}, {"Rewind", 330}, {"Vocal Hey", 550}}) {
+        const auto samples = panelTrack(1.5, hertz);
+        const std::string made = files.writeWav(name + ".wav", {samples, samples});
+        ASSERT_TRUE(platform::FileManager::copy(made, platform::paths::join(documents, name + ".wav")));
+    }
+    const Ref<QBSampleLibrary> library = QBSampleLibrary::sharedLibrary();
+    library->refresh();
+    const std::string rewind = platform::paths::join(documents, "Rewind.wav");
+    const Ref<SamplePlayer> pad1 = model.sampler()->playerNumber(1);
+    const Ref<SamplePlayer> pad2 = model.sampler()->playerNumber(2);
+    pad1->setFilePath(rewind);
+    pad2->setFilePath(rewind);
+    ASSERT_TRUE(turnUntil([&] { return pad1->loadingSuccess() && pad2->loadingSuccess(); }));
+
+    // The pad plays one of the user's samples: their only collection is listed at once.
+    const auto samples = make<DJTSampleLibraryViewController>(1);
+    const auto navigation = showInPopover(samples);
+    ASSERT_EQ(samples->currentCollectionsType(), DJTSampleLibraryViewController::kMySamples);
+    const Ref<platform::EditableTableView> table = samples->tableView();
+    ASSERT_EQ(rowTexts(*table), (std::vector<std::string>{"Air Horn", "\u2713 Rewind", "Vocal Hey"}));
+    for (std::int64_t row = 0; row < 3; ++row)
+        EXPECT_EQ(table->cellForRowAtIndexPath({0, row})->accessoryType(), platform::CellAccessory::detailDisclosureButton);
+    ASSERT_NO_FATAL_FAILURE(keepShot("sample-library-my-samples.png"));
+
+    // A swipe offers Delete on the pads' sample; deleting it leaves both pads without a file,
+    // and the row below slides up into its place.
+    swipeRowLeft(*table, {0, 1});
+    ASSERT_EQ(table->deleteConfirmationRow(), (platform::IndexPath{0, 1}));
+    ASSERT_NO_FATAL_FAILURE(keepShot("sample-library-delete.png"));
+    click(*table->deleteConfirmationButton());
+    ASSERT_TRUE(turnUntil([&] { return table->numberOfRowsInSection(0) == 2; }));
+    EXPECT_FALSE(platform::FileManager::exists(rewind));
+    EXPECT_TRUE(pad1->filePath().empty());
+    EXPECT_TRUE(pad2->filePath().empty());
+    EXPECT_EQ(rowTexts(*table), (std::vector<std::string>{"Air Horn", "Vocal Hey"}));
+
+    // The detail button opens the sample's editor; a tap on the row loads it.
+    clickDetailButton(*table, {0, 0});
+    const auto editor = platform::dynamicRefCast<DJTAudioItemEditViewController>(navigation->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->libraryItem()->name(), "Air Horn");
+    ASSERT_NO_FATAL_FAILURE(keepShot("sample-editor.png"));
+    navigation->popViewController(false);
+    turnFor(200);
+    clickRow(*table, {0, 1});
+    ASSERT_TRUE(turnUntil([&] { return pad1->fileURL().path() == platform::paths::join(documents, "Vocal Hey.wav"); }));
+
+    // The built-in packs: no detail button, and a swipe offers nothing.
+    samples->setCurrentCollectionsType(DJTSampleLibraryViewController::kSamplePacks);
+    turnFor(200);
+    ASSERT_TRUE(samples->collection());
+    ASSERT_TRUE(samples->collection()->isBuiltIn());
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->accessoryType(), platform::CellAccessory::none);
+    swipeRowLeft(*table, {0, 0});
+    EXPECT_FALSE(table->deleteConfirmationRow());
+    presenter->dismissPopover(false);
+
+    // Two presets saved from the pads: the user's presets are listed, each new row lit briefly.
+    const Ref<QBSamplerPresetCollection> mine = QBSamplerPresetLibrary::sharedLibrary()->collections().back();
+    ASSERT_FALSE(mine->isBuiltIn());
+    ASSERT_TRUE(platform::FileManager::createFolder(mine->path()));
+    const std::size_t before = mine->presets().size();
+    const auto presets = make<DJTSamplerPresetsViewController>();
+    const auto presetsNavigation = showInPopover(presets);
+    ASSERT_TRUE(presets->presetCollection()->isBuiltIn());
+    const auto save = platform::dynamicRefCast<platform::Button>(presets->view()->viewWithTag(DJTSamplerPresetsViewController::kSaveButtonTag));
+    ASSERT_TRUE(save);
+    click(*save);
+    pad2->setFilePath(platform::paths::join(documents, "Air Horn.wav"));
+    click(*save);
+    ASSERT_EQ(presets->presetCollection(), mine);
+    const Ref<platform::EditableTableView> presetTable = presets->tableView();
+    ASSERT_EQ(presetTable->numberOfRowsInSection(0), static_cast<std::int64_t>(before + 2));
+    ASSERT_NO_FATAL_FAILURE(keepShot("sampler-presets-mine.png"));
+    const Ref<QBSamplerPreset> last = mine->presets().back();
+    const std::string lastPath = last->path();
+    EXPECT_TRUE(platform::FileManager::exists(lastPath));
+
+    // The detail button opens the preset's editor; a swipe deletes the preset and its file.
+    const platform::IndexPath lastRow{0, static_cast<std::int64_t>(before + 1)};
+    clickDetailButton(*presetTable, lastRow);
+    const auto presetEditor = platform::dynamicRefCast<DJTLibraryItemEditViewController>(presetsNavigation->topViewController());
+    ASSERT_TRUE(presetEditor);
+    EXPECT_EQ(presetEditor->libraryItem()->path(), lastPath);
+    presetsNavigation->popViewController(false);
+    turnFor(200);
+    swipeRowLeft(*presetTable, lastRow);
+    ASSERT_EQ(presetTable->deleteConfirmationRow(), lastRow);
+    click(*presetTable->deleteConfirmationButton());
+    ASSERT_TRUE(turnUntil([&] { return presetTable->numberOfRowsInSection(0) == static_cast<std::int64_t>(before + 1); }));
+    EXPECT_FALSE(platform::FileManager::exists(lastPath));
+    presenter->dismissPopover(false);
+
+    // What the test made goes again.
+    while (mine->presets().size() > before) mine->presets().back()->deleteItem();
+    for (std::int32_t number = 1; number <= Sampler::kPlayerCount; ++number) model.sampler()->playerNumber(number)->setFilePath("");
+    for (const char* name : {"Air Horn.wav", "Vocal Hey.wav"}) platform::FileManager::remove(platform::paths::join(documents, name));
+    library->refresh();
+}
+
+TEST_F(PanelsWindowTest, ASetOfFiveTracksFollowsTheNextTrackAndEarlierSetsAreDeletedFromTheHistoryPanelUntilEditGoes)
+{
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    struct Played {
+        const char* title;
+        double hertz;
+        const char* artist;
+        const char* cover;
+    };
+    const Played titles[] = {{"Morning Run", 220, "Kite Assembly", "darkorange"}, {"Deep Current", 247, "Mara Veldt", "teal"},
+                             {"Neon Avenue", 262, "The Lumen Set", "purple"},     {"Glass Garden", 294, "Ostra", "seagreen"},
+                             {"Late Orbit", 330, "Kite Assembly", "navy"}};
+    std::vector<Ref<DJTFileTrack>> tracks;
+    for (const Played& played : titles) {
+        tracks.push_back(namedTrack(played.title, played.hertz, 6.0, played.artist, played.cover));
+        ASSERT_TRUE(tracks.back());
+    }
+    for (const char* name : {"Friday Warm-Up", "Saturday Peak", "Sunday Chill"}) {
+        history->createCurrentSessionIfNeeded();
+        history->currentSession()->addTrack(*tracks.front(), 1);
+        history->currentSession()->setName(name);
+        history->addSession();
+    }
+    history->createCurrentSessionIfNeeded();
+    for (std::size_t i = 0; i < 5; ++i) history->currentSession()->addTrack(*tracks[i], int(i % 2) + 1);
+
+    click(topBarButton(DJTLandscapeViewController::kHistoryButtonTag));
+    turnFor(300);
+    const Ref<DJTHistorySessionPanelController> panel = popoverPanel<DJTHistorySessionPanelController>();
+    ASSERT_TRUE(panel);
+    const Ref<platform::TableView> table = panel->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 5);
+    for (std::int64_t row = 0; row < 5; ++row) EXPECT_EQ(panel->trackForRow(row)->name(), tracks[std::size_t(4 - row)]->name());
+    ASSERT_NO_FATAL_FAILURE(keepShot("history-session-five-tracks.png"));
+
+    // A row's context-menu button brings the track's actions, as choosing the row does.
+    const auto topCell = platform::dynamicRefCast<DJTHistoryTrackCell>(table->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(topCell);
+    click(*topCell->contextMenuButton());
+    ASSERT_TRUE(panel->alert());
+    EXPECT_TRUE(panel->alert()->isVisible());
+    EXPECT_EQ(panel->alert()->title(), tracks[4]->name());
+    panel->alert()->dismissWithClickedButtonIndex(0, false);
+    turnFor(100);
+
+    // A sixth track played comes in at the top with its animation.
+    const auto sixth = namedTrack("First Light", 349);
+    history->currentSession()->addTrack(*sixth, 2);
+    ASSERT_EQ(table->numberOfRowsInSection(0), 6);
+    EXPECT_EQ(panel->trackForRow(0)->name(), sixth->name());
+    table->layoutIfNeeded();
+    ASSERT_TRUE(table->cellForRowAtIndexPath({0, 0}));
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 0})->layer()->hasAnimations());
+
+    // The earlier sets, with Edit, from the row under the tracks.
+    turnFor(400);
+    table->setContentOffset(std::max(0.0, table->rectForRowAtIndexPath({1, 0}).maxY() - table->bounds().height));
+    turnFor(100);
+    clickRow(*table, {1, 0});
+    const auto sets = platform::dynamicRefCast<DJTHistoryPanelController>(panel->navigationController()->topViewController());
+    ASSERT_TRUE(sets);
+    const auto setsTable = sets->editableTable();
+    ASSERT_TRUE(setsTable);
+    const std::size_t sessions = history->countOfSessions();
+    ASSERT_EQ(setsTable->numberOfRowsInSection(0), static_cast<std::int64_t>(sessions) - 1);
+    ASSERT_TRUE(sets->navigationItem()->rightBarButtonItem());
+    EXPECT_EQ(sets->navigationItem()->rightBarButtonItem()->title(), "Edit");
+    sets->navigationItem()->rightBarButtonItem()->send(*sets);
+    EXPECT_TRUE(sets->isEditing());
+    EXPECT_TRUE(setsTable->isEditing());
+    EXPECT_EQ(sets->navigationItem()->rightBarButtonItem()->title(), "Done");
+    turnFor(200);
+    ASSERT_TRUE(setsTable->deleteControlForRow({0, 0}));
+    ASSERT_NO_FATAL_FAILURE(keepShot("history-sets-editing.png"));
+
+    // Deleting the first row deletes the second set of the history (the current one is left out).
+    const auto* second = dynamic_cast<QBHistorySession*>(history->objectInSessionsAtIndex(1).get());
+    ASSERT_TRUE(second);
+    const std::string secondName = second->name();
+    click(*setsTable->deleteControlForRow({0, 0}));
+    ASSERT_TRUE(setsTable->deleteConfirmationRow());
+    click(*setsTable->deleteConfirmationButton());
+    ASSERT_TRUE(turnUntil([&] { return history->countOfSessions() == sessions - 1; }));
+    EXPECT_EQ(setsTable->numberOfRowsInSection(0), static_cast<std::int64_t>(sessions) - 2);
+    for (std::size_t index = 0; index < history->countOfSessions(); ++index)
+        EXPECT_NE(dynamic_cast<QBHistorySession*>(history->objectInSessionsAtIndex(index).get())->name(), secondName);
+    // The last row gone ends editing and takes the button away.
+    while (setsTable->numberOfRowsInSection(0) > 0) {
+        turnFor(100);
+        setsTable->layoutIfNeeded();
+        const auto control = setsTable->deleteControlForRow({0, 0});
+        ASSERT_TRUE(control);
+        click(*control);
+        ASSERT_TRUE(setsTable->deleteConfirmationButton());
+        click(*setsTable->deleteConfirmationButton());
+    }
+    EXPECT_FALSE(sets->isEditing());
+    EXPECT_FALSE(sets->navigationItem()->rightBarButtonItem());
+    EXPECT_EQ(history->countOfSessions(), 1u);
+}
+
+TEST_F(PanelsWindowTest, TheAutomixQueueOfFourIsReorderedByItsGripsThinnedAndClearedAndAChosenTrackLoadsWithTheNextOneAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    DJModel& model = DJModel::sharedDJModel();
+    const std::vector<std::array<std::string, 3>> titles{{"Morning Run", "Kite Assembly", "darkorange"},
+                                                         {"Deep Current", "Mara Veldt", "teal"},
+                                                         {"Neon Avenue", "The Lumen Set", "purple"},
+                                                         {"Glass Garden", "Ostra", "seagreen"}};
+    double hertz = 220;
+    for (const auto& [title, artist, cover] : titles) {
+        const auto track = namedTrack(title, hertz += 20, 6.0, artist, cover);
+        ASSERT_TRUE(track);
+        queue->addTrack(*track);
+    }
+    click(topBarButton(DJTLandscapeViewController::kAutomixButtonTag));
+    turnFor(300);
+    const Ref<DJTAutomixPanelController> automixPanel = popoverPanel<DJTAutomixPanelController>();
+    ASSERT_TRUE(automixPanel);
+    clickRow(*automixPanel->tableView(), {0, 1});
+    const auto screen = platform::dynamicRefCast<DJTAutomixQueueViewController>(automixPanel->navigationController()->topViewController());
+    ASSERT_TRUE(screen);
+    const Ref<platform::EditableTableView> table = screen->tableView();
+    const auto names = [&] {
+        std::vector<std::string> list;
+        for (const auto& track : queue->trackObjects()) list.push_back(track->name());
+        return list;
+    };
+    EXPECT_EQ(rowTexts(*table), names());
+    EXPECT_EQ(screen->itemCountLabel()->text(), "4 Songs");
+    EXPECT_FALSE(screen->editButton()->isHidden());
+    EXPECT_TRUE(screen->clearButton()->isHidden());
+    ASSERT_NO_FATAL_FAILURE(keepShot("automix-queue-four.png"));
+
+    // Edit: a delete button and a grip on each row; the first row dragged by its grip below the third.
+    click(*screen->editButton());
+    ASSERT_TRUE(screen->isEditing());
+    EXPECT_FALSE(screen->clearButton()->isHidden());
+    table->layoutIfNeeded();
+    const auto grip = table->reorderControlForRow({0, 0});
+    ASSERT_TRUE(grip);
+    ASSERT_TRUE(table->deleteControlForRow({0, 3}));
+    ASSERT_NO_FATAL_FAILURE(keepShot("automix-queue-editing.png"));
+    const std::vector<std::string> order = names();
+    const Point from = onScreen(*grip, {grip->bounds().midX(), grip->bounds().midY()});
+    client->pressButton(from);
+    turnFor(40);
+    for (int step = 1; step <= 10; ++step) {
+        client->movePointer({from.x, from.y + 0.2 * table->rowHeight() * step});
+        turnFor(15);
+    }
+    client->releaseButton({from.x, from.y + 2.0 * table->rowHeight()});
+    turnFor(200);
+    EXPECT_EQ(names(), (std::vector<std::string>{order[1], order[2], order[0], order[3]}));
+    EXPECT_EQ(rowTexts(*table), names());
+
+    click(*screen->editButton());
+    EXPECT_FALSE(screen->isEditing());
+
+    // The third row loads on the deck that is not playing, and automix goes on with the fourth.
+    model.turntable1()->setIsPlaying(true);
+    const Ref<Turntable> inactive = model.inactiveTurntable();
+    ASSERT_TRUE(inactive);
+    const std::string third = queue->trackObjects()[2]->name();
+    clickRow(*table, {0, 2});
+    ASSERT_TRUE(turnUntil([&] { return inactive->songTrack() && inactive->songTrack()->name() == third; }, std::chrono::milliseconds(10000)));
+    EXPECT_EQ(queue->nextTrackIndex(), 3u);
+    EXPECT_EQ(automix->loadingSource(), DJTAutomixQueueViewController::kQueueLoadingSource);
+    EXPECT_FALSE(presenter->currentPopoverController()) << "a loaded track closes the screen";
+    model.turntable1()->setIsPlaying(false);
+
+    // The delete button of the last row offers Delete; the queue and the count follow. Clear
+    // empties the queue, ends editing and leaves no Edit.
+    const auto again = make<DJTAutomixQueueViewController>();
+    showInPopover(again);
+    const Ref<platform::EditableTableView> rows = again->tableView();
+    click(*again->editButton());
+    rows->layoutIfNeeded();
+    ASSERT_TRUE(rows->deleteControlForRow({0, 3}));
+    click(*rows->deleteControlForRow({0, 3}));
+    ASSERT_TRUE(rows->deleteConfirmationButton());
+    click(*rows->deleteConfirmationButton());
+    ASSERT_EQ(queue->countOfTracks(), 3u);
+    EXPECT_EQ(rows->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(again->itemCountLabel()->text(), "3 Songs");
+    EXPECT_TRUE(again->isEditing());
+    click(*again->clearButton());
+    EXPECT_EQ(queue->countOfTracks(), 0u);
+    EXPECT_FALSE(again->isEditing());
+    EXPECT_TRUE(again->editButton()->isHidden());
+    EXPECT_EQ(again->itemCountLabel()->text(), "0 Songs");
+    presenter->dismissPopover(false);
 }
 
 }  // namespace panelswindowtests

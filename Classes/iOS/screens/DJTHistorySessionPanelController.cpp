@@ -18,6 +18,7 @@
 #include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/TableRowAnimation.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TextField.h"
 
@@ -179,11 +180,29 @@ void DJTHistorySessionPanelController::observeSession()
     _tracks.reset();
     _name.reset();
     if (!_session) return;
-    _tracks = _session->observe("tracks", platform::Observe::none, [this](const platform::Change&) {
-        reloadTable();
-        updateButtonEnabledStates();
-    });
+    _tracks = _session->observe("tracks", platform::Observe::none, [this](const platform::Change& change) { tracksDidChange(change); });
     _name = _session->observe("name", platform::Observe::initial, [this](const platform::Change&) { showTitle(); });
+}
+
+void DJTHistorySessionPanelController::tracksDidChange(const platform::Change& change)
+{
+    if (!isViewLoaded()) return;
+    const Ref<platform::TableView> table = tableView();
+    const std::int64_t rowsBefore = table->numberOfRowsInSection(0);
+    const auto count = static_cast<std::int64_t>(tracks().size());
+    if (rowsBefore == 0 || count == 0) {
+        reloadTable();
+    } else {
+        // The root lists the newest first: a track's row counts from the end of the list as it
+        // stood before a removal, and as it stands after anything else.
+        const std::int64_t last = (change.kind == platform::ChangeKind::removal ? rowsBefore : count) - 1;
+        std::vector<std::int64_t> rows;
+        for (const std::size_t index : change.indexes)
+            rows.push_back(isRootViewController() ? last - static_cast<std::int64_t>(index) : static_cast<std::int64_t>(index));
+        std::sort(rows.begin(), rows.end());
+        platform::TableRowAnimation::applyChange(*table, 0, change.kind, rows);
+    }
+    updateButtonEnabledStates();
 }
 
 void DJTHistorySessionPanelController::showTitle()
@@ -296,8 +315,14 @@ Ref<platform::TableViewCell> DJTHistorySessionPanelController::cellForRowAtIndex
     }
     Ref<DJTHistoryTrackCell> cell = platform::dynamicRefCast<DJTHistoryTrackCell>(table.dequeueReusableCellWithIdentifier(DJTHistoryTrackCell::kReuseIdentifier));
     if (!cell) cell = platform::make<DJTHistoryTrackCell>();
+    cell->setTableView(&table, this);
     cell->setTrack(trackForRow(indexPath.row));
     return cell;
+}
+
+void DJTHistorySessionPanelController::accessoryButtonTappedForRowWithIndexPath(platform::TableView& table, const platform::IndexPath& indexPath)
+{
+    didSelectRowAtIndexPath(table, indexPath);
 }
 
 void DJTHistorySessionPanelController::didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath)

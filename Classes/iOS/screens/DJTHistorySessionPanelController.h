@@ -63,6 +63,8 @@ public:
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table,
                                                                  const platform::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    /// The row's context-menu button: the same as choosing the row.
+    void accessoryButtonTappedForRowWithIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     bool canPerformAction(std::string_view action, platform::Object* sender) const override;
     void performAction(std::string_view action, platform::Object* sender) override;
     void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
@@ -72,6 +74,8 @@ private:
     std::vector<platform::Ref<QBTrack>> tracks() const;
     bool hasPreviousSessionsRow() const;
     void observeSession();
+    /// Rows come and go with the set's tracks, with their animation.
+    void tracksDidChange(const platform::Change& change);
     void reloadTable();
     void showTitle();
     void updatePopoverSize();

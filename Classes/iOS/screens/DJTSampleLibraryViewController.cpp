@@ -7,6 +7,7 @@
 #include "Classes/iOS/kit/DJTAudioItemCell.h"
 #include "Classes/iOS/kit/DJTControlModelValue.h"
 #include "Classes/iOS/kit/DJTStyledStateButton.h"
+#include "Classes/iOS/screens/DJTAudioItemEditViewController.h"
 #include "Classes/iOS/screens/DJTPanelControls.h"
 #include "Classes/libraries/QBSample.h"
 #include "Classes/libraries/QBSampleCollection.h"
@@ -17,6 +18,7 @@
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/TableRowAnimation.h"
 #include "Platform/UI/TableViewCell.h"
 
 #include <algorithm>
@@ -61,6 +63,7 @@ DJTSampleLibraryViewController::~DJTSampleLibraryViewController()
     if (m_tableView) {
         m_tableView->setDataSource(nullptr);
         m_tableView->setDelegate(nullptr);
+        m_tableView->setEditingDataSource(nullptr);
     }
 }
 
@@ -78,9 +81,10 @@ std::vector<platform::Ref<QBSampleCollection>> DJTSampleLibraryViewController::c
 void DJTSampleLibraryViewController::loadView()
 {
     auto root = platform::make<platform::View>(platform::Rect{0, 0, 320, 460});
-    m_tableView = platform::make<platform::TableView>(platform::Rect{0, 0, 320, 350});
+    m_tableView = platform::make<platform::EditableTableView>(platform::Rect{0, 0, 320, 350});
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
+    m_tableView->setEditingDataSource(this);
     root->addSubview(m_tableView);
 
     auto controls = platform::make<platform::View>(platform::Rect{0, 350, 320, 110});
@@ -146,8 +150,14 @@ platform::Ref<platform::View> DJTSampleLibraryViewController::collectionsTypeSel
     return m_collectionsTypeSelectionControl;
 }
 
+void DJTSampleLibraryViewController::setEditing(bool /*editing*/, bool /*animated*/)
+{
+    if (m_tableView) m_tableView->hideDeleteConfirmation();
+}
+
 void DJTSampleLibraryViewController::setCurrentCollectionsType(std::int32_t type)
 {
+    setEditing(false, false);
     m_currentCollectionsType = type;
     if (m_collectionsTypeSelectionControl) DJTPanelControls::chooseSegment(*m_collectionsTypeSelectionControl, type);
     const auto collections = currentCollections();
@@ -165,9 +175,11 @@ void DJTSampleLibraryViewController::setCollection(platform::Ref<QBSampleCollect
     m_samplesObservation.reset();
     if (m_collection)
         m_samplesObservation = m_collection->observe(platform::KeyPath("samples"), platform::Observe::none,
-                                                     [weak = platform::Weak<DJTSampleLibraryViewController>(this)](const platform::Change&) {
+                                                     [weak = platform::Weak<DJTSampleLibraryViewController>(this)](const platform::Change& change) {
                                                          const auto screen = weak.lock();
-                                                         if (screen && screen->m_tableView) screen->m_tableView->reloadData();
+                                                         if (!screen || !screen->m_tableView) return;
+                                                         screen->m_tableView->hideDeleteConfirmation();
+                                                         platform::TableRowAnimation::applyChange(*screen->m_tableView, 0, change);
                                                      });
     navigationItem()->setTitle(m_collection ? m_collection->name() : "Sample Packs");
 }
@@ -311,4 +323,36 @@ void DJTSampleLibraryViewController::didSelectRowAtIndexPath(platform::TableView
     const auto& samples = m_collection->samples();
     const auto player = samplePlayer();
     if (row < samples.size() && player && player->filePath() != samples[row]->path()) player->setFilePath(samples[row]->path());
+}
+
+platform::Ref<QBSample> DJTSampleLibraryViewController::sampleForRow(std::int64_t row)
+{
+    if (!m_collection || row < 0) return nullptr;
+    const auto& samples = m_collection->samples();
+    return static_cast<std::size_t>(row) < samples.size() ? samples[static_cast<std::size_t>(row)] : nullptr;
+}
+
+void DJTSampleLibraryViewController::accessoryButtonTappedForRowWithIndexPath(platform::TableView&, const platform::IndexPath& indexPath)
+{
+    const auto sample = sampleForRow(indexPath.row);
+    const auto navigation = navigationController();
+    if (sample && !m_collection->isBuiltIn() && navigation) navigation->pushViewController(platform::make<DJTAudioItemEditViewController>(sample), true);
+}
+
+bool DJTSampleLibraryViewController::canEditRowAtIndexPath(platform::TableView&, const platform::IndexPath& indexPath)
+{
+    return m_collection && !m_collection->isBuiltIn() && sampleForRow(indexPath.row);
+}
+
+void DJTSampleLibraryViewController::commitDeleteForRowAtIndexPath(platform::TableView&, const platform::IndexPath& indexPath)
+{
+    const auto sample = sampleForRow(indexPath.row);
+    if (!sample || !canEditRowAtIndexPath(*m_tableView, indexPath)) return;
+    const std::string path = sample->path();
+    if (!sample->deleteItem()) return;
+    if (const platform::Ref<Sampler> sampler = DJModel::sharedDJModel().sampler())
+        for (std::int32_t number = 1; number <= Sampler::kPlayerCount; ++number)
+            if (const auto player = sampler->playerNumber(number); player && player->fileURL().path() == path) player->setFilePath("");
+    // Reading the folder again takes the row away.
+    m_collection->refresh();
 }

@@ -2,23 +2,27 @@
 
 #include "Platform/Foundation/Observation.h"
 #include "Platform/UI/Control.h"
-#include "Platform/UI/TableView.h"
+#include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/ViewController.h"
 
 #include <cstdint>
 #include <vector>
 
+class QBSample;
 class QBSampleCollection;
 class SamplePlayer;
 
 /// One pad's samples: the built-in packs or the user's samples as the title's chooser says,
 /// a collection's samples (the pad's own with a check mark) or the collections to choose one
 /// from; choosing a sample loads it onto the pad. Below the list the pad's colours, and the
-/// buttons that record a new sample from a deck while held and load it onto the pad. Follows
-/// the pad's sample and colour while on screen. Main thread.
+/// buttons that record a new sample from a deck while held and load it onto the pad. The
+/// user's samples can be deleted (a swipe to the left) and opened in their editor (the row's
+/// detail button). Follows the pad's sample and colour while on screen, and the listed
+/// samples (rows come and go with their animation). Main thread.
 class DJTSampleLibraryViewController : public platform::ViewController,
                                        public platform::TableViewDataSource,
-                                       public platform::TableViewDelegate {
+                                       public platform::TableViewDelegate,
+                                       public platform::TableViewEditingDataSource {
     QB_OBJECT(DJTSampleLibraryViewController)
 public:
     /// The tags code finds elements by: the recording buttons of decks 1 and 2, the colours' row
@@ -43,7 +47,9 @@ public:
     /// The enabled collections of the current kind.
     std::vector<platform::Ref<QBSampleCollection>> currentCollections() const;
     platform::Ref<platform::View> collectionsTypeSelectionControl();
-    const platform::Ref<platform::TableView>& tableView() const noexcept { return m_tableView; }
+    const platform::Ref<platform::EditableTableView>& tableView() const noexcept { return m_tableView; }
+    /// Puts away a row's Delete button.
+    void setEditing(bool editing, bool animated);
 
     void loadView() override;
     void viewDidLoad() override;
@@ -60,16 +66,23 @@ public:
     std::int64_t numberOfRowsInSection(platform::TableView& table, std::int64_t section) override;
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    /// Opens the editor of the row's sample.
+    void accessoryButtonTappedForRowWithIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    /// Only the samples of a user's collection.
+    bool canEditRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    /// Deletes the sample; the pads that played it are left without a file.
+    void commitDeleteForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
 private:
     void showColor(std::int64_t colorIndex);
     void scrollToPadSample();
     platform::Ref<platform::View> colorsRow() const;
+    platform::Ref<QBSample> sampleForRow(std::int64_t row);
 
     std::int32_t m_playerNumber;
     std::int32_t m_currentCollectionsType = kNoType;
     platform::Ref<QBSampleCollection> m_collection;
-    platform::Ref<platform::TableView> m_tableView;
+    platform::Ref<platform::EditableTableView> m_tableView;
     platform::Ref<platform::View> m_collectionsTypeSelectionControl;
     platform::Observation m_samplesObservation;
     std::vector<platform::Observation> m_padObservations;

@@ -2,6 +2,7 @@
 
 #include "Classes/core/Sampler.h"
 #include "Classes/iOS/kit/DJTStyledStateButton.h"
+#include "Classes/iOS/screens/DJTLibraryItemEditViewController.h"
 #include "Classes/iOS/screens/DJTPanelControls.h"
 #include "Classes/libraries/QBSamplerPreset.h"
 #include "Classes/libraries/QBSamplerPresetCollection.h"
@@ -11,7 +12,9 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/TableRowAnimation.h"
 #include "Platform/UI/TableViewCell.h"
 
 #include <algorithm>
@@ -32,15 +35,17 @@ DJTSamplerPresetsViewController::~DJTSamplerPresetsViewController()
     if (m_tableView) {
         m_tableView->setDataSource(nullptr);
         m_tableView->setDelegate(nullptr);
+        m_tableView->setEditingDataSource(nullptr);
     }
 }
 
 void DJTSamplerPresetsViewController::loadView()
 {
     auto root = platform::make<platform::View>(platform::Rect{0, 0, 320, 460});
-    m_tableView = platform::make<platform::TableView>(platform::Rect{0, 0, 320, 400});
+    m_tableView = platform::make<platform::EditableTableView>(platform::Rect{0, 0, 320, 400});
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
+    m_tableView->setEditingDataSource(this);
     root->addSubview(m_tableView);
     auto bar = platform::make<platform::View>(platform::Rect{0, 400, 320, 60});
     bar->setTag(kBottomBarTag);
@@ -84,6 +89,17 @@ void DJTSamplerPresetsViewController::viewWillAppear(bool animated)
     m_tableView->reloadData();
 }
 
+void DJTSamplerPresetsViewController::viewWillDisappear(bool animated)
+{
+    setEditing(false, animated);
+    platform::ViewController::viewWillDisappear(animated);
+}
+
+void DJTSamplerPresetsViewController::setEditing(bool /*editing*/, bool /*animated*/)
+{
+    if (m_tableView) m_tableView->hideDeleteConfirmation();
+}
+
 platform::Ref<platform::View> DJTSamplerPresetsViewController::collectionSelectionControl()
 {
     if (!m_collectionSelectionControl)
@@ -104,13 +120,16 @@ void DJTSamplerPresetsViewController::changeCollection(std::int64_t index)
 void DJTSamplerPresetsViewController::setPresetCollection(platform::Ref<QBSamplerPresetCollection> collection)
 {
     if (collection == m_presetCollection) return;
+    setEditing(false, false);
     m_presetCollection = std::move(collection);
     m_presetsObservation.reset();
     if (m_presetCollection)
         m_presetsObservation = m_presetCollection->observe(platform::KeyPath("presets"), platform::Observe::none,
-                                                           [weak = platform::Weak<DJTSamplerPresetsViewController>(this)](const platform::Change&) {
+                                                           [weak = platform::Weak<DJTSamplerPresetsViewController>(this)](const platform::Change& change) {
                                                                const auto screen = weak.lock();
-                                                               if (screen && screen->m_tableView) screen->m_tableView->reloadData();
+                                                               if (!screen || !screen->m_tableView) return;
+                                                               screen->m_tableView->hideDeleteConfirmation();
+                                                               platform::TableRowAnimation::applyChange(*screen->m_tableView, 0, change);
                                                            });
     const auto& collections = QBSamplerPresetLibrary::sharedLibrary()->collections();
     const auto found = std::find(collections.begin(), collections.end(), m_presetCollection);
@@ -160,8 +179,8 @@ void DJTSamplerPresetsViewController::a_savePreset(platform::Control&)
     const platform::Ref<Sampler> sampler = DJModel::sharedDJModel().sampler();
     if (user == collections.end() || !sampler) return;
     setPresetCollection(*user);
+    // The presets' notice brings the new row in.
     const platform::Ref<QBSamplerPreset> preset = m_presetCollection->addPresetWithCurrentConfiguration(*sampler);
-    m_tableView->reloadData();
     const auto& listed = m_presetCollection->enabledPresets();
     const auto row = std::find(listed.begin(), listed.end(), preset);
     if (!preset || row == listed.end()) return;
@@ -169,4 +188,30 @@ void DJTSamplerPresetsViewController::a_savePreset(platform::Control&)
     const platform::IndexPath path{0, row - listed.begin()};
     m_tableView->selectRowAtIndexPath(path, true);
     m_tableView->deselectRowAtIndexPath(path, true);
+}
+
+platform::Ref<QBSamplerPreset> DJTSamplerPresetsViewController::presetForRow(std::int64_t row) const
+{
+    if (!m_presetCollection || row < 0) return nullptr;
+    const auto& presets = m_presetCollection->enabledPresets();
+    return static_cast<std::size_t>(row) < presets.size() ? presets[static_cast<std::size_t>(row)] : nullptr;
+}
+
+void DJTSamplerPresetsViewController::accessoryButtonTappedForRowWithIndexPath(platform::TableView&, const platform::IndexPath& indexPath)
+{
+    const auto preset = presetForRow(indexPath.row);
+    const auto navigation = navigationController();
+    if (preset && !m_presetCollection->isBuiltIn() && navigation)
+        navigation->pushViewController(platform::make<DJTLibraryItemEditViewController>(preset), true);
+}
+
+bool DJTSamplerPresetsViewController::canEditRowAtIndexPath(platform::TableView&, const platform::IndexPath& indexPath)
+{
+    return m_presetCollection && !m_presetCollection->isBuiltIn() && presetForRow(indexPath.row);
+}
+
+void DJTSamplerPresetsViewController::commitDeleteForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath)
+{
+    // The presets' notice takes the row away.
+    if (const auto preset = presetForRow(indexPath.row); preset && canEditRowAtIndexPath(table, indexPath)) preset->deleteItem();
 }

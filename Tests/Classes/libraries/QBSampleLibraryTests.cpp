@@ -7,10 +7,14 @@
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Observation.h"
 
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -153,6 +157,49 @@ TEST_F(SampleLibraryTest, WildcardsInANameMatchOnlyThemselves)
     ASSERT_TRUE(star);
     EXPECT_EQ(star->filename(), "a*.wav");
     EXPECT_EQ(library->sampleForPath(document("ab.wav"))->filename(), "ab.wav");
+}
+
+TEST_F(SampleLibraryTest, ReadingAUserCollectionAgainTellsTheSamplesGoneOrComeByTheirPlaces)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> removed, added;
+        std::optional<platform::ChangeKind> told;
+        std::vector<std::size_t> indexes;
+    };
+    const Case cases[] = {
+        {"nothing changed", {}, {}, std::nullopt, {}},
+        {"one file gone", {"b.wav"}, {}, platform::ChangeKind::removal, {1}},
+        {"two files gone", {"a.wav", "c.wav"}, {}, platform::ChangeKind::removal, {0, 2}},
+        {"a new file", {}, {"bb.wav"}, platform::ChangeKind::insertion, {2}},
+        {"one gone and one come", {"a.wav"}, {"z.wav"}, platform::ChangeKind::setting, {}},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"a.wav", "b.wav", "c.wav"}) make(name);
+        library->refresh();
+        const auto collections = library->collectionsForType(QBSampleLibrary::kUser);
+        ASSERT_EQ(collections.size(), 1u) << c.what;
+        QBSampleCollection& collection = *collections[0];
+        ASSERT_EQ(sampleNames(collection).size(), 3u) << c.what;
+        std::vector<platform::Change> told;
+        const platform::Observation observation =
+            collection.observe(platform::KeyPath("samples"), platform::Observe::none, [&](const platform::Change& change) { told.push_back(change); });
+        for (const std::string& name : c.removed) FileManager::remove(document(name));
+        for (const std::string& name : c.added) make(name);
+        collection.refresh();
+        ASSERT_EQ(told.size(), c.told ? 1u : 0u) << c.what;
+        if (c.told) {
+            EXPECT_EQ(told[0].kind, *c.told) << c.what;
+            EXPECT_EQ(told[0].indexes, c.indexes) << c.what;
+        }
+        // The list is the folder's as it is now.
+        std::vector<std::string> expected{"a.wav", "b.wav", "c.wav"};
+        for (const std::string& name : c.removed) std::erase(expected, name);
+        for (const std::string& name : c.added) expected.push_back(name);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sampleNames(collection), expected) << c.what;
+        for (const std::string& name : expected) FileManager::remove(document(name));
+    }
 }
 
 }  // namespace

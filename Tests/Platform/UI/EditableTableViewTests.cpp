@@ -27,6 +27,8 @@ public:
     std::int64_t count = 30;
     std::vector<IndexPath> chosen;
     std::vector<IndexPath> deleted;
+    std::vector<std::pair<IndexPath, IndexPath>> moved;
+    std::vector<IndexPath> details;
 
     void loadView() override
     {
@@ -43,9 +45,15 @@ public:
         auto cell = table.dequeueReusableCellWithIdentifier("Row");
         if (!cell) cell = make<platform::TableViewCell>("Row");
         cell->textLabel()->setText("Row " + std::to_string(indexPath.row));
+        // Every third row has a detail button.
+        cell->setAccessoryType(indexPath.row % 3 == 0 ? platform::CellAccessory::detailDisclosureButton : platform::CellAccessory::none);
         return cell;
     }
     void didSelectRowAtIndexPath(platform::TableView&, const IndexPath& indexPath) override { chosen.push_back(indexPath); }
+    void accessoryButtonTappedForRowWithIndexPath(platform::TableView&, const IndexPath& indexPath) override { details.push_back(indexPath); }
+    // Rows 0 to 3 may be moved.
+    bool canMoveRowAtIndexPath(platform::TableView&, const IndexPath& indexPath) override { return indexPath.row < 4; }
+    void moveRowAtIndexPath(platform::TableView&, const IndexPath& from, const IndexPath& to) override { moved.emplace_back(from, to); }
     // Even rows may be deleted.
     bool canEditRowAtIndexPath(platform::TableView&, const IndexPath& indexPath) override { return indexPath.row % 2 == 0; }
     void commitDeleteForRowAtIndexPath(platform::TableView& table, const IndexPath& indexPath) override
@@ -169,6 +177,62 @@ TEST_F(EditableTableViewTest, TheListPickerAnswersDoneWithTheChosenRowAndCancelW
     tapAt({100, 5});
     EXPECT_EQ(done, (std::vector<std::int64_t>{2}));
     EXPECT_FALSE(platform::ActionSheetStringPicker::current());
+}
+
+TEST_F(EditableTableViewTest, ATapOnADetailButtonIsToldApartFromATapOnTheRow)
+{
+    tapAt({190, 22.0});          // row 0's detail button
+    tapAt({60, 22.0});           // row 0 beside it
+    tapAt({190, 22.0 + 44.0});   // row 1 has none: its right end selects it
+    EXPECT_EQ(rows->details, (std::vector<IndexPath>{{0, 0}}));
+    EXPECT_EQ(rows->chosen, (std::vector<IndexPath>{{0, 0}, {0, 1}}));
+}
+
+TEST_F(EditableTableViewTest, InEditingModeRowsShowTheirDeleteButtonsAndGripsAndAGripDragsItsRowElsewhere)
+{
+    const auto table = rows->editable();
+    table->setEditing(true, false);
+    window->drawFrame();
+    for (std::int64_t row = 0; row < 5; ++row) {
+        EXPECT_EQ(static_cast<bool>(table->deleteControlForRow({0, row})), row % 2 == 0) << row;
+        EXPECT_EQ(static_cast<bool>(table->reorderControlForRow({0, row})), row < 4) << row;
+    }
+    // The cells make room for the controls beside them.
+    EXPECT_DOUBLE_EQ(table->cellForRowAtIndexPath({0, 0})->frame().x, platform::EditableTableView::kEditingControlWidth);
+    EXPECT_DOUBLE_EQ(table->cellForRowAtIndexPath({0, 1})->frame().x, 0.0);
+
+    // A tap on a row chooses nothing; the round button offers Delete, which deletes.
+    tapAt({100, 22.0 + 44.0});
+    EXPECT_TRUE(rows->chosen.empty());
+    tapAt({19, 22.0 + 88.0});
+    ASSERT_EQ(table->deleteConfirmationRow(), (IndexPath{0, 2}));
+    const auto button = table->deleteConfirmationButton();
+    tapAt({button->frame().midX(), button->frame().midY()});
+    EXPECT_EQ(rows->deleted, (std::vector<IndexPath>{{0, 2}}));
+
+    // Row 0 dragged by its grip two rows and a bit down lands at row 2; a drag short of half a
+    // row leaves it in place and tells nothing.
+    drag({180, 22.0}, 0, 96.0);
+    EXPECT_EQ(rows->moved, (std::vector<std::pair<IndexPath, IndexPath>>{{{0, 0}, {0, 2}}}));
+    EXPECT_FALSE(table->movingRow());
+    drag({180, 22.0 + 44.0}, 0, 15.0);
+    EXPECT_EQ(rows->moved.size(), 1u);
+    EXPECT_TRUE(rows->chosen.empty());
+    // Beside the grips a drag still scrolls the rows.
+    drag({100, 200.0}, 0, -88.0);
+    EXPECT_DOUBLE_EQ(table->contentOffset(), 88.0);
+    EXPECT_TRUE(rows->chosen.empty());
+    table->setContentOffset(0);
+    window->drawFrame();
+
+    // Editing off: no controls, the cells full width, a tap chooses again.
+    table->setEditing(false, false);
+    window->drawFrame();
+    EXPECT_FALSE(table->deleteControlForRow({0, 0}));
+    EXPECT_FALSE(table->reorderControlForRow({0, 0}));
+    EXPECT_DOUBLE_EQ(table->cellForRowAtIndexPath({0, 0})->frame().x, 0.0);
+    tapAt({100, 22.0 + 44.0});
+    EXPECT_EQ(rows->chosen, (std::vector<IndexPath>{{0, 1}}));
 }
 
 }  // namespace
