@@ -30,6 +30,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Slider.h"
+#include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
 
 #include <gtest/gtest.h>
@@ -331,7 +332,11 @@ TEST_F(DJTMainScreenTest, ADeckWithoutToolsOpensNoSheetForTheFlagTheLandscapeScr
         const auto deck = make<DJTTurntableViewController>(1, 0);
         deck->setToolsAvailable(available);
         const auto window = make<platform::Window>(platform::Rect{0, 0, 1280, 768});
-        window->addSubview(deck->view());
+        const auto layout = make<platform::ViewController>();   // the layout the deck sits in
+        window->addSubview(layout->view());
+        layout->view()->setFrame(window->bounds());
+        layout->addChildViewController(deck);
+        layout->view()->addSubview(deck->view());
         deck->view()->setFrame({0, 0, 640, 700});
         window->layoutIfNeeded();
         deck->viewWillAppear(false);
