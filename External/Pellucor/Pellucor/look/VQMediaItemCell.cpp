@@ -57,12 +57,7 @@ void VQMediaItemCell::updateDetailsView()
     const Ref<VQMediaObjectDetailsView> details = detailsView();
     const Ref<platform::Object>& item = entity();
     if (!item) {
-        details->setTitle(std::nullopt);
-        details->setArtist(std::nullopt);
-        details->setDuration(std::nullopt);
-        details->setBpm(std::nullopt);
-        details->setKey(std::string());
-        details->setAccessibleKey({});
+        details->clearTexts();
         details->setNeedsDisplay();
         return;
     }

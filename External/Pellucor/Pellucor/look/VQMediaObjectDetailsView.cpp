@@ -64,6 +64,16 @@ const platform::ClassInfo& VQMediaObjectDetailsView::staticClassInfo()
 
 QB_REGISTER_CLASS(VQMediaObjectDetailsView);
 
+void VQMediaObjectDetailsView::clearTexts()
+{
+    setTitle(std::nullopt);
+    setArtist(std::nullopt);
+    setDuration(std::nullopt);
+    setBpm(std::nullopt);
+    setKey(std::string());
+    setAccessibleKey({});
+}
+
 void VQMediaObjectDetailsView::setInQueue(bool inQueue)
 {
     _inQueue = inQueue;

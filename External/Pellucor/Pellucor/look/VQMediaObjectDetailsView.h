@@ -22,6 +22,9 @@ public:
 
     using VQMediaDetailsView::VQMediaDetailsView;
 
+    /// Shows no title, artist, duration, tempo or key: a row with nothing to show.
+    void clearTexts();
+
     const std::optional<std::string>& artist() const noexcept { return _artist; }
     void setArtist(std::optional<std::string> artist) { _artist = std::move(artist); }
     /// The tempo as shown; none hides it.

@@ -59,12 +59,8 @@ void VQMediaTrackCell::updateDetailsView()
     const Ref<VQMediaObjectDetailsView> details = detailsView();
     const KWTrack* shown = track();
     if (!shown) {
-        details->setTitle(std::nullopt);
-        details->setArtist(std::nullopt);
+        details->clearTexts();
         details->setArtworkImage(nullptr);
-        details->setDuration(std::nullopt);
-        details->setBpm(std::nullopt);
-        details->setKey(std::string());
         details->setNeedsDisplay();
         return;
     }

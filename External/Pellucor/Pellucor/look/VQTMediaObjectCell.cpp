@@ -53,12 +53,7 @@ void VQTMediaObjectCell::updateDetailsView()
     const Ref<VQMediaObjectDetailsView> details = detailsView();
     KWCMediaObject* shown = shownObject();
     if (!shown) {
-        details->setTitle(std::nullopt);
-        details->setArtist(std::nullopt);
-        details->setDuration(std::nullopt);
-        details->setBpm(std::nullopt);
-        details->setKey(std::string());
-        details->setAccessibleKey({});
+        details->clearTexts();
         details->setArtworkImage(nullptr);
         setPlayed(false);
         details->setNeedsDisplay();
