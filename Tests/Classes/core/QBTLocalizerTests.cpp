@@ -105,7 +105,9 @@ TEST_F(QBTLocalizerTest, ALabelsPrefixKeepsItsLeftEdgeCentreOrRightEdgeAndNoPref
         case QBTLocalizer::Alignment::right: EXPECT_DOUBLE_EQ(rightEdge(now), rightEdge(drawn)); break;
         case QBTLocalizer::Alignment::none: EXPECT_EQ(now, drawn); break;
         }
-        if (c.alignment != QBTLocalizer::Alignment::none) EXPECT_GT(now.width, drawn.width) << "sized to the longer text";
+        if (c.alignment != QBTLocalizer::Alignment::none) {
+            EXPECT_GT(now.width, drawn.width) << "sized to the longer text";
+        }
     }
 }
 

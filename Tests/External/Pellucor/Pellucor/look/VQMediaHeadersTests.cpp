@@ -31,7 +31,9 @@ TEST_F(VQMediaHeadersTest, TheGroupHeaderEndsItsChainAtMoreWithoutSorting)
         EXPECT_EQ(header->sortButton()->isHidden(), !sort);
         const Ref<View> last = sort ? Ref<View>(header->sortButton()) : Ref<View>(header->moreButton());
         EXPECT_DOUBLE_EQ(last->frame().maxX(), 400 - 35) << sort;
-        if (sort) EXPECT_DOUBLE_EQ(header->moreButton()->frame().maxX() + 20, header->sortButton()->frame().x);
+        if (sort) {
+            EXPECT_DOUBLE_EQ(header->moreButton()->frame().maxX() + 20, header->sortButton()->frame().x);
+        }
         EXPECT_DOUBLE_EQ(header->itemCountLabel()->frame().x, 8);
         EXPECT_DOUBLE_EQ(header->moreButton()->frame().midY(), 29);
         EXPECT_DOUBLE_EQ(header->sortButton()->frame().midY(), 29) << "centred even while hidden";
