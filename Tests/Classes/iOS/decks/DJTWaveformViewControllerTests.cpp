@@ -1,6 +1,7 @@
 #include "Classes/iOS/decks/DJTWaveformViewController.h"
 
 #include "Classes/core/DJTApplicationStateController.h"
+#include "Classes/core/QBSingletonController.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
 #include "Classes/iOS/decks/QBVerticalScratchingGestureRecognizer.h"
@@ -42,6 +43,9 @@ protected:
             platform::Defaults::standard().removeObjectForKey(DJTWaveformViewController::toolsOpenKey(deck));
         }
         info->setObjectForKey(platform::Value(), "DJTShowingWaveformView");
+        // A root that loaded its view registered itself as the program's: it goes, so that it
+        // does not go on answering device notices in later tests.
+        QBSingletonController::restoreSharedInstances(std::move(m_registered));
     }
     /// Deck `number`'s controller in `mode` under a container, loaded and appeared.
     platform::Ref<DJTWaveformViewController> appeared(std::int32_t number, std::int32_t mode)
@@ -54,6 +58,7 @@ protected:
         return controller;
     }
     platform::Ref<ToolsContainer> container = make<ToolsContainer>();
+    QBSingletonController::SharedInstances m_registered = QBSingletonController::sharedInstances();
 };
 
 TEST_F(DJTWaveformViewControllerTest, ToolsOpenOnceAndAreRememberedButNeverInTheControllerLayout)
