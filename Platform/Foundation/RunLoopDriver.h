@@ -15,7 +15,8 @@ class RunLoop;
 /// Made by a test on the loop's thread, for the length of the test.
 class PLATFORM_API RunLoopDriver {
 public:
-    /// Installs `clock` in `loop`; the destructor gives the loop the real clock back.
+    /// Installs `clock` in `loop`. The destructor gives the loop the clock of the newest driver
+    /// of it still alive, or the real clock when none is.
     RunLoopDriver(RunLoop& loop, std::shared_ptr<ManualClock> clock);
     ~RunLoopDriver();
     RunLoopDriver(const RunLoopDriver&) = delete;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 using namespace platform;
@@ -30,6 +31,23 @@ TEST_F(RunLoopDriverTest, InstallsItsClockAndGivesTheRealOneBack)
         EXPECT_EQ(loop.now(), start + 5s);
     }
     EXPECT_NE(loop.now(), start + 5s);  // the steady clock again
+}
+
+TEST_F(RunLoopDriverTest, ADriverThatGoesFirstLeavesTheNewerDriversClockInPlace)
+{
+    auto first = std::make_unique<RunLoopDriver>(loop, clock);
+    const auto later = std::make_shared<ManualClock>(start + 1000s);
+    auto second = std::make_unique<RunLoopDriver>(loop, later);
+
+    first.reset();  // freed in the order they were made, as a test's list of rigs is
+    ASSERT_EQ(loop.now(), start + 1000s);
+    bool fired = false;
+    loop.addTimer(Timer::make(1s, Repeats::no, [&](Timer&) { fired = true; }));
+    second->runFor(1s);  // on the real clock this turn would wait for the far manual date
+    EXPECT_TRUE(fired);
+
+    second.reset();
+    EXPECT_NE(loop.now(), start + 1001s);  // the steady clock again
 }
 
 TEST_F(RunLoopDriverTest, RunUntilIdleRunsWhatIsDueWithoutMovingTheClock)
