@@ -45,10 +45,15 @@ platform::Ref<platform::Slider> DJTDeckControls::fader(platform::Point center, p
     slider->setMinimumValue(0.0f);
     slider->setMaximumValue(1.0f);
     slider->setValue(value);
-    const auto thumb = DJTTurntableView::themedImageNamed(knob);
-    if (vertical) DJTSliderConfiguration::configureVerticalWithSizeAndKnobImages(*slider, size, thumb, thumb);
-    else if (thumb) slider->setThumbImage(thumb, platform::ControlState::normal);
+    styleFader(*slider, vertical, knob);
     return slider;
+}
+
+void DJTDeckControls::styleFader(platform::Slider& slider, bool vertical, const std::string& knob)
+{
+    const auto thumb = DJTTurntableView::themedImageNamed(knob);
+    if (vertical) DJTSliderConfiguration::configureVerticalWithSizeAndKnobImages(slider, slider.frame().size(), thumb, thumb);
+    else if (thumb) slider.setThumbImage(thumb, platform::ControlState::normal);
 }
 
 platform::Ref<platform::Slider> DJTDeckControls::crossfader(platform::Point center, platform::Size size, const std::string& knob,
@@ -58,19 +63,24 @@ platform::Ref<platform::Slider> DJTDeckControls::crossfader(platform::Point cent
     slider->setMinimumValue(0.0f);
     slider->setMaximumValue(1.0f);
     slider->setValue(0.5f);
-    slider->setResetValue(0.5f);
-    slider->setThumbImage(DJTTurntableView::themedImageNamed(knob), platform::ControlState::normal);
-    const auto groove = DJTTurntableView::themedImageNamed(track);
-    slider->setMinimumTrackImage(groove, platform::ControlState::normal);
-    slider->setMaximumTrackImage(groove, platform::ControlState::normal);
     slider->awakeFromNib();
+    styleCrossfader(*slider, knob, track, owner);
+    return slider;
+}
+
+void DJTDeckControls::styleCrossfader(DJTMixerSlider& slider, const std::string& knob, const std::string& track, platform::Object& owner)
+{
+    slider.setResetValue(0.5f);
+    slider.setThumbImage(DJTTurntableView::themedImageNamed(knob), platform::ControlState::normal);
+    const auto groove = DJTTurntableView::themedImageNamed(track);
+    slider.setMinimumTrackImage(groove, platform::ControlState::normal);
+    slider.setMaximumTrackImage(groove, platform::ControlState::normal);
     const auto cut = [](double value) {
         return [value](platform::Object&, platform::Control&, platform::Event*) { DJTControlModelValue::set("mixer.cutCrossfade", value); };
     };
-    slider->cutControl()->addTarget(owner, cut(127.0), platform::ControlEvent::touchDown);
-    slider->cutControl()->addTarget(owner, cut(0.0), platform::ControlEvent::touchUpInside | platform::ControlEvent::touchUpOutside);
-    sendsFraction(*slider, owner, "mixer.crossfade");
-    return slider;
+    slider.cutControl()->addTarget(owner, cut(127.0), platform::ControlEvent::touchDown);
+    slider.cutControl()->addTarget(owner, cut(0.0), platform::ControlEvent::touchUpInside | platform::ControlEvent::touchUpOutside);
+    sendsFraction(slider, owner, "mixer.crossfade");
 }
 
 platform::Ref<platform::View> DJTDeckControls::faderGroove(platform::Point center, double length)

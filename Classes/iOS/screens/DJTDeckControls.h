@@ -17,6 +17,7 @@ class Slider;
 class View;
 }  // namespace platform
 class DJTGLMeetering;
+class DJTMixerSlider;
 class EAGLView;
 class DJTKeyDisplayView;
 
@@ -31,10 +32,16 @@ public:
     static platform::Ref<platform::Label> label(const std::string& text, double size, double white);
     /// A fader with the skin's `knob`; `vertical` ones are turned upright, maximum at the top.
     static platform::Ref<platform::Slider> fader(platform::Point center, platform::Size size, bool vertical, const std::string& knob, float value);
+    /// A fader made elsewhere (an interface file) takes the skin's `knob`; a `vertical` one is
+    /// turned upright about its frame's centre, maximum at the top.
+    static void styleFader(platform::Slider& slider, bool vertical, const std::string& knob);
     /// The crossfader with the skin's `knob` and `track`, in the middle; a finger that lands
     /// well away from its knob cuts ("mixer.cutCrossfade" held until the finger lifts).
     static platform::Ref<platform::Slider> crossfader(platform::Point center, platform::Size size, const std::string& knob,
                                                       const std::string& track, platform::Object& owner);
+    /// A crossfader made elsewhere takes the skin's `knob` and `track`, resets to the middle,
+    /// cuts and sends "mixer.crossfade" as `crossfader` makes it.
+    static void styleCrossfader(DJTMixerSlider& slider, const std::string& knob, const std::string& track, platform::Object& owner);
     /// The groove a vertical fader runs in.
     static platform::Ref<platform::View> faderGroove(platform::Point center, double length);
     /// Makes `slider` set the control-model value `keyPath` (0 to 127) as it moves.

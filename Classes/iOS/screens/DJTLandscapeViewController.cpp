@@ -1,4 +1,7 @@
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
+#include "Classes/iOS/screens/DJTLandscapeSamplerButton.h"
+#include "Classes/iOS/kit/DJTMixerSlider.h"
+#include "Platform/Foundation/Log.h"
 #include "Classes/iOS/decks/QBHorizontalScratchingGestureRecognizer.h"
 #include "Classes/iOS/screens/QBTMainViewController.h"
 
@@ -48,67 +51,6 @@
 
 namespace {
 
-/// The sampler button: a tap opens or closes the sampler, a drag sideways pushes one deck aside.
-class LandscapeSamplerButton final : public DJTStyledStateButton {
-public:
-    LandscapeSamplerButton(platform::Rect frame, platform::Weak<DJTLandscapeViewController> screen)
-        : DJTStyledStateButton(frame), _screen(std::move(screen))
-    {
-    }
-    void touchesBegan(const platform::TouchSet& touches, platform::Event& event) override
-    {
-        DJTStyledStateButton::touchesBegan(touches, event);
-        if (touches.empty()) return;
-        _start = touches.front()->locationInView(nullptr).x;
-        _last = _start;
-        _lastTime = touches.front()->timestamp();
-        _velocity = 0.0;
-        _dragged = false;
-    }
-    void touchesMoved(const platform::TouchSet& touches, platform::Event& event) override
-    {
-        DJTStyledStateButton::touchesMoved(touches, event);
-        const auto screen = _screen.lock();
-        if (touches.empty() || !screen) return;
-        const double x = touches.front()->locationInView(nullptr).x;
-        const double elapsed = touches.front()->timestamp() - _lastTime;
-        if (elapsed > 0.0) _velocity = (x - _last) / elapsed;
-        _last = x;
-        _lastTime = touches.front()->timestamp();
-        screen->panSamplerChanged(x - _start);
-        _dragged = _dragged || screen->isPanningSamplerOnSide(0) || screen->isPanningSamplerOnSide(1);
-    }
-    void touchesEnded(const platform::TouchSet& touches, platform::Event& event) override
-    {
-        // A drag is no tap: the button's own action stays out of it.
-        if (!_dragged) {
-            DJTStyledStateButton::touchesEnded(touches, event);
-            return;
-        }
-        setHighlighted(false);
-        if (const auto screen = _screen.lock()) screen->panSamplerEnded(_last - _start, _velocity);
-        _dragged = false;
-    }
-
-private:
-    platform::Weak<DJTLandscapeViewController> _screen;
-    double _start = 0.0, _last = 0.0, _lastTime = 0.0, _velocity = 0.0;
-    bool _dragged = false;
-};
-
-/// The landscape screen's root view: lays its content out whenever its size changes.
-class LandscapeRootView final : public platform::View {
-public:
-    explicit LandscapeRootView(platform::Weak<DJTLandscapeViewController> controller) : _controller(std::move(controller)) {}
-    void layoutSubviews() override
-    {
-        if (const auto controller = _controller.lock()) controller->layoutViews();
-    }
-
-private:
-    platform::Weak<DJTLandscapeViewController> _controller;
-};
-
 constexpr double kTopBarHeight = 34.0;
 /// The deck look the DJ chose last, in the application's user info.
 const std::string kShowingWaveformViewKey = "DJTShowingWaveformView";
@@ -120,186 +62,172 @@ constexpr double kStripGap = 3.0;
 
 const platform::ClassInfo& DJTLandscapeViewController::staticClassInfo()
 {
-    static const auto info = platform::ClassInfo::describe<DJTLandscapeViewController>(
-        "DJTLandscapeViewController", DJTDisplayLinkViewController::staticClassInfo());
+    using Screen = DJTLandscapeViewController;
+    // An outlet of the interface file: one of a pair, 0 for deck 1 and 1 for deck 2.
+    const auto outlet = []<class T>(platform::ClassInfo&& info, const char* name, std::array<platform::Ref<T>, 2> Screen::*pair, std::size_t index) {
+        return std::move(info).property(
+            platform::Key(name), platform::valueKindOf<platform::Ref<T>>(),
+            [pair, index](platform::Object& screen) { return platform::toValue((static_cast<Screen&>(screen).*pair)[index]); },
+            [pair, index](platform::Object& screen, const platform::Value& value) {
+                (static_cast<Screen&>(screen).*pair)[index] = platform::fromValue<platform::Ref<T>>(value);
+            });
+    };
+    static const auto info = [&] {
+        platform::ClassInfo described =
+            platform::ClassInfo::describe<Screen>("DJTLandscapeViewController", DJTDisplayLinkViewController::staticClassInfo())
+                .action("a_toggleWaveformView", &Screen::a_toggleWaveformView)
+                .action("a_toggleTools", &Screen::a_toggleTools)
+                .action("a_togglePreCue", &Screen::a_togglePreCue)
+                .action("a_showSampler", &Screen::a_showSampler)
+                .action("a_showSettingsPanel", &Screen::a_showSettingsPanel)
+                .action("a_showInfoPanel", &Screen::a_showInfoPanel)
+                .action("a_showRecordingPanel", &Screen::a_showRecordingPanel)
+                .action("a_showSpotifyPanel", &Screen::a_showSpotifyPanel)
+                .action("a_showAutomixPanel", &Screen::a_showAutomixPanel);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::string deck = "turntable" + std::to_string(i + 1);
+            described = outlet(std::move(described), (deck + "Meetering").c_str(), &Screen::m_meetering, i);
+            described = outlet(std::move(described), (deck + "WaveForm").c_str(), &Screen::m_waveForm, i);
+            described = outlet(std::move(described), (deck + "Overview").c_str(), &Screen::m_overview, i);
+            described = outlet(std::move(described), (deck + "Title").c_str(), &Screen::m_trackTitle, i);
+            described = outlet(std::move(described), (deck + "Time").c_str(), &Screen::m_trackTime, i);
+        }
+        return described;
+    }();
     return info;
 }
 
 QB_REGISTER_CLASS(DJTLandscapeViewController);
 
-DJTLandscapeViewController::DJTLandscapeViewController() = default;
+DJTLandscapeViewController::DJTLandscapeViewController()
+{
+    initWithPlatformNibName("", nullptr);
+}
 
 DJTLandscapeViewController::~DJTLandscapeViewController() = default;
 
-void DJTLandscapeViewController::loadView()
+namespace {
+
+/// A mixer control found by its tag and the control-model value it sends.
+struct TaggedControl {
+    std::int64_t tag;
+    const char* key;
+};
+/// The channel strip's knobs top to bottom (deck 1's tags; deck 2's are 100 higher), under
+/// "turntable%d.".
+constexpr TaggedControl kChannelKnobs[] = {{102, "gain"}, {103, "highEQ"}, {104, "midEQ"}, {105, "lowEQ"}, {106, "filter"}};
+constexpr std::int64_t kFaderGroove1Tag = 112;
+
+/// The deck a control stands for: its tag's hundreds.
+std::int32_t deckOfTag(const platform::View& sender)
 {
-    auto root = platform::make<LandscapeRootView>(platform::Weak<DJTLandscapeViewController>(this));
-    root->setFrame({0.0, 0.0, 1024.0, 768.0});
-    root->setBackgroundColor(platform::Color::white(0.07));
-    // The first subview is the background the GL views paint behind their drawing.
-    m_background = platform::make<platform::ImageView>();
-    m_background->setContentMode(platform::ContentMode::scaleToFill);
-    root->addSubview(m_background);
-
-    m_topBar = platform::make<platform::View>();
-    m_topBar->setTag(kTopBarTag);
-    m_topBar->setBackgroundColor(platform::Color::white(0.04));
-    root->addSubview(m_topBar);
-    for (std::size_t i = 0; i < 2; ++i) {
-        m_trackTitle[i] = DJTDeckControls::label("", 15, 0.92);
-        m_trackTitle[i]->setTextAlignment(i == 0 ? platform::TextAlignment::left : platform::TextAlignment::right);
-        m_trackTime[i] = DJTDeckControls::label("", 17, 0.92);
-        m_trackTime[i]->setTextAlignment(i == 0 ? platform::TextAlignment::right : platform::TextAlignment::left);
-        m_topBar->addSubview(m_trackTitle[i]);
-        m_topBar->addSubview(m_trackTime[i]);
-        // Opens and closes the deck's tools sheet, as the control model's tools toggle does.
-        auto tools = platform::make<platform::Button>();
-        tools->setTag(i == 0 ? kToolsButton1Tag : kToolsButton2Tag);
-        tools->setTitle("TOOLS", platform::ControlState::normal);
-        tools->setTitleColor(platform::Color::white(0.75), platform::ControlState::normal);
-        tools->setTitleColor(platform::Color::hsb(215.0 / 360.0, 0.6, 1.0), platform::ControlState::selected);
-        tools->titleLabel()->setFont(platform::Font::boldSystemFont(12));
-        tools->layer()->setCornerRadius(4);
-        tools->layer()->setBorderWidth(1);
-        tools->layer()->setBorderColor(platform::Color::white(1.0, 0.2));
-        tools->addTarget(
-            *this,
-            [key = "turntable" + std::to_string(i + 1) + ".toggleShowTools"](platform::Object&, platform::Control&, platform::Event*) {
-                DJTControlModelValue::trigger(key);
-            },
-            platform::ControlEvent::touchUpInside);
-        m_topBar->addSubview(tools);
-        m_toolsButton[i] = tools;
-    }
-    auto sampler = platform::make<LandscapeSamplerButton>(platform::Rect{0, 3, 96, kTopBarHeight - 6}, platform::Weak<DJTLandscapeViewController>(this));
-    sampler->setTag(kSamplerButtonTag);
-    sampler->setTitle("SAMPLER", platform::ControlState::normal);
-    sampler->setTitleColor(platform::Color::white(0.75), platform::ControlState::normal);
-    sampler->setTitleColor(platform::Color::whiteColor(), platform::ControlState::selected);
-    sampler->titleLabel()->setFont(platform::Font::boldSystemFont(13));
-    sampler->setBackgroundColor(platform::Color::white(0.12));
-    sampler->setBackgroundColorForState(platform::Color::white(0.12), platform::ControlState::normal);
-    sampler->setBackgroundColorForState(platform::Color::hsb(215.0 / 360.0, 0.9, 0.8, 1.0), platform::ControlState::selected);
-    sampler->layer()->setCornerRadius(4);
-    m_samplerButton = sampler;
-    m_samplerButton->addTarget(*this, &DJTLandscapeViewController::a_showSampler, platform::ControlEvent::touchUpInside);
-    m_topBar->addSubview(m_samplerButton);
-
-    for (std::size_t i = 0; i < 2; ++i) {
-        m_waveForm[i] = platform::make<DJWaveFormView>(platform::Rect{0, 0, 1024, kStripHeight});
-        m_waveForm[i]->setTag(static_cast<std::int64_t>(i + 1));
-        root->addSubview(m_waveForm[i]);
-        m_overview[i] = platform::make<DJWaveFormView>(platform::Rect{0, 0, 1024, kOverviewHeight});
-        m_overview[i]->setTag(static_cast<std::int64_t>(i + 1));
-        root->addSubview(m_overview[i]);
-    }
-
-    // Touches between and beside the decks reach the sampler underneath.
-    m_turntableContainer = platform::make<QBPassthroughView>();
-    m_turntableContainer->setTag(kTurntableContainerTag);
-    m_turntableContainer->setBackgroundColor(platform::Color::clearColor());
-    m_turntableContainer->setOpaque(false);
-    root->addSubview(m_turntableContainer);
-
-    m_mixer = platform::make<platform::View>(platform::Rect{0, 0, kMixerWidth, 560});
-    m_mixer->setBackgroundColor(platform::Color::white(0.1));
-    m_mixer->layer()->setBorderColor(platform::Color::white(1.0, 0.08));
-    m_mixer->layer()->setBorderWidth(1);
-    root->addSubview(m_mixer);
-    buildPanelButtons();
-    buildMixer(*m_mixer);
-    buildBottomBarPlaceholder(*root);
-    setView(root);
+    return sender.tag() / 100 == 2 ? 2 : 1;
 }
 
-void DJTLandscapeViewController::buildMixer(platform::View& mixer)
+void setTitleColors(platform::Button& button, platform::Ref<platform::Color> normal, platform::Ref<platform::Color> other, std::uint64_t state)
 {
-    const double middle = kMixerWidth / 2;
-    const char* rows[] = {"GAIN", "HI", "MID", "LOW", "FILTER"};
-    for (std::size_t row = 0; row < 5; ++row) {
-        auto label = DJTDeckControls::label(rows[row], 10, 0.55);
-        label->setFrame({middle - 22, 46.0 + 36.0 * static_cast<double>(row), 44, 16});
-        mixer.addSubview(label);
+    button.setTitleColor(std::move(normal), platform::ControlState::normal);
+    button.setTitleColor(std::move(other), state);
+}
+
+}  // namespace
+
+bool DJTLandscapeViewController::takeViews()
+{
+    const platform::Ref<platform::View> root = view();
+    const auto tagged = [&root](std::int64_t tag) { return root->viewWithTag(tag); };
+    m_background = root->subviews().empty() ? nullptr : platform::dynamicRefCast<platform::ImageView>(root->subviews().front());
+    m_topBar = tagged(kTopBarTag);
+    m_turntableContainer = tagged(kTurntableContainerTag);
+    m_waveformContainer = tagged(kWaveformContainerTag);
+    m_mixer = tagged(kMixerTag);
+    m_bottomBarPlaceholder = tagged(kBottomBarPlaceholderTag);
+    m_samplerButton = platform::dynamicRefCast<DJTLandscapeSamplerButton>(tagged(kSamplerButtonTag));
+    m_deckLookButton = platform::dynamicRefCast<platform::Button>(tagged(kDeckLookTag));
+    m_crossfader = platform::dynamicRefCast<DJTMixerSlider>(tagged(kCrossfaderTag));
+    bool complete = m_background && m_topBar && m_turntableContainer && m_waveformContainer && m_mixer && m_bottomBarPlaceholder &&
+                    m_samplerButton && m_deckLookButton && m_crossfader;
+    for (const std::int64_t tag : {kSettingsButtonTag, kRecordButtonTag, kAutomixButtonTag, kHistoryButtonTag, kInfoButtonTag})
+        complete = complete && platform::dynamicRefCast<platform::Button>(m_topBar ? m_topBar->viewWithTag(tag) : nullptr);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::int64_t deck = static_cast<std::int64_t>(i + 1) * 100;
+        m_toolsButton[i] = platform::dynamicRefCast<platform::Button>(tagged(i == 0 ? kToolsButton1Tag : kToolsButton2Tag));
+        m_keyDisplay[i] = platform::dynamicRefCast<DJTKeyDisplayView>(tagged(i == 0 ? kKeyDisplay1Tag : kKeyDisplay2Tag));
+        m_channelFader[i] = platform::dynamicRefCast<platform::Slider>(tagged(i == 0 ? kChannelFader1Tag : kChannelFader2Tag));
+        m_faderGroove[i] = tagged(kFaderGroove1Tag + deck - 100);
+        m_preCue[i] = platform::dynamicRefCast<platform::Button>(tagged(i == 0 ? kPreCue1Tag : kPreCue2Tag));
+        complete = complete && m_toolsButton[i] && m_keyDisplay[i] && m_channelFader[i] && m_faderGroove[i] && m_preCue[i] &&
+                   m_waveForm[i] && m_overview[i] && m_meetering[i] && m_trackTitle[i] && m_trackTime[i];
+        for (const TaggedControl& knob : kChannelKnobs) {
+            auto slider = platform::dynamicRefCast<platform::Slider>(tagged(knob.tag + deck - 100));
+            complete = complete && slider;
+            if (slider) m_channelControls.push_back({"turntable" + std::to_string(i + 1) + "." + knob.key, slider});
+        }
+        if (m_channelFader[i]) m_channelControls.push_back({"mixer.lineVolume" + std::to_string(i + 1), m_channelFader[i]});
     }
-    for (std::size_t index = 0; index < 2; ++index) buildChannel(mixer, index);
-    // Between the keys: the deck look, turntables or waveforms.
-    m_deckLookButton = platform::make<platform::Button>(platform::Rect{middle - 28, 4, 56, 34});
-    m_deckLookButton->setTag(kDeckLookTag);
+    return complete;
+}
+
+void DJTLandscapeViewController::styleViews()
+{
     using namespace platform::ControlState;
+    for (const auto& tools : m_toolsButton) setTitleColors(*tools, platform::Color::white(0.75), platform::Color::hsb(215.0 / 360.0, 0.6, 1.0), selected);
+    setTitleColors(*m_samplerButton, platform::Color::white(0.75), platform::Color::whiteColor(), selected);
+    m_samplerButton->setBackgroundColor(platform::Color::white(0.12));
+    m_samplerButton->setBackgroundColorForState(platform::Color::white(0.12), normal);
+    m_samplerButton->setBackgroundColorForState(platform::Color::hsb(215.0 / 360.0, 0.9, 0.8, 1.0), selected);
+    m_samplerButton->setScreen(platform::Weak<DJTLandscapeViewController>(this));
+    for (const std::int64_t tag : {kSettingsButtonTag, kRecordButtonTag, kAutomixButtonTag, kHistoryButtonTag, kInfoButtonTag})
+        setTitleColors(static_cast<platform::Button&>(*m_topBar->viewWithTag(tag)), platform::Color::white(0.7), platform::Color::white(1.0), highlighted);
+
+    // Skin pictures are set here, so that they follow the skin chosen.
     m_deckLookButton->setImage(DJTTurntableView::themedImageNamed("button-waveform.png"), normal);
     m_deckLookButton->setImage(DJTTurntableView::themedImageNamed("button-waveform-pressed.png"), highlighted);
     m_deckLookButton->setImage(DJTTurntableView::themedImageNamed("button-waveform-active.png"), selected);
     m_deckLookButton->setImage(DJTTurntableView::themedImageNamed("button-waveform-active-pressed.png"), selected | highlighted);
-    m_deckLookButton->imageView()->setContentMode(platform::ContentMode::scaleAspectFit);
-    m_deckLookButton->addTarget(*this, &DJTLandscapeViewController::a_toggleWaveformView, platform::ControlEvent::touchUpInside);
-    mixer.addSubview(m_deckLookButton);
-    // The crossfader at the bottom, with the channels' numbers at its ends.
-    m_crossfader = DJTDeckControls::crossfader({middle, 520}, {kMixerWidth - 40, 40}, "crossfader-knob.png", "crossfader.png", *this);
-    m_crossfader->setTag(kCrossfaderTag);
-    mixer.addSubview(m_crossfader);
-    for (std::size_t index = 0; index < 2; ++index) {
-        auto number = DJTDeckControls::label(index == 0 ? "1" : "2", 13, 0.6);
-        number->setFrame({index == 0 ? 4.0 : kMixerWidth - 20.0, 510, 16, 20});
-        mixer.addSubview(number);
+    DJTDeckControls::styleCrossfader(*m_crossfader, "crossfader-knob.png", "crossfader.png", *this);
+    for (const ChannelControl& control : m_channelControls) {
+        const bool fader = control.slider == m_channelFader[0] || control.slider == m_channelFader[1];
+        DJTDeckControls::styleFader(*control.slider, fader, fader ? "fader-knob.png" : "metering-knob.png");
+        DJTDeckControls::sendsFraction(*control.slider, *this, control.key);
     }
-    for (const ChannelControl& control : m_channelControls) DJTDeckControls::sendsFraction(*control.slider, *this, control.key);
+    for (std::size_t i = 0; i < 2; ++i) {
+        // The key of the deck over its channel, the key panel a tap away (its arrow pointing up).
+        DJTKeyDisplayView& key = *m_keyDisplay[i];
+        key.setTurntableNumber(static_cast<std::int32_t>(i + 1));
+        key.setPopoverArrowDirection(1);
+        key.clefView()->setImage(DJTTurntableView::themedImageNamed("icon-clef.png"));
+        key.clefView()->setHighlightedImage(DJTTurntableView::themedImageNamed("icon-clef-active.png"));
+        key.keyLabelView()->setFont(platform::Font::systemFont(22));
+        key.keyLabelView()->setTextColor(platform::Color::hsb(0.6111, 0.2, 0.4, 1.0));
+        key.keyLabelView()->setHighlightedTextColor(platform::Color::white(1.0));
+        key.setKey("");
+        m_preCue[i]->setImage(DJTTurntableView::themedImageNamed("button-precue.png"), normal);
+        m_preCue[i]->setImage(DJTTurntableView::themedImageNamed("button-precue-active.png"), selected);
+    }
 }
 
-void DJTLandscapeViewController::buildChannel(platform::View& mixer, std::size_t index)
+void DJTLandscapeViewController::a_toggleTools(platform::Control& sender)
 {
-    const std::string deck = "turntable" + std::to_string(index + 1) + ".";
-    const double center = index == 0 ? kMixerWidth * 0.25 - 6 : kMixerWidth * 0.75 + 6;
-    // The key of the deck over its channel, the key panel a tap away (its arrow pointing up).
-    auto key = platform::make<DJTKeyDisplayView>(platform::Rect{center - 36, 8, 72, 26});
-    key->setTag(index == 0 ? kKeyDisplay1Tag : kKeyDisplay2Tag);
-    key->setTurntableNumber(static_cast<std::int32_t>(index + 1));
-    key->setPopoverArrowDirection(1);
-    key->clefView()->setImage(DJTTurntableView::themedImageNamed("icon-clef.png"));
-    key->clefView()->setHighlightedImage(DJTTurntableView::themedImageNamed("icon-clef-active.png"));
-    key->keyLabelView()->setFont(platform::Font::systemFont(22));
-    key->keyLabelView()->setTextColor(platform::Color::hsb(0.6111, 0.2, 0.4, 1.0));
-    key->keyLabelView()->setHighlightedTextColor(platform::Color::white(1.0));
-    key->setBackgroundColor(platform::Color::white(0.03));
-    key->layer()->setCornerRadius(4);
-    key->setKey("");
-    mixer.addSubview(key);
-    m_keyDisplay[index] = key;
+    // As the control model's tools toggle does: the deck's look on screen slides its sheet.
+    DJTControlModelValue::trigger("turntable" + std::to_string(deckOfTag(sender)) + ".toggleShowTools");
+}
 
-    const char* keys[] = {"gain", "highEQ", "midEQ", "lowEQ", "filter"};
-    for (std::size_t row = 0; row < 5; ++row) {
-        auto knob = DJTDeckControls::fader({center, 54.0 + 36.0 * static_cast<double>(row)}, {76, 30}, false, "metering-knob.png", 0.5f);
-        mixer.addSubview(knob);
-        m_channelControls.push_back({deck + keys[row], knob});
-    }
-
-    const platform::Point faderCenter{center, kFaderCentreY};
-    m_faderGroove[index] = DJTDeckControls::faderGroove(faderCenter, kFaderLength - 20);
-    mixer.addSubview(m_faderGroove[index]);
-    auto fader = DJTDeckControls::fader(faderCenter, {48, kFaderLength}, true, "fader-knob.png", 1.0f);
-    fader->setTag(index == 0 ? kChannelFader1Tag : kChannelFader2Tag);
-    mixer.addSubview(fader);
-    m_channelFader[index] = fader;
-    m_channelControls.push_back({"mixer.lineVolume" + std::to_string(index + 1), fader});
-
-    m_meetering[index] = platform::make<DJTGLMeetering>(
-        platform::Rect{kMixerWidth / 2 + (index == 0 ? -17.0 : 5.0), 249, 12, 190});
-    mixer.addSubview(m_meetering[index]);
-
-    auto preCue = platform::make<platform::Button>(platform::Rect{center - 32, 450, 64, 44});
-    preCue->setTag(index == 0 ? kPreCue1Tag : kPreCue2Tag);
-    preCue->setImage(DJTTurntableView::themedImageNamed("button-precue.png"), platform::ControlState::normal);
-    preCue->setImage(DJTTurntableView::themedImageNamed("button-precue-active.png"), platform::ControlState::selected);
-    preCue->addTarget(
-        *this,
-        [key = "mixer.monitorActive" + std::to_string(index + 1)](platform::Object&, platform::Control&, platform::Event*) { DJTControlModelValue::trigger(key); },
-        platform::ControlEvent::touchDown);
-    mixer.addSubview(preCue);
-    m_preCue[index] = preCue;
+void DJTLandscapeViewController::a_togglePreCue(platform::Control& sender)
+{
+    DJTControlModelValue::trigger("mixer.monitorActive" + std::to_string(deckOfTag(sender)));
 }
 
 void DJTLandscapeViewController::viewDidLoad()
 {
     DJTDisplayLinkViewController::viewDidLoad();
+    m_hasViews = takeViews();
+    if (!m_hasViews) {
+        // The program's own interface file is broken: say so and show the empty screen.
+        platform::log("The landscape screen's interface file lacks views it needs");
+        return;
+    }
+    styleViews();
     platform::NotificationCenter::defaultCenter().addObserver(
         *this, [this](const platform::Notification&) { themeWasApplied(); }, DJTThemeManagerThemeWasAppliedNotification);
     if (QBDeviceInfo::supportsKeyLock()) m_keyDetectorEnabled = platform::Defaults::standard().boolSetting("DJKeyDetectorEnabled");
@@ -308,14 +236,11 @@ void DJTLandscapeViewController::viewDidLoad()
         m_turntableViewController[i] = platform::make<DJTTurntableViewController>(number, 0);
         addChildViewController(m_turntableViewController[i]);
         m_turntableContainer->addSubview(m_turntableViewController[i]->view());
-        for (const auto& strip : {m_waveForm[i], m_overview[i]}) {
-            strip->setBackgroundImageView(m_background);
-            strip->awakeFromNib();
-        }
+        // The first subview is the background the GL views paint behind their drawing.
+        for (const auto& strip : {m_waveForm[i], m_overview[i]}) strip->setBackgroundImageView(m_background);
         m_waveForm[i]->setTypeForTurntableNr(1, number);
         m_overview[i]->setTypeForTurntableNr(2, number);
         m_meetering[i]->setBackgroundImageView(m_background);
-        m_meetering[i]->awakeFromNib();
     }
     showWaveformViewAnimated(
         DJTApplicationStateController::applicationUserInfo()->objectForKey(kShowingWaveformViewKey).toBool(), false);
@@ -329,7 +254,7 @@ void DJTLandscapeViewController::viewDidLoad()
 
 void DJTLandscapeViewController::themeWasApplied()
 {
-    if (!isViewLoaded()) return;
+    if (!hasViews()) return;
     DJTDeckControls::repaintBackground(*m_background, "background.png",
                                        {m_meetering[0].get(), m_meetering[1].get(), m_waveForm[0].get(), m_waveForm[1].get(),
                                         m_overview[0].get(), m_overview[1].get()});
@@ -337,7 +262,7 @@ void DJTLandscapeViewController::themeWasApplied()
 
 void DJTLandscapeViewController::layoutViews()
 {
-    if (!isViewLoaded()) return;
+    if (!hasViews()) return;
     const platform::Rect bounds = view()->bounds();
     const double width = bounds.width, height = bounds.height;
     // Before the GL views move: a view whose frame changes takes its part of the new one.
@@ -370,6 +295,7 @@ void DJTLandscapeViewController::layoutViews()
     m_topBar->viewWithTag(kHistoryButtonTag)->setFrame({width - 104, 5, 70, kTopBarHeight - 10});
     m_topBar->viewWithTag(kInfoButtonTag)->setFrame({width - 30, 5, 26, kTopBarHeight - 10});
     m_turntableContainer->setFrame({0, decksTop, width, deckHeight});
+    m_waveformContainer->setFrame(m_turntableContainer->frame());
     m_deckScale = scale;
     // While a tap opens both sides neither is marked open yet.
     const bool openingBoth = isShowingSampler() && !m_isShowingSampler[0] && !m_isShowingSampler[1];
@@ -388,7 +314,7 @@ void DJTLandscapeViewController::layoutViews()
 
 void DJTLandscapeViewController::placeDeck(std::size_t index, bool pushedOut)
 {
-    if (!isViewLoaded()) return;
+    if (!hasViews()) return;
     const platform::Size deck = DJTTurntableViewController::kDeckSize;
     const double width = view()->bounds().width;
     // Pushed out, a deck moves by half the container's width, the width of one deck's half.
@@ -410,7 +336,7 @@ void DJTLandscapeViewController::placeDeck(std::size_t index, bool pushedOut)
 
 void DJTLandscapeViewController::placeMixer(bool hidden)
 {
-    if (!isViewLoaded()) return;
+    if (!hasViews()) return;
     const platform::Rect bounds = view()->bounds();
     const double decksTop = m_turntableContainer->frame().y;
     m_mixer->setTransform(platform::AffineTransform::scale(m_mixerScale, m_mixerScale));
@@ -421,6 +347,7 @@ void DJTLandscapeViewController::placeMixer(bool hidden)
 void DJTLandscapeViewController::viewWillAppear(bool animated)
 {
     _currentUpdateValue = 0;
+    if (!hasViews()) return DJTDisplayLinkViewController::viewWillAppear(animated);
     layoutViews();
     if (const auto mixer = DJModel::sharedDJModel().mixer()) {
         m_preCueingPossible = mixer->observe(platform::KeyPath(Mixer::kPreCueingPossible.name()), platform::Observe::initial | platform::Observe::newValue,
@@ -463,6 +390,7 @@ void DJTLandscapeViewController::preCueingPossibleChanged(bool possible)
 void DJTLandscapeViewController::viewDidAppear(bool animated)
 {
     _currentUpdateValue = 0;
+    if (!hasViews()) return DJTDisplayLinkViewController::viewDidAppear(animated);
     for (const auto& meter : m_meetering) meter->setNeedsRedraw(true);
     if (m_isShowingWaveformView)
         for (const auto& controller : m_waveformViewController) controller->viewDidAppear(animated);
@@ -529,7 +457,7 @@ void DJTLandscapeViewController::drawDeck(std::size_t index, platform::DisplayLi
 
 void DJTLandscapeViewController::displayLinkCallback(platform::DisplayLink* link)
 {
-    if (!isViewLoaded()) return;
+    if (!hasViews()) return;
     platform::Transaction::begin();
     platform::Transaction::setDisableActions(true);
     followModel();
@@ -542,6 +470,7 @@ void DJTLandscapeViewController::displayLinkCallback(platform::DisplayLink* link
 
 void DJTLandscapeViewController::displayLinkFlush()
 {
+    if (!hasViews()) return;
     for (std::size_t i = 0; i < 2; ++i) {
         m_waveForm[i]->flush();
         m_overview[i]->flush();
@@ -621,7 +550,7 @@ platform::Rect DJTLandscapeViewController::libraryButtonRectForTurntableNrInView
 
 void DJTLandscapeViewController::showWaveformViewAnimated(bool show, bool)
 {
-    if (!isViewLoaded() || (show == m_isShowingWaveformView && (!show || m_waveformViewController[0]))) return;
+    if (!hasViews() || (show == m_isShowingWaveformView && (!show || m_waveformViewController[0]))) return;
     const bool onScreen = static_cast<bool>(view()->window());
     for (std::size_t i = 0; i < 2; ++i) {
         const auto number = static_cast<std::int32_t>(i + 1);
@@ -639,7 +568,7 @@ void DJTLandscapeViewController::showWaveformViewAnimated(bool show, bool)
         }
         if (coming) {
             addChildViewController(coming);
-            m_turntableContainer->insertSubview(coming->view(), i);
+            (show ? m_waveformContainer : m_turntableContainer)->insertSubview(coming->view(), i);
             if (onScreen) coming->viewWillAppear(false);
             if (onScreen) coming->viewDidAppear(false);
         }
@@ -697,7 +626,7 @@ void DJTLandscapeViewController::removeSamplerView()
 
 void DJTLandscapeViewController::showSamplerAnimated(bool show, bool animated)
 {
-    if (!isViewLoaded() || show == isShowingSampler()) return;
+    if (!hasViews() || show == isShowingSampler()) return;
     if (show) {
         if (addSamplerView()) m_samplerViewController->viewWillAppear(animated);
         m_samplerViewController->configureHalfModeForTurntableNumberAnimationOffset(0, 0.0);
@@ -730,37 +659,6 @@ void DJTLandscapeViewController::showSamplerAnimated(bool show, bool animated)
 platform::Ref<platform::View> DJTLandscapeViewController::settingsButton()
 {
     return isViewLoaded() ? viewWithTag(kSettingsButtonTag) : nullptr;
-}
-
-void DJTLandscapeViewController::buildPanelButtons()
-{
-    // Along the top bar's ends (placed by the layout): settings, record and automix on the
-    // left; the history and info on the right.
-    struct PanelButton {
-        std::int64_t tag;
-        const char* title;
-        double width;
-        void (DJTLandscapeViewController::*action)(platform::Control&);
-    };
-    const PanelButton buttons[] = {
-        {kSettingsButtonTag, "\u2699", 26, &DJTLandscapeViewController::a_showSettingsPanel},
-        {kRecordButtonTag, "REC", 44, &DJTLandscapeViewController::a_showRecordingPanel},
-        {kAutomixButtonTag, "AUTOMIX", 70, &DJTLandscapeViewController::a_showAutomixPanel},
-        {kHistoryButtonTag, "HISTORY", 70, &DJTLandscapeViewController::a_showSpotifyPanel},
-        {kInfoButtonTag, "i", 26, &DJTLandscapeViewController::a_showInfoPanel},
-    };
-    for (const PanelButton& each : buttons) {
-        auto button = platform::make<platform::Button>(platform::Rect{0, 5, each.width, kTopBarHeight - 10});
-        button->setTag(each.tag);
-        button->setTitle(std::string(each.title), platform::ControlState::normal);
-        button->setTitleColor(platform::Color::white(0.7), platform::ControlState::normal);
-        button->setTitleColor(platform::Color::white(1.0), platform::ControlState::highlighted);
-        button->titleLabel()->setFont(platform::Font::boldSystemFont(12));
-        button->setBackgroundColor(platform::Color::white(0.03));
-        button->layer()->setCornerRadius(4);
-        button->addTarget(*this, each.action, platform::ControlEvent::touchUpInside);
-        m_topBar->addSubview(button);
-    }
 }
 
 namespace {
@@ -827,7 +725,7 @@ double DJTLandscapeViewController::samplerSettleDuration(double distance, double
 
 void DJTLandscapeViewController::panSamplerChanged(double translation)
 {
-    if (!isViewLoaded()) return;
+    if (!hasViews()) return;
     const std::size_t side = m_isPanningSampler[1] ? 1 : m_isPanningSampler[0] ? 0 : translation >= 0.0 ? 1 : 0;
     const std::size_t other = 1 - side;
     const double offset = std::max(0.0, side == 1 ? translation : -translation);
@@ -913,15 +811,6 @@ void DJTLandscapeViewController::settleSamplerSide(std::size_t side, double offs
 
 // MARK: the bottom bar
 
-void DJTLandscapeViewController::buildBottomBarPlaceholder(platform::View& root)
-{
-    // The normal bottom bar holds nothing: it takes no room until a controller's bar comes.
-    m_bottomBarPlaceholder = platform::make<platform::View>();
-    m_bottomBarPlaceholder->setTag(kBottomBarPlaceholderTag);
-    m_bottomBarPlaceholder->setBackgroundColor(platform::Color::clearColor());
-    root.addSubview(m_bottomBarPlaceholder);
-}
-
 double DJTLandscapeViewController::bottomBarHeight() const
 {
     return m_bottomBarViewController ? kBottomBarHeight : 0.0;
@@ -1000,7 +889,7 @@ void DJTLandscapeViewController::installScreenEdgePulls()
 
 bool DJTLandscapeViewController::edgePullReceivesTouch(std::size_t side, platform::Touch& touch)
 {
-    if (!isViewLoaded()) return false;
+    if (!hasViews()) return false;
     const platform::Point point = touch.locationInView(view().get());
     const platform::Rect bounds = view()->bounds();
     const bool atEdge = side == 0 ? point.x <= kScreenEdgeWidth : point.x >= bounds.width - kScreenEdgeWidth;
@@ -1012,7 +901,7 @@ bool DJTLandscapeViewController::edgePullReceivesTouch(std::size_t side, platfor
 
 void DJTLandscapeViewController::panSamplerFromEdge(std::size_t side, platform::PanGestureRecognizer& recognizer)
 {
-    if (!isViewLoaded()) return;
+    if (!hasViews()) return;
     // The pushed-out deck comes back as the finger moves inwards.
     const double deckWidth = m_turntableContainer->bounds().width / 2;
     const double x = recognizer.translationInView(view().get()).x;

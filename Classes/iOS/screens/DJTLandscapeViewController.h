@@ -22,6 +22,8 @@ class Touch;
 }  // namespace platform
 class DJTGLMeetering;
 class DJTKeyDisplayView;
+class DJTLandscapeSamplerButton;
+class DJTMixerSlider;
 class DJTSamplerViewController;
 class DJTToolsSheetViewController;
 class QBHorizontalScratchingGestureRecognizer;
@@ -30,12 +32,14 @@ class DJTWaveformViewController;
 class DJWaveFormView;
 
 /// The main DJ screen with the window wider than tall: both decks' waveform strips across the
-/// top (the scrolling detail over the whole track's overview), deck 1 on the left and deck 2 on the right as record players with their tempo, cue,
-/// play and sync, and the mixer between them (keys, gain, three-band EQ, filter, level meters,
-/// channel faders, pre-cue) with the crossfader at the bottom. Every control acts as a
-/// control-model value. Its display link draws the decks, strips and meters: both decks on
-/// the first frame after appearing and at 120 frames a second, otherwise one deck a frame,
-/// alternating. Main thread.
+/// top (the scrolling detail over the whole track's overview), deck 1 on the left and deck 2 on
+/// the right as record players with their tempo, cue, play and sync, and the mixer between them
+/// (keys, gain, three-band EQ, filter, level meters, channel faders, pre-cue) with the
+/// crossfader at the bottom. Its views come from the interface file named after the class
+/// (found by tag and outlet; the skin's pictures and the colours of states are set in code),
+/// and it lays them out for the window's size. Every control acts as a control-model value.
+/// Its display link draws the decks, strips and meters: both decks on the first frame after
+/// appearing and at 120 frames a second, otherwise one deck a frame, alternating. Main thread.
 class DJTLandscapeViewController : public DJTDisplayLinkViewController, public DJTContentViewController, public DJTDeckViewContainer {
     QB_OBJECT(DJTLandscapeViewController)
 public:
@@ -45,6 +49,9 @@ public:
     static constexpr std::int64_t kKeyDisplay1Tag = 159, kKeyDisplay2Tag = 259;
     static constexpr std::int64_t kCrossfaderTag = 300, kDeckLookTag = 305, kTopBarTag = 310, kTurntableContainerTag = 311;
     static constexpr std::int64_t kSamplerButtonTag = 308;
+    /// The mixer between the decks (it makes room while the sampler shows), and the container
+    /// of the waveform look's decks over that of the turntables.
+    static constexpr std::int64_t kMixerTag = 302, kWaveformContainerTag = 312;
     /// Seconds the decks take to slide aside for the sampler and back.
     static constexpr double kSamplerSlideDuration = 0.4;
     static constexpr std::int64_t kToolsButton1Tag = 120, kToolsButton2Tag = 220;
@@ -63,7 +70,6 @@ public:
     DJTLandscapeViewController();
     ~DJTLandscapeViewController() override;
 
-    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
@@ -109,6 +115,11 @@ public:
     /// Deck `turntable`'s controller of the waveform look, once the look has been shown.
     const platform::Ref<DJTWaveformViewController>& waveformViewController(std::int32_t turntable) const;
     void a_toggleWaveformView(platform::Control& sender);
+    /// A deck's TOOLS button (its tag carries the deck): the deck's look on screen slides its
+    /// tools sheet, as the control model's tools toggle does.
+    void a_toggleTools(platform::Control& sender);
+    /// A pre-cue button (its tag carries the deck) switches the deck's pre-cue.
+    void a_togglePreCue(platform::Control& sender);
     /// Deck `turntable`'s scrolling detail strip and its overview of the whole track.
     const platform::Ref<DJWaveFormView>& waveForm(std::int32_t turntable) const;
     const platform::Ref<DJWaveFormView>& overview(std::int32_t turntable) const;
@@ -163,9 +174,11 @@ private:
         std::string key;   ///< under "turntable%d." or, for the mixer, the full key path
         platform::Ref<platform::Slider> slider;
     };
-    void buildMixer(platform::View& root);
-    void buildPanelButtons();
-    void buildChannel(platform::View& root, std::size_t index);
+    /// Finds the views the interface file made by tag; false when one is missing.
+    bool takeViews();
+    /// What the file leaves to code: the colours of states and the skin's pictures.
+    void styleViews();
+    bool hasViews() const { return isViewLoaded() && m_hasViews; }
     void followModel();
     void drawDeck(std::size_t index, platform::DisplayLink* link);
     /// Where deck `index`'s view stands, its side pushed out or not.
@@ -184,7 +197,6 @@ private:
     /// Every deck's shadow goes, but that of `keptSide` when it rests beside the open half.
     void liftDragShadows(std::size_t keptSide);
     void stopRasterisingDecks();
-    void buildBottomBarPlaceholder(platform::View& root);
     /// The height the bottom bar takes from the deck area: none without a controller's bar.
     double bottomBarHeight() const;
     void layoutBottomBar();
@@ -219,10 +231,11 @@ private:
     platform::Ref<platform::ImageView> m_background;
     platform::Ref<platform::View> m_topBar;
     platform::Ref<platform::View> m_turntableContainer;
+    platform::Ref<platform::View> m_waveformContainer;
     platform::Ref<platform::View> m_mixer;
-    platform::Ref<platform::Slider> m_crossfader;
+    platform::Ref<DJTMixerSlider> m_crossfader;
     platform::Ref<DJTSamplerViewController> m_samplerViewController;
-    platform::Ref<platform::Button> m_samplerButton;
+    platform::Ref<DJTLandscapeSamplerButton> m_samplerButton;
     platform::Ref<platform::View> m_bottomBarPlaceholder;
     platform::Ref<platform::ViewController> m_bottomBarViewController;
     std::array<bool, 2> m_isShowingSampler{};
@@ -233,4 +246,6 @@ private:
     /// made them.
     double m_deckScale = 1.0;
     double m_mixerScale = 1.0;
+    /// The interface file gave every view the screen needs.
+    bool m_hasViews = false;
 };

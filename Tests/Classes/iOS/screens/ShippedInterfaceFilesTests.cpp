@@ -1,5 +1,6 @@
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJTWaveformViewController.h"
+#include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Support/GuiApplicationSuite.h"
 
 #include "Platform/Foundation/Bundle.h"
@@ -28,7 +29,8 @@ struct Owner {
     std::function<Ref<platform::Object>()> make;
     std::vector<std::int64_t> tags;
     std::function<bool(platform::Object&)> outletsFilled;
-    /// "Left" or "Right": what every control's accessibility label begins with.
+    /// "Left" or "Right": what every control's accessibility label begins with; empty where
+    /// controls of both decks and of neither share the file, each only named.
     std::string side;
 };
 
@@ -56,7 +58,19 @@ const std::map<std::string, Owner>& owners()
                      },
                      deck == 2 ? "Right" : "Left"};
     };
+    // The landscape screen: its outlets, and the tags its code and the docking bar look for.
+    const Owner landscape{[] { return Ref<platform::Object>(make<DJTLandscapeViewController>()); },
+                          {101, 201, 113, 213, 159, 259, 300, 301, 302, 303, 304, 305, 308, 310, 311, 312, 313, 314, 315, 120, 220,
+                           102, 103, 104, 105, 106, 202, 203, 204, 205, 206, 112, 212},
+                          [](platform::Object& owner) {
+                              const auto& screen = static_cast<DJTLandscapeViewController&>(owner);
+                              for (const std::int32_t deck : {1, 2})
+                                  if (!screen.waveForm(deck) || !screen.overview(deck) || !screen.meetering(deck)) return false;
+                              return true;
+                          },
+                          ""};
     static const std::map<std::string, Owner> table{
+        {"DJTLandscapeViewController", landscape},
         {"DJTTurntableViewController-1", turntableDeck(1)},
         {"DJTTurntableViewController-2", turntableDeck(2)},
         {"DJTWaveformViewController-1", waveformDeck(1)},
@@ -97,9 +111,13 @@ TEST_F(ShippedInterfaceFilesTest, EveryBundledFileLoadsAndWiresAgainstItsOwner)
         std::vector<Ref<platform::Control>> controls;
         collectControls(*root, controls);
         EXPECT_FALSE(controls.empty());
-        for (const auto& control : controls)
-            EXPECT_EQ(control->accessibilityLabel().rfind(owner->second.side + " ", 0), 0u)
-                << "tag " << control->tag() << ": \"" << control->accessibilityLabel() << '"';
+        for (const auto& control : controls) {
+            if (owner->second.side.empty())
+                EXPECT_FALSE(control->accessibilityLabel().empty()) << "tag " << control->tag() << " has no name";
+            else
+                EXPECT_EQ(control->accessibilityLabel().rfind(owner->second.side + " ", 0), 0u)
+                    << "tag " << control->tag() << ": \"" << control->accessibilityLabel() << '"';
+        }
     }
     std::sort(seen.begin(), seen.end());
     std::vector<std::string> expected;
