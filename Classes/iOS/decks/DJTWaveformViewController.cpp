@@ -4,6 +4,7 @@
 #include "Classes/core/QBDeviceInfo.h"
 #include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/core/QBTPopoverPresenter.h"
+#include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/iOS/decks/DJTDeckTransportControls.h"
 #include "Classes/iOS/decks/DJTGLMeetering.h"
@@ -155,6 +156,7 @@ void DJTWaveformViewController::viewDidLoad()
     m_keyLockButton = tagged<platform::Button>(view, kKeyLockTag);
     if (m_keyLockButton) skinButton(*m_keyLockButton, "button-keylock", "-waveform.png");
     m_toolsButton = tagged<platform::Button>(view, kToolsTag);
+    m_emptyDeckHint = view.viewWithTag(kEmptyDeckHintTag);
     if (m_toolsButton) skinButton(*m_toolsButton, "button-tools", "-waveform.png");
     for (const std::int64_t tag : {kDownbeatTag, kSlipModeTag})
         if (const auto opener = tagged<platform::Button>(view, tag)) DJTDeckTransportControls::styleDeckButton(*opener);
@@ -244,6 +246,7 @@ void DJTWaveformViewController::viewDidDisappear(bool animated)
 {
     // The flag stays: the deck shows its tools again when it comes back.
     m_tools.takeOff();
+    placeSheetRiders(false);
     DJTAbstractDeckToolViewController::viewDidDisappear(animated);
 }
 
@@ -292,10 +295,34 @@ void DJTWaveformViewController::showToolsAnimated(bool show, bool animated)
     DJTDeckToolsSlide::Motion motion = kToolsMotion;
     if (!animated) motion.duration = 0.0;
     if (!m_tools.slide(*this, show, motion)) return;
+    if (motion.duration > 0.0)
+        platform::animateWithCurve(show ? motion.opening : motion.closing, motion.duration,
+                                   [self = platform::Weak<DJTWaveformViewController>(this), show] {
+                                       if (const auto deck = self.lock()) deck->placeSheetRiders(show);
+                                   });
+    else
+        placeSheetRiders(show);
     if (m_toolsButton) m_toolsButton->setSelected(show);
     if (auto* container = dynamic_cast<DJTDeckViewContainer*>(parentViewController().get()))
         container->deckToolsWillAnimateWithDuration(turntableNumber(), show, motion.duration);
     if (show) QBTAnalyticsController::logEvent(kToolsOpenedEvent);
+}
+
+void DJTWaveformViewController::placeSheetRiders(bool open)
+{
+    if (!isViewLoaded() || !m_waveformView) return;
+    const platform::Rect waveform = m_waveformView->frame();
+    // The sheet's top edge in this view's points: it rests over the deck above the transport row.
+    const double sheetTop = open ? view()->bounds().height - DJTDeckToolsSlide::kTransportRowHeight - DJTDeckToolsSlide::kSheetHeight
+                                 : waveform.maxY();
+    const auto moveTo = [this](std::int64_t tag, double y) {
+        if (const auto rider = viewWithTag(tag)) rider->setFrame({rider->frame().x, y, rider->frame().width, rider->frame().height});
+    };
+    // Half the waveform's height: in its middle while all of it shows, over its upper half when
+    // the sheet covers the lower.
+    moveTo(kMarkerFrameTag, open ? waveform.y : waveform.y + std::floor(waveform.height / 4));
+    if (const auto slip = viewWithTag(kSlipModeTag)) moveTo(kSlipModeTag, sheetTop - slip->frame().height + 10.0);
+    if (const auto beat = viewWithTag(kPanelsTag)) moveTo(kPanelsTag, sheetTop - beat->frame().height);
 }
 
 void DJTWaveformViewController::a_toggleTools(platform::Control&)
@@ -324,24 +351,27 @@ void DJTWaveformViewController::a_chooseTrack(platform::Control&)
                         library.currentMediaType());
 }
 
-void DJTWaveformViewController::showDownbeatPanelFrom(platform::Control& sender)
+void DJTWaveformViewController::showDownbeatPanelFrom(platform::Control& sender, bool everyControl)
 {
     const auto presenter = QBTPopoverPresenter::applicationPresenter().lock();
     if (!presenter) return;
     const std::int32_t deck = turntableNumber();
     presenter->presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(
-        [deck]() -> platform::Ref<platform::ViewController> { return platform::make<DJTDownbeatPanelViewController>(deck); },
+        [deck, everyControl]() -> platform::Ref<platform::ViewController> {
+            if (everyControl) return platform::make<DJTDownbeatPanelViewController>(deck, DJTDownbeatPanelViewController::kAllControlsInterface);
+            return platform::make<DJTDownbeatPanelViewController>(deck);
+        },
         sender.bounds().insetBy(kPanelAnchorInset, kPanelAnchorInset), sender, kPanelArrowDown, /*customPopover=*/true);
 }
 
 void DJTWaveformViewController::a_showDownbeatPanel(platform::Control& sender)
 {
-    showDownbeatPanelFrom(sender);
+    showDownbeatPanelFrom(sender, false);
 }
 
 void DJTWaveformViewController::a_showSlipModePanel(platform::Control& sender)
 {
-    showDownbeatPanelFrom(sender);
+    showDownbeatPanelFrom(sender, true);
 }
 
 void DJTWaveformViewController::a_playPause(platform::Control& sender)
@@ -372,6 +402,11 @@ void DJTWaveformViewController::followDeckState()
     if (m_keyLockButton && m_keyLockButton->isSelected() != deck->preservesPitch()) m_keyLockButton->setSelected(deck->preservesPitch());
     m_turntableMeetering->setLeftValue(deck->leftMeter());
     m_turntableMeetering->setRightValue(deck->rightMeter());
+    if (m_emptyDeckHint) {
+        const auto song = deck->song();
+        const bool empty = !(song && song->loadingSuccess()) && !deck->loading();
+        if (m_emptyDeckHint->isHidden() == empty) m_emptyDeckHint->setHidden(!empty);
+    }
 }
 
 void DJTWaveformViewController::willDraw(platform::DisplayLink* link)

@@ -35,7 +35,8 @@ public:
     static constexpr std::int64_t kBackgroundTag = 500, kLabelTag = 501, kKeyLockTag = 502, kTempoSliderTag = 503,
                                   kToolsTag = 505, kTempoLabelTag = 506, kTempoTrackTag = 507, kSyncTag = 508, kLibraryTag = 509,
                                   kWaveformModeTag = 511, kSlipModeTag = 512, kPanelsTag = 513, kPlayTag = 514, kCueTag = 515,
-                                  kDownbeatTag = 516;
+                                  kDownbeatTag = 516, kMarkerFrameTag = 510,
+                                  kEmptyDeckHintTag = 517;
     /// The size the deck is laid out for, in points (that of the turntable look).
     static constexpr platform::Size kDeckSize{500.0, 556.0};
 
@@ -101,10 +102,16 @@ public:
 
 private:
     std::string keyPath(std::string_view key) const;
+    /// The views that ride with the tools sheet, where they rest with it `open` or closed: the
+    /// frame of the waveform's part left in sight (510, with the empty deck's hint in its
+    /// middle), SLIP (512) and the BEAT bar (513) on the sheet's top edge, or on the waveform's
+    /// foot while the sheet is away (the transport row lies below it).
+    void placeSheetRiders(bool open);
     void observeUserInfo();
     void userInfoChanged(const std::string& key, const platform::Value& value);
     void followDeckState();
-    void showDownbeatPanelFrom(platform::Control& sender);
+    /// The deck's downbeat panel over `sender`; with `everyControl` the variant with slip mode.
+    void showDownbeatPanelFrom(platform::Control& sender, bool everyControl);
 
     DJTDeckToolsSlide m_tools;
     platform::Ref<DJWaveFormView> m_waveformView;
@@ -115,6 +122,8 @@ private:
     platform::Ref<platform::Button> m_toolsButton;
     platform::Ref<platform::Button> m_waveformModeButton;
     platform::Ref<platform::Button> m_keyLockButton;
+    /// In the middle of the waveform's part in sight: how to load a track, while none is.
+    platform::Ref<platform::View> m_emptyDeckHint;
     platform::Ref<DJTDeckTransportControls> m_controls;
     platform::Ref<QBVerticalScratchingGestureRecognizer> m_scratching;
     /// The deck's loading flag, reaching the waveform.

@@ -42,9 +42,17 @@ void DJTDownbeatPanelViewController::loadView()
     const auto [downBeat, restore] = pair("DOWNBEAT", kDownBeatTag, "RESTORE", kRestoreDownBeatTag, 45);
     Panel::declareControlModelBinding(*downBeat, std::nullopt, "turntable.downBeat");
     Panel::declareControlModelBinding(*restore, std::nullopt, "turntable.downBeatRestoreAnalyzed");
-    const auto [detail, slip] = pair("DETAIL", kDetailModeTag, "SLIP", kSlipTag, 90);
+    // Slip mode only in the variant with every control; else the detail mode takes the row.
+    platform::Ref<platform::Button> detail;
+    if (offersEveryControl()) {
+        const auto [withSlip, slip] = pair("DETAIL", kDetailModeTag, "SLIP", kSlipTag, 90);
+        Panel::declareControlModelBinding(*slip, "selected", "turntable.deckSlipToggle", "turntable.deckSlip");
+        detail = withSlip;
+    } else {
+        detail = Panel::button("DETAIL", {0, 90, 232, 44}, kDetailModeTag);
+        root->addSubview(detail);
+    }
     detail->addTarget(*this, &DJTDownbeatPanelViewController::a_toggleWaveformDetailMode, platform::ControlEvent::touchUpInside);
-    Panel::declareControlModelBinding(*slip, "selected", "turntable.deckSlipToggle", "turntable.deckSlip");
     auto straight = Panel::button("STRAIGHT TEMPO", {0, 135, 232, 44}, kStraightTempoTag);
     straight->setTitle("STRAIGHT TEMPO \u2713", platform::ControlState::selected);
     Panel::declareModelBinding(*straight, "selected", "turntable.song.useStraightBeatInfo");

@@ -4,6 +4,7 @@
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
+#include "Classes/iOS/screens/DJTToolsSheetViewController.h"
 #include "Classes/iOS/decks/QBVerticalScratchingGestureRecognizer.h"
 #include "Classes/iOS/screens/DJTContentViewController.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
@@ -15,9 +16,12 @@
 #include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/Foundation/MutableDictionary.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/Control.h"
 #include "Platform/UI/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <vector>
 
@@ -80,6 +84,71 @@ TEST_F(DJTWaveformViewControllerTest, ToolsOpenOnceAndAreRememberedButNeverInThe
     EXPECT_FALSE(docked->isShowingTools());
     // Nor does it follow the tools flags.
     EXPECT_FALSE(docked->waveformView()->waveformStatus().othersToolsOpen);
+}
+
+/// The controls in `view`'s tree but those in `except`'s.
+void collectControlsBut(const platform::Ref<platform::View>& view, const platform::View& except, std::vector<platform::Ref<platform::View>>& into)
+{
+    if (view.get() == &except) return;
+    if (platform::dynamicRefCast<platform::Control>(view)) into.push_back(view);
+    for (const auto& subview : view->subviews()) collectControlsBut(subview, except, into);
+}
+
+// The frame of the waveform's part in sight (510), SLIP (512) and the BEAT bar (513) ride with
+// the tools sheet: open, the frame covers the waveform's upper half and SLIP and BEAT sit on the
+// sheet's top edge (SLIP 10 points into it); closed, the frame is a quarter down the waveform
+// and both sit on the waveform's foot. Either way SLIP and BEAT cover no other control of the
+// deck, nor each other. The empty deck's hint in the frame shows while no track is loaded.
+TEST_F(DJTWaveformViewControllerTest, TheWaveformsFrameInSightSlipAndBeatRideWithTheToolsSheetOverNoOtherControl)
+{
+    for (const std::int32_t number : {1, 2}) {
+        SCOPED_TRACE(number);
+        const auto deck = appeared(number, 0);
+        const platform::Rect waveform = deck->waveformView()->frame();
+        const auto marker = deck->viewWithTag(DJTWaveformViewController::kMarkerFrameTag);
+        deck->displayLinkCallback(nullptr);
+        const auto hint = deck->viewWithTag(DJTWaveformViewController::kEmptyDeckHintTag);
+        ASSERT_TRUE(hint);
+        EXPECT_FALSE(hint->isHidden()) << "no track on the deck";
+        EXPECT_EQ(hint->superview(), marker);
+        const auto slip = deck->viewWithTag(DJTWaveformViewController::kSlipModeTag);
+        const auto beat = deck->viewWithTag(DJTWaveformViewController::kPanelsTag);
+        ASSERT_TRUE(marker && slip && beat);
+        const auto coversNothing = [&] {
+            for (const auto& rider : {slip, beat}) {
+                std::vector<platform::Ref<platform::View>> others;
+                collectControlsBut(deck->view(), *rider, others);
+                const platform::Rect place = rider->convertRectToView(rider->bounds(), deck->view().get());
+                for (const auto& other : others)
+                    EXPECT_FALSE(place.intersects(other->convertRectToView(other->bounds(), deck->view().get())))
+                        << "tag " << rider->tag() << " over tag " << other->tag();
+                EXPECT_GE(place.x, waveform.x);
+                EXPECT_LE(place.maxX(), waveform.maxX());
+            }
+        };
+        const auto expectClosed = [&] {
+            EXPECT_DOUBLE_EQ(marker->frame().y, waveform.y + std::floor(waveform.height / 4));
+            EXPECT_DOUBLE_EQ(beat->frame().maxY(), waveform.maxY());
+            EXPECT_DOUBLE_EQ(slip->frame().maxY(), waveform.maxY() + 10);
+            coversNothing();
+        };
+        expectClosed();
+
+        deck->showToolsAnimated(true, false);
+        ASSERT_TRUE(deck->isShowingTools());
+        const auto sheet = deck->toolsSheetViewController()->view();
+        const double sheetTop = sheet->convertRectToView(sheet->bounds(), deck->view().get()).y;
+        EXPECT_DOUBLE_EQ(marker->frame().y, waveform.y);
+        EXPECT_DOUBLE_EQ(marker->frame().height, std::floor(waveform.height / 2));
+        EXPECT_DOUBLE_EQ(beat->frame().maxY(), sheetTop);
+        EXPECT_DOUBLE_EQ(slip->frame().maxY(), sheetTop + 10);
+        coversNothing();
+
+        deck->showToolsAnimated(false, false);
+        expectClosed();
+        deck->viewWillDisappear(false);
+        deck->viewDidDisappear(false);
+    }
 }
 
 TEST_F(DJTWaveformViewControllerTest, TheSliceModeButtonSwitchesThisDeckAndTellsTheOther)
