@@ -1,5 +1,7 @@
 #include "Platform/UI/Control.h"
 
+#include "Platform/UI/AccessibilityNotices.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -18,20 +20,24 @@ QB_REGISTER_CLASS(Control);
 
 void Control::setEnabled(bool enabled)
 {
+    const bool changed = _enabled != enabled;
     {
         const ChangeNotice notice(*this, kEnabled);
         _enabled = enabled;
     }
     stateDidChange();
+    if (changed) AccessibilityNotices::post(*this, AccessibilityNotices::Change::state);
 }
 
 void Control::setSelected(bool selected)
 {
+    const bool changed = _selected != selected;
     {
         const ChangeNotice notice(*this, kSelected);
         _selected = selected;
     }
     stateDidChange();
+    if (changed) AccessibilityNotices::post(*this, AccessibilityNotices::Change::state);
 }
 
 void Control::setHighlighted(bool highlighted)

@@ -1,5 +1,6 @@
 #include "Platform/UI/Slider.h"
 
+#include "Platform/UI/AccessibilityNotices.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/Image.h"
@@ -86,6 +87,7 @@ void Slider::setValue(float value)
         _value = value;
     }
     setNeedsLayout();
+    AccessibilityNotices::post(*this, AccessibilityNotices::Change::value);
 }
 
 void Slider::setValueAnimated(float value, bool animated)

@@ -3,6 +3,7 @@
 // by dragging its record and sought by dragging its needle, all with the mouse through the
 // window; the screen read back from the server and probed where the decks, the needles, the
 // meters and the strips are.
+#include "AnnouncementCatcher.h"
 #include "Classes/decks/DeckTestTrack.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/SongProcessor.h"
@@ -90,11 +91,15 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/WindowHost.h"
 
+#include <QGuiApplication>
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -766,6 +771,11 @@ TEST_F(MainScreenWindowTest, TheWaveformLookOpensEachDecksDownbeatPanelFromItsBu
         const auto panel = platform::dynamicRefCast<DJTDownbeatPanelViewController>(presenter->popover->contentViewController());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->turntableNumber(), opener.deck);
+        // SLIP opens the variant with every control, slip mode among them; BEAT the one without.
+        const bool fromSlip = opener.button == DJTWaveformViewController::kSlipModeTag;
+        EXPECT_EQ(panel->offersEveryControl(), fromSlip);
+        EXPECT_EQ(static_cast<bool>(panel->view()->viewWithTag(DJTDownbeatPanelViewController::kSlipTag)), fromSlip);
+        EXPECT_TRUE(panel->view()->viewWithTag(DJTDownbeatPanelViewController::kDetailModeTag));
         // The panel hangs above its button.
         const Rect shown = presenter->popover->popoverFrame();
         EXPECT_LT(shown.maxY(), centreOnScreen(*button).y - origin.y);
@@ -1349,6 +1359,67 @@ TEST_F(PortraitWindowTest, AWindowTurnedUprightShowsOneDeckAtATimeWhileTheMusicP
     EXPECT_TRUE(deck1.isPlaying());
     EXPECT_TRUE(deck2.isPlaying());
     if (const auto wide = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*wide, "landscape-after-portrait.png");
+}
+
+}  // namespace mainscreenwindowtests
+
+namespace mainscreenwindowtests {
+
+// A screen reader finds the mixer's and the top bar's controls by name and kind, and hears the
+// crossfader move under the mouse and the deck-look button light up.
+TEST_F(MainScreenWindowTest, AScreenReaderReadsTheMixerAndTheTopBarAndHearsTheirChanges)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    host->setTitle("quib read aloud");
+    QWindow* shown = nullptr;
+    for (QWindow* each : QGuiApplication::topLevelWindows())
+        if (each->title() == "quib read aloud") shown = each;
+    ASSERT_NE(shown, nullptr);
+    const qbtest::AnnouncementCatcher catcher;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(shown);
+    ASSERT_NE(accessible, nullptr);
+    std::map<QString, QAccessible::Role> named;
+    for (int i = 0; i < accessible->childCount(); ++i)
+        if (QAccessibleInterface* element = accessible->child(i)) named.emplace(element->text(QAccessible::Name), element->role());
+    const struct {
+        const char* name;
+        QAccessible::Role role;
+    } expected[] = {
+        {"Left gain", QAccessible::Slider},        {"Right high EQ", QAccessible::Slider},  {"Left mid EQ", QAccessible::Slider},
+        {"Right low EQ", QAccessible::Slider},     {"Left filter", QAccessible::Slider},    {"Right channel fader", QAccessible::Slider},
+        {"Crossfader", QAccessible::Slider},       {"Waveform look", QAccessible::Button},  {"Left key", QAccessible::Graphic},
+        {"Right level", QAccessible::Graphic},     {"Sampler", QAccessible::Button},        {"Settings", QAccessible::Button},
+        {"Recordings", QAccessible::Button},       {"Automix", QAccessible::Button},        {"History", QAccessible::Button},
+        {"Info", QAccessible::Button},             {"Left tools", QAccessible::Button},     {"Right tools", QAccessible::Button},
+        {"Left track", QAccessible::StaticText},   {"Right time left", QAccessible::StaticText},
+    };
+    for (const auto& each : expected) {
+        const auto found = named.find(each.name);
+        ASSERT_NE(found, named.end()) << each.name;
+        EXPECT_EQ(found->second, each.role) << each.name;
+    }
+
+    // The crossfader dragged from its knob towards deck 2.
+    const auto crossfader = platform::dynamicRefCast<platform::Slider>(screen().viewWithTag(DJTLandscapeViewController::kCrossfaderTag));
+    ASSERT_TRUE(crossfader);
+    const Point knob = centreOnScreen(*crossfader);
+    drag({knob, {knob.x + 20, knob.y}, {knob.x + 50, knob.y}});
+    const auto moved = qbtest::AnnouncementCatcher::heardFor("Crossfader");
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(moved.back().type, QAccessible::ValueChanged);
+    EXPECT_GT(moved.back().value.toDouble(), 0.55);
+    EXPECT_DOUBLE_EQ(moved.back().value.toDouble(), double(crossfader->value()));
+
+    const auto deckLook = screen().viewWithTag(DJTLandscapeViewController::kDeckLookTag);
+    click(*deckLook);
+    ASSERT_TRUE(screen().isShowingWaveformView());
+    const auto lit = qbtest::AnnouncementCatcher::heardFor("Waveform look");
+    ASSERT_FALSE(lit.empty());
+    EXPECT_EQ(lit.back().type, QAccessible::StateChanged);
+    EXPECT_TRUE(lit.back().changed.checked);
+    click(*deckLook);
+    EXPECT_FALSE(screen().isShowingWaveformView());
 }
 
 }  // namespace mainscreenwindowtests

@@ -2,6 +2,7 @@
 // in through the server's test extension, pixels come back from the server's own screen.
 #include "Platform/UI/WindowHost.h"
 
+#include "AnnouncementCatcher.h"
 #include "XServerTest.h"
 
 #include "Support/MainLoopWaiter.h"
@@ -212,6 +213,60 @@ TEST_F(RealWindowTest, LabelledViewsReachTheDesktopsAccessibility)
     plain->setValueForKey(platform::Value(std::string("Plain")), "accessibilityLabel");
     ASSERT_EQ(accessible->childCount(), 3);
     EXPECT_EQ(accessible->child(2)->text(QAccessible::Name), "Plain");
+}
+
+// Once assistive technology reads the window, a labelled slider's new value and a labelled
+// button's new selected state reach it as a value change and a state change; before that, and
+// for an unlabelled control or a value set to what it was, nothing is announced. The slider
+// also answers its value, minimum and maximum when asked.
+TEST_F(RealWindowTest, ChangesOfLabelledControlsAreAnnounced)
+{
+    auto window = make<platform::Window>(Rect{0, 0, 240, 120});
+    auto gain = make<platform::Slider>(Rect{20, 10, 200, 20});
+    gain->setAccessibilityLabel("Left gain");
+    auto plain = make<platform::Slider>(Rect{20, 40, 200, 20});
+    auto preCue = make<platform::Button>(Rect{20, 70, 60, 40});
+    preCue->setAccessibilityLabel("Left pre-cue");
+    for (const auto& view : {platform::Ref<platform::View>(gain), platform::Ref<platform::View>(plain), platform::Ref<platform::View>(preCue)})
+        window->addSubview(view);
+    platform::WindowHost host(window);
+    host.setTitle("Announcing views");
+    showAndActivate(host);
+
+    const qbtest::AnnouncementCatcher catcher;
+    // Nothing has read the window yet.
+    gain->setValue(0.25f);
+    preCue->setSelected(true);
+    EXPECT_TRUE(qbtest::AnnouncementCatcher::heard().empty());
+    QWindow* shown = nullptr;
+    for (QWindow* each : QGuiApplication::topLevelWindows())
+        if (each->title() == "Announcing views") shown = each;
+    ASSERT_NE(shown, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(shown);
+    ASSERT_NE(accessible, nullptr);
+    {
+        gain->setValue(0.75f);
+        gain->setValue(0.75f);
+        plain->setValue(0.5f);
+        preCue->setSelected(false);
+        preCue->setSelected(false);
+        const auto& heard = qbtest::AnnouncementCatcher::heard();
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_EQ(heard[0].type, QAccessible::ValueChanged);
+        EXPECT_EQ(heard[0].name, "Left gain");
+        EXPECT_DOUBLE_EQ(heard[0].value.toDouble(), 0.75);
+        EXPECT_EQ(heard[1].type, QAccessible::StateChanged);
+        EXPECT_EQ(heard[1].name, "Left pre-cue");
+        EXPECT_TRUE(heard[1].changed.checked);
+
+        QAccessibleInterface* element = accessible->child(0);
+        ASSERT_NE(element, nullptr);
+        ASSERT_NE(element->valueInterface(), nullptr);
+        EXPECT_DOUBLE_EQ(element->valueInterface()->currentValue().toDouble(), 0.75);
+        EXPECT_DOUBLE_EQ(element->valueInterface()->minimumValue().toDouble(), 0.0);
+        EXPECT_DOUBLE_EQ(element->valueInterface()->maximumValue().toDouble(), 1.0);
+        EXPECT_EQ(accessible->child(1)->valueInterface(), nullptr) << "a button has no value";
+    }
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ QString qString(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-/// One labelled view.
-class AccessibleView final : public QAccessibleInterface {
+/// One labelled view; a slider also tells its value.
+class AccessibleView final : public QAccessibleInterface, public QAccessibleValueInterface {
 public:
     AccessibleView(const Ref<View>& view, QAccessibleInterface* parent) : _view(view.get()), _parent(parent) {}
 
@@ -33,6 +33,30 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     void setText(QAccessible::Text, const QString&) override {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface && slider()) return static_cast<QAccessibleValueInterface*>(this);
+        return nullptr;
+    }
+    QVariant currentValue() const override
+    {
+        const Ref<Slider> shown = slider();
+        return shown ? QVariant(double(shown->value())) : QVariant();
+    }
+    // Values come from the control model: assistive technology reads them, it does not set them.
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override
+    {
+        const Ref<Slider> shown = slider();
+        return shown ? QVariant(double(shown->maximumValue())) : QVariant();
+    }
+    QVariant minimumValue() const override
+    {
+        const Ref<Slider> shown = slider();
+        return shown ? QVariant(double(shown->minimumValue())) : QVariant();
+    }
+    QVariant minimumStepSize() const override { return QVariant(); }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -79,6 +103,8 @@ public:
     }
 
 private:
+    Ref<Slider> slider() const { return dynamicRefCast<Slider>(_view.lock()); }
+
     Weak<View> _view;
     QAccessibleInterface* _parent;
 };
@@ -126,6 +152,13 @@ QAccessibleInterface* AccessibleViewWindow::interfaceFor(const Ref<View>& view) 
     auto* element = new AccessibleView(view, const_cast<AccessibleViewWindow*>(this));
     _elements.emplace(view.get(), QAccessible::registerAccessibleInterface(element));
     return element;
+}
+
+QAccessibleInterface* AccessibleViewWindow::interfaceOfShownView(const View& view) const
+{
+    const std::vector<Ref<View>> views = labelledViews();
+    const auto shown = std::find_if(views.begin(), views.end(), [&view](const Ref<View>& each) { return each.get() == &view; });
+    return shown == views.end() ? nullptr : interfaceFor(*shown);
 }
 
 QWindow* AccessibleViewWindow::window() const

@@ -20,8 +20,8 @@ namespace platform::detail {
 /// What the desktop's accessibility sees of a desktop window that shows a view tree: the
 /// window, with the views that carry an accessibility label and are not hidden as its
 /// children, in the tree's order (back to front), each with its label as name, a role from its
-/// kind (button, slider, text) and its place on screen. Made by Qt's accessibility for the
-/// window when asked; main thread.
+/// kind (button, slider, text), its place on screen and, for a slider, its value. Made by Qt's
+/// accessibility for the window when asked; main thread.
 class AccessibleViewWindow final : public QAccessibleObject {
 public:
     AccessibleViewWindow(QWindow* window, Weak<platform::Window> views);
@@ -37,6 +37,9 @@ public:
     QRect rect() const override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
+
+    /// The interface of `view`, one of the labelled views now on screen, or null.
+    QAccessibleInterface* interfaceOfShownView(const View& view) const;
 
 private:
     /// The labelled views now on screen, and interfaces for them (kept until their view goes).
