@@ -1,6 +1,7 @@
 #include "Platform/UI/WindowHost.h"
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/AccessibilityAnnouncer.h"
 #include "Platform/UI/AccessibilityNotices.h"
 #include "Platform/UI/ApplicationStateMapper.h"
 #include "Platform/UI/KeyEvent.h"
@@ -82,10 +83,7 @@ public:
     ~RasterWindow() override { _window->setFrameRequester({}); }
 
     const Ref<platform::Window>& window() const { return _window; }
-    /// Assistive technology asked for this window's accessibility: from then on the changes of
-    /// its views are announced.
-    void markAccessibilityAsked() { _accessibilityAsked = true; }
-    bool accessibilityAsked() const { return _accessibilityAsked; }
+
     std::uint64_t presented = 0;
     std::function<void()> onClose;
     std::function<void()> onFirstShow;
@@ -263,7 +261,6 @@ private:
     QPointF _pointer;
     bool _mouseDown = false;
     bool _secondFinger = false;
-    bool _accessibilityAsked = false;
 };
 
 /// Qt's accessibility asks this for every object it is to describe: our windows answer with
@@ -271,21 +268,20 @@ private:
 QAccessibleInterface* accessibleViewWindow(const QString&, QObject* object)
 {
     auto* window = dynamic_cast<RasterWindow*>(object);
-    if (window) window->markAccessibilityAsked();
     return window ? new detail::AccessibleViewWindow(window, Weak<platform::Window>(window->window().get())) : nullptr;
 }
 
 /// A labelled view on screen changed: assistive technology that reads its window hears of it,
-/// a slider with its new value, a control as a change of its checked and enabled states. A
-/// window nothing asked about announces nothing.
+/// a slider with its new value, a control as a change of its checked and enabled states.
+/// Nothing is looked up while nobody listens.
 void announceChange(View& view, AccessibilityNotices::Change change)
 {
+    if (!AccessibilityAnnouncer::isListening()) return;
     const Ref<platform::Window> shownIn = view.window();
     if (!shownIn) return;
     for (QWindow* each : QGuiApplication::topLevelWindows()) {
         auto* raster = dynamic_cast<RasterWindow*>(each);
         if (!raster || raster->window().get() != shownIn.get()) continue;
-        if (!raster->accessibilityAsked()) return;
         auto* accessible = dynamic_cast<detail::AccessibleViewWindow*>(QAccessible::queryAccessibleInterface(raster));
         QAccessibleInterface* element = accessible ? accessible->interfaceOfShownView(view) : nullptr;
         if (!element) return;
@@ -293,13 +289,13 @@ void announceChange(View& view, AccessibilityNotices::Change change)
             QAccessibleValueInterface* value = element->valueInterface();
             if (!value) return;
             QAccessibleValueChangeEvent event(element, value->currentValue());
-            QAccessible::updateAccessibility(&event);
+            AccessibilityAnnouncer::announce(event);
         } else {
             QAccessible::State changed;
             changed.checked = true;
             changed.disabled = true;
             QAccessibleStateChangeEvent event(element, changed);
-            QAccessible::updateAccessibility(&event);
+            AccessibilityAnnouncer::announce(event);
         }
         return;
     }

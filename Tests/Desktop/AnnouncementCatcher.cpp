@@ -15,12 +15,12 @@ std::vector<AnnouncementCatcher::Heard>& caught()
 AnnouncementCatcher::AnnouncementCatcher()
 {
     caught().clear();
-    _previous = QAccessible::installUpdateHandler(&AnnouncementCatcher::hear);
+    _previous = platform::AccessibilityAnnouncer::install(&AnnouncementCatcher::hear);
 }
 
 AnnouncementCatcher::~AnnouncementCatcher()
 {
-    QAccessible::installUpdateHandler(_previous);
+    platform::AccessibilityAnnouncer::install(_previous);
 }
 
 const std::vector<AnnouncementCatcher::Heard>& AnnouncementCatcher::heard()

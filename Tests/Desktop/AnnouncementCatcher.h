@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/UI/AccessibilityAnnouncer.h"
+
 #include <QAccessible>
 #include <QString>
 #include <QVariant>
@@ -7,7 +9,7 @@
 
 namespace qbtest {
 
-/// Catches, while it lives, what the views announce to the desktop's accessibility, as
+/// Catches, while it lives, what the window hosts announce to the desktop's accessibility, as
 /// assistive technology would hear it: the kind of event, the element's name, a value change's
 /// value and a state change's changed states. Main thread; one at a time.
 class AnnouncementCatcher {
@@ -30,7 +32,7 @@ public:
 
 private:
     static void hear(QAccessibleEvent* event);
-    QAccessible::UpdateHandler _previous = nullptr;
+    platform::AccessibilityAnnouncer::Sink _previous = nullptr;
 };
 
 }  // namespace qbtest

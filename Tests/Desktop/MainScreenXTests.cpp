@@ -3,7 +3,6 @@
 // by dragging its record and sought by dragging its needle, all with the mouse through the
 // window; the screen read back from the server and probed where the decks, the needles, the
 // meters and the strips are.
-#include "AnnouncementCatcher.h"
 #include "Classes/decks/DeckTestTrack.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/SongProcessor.h"
@@ -90,6 +89,9 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/WindowHost.h"
+
+// Qt last: its keywords would clash with the model's names.
+#include "AnnouncementCatcher.h"
 
 #include <QGuiApplication>
 #include <QWindow>

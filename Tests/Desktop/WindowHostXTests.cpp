@@ -8,6 +8,7 @@
 #include "Support/MainLoopWaiter.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/AccessibilityAnnouncer.h"
 #include "Platform/UI/ApplicationNotifications.h"
 #include "Platform/UI/ApplicationStateMapper.h"
 #include "Platform/UI/Button.h"
@@ -215,10 +216,10 @@ TEST_F(RealWindowTest, LabelledViewsReachTheDesktopsAccessibility)
     EXPECT_EQ(accessible->child(2)->text(QAccessible::Name), "Plain");
 }
 
-// Once assistive technology reads the window, a labelled slider's new value and a labelled
-// button's new selected state reach it as a value change and a state change; before that, and
-// for an unlabelled control or a value set to what it was, nothing is announced. The slider
-// also answers its value, minimum and maximum when asked.
+// While assistive technology listens, a labelled slider's new value and a labelled button's
+// new selected state reach it as a value change and a state change; an unlabelled control, a
+// hidden one and a value set to what it was are not announced. The slider also answers its
+// value, minimum and maximum when asked.
 TEST_F(RealWindowTest, ChangesOfLabelledControlsAreAnnounced)
 {
     auto window = make<platform::Window>(Rect{0, 0, 240, 120});
@@ -227,17 +228,20 @@ TEST_F(RealWindowTest, ChangesOfLabelledControlsAreAnnounced)
     auto plain = make<platform::Slider>(Rect{20, 40, 200, 20});
     auto preCue = make<platform::Button>(Rect{20, 70, 60, 40});
     preCue->setAccessibilityLabel("Left pre-cue");
-    for (const auto& view : {platform::Ref<platform::View>(gain), platform::Ref<platform::View>(plain), platform::Ref<platform::View>(preCue)})
+    auto hidden = make<platform::Slider>(Rect{120, 70, 100, 20});
+    hidden->setAccessibilityLabel("Hidden");
+    hidden->setHidden(true);
+    for (const auto& view : {platform::Ref<platform::View>(gain), platform::Ref<platform::View>(plain), platform::Ref<platform::View>(preCue),
+                             platform::Ref<platform::View>(hidden)})
         window->addSubview(view);
     platform::WindowHost host(window);
     host.setTitle("Announcing views");
     showAndActivate(host);
+    // No screen reader runs here: nobody listens until the test does.
+    EXPECT_FALSE(platform::AccessibilityAnnouncer::isListening());
 
     const qbtest::AnnouncementCatcher catcher;
-    // Nothing has read the window yet.
-    gain->setValue(0.25f);
-    preCue->setSelected(true);
-    EXPECT_TRUE(qbtest::AnnouncementCatcher::heard().empty());
+    EXPECT_TRUE(platform::AccessibilityAnnouncer::isListening());
     QWindow* shown = nullptr;
     for (QWindow* each : QGuiApplication::topLevelWindows())
         if (each->title() == "Announcing views") shown = each;
@@ -248,8 +252,9 @@ TEST_F(RealWindowTest, ChangesOfLabelledControlsAreAnnounced)
         gain->setValue(0.75f);
         gain->setValue(0.75f);
         plain->setValue(0.5f);
-        preCue->setSelected(false);
-        preCue->setSelected(false);
+        hidden->setValue(0.5f);
+        preCue->setSelected(true);
+        preCue->setSelected(true);
         const auto& heard = qbtest::AnnouncementCatcher::heard();
         ASSERT_EQ(heard.size(), 2u);
         EXPECT_EQ(heard[0].type, QAccessible::ValueChanged);
