@@ -1390,7 +1390,7 @@ TEST_F(MainScreenWindowTest, AScreenReaderReadsTheMixerAndTheTopBarAndHearsTheir
     } expected[] = {
         {"Left gain", QAccessible::Slider},        {"Right high EQ", QAccessible::Slider},  {"Left mid EQ", QAccessible::Slider},
         {"Right low EQ", QAccessible::Slider},     {"Left filter", QAccessible::Slider},    {"Right channel fader", QAccessible::Slider},
-        {"Crossfader", QAccessible::Slider},       {"Waveform look", QAccessible::Button},  {"Left key", QAccessible::Graphic},
+        {"Crossfader", QAccessible::Slider},       {"Waveform look", QAccessible::Button},  {"Left key", QAccessible::Button},
         {"Right level", QAccessible::Graphic},     {"Sampler", QAccessible::Button},        {"Settings", QAccessible::Button},
         {"Recordings", QAccessible::Button},       {"Automix", QAccessible::Button},        {"History", QAccessible::Button},
         {"Info", QAccessible::Button},             {"Left tools", QAccessible::Button},     {"Right tools", QAccessible::Button},
