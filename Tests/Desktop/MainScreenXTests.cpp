@@ -67,6 +67,9 @@
 #include "Classes/iOS/kit/DJTResettingSlider.h"
 #include "Classes/iOS/screens/DJTToolsSheetViewController.h"
 #include "Classes/effects/FX.h"
+#include "Platform/UI/SegmentedControl.h"
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Classes/effects/FXPackManager.h"
 #include "Classes/effects/FXNameTransformer.h"
 #include "Platform/UI/Button.h"
 #include "Classes/midi/QBMidiModel.h"
@@ -532,6 +535,30 @@ TEST_F(MainScreenWindowTest, ADJOpensDeckOnesToolsKillsTheLowsLoopsSetsACueAndSw
     auto& navigation = static_cast<platform::NavigationController&>(*presenter->popover->contentViewController());
     auto& chooser = static_cast<DJTEffectsPanelController&>(*navigation.topViewController());
     const auto& table = chooser.tableView();
+    // The favourites' segment, with none yet: the placeholder in the user's language.
+    FXPackManager& packs = FXPackManager::sharedInstance();
+    const std::vector<std::string> savedFavourites = packs.favoriteTypes();
+    packs.setFavoriteTypes({});
+    const auto& segments = *chooser.fxSectionSegmentedControl();
+    const auto segment = [&](std::int64_t index) {
+        const double width = segments.bounds().width / static_cast<double>(segments.numberOfSegments());
+        const Point point = onScreen(segments, {width * (static_cast<double>(index) + 0.5), segments.bounds().midY()});
+        client->pressButton(point);
+        turnFor(40);
+        client->releaseButton(point);
+        turnFor(40);
+    };
+    segment(3);
+    ASSERT_EQ(chooser.selectedSection(), DJTEffectsPanelController::kFavoritesSection);
+    EXPECT_FALSE(chooser.favoritesPlaceholderView()->isHidden());
+    EXPECT_TRUE(table->isHidden());
+    const auto& placeholder = static_cast<platform::Label&>(*chooser.favoritesPlaceholderView()->subviews().front());
+    EXPECT_EQ(placeholder.text(), platform::LocalizedStrings::main().localizedString(DJTEffectsPanelController::kFavoritesPlaceholderKey));
+    turnFor(200);
+    shoot("effects-chooser-favourites-empty.png");
+    segment(0);
+    ASSERT_EQ(chooser.selectedSection(), 0);
+    packs.setFavoriteTypes(savedFavourites);
     ASSERT_GE(table->numberOfRowsInSection(0), 3);
     const std::string before = deck1.fx1()->type();
     click(*table->cellForRowAtIndexPath({0, 2}));

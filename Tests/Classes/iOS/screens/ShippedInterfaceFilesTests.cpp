@@ -1,5 +1,6 @@
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJTWaveformViewController.h"
+#include "Classes/iOS/screens/DJTEffectsPanelBuiltInSectionHeaderView.h"
 #include "Support/GuiApplicationSuite.h"
 
 #include "Platform/Foundation/Bundle.h"
@@ -22,13 +23,15 @@ namespace {
 using platform::make;
 using platform::Ref;
 
-/// What a shipped interface file must give its owner: the owner made as the program makes it,
-/// the tags code finds views by, and a check of the outlets once the file is wired.
+/// What a shipped interface file must give its owner: the owner made as the program makes it
+/// (none: the file's root owns itself, as a reusable header's does), the tags code finds views
+/// by, and a check of the outlets once the file is wired.
 struct Owner {
     std::function<Ref<platform::Object>()> make;
     std::vector<std::int64_t> tags;
     std::function<bool(platform::Object&)> outletsFilled;
-    /// "Left" or "Right": what every control's accessibility label begins with.
+    /// "Left" or "Right": what every control's accessibility label begins with; empty for a
+    /// file without controls.
     std::string side;
 };
 
@@ -61,6 +64,14 @@ const std::map<std::string, Owner>& owners()
         {"DJTTurntableViewController-2", turntableDeck(2)},
         {"DJTWaveformViewController-1", waveformDeck(1)},
         {"DJTWaveformViewController-2", waveformDeck(2)},
+        {"DJTEffectsPanelBuiltInSectionHeaderView",
+         Owner{nullptr,
+               {},
+               [](platform::Object& owner) {
+                   const auto* header = dynamic_cast<DJTEffectsPanelBuiltInSectionHeaderView*>(&owner);
+                   return header && header->titleLabel() && header->iconView();
+               },
+               ""}},
     };
     return table;
 }
@@ -89,10 +100,11 @@ TEST_F(ShippedInterfaceFilesTest, EveryBundledFileLoadsAndWiresAgainstItsOwner)
         const auto tags = file->tags();
         for (const std::int64_t tag : owner->second.tags)
             EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << "tag " << tag << " missing";
-        const auto object = owner->second.make();
-        const auto root = platform::InterfaceLoader::instantiate(*file, *object);
+        const auto object = owner->second.make ? owner->second.make() : nullptr;
+        const auto root = object ? platform::InterfaceLoader::instantiate(*file, *object) : platform::InterfaceLoader::instantiateOwnedByRoot(*file);
         ASSERT_TRUE(root) << root.error().description();
-        EXPECT_TRUE(owner->second.outletsFilled(*object));
+        EXPECT_TRUE(owner->second.outletsFilled(object ? *object : static_cast<platform::Object&>(**root)));
+        if (owner->second.side.empty()) continue;
         // Assistive technology can name every control, with the deck's side first.
         std::vector<Ref<platform::Control>> controls;
         collectControls(*root, controls);
