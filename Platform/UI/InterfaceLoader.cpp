@@ -14,7 +14,8 @@ namespace {
 /// One load: the views made so far, in file order, for the wiring after the tree stands.
 class Builder {
 public:
-    explicit Builder(Object& owner) : _owner(owner) {}
+    /// No owner: the root view made first owns the file.
+    explicit Builder(Object* owner) : _owner(owner) {}
 
     Result<Ref<View>> make(const InterfaceElement& element);
     VoidResult wire();
@@ -25,7 +26,7 @@ private:
         Ref<View> view;
     };
 
-    Object& _owner;
+    Object* _owner;
     std::vector<Made> _made;
 };
 
@@ -65,13 +66,15 @@ Result<Ref<View>> Builder::make(const InterfaceElement& element)
 
 VoidResult Builder::wire()
 {
-    const ClassInfo& ownerInfo = _owner.classInfo();
+    if (_made.empty()) return {};
+    Object& owner = _owner ? *_owner : *_made.front().view;
+    const ClassInfo& ownerInfo = owner.classInfo();
     for (const auto& [element, view] : _made) {
         if (!element->outlet.empty()) {
             const ClassInfo::Property* property = ownerInfo.property(Key(element->outlet));
             if (!property || !property->set)
                 return loadError(*element, ownerInfo.name() + " has no outlet \"" + element->outlet + "\"");
-            _owner.setValueForKey(Value(view), Key(element->outlet));
+            owner.setValueForKey(Value(view), Key(element->outlet));
         }
         if (element->actions.empty()) continue;
         auto* control = dynamic_cast<Control*>(view.get());
@@ -79,7 +82,7 @@ VoidResult Builder::wire()
         for (const auto& [events, name] : element->actions) {
             const ClassInfo::Action* action = ownerInfo.actionNamed(name);
             if (!action) return loadError(*element, ownerInfo.name() + " has no action \"" + name + "\"");
-            control->addTarget(_owner, [method = *action](Object& target, Control& sender, Event*) { method(target, sender); },
+            control->addTarget(owner, [method = *action](Object& target, Control& sender, Event*) { method(target, sender); },
                                events);
         }
     }
@@ -103,7 +106,26 @@ Result<Ref<View>> InterfaceLoader::load(std::string_view name, Object& owner, co
     return instantiate(*file, owner);
 }
 
+Result<Ref<View>> InterfaceLoader::loadOwnedByRoot(std::string_view name, const Bundle& bundle)
+{
+    const auto path = pathFor(name, bundle);
+    if (!path) return Error("InterfaceLoader", 2, "no interface file \"" + std::string(name) + "\"");
+    auto file = InterfaceFile::read(*path);
+    if (!file) return file.error();
+    return instantiateOwnedByRoot(*file);
+}
+
+Result<Ref<View>> InterfaceLoader::instantiateOwnedByRoot(const InterfaceFile& file)
+{
+    return instantiate(file, nullptr);
+}
+
 Result<Ref<View>> InterfaceLoader::instantiate(const InterfaceFile& file, Object& owner)
+{
+    return instantiate(file, &owner);
+}
+
+Result<Ref<View>> InterfaceLoader::instantiate(const InterfaceFile& file, Object* owner)
 {
     Builder builder(owner);
     auto root = builder.make(file.root());

@@ -31,6 +31,13 @@ public:
     /// Reads the file for `name` from `bundle` and makes its views for `owner`.
     static Result<Ref<View>> load(std::string_view name, Object& owner, const Bundle& bundle);
     static Result<Ref<View>> instantiate(const InterfaceFile& file, Object& owner);
+    /// Reads the file for `name` whose root view is its own owner, as a reusable header or
+    /// cell made from a file is: outlets and actions go to the root.
+    static Result<Ref<View>> loadOwnedByRoot(std::string_view name, const Bundle& bundle);
+    static Result<Ref<View>> instantiateOwnedByRoot(const InterfaceFile& file);
+
+private:
+    static Result<Ref<View>> instantiate(const InterfaceFile& file, Object* owner);
 };
 
 }  // namespace platform

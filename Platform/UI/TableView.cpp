@@ -1,7 +1,9 @@
 #include "Platform/UI/TableView.h"
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/InterfaceLoader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,8 +42,8 @@ void TableView::reloadData()
     for (auto& [section, header] : _headers) header->removeFromSuperview();
     _headers.clear();
     for (const SectionLooks& looks : _looks) {
-        if (looks.headerView) looks.headerView->removeFromSuperview();
-        if (looks.footerView) looks.footerView->removeFromSuperview();
+        putAside(looks.headerView);
+        putAside(looks.footerView);
     }
     _looks.clear();
     _rowCounts.clear();
@@ -258,6 +260,46 @@ Ref<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::strin
     found->second.pop_back();
     cell->prepareForReuse();
     return cell;
+}
+
+void TableView::putAside(const Ref<View>& view)
+{
+    if (!view) return;
+    view->removeFromSuperview();
+    const auto reusable = dynamicRefCast<TableViewHeaderFooterView>(view);
+    if (!reusable || !_headerFooterInterfaces.contains(reusable->reuseIdentifier())) return;
+    auto& kept = _reusableHeaderFooters[reusable->reuseIdentifier()];
+    if (std::find(kept.begin(), kept.end(), reusable) == kept.end()) kept.push_back(reusable);
+}
+
+void TableView::registerInterfaceForHeaderFooterViewReuseIdentifier(std::string name, const std::string& identifier, const Bundle* bundle)
+{
+    _headerFooterInterfaces.insert_or_assign(identifier, HeaderFooterInterface{std::move(name), bundle ? *bundle : Bundle::main()});
+    _reusableHeaderFooters.erase(identifier);
+}
+
+Ref<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterViewWithIdentifier(const std::string& identifier)
+{
+    if (auto kept = _reusableHeaderFooters.find(identifier); kept != _reusableHeaderFooters.end() && !kept->second.empty()) {
+        Ref<TableViewHeaderFooterView> view = kept->second.back();
+        kept->second.pop_back();
+        view->prepareForReuse();
+        return view;
+    }
+    const auto registered = _headerFooterInterfaces.find(identifier);
+    if (registered == _headerFooterInterfaces.end()) return nullptr;
+    auto loaded = InterfaceLoader::loadOwnedByRoot(registered->second.name, registered->second.bundle);
+    if (!loaded) {
+        log("Error: the header view '%@' cannot be made: %@", identifier, loaded.error().description());
+        return nullptr;
+    }
+    auto view = dynamicRefCast<TableViewHeaderFooterView>(*loaded);
+    if (!view) {
+        log("Error: the interface file '%@' holds no header or footer view", registered->second.name);
+        return nullptr;
+    }
+    view->setReuseIdentifier(identifier);
+    return view;
 }
 
 Ref<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& indexPath) const

@@ -1,10 +1,12 @@
 #pragma once
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Export.h"
 #include "Platform/UI/EdgeInsets.h"
 #include "Platform/UI/IndexPath.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ScrollWheelHandler.h"
 #include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/TableViewHeaderFooterView.h"
 #include "Platform/UI/View.h"
 
 #include <map>
@@ -114,6 +116,13 @@ public:
     std::int64_t numberOfRowsInSection(std::int64_t section) const;
     /// A cell put aside for reuse under `identifier`, or null.
     Ref<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+    /// Header and footer views under `identifier` are made from the interface file `name` of
+    /// `bundle` (null: the main bundle), whose root is a `TableViewHeaderFooterView`.
+    void registerInterfaceForHeaderFooterViewReuseIdentifier(std::string name, const std::string& identifier,
+                                                             const Bundle* bundle = nullptr);
+    /// A header or footer view under `identifier`: one a reload took off the table, prepared
+    /// for reuse, else a new one from the registered file; null without a usable registration.
+    Ref<TableViewHeaderFooterView> dequeueReusableHeaderFooterViewWithIdentifier(const std::string& identifier);
     /// The cell showing `indexPath` now, or null when it is scrolled away.
     Ref<TableViewCell> cellForRowAtIndexPath(const IndexPath& indexPath) const;
     /// The row at `point` in the table's coordinates, or none.
@@ -153,6 +162,8 @@ private:
     void showIndex();
     std::optional<std::int64_t> indexTitleAt(Point point) const;
     void pressRow(const std::optional<IndexPath>& row);
+    /// Takes a section's header or footer view off the table, keeping it when it is reusable.
+    void putAside(const Ref<View>& view);
 
     /// What each section shows besides its rows, from the last reload.
     struct SectionLooks {
@@ -180,6 +191,12 @@ private:
     EdgeInsets _contentInset;
     std::map<IndexPath, Ref<TableViewCell>> _visible;
     std::map<std::string, std::vector<Ref<TableViewCell>>> _reusable;
+    struct HeaderFooterInterface {
+        std::string name;
+        Bundle bundle;
+    };
+    std::map<std::string, HeaderFooterInterface> _headerFooterInterfaces;
+    std::map<std::string, std::vector<Ref<TableViewHeaderFooterView>>> _reusableHeaderFooters;
     std::optional<IndexPath> _selected;
     std::optional<IndexPath> _pressed;
     Point _touchStart;

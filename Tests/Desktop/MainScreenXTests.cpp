@@ -12,6 +12,9 @@
 #include "Classes/iOS/app/QBTWindow.h"
 #include "Classes/iOS/decks/DJTGLMeetering.h"
 #include "Classes/core/DJTApplicationStateController.h"
+#include "Classes/iOS/kit/DJTControlModelValue.h"
+#include "Platform/UI/ApplicationNotifications.h"
+#include "Platform/UI/Slider.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJTWaveformViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
@@ -64,6 +67,9 @@
 #include "Classes/iOS/kit/DJTResettingSlider.h"
 #include "Classes/iOS/screens/DJTToolsSheetViewController.h"
 #include "Classes/effects/FX.h"
+#include "Platform/UI/SegmentedControl.h"
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Classes/effects/FXPackManager.h"
 #include "Classes/effects/FXNameTransformer.h"
 #include "Platform/UI/Button.h"
 #include "Classes/midi/QBMidiModel.h"
@@ -536,6 +542,30 @@ TEST_F(MainScreenWindowTest, ADJOpensDeckOnesToolsKillsTheLowsLoopsSetsACueAndSw
     auto& navigation = static_cast<platform::NavigationController&>(*presenter->popover->contentViewController());
     auto& chooser = static_cast<DJTEffectsPanelController&>(*navigation.topViewController());
     const auto& table = chooser.tableView();
+    // The favourites' segment, with none yet: the placeholder in the user's language.
+    FXPackManager& packs = FXPackManager::sharedInstance();
+    const std::vector<std::string> savedFavourites = packs.favoriteTypes();
+    packs.setFavoriteTypes({});
+    const auto& segments = *chooser.fxSectionSegmentedControl();
+    const auto segment = [&](std::int64_t index) {
+        const double width = segments.bounds().width / static_cast<double>(segments.numberOfSegments());
+        const Point point = onScreen(segments, {width * (static_cast<double>(index) + 0.5), segments.bounds().midY()});
+        client->pressButton(point);
+        turnFor(40);
+        client->releaseButton(point);
+        turnFor(40);
+    };
+    segment(3);
+    ASSERT_EQ(chooser.selectedSection(), DJTEffectsPanelController::kFavoritesSection);
+    EXPECT_FALSE(chooser.favoritesPlaceholderView()->isHidden());
+    EXPECT_TRUE(table->isHidden());
+    const auto& placeholder = static_cast<platform::Label&>(*chooser.favoritesPlaceholderView()->subviews().front());
+    EXPECT_EQ(placeholder.text(), platform::LocalizedStrings::main().localizedString(DJTEffectsPanelController::kFavoritesPlaceholderKey));
+    turnFor(200);
+    shoot("effects-chooser-favourites-empty.png");
+    segment(0);
+    ASSERT_EQ(chooser.selectedSection(), 0);
+    packs.setFavoriteTypes(savedFavourites);
     ASSERT_GE(table->numberOfRowsInSection(0), 3);
     const std::string before = deck1.fx1()->type();
     click(*table->cellForRowAtIndexPath({0, 2}));
@@ -1301,6 +1331,111 @@ TEST_F(PortraitWindowTest, TheDockedLayoutFillsAnUprightWindowAndADockDuringARot
     EXPECT_TRUE(root->isShowingPortraitView());
     EXPECT_EQ(root->portraitViewController()->view()->superview(), root->contentView());
     EXPECT_FALSE(root->landscapeViewController()->view()->superview());
+}
+
+TEST_F(PortraitWindowTest, TheDockedLayoutSwitchesItsLookShowsPickupsAndKeyLockAndLetsAHiddenSamplerGoWhenMemoryIsShort)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    DJTApplicationStateController::applicationUserInfo()->setObjectForKey(platform::Value(false), "DJTShowingWaveformView");
+    const auto presenter = make<PanelPresenter>();
+    presenter->install();
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    ASSERT_TRUE(resizeTo({800, 1280}, true));
+    FakeController dock(QBTMainViewController::kDockingControllerUSBID, true);
+    ASSERT_TRUE(root->portraitMidiMode());
+    ASSERT_TRUE(turnUntil([&] { return !root->isAnimatingViewTransition(); }, std::chrono::milliseconds(3000)));
+    const auto docked = root->portraitMidiViewController();
+    ASSERT_TRUE(turnUntil([&] { return docked->view()->frame().size() == platform::Size{800, 1280}; }));
+    DJModel& model = DJModel::sharedDJModel();
+    Turntable& deck1 = *model.turntable1();
+    using Screen = DJTPortraitMidiViewController;
+    EXPECT_TRUE(docked->isShowingTurntables());
+    EXPECT_FALSE(docked->isShowingWaveformView());
+    // The record players' strips stand 60 points in from the sides, 280 wide, in the layout's
+    // 768 points (which the root scales to the window's 800 pixels).
+    const double width = docked->view()->bounds().width, scale = width / 768.0, pixels = 800.0 / width;
+    EXPECT_DOUBLE_EQ(width, 768.0);
+    EXPECT_NEAR(docked->waveForm(1)->frame().x, 60 * scale, 0.5);
+    EXPECT_NEAR(docked->waveForm(2)->frame().maxX(), width - 60 * scale, 0.5);
+
+    // The pick-up indicators show where deck 1's tempo and channel fader stand.
+    const auto tempoPickup = platform::dynamicRefCast<platform::Slider>(docked->viewWithTag(Screen::kTempoPickupTag));
+    const auto volumePickup = platform::dynamicRefCast<platform::Slider>(docked->viewWithTag(Screen::kVolumePickupTag));
+    ASSERT_TRUE(tempoPickup && volumePickup);
+    EXPECT_NEAR(screenRectOf(*tempoPickup, origin).width, Screen::kPickupSize.width * pixels, 0.5);
+    EXPECT_NEAR(screenRectOf(*tempoPickup, origin).height, Screen::kPickupSize.height * pixels, 0.5);
+    const float savedVolume = model.mixer()->volumeEffectForChannel(1)->currentValue();
+    DJTControlModelValue::setFraction("mixer.lineVolume1", 0.25);
+    ASSERT_TRUE(turnUntil([&] { return std::abs(volumePickup->value() - 0.25f) < 0.02f; }));
+    // The tempo's fader has a dead zone round the middle: its indicator shows which side it stands.
+    DJTControlModelValue::setFraction("turntable1.speed", 0.75);
+    ASSERT_TRUE(turnUntil([&] { return tempoPickup->value() > 0.6f; })) << tempoPickup->value();
+    DJTControlModelValue::setFraction("turntable1.speed", 0.25);
+    ASSERT_TRUE(turnUntil([&] { return tempoPickup->value() < 0.4f; })) << tempoPickup->value();
+    EXPECT_FALSE(tempoPickup->isUserInteractionEnabled()) << "an indicator only shows";
+
+    // Deck 1's key lock, clicked, locks the key and lights.
+    const bool keyLocked = deck1.preservesPitch();
+    const auto keyLock = platform::dynamicRefCast<platform::Button>(docked->viewWithTag(Screen::kKeyLockButtonTag));
+    ASSERT_TRUE(keyLock);
+    EXPECT_EQ(keyLock->superview(), docked->viewWithTag(Screen::kKeyLockAreaTag));
+    click(*keyLock);
+    ASSERT_TRUE(turnUntil([&] { return deck1.preservesPitch() != keyLocked && keyLock->isSelected() == deck1.preservesPitch(); }));
+    turnFor(300);
+    if (const auto shot = client->grab({origin.x, origin.y, 800, 1280})) qbtest::keepForInspection(*shot, "docked-upright-turntables.png");
+
+    // The look button: both looks stand while the record players slide away, then the
+    // waveform look alone, with the strips 20 points in and 320 wide.
+    click(*docked->viewWithTag(Screen::kLookButtonTag));
+    EXPECT_TRUE(docked->isShowingWaveformView());
+    EXPECT_TRUE(docked->isShowingTurntables() && docked->isShowingWaveformLook()) << "both looks while the switch animates";
+    ASSERT_TRUE(turnUntil([&] { return !docked->isShowingTurntables(); }, std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(docked->waveformViewController(1) && docked->waveformViewController(2));
+    EXPECT_FALSE(docked->turntableViewController(1)->view()->superview());
+    const Rect look1 = screenRectOf(*docked->waveformViewController(1)->view(), origin);
+    const Rect look2 = screenRectOf(*docked->waveformViewController(2)->view(), origin);
+    EXPECT_LE(look1.maxX(), origin.x + 400.5);
+    EXPECT_GE(look2.x, origin.x + 399.5);
+    EXPECT_LE(look1.maxY(), screenRectOf(*docked->bottomContainerView(), origin).y + 0.5);
+    EXPECT_GT(look1.width, 200.0);
+    EXPECT_DOUBLE_EQ(docked->viewWithTag(Screen::kTurntableLookControlsTag)->alpha(), 0.0);
+    EXPECT_NEAR(docked->waveForm(1)->frame().x, 20 * scale, 0.5);
+    EXPECT_NEAR(docked->waveForm(1)->frame().width, 320 * scale, 0.5);
+    EXPECT_TRUE(docked->waveForm(1)->detailDisabled());
+    EXPECT_TRUE(DJTApplicationStateController::applicationUserInfo()->objectForKey("DJTShowingWaveformView").toBool());
+    turnFor(300);
+    if (const auto shot = client->grab({origin.x, origin.y, 800, 1280})) qbtest::keepForInspection(*shot, "docked-upright-waveform.png");
+
+    // And back to the record players.
+    click(*docked->viewWithTag(Screen::kLookButtonTag));
+    ASSERT_TRUE(turnUntil([&] { return !docked->isShowingWaveformLook(); }, std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(docked->isShowingTurntables());
+    EXPECT_TRUE(docked->turntableView(1)->window());
+    EXPECT_DOUBLE_EQ(docked->viewWithTag(Screen::kTurntableLookControlsTag)->alpha(), 1.0);
+    EXPECT_NEAR(docked->waveForm(1)->frame().x, 60 * scale, 0.5);
+    EXPECT_FALSE(docked->waveForm(1)->detailDisabled());
+
+    // Short of memory: a shown sampler stays, a hidden one goes and comes back when asked for.
+    click(*docked->viewWithTag(Screen::kSamplerButtonTag));
+    ASSERT_TRUE(docked->isShowingSampler());
+    platform::NotificationCenter::defaultCenter().post(platform::kApplicationDidReceiveMemoryWarningNotification);
+    EXPECT_TRUE(docked->samplerViewController());
+    click(*docked->viewWithTag(Screen::kSamplerButtonTag));
+    ASSERT_TRUE(turnUntil([&] { return !docked->isShowingSampler(); }, std::chrono::milliseconds(2000)));
+    turnFor(500);
+    ASSERT_TRUE(docked->samplerViewController());
+    const platform::Weak<DJTSamplerViewController> released(docked->samplerViewController());
+    platform::NotificationCenter::defaultCenter().post(platform::kApplicationDidReceiveMemoryWarningNotification);
+    EXPECT_FALSE(docked->samplerViewController());
+    EXPECT_FALSE(released.lock()) << "nothing else holds the released panel";
+    click(*docked->viewWithTag(Screen::kSamplerButtonTag));
+    EXPECT_TRUE(docked->isShowingSampler());
+    click(*docked->viewWithTag(Screen::kSamplerButtonTag));
+    ASSERT_TRUE(turnUntil([&] { return !docked->isShowingSampler(); }, std::chrono::milliseconds(2000)));
+
+    if (deck1.preservesPitch() != keyLocked) click(*keyLock);
+    model.mixer()->volumeEffectForChannel(1)->setCurrentValue(savedVolume);
+    DJTControlModelValue::setFraction("turntable1.speed", 0.5);
 }
 
 TEST_F(PortraitWindowTest, AWindowTurnedUprightShowsOneDeckAtATimeWhileTheMusicPlaysOn)

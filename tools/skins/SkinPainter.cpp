@@ -104,6 +104,7 @@ Size SkinPainter::sizeFor(std::string_view name)
     if (has(name, "cuepoint")) return {12, 12};
     if (name.ends_with("pin") || name.ends_with("light")) return {16, 16};
     if (has(name, "fader-knob")) return {26, 48};   // drawn across, turned upright by its slider
+    if (has(name, "pickup-knob")) return {10, 14};  // drawn across, turned upright by its indicator
     if (has(name, "knob")) {
         if (has(name, "crossfader")) return {44, 28};
         if (has(name, "sampler")) return {24, 24};

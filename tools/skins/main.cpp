@@ -93,7 +93,7 @@ std::vector<std::string> mainBundleFiles()
                              "fx-pad-portrait-small.png", "fx-pad-portrait-large.png", "fx-pad-portrait-midi.png", "pad-parameter.png",
                              "pad-parameter-landscape.png", "touch-indicator.png", "fx-starred-select.png", "fx-starred-select-active.png",
                              "eq-slider-groove.png", "slider-center-landscape.png", "slider-knob.png", "slider-knob-filter.png",
-                             "slider-knob-filter-active.png", "fx-knob-light.png"})
+                             "slider-knob-filter-active.png", "fx-knob-light.png", "portraitmidi-pickup-knob.png"})
         files.emplace_back(tool);
     // A mapping row's picture of its control type, one a type.
     for (int tag = 1; QBMidiControlTypeNameForTag(tag).size() > 0; ++tag)

@@ -1,6 +1,7 @@
 #include "Classes/iOS/screens/DJTEffectsPanelController.h"
 
 #include "Classes/core/QBPlatformResources.h"
+#include "Classes/core/QBTLocalizer.h"
 #include "Classes/core/QBTPopoverPresenter.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/effects/FX.h"
@@ -10,8 +11,10 @@
 #include "Classes/iOS/kit/DJTSlider.h"
 #include "Classes/iOS/kit/DJTSliderConfiguration.h"
 #include "Classes/iOS/screens/DJTEffectTableViewCell.h"
+#include "Classes/iOS/screens/DJTEffectsPanelBuiltInSectionHeaderView.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
@@ -161,13 +164,19 @@ void DJTEffectsPanelController::loadView()
     m_tableView = platform::make<platform::TableView>(platform::Rect{0, kSegmentsHeight, kPreferredContentSize.width, 100});
     m_tableView->setRowHeight(36);
     root->addSubview(m_tableView);
-    auto placeholder = platform::make<platform::Label>();
-    placeholder->setText(text("No favourite effects yet. Tap Edit, then a star to add one."));
+    // The placeholder's text is a key of the strings table, put into the user's language when
+    // the view has loaded.
+    m_favoritesPlaceholderView = platform::make<platform::View>(platform::Rect{16, kSegmentsHeight, kPreferredContentSize.width - 32, 100});
+    m_favoritesPlaceholderView->setBackgroundColor(platform::Color::clearColor());
+    m_favoritesPlaceholderView->setOpaque(false);
+    auto placeholder = platform::make<platform::Label>(m_favoritesPlaceholderView->bounds());
+    placeholder->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
+    placeholder->setText(std::string(kFavoritesPlaceholderKey));
     placeholder->setNumberOfLines(0);
     placeholder->setFont(platform::Font::systemFont(14));
     placeholder->setTextColor(platform::Color::white(0.4));
     placeholder->setTextAlignment(platform::TextAlignment::center);
-    m_favoritesPlaceholderView = placeholder;
+    m_favoritesPlaceholderView->addSubview(placeholder);
     root->addSubview(m_favoritesPlaceholderView);
     m_footerView = platform::make<platform::View>();
     m_footerView->setBackgroundColor(platform::Color::white(0.9));
@@ -201,6 +210,9 @@ void DJTEffectsPanelController::viewDidLoad()
     setTitle(text("Effects"));
     navigationItem()->setTitle(text("Effects"));
     navigationItem()->setRightBarButtonItems({platform::make<platform::BarButtonItem>(m_editButton)});
+    // Kept ready for sections of built-in effects; the chooser's sections show no header.
+    m_tableView->registerInterfaceForHeaderFooterViewReuseIdentifier(std::string(DJTEffectsPanelBuiltInSectionHeaderView::kIdentifier),
+                                                                     std::string(DJTEffectsPanelBuiltInSectionHeaderView::kIdentifier));
     const auto knob = QBPlatformResources::platformImageNamed("fx-knob-light.png");
     for (const auto& slider : {m_parameterSlider, m_wetDrySlider}) DJTSliderConfiguration::configureWithKnobImages(*slider, knob, nullptr, true);
     if (m_fx) {
@@ -211,6 +223,7 @@ void DJTEffectsPanelController::viewDidLoad()
     m_tableView->setDelegate(this);
     setShowParameters(false);
     m_fxSectionSegmentedControl->setSelectedSegmentIndex(sectionSegmentedControlIndexForSection(_selectedSection));
+    QBTLocalizer::localizeContentView(*m_favoritesPlaceholderView);
     updatePlaceholderState();
 }
 

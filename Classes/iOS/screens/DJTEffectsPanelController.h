@@ -32,6 +32,8 @@ class DJTEffectsPanelController : public platform::ViewController,
 public:
     static constexpr std::int64_t kFavoritesSection = 3;
     static constexpr platform::Size kPreferredContentSize{240, 220};
+    /// The strings-table key of the text shown while the favourites are empty.
+    static constexpr std::string_view kFavoritesPlaceholderKey = "FXFavoritesPlaceholder";
 
     DJTEffectsPanelController(platform::Ref<FX> fx, platform::Ref<Turntable> turntable);
     ~DJTEffectsPanelController() override;

@@ -1,5 +1,7 @@
 #include "Classes/iOS/screens/DJTPortraitMidiViewController.h"
 
+#include "Classes/core/DJTApplicationStateController.h"
+#include "Classes/core/QBBinding.h"
 #include "Classes/core/QBDeviceInfo.h"
 #include "Classes/core/QBSingletonController.h"
 #include "Classes/core/QBTAnalyticsController.h"
@@ -10,9 +12,12 @@
 #include "Classes/iOS/decks/DJTKeyDisplayView.h"
 #include "Classes/iOS/decks/DJTTurntableView.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
+#include "Classes/iOS/decks/DJTWaveformViewController.h"
 #include "Classes/iOS/decks/DJWaveFormView.h"
 #include "Classes/iOS/decks/QBHorizontalScratchingGestureRecognizer.h"
 #include "Classes/iOS/kit/DJTBPMLabel.h"
+#include "Classes/iOS/kit/DJTSliderConfiguration.h"
+#include "Classes/iOS/kit/DJTControlModelValue.h"
 #include "Classes/core/KeySignatureIndexTransformer.h"
 #include "Classes/iOS/kit/DJTThemeManager.h"
 #include "Classes/iOS/screens/DJTDeckControls.h"
@@ -22,6 +27,7 @@
 #include "Classes/iOS/screens/DJTPortraitMidiEffectsViewController.h"
 #include "Classes/iOS/screens/DJTSamplerViewController.h"
 #include "Classes/iOS/screens/QBTMainViewController.h"
+#include "Classes/midi/QBMidiModelMetadata.h"
 #include "Classes/iOS/kit/DJTStyledStateButton.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/iOS/screens/DJTPellucor.h"
@@ -37,8 +43,11 @@
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
+#include "Platform/UI/ApplicationNotifications.h"
 #include "Platform/UI/Screen.h"
+#include "Platform/UI/Slider.h"
 #include "Platform/UI/Transaction.h"
+#include "Platform/UI/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +76,10 @@ constexpr double kMinimumBottomHeight = 230.0;
 /// here scales it into its half.
 constexpr std::int32_t kTurntableViewMode = 0;
 
+const std::string kShowingWaveformViewKey = "DJTShowingWaveformView";
+/// Analytics: the waveform look was chosen.
+constexpr std::int32_t kWaveformLookEvent = 3;
+
 std::int64_t deckTag(std::int64_t tag, std::int32_t turntable)
 {
     return tag + (turntable == 2 ? 100 : 0);
@@ -91,6 +104,8 @@ const platform::ClassInfo& DJTPortraitMidiViewController::staticClassInfo()
     static const auto info = platform::ClassInfo::describe<DJTPortraitMidiViewController>("DJTPortraitMidiViewController",
                                                                                           DJTDisplayLinkViewController::staticClassInfo())
                                  .action("a_toggleSampler", &DJTPortraitMidiViewController::a_toggleSampler)
+                                 .action("a_toggleWaveformView", &DJTPortraitMidiViewController::a_toggleWaveformView)
+                                 .action("a_toggleKeyLock", &DJTPortraitMidiViewController::a_toggleKeyLock)
                                  .action("a_chooseTrack", &DJTPortraitMidiViewController::a_chooseTrack)
                                  .action("a_showRecordingPanel", &DJTPortraitMidiViewController::a_showRecordingPanel)
                                  .action("a_showSettingsPanel", &DJTPortraitMidiViewController::a_showSettingsPanel);
@@ -132,12 +147,14 @@ void DJTPortraitMidiViewController::loadView()
     };
     for (const BarButton& entry : {BarButton{kRecordButtonTag, "REC", &DJTPortraitMidiViewController::a_showRecordingPanel},
                                    BarButton{kSettingsButtonTag, "\u2699", &DJTPortraitMidiViewController::a_showSettingsPanel},
+                                   BarButton{kLookButtonTag, "WAVEFORM", &DJTPortraitMidiViewController::a_toggleWaveformView},
                                    BarButton{kSamplerButtonTag, "SAMPLER", &DJTPortraitMidiViewController::a_toggleSampler}}) {
         auto button = DJTPanelControls::button(entry.title, {0, 0, 90, kTopBarHeight - 10}, entry.tag);
         button->titleLabel()->setFont(platform::Font::boldSystemFont(13));
         button->setBackgroundColorForState(platform::Color::hsb(215.0 / 360.0, 0.9, 0.8, 1.0), platform::ControlState::selected);
         button->addTarget(*this, entry.action, platform::ControlEvent::touchUpInside);
         m_topBar->addSubview(button);
+        if (entry.tag == kLookButtonTag) m_lookButton = button;
     }
 
     for (std::size_t i = 0; i < 2; ++i) {
@@ -145,11 +162,18 @@ void DJTPortraitMidiViewController::loadView()
         m_waveForm[i]->setTag(static_cast<std::int64_t>(i + 1));
         root->addSubview(m_waveForm[i]);
     }
-    m_turntableArea = platform::make<platform::View>();
-    m_turntableArea->setTag(kTurntableAreaTag);
-    m_turntableArea->setBackgroundColor(platform::Color::clearColor());
-    m_turntableArea->setOpaque(false);
-    root->addSubview(m_turntableArea);
+    m_deckArea = platform::make<platform::View>();
+    m_deckArea->setBackgroundColor(platform::Color::clearColor());
+    m_deckArea->setOpaque(false);
+    m_deckArea->setClipsToBounds(true);
+    root->addSubview(m_deckArea);
+    for (auto* area : {&m_waveformArea, &m_turntableArea}) {
+        *area = platform::make<platform::View>();
+        (*area)->setTag(area == &m_waveformArea ? kWaveformAreaTag : kTurntableAreaTag);
+        (*area)->setBackgroundColor(platform::Color::clearColor());
+        (*area)->setOpaque(false);
+        m_deckArea->addSubview(*area);
+    }
     for (const std::int32_t turntable : {1, 2}) buildDeckControls(*root, turntable);
     m_bottomContainerView = platform::make<platform::View>();
     m_bottomContainerView->setBackgroundColor(platform::Color::white(0.05));
@@ -160,6 +184,12 @@ void DJTPortraitMidiViewController::loadView()
 
 void DJTPortraitMidiViewController::buildDeckControls(platform::View& root, std::int32_t turntable)
 {
+    // The waveform look shows its own tempo and key lock: these fade while it is on screen.
+    auto lookControls = platform::make<platform::View>();
+    lookControls->setTag(deckTag(kTurntableLookControlsTag, turntable));
+    lookControls->setBackgroundColor(platform::Color::clearColor());
+    lookControls->setOpaque(false);
+    root.addSubview(lookControls);
     auto library = platform::make<DJTLibraryButton>(platform::Rect{0, 0, 96, 36});
     library->setTag(deckTag(kLibraryButtonTag, turntable));
     library->setTurntableNumber(turntable);
@@ -179,12 +209,24 @@ void DJTPortraitMidiViewController::buildDeckControls(platform::View& root, std:
     tempo->setDefaultAttributes({{"font", platform::Value(platform::Font::boldSystemFont(22))}, {"color", platform::Value(colour)}});
     tempo->setTextContentMode(platform::ContentMode::center);
     tempo->setUserInteractionEnabled(true);
-    root.addSubview(tempo);
+    lookControls->addSubview(tempo);
     auto readout = DJTDeckControls::label("", 14, 0.85);
     readout->setTag(deckTag(kReadoutLabelTag, turntable));
     readout->setTextColor(colour);
     readout->setTextAlignment(platform::TextAlignment::center);
-    root.addSubview(readout);
+    lookControls->addSubview(readout);
+    auto keyLockArea = platform::make<platform::View>(platform::Rect{0, 0, kKeyLockAreaWidth, 36});
+    keyLockArea->setTag(deckTag(kKeyLockAreaTag, turntable));
+    keyLockArea->setBackgroundColor(platform::Color::clearColor());
+    keyLockArea->setOpaque(false);
+    auto keyLock = DJTPanelControls::button("KEY\nLOCK", keyLockArea->bounds(), deckTag(kKeyLockButtonTag, turntable));
+    keyLock->titleLabel()->setFont(platform::Font::boldSystemFont(10));
+    keyLock->titleLabel()->setNumberOfLines(2);
+    keyLock->setBackgroundColorForState(platform::Color::hsb(215.0 / 360.0, 0.9, 0.8, 1.0), platform::ControlState::selected);
+    keyLock->setAccessibilityLabel(turntable == 1 ? "Left key lock" : "Right key lock");
+    keyLock->addTarget(*this, &DJTPortraitMidiViewController::a_toggleKeyLock, platform::ControlEvent::touchDown);
+    keyLockArea->addSubview(keyLock);
+    lookControls->addSubview(keyLockArea);
 
     auto key = platform::make<DJTKeyDisplayView>(platform::Rect{0, 0, 90, 30});
     key->setTag(deckTag(kKeyDisplayTag, turntable));
@@ -200,6 +242,28 @@ void DJTPortraitMidiViewController::buildDeckControls(platform::View& root, std:
     key->setKey("");
     root.addSubview(key);
     m_keyDisplay[std::size_t(turntable - 1)] = key;
+
+    // Where the deck's tempo and its channel fader stand, so that a controller's fader in
+    // pick-up mode can be brought to them; they only show.
+    const std::string deck = "turntable" + std::to_string(turntable);
+    for (const auto& [tag, keyPath] : {std::pair{kTempoPickupTag, deck + ".speed"}, std::pair{kVolumePickupTag, "mixer.lineVolume" + std::to_string(turntable)}}) {
+        auto pickup = platform::make<platform::Slider>();
+        pickup->setTag(deckTag(tag, turntable));
+        pickup->setMinimumValue(0.0f);
+        pickup->setMaximumValue(1.0f);
+        pickup->setUserInteractionEnabled(false);
+        DJTSliderConfiguration::configureVerticalWithSizeAndKnobImages(*pickup, kPickupSize,
+                                                                       DJTTurntableView::themedImageNamed("portraitmidi-pickup-knob.png"), nullptr);
+        // Shown from the model value the control-model key stands for.
+        const auto metadata = QBMidiModelMetadata::metadataForMidiModelKeyPath(keyPath);
+        const std::optional<std::string> shown =
+            metadata && !metadata->modelValueKeyPath().empty() ? std::optional(metadata->modelValueKeyPath()) : std::nullopt;
+        DJTPanelControls::declareControlModelBinding(*pickup, std::string("value"), keyPath, shown, true);
+        if (shown)
+            QBBinding::bindings(*pickup)->bindingInfoForKey("value")->setObjectForKey(platform::Value(metadata->modelValueIsFlipped()),
+                                                                                      "modelIsFlipped");
+        root.addSubview(pickup);
+    }
 
     // Both loop buttons open the lengths; their pictures show the deck's length.
     for (const std::int64_t tag : {kLoopButtonTag, kLoopButton2Tag}) {
@@ -220,20 +284,22 @@ void DJTPortraitMidiViewController::viewDidLoad()
             DJTDeckControls::repaintBackground(*m_background, "portrait-background.png", {m_waveForm[0].get(), m_waveForm[1].get()});
         },
         DJTThemeManagerThemeWasAppliedNotification);
+    platform::NotificationCenter::defaultCenter().addObserver(
+        *this, [this](const platform::Notification&) { didReceiveMemoryWarning(); }, platform::kApplicationDidReceiveMemoryWarningNotification);
     if (QBDeviceInfo::supportsKeyLock()) m_keyDetectorEnabled = platform::Defaults::standard().boolSetting("DJKeyDetectorEnabled");
     if (const auto record = platform::dynamicRefCast<platform::Button>(viewWithTag(kRecordButtonTag)))
         record->setImage(DJTTurntableView::themedImageNamed("portraitmidi-button-record-active-pressed.png"),
                          platform::ControlState::highlighted | platform::ControlState::selected);
     for (std::size_t i = 0; i < 2; ++i) {
         const auto number = static_cast<std::int32_t>(i + 1);
-        m_turntableViewController[i] = platform::make<DJTTurntableViewController>(number, kTurntableViewMode);
-        m_turntableViewController[i]->setToolsAvailable(false);
-        addChildViewController(m_turntableViewController[i]);
-        m_turntableArea->insertSubview(m_turntableViewController[i]->view(), static_cast<std::int64_t>(i));
+        // Without key lock its area goes.
+        if (!QBDeviceInfo::supportsKeyLock())
+            if (const auto area = viewWithTag(deckTag(kKeyLockAreaTag, number))) area->removeFromSuperview();
         m_waveForm[i]->setBackgroundImageView(m_background);
         m_waveForm[i]->awakeFromNib();
         m_waveForm[i]->setTypeForTurntableNr(3, number);
     }
+    showWaveformViewAnimated(DJTApplicationStateController::applicationUserInfo()->objectForKey(kShowingWaveformViewKey).toBool(), false);
     m_effectsViewController = platform::make<DJTPortraitMidiEffectsViewController>();
     addChildViewController(m_effectsViewController);
     m_bottomContainerView->addSubview(m_effectsViewController->view());
@@ -252,34 +318,53 @@ void DJTPortraitMidiViewController::layoutViews()
     m_topBar->setFrame({0, 0, width, kTopBarHeight});
     viewWithTag(kRecordButtonTag)->setFrame({6, 5, 70, kTopBarHeight - 10});
     viewWithTag(kSettingsButtonTag)->setFrame({82, 5, 44, kTopBarHeight - 10});
+    viewWithTag(kLookButtonTag)->setFrame({132, 5, 96, kTopBarHeight - 10});
     viewWithTag(kSamplerButtonTag)->setFrame({width - 102, 5, 96, kTopBarHeight - 10});
     // The strips, taller where an upright window leaves the room.
     const double stripHeight = std::clamp(height - width - 300, kStripHeight, 2 * kStripHeight);
-    m_waveForm[0]->setFrame({8, kTopBarHeight + 6, half - 12, stripHeight});
-    m_waveForm[1]->setFrame({half + 4, kTopBarHeight + 6, half - 12, stripHeight});
+    for (const auto& strip : m_waveForm) strip->setFrame({strip->frame().x, kTopBarHeight + 6, strip->frame().width, stripHeight});
+    placeStrips();
 
     // The decks below the strips and above their read-outs; the effects area takes the rest.
     const double decksTop = kTopBarHeight + stripHeight + 12;
     const platform::Size deck = DJTTurntableViewController::kDeckSize;
     const double deckRoom = std::max(0.0, height - decksTop - kReadoutHeight - kMinimumBottomHeight);
     const double scale = std::min(half / deck.width, deckRoom / deck.height);
-    m_turntableArea->setFrame({0, decksTop, width, deck.height * scale});
+    const platform::Rect decks{0, 0, width, deck.height * scale};
+    m_deckArea->setFrame(decks.offsetBy(0, decksTop));
+    m_waveformArea->setFrame(decks);
+    // Out of the way below while the waveform look shows.
+    m_turntableArea->setFrame(decks.offsetBy(0, isShowingWaveformView() ? decks.height : 0.0));
     for (std::size_t i = 0; i < 2; ++i) {
-        const auto& controller = m_turntableViewController[i];
-        if (!controller || !controller->isViewLoaded()) continue;
-        const platform::Ref<platform::View> deckView = controller->view();
-        deckView->setTransform(platform::AffineTransform::scale(scale, scale));
-        deckView->setCenter({half * static_cast<double>(i) + half / 2, deck.height * scale / 2});
+        const platform::Ref<platform::ViewController> looks[] = {m_turntableViewController[i], m_waveformViewController[i]};
+        for (const auto& controller : looks) {
+            if (!controller || !controller->isViewLoaded()) continue;
+            const platform::Ref<platform::View> deckView = controller->view();
+            const platform::Size size = deckView->bounds().size();
+            const double fit = std::min(half / size.width, decks.height / size.height);
+            deckView->setTransform(platform::AffineTransform::scale(fit, fit));
+            deckView->setCenter({half * static_cast<double>(i) + half / 2, decks.height / 2});
+        }
     }
     const double readoutTop = decksTop + deck.height * scale + 6;
     for (const std::int32_t turntable : {1, 2}) {
         const double left = turntable == 1 ? 0.0 : half;
         viewWithTag(deckTag(kLibraryButtonTag, turntable))->setFrame({left + 10, readoutTop, 96, 36});
-        viewWithTag(deckTag(kTempoLabelTag, turntable))->setFrame({left + 112, readoutTop, half - 220, 30});
-        viewWithTag(deckTag(kReadoutLabelTag, turntable))->setFrame({left + 112, readoutTop + 30, half - 220, 20});
+        // Between the load button and the key display: deck 1's key lock left of its labels,
+        // deck 2's right of them, so that each stands on the outer side.
+        viewWithTag(deckTag(kTurntableLookControlsTag, turntable))->setFrame({left + 112, readoutTop, half - 218, 52});
+        const double labelsWidth = half - 218 - kKeyLockAreaWidth - 6;
+        double labelsX = turntable == 1 ? kKeyLockAreaWidth + 6 : 0.0;
+        if (const auto area = viewWithTag(deckTag(kKeyLockAreaTag, turntable)))
+            area->setFrame({turntable == 1 ? 0.0 : labelsWidth + 6, 0, kKeyLockAreaWidth, 36});
+        else labelsX += turntable == 1 ? -(kKeyLockAreaWidth - 10) : kKeyLockAreaWidth - 10;
+        viewWithTag(deckTag(kTempoLabelTag, turntable))->setFrame({labelsX, 0, labelsWidth, 30});
+        viewWithTag(deckTag(kReadoutLabelTag, turntable))->setFrame({labelsX, 30, labelsWidth, 20});
         viewWithTag(deckTag(kKeyDisplayTag, turntable))->setFrame({left + half - 100, readoutTop + 3, 90, 30});
         viewWithTag(deckTag(kLoopButtonTag, turntable))->setFrame({left + 10, readoutTop + 44, 64, 36});
         viewWithTag(deckTag(kLoopButton2Tag, turntable))->setFrame({left + half - 74, readoutTop + 44, 64, 36});
+        viewWithTag(deckTag(kTempoPickupTag, turntable))->setCenter({left + 84 + kPickupSize.width / 2, readoutTop + 40 + kPickupSize.height / 2});
+        viewWithTag(deckTag(kVolumePickupTag, turntable))->setCenter({left + half - 84 - kPickupSize.width / 2, readoutTop + 40 + kPickupSize.height / 2});
     }
     const double bottomTop = readoutTop + kReadoutHeight;
     m_bottomContainerView->setFrame({0, bottomTop, width, std::max(0.0, height - bottomTop)});
@@ -311,8 +396,12 @@ void DJTPortraitMidiViewController::viewWillAppear(bool animated)
                 m_stripScratching[i] = platform::make<QBHorizontalScratchingGestureRecognizer>(root.get());
                 platform::GestureRecognizer::addToView(m_stripScratching[i], *m_waveForm[i]);
             }
-    for (const auto& controller : m_turntableViewController)
-        if (controller) controller->parentWillAppear(animated);
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (m_isShowingTurntables && m_turntableViewController[i]) m_turntableViewController[i]->parentWillAppear(animated);
+        if (m_isShowingWaveformView && m_waveformViewController[i]) m_waveformViewController[i]->viewWillAppear(animated);
+        for (const std::int64_t tag : {kTempoPickupTag, kVolumePickupTag})
+            if (const auto pickup = viewWithTag(deckTag(tag, static_cast<std::int32_t>(i + 1)))) QBBinding::bindControls(*pickup);
+    }
     m_effectsViewController->viewWillAppear(animated);
     DJTDisplayLinkViewController::viewWillAppear(animated);
 }
@@ -320,6 +409,8 @@ void DJTPortraitMidiViewController::viewWillAppear(bool animated)
 void DJTPortraitMidiViewController::viewDidAppear(bool animated)
 {
     _currentUpdateValue = 0;
+    for (const auto& controller : m_waveformViewController)
+        if (m_isShowingWaveformView && controller) controller->viewDidAppear(animated);
     m_effectsViewController->viewDidAppear(animated);
     DJTDisplayLinkViewController::viewDidAppear(animated);
 }
@@ -327,12 +418,19 @@ void DJTPortraitMidiViewController::viewDidAppear(bool animated)
 void DJTPortraitMidiViewController::viewWillDisappear(bool animated)
 {
     for (auto& observation : m_loopIntervals) observation.reset();
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (m_isShowingWaveformView && m_waveformViewController[i]) m_waveformViewController[i]->viewWillDisappear(animated);
+        for (const std::int64_t tag : {kTempoPickupTag, kVolumePickupTag})
+            if (const auto pickup = viewWithTag(deckTag(tag, static_cast<std::int32_t>(i + 1)))) QBBinding::unbindControls(*pickup);
+    }
     m_effectsViewController->viewWillDisappear(animated);
     DJTDisplayLinkViewController::viewWillDisappear(animated);
 }
 
 void DJTPortraitMidiViewController::viewDidDisappear(bool animated)
 {
+    for (const auto& controller : m_waveformViewController)
+        if (m_isShowingWaveformView && controller) controller->viewDidDisappear(animated);
     m_effectsViewController->viewDidDisappear(animated);
     DJTDisplayLinkViewController::viewDidDisappear(animated);
 }
@@ -371,6 +469,8 @@ void DJTPortraitMidiViewController::followDecks()
         const std::string left = loaded ? DJTDeckControls::remainingTime(song->duration() - deck->currentAudioTime()) : std::string();
         if (const auto readout = platform::dynamicRefCast<platform::Label>(viewWithTag(deckTag(kReadoutLabelTag, number))))
             if (readout->text() != left) readout->setText(left);
+        if (const auto keyLock = platform::dynamicRefCast<platform::Button>(viewWithTag(deckTag(kKeyLockButtonTag, number))))
+            if (keyLock->isSelected() != deck->preservesPitch()) keyLock->setSelected(deck->preservesPitch());
         const auto& key = m_keyDisplay[i];
         const std::int32_t keyIndex = loaded ? deck->displayKeyIndex() : -1;
         key->setKey(keyIndex >= 0 ? KeySignatureIndexTransformer::keyName(keyIndex, false) : std::string());
@@ -385,8 +485,14 @@ void DJTPortraitMidiViewController::displayLinkCallback(platform::DisplayLink* l
     platform::Transaction::setDisableActions(true);
     followDecks();
     const std::int32_t phase = _currentUpdateValue;
-    for (std::size_t i = 0; i < 2; ++i)
-        if ((phase == 0 || phase == std::int32_t(i + 1)) && m_turntableViewController[i]) m_turntableViewController[i]->displayLinkCallback(link);
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (!(phase == 0 || phase == std::int32_t(i + 1))) continue;
+        if (m_isShowingWaveformView && m_waveformViewController[i]) {
+            m_waveformViewController[i]->willDraw(link);
+            m_waveformViewController[i]->displayLinkCallback(link);
+        }
+        if (m_isShowingTurntables && m_turntableViewController[i]) m_turntableViewController[i]->displayLinkCallback(link);
+    }
     // Each frame one deck's record and the other deck's strip.
     for (const std::size_t strip : {std::size_t(1), std::size_t(0)}) {
         if (!(phase == 0 || phase == (strip == 1 ? 1 : 2))) continue;
@@ -401,6 +507,9 @@ void DJTPortraitMidiViewController::displayLinkFlush()
 {
     for (const auto& controller : m_turntableViewController)
         if (controller) controller->displayLinkFlush();
+    // The waveform look draws with GL too: its work is finished with the rest.
+    for (const auto& controller : m_waveformViewController)
+        if (m_isShowingWaveformView && controller) controller->displayLinkFlush();
     for (const auto& strip : m_waveForm) strip->flush();
 }
 
@@ -436,6 +545,11 @@ platform::Ref<platform::View> DJTPortraitMidiViewController::settingsButton()
 const platform::Ref<DJTTurntableViewController>& DJTPortraitMidiViewController::turntableViewController(std::int32_t turntable) const
 {
     return m_turntableViewController[turntable == 2 ? 1 : 0];
+}
+
+const platform::Ref<DJTWaveformViewController>& DJTPortraitMidiViewController::waveformViewController(std::int32_t turntable) const
+{
+    return m_waveformViewController[turntable == 2 ? 1 : 0];
 }
 
 const platform::Ref<DJWaveFormView>& DJTPortraitMidiViewController::waveForm(std::int32_t turntable) const
@@ -532,4 +646,124 @@ void DJTPortraitMidiViewController::a_showLoopPanel(platform::Control& sender)
             return navigation;
         },
         sender.bounds(), sender, platform::PopoverArrow::up, false);
+}
+
+bool DJTPortraitMidiViewController::isShowingWaveformView() const
+{
+    return m_lookButton && m_lookButton->isSelected();
+}
+
+void DJTPortraitMidiViewController::placeStrips()
+{
+    const double width = view()->bounds().width, scale = width / 768.0;
+    const double margin = (m_stripsInWaveformLook ? kWaveformLookStripMargin : kTurntableLookStripMargin) * scale;
+    const double stripWidth = (m_stripsInWaveformLook ? kWaveformLookStripWidth : kTurntableLookStripWidth) * scale;
+    const platform::Rect first = m_waveForm[0]->frame(), second = m_waveForm[1]->frame();
+    m_waveForm[0]->setFrame({margin, first.y, stripWidth, first.height});
+    m_waveForm[1]->setFrame({width - margin - stripWidth, second.y, stripWidth, second.height});
+}
+
+void DJTPortraitMidiViewController::addLookController(const platform::Ref<platform::ViewController>& controller, platform::View& area,
+                                                      std::size_t index)
+{
+    if (controller->view()->superview()) return;
+    addChildViewController(controller);
+    area.insertSubview(controller->view(), index);
+    if (view()->window()) {
+        controller->viewWillAppear(false);
+        controller->viewDidAppear(false);
+    }
+}
+
+void DJTPortraitMidiViewController::removeLookController(const platform::Ref<platform::ViewController>& controller)
+{
+    if (!controller || !controller->isViewLoaded() || !controller->view()->superview()) return;
+    const bool onScreen = static_cast<bool>(view()->window());
+    if (onScreen) controller->viewWillDisappear(false);
+    controller->view()->removeFromSuperview();
+    controller->removeFromParentViewController();
+    if (onScreen) controller->viewDidDisappear(false);
+}
+
+void DJTPortraitMidiViewController::showWaveformViewAnimated(bool show, bool animated)
+{
+    if (!isViewLoaded()) return;
+    const bool waveform = show && m_lookButton;
+    const bool targetsExist = waveform ? static_cast<bool>(m_waveformViewController[0]) : static_cast<bool>(m_turntableViewController[0]);
+    if (waveform == isShowingWaveformView() && targetsExist && (waveform ? m_isShowingWaveformView : m_isShowingTurntables)) return;
+
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto number = static_cast<std::int32_t>(i + 1);
+        if (waveform && !m_waveformViewController[i]) m_waveformViewController[i] = platform::make<DJTWaveformViewController>(number, kViewMode);
+        if (!waveform && !m_turntableViewController[i]) {
+            m_turntableViewController[i] = platform::make<DJTTurntableViewController>(number, kTurntableViewMode);
+            m_turntableViewController[i]->setToolsAvailable(false);
+        }
+        if (waveform) addLookController(m_waveformViewController[i], *m_waveformArea, i);
+        else addLookController(m_turntableViewController[i], *m_turntableArea, i);
+    }
+    (waveform ? m_isShowingWaveformView : m_isShowingTurntables) = true;
+    m_lookButton->setSelected(waveform);
+    if (!waveform) m_stripsInWaveformLook = false;
+    layoutViews();
+    // The record players' area slides from where the look before left it.
+    const platform::Rect area = m_waveformArea->frame();
+    m_turntableArea->setFrame(area.offsetBy(0, waveform ? 0.0 : area.height));
+
+    const platform::Weak<DJTPortraitMidiViewController> weak(this);
+    const double duration = animated ? kLookSwitchDuration : 0.0;
+    const auto fade = [weak, waveform] {
+        if (const auto screen = weak.lock())
+            for (const std::int32_t turntable : {1, 2})
+                if (const auto controls = screen->viewWithTag(deckTag(kTurntableLookControlsTag, turntable))) controls->setAlpha(waveform ? 0.0 : 1.0);
+    };
+    const auto fadeDone = [weak, waveform](bool) {
+        const auto screen = weak.lock();
+        if (!screen || !waveform || !screen->isShowingWaveformView()) return;
+        screen->m_stripsInWaveformLook = true;
+        screen->placeStrips();
+    };
+    const auto slide = [weak, waveform, area] {
+        if (const auto screen = weak.lock()) screen->m_turntableArea->setFrame(area.offsetBy(0, waveform ? area.height : 0.0));
+    };
+    const auto slideDone = [weak, waveform](bool finished) {
+        const auto screen = weak.lock();
+        if (!screen || !finished || screen->isShowingWaveformView() != waveform) return;
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (waveform) screen->removeLookController(screen->m_turntableViewController[i]);
+            else screen->removeLookController(screen->m_waveformViewController[i]);
+        }
+        screen->m_isShowingTurntables = !waveform;
+        screen->m_isShowingWaveformView = waveform;
+        screen->_currentUpdateValue = 0;
+    };
+    if (animated) {
+        platform::View::animate(duration, fade, fadeDone);
+        platform::View::animate(duration, slide, slideDone);
+    } else {
+        fade();
+        fadeDone(true);
+        slide();
+        slideDone(true);
+    }
+    for (const auto& strip : m_waveForm) strip->setDetailDisabled(waveform);
+    DJTApplicationStateController::applicationUserInfo()->setObjectForKey(platform::Value(waveform), kShowingWaveformViewKey);
+    if (waveform) QBTAnalyticsController::logEvent(kWaveformLookEvent);
+}
+
+void DJTPortraitMidiViewController::a_toggleWaveformView(platform::Control&)
+{
+    showWaveformViewAnimated(!isShowingWaveformView(), true);
+}
+
+void DJTPortraitMidiViewController::a_toggleKeyLock(platform::Control& sender)
+{
+    DJTControlModelValue::trigger(sender.tag() >= 200 ? "turntable2.key" : "turntable1.key");
+}
+
+void DJTPortraitMidiViewController::didReceiveMemoryWarning()
+{
+    if (!m_samplerViewController || isShowingSampler()) return;
+    m_samplerViewController->removeFromParentViewController();
+    m_samplerViewController = nullptr;
 }

@@ -2,11 +2,17 @@
 #include "Platform/UI/TableViewController.h"
 
 #include "Support/GuiApplicationSuite.h"
+#include "Support/TemporaryFolder.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/UI/Label.h"
 
 #include "Platform/UI/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -153,6 +159,94 @@ TEST_F(TableViewTest, SectionsHeadersAndTheIndexOverAHundredThousandRows)
     window->injectTouch(1, TouchPhase::began, {195, 8}, time += 0.05);
     window->injectTouch(1, TouchPhase::ended, {195, 8}, time += 0.05);
     EXPECT_EQ(table->contentOffset(), 50);
+}
+
+
+/// A header of its own file: its outlet on itself, counting how often it was made ready again.
+class TitledHeader : public platform::TableViewHeaderFooterView {
+    QB_OBJECT(TitledHeader)
+public:
+    platform::Ref<platform::Label> title() const { return m_title; }
+    void setTitle(platform::Ref<platform::Label> label) { m_title = std::move(label); }
+    void prepareForReuse() override
+    {
+        ++prepared;
+        m_title->setText({});
+    }
+    int prepared = 0;
+
+private:
+    platform::Ref<platform::Label> m_title;
+};
+
+const platform::ClassInfo& TitledHeader::staticClassInfo()
+{
+    static const platform::ClassInfo info =
+        platform::ClassInfo::describe<TitledHeader>("TableTestTitledHeader", platform::TableViewHeaderFooterView::staticClassInfo())
+            .property(platform::Key("title"), &TitledHeader::title, &TitledHeader::setTitle);
+    return info;
+}
+QB_REGISTER_CLASS(TitledHeader);
+
+/// Three sections, each under a header the table hands out.
+class HeaderedRows final : public platform::TableViewController {
+public:
+    std::vector<platform::Ref<platform::TableViewHeaderFooterView>> given;
+
+    std::int64_t numberOfSectionsInTableView(platform::TableView&) override { return 3; }
+    std::int64_t numberOfRowsInSection(platform::TableView&, std::int64_t) override { return 1; }
+    platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView&, const IndexPath&) override
+    {
+        return make<platform::TableViewCell>();
+    }
+    platform::Ref<platform::View> viewForHeaderInSection(platform::TableView& table, std::int64_t section) override
+    {
+        auto header = table.dequeueReusableHeaderFooterViewWithIdentifier("Titled");
+        if (const auto titled = platform::dynamicRefCast<TitledHeader>(header)) titled->title()->setText("Section " + std::to_string(section));
+        given.push_back(header);
+        return header;
+    }
+};
+
+TEST_F(TableViewTest, HeaderViewsAreMadeFromTheirRegisteredFileAndReusedAfterAReload)
+{
+    qbtest::TemporaryFolder folder;
+    folder.writeFile("Interfaces/TitledHeader.json", R"({"format": 1, "view": {
+        "class": "TableTestTitledHeader", "frame": [0, 0, 200, 30],
+        "subviews": [{"class": "View", "frame": [0, 0, 200, 30],
+                      "subviews": [{"class": "Label", "outlet": "title", "frame": [8, 4, 180, 22]}]}]}})");
+    folder.writeFile("Interfaces/PlainView.json", R"({"format": 1, "view": {"class": "View", "frame": [0, 0, 200, 30]}})");
+    const platform::Bundle bundle(folder.path());
+    const auto headered = make<HeaderedRows>();
+    headered->view()->setFrame({0, 0, 200, 220});
+    const auto table = headered->tableView();
+    // Unregistered, nothing is made.
+    EXPECT_EQ(table->dequeueReusableHeaderFooterViewWithIdentifier("Titled"), nullptr);
+    window->addSubview(headered->view());
+    window->drawFrame();
+    table->registerInterfaceForHeaderFooterViewReuseIdentifier("TitledHeader", "Titled", &bundle);
+    headered->given.clear();
+    table->reloadData();
+    ASSERT_EQ(headered->given.size(), 3u);
+    const auto first = platform::dynamicRefCast<TitledHeader>(headered->given[0]);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->reuseIdentifier(), "Titled");
+    EXPECT_EQ(first->title()->text(), "Section 0");
+    EXPECT_EQ(first->title()->superview(), first->subviews().front()) << "the outlet is the file's own root's";
+    EXPECT_EQ(table->rectForHeaderInSection(1), (Rect{0, 30 + 44, 200, 30}));
+    EXPECT_NE(headered->given[0], headered->given[1]);
+    // A reload takes them off the table and hands the same views out again, made ready first.
+    std::vector<platform::Ref<platform::TableViewHeaderFooterView>> before = headered->given;
+    headered->given.clear();
+    table->reloadData();
+    ASSERT_EQ(headered->given.size(), 3u);
+    for (const auto& header : headered->given) EXPECT_NE(std::find(before.begin(), before.end(), header), before.end());
+    for (const auto& header : headered->given) EXPECT_EQ(static_cast<TitledHeader&>(*header).prepared, 1);
+    // A file whose root is not a header view gives none, and says why.
+    table->registerInterfaceForHeaderFooterViewReuseIdentifier("PlainView", "Plain", &bundle);
+    platform::LogCapture log;
+    EXPECT_EQ(table->dequeueReusableHeaderFooterViewWithIdentifier("Plain"), nullptr);
+    EXPECT_EQ(log.count("holds no header or footer view"), 1u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Classes/iOS/screens/DJTMainViewController.h"
 #include "Classes/iOS/screens/DJTPortraitDeckViewController.h"
+#include "Classes/iOS/screens/DJTPortraitMidiViewController.h"
 #include "Classes/iOS/screens/DJTPortraitViewController.h"
 
 #include "Classes/core/Mixer.h"
@@ -35,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <map>
 
 namespace deckcontainertests {
 
@@ -372,6 +375,30 @@ TEST_F(DJTDeckContainerTest, TheRootSwapsToPortraitWhenTheWindowTurnsTallerAndDr
     EXPECT_EQ(announcements, 1);
     root->viewWillDisappear(false);
     root->viewDidDisappear(false);
+}
+
+TEST_F(DJTDeckContainerTest, TheDockedLayoutOfAOneCoreDeviceHasNoKeyLockAndItsLabelsTakeThatRoom)
+{
+    using Screen = DJTPortraitMidiViewController;
+    std::map<unsigned, std::array<double, 2>> labelsX;
+    for (const unsigned cores : {4u, 1u}) {
+        platform::DeviceProfile device = qbtest::profileOfScale(1.0);
+        device.coreCount = cores;
+        const platform::DeviceProfileOverride override(device);
+        const auto docked = make<Screen>();
+        show(docked, {768, 1024});
+        for (const std::int32_t deck : {1, 2}) {
+            const std::int64_t offset = deck == 2 ? 100 : 0;
+            EXPECT_EQ(static_cast<bool>(docked->viewWithTag(Screen::kKeyLockAreaTag + offset)), cores > 1) << cores << " cores, deck " << deck;
+            const auto& label = *docked->viewWithTag(Screen::kTempoLabelTag + offset);
+            labelsX[cores][std::size_t(deck - 1)] = label.convertRectToView(label.bounds(), docked->view().get()).x;
+            EXPECT_EQ(docked->viewWithTag(Screen::kReadoutLabelTag + offset)->frame().x, label.frame().x);
+        }
+        window = nullptr;
+    }
+    // Deck 1's labels move left and deck 2's right, by the area's width but 10 points.
+    EXPECT_DOUBLE_EQ(labelsX[4][0] - labelsX[1][0], Screen::kKeyLockAreaWidth - 10);
+    EXPECT_DOUBLE_EQ(labelsX[1][1] - labelsX[4][1], Screen::kKeyLockAreaWidth - 10);
 }
 
 }  // namespace deckcontainertests

@@ -7,6 +7,7 @@
 #include "Classes/iOS/screens/DJTEffectsPadControl.h"
 #include "Classes/iOS/screens/DJTEffectsPadToolViewController.h"
 #include "Classes/iOS/screens/DJTEffectTableViewCell.h"
+#include "Classes/iOS/screens/DJTEffectsPanelBuiltInSectionHeaderView.h"
 #include "Classes/iOS/screens/DJTEffectsPanelController.h"
 #include "Classes/iOS/screens/DJTEffectsToolViewController.h"
 #include "Classes/iOS/screens/DJTLoopingToolViewController.h"
@@ -31,9 +32,12 @@
 #include "Support/GuiApplicationSuite.h"
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/MutableDictionary.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/Slider.h"
@@ -336,6 +340,39 @@ TEST_F(DJTDeckToolsTest, TheChoosersSectionsFavouritesAndChoiceActOnTheSlot)
     fx->setTypeSource(FX::kTypeSourcePack);
     fx->setType(savedType);
     packs.setFavoriteTypes(savedFavourites);
+}
+
+TEST_F(DJTDeckToolsTest, TheChoosersPlaceholderSpeaksTheUsersLanguageAndItsTableKeepsTheBuiltInHeader)
+{
+    const auto deck = DJModel::sharedDJModel().turntable1();
+    const auto panel = make<DJTEffectsPanelController>(deck->fx1(), deck);
+    show(panel);
+    // The placeholder's text came through the strings table, not as its key.
+    const auto& placeholder = *panel->favoritesPlaceholderView();
+    ASSERT_EQ(placeholder.subviews().size(), 1u);
+    const auto text = platform::dynamicRefCast<platform::Label>(placeholder.subviews().front());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), platform::LocalizedStrings::main().localizedString(DJTEffectsPanelController::kFavoritesPlaceholderKey));
+    EXPECT_NE(text->text(), DJTEffectsPanelController::kFavoritesPlaceholderKey);
+
+    // The header's file is registered with the table, which makes it with its outlets wired;
+    // the chooser's own sections show none.
+    const auto& table = *panel->tableView();
+    const auto header = platform::dynamicRefCast<DJTEffectsPanelBuiltInSectionHeaderView>(
+        panel->tableView()->dequeueReusableHeaderFooterViewWithIdentifier(std::string(DJTEffectsPanelBuiltInSectionHeaderView::kIdentifier)));
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(header->titleLabel());
+    ASSERT_TRUE(header->iconView());
+    EXPECT_EQ(header->contentView(), header->subviews().front());
+    EXPECT_EQ(header->titleLabel()->superview(), header->contentView());
+    ASSERT_GT(table.numberOfSections(), 0);
+    for (std::int64_t section = 0; section < table.numberOfSections(); ++section) EXPECT_EQ(table.rectForHeaderInSection(section).height, 0);
+    // Reused, it shows nothing until it is filled again.
+    header->titleLabel()->setText("Built-in");
+    header->iconView()->setImage(platform::Image::filled(4, 4, 0xFF808080));
+    header->prepareForReuse();
+    EXPECT_EQ(header->titleLabel()->text(), "");
+    EXPECT_FALSE(header->iconView()->image());
 }
 
 TEST_F(DJTDeckToolsTest, TheAutoLoopPageShowsTheDecksLoopLengthAndSendsItsButtons)

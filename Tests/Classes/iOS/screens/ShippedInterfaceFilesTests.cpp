@@ -1,5 +1,6 @@
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJTWaveformViewController.h"
+#include "Classes/iOS/screens/DJTEffectsPanelBuiltInSectionHeaderView.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Support/GuiApplicationSuite.h"
 
@@ -23,8 +24,9 @@ namespace {
 using platform::make;
 using platform::Ref;
 
-/// What a shipped interface file must give its owner: the owner made as the program makes it,
-/// the tags code finds views by, and a check of the outlets once the file is wired.
+/// What a shipped interface file must give its owner: the owner made as the program makes it
+/// (none: the file's root owns itself, as a reusable header's does), the tags code finds views
+/// by, and a check of the outlets once the file is wired.
 struct Owner {
     std::function<Ref<platform::Object>()> make;
     std::vector<std::int64_t> tags;
@@ -32,6 +34,8 @@ struct Owner {
     /// "Left" or "Right": what every control's accessibility label begins with; empty where
     /// controls of both decks and of neither share the file, each only named.
     std::string side;
+    /// False for a file that makes no controls (a header, say).
+    bool hasControls = true;
 };
 
 /// The controls in `view`'s tree (itself included).
@@ -75,6 +79,15 @@ const std::map<std::string, Owner>& owners()
         {"DJTTurntableViewController-2", turntableDeck(2)},
         {"DJTWaveformViewController-1", waveformDeck(1)},
         {"DJTWaveformViewController-2", waveformDeck(2)},
+        {"DJTEffectsPanelBuiltInSectionHeaderView",
+         Owner{nullptr,
+               {},
+               [](platform::Object& owner) {
+                   const auto* header = dynamic_cast<DJTEffectsPanelBuiltInSectionHeaderView*>(&owner);
+                   return header && header->titleLabel() && header->iconView();
+               },
+               "",
+               false}},
     };
     return table;
 }
@@ -103,10 +116,11 @@ TEST_F(ShippedInterfaceFilesTest, EveryBundledFileLoadsAndWiresAgainstItsOwner)
         const auto tags = file->tags();
         for (const std::int64_t tag : owner->second.tags)
             EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << "tag " << tag << " missing";
-        const auto object = owner->second.make();
-        const auto root = platform::InterfaceLoader::instantiate(*file, *object);
+        const auto object = owner->second.make ? owner->second.make() : nullptr;
+        const auto root = object ? platform::InterfaceLoader::instantiate(*file, *object) : platform::InterfaceLoader::instantiateOwnedByRoot(*file);
         ASSERT_TRUE(root) << root.error().description();
-        EXPECT_TRUE(owner->second.outletsFilled(*object));
+        EXPECT_TRUE(owner->second.outletsFilled(object ? *object : static_cast<platform::Object&>(**root)));
+        if (!owner->second.hasControls) continue;
         // Assistive technology can name every control, with the deck's side first.
         std::vector<Ref<platform::Control>> controls;
         collectControls(*root, controls);
