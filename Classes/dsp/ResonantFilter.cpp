@@ -54,54 +54,97 @@ QB_REALTIME ResonantFilter::Coefficients ResonantFilter::currentCoefficients() c
             static_cast<float>(k)};
 }
 
-QB_REALTIME void ResonantFilter::process(float* left, float* right, std::uint32_t frames) noexcept {
+QB_REALTIME ResonantFilter::CoefficientRamp::CoefficientRamp(const Coefficients& start, const Coefficients& end,
+                                                             std::uint32_t frames) noexcept
+    : from(start) {
+    const float perFrameShare = 1.0f / static_cast<float>(frames);
+    perFrame = {(end.a1 - start.a1) * perFrameShare, (end.a2 - start.a2) * perFrameShare,
+                (end.a3 - start.a3) * perFrameShare, (end.k - start.k) * perFrameShare};
+}
+
+QB_REALTIME inline ResonantFilter::Coefficients ResonantFilter::CoefficientRamp::at(std::uint32_t i) const noexcept {
+    const auto n = static_cast<float>(i + 1);
+    return {from.a1 + perFrame.a1 * n, from.a2 + perFrame.a2 * n, from.a3 + perFrame.a3 * n, from.k + perFrame.k * n};
+}
+
+QB_REALTIME void ResonantFilter::beginBlock() noexcept {
     m_log2FrequencyHz.latchTarget();
     m_boostDb.latchTarget();
+}
+
+QB_REALTIME ResonantFilter::CoefficientRamp ResonantFilter::nextControlBlock(std::uint32_t frames) noexcept {
+    const Coefficients from = m_coefficients;
+    if (m_log2FrequencyHz.isGliding() || m_boostDb.isGliding()) {
+        m_log2FrequencyHz.advance(frames);
+        m_boostDb.advance(frames);
+        m_coefficients = currentCoefficients();
+    }
+    return {from, m_coefficients, frames};
+}
+
+QB_REALTIME inline float ResonantFilter::step(ChannelState& state, float x, const Coefficients& c) const noexcept {
+    const float v3 = x - state.ic2;
+    const float v1 = c.a1 * state.ic1 + c.a2 * v3;  // band-pass
+    const float v2 = state.ic2 + c.a2 * state.ic1 + c.a3 * v3;  // low-pass
+    state.ic1 = 2.0f * v1 - state.ic1;
+    state.ic2 = 2.0f * v2 - state.ic2;
+    return m_response == Response::lowPass ? v2 : x - c.k * v1 - v2;
+}
+
+QB_REALTIME void ResonantFilter::process(float* left, float* right, std::uint32_t frames) noexcept {
+    beginBlock();
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t n = std::min(frames - done, DspMath::kControlBlockFrames);
-        const Coefficients from = m_coefficients;
-        if (m_log2FrequencyHz.isGliding() || m_boostDb.isGliding()) {
-            m_log2FrequencyHz.advance(n);
-            m_boostDb.advance(n);
-            m_coefficients = currentCoefficients();
-        }
-        processPair(left + done, right + done, n, from, m_coefficients);
+        processPair(left + done, right + done, n, nextControlBlock(n));
         sanitizeState();
         done += n;
     }
 }
 
-QB_REALTIME void ResonantFilter::processPair(float* left, float* right, std::uint32_t frames, const Coefficients& from,
-                                 const Coefficients& to) noexcept {
+QB_REALTIME void ResonantFilter::processPair(float* left, float* right, std::uint32_t frames,
+                                             const CoefficientRamp& ramp) noexcept {
     // Coefficients move linearly across the control block, sample by sample. Both channels in
     // one pass: their recursions are independent, so each waits on its own chain only.
-    const float perFrame = 1.0f / static_cast<float>(frames);
-    const float da1 = (to.a1 - from.a1) * perFrame;
-    const float da2 = (to.a2 - from.a2) * perFrame;
-    const float da3 = (to.a3 - from.a3) * perFrame;
-    const float dk = (to.k - from.k) * perFrame;
-    const bool lowPass = m_response == Response::lowPass;
     ChannelState l = m_state[0];
     ChannelState r = m_state[1];
-    const auto step = [lowPass](ChannelState& state, float x, float a1, float a2, float a3, float k) {
-        const float v3 = x - state.ic2;
-        const float v1 = a1 * state.ic1 + a2 * v3;  // band-pass
-        const float v2 = state.ic2 + a2 * state.ic1 + a3 * v3;  // low-pass
-        state.ic1 = 2.0f * v1 - state.ic1;
-        state.ic2 = 2.0f * v2 - state.ic2;
-        return lowPass ? v2 : x - k * v1 - v2;
-    };
     for (std::uint32_t i = 0; i < frames; ++i) {
-        const auto n = static_cast<float>(i + 1);
-        const float a1 = from.a1 + da1 * n;
-        const float a2 = from.a2 + da2 * n;
-        const float a3 = from.a3 + da3 * n;
-        const float k = from.k + dk * n;
-        left[i] = step(l, left[i], a1, a2, a3, k);
-        right[i] = step(r, right[i], a1, a2, a3, k);
+        const Coefficients c = ramp.at(i);
+        left[i] = step(l, left[i], c);
+        right[i] = step(r, right[i], c);
     }
     m_state[0] = l;
     m_state[1] = r;
+}
+
+QB_REALTIME void ResonantFilter::processInSeries(ResonantFilter& first, ResonantFilter& second, float* left,
+                                                 float* right, std::uint32_t frames) noexcept {
+    // Each filter steps through its control blocks and its samples exactly as process() would;
+    // only the order of the independent work changes: the second filter takes each sample as
+    // soon as the first has it, and the four channel recursions overlap.
+    first.beginBlock();
+    second.beginBlock();
+    for (std::uint32_t done = 0; done < frames;) {
+        const std::uint32_t n = std::min(frames - done, DspMath::kControlBlockFrames);
+        const CoefficientRamp firstRamp = first.nextControlBlock(n);
+        const CoefficientRamp secondRamp = second.nextControlBlock(n);
+        ChannelState l1 = first.m_state[0], r1 = first.m_state[1];
+        ChannelState l2 = second.m_state[0], r2 = second.m_state[1];
+        float* const blockLeft = left + done;
+        float* const blockRight = right + done;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Coefficients c1 = firstRamp.at(i);
+            const Coefficients c2 = secondRamp.at(i);
+            blockLeft[i] = second.step(l2, first.step(l1, blockLeft[i], c1), c2);
+            blockRight[i] = second.step(r2, first.step(r1, blockRight[i], c1), c2);
+        }
+        first.m_state[0] = l1;
+        first.m_state[1] = r1;
+        second.m_state[0] = l2;
+        second.m_state[1] = r2;
+        first.sanitizeState();
+        second.sanitizeState();
+        done += n;
+    }
 }
 
 QB_REALTIME void ResonantFilter::sanitizeState() noexcept {

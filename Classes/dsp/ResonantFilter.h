@@ -45,6 +45,11 @@ public:
     QB_REALTIME void reset() noexcept;
     /// Render thread. Filters `frames` frames of both channels in place; any block length.
     QB_REALTIME void process(float* left, float* right, std::uint32_t frames) noexcept;
+    /// Render thread. `first` and then `second` over the block in place, to the very samples of
+    /// first.process() followed by second.process(), but in one pass over the samples, so that
+    /// the two filters' recursions run side by side.
+    QB_REALTIME static void processInSeries(ResonantFilter& first, ResonantFilter& second, float* left, float* right,
+                                            std::uint32_t frames) noexcept;
 
 private:
     struct Coefficients {
@@ -57,9 +62,23 @@ private:
         float ic1 = 0.0f;
         float ic2 = 0.0f;
     };
+    // A control block's coefficients, moving linearly from `from` sample by sample.
+    struct CoefficientRamp {
+        Coefficients from;
+        Coefficients perFrame;
+        QB_REALTIME CoefficientRamp(const Coefficients& start, const Coefficients& end, std::uint32_t frames) noexcept;
+        /// The coefficients of the block's frame `i`.
+        QB_REALTIME Coefficients at(std::uint32_t i) const noexcept;
+    };
+
     QB_REALTIME Coefficients currentCoefficients() const noexcept;
-    QB_REALTIME void processPair(float* left, float* right, std::uint32_t frames, const Coefficients& from,
-                                 const Coefficients& to) noexcept;
+    /// Latches the settings' targets for a block.
+    QB_REALTIME void beginBlock() noexcept;
+    /// The coefficients over the next control block of `frames`: glides them along.
+    QB_REALTIME CoefficientRamp nextControlBlock(std::uint32_t frames) noexcept;
+    /// One sample through the filter's channel `state` with coefficients `c`.
+    QB_REALTIME float step(ChannelState& state, float x, const Coefficients& c) const noexcept;
+    QB_REALTIME void processPair(float* left, float* right, std::uint32_t frames, const CoefficientRamp& ramp) noexcept;
     QB_REALTIME void sanitizeState() noexcept;
 
     Response m_response;

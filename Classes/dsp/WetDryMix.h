@@ -33,6 +33,12 @@ public:
     /// Render thread. Lets the wet/dry value jump to its target.
     QB_REALTIME void reset() noexcept { m_wet.snapToTarget(); }
 
+    /// Render thread. Takes the wet/dry target over for a block, as process() does; answers
+    /// whether a block of `frames` would go through the effect alone, fully wet in one piece.
+    QB_REALTIME bool passesWetOnly(std::uint32_t frames) noexcept {
+        m_wet.latchTarget();
+        return frames <= m_maxFrames && m_wet.value() == 1.0f && !m_wet.isGliding();
+    }
     /// Render thread. Runs `effect.process(left, right, n)` over the block in pieces of at most
     /// the prepared size and mixes each piece with its dry signal; any block length.
     template <class Effect>

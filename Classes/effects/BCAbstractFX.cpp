@@ -28,11 +28,19 @@ QB_REALTIME void BCAbstractFX::setParameterValue(float value) noexcept
 QB_REALTIME std::int32_t BCAbstractFX::processBuffer(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t*,
                                          const platform::RenderTime&, std::uint32_t*) noexcept
 {
+    std::uint32_t frames = 0;
+    if (beginBlock(buffer, numFrames, frames)) processMixed(buffer, frames);
+    return 0;
+}
+
+QB_REALTIME bool BCAbstractFX::beginBlock(platform::AudioBuffers& buffer, std::uint32_t numFrames,
+                                          std::uint32_t& frames) noexcept
+{
     if (takeOverEnabled() && !m_enabled) {
         resetKit();
         m_mix.reset();
     }
-    if (!m_enabled || buffer.count() < 2) return 0;
+    if (!m_enabled || buffer.count() < 2) return false;
     if (m_parameterPending.exchange(false, std::memory_order_acq_rel)) {
         const float knob = parameterValue();
         if (std::isfinite(knob)) {  // a broken knob value keeps the last good setting
@@ -41,8 +49,12 @@ QB_REALTIME std::int32_t BCAbstractFX::processBuffer(platform::AudioBuffers& buf
         }
     }
     // Never past the end of either channel, whatever frame count the caller claims.
-    const std::uint32_t frames = std::min({numFrames, buffer[0].sampleCount(), buffer[1].sampleCount()});
+    frames = std::min({numFrames, buffer[0].sampleCount(), buffer[1].sampleCount()});
     m_mix.setWetDry(wetDryValue());
+    return true;
+}
+
+QB_REALTIME void BCAbstractFX::processMixed(platform::AudioBuffers& buffer, std::uint32_t frames) noexcept
+{
     m_mix.process(*this, buffer.channel(0), buffer.channel(1), frames);
-    return 0;
 }

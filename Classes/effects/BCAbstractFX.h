@@ -40,6 +40,16 @@ protected:
     /// Render thread (never while the kit processes). Sets the kit from the knob.
     QB_REALTIME virtual void applyParameterMapping(float knob) noexcept = 0;
 
+    /// Render thread. What processBuffer() does before the kit runs: takes the switch and the
+    /// knob over and passes the wet/dry value on. Answers false when the block passes
+    /// unchanged (switched off, or fewer than two channels), else sets the frames to process.
+    QB_REALTIME bool beginBlock(platform::AudioBuffers& buffer, std::uint32_t numFrames, std::uint32_t& frames) noexcept;
+    /// Render thread, after beginBlock(): whether the block's `frames` go through the kit
+    /// alone, fully wet in one piece, so that running the kit on them is the whole block.
+    QB_REALTIME bool passesWetOnly(std::uint32_t frames) noexcept { return m_mix.passesWetOnly(frames); }
+    /// Render thread, after beginBlock(): runs the kit on the block and mixes it with the dry signal.
+    QB_REALTIME void processMixed(platform::AudioBuffers& buffer, std::uint32_t frames) noexcept;
+
 private:
     WetDryMix m_mix;
     std::atomic<bool> m_parameterPending{true};

@@ -19,6 +19,12 @@ public:
     /// The boost last set, in dB. Any thread.
     float boostDb() const noexcept { return m_kit.boostDb(); }
 
+    /// Render thread. `first` and then `second` over the block in place, to the very samples of
+    /// first.processBuffer() followed by second.processBuffer(). Where both are on and take the
+    /// block fully wet in one piece, their two filters run in one pass over the samples.
+    QB_REALTIME static void processInSeries(BCResonantFilterFX& first, BCResonantFilterFX& second,
+                                            platform::AudioBuffers& buffer, std::uint32_t numFrames) noexcept;
+
 protected:
     /// Switched off, at `startHz` with the boost.
     BCResonantFilterFX(ResonantFilter::Response response, float startHz);

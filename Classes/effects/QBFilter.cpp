@@ -73,7 +73,6 @@ QB_REALTIME std::int32_t QBFilter::processBuffer(platform::AudioBuffers& buffer,
         halves->lowPass->setParameterValue(lowPassKnobFor(knob));
         halves->highPass->setParameterValue(highPassKnobFor(knob));
     }
-    halves->lowPass->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
-    halves->highPass->processBuffer(buffer, numFrames, actionFlags, timeStamp, renderProcessFlags);
+    BCResonantFilterFX::processInSeries(*halves->lowPass, *halves->highPass, buffer, numFrames);
     return status;
 }

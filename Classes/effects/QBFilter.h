@@ -9,8 +9,9 @@
 
 /// A deck's one-knob filter stage: at the knob's centre (0.5) the sound passes, turning it
 /// down closes a resonant low-pass, turning it up opens a resonant high-pass. Runs a
-/// low-pass and a high-pass wrapper, both on every block. Owned by the deck's effect
-/// container; built and re-formatted on the main thread, processed on the render thread.
+/// low-pass and a high-pass wrapper, both on every block (in one pass where they can).
+/// Owned by the deck's effect container; built and re-formatted on the main thread,
+/// processed on the render thread.
 class QBFilter : public DJAbstractProcessingUnit {
     QB_OBJECT(QBFilter)
 public:

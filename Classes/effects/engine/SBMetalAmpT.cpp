@@ -134,8 +134,7 @@ float SBMetalAmpT::tangent(float hertz, float radiansPerHertz) const noexcept
 void SBMetalAmpT::setEnvelopeTimes(float b) noexcept
 {
     const double rate = std::trunc(static_cast<double>(m_timing.sampleRate()));
-    const double coefficient = std::pow(0.01, static_cast<double>(b) / rate);
-    for (Envelope& envelope : m_envelopes) envelope.rise = envelope.fall = coefficient;
+    m_envelopeCoefficient = std::pow(0.01, static_cast<double>(b) / rate);
 }
 
 QB_REALTIME void SBMetalAmpT::tempoChanged()
@@ -226,7 +225,7 @@ QB_REALTIME void SBMetalAmpT::controlTick()
 
 QB_REALTIME std::int32_t SBMetalAmpT::start()
 {
-    for (Envelope& envelope : m_envelopes) envelope.value = 0.0;
+    m_envelopes.fill(0.0);
     return 1;
 }
 
@@ -407,25 +406,27 @@ QB_REALTIME void SBMetalAmpT::process(float* left, float* right, std::uint32_t f
             continue;
         }
         const float boost = m_limiterMode == evilLimit ? 4.0f : 1.0f;
-        std::array<Envelope, 4> envelopes = m_envelopes;
+        // Left and right side by side in two lanes, without a branch: where the output's
+        // envelope is above the input's, the sample is scaled by their ratio, else by 1.
+        using Double2 = double __attribute__((vector_size(16)));
+        const double c = m_envelopeCoefficient;
+        Double2 inEnvelope = {m_envelopes[0], m_envelopes[1]};
+        Double2 outEnvelope = {m_envelopes[2], m_envelopes[3]};
         for (std::uint32_t i = 0; i < n; ++i) {
-            float outLeft = out[stride * i] * boost;
-            float outRight = out[stride * i + stride - 1] * boost;
-            envelopes[0].follow(std::fabs(inLeft[i]));
-            envelopes[1].follow(std::fabs(inRight[i]));
-            envelopes[2].follow(std::fabs(outLeft));
-            envelopes[3].follow(std::fabs(outRight));
-            if (envelopes[2].value > envelopes[0].value) {
-                const auto ratio = static_cast<float>(envelopes[0].value / envelopes[2].value);
-                outLeft *= ratio;
-                if (!stereo) outRight *= ratio;
-            }
-            if (stereo && envelopes[3].value > envelopes[1].value)
-                outRight *= static_cast<float>(envelopes[1].value / envelopes[3].value);
+            const float outLeft = out[stride * i] * boost;
+            const float outRight = out[stride * i + stride - 1] * boost;
+            const Double2 inMagnitude = {std::fabs(inLeft[i]), std::fabs(inRight[i])};
+            const Double2 outMagnitude = {std::fabs(outLeft), std::fabs(outRight)};
+            inEnvelope = c * (inEnvelope - inMagnitude) + inMagnitude;
+            outEnvelope = c * (outEnvelope - outMagnitude) + outMagnitude;
+            const Double2 ratio = outEnvelope > inEnvelope ? inEnvelope / outEnvelope : Double2{1.0, 1.0};
+            const auto leftRatio = static_cast<float>(ratio[0]);
+            // Mono scales both sides by the left ratio.
+            const float rightRatio = stereo ? static_cast<float>(ratio[1]) : leftRatio;
             // A limiter ratio from fading envelopes can shrink a sample into the denormals.
-            inLeft[i] = flushed(outLeft);
-            inRight[i] = flushed(outRight);
+            inLeft[i] = flushed(outLeft * leftRatio);
+            inRight[i] = flushed(outRight * rightRatio);
         }
-        m_envelopes = envelopes;
+        m_envelopes = {inEnvelope[0], inEnvelope[1], outEnvelope[0], outEnvelope[1]};
     }
 }

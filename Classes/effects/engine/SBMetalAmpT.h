@@ -72,12 +72,6 @@ private:
         OnePoleState lowCut, presence, output;
         PeakState mid, highCut, low;
     };
-    struct Envelope {
-        double value = 0.0;
-        double rise = 0.0;
-        double fall = 0.0;
-        void follow(double a) noexcept { value = (a > value ? rise : fall) * (value - a) + a; }
-    };
 
     float tangent(float hertz, float radiansPerHertz) const noexcept;
     void setEnvelopeTimes(float b) noexcept;
@@ -90,7 +84,10 @@ private:
     QB_REALTIME void runChains(const float* inLeft, const float* inRight, const float* drive, const float* outputGain,
                                float* out, std::uint32_t frames) noexcept;
 
-    std::array<Envelope, 4> m_envelopes{};  // input left, input right, output left, output right
+    // The limiter's envelopes of |x|, input left and right, then output left and right. They
+    // rise and fall with one coefficient.
+    std::array<double, 4> m_envelopes{};
+    double m_envelopeCoefficient = 0.0;
     std::int32_t m_limiterMode = limiterOff;
     std::int32_t m_stereoMode = 0;
     float m_lowCompensationDb = -4.8f;

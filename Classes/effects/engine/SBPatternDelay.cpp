@@ -72,8 +72,7 @@ SBPatternDelay::SBPatternDelay(SBSystemInfo& timing)
     : SBEffect(kTypeId, 4, timing), m_window(32), m_delay(timing)
 {
     const std::uint32_t capacity = sbFramesAtSlowestTempo(timing.sampleRate(), kPatternRingBeats) + 1;
-    m_left.allocate(capacity);
-    m_right.allocate(capacity);
+    m_ring.allocate(2 * capacity);
     m_window.setShape(static_cast<std::int32_t>(SBWindow::Shape::Triangle));
     m_window.setLength(static_cast<std::int32_t>(kPatternWindowLength));
     setDisplayName("test");
@@ -157,17 +156,15 @@ QB_REALTIME void SBPatternDelay::tempoChanged()
 {
     const auto wanted = static_cast<std::uint32_t>(m_timing.framesPerBeat() * static_cast<float>(kPatternRingBeats));
     // The rings hold 16 beats at the slowest tempo; the ring never outgrows them.
-    m_ringLength = std::min(wanted, m_left.capacity() - 1);
-    m_left.grow(m_ringLength + 1);
-    m_right.grow(m_ringLength + 1);
+    m_ringLength = std::min(wanted, m_ring.capacity() / 2 - 1);
+    m_ring.grow(2 * (m_ringLength + 1));
     m_glideTicks = m_timing.controlPeriodsPerMillisecond();
 }
 
 QB_REALTIME std::int32_t SBPatternDelay::start()
 {
     m_writePosition = 0;
-    m_left.clear();
-    m_right.clear();
+    m_ring.clear();
     m_headA.fill(1024.0f);
     m_headB.fill(0.0f);
     const float t = delayFrames(m_values[0]);
@@ -249,18 +246,14 @@ QB_REALTIME void SBPatternDelay::processPiece(float* left, float* right, std::ui
     const Pattern& next = kPatternTable[c + 1];
     const float amount = m_values[2];
     const std::array<float, kTapCount> gains = tapGains(m_values[3], m_thinning);
-    float* leftRing = m_left.data();
-    float* rightRing = m_right.data();
+    float* stereo = m_ring.data();  // left and right of a frame side by side
     const std::uint32_t ringLength = m_ringLength;
     const float fadeStep = m_timing.controlPeriodReciprocal();
-    // The window read inline, as SBWindow::valueAt() reads it: a head always lies in its range.
-    const SBWindow::Table& window = SBWindow::table(m_window.shape());
-    const double toWindowIndex = m_window.inverseLength() * 255.0;
-    const auto windowAt = [&window, toWindowIndex](float head) {
-        const double t = std::clamp(static_cast<double>(head) * toWindowIndex, 0.0, 255.0);
-        const auto i = static_cast<std::size_t>(t);
-        return window[i] + (window[i + 1] - window[i]) * static_cast<float>(t - static_cast<double>(i));
-    };
+    // The window read inline by the triangle's formula, one frame or four alike (the window is
+    // the triangle, set at construction; the formula agrees with its table to float rounding).
+    const float toWindowIndex = static_cast<float>(m_window.inverseLength() * 255.0);
+    const auto windowAt4 = [toWindowIndex](SBFloat4 head) { return SBWindow::triangleAt4(head * toWindowIndex); };
+    const auto windowAt = [&windowAt4](float head) { return windowAt4(sbSplat4(head))[0]; };
 
     // The piece's input into the rings.
     Piece& piece = m_piece;
@@ -269,14 +262,15 @@ QB_REALTIME void SBPatternDelay::processPiece(float* left, float* right, std::ui
         m_delay.advance();
         const auto d = static_cast<float>(m_delay.current);
         piece.delay[n] = d;
-        piece.oldLeft[n] = leftRing[m_writePosition];
-        piece.oldRight[n] = rightRing[m_writePosition];
-        leftRing[m_writePosition] = left[n];
-        rightRing[m_writePosition] = right[n];
+        float* const frame = stereo + 2 * static_cast<std::size_t>(m_writePosition);
+        piece.oldLeft[n] = frame[0];
+        piece.oldRight[n] = frame[1];
+        frame[0] = left[n];
+        frame[1] = right[n];
         if (m_inputFade < 1.0f) {
             m_inputFade = std::min(m_inputFade + fadeStep, 1.0f);
-            leftRing[m_writePosition] *= m_inputFade;
-            rightRing[m_writePosition] *= m_inputFade;
+            frame[0] *= m_inputFade;
+            frame[1] *= m_inputFade;
         }
         piece.base[n] = static_cast<float>(m_writePosition) + (-1024.0f - d);
         piece.sumLeft[n] = piece.sumRight[n] = 0.0f;
@@ -288,10 +282,10 @@ QB_REALTIME void SBPatternDelay::processPiece(float* left, float* right, std::ui
     // A read of a frame the piece writes later than the frame it reads for gets what that frame
     // held before the piece, as when the rings are written frame by frame.
     const std::uint32_t slots = ringLength + 1;
-    const auto readBefore = [&](const float* ring, const float* old, float position, std::uint32_t n) {
+    const auto readBefore = [&](const float* channel, const float* old, float position, std::uint32_t n) {
         const auto at = [&](std::uint32_t index) {
             const std::uint32_t u = index >= firstWrite ? index - firstWrite : index + slots - firstWrite;
-            return u > n && u < frames ? old[u] : ring[index];
+            return u > n && u < frames ? old[u] : channel[2 * static_cast<std::size_t>(index)];
         };
         const auto i = static_cast<std::uint32_t>(position);
         const float t = position - static_cast<float>(i);
@@ -306,27 +300,6 @@ QB_REALTIME void SBPatternDelay::processPiece(float* left, float* right, std::ui
 
     // Four frames of a tap at a time, as the frame-by-frame reads compute them lane by lane.
     const auto ring = static_cast<float>(ringLength);
-    // In two double pairs: wider double vectors are split badly on the baseline instruction set.
-    using Double2 = double __attribute__((vector_size(16)));
-    using Float2 = float __attribute__((vector_size(8)));
-    using Int2 = std::int32_t __attribute__((vector_size(8)));
-    const auto windowAt4 = [&window, toWindowIndex](SBFloat4 head) {
-        const auto half = [toWindowIndex](Float2 h, Int2& i, Float2& fraction) {
-            Double2 t = __builtin_convertvector(h, Double2) * toWindowIndex;
-            t = t < 0.0 ? Double2{} : t;
-            t = 255.0 < t ? Double2{} + 255.0 : t;
-            i = __builtin_convertvector(t, Int2);
-            fraction = __builtin_convertvector(t - __builtin_convertvector(i, Double2), Float2);
-        };
-        Int2 i0, i1;
-        Float2 f0, f1;
-        half(__builtin_shufflevector(head, head, 0, 1), i0, f0);
-        half(__builtin_shufflevector(head, head, 2, 3), i1, f1);
-        const SBMask4 i = __builtin_shufflevector(i0, i1, 0, 1, 2, 3);
-        const SBFloat4 w0 = {window[i[0]], window[i[1]], window[i[2]], window[i[3]]};
-        const SBFloat4 w1 = {window[i[0] + 1], window[i[1] + 1], window[i[2] + 1], window[i[3] + 1]};
-        return w0 + (w1 - w0) * __builtin_shufflevector(f0, f1, 0, 1, 2, 3);
-    };
     const auto wrapped4 = [ring](SBFloat4 position) {
         for (SBMask4 below = position < 0.0f; sbAny4(below); below = position < 0.0f)
             position = below ? position + ring : position;
@@ -334,24 +307,25 @@ QB_REALTIME void SBPatternDelay::processPiece(float* left, float* right, std::ui
         // Rounding can leave a position a hair short of the ring's end; it reads the start.
         return position >= ring ? SBFloat4{} : position;
     };
-    const SBMask4 ramp = {0, 1, 2, 3};
-    const auto read4 = [ringLength, ramp](const float* leftAt, const float* rightAt, SBFloat4 position, SBFloat4& l,
-                                          SBFloat4& r) {
+    const auto read4 = [ringLength, stereo](SBFloat4 position, SBFloat4& l, SBFloat4& r) __attribute__((always_inline)) {
         const SBMask4 i = __builtin_convertvector(position, SBMask4);
         const SBFloat4 t = position - __builtin_convertvector(i, SBFloat4);
-        SBFloat4 l0, l1, r0, r1;
-        if (!sbAny4(i != i[0] + ramp) && static_cast<std::uint32_t>(i[3]) + 1 < ringLength) {
-            // The four frames side by side: two loads a ring.
-            l0 = sbLoad4(leftAt + i[0]);
-            l1 = sbLoad4(leftAt + i[0] + 1);
-            r0 = sbLoad4(rightAt + i[0]);
-            r1 = sbLoad4(rightAt + i[0] + 1);
+        const auto frameAt = [stereo](std::int32_t index) { return stereo + 2 * static_cast<std::size_t>(index); };
+        // Each lane's frame and the next, left and right: one load a lane, turned into the four
+        // values' vectors. A frame at the ring's end interpolates toward the ring's start.
+        SBFloat4 l0, r0, l1, r1;
+        if (!sbAny4(i + 1 >= static_cast<std::int32_t>(ringLength))) {
+            l0 = sbLoad4(frameAt(i[0]));
+            r0 = sbLoad4(frameAt(i[1]));
+            l1 = sbLoad4(frameAt(i[2]));
+            r1 = sbLoad4(frameAt(i[3]));
+            sbTranspose4(l0, r0, l1, r1);
         } else {
             const SBMask4 n = i + 1 >= static_cast<std::int32_t>(ringLength) ? SBMask4{} : i + 1;
-            l0 = SBFloat4{leftAt[i[0]], leftAt[i[1]], leftAt[i[2]], leftAt[i[3]]};
-            l1 = SBFloat4{leftAt[n[0]], leftAt[n[1]], leftAt[n[2]], leftAt[n[3]]};
-            r0 = SBFloat4{rightAt[i[0]], rightAt[i[1]], rightAt[i[2]], rightAt[i[3]]};
-            r1 = SBFloat4{rightAt[n[0]], rightAt[n[1]], rightAt[n[2]], rightAt[n[3]]};
+            l0 = SBFloat4{frameAt(i[0])[0], frameAt(i[1])[0], frameAt(i[2])[0], frameAt(i[3])[0]};
+            r0 = SBFloat4{frameAt(i[0])[1], frameAt(i[1])[1], frameAt(i[2])[1], frameAt(i[3])[1]};
+            l1 = SBFloat4{frameAt(n[0])[0], frameAt(n[1])[0], frameAt(n[2])[0], frameAt(n[3])[0]};
+            r1 = SBFloat4{frameAt(n[0])[1], frameAt(n[1])[1], frameAt(n[2])[1], frameAt(n[3])[1]};
         }
         l = l0 + t * (l1 - l0);
         r = r0 + t * (r1 - r0);
@@ -384,8 +358,8 @@ QB_REALTIME void SBPatternDelay::processPiece(float* left, float* right, std::ui
                 const SBFloat4 wA = windowAt4(a);
                 const SBFloat4 wB = windowAt4(h);
                 SBFloat4 leftA, rightA, leftB, rightB;
-                read4(leftRing, rightRing, wrapped4(base + a + offset), leftA, rightA);
-                read4(leftRing, rightRing, wrapped4(base + h + offset), leftB, rightB);
+                read4(wrapped4(base + a + offset), leftA, rightA);
+                read4(wrapped4(base + h + offset), leftB, rightB);
                 sbStore4(&piece.sumLeft[n], sbLoad4(&piece.sumLeft[n]) + gain * (leftA * wA + leftB * wB));
                 sbStore4(&piece.sumRight[n], sbLoad4(&piece.sumRight[n]) + gain * (rightA * wA + rightB * wB));
                 sbStore4(&piece.base[n], base - d * step);
@@ -399,10 +373,10 @@ QB_REALTIME void SBPatternDelay::processPiece(float* left, float* right, std::ui
             const float positionB = wrapped(piece.base[n] + h + offset);
             const float wA = windowAt(a);
             const float wB = windowAt(h);
-            piece.sumLeft[n] += gain * (readBefore(leftRing, piece.oldLeft.data(), positionA, n) * wA +
-                                        readBefore(leftRing, piece.oldLeft.data(), positionB, n) * wB);
-            piece.sumRight[n] += gain * (readBefore(rightRing, piece.oldRight.data(), positionA, n) * wA +
-                                         readBefore(rightRing, piece.oldRight.data(), positionB, n) * wB);
+            piece.sumLeft[n] += gain * (readBefore(stereo, piece.oldLeft.data(), positionA, n) * wA +
+                                        readBefore(stereo, piece.oldLeft.data(), positionB, n) * wB);
+            piece.sumRight[n] += gain * (readBefore(stereo + 1, piece.oldRight.data(), positionA, n) * wA +
+                                         readBefore(stereo + 1, piece.oldRight.data(), positionB, n) * wB);
             piece.base[n] -= d * step;
         }
     }

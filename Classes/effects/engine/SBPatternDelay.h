@@ -48,7 +48,8 @@ public:
     /// The delay time in frames that parameter value `x` gives in the current time mode.
     float delayFrames(float x) const noexcept;
     std::uint32_t ringLength() const noexcept { return m_ringLength; }
-    std::uint32_t ringSize() const noexcept { return m_left.size(); }
+    /// The frames the ring holds: its length and one more.
+    std::uint32_t ringSize() const noexcept { return m_ring.size() / 2; }
     const SBSmoothedValue& delay() const noexcept { return m_delay; }
     float glideCurrent() const noexcept { return m_glide.current; }
     std::int32_t glideStepsLeft() const noexcept { return m_glide.stepsLeft; }
@@ -75,8 +76,9 @@ private:
     QB_REALTIME void moveHeads(const std::array<float, kTapCount>& speeds, std::uint32_t frames) noexcept;
     float wrapped(float position) const noexcept;
 
-    SBSampleBuffer m_left;
-    SBSampleBuffer m_right;
+    // The recorded input, left and right side by side a frame, so that one load fetches both
+    // channels of a frame and its successor.
+    SBSampleBuffer m_ring;
     std::uint32_t m_ringLength = 0;
     std::uint32_t m_writePosition = 0;
     SBWindow m_window;

@@ -84,13 +84,3 @@ void SBWindow::setShape(std::int32_t shape) noexcept
     m_shape = static_cast<Shape>(shape);
     m_table = &table(m_shape);
 }
-
-QB_REALTIME float SBWindow::valueAt(double position) const noexcept
-{
-    double t = (position - m_start) * m_inverseLength * 255.0;
-    if (!(t >= 0.0)) t = 0.0;  // also a zero-length window
-    if (t > 255.0) t = 255.0;
-    const auto i = static_cast<std::size_t>(t);
-    const Table& table = *m_table;
-    return table[i] + (table[i + 1] - table[i]) * static_cast<float>(t - static_cast<double>(i));
-}

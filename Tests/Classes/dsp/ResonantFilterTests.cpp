@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using qbtest::SignalProbe;
 using Response = ResonantFilter::Response;
@@ -190,3 +191,45 @@ INSTANTIATE_TEST_SUITE_P(Table, ResonantFilterExtremeTest,
                                            ExtremeCase{Response::highPass, 10.0f, -3.0f}));
 
 }  // namespace
+
+TEST(ResonantFilterTest, InSeriesGivesTheSamplesOfOneFilterAfterTheOther) {
+    // Cutoffs and boosts gliding while a noisy chord plays, in blocks that end inside control
+    // blocks and run past them: one pass over both filters must match two passes exactly.
+    struct Pair {
+        ResonantFilter low{Response::lowPass};
+        ResonantFilter high{Response::highPass};
+        Pair() {
+            low.prepare(SignalProbe::kSampleRateHz);
+            high.prepare(SignalProbe::kSampleRateHz);
+        }
+        void set(std::size_t block) {
+            low.setFrequencyHz(block % 5 == 0 ? 800.0f : 9000.0f);
+            low.setBoostDb(block % 3 == 0 ? 10.0f : 0.0f);
+            high.setFrequencyHz(block % 7 < 3 ? 40.0f : 1500.0f);
+            high.setBoostDb(block % 2 == 0 ? 10.0f : -3.0f);
+        }
+    };
+    Pair apart, together;
+    std::uint32_t seed = 3;
+    std::size_t frame = 0;
+    for (std::size_t block = 0; block < 400; ++block) {
+        const std::uint32_t frames = 1 + static_cast<std::uint32_t>(block * 37 % 150);
+        std::vector<float> left(frames), right(frames);
+        for (std::uint32_t i = 0; i < frames; ++i, ++frame) {
+            seed = seed * 1664525u + 1013904223u;
+            const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+            left[i] = 0.5f * std::sin(static_cast<float>(frame) * 0.05f) + 0.3f * noise;
+            right[i] = 0.5f * std::sin(static_cast<float>(frame) * 0.013f) - 0.2f * noise;
+        }
+        std::vector<float> left2 = left, right2 = right;
+        apart.set(block);
+        together.set(block);
+        apart.low.process(left.data(), right.data(), frames);
+        apart.high.process(left.data(), right.data(), frames);
+        ResonantFilter::processInSeries(together.low, together.high, left2.data(), right2.data(), frames);
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            ASSERT_EQ(left2[i], left[i]) << "block " << block << " frame " << i;
+            ASSERT_EQ(right2[i], right[i]) << "block " << block << " frame " << i;
+        }
+    }
+}

@@ -1,8 +1,11 @@
-// The effects that work a block in pieces (band group by band group, tap by tap) must give the
-// very samples a frame-by-frame pass gives, however the host splits its blocks: taps that read
-// the frames a piece writes, piece ends inside a control period, glides across pieces.
+// The effects that work a block in pieces (band group by band group, tap by tap, stage by
+// stage) or with their channels in lanes must give the very samples a frame-by-frame pass
+// gives, however the host splits its blocks: taps that read the frames a piece writes, piece
+// ends inside a control period, glides across pieces.
 #include "Classes/effects/engine/SBFilterBank.h"
+#include "Classes/effects/engine/SBMetalAmpT.h"
 #include "Classes/effects/engine/SBPatternDelay.h"
+#include "Classes/effects/engine/SBPitchDelayT.h"
 #include "Classes/effects/engine/SBVocodil.h"
 
 #include "EngineTiming.h"
@@ -95,6 +98,27 @@ const std::vector<Case>& cases()
             d.setOption(1, 1);
             d.setOption(3, 1);
             d.setParameter(1, 0.9f);
+        }),
+        effectCase<SBMetalAmpT>("GuitarAmpStereoSoftLimit", [](SBMetalAmpT& a) {
+            a.setOption(SBMetalAmpT::kStereoOption, 1);
+            a.setOption(SBMetalAmpT::kLimiterOption, SBMetalAmpT::softLimit);
+            a.setParameter(3, 0.7f);
+        }),
+        effectCase<SBMetalAmpT>("GuitarAmpMonoEvilLimit", [](SBMetalAmpT& a) {
+            a.setOption(SBMetalAmpT::kLimiterOption, SBMetalAmpT::evilLimit);
+            a.setParameter(1, 0.8f);
+        }),
+        // The input filter modes glide once a block, as the filter always has; mode 0 has none.
+        effectCase<SBPitchDelayT>("PitchDelayGatedUp", [](SBPitchDelayT& d) {
+            d.setOption(1, 2);
+            d.setOption(2, 4);
+            d.setParameter(2, 0.9f);
+            d.setParameter(3, 0.95f);
+        }),
+        effectCase<SBPitchDelayT>("PitchDelayFreeDown", [](SBPitchDelayT& d) {
+            d.setOption(0, 2);
+            d.setOption(1, 1);
+            d.setParameter(3, 0.1f);
         }),
         effectCase<SBVocodil>("VocoderChord", [](SBVocodil& v) { v.setOption(1, 3); }),
         effectCase<SBVocodil>("VocoderTriggeredArp", [](SBVocodil& v) {

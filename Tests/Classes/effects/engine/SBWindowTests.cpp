@@ -105,3 +105,20 @@ TEST(SBWindowTest, KaiserIsABellNormalisedToOneAtTheCentre) {
         EXPECT_NEAR(kaiser[i] / expected, 1.0, 1e-5) << i;
     }
 }
+
+TEST(SBWindowTest, TheTrianglesFormulaReadsAsItsTable) {
+    // Across the whole range, at entries, between them and past both ends, the formula gives
+    // what the table's interpolation gives to a float step of the window's top.
+    SBWindow window(2048);
+    const float toIndex = static_cast<float>(window.inverseLength() * 255.0);
+    for (double head = -3.0; head <= 2051.0; head += 0.37) {
+        const auto h = static_cast<float>(head);
+        const float formula = SBWindow::triangleAt4(sbSplat4(h * toIndex))[0];
+        ASSERT_NEAR(formula, window.valueAt(h), 1.2e-7f) << head;
+    }
+    for (const float t : {0.0f, 64.0f, 126.5f, 127.0f, 127.5f, 128.0f, 200.25f, 255.0f}) {
+        const auto i = static_cast<std::size_t>(t);
+        const auto& table = SBWindow::table(SBWindow::Shape::Triangle);
+        EXPECT_EQ(SBWindow::triangleAt4(sbSplat4(t))[0], table[i] + (table[i + 1] - table[i]) * (t - static_cast<float>(i))) << t;
+    }
+}
