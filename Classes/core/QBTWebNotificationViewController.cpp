@@ -63,6 +63,8 @@ platform::Ref<platform::View> QBTWebNotificationViewController::panelView()
 void QBTWebNotificationViewController::viewDidLoad()
 {
     platform::ViewController::viewDidLoad();
+    // The button sits on the white page: its title takes the link colour of the platform's bars.
+    if (_closeButton) _closeButton->setTitleColor(platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::normal);
     if (!_webView) return;
     const platform::Weak<QBTWebNotificationViewController> self(this);
     _webView->setLinkHandler([self](const platform::URL& url) {
