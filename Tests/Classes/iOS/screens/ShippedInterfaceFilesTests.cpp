@@ -1,3 +1,4 @@
+#include "Classes/core/QBTWebNotificationViewController.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJTWaveformViewController.h"
 #include "Support/GuiApplicationSuite.h"
@@ -28,7 +29,8 @@ struct Owner {
     std::function<Ref<platform::Object>()> make;
     std::vector<std::int64_t> tags;
     std::function<bool(platform::Object&)> outletsFilled;
-    /// "Left" or "Right": what every control's accessibility label begins with.
+    /// "Left" or "Right": what every control's accessibility label begins with; empty: the
+    /// labels need only say something.
     std::string side;
 };
 
@@ -61,6 +63,14 @@ const std::map<std::string, Owner>& owners()
         {"DJTTurntableViewController-2", turntableDeck(2)},
         {"DJTWaveformViewController-1", waveformDeck(1)},
         {"DJTWaveformViewController-2", waveformDeck(2)},
+        {"QBTWebNotificationViewController",
+         Owner{[] { return Ref<platform::Object>(make<QBTWebNotificationViewController>()); },
+               {QBTWebNotificationViewController::kPanelTag},
+               [](platform::Object& owner) {
+                   const auto& panel = static_cast<QBTWebNotificationViewController&>(owner);
+                   return panel.webView() && panel.closeButton();
+               },
+               ""}},
     };
     return table;
 }
@@ -97,9 +107,11 @@ TEST_F(ShippedInterfaceFilesTest, EveryBundledFileLoadsAndWiresAgainstItsOwner)
         std::vector<Ref<platform::Control>> controls;
         collectControls(*root, controls);
         EXPECT_FALSE(controls.empty());
-        for (const auto& control : controls)
-            EXPECT_EQ(control->accessibilityLabel().rfind(owner->second.side + " ", 0), 0u)
-                << "tag " << control->tag() << ": \"" << control->accessibilityLabel() << '"';
+        for (const auto& control : controls) {
+            const std::string& label = control->accessibilityLabel();
+            if (owner->second.side.empty()) EXPECT_FALSE(label.empty()) << "tag " << control->tag();
+            else EXPECT_EQ(label.rfind(owner->second.side + " ", 0), 0u) << "tag " << control->tag() << ": \"" << label << '"';
+        }
     }
     std::sort(seen.begin(), seen.end());
     std::vector<std::string> expected;
