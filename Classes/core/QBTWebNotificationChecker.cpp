@@ -2,6 +2,7 @@
 
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/QBDeviceInfo.h"
+#include "Classes/core/QBTWebNotificationViewController.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Date.h"
@@ -25,6 +26,9 @@ constexpr double kSecondsBetweenChecks = 86400.0;
 constexpr std::chrono::milliseconds kRequestTimeout{20000};
 constexpr const char* kEndpointPath = "/ios/message.php";
 constexpr const char* kLinkKey = "url";
+
+// A message name is kept in the settings: only a short name of plain characters counts.
+constexpr std::size_t kLongestMessageName = 64;
 
 int requested = 0;                                        // main thread
 bool toldNoServer = false;                                // main thread
@@ -131,7 +135,9 @@ bool QBTWebNotificationChecker::checkForMessageWithPushNotification(const std::s
     if (!url) return false;
     platform::Defaults::standard().setObjectForKey(platform::Value(now()), kLastCheckTimeKey);
     runningChecker = platform::retained(this);
-    m_answeredURL = *url;
+    const std::string address = url->absoluteString();
+    const std::string endpoint = address.substr(0, address.find('?'));
+    m_baseURL = platform::URL::fromString(endpoint.substr(0, endpoint.rfind('/') + 1));
     const platform::Weak<QBTWebNotificationChecker> self(this);
     m_request = std::make_unique<platform::HTTPRequest>(
         *url, kRequestTimeout,
@@ -156,6 +162,10 @@ bool QBTWebNotificationChecker::followRedirect(const platform::URL& target)
     std::string name = target.lastPathComponent();
     const std::string extension = target.pathExtension();
     if (!extension.empty()) name.resize(name.size() - extension.size() - 1);
+    if (!isSafeMessageName(name)) {
+        platform::log("Warning: not following the web notification redirect to an unusual name");
+        return false;
+    }
     m_isPropertyList = extension == "plist";
     const platform::Value shown = platform::Defaults::standard().objectForKey(kMessagesShownKey);
     if (shown.isArray()) {
@@ -163,8 +173,35 @@ bool QBTWebNotificationChecker::followRedirect(const platform::URL& target)
         if (std::find(names.begin(), names.end(), platform::Value(name)) != names.end()) return false;
     }
     m_messageName = name;
-    m_answeredURL = target;
     return true;
+}
+
+bool QBTWebNotificationChecker::isSafeMessageName(const std::string& name)
+{
+    return !name.empty() && name.size() <= kLongestMessageName && name.front() != '.' &&
+           std::all_of(name.begin(), name.end(), [](unsigned char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+           });
+}
+
+platform::Result<QBTWebNotificationChecker::Message> QBTWebNotificationChecker::messageFromPropertyList(const platform::Data& body)
+{
+    const auto read = platform::PropertyList::read(body);
+    if (!read) return read.error();
+    if (!read->isDictionary()) return platform::Error("QBTWebNotification", 1, "the message is no dictionary");
+    const platform::ValueDictionary& entries = read->asDictionary();
+    const auto text = [&](const char* key) {
+        const auto entry = entries.find(key);
+        return entry != entries.end() && entry->second.isString() ? std::optional<std::string>(entry->second.asString())
+                                                                   : std::nullopt;
+    };
+    Message message{text("title").value_or(QBAppUtilities::appName()), text("msg").value_or(""), std::nullopt};
+    // Only a web page is offered: "Learn more" opens the browser, never another program.
+    if (const auto link = text(kLinkKey)) {
+        const platform::URL url = platform::URL::fromString(*link);
+        if (url.isValid() && (url.scheme() == "https" || url.scheme() == "http") && !url.host().empty()) message.link = url;
+    }
+    return message;
 }
 
 void QBTWebNotificationChecker::showNotification(const platform::Data& body)
@@ -172,8 +209,8 @@ void QBTWebNotificationChecker::showNotification(const platform::Data& body)
     platform::Defaults& defaults = platform::Defaults::standard();
     defaults.setObjectForKey(platform::Value(now()), kLastCheckTimeKey);
     if (!m_isPropertyList) {
-        // The desktop has no page view of the program's own: the page opens in the browser.
-        platform::URLOpener::open(m_answeredURL, platform::URLOpener::LinkKind::web);
+        // A page: the panel shows it and lives on by itself.
+        platform::make<QBTWebNotificationViewController>()->showWithDataBaseURL(body, m_baseURL);
         finish();
         return;
     }
@@ -183,28 +220,17 @@ void QBTWebNotificationChecker::showNotification(const platform::Data& body)
         names.emplace_back(*m_messageName);
         defaults.setObjectForKey(platform::Value(std::move(names)), kMessagesShownKey);
     }
-    const auto message = platform::PropertyList::read(body);
-    if (!message || !message->isDictionary()) {
-        platform::log("Error: %@", message ? std::string("the message is no dictionary") : message.error().description());
+    const auto message = messageFromPropertyList(body);
+    if (!message) {
+        platform::log("Error: %@", message.error().description());
         finish();
         return;
     }
-    const platform::ValueDictionary& entries = message->asDictionary();
-    const auto text = [&](const char* key) {
-        const auto entry = entries.find(key);
-        return entry != entries.end() && entry->second.isString() ? std::optional<std::string>(entry->second.asString())
-                                                                   : std::nullopt;
-    };
-    const auto link = text(kLinkKey);
-    const platform::URL url = link ? platform::URL::fromString(*link) : platform::URL();
-    const bool hasLink = link && url.isValid();
-    auto alert = hasLink ? platform::make<platform::AlertView>(text("title").value_or(QBAppUtilities::appName()),
-                                                               text("msg").value_or(""), localized("Cancel"),
-                                                               std::vector<std::string>{localized("Learn more")})
-                         : platform::make<platform::AlertView>(text("title").value_or(QBAppUtilities::appName()),
-                                                               text("msg").value_or(""), localized("OK"),
-                                                               std::vector<std::string>{});
-    if (hasLink) alert->setAssociatedValue(kLinkKey, platform::Value(url));
+    auto alert = message->link ? platform::make<platform::AlertView>(message->title, message->text, localized("Cancel"),
+                                                                     std::vector<std::string>{localized("Learn more")})
+                               : platform::make<platform::AlertView>(message->title, message->text, localized("OK"),
+                                                                     std::vector<std::string>{});
+    if (message->link) alert->setAssociatedValue(kLinkKey, platform::Value(*message->link));
     alert->setDelegate(platform::WeakInterface<platform::AlertViewDelegate>(this));
     alert->show();
     m_request.reset();

@@ -1,6 +1,12 @@
 #include "Classes/core/QBTWebPanelChecker.h"
 
-#include "Classes/core/QBTAnalyticsController.h"
+#include "Classes/core/QBAppUtilities.h"
+#include "Classes/core/QBDeviceInfo.h"
+#include "Classes/core/QBTWebPanelViewController.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Foundation/SystemInfo.h"
+#include "Platform/UI/Screen.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Defaults.h"
@@ -9,6 +15,7 @@
 #include "Platform/Net/DnsTextLookup.h"
 #include "Platform/Net/URLOpener.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -42,11 +49,23 @@ double now()
     return platform::Date::now().timeIntervalSince1970();
 }
 
-// The setting names a value from outside may change: only the panels' and web messages' own,
-// never the servers they ask (an answer could otherwise point the checks elsewhere).
+// The settings a value from outside may change: only the web checks' own history and their
+// switch, never the servers they ask, whether device facts are sent or what an address may be
+// (an answer could otherwise point the checks elsewhere or take the user's choices from them).
 bool mayBeSetFromAnAnnouncement(const std::string& key)
 {
-    return key.starts_with("QBTWeb") && key != QBTWebPanelChecker::kDNSNameSetting && key != "QBTWebNotificationHost";
+    static const std::string kSettable[] = {"QBTWebNotificationCheckDisabled", "QBTWebNotificationLastCheckTime",
+                                            "QBTWebNotificationMessagesShown", QBTWebPanelChecker::kCurrentURLKey,
+                                            QBTWebPanelChecker::kShowTimeKey, QBTWebPanelChecker::kShowCountKey};
+    return std::find(std::begin(kSettable), std::end(kSettable), key) != std::end(kSettable);
+}
+
+std::string infoString(const char* key)
+{
+    const auto info = platform::Bundle::main().infoDictionary();
+    if (!info) return {};
+    const auto entry = info->find(key);
+    return entry != info->end() && entry->second.isString() ? entry->second.asString() : std::string();
 }
 
 std::optional<std::uint64_t> number(std::string_view text)
@@ -211,15 +230,57 @@ bool QBTWebPanelChecker::shouldShowPanelForURLPeriodsURLScheme(const std::string
     return daysSince >= static_cast<double>(requiredDays);
 }
 
+std::map<std::string, std::string> QBTWebPanelChecker::panelRequestParameters(std::int64_t showCount)
+{
+    if (!platform::Defaults::standard().boolForKey(kSendsDeviceFactsSetting)) return {};
+    std::map<std::string, std::string> pairs{
+        {"showCount", std::to_string(showCount)},
+        {"systemVersion", platform::SystemInfo::operatingSystemVersion()},
+        {"deviceModelID", QBDeviceInfo::modelID()},
+        {"deviceCores", std::to_string(platform::DeviceProfile::current().coreCount)},
+        {"deviceScreenScale", platform::Value(platform::Screen::mainScale()).description()},
+        {"language", platform::SystemInfo::languageCode()},
+        {"platform", QBDeviceInfo::iPad() ? "ipad" : "iphone"},
+        {"name", infoString("CFBundleExecutable")},
+        {"version", infoString("CFBundleShortVersionString")},
+        {"build", infoString("CFBundleVersion")},
+        // No streaming-service session exists on the desktop.
+        {"hasSpotify", "0"},
+        {"hasSpotifyApp", platform::URLOpener::canOpen(platform::URL::fromString("spotify://")) ? "1" : "0"},
+    };
+    for (const auto& [scheme, installed] : QBAppUtilities::relatedAppsInstallStatus()) {
+        std::string name = "has_" + scheme;
+        std::replace(name.begin(), name.end(), '-', '_');
+        pairs[name] = installed.toBool() ? "1" : "0";
+    }
+    return pairs;
+}
+
 void QBTWebPanelChecker::showPanelForURL(const platform::URL& url)
 {
     platform::Defaults& defaults = platform::Defaults::standard();
-    defaults.setIntegerForKey(defaults.integerForKey(kShowCountKey) + 1, kShowCountKey);
+    const std::int64_t shownBefore = defaults.integerForKey(kShowCountKey);
+    defaults.setIntegerForKey(shownBefore + 1, kShowCountKey);
     defaults.setObjectForKey(platform::Value(now()), kShowTimeKey);
     (void)defaults.synchronize();
-    const bool shown = platform::URLOpener::open(url, platform::URLOpener::LinkKind::web);
-    if (shown) QBTAnalyticsController::logEventWithParameters(13, {{"Web Panel URL", url.absoluteString()}});
-    finishCheck(shown);
+    m_webPanelViewController = platform::make<QBTWebPanelViewController>();
+    const platform::Weak<QBTWebPanelChecker> self(this);
+    m_webPanelViewController->setDidLoadHandler([self] {
+        const auto strong = self.lock();
+        if (!strong || !strong->m_webPanelViewController) return;
+        const platform::Ref<QBTWebPanelViewController> panel = std::exchange(strong->m_webPanelViewController, nullptr);
+        if (!panel->present()) panel->close();
+    });
+    m_webPanelViewController->setDidFinishHandler([self](bool dealtWith) {
+        const auto strong = self.lock();
+        if (!strong) return;
+        strong->m_webPanelViewController = nullptr;
+        strong->finishCheck(dealtWith);
+    });
+    if (!m_webPanelViewController->loadURLRequestParameters(url, panelRequestParameters(shownBefore))) {
+        m_webPanelViewController = nullptr;
+        finishCheck(false);
+    }
 }
 
 void QBTWebPanelChecker::finishCheck(bool dealtWith)

@@ -10,16 +10,19 @@
 #include <string_view>
 #include <vector>
 
+class QBTWebPanelViewController;
+
 namespace platform {
 class Timer;
 }  // namespace platform
 
 /// Looks up whether the maker announces a web panel in the TXT records of a DNS name (the
 /// setting "QBTWebPanelDNSName"; empty, the default: no check, and one line says so), applies
-/// the settings the announcement carries, and, when the announced page is due by its showing
-/// periods and the local show history, counts the showing and opens the page in the desktop's
-/// browser, the desktop having no page view of the program's own. One check at a time; main
-/// thread.
+/// the settings the announcement carries (only the web checks' own history and switch), and,
+/// when the announced page is due by its showing periods and the local show history, counts
+/// the showing and loads the page into a `QBTWebPanelViewController`, which is presented once
+/// the page is whole. The device's facts go with the request only while the user's setting
+/// "QBTWebPanelSendsDeviceFacts" is on (off by default). One check at a time; main thread.
 class QBTWebPanelChecker : public platform::Object {
     QB_OBJECT(QBTWebPanelChecker)
 public:
@@ -34,6 +37,7 @@ public:
     static inline const std::string kCurrentURLKey = "QBTWebPanelCurrentURL";
     static inline const std::string kShowTimeKey = "QBTWebPanelShowTime";
     static inline const std::string kShowCountKey = "QBTWebPanelShowCount";
+    static inline const std::string kSendsDeviceFactsSetting = "QBTWebPanelSendsDeviceFacts";
     /// How long the look-up may take.
     static constexpr double kLookupTimeoutSeconds = 10.0;
 
@@ -54,6 +58,9 @@ public:
     /// days since the last showing reach those of the periods ("count:days,…") for the times
     /// it was shown.
     static bool shouldShowPanelForURLPeriodsURLScheme(const std::string& url, std::string_view periods, std::string scheme);
+    /// The pairs the panel's request sends for a panel shown `showCount` times before: the
+    /// device's and program's facts, or none while the user has not allowed them.
+    static std::map<std::string, std::string> panelRequestParameters(std::int64_t showCount);
 
     explicit QBTWebPanelChecker(Completion completion);
     ~QBTWebPanelChecker() override;
@@ -68,5 +75,6 @@ private:
     Completion m_completion;
     std::shared_ptr<platform::Timer> m_dnsLookupTimeoutTimer;
     std::shared_ptr<void> m_dnsLookup;
+    platform::Ref<QBTWebPanelViewController> m_webPanelViewController;
     bool m_answered = false;
 };

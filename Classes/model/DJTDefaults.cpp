@@ -93,6 +93,8 @@ platform::ValueDictionary DJTDefaults::factoryValues(const std::string& samplerP
         {"DJMakeMinorMajorKeyDistinction", false},
         {"DJSortKeysInCircleOfFifth", true},
         {"QBLimiterEnabled", true},
+        // The device's facts go with a web panel's request only when the user says so.
+        {"QBTWebPanelSendsDeviceFacts", false},
         {"QBQueueRemoveTrackWhenPlayed", true},
         {"DJBeatAnalysisTempoStraight", false},
         {"DJViewMode", std::uint64_t{1}},

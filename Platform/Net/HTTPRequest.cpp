@@ -24,14 +24,22 @@ struct HTTPRequest::Impl {
     QMetaObject::Connection finished;
 };
 
-HTTPRequest::HTTPRequest(const URL& url, std::chrono::milliseconds timeout, RedirectCheck redirect, Completion completion)
+HTTPRequest::HTTPRequest(const URL& url, std::chrono::milliseconds timeout, RedirectCheck redirect, Completion completion,
+                         std::optional<Post> post)
     : _impl(std::make_unique<Impl>())
 {
     QNetworkRequest request(QUrl(QString::fromStdString(url.absoluteString())));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(static_cast<int>(timeout.count()));
-    QNetworkReply* reply = manager().get(request);
+    QNetworkReply* reply = nullptr;
+    if (post) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromStdString(post->contentType));
+        reply = manager().post(request, QByteArray(reinterpret_cast<const char*>(post->body.bytes()),
+                                                   static_cast<qsizetype>(post->body.length())));
+    } else {
+        reply = manager().get(request);
+    }
     _impl->reply = reply;
     _impl->redirected = QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, redirect = std::move(redirect)](const QUrl& target) {
         if (redirect && redirect(URL::fromString(target.toString().toStdString()))) emit reply->redirectAllowed();

@@ -9,6 +9,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,16 @@ bool HTMLTextView::loadFile(const std::string& path)
     return true;
 }
 
+std::string HTMLTextView::title() const
+{
+    return _document->text.metaInformation(QTextDocument::DocumentTitle).toStdString();
+}
+
+void HTMLTextView::setBaseURL(const URL& url)
+{
+    _baseURL = url;
+}
+
 std::string HTMLTextView::plainText() const
 {
     return _document->text.toPlainText().toStdString();
@@ -100,7 +111,9 @@ double HTMLTextView::contentHeight() const
 std::string HTMLTextView::linkAtPoint(Point point) const
 {
     layOut();
-    return _document->text.documentLayout()->anchorAt(QPointF(point.x, point.y + _offset)).toStdString();
+    const QString anchor = _document->text.documentLayout()->anchorAt(QPointF(point.x, point.y + _offset));
+    if (anchor.isEmpty() || !_baseURL.isValid()) return anchor.toStdString();
+    return QUrl(QString::fromStdString(_baseURL.absoluteString())).resolved(QUrl(anchor)).toString().toStdString();
 }
 
 void HTMLTextView::setContentOffset(double offset)
@@ -146,9 +159,12 @@ void HTMLTextView::touchesEnded(const TouchSet& touches, Event&)
     _scrolling = false;
     if (!tapped) return;
     const std::string link = linkAtPoint(touches.front()->locationInView(this));
-    if (link.empty() || !_linkHandler) return;
     const Ref<HTMLTextView> keep = retained(this);
-    _linkHandler(URL::fromString(link));
+    if (link.empty()) {
+        if (_tapHandler) _tapHandler();
+        return;
+    }
+    if (_linkHandler) _linkHandler(URL::fromString(link));
 }
 
 void HTMLTextView::touchesCancelled(const TouchSet&, Event&)

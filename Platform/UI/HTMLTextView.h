@@ -20,6 +20,8 @@ class PLATFORM_API HTMLTextView : public View, public ScrollWheelHandler {
 public:
     /// Decides what a tapped link does; the default hands web links to the desktop.
     using LinkHandler = std::function<void(const URL& url)>;
+    /// Hears a tap that lands on no link.
+    using TapHandler = std::function<void()>;
     /// How far a finger must move before a touch scrolls instead of tapping, in points.
     static constexpr double kScrollThreshold = 8.0;
     /// Room around the text, in points.
@@ -34,8 +36,13 @@ public:
     bool loadFile(const std::string& path);
     /// The page's text without markup.
     std::string plainText() const;
+    /// The page's title (its "title" element), or an empty string.
+    std::string title() const;
+    /// The address the page's relative links are read against; none: they are taken as they stand.
+    void setBaseURL(const URL& url);
     void setLinkHandler(LinkHandler handler) { _linkHandler = std::move(handler); }
-    /// The link at `point` of the view, or an empty string.
+    void setTapHandler(TapHandler handler) { _tapHandler = std::move(handler); }
+    /// The link at `point` of the view (read against the base address), or an empty string.
     std::string linkAtPoint(Point point) const;
 
     /// The height of the laid-out page, margins included.
@@ -57,6 +64,8 @@ private:
 
     std::unique_ptr<Document> _document;
     LinkHandler _linkHandler;
+    TapHandler _tapHandler;
+    URL _baseURL;
     double _offset = 0.0;
     double _offsetAtStart = 0.0;
     Point _touchStart;

@@ -65,6 +65,29 @@ void Pasteboard::setItems(std::vector<Item> items)
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
+void Pasteboard::setString(const std::string& text)
+{
+    std::vector<Item> items{Item{{std::string(kPlainTextType), Data::fromString(text)}}};
+    if (!GuiApplication::exists()) {
+        _items = std::move(items);
+        return;
+    }
+    auto* mime = new QMimeData;  // the clipboard takes it over
+    mime->setData(mimeType(), encoded(items));
+    mime->setText(QString::fromStdString(text));
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+std::string Pasteboard::string() const
+{
+    if (GuiApplication::exists()) {
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        return mime && mime->hasText() ? mime->text().toStdString() : std::string();
+    }
+    const std::vector<Data> texts = dataForType(kPlainTextType);
+    return texts.empty() ? std::string() : std::string(reinterpret_cast<const char*>(texts.front().bytes()), texts.front().length());
+}
+
 std::vector<Pasteboard::Item> Pasteboard::items() const
 {
     if (!GuiApplication::exists()) return _items;

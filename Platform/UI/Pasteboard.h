@@ -19,7 +19,15 @@ public:
     /// The type under which the items travel on the system clipboard.
     static constexpr std::string_view kItemsMimeType = "application/x-quib-pasteboard-items";
 
+    /// The type of plain UTF-8 text.
+    static constexpr std::string_view kPlainTextType = "public.utf8-plain-text";
+
     static Pasteboard& general();
+
+    /// Replaces every item with `text`, which other programs paste as plain text.
+    void setString(const std::string& text);
+    /// The clipboard's plain text (another program's too), or an empty string.
+    std::string string() const;
 
     /// Replaces every item.
     void setItems(std::vector<Item> items);

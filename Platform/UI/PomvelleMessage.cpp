@@ -1,7 +1,6 @@
 #include "Platform/UI/PomvelleMessage.h"
 
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/Defaults.h"
 #include "Platform/UI/Pomvelle.h"
 
 namespace platform {
@@ -16,12 +15,10 @@ QB_REGISTER_CLASS(PomvelleMessage);
 
 bool PomvelleMessage::conditionsHaveBeenMet() const
 {
-    const Defaults& defaults = Defaults::standard();
     // A first use of 0 reads as long ago, so the days hold at once.
-    const double since = Date::now().timeIntervalSince1970() - defaults.doubleForKey(Pomvelle::kFirstUseDateKey);
-    return since >= static_cast<double>(_daysUntilPrompt) * 86400.0 &&
-           defaults.integerForKey(Pomvelle::kUseCountKey) > _usesUntilPrompt &&
-           defaults.integerForKey(Pomvelle::kSignificantEventCountKey) > _significantEventsUntilPrompt &&
+    const double since = Date::now().timeIntervalSince1970() - Pomvelle::storedDate(Pomvelle::kFirstUseDateKey);
+    return since >= static_cast<double>(_daysUntilPrompt) * 86400.0 && Pomvelle::storedCount(Pomvelle::kUseCountKey) > _usesUntilPrompt &&
+           Pomvelle::storedCount(Pomvelle::kSignificantEventCountKey) > _significantEventsUntilPrompt &&
            (!_conditionsCheck || _conditionsCheck());
 }
 

@@ -295,6 +295,19 @@ TEST_F(SettingsWindowTest, TheSettingsButtonOpensThePanelWhoseSwitchSliderAndCho
     EXPECT_EQ(cell(range->section, range->row)->detailTextLabel()->text(), "±25 %");
     keepShot("settings-decks-page");
 
+    // Advanced: the news panels' switch, off until the user turns it on.
+    navigation()->popViewController(false);
+    turnFor(100);
+    ASSERT_NO_FATAL_FAILURE(openPage("Advanced"));
+    const auto facts = where("QBTWebPanelSendsDeviceFacts");
+    ASSERT_TRUE(facts);
+    const auto factsSwitch = platform::dynamicRefCast<platform::Switch>(cell(facts->section, facts->row)->accessoryView());
+    ASSERT_TRUE(factsSwitch);
+    EXPECT_FALSE(factsSwitch->isOn());
+    clickView(*factsSwitch, {25, 15});
+    EXPECT_TRUE(platform::Defaults::standard().boolForKey("QBTWebPanelSendsDeviceFacts"));
+    keepShot("settings-advanced-page");
+
     // Transition: the duration slider dragged to its right end.
     navigation()->popViewController(false);
     turnFor(100);

@@ -3,6 +3,7 @@
 #include "Classes/core/Mixer.h"
 #include "Classes/core/QBErrorAlert.h"
 #include "Classes/core/QBListFile.h"
+#include "Classes/core/QBTShareSheetFactory.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/decks/history/QBHistoryCurrentSession.h"
 #include "Classes/decks/history/QBHistorySavedSession.h"
@@ -439,21 +440,6 @@ std::string firstCharacters(const std::string& text, std::size_t count)
     return text;
 }
 
-std::string htmlEscaped(const std::string& text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
 
 /// The device the share texts name.
 const char* const kShareDevice = "iPad";
@@ -561,7 +547,6 @@ void QBHistoryController::shareSpotifyURL(const platform::URL& url, const std::o
     const std::optional<platform::URL> publicURL = service ? service->publicURLForSpotifyURL(url) : std::nullopt;
     if (!publicURL) return;
     const std::string title = name ? *name : localizedHistoryText("Unknown");
-    const std::string link = publicURL->absoluteString();
     platform::ShareRequest request;
     request.subject = localizedHistoryText("spotifySharePlaylistSubject");
     request.link = *publicURL;
@@ -569,9 +554,8 @@ void QBHistoryController::shareSpotifyURL(const platform::URL& url, const std::o
     request.texts[platform::ShareChannel::twitter] = platform::format(localizedHistoryText("spotifySharePlaylistMsgTwitter"), title, kShareDevice);
     request.texts[platform::ShareChannel::facebook] = platform::format(localizedHistoryText("spotifySharePlaylistMsgFacebook"), title, kShareDevice);
     request.texts[platform::ShareChannel::message] = platform::format(localizedHistoryText("spotifySharePlaylistMsgMessage"), title, kShareDevice);
-    request.texts[platform::ShareChannel::mail] =
-        "<html><body>" + platform::format(localizedHistoryText("spotifySharePlaylistMsgMail"), htmlEscaped(link), htmlEscaped(title), kShareDevice) +
-        "</body></html>";
+    // Mail programs take the body as plain text: nothing in it is escaped.
+    request.texts[platform::ShareChannel::mail] = platform::format(localizedHistoryText("spotifySharePlaylistMsgMail"), title, kShareDevice);
     request.analyticsParameters = {{"Kind", platform::Value("Playlist")}, {"Playlist Title", platform::Value(title)}};
-    platform::ShareSheet::present(request);
+    platform::ShareSheet::present(QBTShareSheetFactory::sharingRequestWithItems(std::move(request)));
 }

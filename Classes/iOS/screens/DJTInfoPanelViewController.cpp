@@ -1,5 +1,6 @@
 #include "Classes/iOS/screens/DJTInfoPanelViewController.h"
 
+#include "Classes/core/DJTSupportEmailHelper.h"
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/QBTAnalyticsController.h"
 #include "Classes/iOS/screens/DJTAccessoriesPanelViewController.h"
@@ -192,11 +193,7 @@ void DJTInfoPanelViewController::didSelectRowAtIndexPath(platform::TableView& ta
         } else if (indexPath.row == 2) {
             QBAppUtilities::openWebSite(QBAppUtilities::taggedURLForURLCampaign(site + "/help", "help"));
         } else {
-            // The desktop's mail program writes the mail; the subject names the program and its version.
-            const std::string subject =
-                QBAppUtilities::escapeStringForURLArgument(QBAppUtilities::appName() + " " + QBAppUtilities::version());
-            platform::URLOpener::open(platform::URL::fromString("mailto:" + kSupportAddress + "?subject=" + subject),
-                                      platform::URLOpener::LinkKind::mail);
+            DJTSupportEmailHelper::presentSupportMailWithViewController(*this);
         }
         return;
     case 2:

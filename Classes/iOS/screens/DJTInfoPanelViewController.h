@@ -14,7 +14,6 @@ class DJTInfoPanelViewController : public platform::TableViewController {
     QB_OBJECT(DJTInfoPanelViewController)
 public:
     static inline const std::string kCellIdentifier = "Cell";
-    static inline const std::string kSupportAddress = "support@corvandine.com";
 
     DJTInfoPanelViewController() : platform::TableViewController(platform::TableViewStyle::grouped) {}
 

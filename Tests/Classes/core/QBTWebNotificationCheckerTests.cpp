@@ -1,7 +1,11 @@
 #include "Classes/core/QBTWebNotificationChecker.h"
+#include "Classes/core/QBTWebNotificationViewController.h"
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/UI/ApplicationNotifications.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/Window.h"
 
 #include "Support/AlertViewRecorder.h"
 #include "Support/FakeDesktop.h"
@@ -59,6 +63,11 @@ protected:
 
     qbtest::LocalHTTPServer server;
     qbtest::FakeDesktop desktop;
+    platform::Ref<platform::Window> window = [] {
+        auto made = platform::make<platform::Window>(platform::Rect{0, 0, 1024, 768});
+        made->makeKey();
+        return made;
+    }();
     platform::Ref<qbtest::AlertViewRecorder> alerts = platform::make<qbtest::AlertViewRecorder>();
 };
 
@@ -103,14 +112,18 @@ TEST_F(QBTWebNotificationCheckerTest, AMessageWithoutLinkOrTitleAPageAndAFailure
     EXPECT_TRUE(alerts->shown[0]->otherButtonTitles().empty());
     answer(0);
 
-    // A page opens in the browser each time and is not recorded as shown.
+    // A page shows in a panel of its own each time and is not recorded as shown.
     redirectTo("/messages/news.html");
     server.answer("/messages/news.html", {200, "", "<p>News</p>", "text/html"});
+    const std::size_t panels = QBTWebNotificationViewController::panelsShown();
     runCheck(true, 4);
     runCheck(true, 6);
-    EXPECT_EQ(desktop.opened().size(), 2u);
-    EXPECT_EQ(desktop.opened()[0], server.origin() + "/messages/news.html");
+    EXPECT_EQ(QBTWebNotificationViewController::panelsShown(), panels + 2);
+    EXPECT_TRUE(desktop.opened().empty());
     EXPECT_EQ(platform::Defaults::standard().objectForKey(QBTWebNotificationChecker::kMessagesShownKey).asArray().size(), 1u);
+    // Going to the background closes them.
+    platform::NotificationCenter::defaultCenter().post(platform::kApplicationDidEnterBackgroundNotification);
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return QBTWebNotificationViewController::panelsShown() == panels; }));
 
     // Not found, and an empty answer: nothing shows.
     redirectTo("/messages/gone.plist");
@@ -118,7 +131,23 @@ TEST_F(QBTWebNotificationCheckerTest, AMessageWithoutLinkOrTitleAPageAndAFailure
     server.answer("/ios/message.php", {200, "", "", "text/plain"});
     runCheck(true, 9);
     EXPECT_EQ(alerts->shown.size(), 1u);
-    EXPECT_EQ(desktop.opened().size(), 2u);
+    EXPECT_TRUE(desktop.opened().empty());
+    EXPECT_EQ(QBTWebNotificationViewController::panelsShown(), panels);
+}
+
+TEST_F(QBTWebNotificationCheckerTest, ARedirectToAnUnusualNameIsNotFollowed)
+{
+    for (const char* path : {"/messages/..plist", "/messages/a%20b.plist", "/messages/%C3%A9t%C3%A9.plist",
+                             "/messages/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.plist"}) {
+        SCOPED_TRACE(path);
+        const std::size_t before = server.requests().size();
+        redirectTo(path);
+        server.answer(path, {200, "", plist("<key>msg</key><string>x</string>"), "application/xml"});
+        runCheck(true, before + 1);
+        EXPECT_EQ(server.requests().size(), before + 1);   // the message itself is never asked for
+    }
+    EXPECT_TRUE(alerts->shown.empty());
+    EXPECT_TRUE(platform::Defaults::standard().objectForKey(QBTWebNotificationChecker::kMessagesShownKey).isNone());
 }
 
 TEST_F(QBTWebNotificationCheckerTest, WithoutAServerOrWhenDisabledNothingIsAsked)

@@ -5,6 +5,8 @@
 #include "Platform/Foundation/Log.h"
 
 #include "Support/FakeDesktop.h"
+#include "Support/GuiApplicationSuite.h"
+#include "Support/MainLoopWaiter.h"
 
 #include <gtest/gtest.h>
 
@@ -107,8 +109,12 @@ TEST_F(QBTWebPanelHistoryTest, ANewAddressStartsItsHistoryAgainAndASchemeDecides
     EXPECT_TRUE(QBTWebPanelChecker::shouldShowPanelForURLPeriodsURLScheme(kURL, "", "!quib-nothing"));
 }
 
-// Checks whose look-up the test answers.
+// Checks whose look-up the test answers; a due panel's page view needs the GUI application.
 class QBTWebPanelCheckTest : public QBTWebPanelHistoryTest {
+public:
+    static void SetUpTestSuite() { qbtest::GuiApplicationSuite::SetUpTestSuite(); }
+    static void TearDownTestSuite() { qbtest::GuiApplicationSuite::TearDownTestSuite(); }
+
 protected:
     QBTWebPanelCheckTest()
     {
@@ -150,27 +156,31 @@ TEST_F(QBTWebPanelCheckTest, WithoutANameNothingIsLookedUpAndOneLineSaysSo)
     EXPECT_EQ(results, std::vector<bool>{false});
 }
 
-TEST_F(QBTWebPanelCheckTest, ADuePanelIsCountedAndOpenedAndOneCheckRunsAtATime)
+TEST_F(QBTWebPanelCheckTest, ADuePanelIsCountedBeforeItLoadsAndOneCheckRunsAtATime)
 {
     qbtest::FakeDesktop desktop;
+    // Nothing listens there: the page fails at once (its showing is covered by the panel's tests).
+    const std::string unreachable = "https://127.0.0.1:1/panel";
     defaults().setObjectForKey(platform::Value(std::string("panel.news.example")), QBTWebPanelChecker::kDNSNameSetting);
     ASSERT_TRUE(start());
     EXPECT_FALSE(start());   // one at a time
-    answer(std::vector<std::string>{std::string("url=") + kURL, "p=0:0,1:7"});
-    EXPECT_EQ(results, std::vector<bool>{true});
-    EXPECT_EQ(desktop.opened(), std::vector<std::string>{kURL});
-    EXPECT_EQ(defaults().integerForKey(QBTWebPanelChecker::kShowCountKey), 1);
+    answer(std::vector<std::string>{"url=" + unreachable, "p=0:0,1:7"});
+    EXPECT_EQ(defaults().integerForKey(QBTWebPanelChecker::kShowCountKey), 1);   // counted before it loads
+    EXPECT_FALSE(start());   // the panel's load still belongs to the check
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_TRUE(desktop.opened().empty());
 
     ASSERT_TRUE(start());   // shown once: a week must pass
-    answer(std::vector<std::string>{std::string("url=") + kURL, "p=0:0,1:7"});
-    EXPECT_EQ(results, (std::vector<bool>{true, false}));
-    EXPECT_EQ(desktop.opened().size(), 1u);
+    answer(std::vector<std::string>{"url=" + unreachable, "p=0:0,1:7"});
+    EXPECT_EQ(results, (std::vector<bool>{false, false}));
+    EXPECT_EQ(defaults().integerForKey(QBTWebPanelChecker::kShowCountKey), 1);
 
     ASSERT_TRUE(start());   // no answer in time, or none at all: nothing
     answer(std::nullopt);
     ASSERT_TRUE(start());
     answer(std::vector<std::string>{"url=not a url"});
-    EXPECT_EQ(results, (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(results, (std::vector<bool>{false, false, false, false}));
 }
 
 TEST_F(QBTWebPanelCheckTest, AnAnnouncementSetsOnlyThePanelsOwnSettings)

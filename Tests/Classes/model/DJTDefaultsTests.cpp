@@ -88,8 +88,8 @@ TEST_F(DJTDefaultsTest, NoPasswordIsKeptInTheSettings)
 TEST_F(DJTDefaultsTest, RegistersEveryKeyOnceAndStoresNothing)
 {
     const platform::ValueDictionary values = DJTDefaults::factoryValues(presetPath);
-    // 65 settings, 16 effect slots, two pads with colours and the preset's name
-    EXPECT_EQ(values.size(), 65u + 16u + 5u);
+    // 66 settings, 16 effect slots, two pads with colours and the preset's name
+    EXPECT_EQ(values.size(), 66u + 16u + 5u);
     EXPECT_EQ(store.dictionaryRepresentation(), values);
     EXPECT_TRUE(store.synchronize());
     platform::Defaults reread(store.path());

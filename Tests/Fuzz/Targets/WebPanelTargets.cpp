@@ -1,6 +1,9 @@
 #include "Fuzz/Targets/WebPanelTargets.h"
 
+#include "Classes/core/QBTWebNotificationChecker.h"
 #include "Classes/core/QBTWebPanelChecker.h"
+#include "Platform/Foundation/Data.h"
+#include "Platform/Net/NetworkReachability.h"
 
 #include <cctype>
 #include <string>
@@ -41,6 +44,47 @@ std::vector<FuzzTarget> webPanelTargets()
                                if (hasSpace(key) || hasSpace(value)) return "white space in a pair: " + key + "=" + value;
                                if (key.find('=') != std::string::npos) return "\"=\" in a key: " + key;
                            }
+                           return std::string();
+                       }},
+            FuzzTarget{"web-message-property-list",
+                       [] {
+                           return std::vector<Bytes>{
+                               bytesOf("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>title</key><string>Hi</string>"
+                                       "<key>msg</key><string>News</string><key>url</key><string>https://a.example/</string>"
+                                       "</dict></plist>"),
+                               bytesOf("<plist><dict><key>url</key><string>file:///etc/passwd</string></dict></plist>"),
+                               bytesOf("bplist00")};
+                       },
+                       [](std::span<const std::uint8_t> input) {
+                           const auto message = QBTWebNotificationChecker::messageFromPropertyList(platform::Data(input.data(), input.size()));
+                           if (!message || !message->link) return std::string();
+                           const std::string scheme = message->link->scheme();
+                           if (scheme != "https" && scheme != "http") return "a link the browser would not take: " + scheme;
+                           return std::string();
+                       }},
+            FuzzTarget{"web-message-name",
+                       [] { return std::vector<Bytes>{bytesOf("welcome"), bytesOf("../../x"), bytesOf("a b")}; },
+                       [](std::span<const std::uint8_t> input) {
+                           const std::string name(input.begin(), input.end());
+                           if (!QBTWebNotificationChecker::isSafeMessageName(name)) return std::string();
+                           if (name.find('/') != std::string::npos || name.starts_with(".") || name.size() > 64)
+                               return "an unsafe name passed: " + name;
+                           return std::string();
+                       }},
+            FuzzTarget{"network-route-table",
+                       [] {
+                           return std::vector<Bytes>{
+                               bytesOf("Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\n"
+                                       "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"),
+                               bytesOf("00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+                                       "fe800000000000000000000000000001 00000400 00000001 00000000 00000003 enp3s0\n")};
+                       },
+                       [](std::span<const std::uint8_t> input) {
+                           const std::string_view table(reinterpret_cast<const char*>(input.data()), input.size());
+                           for (const auto& names : {platform::NetworkReachability::defaultRouteInterfacesIPv4(table),
+                                                     platform::NetworkReachability::defaultRouteInterfacesIPv6(table)})
+                               for (const std::string& name : names)
+                                   if (name.empty() || name.find('\n') != std::string::npos) return "an interface name out of a line: " + name;
                            return std::string();
                        }}};
 }

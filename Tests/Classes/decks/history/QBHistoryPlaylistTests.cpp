@@ -255,12 +255,14 @@ TEST_F(QBHistoryPlaylistTest, SharingASessionOffersThePublicLinkWithOneTextPerCh
     // The name is an argument, never a format: "%@ %d" stays as it was typed.
     EXPECT_NE(request.texts.at(platform::ShareChannel::twitter).find("Tom & <Jerry> %@ %d"), std::string::npos);
     EXPECT_NE(request.texts.at(platform::ShareChannel::message).find("Tom & <Jerry> %@ %d"), std::string::npos);
+    // The mail is plain text: the name stands as it was typed, nothing escaped.
     const std::string& mail = request.texts.at(platform::ShareChannel::mail);
-    EXPECT_TRUE(mail.starts_with("<html><body>")) << mail;
-    EXPECT_TRUE(mail.ends_with("</body></html>")) << mail;
-    EXPECT_NE(mail.find("Tom &amp; &lt;Jerry&gt; %@ %d"), std::string::npos) << mail;
-    EXPECT_NE(mail.find("https://open.example/playlist/abc?a=1&amp;b=2"), std::string::npos) << mail;
-    EXPECT_EQ(mail.find("<Jerry>"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("Tom & <Jerry> %@ %d"), std::string::npos) << mail;
+    EXPECT_EQ(mail.find("&amp;"), std::string::npos) << mail;
+    EXPECT_EQ(mail.find("<html>"), std::string::npos) << mail;
+    // The sheet gets the item provider and the program's own destinations.
+    EXPECT_TRUE(request.itemSource);
+    EXPECT_EQ(request.activities.size(), 2u);
     EXPECT_EQ(request.analyticsParameters.at("Kind").asString(), "Playlist");
     EXPECT_EQ(request.analyticsParameters.at("Playlist Title").asString(), "Tom & <Jerry> %@ %d");
 }

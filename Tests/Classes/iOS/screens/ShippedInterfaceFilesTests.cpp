@@ -1,3 +1,4 @@
+#include "Classes/core/QBTWebNotificationViewController.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJTWaveformViewController.h"
 #include "Classes/iOS/screens/DJTEffectsPanelBuiltInSectionHeaderView.h"
@@ -88,6 +89,14 @@ const std::map<std::string, Owner>& owners()
                },
                "",
                false}},
+        {"QBTWebNotificationViewController",
+         Owner{[] { return Ref<platform::Object>(make<QBTWebNotificationViewController>()); },
+               {QBTWebNotificationViewController::kPanelTag},
+               [](platform::Object& owner) {
+                   const auto& panel = static_cast<QBTWebNotificationViewController&>(owner);
+                   return panel.webView() && panel.closeButton();
+               },
+               ""}},
     };
     return table;
 }
