@@ -9,6 +9,7 @@
 #include "Platform/Foundation/RunLoopDriver.h"
 
 #include "Support/GuiApplicationSuite.h"
+#include "Support/TouchLog.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,7 @@ using platform::GestureRecognizerState;
 using platform::make;
 using platform::TouchPhase;
 
-class TouchLog : public platform::View {
-public:
-    using View::View;
-    std::vector<std::string> heard;
-    void touchesBegan(const platform::TouchSet&, platform::Event&) override { heard.push_back("began"); }
-    void touchesMoved(const platform::TouchSet&, platform::Event&) override { heard.push_back("moved"); }
-    void touchesEnded(const platform::TouchSet&, platform::Event&) override { heard.push_back("ended"); }
-    void touchesCancelled(const platform::TouchSet&, platform::Event&) override { heard.push_back("cancelled"); }
-};
+using qbtest::TouchLog;
 
 class PressListener : public platform::Object {
 public:
