@@ -78,6 +78,12 @@ public:
         m_modifier = modifier;
     }
 
+    /// The configuration screen leaves its selection alone when this control is touched while
+    /// learning (a controller class sets it, for a control the hand touches all the time such
+    /// as a jog wheel's touch). Copied with the mapping; not part of its entry.
+    bool suppressAutoSelect() const noexcept { return m_suppressAutoSelect; }
+    void setSuppressAutoSelect(bool suppress) noexcept { m_suppressAutoSelect = suppress; }
+
     const std::shared_ptr<QBMidiOutputMapping>& output() const noexcept { return m_output; }
     void setOutput(std::shared_ptr<QBMidiOutputMapping> output);
     bool hasOutput() const noexcept { return m_output != nullptr; }
@@ -139,6 +145,7 @@ private:
     std::int32_t m_rotaryAcceleration = 50;
     bool m_modifier = false;
     bool m_pickupMode = false;
+    bool m_suppressAutoSelect = false;
     bool m_midiLearnStopped = false;
     std::vector<float> m_midiLearnRotaryValues;
     std::uint8_t m_midiLearnButtonValue = 255;

@@ -52,7 +52,9 @@ QBMidiMapping::QBMidiMapping(const QBMidiMapping& other)
 
 QBMidiMapping::Edit::Edit(QBMidiMapping& mapping) : m_root(mapping.editRoot())
 {
-    if (m_root.m_editDepth++ == 0 && m_root.m_editObserver) m_root.m_entryBeforeEdit = m_root.propertyList();
+    if (m_root.m_editDepth++ != 0 || !m_root.m_editObserver) return;
+    m_root.m_editObserver->mappingWillEdit(m_root);
+    m_root.m_entryBeforeEdit = m_root.propertyList();
 }
 
 QBMidiMapping::Edit::~Edit()

@@ -45,6 +45,8 @@ public:
     /// follows edits made anywhere through it.
     class EditObserver {
     public:
+        /// Before the outermost edit changes anything (also when it ends up changing nothing).
+        virtual void mappingWillEdit(QBMidiMapping&) {}
         virtual void mappingDidEdit(QBMidiMapping& mapping) = 0;
 
     protected:

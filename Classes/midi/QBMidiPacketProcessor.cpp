@@ -144,14 +144,23 @@ void QBMidiPacketProcessor::observeMappingEdits()
     for (const auto& mapping : m_editObservedMappings) mapping->setEditObserver(this);
 }
 
+void QBMidiPacketProcessor::mappingWillEdit(QBMidiMapping& mapping)
+{
+    // Only the mappings of the list are observed, and they are all controls.
+    const auto& output = static_cast<QBMidiControlMapping&>(mapping).output();
+    m_lightBeforeEdit = output ? output->copy() : nullptr;
+}
+
 void QBMidiPacketProcessor::mappingDidEdit(QBMidiMapping& mapping)
 {
     {
         const platform::ChangeNotice notice(*this, kIsEdited);
     }
-    // The edit may have moved the mapping's light to another key path or changed how it shows
-    // its value. Only the mappings of the list are observed, and they are all controls.
-    if (QBMidiPacketSender* sender = packetSender()) sender->updateObserving(static_cast<QBMidiControlMapping&>(mapping).output().get());
+    // The edit may have moved the mapping's light to another address or key path, or changed
+    // how it shows its value.
+    const std::shared_ptr<QBMidiOutputMapping> before = std::move(m_lightBeforeEdit);
+    if (QBMidiPacketSender* sender = packetSender())
+        sender->updateObserving(static_cast<QBMidiControlMapping&>(mapping).output().get(), before.get());
 }
 
 void QBMidiPacketProcessor::midiLearnUpdate()

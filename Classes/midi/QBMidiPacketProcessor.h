@@ -118,6 +118,8 @@ private:
     double absoluteValueForRotaryStep(double step, QBMidiControlMapping& mapping, const std::string& keyPath);
     std::string resolvedKeyPath(const std::string& keyPath) const;
 
+    /// Keeps where the mapping's light is before an edit, so the edit can leave it dark.
+    void mappingWillEdit(QBMidiMapping& mapping) override;
     void mappingDidEdit(QBMidiMapping& mapping) override;
     /// Hears the edits of the mappings `controlMappings` reads, and of no others.
     void observeMappingEdits();
@@ -128,6 +130,7 @@ private:
     std::optional<std::vector<std::shared_ptr<QBMidiControlMapping>>> m_learnedMappings;
     platform::ValueArray m_disregardedControls;
     std::vector<std::shared_ptr<QBMidiControlMapping>> m_editObservedMappings;
+    std::shared_ptr<QBMidiOutputMapping> m_lightBeforeEdit;
     std::vector<QBMidiControlMapping*> m_currentMappingsWithModifier;
     std::set<QBMidiControlMapping*> m_ignoreNextEventForMappings;
     std::map<std::string, std::shared_ptr<QBMidiControlMapping>, std::less<>> m_oldScratchingMappings;

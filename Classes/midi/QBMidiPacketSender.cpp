@@ -239,7 +239,7 @@ void QBMidiPacketSender::retireOutputs(const std::vector<std::shared_ptr<QBMidiO
     }
 }
 
-void QBMidiPacketSender::updateObserving(const QBMidiOutputMapping* edited)
+void QBMidiPacketSender::updateObserving(const QBMidiOutputMapping* edited, QBMidiOutputMapping* before)
 {
     const auto previous = m_combinedOutputMappings;  // keeps the old outputs alive until the new list stands
     m_combinedValid = false;
@@ -255,6 +255,7 @@ void QBMidiPacketSender::updateObserving(const QBMidiOutputMapping* edited)
         const bool known = std::any_of(previous.begin(), previous.end(), [&](const auto& o) { return o->isEqual(*output); });
         if (!known || added.contains(output->keyPath()) || output.get() == edited) updateMappingForActiveState(*output);
     }
+    if (edited && before && !before->matchesMapping(*edited)) restoreAddressLeftBy(*before);
 }
 
 void QBMidiPacketSender::turntableSelectedDidChange()
@@ -379,13 +380,18 @@ void QBMidiPacketSender::sendBlinkingOn(bool on, QBMidiOutputMapping* output)
         m_blinkingIndex = 0;
     }
     if (!wasBlinking && output->controlTypeTag() != 2) return;
+    restoreAddressLeftBy(*output);
+}
+
+void QBMidiPacketSender::restoreAddressLeftBy(QBMidiOutputMapping& left)
+{
     // The light shows what another output of the same element says, or goes dark.
     for (const auto& other : outputMappings()) {
-        if (other.get() == output || other->controlTypeTag() == 2 || !other->isActive() || !other->matchesMapping(*output)) continue;
+        if (other.get() == &left || other->controlTypeTag() == 2 || !other->isActive() || !other->matchesMapping(left)) continue;
         if (!other->keyPath().empty()) sendCurrentValueForMapping(other.get());
         return;
     }
-    sendMidiValue(static_cast<float>(output->midiMinValue()), output);
+    sendMidiValue(static_cast<float>(left.midiMinValue()), &left);
 }
 
 void QBMidiPacketSender::blinkTick()

@@ -63,8 +63,9 @@ public:
     /// dropped, a new one observed, and only outputs new to the list (or on a new key path)
     /// show their value. An output that left the list, with no equal one in it, hands its
     /// blinking on or goes dark when nothing else drives its address. An `edited` output of
-    /// the list shows its value again.
-    void updateObserving(const QBMidiOutputMapping* edited = nullptr);
+    /// the list shows its value again; when the edit moved it from the address of `before`
+    /// (the light as it was), that address shows what another output there says, or goes dark.
+    void updateObserving(const QBMidiOutputMapping* edited = nullptr, QBMidiOutputMapping* before = nullptr);
     /// Takes or drops the learn snapshot as the device's `midiLearn` says: while it stands,
     /// edits of the working copy move the observations, and when learning ends the saved
     /// mappings' lights are put back.
@@ -108,6 +109,9 @@ private:
     /// Moves the observations to the key paths of the current list; gives those that are new.
     std::set<std::string> moveSnapshotObservations();
     void retireOutputs(const std::vector<std::shared_ptr<QBMidiOutputMapping>>& previous);
+    /// The address `left` drove shows the value of the first other active output there that is
+    /// not a blinking one (when it has a key path), else goes dark.
+    void restoreAddressLeftBy(QBMidiOutputMapping& left);
     void modelValueChanged(const std::string& keyPath, const platform::Change& change);
     void blinkTick();
     std::string resolvedKeyPath(const std::string& keyPath) const;

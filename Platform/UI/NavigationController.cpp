@@ -4,6 +4,7 @@
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationBarButton.h"
 #include "Platform/UI/NavigationItem.h"
 
 #include <algorithm>
@@ -248,12 +249,7 @@ void NavigationController::showBarItems(ViewController& top)
                 views.push_back(barItem->customView());
                 continue;
             }
-            auto button = make<Button>();
-            button->setTitle(barItem->title(), ControlState::normal);
-            button->setTitleColor(Color::rgb(0.0, 0.48, 1.0), ControlState::normal);
-            button->setTitleColor(Color::rgb(0.0, 0.48, 1.0, 0.4), ControlState::highlighted);
-            button->titleLabel()->setFont(barItem->style() == BarButtonItem::Style::done ? Font::boldSystemFont(17.0)
-                                                                                        : Font::systemFont(17.0));
+            auto button = make<NavigationBarButton>(barItem->title(), barItem->style());
             const Weak<BarButtonItem> weakItem(barItem.get());
             const Weak<ViewController> weakTop(&top);
             button->addTarget(*button, [weakItem, weakTop](Object&, Control&, Event*) {

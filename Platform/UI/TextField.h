@@ -16,10 +16,15 @@ public:
 
     /// Called once each time editing ends.
     void setEditingDidEndHandler(std::function<void(TextField&)> handler) { _didEnd = std::move(handler); }
+    /// Asked when the return key is pressed while editing: true ends editing, false keeps it
+    /// going (the key does nothing). Without one, return ends editing.
+    void setShouldReturnHandler(std::function<bool(TextField&)> handler) { _shouldReturn = std::move(handler); }
     bool resignFirstResponder() override;
+    bool keyPressed(const KeyEvent& key) override;
 
 private:
     std::function<void(TextField&)> _didEnd;
+    std::function<bool(TextField&)> _shouldReturn;
 };
 
 }  // namespace platform

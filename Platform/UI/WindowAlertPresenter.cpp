@@ -4,6 +4,8 @@
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/TextInputAlertView.h"
 #include "Platform/UI/Window.h"
 
 #include <algorithm>
@@ -18,6 +20,7 @@ constexpr double kAlertMargin = 20.0;
 constexpr double kAlertGap = 10.0;
 constexpr double kAlertButtonHeight = 34.0;
 constexpr double kAlertButtonWidth = 110.0;
+constexpr double kAlertFieldHeight = 34.0;
 
 /// The dimmed cover over the whole window; it keeps the panel in its middle.
 class AlertCoverView final : public View {
@@ -78,6 +81,11 @@ void WindowAlertPresenter::dismissAlert(AlertView& alert, bool)
         std::erase_if(_waiting, [&](const Ref<AlertView>& waiting) { return waiting.get() == &alert; });
         return;
     }
+    if (const auto input = dynamicRefCast<TextInputAlertView>(_current)) {
+        const Ref<TextField>& field = input->textField();
+        field->setShouldReturnHandler(nullptr);
+        field->resignFirstResponder();
+    }
     if (_cover) _cover->removeFromSuperview();
     // The cover goes at the next dismissal or with the presenter, not now: the answer comes
     // from inside one of its buttons' actions.
@@ -106,6 +114,19 @@ void WindowAlertPresenter::showNext()
         top = message->frame().maxY() + kAlertGap;
         panel->addSubview(message);
     }
+    const auto input = dynamicRefCast<TextInputAlertView>(_current);
+    const Ref<TextField> field = input ? input->textField() : nullptr;
+    if (field) {
+        field->setFrame(Rect{kAlertMargin, top, kPanelWidth - 2 * kAlertMargin, kAlertFieldHeight});
+        field->setBackgroundColor(Color::whiteColor());
+        // Return answers with the first other button, when it may.
+        field->setShouldReturnHandler([weak = Weak<TextInputAlertView>(input.get())](TextField&) {
+            const Ref<TextInputAlertView> alert = weak.lock();
+            return alert && alert->answerWithFirstOtherButton();
+        });
+        top = field->frame().maxY() + kAlertGap;
+        panel->addSubview(field);
+    }
 
     // The buttons in their answer order, the cancel button first; centred as one row.
     std::vector<std::string> titles;
@@ -127,15 +148,19 @@ void WindowAlertPresenter::showNext()
         button->setTitle(titles[index], ControlState::normal);
         button->setTitleColor(Color::white(1.0), ControlState::normal);
         button->setTitleColor(Color::white(0.6), ControlState::highlighted);
+        button->setTitleColor(Color::white(1.0, 0.35), ControlState::disabled);
         button->setBackgroundColor(Color::rgb(0.22, 0.45, 0.85));
         button->setTag(answerless ? -1 : static_cast<std::int64_t>(index));
         button->addTarget(*this, [](Object& target, Control& sender, Event*) {
             const Ref<AlertView> alert = static_cast<WindowAlertPresenter&>(target)._current;
             if (!alert) return;
             if (sender.tag() < 0) alert->dismissWithClickedButtonIndex(-1, true);
+            else if (const auto input = dynamicRefCast<TextInputAlertView>(alert); input && sender.tag() == input->firstOtherButtonIndex())
+                input->answerWithFirstOtherButton();
             else alert->clickButtonAtIndex(sender.tag());
         }, ControlEvent::touchUpInside);
         panel->addSubview(button);
+        if (input && !answerless && static_cast<std::int64_t>(index) == input->firstOtherButtonIndex()) input->showFirstOtherButtonIn(*button);
         if (inRow) left += kAlertButtonWidth + kAlertGap;
         else if (index + 1 < titles.size()) top += kAlertButtonHeight + kAlertGap;
     }
@@ -146,6 +171,7 @@ void WindowAlertPresenter::showNext()
     _cover->setFrame(window->bounds());
     window->addSubview(_cover);
     _cover->setNeedsLayout();
+    if (field) field->becomeFirstResponder();
 }
 
 }  // namespace platform

@@ -52,6 +52,7 @@
 #include "Support/AllocationCounter.h"
 #include "Support/AudioFixtureFiles.h"
 #include "Support/ClickTrack.h"
+#include "Support/FakePlaylistExportService.h"
 #include "Support/DeckViewFixtures.h"
 #include "Support/SharedDecks.h"
 #include "Support/TemporaryFolder.h"
@@ -59,15 +60,19 @@
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/KeyEvent.h"
+#include "Platform/UI/MenuController.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TextField.h"
+#include "Platform/UI/TextInputAlertView.h"
+#include "Platform/UI/WindowAlertPresenter.h"
 #include "Platform/UI/WindowHost.h"
 
 #include <gtest/gtest.h>
@@ -224,9 +229,11 @@ protected:
         const Point inWindow = view.convertPointToView(point, nullptr);
         return {origin.x + inWindow.x, origin.y + inWindow.y};
     }
-    void click(const platform::View& view)
+    void click(const platform::View& view) { click(view, {view.bounds().midX(), view.bounds().midY()}); }
+    /// A click at `point` of `view`.
+    void click(const platform::View& view, Point point)
     {
-        const Point at = onScreen(view, {view.bounds().midX(), view.bounds().midY()});
+        const Point at = onScreen(view, point);
         client->pressButton(at);
         turnFor(40);
         client->releaseButton(at);
@@ -254,6 +261,16 @@ protected:
         }
         client->releaseButton({from.x - 90.0, from.y});
         turnFor(150);
+    }
+    /// The button held down on the middle of the row for most of a second, then let go.
+    void longPressRow(platform::TableView& table, const platform::IndexPath& row)
+    {
+        const platform::Rect box = table.rectForRowAtIndexPath(row);
+        const Point at = onScreen(table, {box.midX() - 40.0, box.midY()});
+        client->pressButton(at);
+        turnFor(800);
+        client->releaseButton(at);
+        turnFor(300);
     }
     /// A click on the detail button at the right end of the row.
     void clickDetailButton(platform::TableView& table, const platform::IndexPath& row)
@@ -528,6 +545,61 @@ TEST_F(PanelsWindowTest, TheHistoryPanelOfTheCurrentSetListsItsTracksNewestFirst
     ASSERT_NO_FATAL_FAILURE(keepShot("history-earlier-sets.png"));
 }
 
+TEST_F(PanelsWindowTest, TheNewSetButtonWaitsForATrackAndAnExportAsksForThePlaylistsNameInADialogFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    const auto service = make<qbtest::FakePlaylistExportService>();
+    QBPlaylistExportService::installed() = service.get();
+    const auto alerts = make<platform::WindowAlertPresenter>(*window);
+    platform::AlertPresenter::installed() = alerts.get();
+    history->createCurrentSessionIfNeeded();
+    const std::size_t sets = history->countOfSessions();
+
+    click(topBarButton(DJTLandscapeViewController::kHistoryButtonTag));
+    turnFor(300);
+    const Ref<DJTHistorySessionPanelController> panel = popoverPanel<DJTHistorySessionPanelController>();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->newSessionButton());
+    EXPECT_FALSE(panel->newSessionButton()->isEnabled()) << "an empty set starts no new one";
+    EXPECT_FALSE(panel->exportButton()->isEnabled());
+    const Ref<platform::Button> newSet = panel->newSessionButton();
+    ASSERT_TRUE(newSet->window()) << "on the popover's navigation bar";
+    ASSERT_NO_FATAL_FAILURE(keepShot("history-new-set-dimmed.png"));
+    click(*newSet);
+    EXPECT_EQ(history->countOfSessions(), sets) << "the dimmed button does nothing";
+
+    history->currentSession()->addTrack(*DJModel::sharedDJModel().turntable1()->songTrack(), 1);
+    turnFor(200);
+    EXPECT_TRUE(newSet->isEnabled());
+    ASSERT_TRUE(panel->exportButton()->isEnabled());
+
+    // Export: the dialog asks for the name, OK waits for one, return answers.
+    click(*panel->exportButton());
+    ASSERT_TRUE(panel->renameAlertView());
+    EXPECT_EQ(alerts->currentAlert().get(), static_cast<platform::AlertView*>(panel->renameAlertView().get()));
+    EXPECT_TRUE(service->exports.empty());
+    EXPECT_FALSE(panel->renameAlertView()->isFirstOtherButtonEnabled());
+    ASSERT_NO_FATAL_FAILURE(keepShot("history-export-name-dialog.png"));
+    type("Warm-Up Set");
+    turnFor(100);
+    EXPECT_EQ(panel->renameAlertView()->textField()->text(), "Warm-Up Set");
+    ASSERT_NO_FATAL_FAILURE(keepShot("history-export-name-typed.png"));
+    window->injectKey(platform::KeyEvent{platform::KeyEvent::kReturn});
+    turnFor(200);
+    EXPECT_FALSE(panel->renameAlertView());
+    EXPECT_FALSE(alerts->currentAlert());
+    EXPECT_EQ(history->currentSession()->name(), "Warm-Up Set");
+    ASSERT_EQ(service->exports.size(), 1u);
+    EXPECT_EQ(service->exports[0].request.playlistName, "Warm-Up Set");
+    EXPECT_EQ(panel->title(), "Warm-Up Set");
+
+    presenter->dismissPopover(false);
+    service->finishAll();
+    QBHistoryController::exportQueue()->waitUntilAllOperationsAreFinished();
+    platform::AlertPresenter::installed() = nullptr;
+    QBPlaylistExportService::installed() = nullptr;
+}
+
 TEST_F(PanelsWindowTest, TheUsersSamplesAndPresetsAreDeletedWithASwipeAndOpenTheirEditorsWhileBuiltInOnesOfferNeither)
 {
     ASSERT_NO_FATAL_FAILURE(startMainScreen());
@@ -556,6 +628,22 @@ TEST_F(PanelsWindowTest, TheUsersSamplesAndPresetsAreDeletedWithASwipeAndOpenThe
     for (std::int64_t row = 0; row < 3; ++row)
         EXPECT_EQ(table->cellForRowAtIndexPath({0, row})->accessoryType(), platform::CellAccessory::detailDisclosureButton);
     ASSERT_NO_FATAL_FAILURE(keepShot("sample-library-my-samples.png"));
+
+    // A long press on a sample offers its edit menu: a sample is copied (it never goes onto a
+    // deck), and the row is not chosen for the pad.
+    longPressRow(*table, {0, 0});
+    platform::MenuController& menu = platform::MenuController::shared();
+    ASSERT_TRUE(menu.isMenuVisible());
+    EXPECT_EQ(menu.visibleTitles(), (std::vector<std::string>{"Copy"}));
+    const platform::Rect cellInWindow = table->convertRectToView(table->rectForRowAtIndexPath({0, 0}), nullptr);
+    EXPECT_LE(menu.menuFrame().maxY(), cellInWindow.y + 8.0) << "the menu stands over the row";
+    EXPECT_EQ(pad1->filePath(), rewind);
+    ASSERT_NO_FATAL_FAILURE(keepShot("sample-library-edit-menu.png"));
+    // A click elsewhere puts the menu away and chooses nothing.
+    click(*window, {40.0, 760.0});
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_EQ(pad1->filePath(), rewind);
+    EXPECT_EQ(rowTexts(*table), (std::vector<std::string>{"Air Horn", "\u2713 Rewind", "Vocal Hey"}));
 
     // A swipe offers Delete on the pads' sample; deleting it leaves both pads without a file,
     // and the row below slides up into its place.

@@ -213,6 +213,26 @@ bool ControlHarness::runMidiLine(const std::string& command, const std::vector<s
                 device->packetProcessor()->controlMappings().back()->setKeyPath(arguments[0]);
         return true;
     }
+    if (command == "light" && arguments.size() == 3) {
+        // What the mapping editor's MIDI Out pickers do: the light of the control at that
+        // place of the list moves to another channel, message type or number.
+        double index = 0;
+        double value = 0;
+        if (!parseNumber(arguments[0], index) || index < 0 || !parseNumber(arguments[2], value)) return false;
+        const auto field = arguments[1];
+        if (field != "channel" && field != "type" && field != "number") return false;
+        for (const auto& device : m_midiController->devices()) {
+            QBMidiPacketProcessor* processor = device->packetProcessor();
+            if (!processor || static_cast<std::size_t>(index) >= processor->controlMappings().size()) return false;
+            const auto& output = processor->controlMappings()[static_cast<std::size_t>(index)]->output();
+            if (!output) return false;
+            if (field == "channel") output->setMidiChannel(static_cast<int>(value));
+            else if (field == "type") output->setMidiMessageType(static_cast<int>(value));
+            else output->setMidiData(static_cast<int>(value));
+        }
+        m_driver.runUntilIdle();
+        return true;
+    }
     if (command == "save" && arguments.empty()) {
         for (const auto& device : m_midiController->devices()) {
             const bool saved = device->midiLearnSave();
@@ -289,7 +309,7 @@ bool ControlHarness::runLine(const std::string& line, std::size_t number)
         return false;
     };
     double value = 0.0;
-    static const std::set<std::string> midiCommands = {"endpoint", "mapping", "control", "scan", "send", "learn", "assign", "save", "clock", "restart"};
+    static const std::set<std::string> midiCommands = {"endpoint", "mapping", "control", "scan", "send", "learn", "assign", "light", "save", "clock", "restart"};
     if (midiCommands.contains(command))
         return runMidiLine(command, arguments, line) ? true : malformed();
     if (command == "set" && arguments.size() == 2 && parseNumber(arguments[1], value)) {

@@ -39,6 +39,7 @@
 ///   send NAME HEX…               one packet from that source, stamped now
 ///   learn on|off                 MIDI learn of every device
 ///   assign PATH                  the control learned last drives PATH (the mapping editor's part)
+///   light N channel|type|number V   the light of the list's Nth control (from 0) moves there
 ///   save                         saves what every device learned; writes where
 ///   clock on|off                 every device takes the beat clock (or not)
 ///   restart                      the registry of a program started anew (devices scanned again)

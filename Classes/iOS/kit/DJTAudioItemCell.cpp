@@ -3,8 +3,11 @@
 #include "Classes/decks/Turntable.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
+#include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/URL.h"
+#include "Platform/UI/GestureRecognizer.h"
+#include "Platform/UI/TableView.h"
 
 namespace {
 
@@ -21,6 +24,25 @@ const platform::ClassInfo& DJTAudioItemCell::staticClassInfo()
 }
 
 QB_REGISTER_CLASS(DJTAudioItemCell);
+
+std::vector<platform::MenuItem> DJTAudioItemCell::editMenuItems()
+{
+    return {{platform::LocalizedStrings::main().localizedString("Load"), std::string(kLoad)}};
+}
+
+bool DJTAudioItemCell::showEditMenuForLongPress(platform::TableView& table, const platform::GestureRecognizer& press)
+{
+    const auto row = table.indexPathForRowAtPoint(press.locationInView(&table));
+    if (!row) return false;
+    const auto cell = platform::dynamicRefCast<DJTAudioItemCell>(table.cellForRowAtIndexPath(*row));
+    platform::MenuController& menu = platform::MenuController::shared();
+    if (!cell || menu.isMenuVisible() || !cell->becomeFirstResponder()) return false;
+    menu.setMenuItems(editMenuItems());
+    menu.setArrowDirection(platform::MenuArrowDirection::automatic);
+    menu.setTargetRect(cell->bounds().insetBy(8.0, 8.0), *cell);
+    menu.setMenuVisible(true, true);
+    return menu.isMenuVisible();
+}
 
 bool DJTAudioItemCell::canPerformAction(std::string_view action, platform::Object* sender) const
 {

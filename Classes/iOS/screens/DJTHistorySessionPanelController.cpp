@@ -16,11 +16,13 @@
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
+#include "Platform/UI/NavigationBarButton.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/TableRowAnimation.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TextField.h"
+#include "Platform/UI/TextInputAlertView.h"
 
 #include <algorithm>
 
@@ -60,6 +62,7 @@ DJTHistorySessionPanelController::DJTHistorySessionPanelController(Ref<platform:
 DJTHistorySessionPanelController::~DJTHistorySessionPanelController()
 {
     if (_alert) _alert->setDelegate({});
+    if (_renameAlert) _renameAlert->setDelegate({});
 }
 
 QBHistorySession* DJTHistorySessionPanelController::historySession() const
@@ -80,6 +83,7 @@ void DJTHistorySessionPanelController::setSession(Ref<platform::Object> session)
     if (_observing) observeSession();
     showTitle();
     reloadTable();
+    updateButtonEnabledStates();
 }
 
 bool DJTHistorySessionPanelController::isRootViewController() const
@@ -142,9 +146,15 @@ void DJTHistorySessionPanelController::viewDidLoad()
     _placeholder = platform::make<platform::TableFooterLabel>(60.0);
     _placeholder->setTextColor(platform::Color::white(0.33));
     const Ref<QBHistoryController> history = QBHistoryController::sharedInstance();
-    if (history && history->currentSession().get() == _session.get())
-        navigationItem()->setRightBarButtonItem(platform::make<platform::BarButtonItem>(
-            DJTPanelLook::localized("sessionNew"), platform::BarButtonItem::Style::plain, this, std::string(kNewSessionAction)));
+    if (history && history->currentSession().get() == _session.get()) {
+        // A button of its own, so that it can be dimmed while the set has no tracks.
+        _newSessionButton = platform::make<platform::NavigationBarButton>(DJTPanelLook::localized("sessionNew"), platform::BarButtonItem::Style::plain);
+        _newSessionButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
+            static_cast<DJTHistorySessionPanelController&>(target).performAction(kNewSessionAction, nullptr);
+        }, platform::ControlEvent::touchUpInside);
+        navigationItem()->setRightBarButtonItem(platform::make<platform::BarButtonItem>(_newSessionButton));
+    }
+    updateButtonEnabledStates();
     showTitle();
     reloadTable();
     updatePopoverSize();
@@ -217,6 +227,7 @@ void DJTHistorySessionPanelController::updateButtonEnabledStates()
     const bool canExport = QBHistoryController::canSaveSessionsAsSpotifyPlaylist() && hasTracks;
     _exportButton->setEnabled(canExport);
     _shareButton->setEnabled(canExport);
+    if (_newSessionButton) _newSessionButton->setEnabled(hasTracks);
 }
 
 void DJTHistorySessionPanelController::reloadTable()
@@ -275,19 +286,73 @@ void DJTHistorySessionPanelController::finishRenaming()
     showTitle();
 }
 
-void DJTHistorySessionPanelController::a_export()
+void DJTHistorySessionPanelController::renameWithPrompt(const std::string& prompt, const std::string& message, RenameCallback callback)
 {
     QBHistorySession* session = historySession();
-    if (!session || !QBHistoryController::canSaveSessionsAsSpotifyPlaylist()) return;
-    QBHistoryController::saveSessionAsSpotifyPlaylist(*session);
-    QBTAnalyticsController::trackEventWithParameters("Export Playlist", {{"Name", platform::Value(session->name())}});
+    if (!session || _renameAlert) return;
+    _renameCallback = std::move(callback);
+    // The current set's given name is no name the user chose: the field starts empty.
+    const std::string name = session->name();
+    showRenameAlert(prompt, message, name == DJTPanelLook::localized("Current Session") ? std::string() : name);
+}
+
+void DJTHistorySessionPanelController::showRenameAlert(const std::string& title, const std::string& message, const std::string& text)
+{
+    _renameAlert = platform::make<platform::TextInputAlertView>(title, message, DJTPanelLook::localized("Cancel"),
+                                                                std::vector<std::string>{DJTPanelLook::localized("OK")});
+    _renameAlert->textField()->setText(text);
+    _renameAlert->setFirstOtherButtonEnabledWhen(
+        [](const platform::TextInputAlertView& alert) { return !trimmed(alert.textField()->text()).empty(); });
+    _renameAlert->setDelegate(platform::WeakInterface<platform::AlertViewDelegate>(this));
+    _renameAlert->show();
+}
+
+void DJTHistorySessionPanelController::finishRenameAlert(const std::string& typed)
+{
+    QBHistorySession* session = historySession();
+    const std::string text = trimmed(typed);
+    if (!session || text.empty()) return;
+    if (text != session->name() && !session->validateName(text)) {
+        // The dialog comes back saying why, and still answers to the same caller.
+        showRenameAlert(DJTPanelLook::localized("spotifySavePlaylist"),
+                        platform::format(DJTPanelLook::localized("spotifySavePlaylistAlreadyExistsMessage"), text), text);
+        return;
+    }
+    const std::string old = session->name();
+    session->setName(text);
+    const RenameCallback callback = std::move(_renameCallback);
+    _renameCallback = nullptr;
+    if (callback) callback(old, text);
+}
+
+void DJTHistorySessionPanelController::a_export()
+{
+    if (!historySession() || !QBHistoryController::canSaveSessionsAsSpotifyPlaylist()) return;
+    const platform::Weak<DJTHistorySessionPanelController> weak(this);
+    renameWithPrompt(DJTPanelLook::localized("spotifySavePlaylist"), {}, [weak](const std::string& old, const std::string& name) {
+        const auto panel = weak.lock();
+        QBHistorySession* session = panel ? panel->historySession() : nullptr;
+        if (!session) return;
+        // A playlist of another name is another playlist.
+        if (name != old) QBHistoryController::clearSavedSpotifyInfoForSession(*session);
+        QBHistoryController::saveSessionAsSpotifyPlaylist(*session);
+        if (name != old) QBTAnalyticsController::trackEventWithParameters("Export Playlist", {{"Name", platform::Value(name)}});
+    });
 }
 
 void DJTHistorySessionPanelController::a_share()
 {
     QBHistorySession* session = historySession();
     if (!session || !QBHistoryController::canSaveSessionsAsSpotifyPlaylist()) return;
-    QBHistoryController::shareSession(*session);
+    if (QBHistoryController::savedSpotifyPlaylistURLForSession(*session)) {
+        QBHistoryController::shareSession(*session);
+        return;
+    }
+    const platform::Weak<DJTHistorySessionPanelController> weak(this);
+    renameWithPrompt(DJTPanelLook::localized("spotifySavePlaylist"), {}, [weak](const std::string&, const std::string&) {
+        const auto panel = weak.lock();
+        if (QBHistorySession* shared = panel ? panel->historySession() : nullptr) QBHistoryController::shareSession(*shared);
+    });
 }
 
 std::int64_t DJTHistorySessionPanelController::numberOfSectionsInTableView(platform::TableView& /*table*/)
@@ -346,6 +411,12 @@ void DJTHistorySessionPanelController::didSelectRowAtIndexPath(platform::TableVi
 
 void DJTHistorySessionPanelController::alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index)
 {
+    if (&alert == _renameAlert.get()) {
+        const Ref<platform::TextInputAlertView> answered = std::move(_renameAlert);
+        if (index == answered->firstOtherButtonIndex()) finishRenameAlert(answered->textField()->text());
+        else _renameCallback = nullptr;
+        return;
+    }
     if (&alert != _alert.get()) return;
     const Ref<QBTrack> track = std::move(_alertTrack);
     const bool load = index == alert.firstOtherButtonIndex();

@@ -7,19 +7,22 @@
 #include "Platform/UI/TableFooterLabel.h"
 #include "Platform/UI/TableViewController.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace platform {
 class Button;
 class TextField;
+class TextInputAlertView;
 }  // namespace platform
 
 /// One history set: the tracks played in it (newest first on the panel of the current set),
 /// a row for the sets before it, and the buttons to rename the set and to export and share it
-/// as a streaming playlist (enabled when the streaming service can take playlists). A track's
-/// row offers to load it onto the free deck. The panel of the current set follows to the next
-/// set when a new one starts. Main thread.
+/// as a streaming playlist (enabled when the streaming service can take playlists and the set
+/// has tracks), each under a name asked for first. A track's row offers to load it onto the
+/// free deck. The panel of the current set follows to the next set when a new one starts; its
+/// new-set button is enabled once the set has tracks. Main thread.
 class DJTHistorySessionPanelController : public platform::TableViewController, public platform::AlertViewDelegate {
     QB_OBJECT(DJTHistorySessionPanelController)
 public:
@@ -43,12 +46,26 @@ public:
     const platform::Ref<platform::TextField>& nameField() const noexcept { return _nameField; }
     /// The alert on screen (a track's actions, a refused name), or null.
     const platform::Ref<platform::AlertView>& alert() const noexcept { return _alert; }
+    /// The name dialog while it is shown, or null.
+    const platform::Ref<platform::TextInputAlertView>& renameAlertView() const noexcept { return _renameAlert; }
+    /// The navigation bar's new-set button of the current set's panel, or null.
+    const platform::Ref<platform::Button>& newSessionButton() const noexcept { return _newSessionButton; }
+    /// Hears the set's name before and after the dialog gave it a new one.
+    using RenameCallback = std::function<void(const std::string& oldName, const std::string& newName)>;
+    /// The name dialog: `prompt` and `message` over a field with the set's name (empty for the
+    /// untouched current set), "Cancel" and "OK" (only for a name that is not blank). A name
+    /// another set has brings the dialog back saying so; a free one is the set's, and
+    /// `callback` hears of it.
+    void renameWithPrompt(const std::string& prompt, const std::string& message, RenameCallback callback);
 
     /// Starts renaming: the name field takes the set's name (empty for the untouched current set).
     void a_rename();
     /// Takes the typed name when it is free; else says that a set of that name exists.
     void finishRenaming();
+    /// Asks for the playlist's name, then saves the set as a playlist (a new name forgets the
+    /// playlist saved under the old one first).
     void a_export();
+    /// Shares the set's playlist: at once when it was saved before, else once it has a name.
     void a_share();
     /// The track a row of the first section shows.
     platform::Ref<QBTrack> trackForRow(std::int64_t row);
@@ -79,6 +96,8 @@ private:
     void reloadTable();
     void showTitle();
     void updatePopoverSize();
+    void showRenameAlert(const std::string& title, const std::string& message, const std::string& text);
+    void finishRenameAlert(const std::string& typed);
     platform::Ref<platform::Button> makeButton(std::string_view titleKey, std::int64_t tag,
                                                void (DJTHistorySessionPanelController::*action)());
 
@@ -91,6 +110,9 @@ private:
     platform::Ref<platform::TableFooterLabel> _placeholder;
     platform::Ref<platform::AlertView> _alert;
     platform::Ref<QBTrack> _alertTrack;
+    platform::Ref<platform::TextInputAlertView> _renameAlert;
+    RenameCallback _renameCallback;
+    platform::Ref<platform::Button> _newSessionButton;
     bool _observing = false;
     platform::Observation _currentSession;
     platform::Observation _tracks;

@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
+#include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TableFooterLabel.h"
 #include "Platform/UI/TableRowAnimation.h"
@@ -107,6 +108,9 @@ void DJTRecordingPanelController::viewDidLoad()
     }, platform::ControlEvent::touchUpInside);
     table->setTableHeaderView(DJTPanelLook::buttonArea(_recordButton, kButtonAreaHeight));
     _footer = platform::make<platform::TableFooterLabel>();
+    const auto press = platform::make<platform::LongPressGestureRecognizer>();
+    press->addTarget(*this, &DJTRecordingPanelController::handleLongPress);
+    platform::GestureRecognizer::addToView(press, *table);
 
     setContentMode(recorder()->recordingType() == kVideoContent ? kVideoContent : kAudioContent);
 
@@ -120,6 +124,11 @@ void DJTRecordingPanelController::viewDidLoad()
                                     [this](const platform::Change&) { showRecordingTime(); });
     _libraryRecordings = recordingLibrary()->observe(QBRecordingLibrary::kRecordings.name(), Observe::none,
                                                      [this](const platform::Change&) { recordingsDidChange(); });
+}
+
+void DJTRecordingPanelController::handleLongPress(platform::GestureRecognizer& press)
+{
+    DJTAudioItemCell::showEditMenuForLongPress(*tableView(), press);
 }
 
 void DJTRecordingPanelController::viewWillAppear(bool /*animated*/)

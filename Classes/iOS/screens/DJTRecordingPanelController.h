@@ -14,6 +14,7 @@ class Recorder;
 
 namespace platform {
 class Button;
+class GestureRecognizer;
 }  // namespace platform
 
 /// The recordings panel: the record button, which starts a recording (closing the panel so
@@ -50,6 +51,9 @@ public:
     static void startRecording();
     /// Shows the kind of the newest recording and flashes its row.
     void selectRecordingWhenDone();
+
+    /// A long press on a recording's row shows the edit menu on its cell.
+    void handleLongPress(platform::GestureRecognizer& press);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -16,6 +16,7 @@
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/TableRowAnimation.h"
@@ -135,7 +136,15 @@ void DJTSampleLibraryViewController::viewDidLoad()
         navigationItem()->setTitleView(collectionsTypeSelectionControl());
         setCurrentCollectionsType(owner && !owner->isBuiltIn() ? kMySamples : kSamplePacks);
     }
+    const auto press = platform::make<platform::LongPressGestureRecognizer>();
+    press->addTarget(*this, &DJTSampleLibraryViewController::handleLongPress);
+    platform::GestureRecognizer::addToView(press, *m_tableView);
     setPreferredContentSize({320, 460});
+}
+
+void DJTSampleLibraryViewController::handleLongPress(platform::GestureRecognizer& press)
+{
+    if (m_tableView) DJTAudioItemCell::showEditMenuForLongPress(*m_tableView, press);
 }
 
 platform::Ref<platform::View> DJTSampleLibraryViewController::collectionsTypeSelectionControl()

@@ -11,6 +11,9 @@
 class QBSample;
 class QBSampleCollection;
 class SamplePlayer;
+namespace platform {
+class GestureRecognizer;
+}  // namespace platform
 
 /// One pad's samples: the built-in packs or the user's samples as the title's chooser says,
 /// a collection's samples (the pad's own with a check mark) or the collections to choose one
@@ -62,6 +65,8 @@ public:
     void a_startRecording(platform::Control& sender);
     /// Ends the recording and loads it onto the pad, listed among the user's samples.
     void a_endRecording(platform::Control& sender);
+    /// A long press on a sample's row shows the edit menu on its cell.
+    void handleLongPress(platform::GestureRecognizer& press);
 
     std::int64_t numberOfRowsInSection(platform::TableView& table, std::int64_t section) override;
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;

@@ -110,6 +110,7 @@ void QBTMidiConfigurationController::chooseConfiguration(const std::shared_ptr<Q
 
 void QBTMidiConfigurationController::midiMappingActivated(QBMidiControlMapping& mapping)
 {
+    if (mapping.suppressAutoSelect()) return;
     const Ref<platform::EditableTableView> table = editableTableView();
     if (const auto selected = table->indexPathForSelectedRow()) table->deselectRowAtIndexPath(*selected, true);
     const auto& list = controlMappings();

@@ -191,7 +191,7 @@ TEST(QBMidiPacketSenderTest, AnEditedLightFollowsItsNewKeyPathAndRange)
     button.output()->setMidiMaxValue(100);
     EXPECT_EQ(rig.sent(), (Packets{{0x90, 11, 100}, {0x90, 11, 100}}));
     button.output()->setMidiChannel(2);
-    EXPECT_EQ(rig.sent(), (Packets{{0x92, 11, 100}, {0x92, 11, 100}}));
+    EXPECT_EQ(rig.sent(), (Packets{{0x92, 11, 100}, {0x92, 11, 100}, {0x90, 11, 0}})) << "the light moves, its old address goes dark";
 }
 
 TEST(QBMidiPacketSenderTest, AControllerClassesSettingOverridesHoldFromSetUpToTearDown)

@@ -4,6 +4,7 @@
 #include "Platform/UI/Window.h"
 
 #include "Support/GuiApplicationSuite.h"
+#include "Support/TouchLog.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,7 @@ using platform::make;
 using platform::Rect;
 using platform::TouchPhase;
 
-/// A view that writes down the touches it hears.
-class TouchLog : public platform::View {
-public:
-    using View::View;
-    std::vector<std::string> heard;
-    void touchesBegan(const platform::TouchSet&, platform::Event&) override { heard.push_back("began"); }
-    void touchesMoved(const platform::TouchSet&, platform::Event&) override { heard.push_back("moved"); }
-    void touchesEnded(const platform::TouchSet&, platform::Event&) override { heard.push_back("ended"); }
-    void touchesCancelled(const platform::TouchSet&, platform::Event&) override { heard.push_back("cancelled"); }
-};
+using qbtest::TouchLog;
 
 /// A pan's target and delegate: the states it saw and the translation at each.
 class PanListener : public platform::Object, public platform::GestureRecognizerDelegate {

@@ -5,11 +5,11 @@
 #include "Classes/decks/history/QBHistoryCurrentSession.h"
 #include "Classes/model/DJModel.h"
 #include "Support/AlertViewRecorder.h"
+#include "Support/FakePlaylistExportService.h"
 #include "Support/ListTestTracks.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/TemporaryFolder.h"
 
-#include "Pellucor/model/VQCOperation.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Services/ShareSheet.h"
@@ -27,53 +27,7 @@ using platform::Ref;
 using Playlist = QBPlaylistExportService::Playlist;
 using Outcome = QBPlaylistExportService::Outcome;
 
-/// An export that runs until the test ends it, as one waiting for the service's answer does.
-class PendingExport final : public VQCOperation {
-public:
-    void main() override {}   // asynchronous: running until told otherwise
-};
-
-/// Keeps every export asked of it; a test ends one with `finish`, as the service would: it
-/// reports the outcome, then the operation finishes.
-class FakeExportService final : public platform::Object, public QBPlaylistExportService {
-public:
-    struct Export {
-        Request request;
-        Completion completion;
-        Ref<PendingExport> operation;
-    };
-    bool isSessionValid() override { return sessionValid; }
-    Ref<platform::Operation> exportOperation(Request request, Completion completion) override
-    {
-        auto operation = platform::make<PendingExport>();
-        exports.push_back({std::move(request), std::move(completion), operation});
-        return operation;
-    }
-    std::optional<platform::URL> publicURLForSpotifyURL(const platform::URL& url) override
-    {
-        const std::string uri = url.absoluteString();
-        if (!uri.starts_with("spotify:playlist:")) return std::nullopt;
-        return platform::URL::fromString("https://open.example/playlist/" + uri.substr(17) + "?a=1&b=2");
-    }
-    void finish(std::size_t index, const Outcome& outcome)
-    {
-        // The service answers once the queue has started the export (the queue runs on its own thread).
-        const Ref<PendingExport>& operation = exports.at(index).operation;
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!operation->isExecuting() && !operation->isFinished() && std::chrono::steady_clock::now() < bound)
-            std::this_thread::yield();
-        exports.at(index).completion(outcome);
-        exports.at(index).operation->setExecuting(false);
-    }
-    /// Ends what a test left running, so the one-at-a-time export queue goes on.
-    void finishAll()
-    {
-        for (Export& pending : exports) pending.operation->setExecuting(false);
-    }
-
-    bool sessionValid = true;
-    std::vector<Export> exports;
-};
+using FakeExportService = qbtest::FakePlaylistExportService;
 
 class RecordingShareSheet final : public platform::Object, public platform::ShareSheet {
 public:

@@ -7,7 +7,11 @@
 
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/URL.h"
+#include "Platform/UI/TextInputAlertView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TextField.h"
@@ -15,7 +19,9 @@
 
 #include "Support/AlertViewRecorder.h"
 #include "Support/AudioFixtureFiles.h"
+#include "Support/FakePlaylistExportService.h"
 #include "Support/GuiApplicationSuite.h"
+#include "Support/MainLoopWaiter.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +139,118 @@ TEST_F(HistoryPanelsTest, AnEmptySetShowsItsPlaceholderAndNothingToExport)
     EXPECT_EQ(panel->numberOfSectionsInTableView(*panel->tableView()), 1) << "no earlier sets";
     EXPECT_FALSE(panel->exportButton()->isEnabled());
     EXPECT_FALSE(panel->shareButton()->isEnabled());
+    panel->viewDidDisappear(false);
+}
+
+/// The panel of the current set with a streaming service that takes playlists.
+class HistoryExportTest : public HistoryPanelsTest {
+protected:
+    HistoryExportTest() { QBPlaylistExportService::installed() = service.get(); }
+    ~HistoryExportTest() override
+    {
+        service->finishAll();
+        QBHistoryController::exportQueue()->waitUntilAllOperationsAreFinished();
+        QBPlaylistExportService::installed() = nullptr;
+    }
+    /// The name dialog on screen: `name` typed, then OK (when it may) or Cancel.
+    bool answer(const std::string& name, bool ok = true)
+    {
+        if (!panel->renameAlertView()) return false;
+        const Ref<platform::TextInputAlertView> dialog = panel->renameAlertView();
+        dialog->textField()->setText(name);
+        if (ok && !dialog->isFirstOtherButtonEnabled()) return false;
+        dialog->clickButtonAtIndex(ok ? dialog->firstOtherButtonIndex() : dialog->cancelButtonIndex());
+        return true;
+    }
+    static std::string text(const char* key) { return platform::LocalizedStrings::main().localizedString(key); }
+
+    Ref<qbtest::FakePlaylistExportService> service = make<qbtest::FakePlaylistExportService>();
+    Ref<DJTHistorySessionPanelController> panel;
+};
+
+TEST_F(HistoryExportTest, ExportAsksForThePlaylistsNameFirstAndANewNameMakesANewPlaylist)
+{
+    storeSet("Friday", {"A"});
+    history->createCurrentSessionIfNeeded();
+    panel = DJTHistorySessionPanelController::currentHistorySessionController();
+    const auto navigation = make<platform::NavigationController>(panel);
+    panel->view();
+    panel->viewWillAppear(false);
+    ASSERT_TRUE(panel->newSessionButton());
+    EXPECT_FALSE(panel->newSessionButton()->isEnabled()) << "a set without tracks starts no new one";
+    EXPECT_FALSE(panel->exportButton()->isEnabled());
+    history->currentSession()->addTrack(*track("B"), 1);
+    EXPECT_TRUE(panel->newSessionButton()->isEnabled());
+    EXPECT_TRUE(panel->exportButton()->isEnabled());
+
+    panel->a_export();
+    ASSERT_TRUE(panel->renameAlertView());
+    const Ref<platform::TextInputAlertView> dialog = panel->renameAlertView();
+    EXPECT_EQ(dialog->title(), text("spotifySavePlaylist"));
+    EXPECT_EQ(dialog->otherButtonTitles(), std::vector<std::string>{text("OK")});
+    EXPECT_EQ(dialog->textField()->text(), "") << "the untouched current set has no name of the user's";
+    EXPECT_FALSE(answer("  ")) << "OK waits for a name";
+    ASSERT_TRUE(answer("Friday"));
+    ASSERT_TRUE(panel->renameAlertView()) << "the dialog comes back for a name another set has";
+    EXPECT_NE(panel->renameAlertView()->message().find("Friday"), std::string::npos);
+    EXPECT_TRUE(service->exports.empty());
+    ASSERT_TRUE(answer("Saturday"));
+    EXPECT_FALSE(panel->renameAlertView());
+    EXPECT_EQ(history->currentSession()->name(), "Saturday");
+    ASSERT_EQ(service->exports.size(), 1u);
+    EXPECT_EQ(service->exports[0].request.playlistName, "Saturday");
+    service->finish(0, {QBPlaylistExportService::Playlist{"spotify:playlist:sat", "Saturday"}, std::nullopt});
+    bool reached = false;
+    platform::DispatchQueue::main().async([&reached] { reached = true; });
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&reached] { return reached; }));
+
+    // The same name adds to the playlist saved before; another name makes another playlist.
+    panel->a_export();
+    EXPECT_EQ(panel->renameAlertView()->textField()->text(), "Saturday");
+    ASSERT_TRUE(answer("Saturday"));
+    ASSERT_EQ(service->exports.size(), 2u);
+    ASSERT_TRUE(service->exports[1].request.existingPlaylistURL);
+    EXPECT_EQ(service->exports[1].request.existingPlaylistURL->absoluteString(), "spotify:playlist:sat");
+    panel->a_export();
+    ASSERT_TRUE(answer("Sunday", false));
+    EXPECT_EQ(service->exports.size(), 2u) << "Cancel exports nothing";
+    EXPECT_EQ(history->currentSession()->name(), "Saturday");
+    panel->a_export();
+    ASSERT_TRUE(answer("Sunday"));
+    ASSERT_EQ(service->exports.size(), 3u);
+    EXPECT_FALSE(service->exports[2].request.existingPlaylistURL);
+    EXPECT_EQ(service->exports[2].request.playlistName, "Sunday");
+    panel->viewDidDisappear(false);
+}
+
+TEST_F(HistoryExportTest, ShareAsksForANameOnlyForASetNeverSavedAndTheNewSetButtonIsDimmedUntilItPlays)
+{
+    history->createCurrentSessionIfNeeded();
+    history->currentSession()->addTrack(*track("A"), 1);
+    panel = DJTHistorySessionPanelController::currentHistorySessionController();
+    const auto navigation = make<platform::NavigationController>(panel);
+    navigation->view()->setFrame({0, 0, 320, 480});
+    panel->view();
+    panel->viewWillAppear(false);
+    panel->a_share();
+    ASSERT_TRUE(panel->renameAlertView()) << "a set never saved gets its name first";
+    EXPECT_TRUE(service->exports.empty());
+    ASSERT_TRUE(answer("Warm-up"));
+    ASSERT_EQ(service->exports.size(), 1u) << "sharing saves the set";
+    service->finish(0, {QBPlaylistExportService::Playlist{"spotify:playlist:wu", "Warm-up"}, std::nullopt});
+    bool reached = false;
+    platform::DispatchQueue::main().async([&reached] { reached = true; });
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&reached] { return reached; }));
+    panel->a_share();
+    EXPECT_FALSE(panel->renameAlertView()) << "a saved set is shared at once";
+    EXPECT_EQ(service->exports.size(), 2u);
+
+    // The new-set button: a new set starts, the panel follows it, and the button waits again.
+    ASSERT_TRUE(panel->newSessionButton());
+    EXPECT_TRUE(panel->newSessionButton()->isEnabled());
+    panel->newSessionButton()->sendActionsForControlEvents(platform::ControlEvent::touchUpInside, nullptr);
+    EXPECT_EQ(panel->session().get(), history->currentSession().get());
+    EXPECT_FALSE(panel->newSessionButton()->isEnabled()) << "the new set has no tracks";
     panel->viewDidDisappear(false);
 }
 

@@ -20,6 +20,7 @@
 #include "Platform/UI/TableFooterLabel.h"
 #include "Platform/UI/TableRowAnimation.h"
 #include "Platform/UI/TextField.h"
+#include "Platform/UI/MenuController.h"
 #include "Platform/UI/Window.h"
 
 #include "Support/AlertViewRecorder.h"
@@ -120,6 +121,32 @@ TEST_F(RecordingPanelTest, TheFirstRecordingReloadsTheListAndTheNextOneSlidesInA
     driver.runFor(std::chrono::milliseconds(200));
     EXPECT_NEAR(opacityOfRow(0), 1.0, 1e-6);
     EXPECT_EQ(oldRow->layer()->presentation(clock->now()).position.y, oldRow->layer()->position().y);
+}
+
+TEST_F(RecordingPanelTest, HoldingARecordingsRowOffersLoadAndCopyOverItsCellAndChoosesNothing)
+{
+    showPanel();
+    finish("Mix.wav");
+    driver.runFor(std::chrono::milliseconds(400));
+    const auto table = panel->tableView();
+    const auto cell = table->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    const platform::Point at = cell->convertPointToView({cell->bounds().midX(), cell->bounds().midY()}, nullptr);
+    platform::MenuController& menu = platform::MenuController::shared();
+    window->injectTouch(0, platform::TouchPhase::began, at, 30.0);
+    driver.runFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(menu.isMenuVisible()) << "not before half a second";
+    driver.runFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(menu.isMenuVisible());
+    EXPECT_EQ(menu.visibleTitles(), (std::vector<std::string>{"Copy", "Load"}));
+    EXPECT_TRUE(cell->isFirstResponder());
+    window->injectTouch(0, platform::TouchPhase::ended, at, 30.7);
+    EXPECT_TRUE(menu.isMenuVisible()) << "lifting the finger leaves the menu";
+    EXPECT_EQ(navigation->topViewController().get(), static_cast<platform::ViewController*>(panel.get())) << "the row's editor is not opened";
+    menu.setMenuVisible(false, false);
+    window->injectTouch(0, platform::TouchPhase::began, at, 31.0);
+    window->injectTouch(0, platform::TouchPhase::ended, at, 31.1);
+    EXPECT_FALSE(menu.isMenuVisible()) << "a tap is no long press";
 }
 
 TEST_F(RecordingPanelTest, AVideoRecordingThatEndsSwitchesTheListToVideosAndTheNextRecordingToVideo)

@@ -204,6 +204,30 @@ TEST_F(QBTMidiScreensTest, LearningAppendsAndSelectsTheTouchedControlAndTheFileK
     EXPECT_EQ(saved[1].asDictionary().at("midiData").toInt64(), 0x30);
 }
 
+TEST_F(QBTMidiScreensTest, AControlThatSuppressesAutoSelectNeverMovesTheSelection)
+{
+    // A controller class marks its button so (as it would a jog wheel's touch); the working
+    // copies learning makes keep the mark.
+    ASSERT_TRUE(rig.device->packetProcessor());
+    rig.device->packetProcessor()->controlMappings().front()->setSuppressAutoSelect(true);
+    const Ref<QBTMidiConfigurationController> screen = openConfiguration();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(rig.device->midiLearn());
+    EXPECT_TRUE(rig.device->packetProcessor()->controlMappings().front()->suppressAutoSelect());
+
+    rig.send({0x90, 0x0B, 0x7F});
+    window->drawFrame();
+    EXPECT_FALSE(screen->tableView()->indexPathForSelectedRow()) << "the marked button selects nothing";
+    rig.send({0xB0, 0x30, 0x40});  // a knob without a mapping is learned and selected
+    window->drawFrame();
+    ASSERT_EQ(rows(0), 2);
+    EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), (platform::IndexPath{0, 1}));
+    rig.send({0x90, 0x0B, 0x7F});
+    window->drawFrame();
+    EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), (platform::IndexPath{0, 1})) << "nor does it clear the selection";
+    EXPECT_FALSE(rig.device->packetProcessor()->controlMappings().back()->suppressAutoSelect()) << "a learned control is not marked";
+}
+
 TEST_F(QBTMidiScreensTest, TheEditorOfAButtonShowsThreeSectionsAndTakesItsChoicesIntoTheFile)
 {
     ASSERT_TRUE(openConfiguration());
