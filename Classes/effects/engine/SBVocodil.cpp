@@ -309,22 +309,34 @@ float SBVocodil::slopeFactor() const noexcept
     return static_cast<float>((1.0 + 4.0 * static_cast<double>(gateThreshold())) / static_cast<double>(divisor));
 }
 
-QB_REALTIME void SBVocodil::stepArpeggiator(std::uint32_t frames) noexcept
+QB_REALTIME std::uint32_t SBVocodil::arpeggiate(std::uint32_t limit) noexcept
 {
     const auto length = static_cast<std::int32_t>(m_arpStep);
-    m_arpCounter += static_cast<std::int32_t>(frames);
     if (m_arpMode >= 6) {
-        // Trigger modes: one step for each rise of the trigger above one half.
+        // Trigger modes: one step for each rise of the trigger above one half. The trigger holds
+        // over a block, so only its first frame can step.
         m_arpCounter = 0;
         const float trigger = m_values[3];
         if (trigger > 0.5f && m_armed) {
-            m_arpCounter = length;
             m_armed = false;
+            m_arpCounter = length;
+            stepArpeggiator();
         } else if (trigger < 0.5f) {
             m_armed = true;
         }
+        return limit;
     }
-    if (m_arpCounter < length) return;
+    // Tempo modes: the frame that brings the count to a step's length steps first.
+    if (++m_arpCounter >= length) stepArpeggiator();
+    if (m_arpCounter >= length - 1) return 1;
+    const auto run = std::min(limit, static_cast<std::uint32_t>(length - 1 - m_arpCounter) + 1);
+    m_arpCounter += static_cast<std::int32_t>(run) - 1;
+    return run;
+}
+
+QB_REALTIME void SBVocodil::stepArpeggiator() noexcept
+{
+    const auto length = static_cast<std::int32_t>(m_arpStep);
     m_attackDone = false;
     m_arpCounter -= length;
     m_arpIndex += m_direction;
@@ -444,7 +456,6 @@ QB_REALTIME void SBVocodil::process(float* left, float* right, std::uint32_t fra
     BlockSettings block;
     block.gain = outputGain();
     block.decay = m_arpMode < 6 ? (m_arpStep > 0 ? 1.0f / static_cast<float>(m_arpStep) : 0.0f) : m_arpMode <= 8 ? 0.0f : 0.0001f;
-    if (m_arpStep >= 1) stepArpeggiator(frames);
     block.threshold = gateThreshold();
     block.k = slopeFactor();
     const bool arp = m_arpStep > 0;
@@ -453,11 +464,13 @@ QB_REALTIME void SBVocodil::process(float* left, float* right, std::uint32_t fra
     const float inverseRate = m_timing.inverseSampleRate();
     block.samples = wavetableSamples(m_table).data();
     block.differences = wavetableDifferences(m_table).data();
-    // Each oscillator's phase step, the same every frame; below one cycle a frame for every note
-    // the chords reach, so one wrap a frame is enough.
-    for (std::size_t i = 0; i < kLanes; ++i) block.increments[i] = frequencies[i] * inverseRate;
+    // Pieces end where the arpeggiator steps, so that its steps fall on the same frames however
+    // the host splits its blocks.
     while (frames > 0) {
-        const std::uint32_t piece = std::min(frames, kPieceFrames);
+        const std::uint32_t piece = arp ? arpeggiate(std::min(frames, kPieceFrames)) : std::min(frames, kPieceFrames);
+        // Each oscillator's phase step, the same every frame of the piece; below one cycle a
+        // frame for every note the chords reach, so one wrap a frame is enough.
+        for (std::size_t i = 0; i < kLanes; ++i) block.increments[i] = frequencies[i] * inverseRate;
         processPiece(left, right, piece, block);
         left += piece;
         right += piece;

@@ -96,7 +96,11 @@ private:
 
     QB_REALTIME void updateCarrierNotes() noexcept;
     void setVoiceGains() noexcept;
-    QB_REALTIME void stepArpeggiator(std::uint32_t frames) noexcept;
+    /// The tempo or trigger arpeggiator at the next frame, stepping there if a step falls on it;
+    /// answers how many frames from it (at most `limit`) play before the next step can fall.
+    QB_REALTIME std::uint32_t arpeggiate(std::uint32_t limit) noexcept;
+    /// One arpeggiator step: the next voice of the order and its oscillators' frequencies.
+    QB_REALTIME void stepArpeggiator() noexcept;
     bool twoNoteMode() const noexcept { return m_arpMode >= 3 && m_arpMode <= 5; }
 
     std::int32_t m_direction = 1;

@@ -1,6 +1,7 @@
 // The effects that work a block in pieces (band group by band group, tap by tap) must give the
 // very samples a frame-by-frame pass gives, however the host splits its blocks: taps that read
-// the frames a piece writes, piece ends inside a control period, glides across pieces.
+// the frames a piece writes, piece ends inside a control period, glides across pieces, an
+// arpeggiator stepping inside a block.
 #include "Classes/effects/engine/SBFilterBank.h"
 #include "Classes/effects/engine/SBPatternDelay.h"
 #include "Classes/effects/engine/SBVocodil.h"
@@ -97,6 +98,16 @@ const std::vector<Case>& cases()
             d.setParameter(1, 0.9f);
         }),
         effectCase<SBVocodil>("VocoderChord", [](SBVocodil& v) { v.setOption(1, 3); }),
+        // The tempo arpeggiator steps every 459 frames, inside the host's blocks.
+        effectCase<SBVocodil>("VocoderTempoArp", [](SBVocodil& v) {
+            v.setOption(3, 2);
+            v.setParameter(3, 1.0f);
+        }),
+        effectCase<SBVocodil>("VocoderTwoNoteArp", [](SBVocodil& v) {
+            v.setOption(0, 4);
+            v.setOption(3, 4);
+            v.setParameter(3, 0.9f);
+        }),
         effectCase<SBVocodil>("VocoderTriggeredArp", [](SBVocodil& v) {
             v.setOption(0, 5);
             v.setOption(3, 9);
