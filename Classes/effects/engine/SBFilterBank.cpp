@@ -455,6 +455,20 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
     const bool panned = m_options[2] != 0;
     const SBFloat4 panLeft = panned ? SBFloat4{1.0f, pan, 1.0f, pan} : sbSplat4(1.0f);
     const SBFloat4 panRight = panned ? SBFloat4{pan, 1.0f, pan, 1.0f} : sbSplat4(1.0f);
+#if SB_WIDE_LANES_BUILT
+    if (m_wideLanes) {
+        runBandsWide(left, right, frames, panLeft, panRight);
+        return;
+    }
+#endif
+    runBands(left, right, frames, panLeft, panRight);
+}
+
+QB_REALTIME void SBFilterBank::runBands(float* left, float* right, std::uint32_t frames, SBFloat4 panLeft,
+                                        SBFloat4 panRight) noexcept
+{
+    const Lines lines{m_left.data(), m_right.data(), m_length, static_cast<std::int32_t>(m_length - 1.0f)};
+    Piece& piece = m_piece;
     for (std::uint32_t i = 0; i < frames; ++i) piece.sumLeft[i] = piece.sumRight[i] = SBFloat4{};
     for (std::size_t g = 0; g < kGroups; ++g)
         if (!piece.interleaved[g]) {
@@ -515,3 +529,161 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
         right[i] = sbSum4(piece.sumRight[i]);
     }
 }
+
+#if SB_WIDE_LANES_BUILT
+
+namespace {
+
+// readGroupOver eight frames at a time: the four taps' read points frame by frame as there (in
+// four double lanes), turned into eight frames a tap; a tap whose eight frames lie within
+// eight frames of the lines reads them with two loads a line, moved into place. Reads stay
+// below `capacity` frames. Leftover frames go through readGroupOver.
+SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32_t capacity, const double* write,
+                                                 std::uint32_t frames, double* current, const double* step, SBFloat4* left,
+                                                 SBFloat4* right) noexcept
+{
+    using Double4 = double __attribute__((vector_size(32)));
+    Double4 delay, glide;
+    std::memcpy(&delay, current, sizeof delay);
+    std::memcpy(&glide, step, sizeof glide);
+    const SBFloat4 length = sbSplat4(lines.length);
+    const SBFloat8 last = sbSplat8(lines.length - 1.0f);
+    const SBMask8 ramp = {0, 1, 2, 3, 4, 5, 6, 7};
+    // The highest first frame from which eight frames and the one after them are inside the buffer.
+    const auto highestFirst = static_cast<std::int32_t>(capacity) - 9;
+    std::uint32_t i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        SBFloat4 u[8];
+        bool wrapsTwice = false;
+        for (int f = 0; f < 8; ++f) {
+            delay += glide;
+            const Double4 w = {write[i + f], write[i + f], write[i + f], write[i + f]};
+            SBFloat4 t = __builtin_convertvector(w - delay, SBFloat4);
+            t = t < 0.0f ? t + length : t;  // a tap behind the line's start reads from its end
+            wrapsTwice = wrapsTwice || sbAny4(t < 0.0f);
+            u[f] = t;
+        }
+        if (wrapsTwice) [[unlikely]]
+            for (SBFloat4& t : u)
+                for (int lane = 0; lane < 4; ++lane)
+                    while (t[lane] < 0.0f) t[lane] += lines.length;
+        // Tap k's eight frames in row k.
+        SBFloat8 t[4] = {sbJoin8(u[0], u[4]), sbJoin8(u[1], u[5]), sbJoin8(u[2], u[6]), sbJoin8(u[3], u[7])};
+        sbTranspose4x2(t[0], t[1], t[2], t[3]);
+        SBFloat8 l[4], r[4];
+        for (int k = 0; k < 4; ++k) {
+            const SBMask8 whole = __builtin_convertvector(t[k], SBMask8);
+            // t - trunc(t) at the line's last frame too, which blends into its first.
+            const SBFloat8 fraction = t[k] - __builtin_convertvector(whole, SBFloat8);
+            const SBMask8 atEnd = t[k] >= last;
+            const std::int32_t first = whole[0];
+            const SBMask8 offset = whole - first;
+            SBFloat8 l0, l1, r0, r1;
+            if (!sbAny8(atEnd | (offset != ramp))) [[likely]] {
+                l0 = sbLoad8(lines.left + first);
+                l1 = sbLoad8(lines.left + first + 1);
+                r0 = sbLoad8(lines.right + first);
+                r1 = sbLoad8(lines.right + first + 1);
+            } else if (!sbAny8(atEnd | (offset < 0) | (offset > 7)) && first <= highestFirst) {
+                l0 = sbPermute8(sbLoad8(lines.left + first), offset);
+                l1 = sbPermute8(sbLoad8(lines.left + first + 1), offset);
+                r0 = sbPermute8(sbLoad8(lines.right + first), offset);
+                r1 = sbPermute8(sbLoad8(lines.right + first + 1), offset);
+            } else {
+                const SBMask8 index = atEnd ? SBMask8{} + lines.lastIndex : whole;
+                const SBMask8 next = atEnd ? SBMask8{} : whole + 1;
+                for (int lane = 0; lane < 8; ++lane) {
+                    l0[lane] = lines.left[index[lane]];
+                    l1[lane] = lines.left[next[lane]];
+                    r0[lane] = lines.right[index[lane]];
+                    r1[lane] = lines.right[next[lane]];
+                }
+            }
+            l[k] = l0 + fraction * (l1 - l0);
+            r[k] = r0 + fraction * (r1 - r0);
+        }
+        // Back to the four taps a frame.
+        sbTranspose4x2(l[0], l[1], l[2], l[3]);
+        sbTranspose4x2(r[0], r[1], r[2], r[3]);
+        for (int f = 0; f < 4; ++f) {
+            left[i + f] = sbLow4(l[f]);
+            left[i + f + 4] = sbHigh4(l[f]);
+            right[i + f] = sbLow4(r[f]);
+            right[i + f + 4] = sbHigh4(r[f]);
+        }
+    }
+    std::memcpy(current, &delay, sizeof delay);
+    if (i < frames) {
+        TapGroup taps(current, step);
+        readGroupOver(lines, write + i, frames - i, taps, left + i, right + i);
+        taps.store(current);
+    }
+}
+
+}  // namespace
+
+QB_REALTIME void SBFilterBank::runBandsWide(float* left, float* right, std::uint32_t frames, SBFloat4 panLeft,
+                                            SBFloat4 panRight) noexcept
+{
+    const Lines lines{m_left.data(), m_right.data(), m_length, static_cast<std::int32_t>(m_length - 1.0f)};
+    const std::uint32_t capacity = std::min(m_left.capacity(), m_right.capacity());
+    Piece& piece = m_piece;
+    for (std::size_t g = 0; g < kGroups; ++g)
+        if (!piece.interleaved[g])
+            readGroupOverWide(lines, capacity, piece.write.data(), frames, &m_delays.current[4 * g], &m_delays.step[4 * g],
+                              piece.tapLeft[g].data(), piece.tapRight[g].data());
+    // As runBands, a group's left channel in lanes 0 to 3 and its right in 4 to 7: both sums a
+    // frame in one register, each adding its bands in runBands' order.
+    const SBFloat8 pan = sbJoin8(panLeft, panRight);
+    alignas(32) std::array<SBFloat8, kPieceFrames> sums;
+    constexpr std::size_t kTogether = 4;
+    for (std::size_t first = 0; first < kGroups; first += kTogether) {
+        SBFloat8 frequency[kTogether], frequencyStep[kTogether], gain[kTogether], gainStep[kTogether];
+        SBFloat8 low[kTogether], band[kTogether], high[kTogether];
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t j = 4 * (first + q);
+            const SBFloat4 f = sbLoad4(&m_frequency.current[j]), fs = sbLoad4(&m_frequency.step[j]);
+            const SBFloat4 g = sbLoad4(&m_gain.current[j]), gs = sbLoad4(&m_gain.step[j]);
+            frequency[q] = sbTwice8(f);
+            frequencyStep[q] = sbTwice8(fs);
+            gain[q] = sbTwice8(g);
+            gainStep[q] = sbTwice8(gs);
+            low[q] = sbJoin8(sbLoad4(&m_leftBank.low[j]), sbLoad4(&m_rightBank.low[j]));
+            band[q] = sbJoin8(sbLoad4(&m_leftBank.band[j]), sbLoad4(&m_rightBank.band[j]));
+        }
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            const SBFloat8 d = sbSplat8(piece.damping[i]);
+            const SBFloat8 pieceGain = sbSplat8(piece.gain[i]);
+            SBFloat8 sum = first == 0 ? SBFloat8{} : sums[i];
+            #pragma GCC unroll 4
+            for (std::size_t q = 0; q < kTogether; ++q) {
+                frequency[q] += frequencyStep[q];
+                const SBFloat8 input = sbJoin8(piece.tapLeft[first + q][i], piece.tapRight[first + q][i]);
+                SBSvfBank::step(input, frequency[q], d, low[q], band[q], high[q]);
+                gain[q] += gainStep[q];
+                const SBFloat8 bandGain = gain[q] * pieceGain;
+                sum += bandGain * band[q] * pan;
+            }
+            sums[i] = sum;
+        }
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t j = 4 * (first + q);
+            sbStore4(&m_frequency.current[j], sbLow4(frequency[q]));
+            sbStore4(&m_leftBank.frequency[j], sbLow4(frequency[q]));
+            sbStore4(&m_rightBank.frequency[j], sbLow4(frequency[q]));
+            sbStore4(&m_gain.current[j], sbLow4(gain[q]));
+            sbStore4(&m_leftBank.low[j], sbLow4(low[q]));
+            sbStore4(&m_leftBank.band[j], sbLow4(band[q]));
+            sbStore4(&m_leftBank.high[j], sbLow4(high[q]));
+            sbStore4(&m_rightBank.low[j], sbHigh4(low[q]));
+            sbStore4(&m_rightBank.band[j], sbHigh4(band[q]));
+            sbStore4(&m_rightBank.high[j], sbHigh4(high[q]));
+        }
+    }
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        left[i] = sbSum4(sbLow4(sums[i]));
+        right[i] = sbSum4(sbHigh4(sums[i]));
+    }
+}
+
+#endif

@@ -1,6 +1,7 @@
 #pragma once
 #include "Classes/effects/engine/SBBPMChangeInterface.h"
 #include "Classes/effects/engine/SBEffect.h"
+#include "Classes/effects/engine/SBFloat8.h"
 #include "Classes/effects/engine/SBSampleBuffer.h"
 #include "Classes/effects/engine/SBSvfBank.h"
 #include "Platform/Foundation/Assert.h"
@@ -44,6 +45,10 @@ public:
     std::uint32_t bufferCapacity() const noexcept { return m_left.capacity(); }
     double resonance() const noexcept { return m_resonance.current; }
     float outputGain() const noexcept;
+    /// Whether the bands run eight lanes to an instruction (the same samples as four); on from
+    /// construction where the processor has the lanes, and never on where it has not.
+    bool wideLanes() const noexcept { return m_wideLanes; }
+    void setWideLanes(bool on) noexcept { m_wideLanes = on && sbWideLanesAvailable(); }
 
 private:
     struct Glide {
@@ -82,6 +87,13 @@ private:
     QB_REALTIME void processPiece(float* left, float* right, std::uint32_t frames) noexcept;
     /// Whether a band group's taps could read, during a piece of `frames`, a frame the piece writes.
     QB_REALTIME bool readsWhereWritten(std::size_t firstBand, std::uint32_t frames) const noexcept;
+    /// The piece's taps and filters, four lanes to an instruction, into `left` and `right`.
+    QB_REALTIME void runBands(float* left, float* right, std::uint32_t frames, SBFloat4 panLeft, SBFloat4 panRight) noexcept;
+#if SB_WIDE_LANES_BUILT
+    /// runBands eight lanes to an instruction: both channels of a band group side by side.
+    SB_WIDE_LANES QB_REALTIME void runBandsWide(float* left, float* right, std::uint32_t frames, SBFloat4 panLeft,
+                                                SBFloat4 panRight) noexcept;
+#endif
 
     Glide m_frequency;
     Glide m_gain;
@@ -105,5 +117,6 @@ private:
     std::int32_t m_thinning = 0;
     std::int32_t m_appliedThinning = 0;
     std::array<std::int32_t, 4> m_options{};
+    bool m_wideLanes = sbWideLanesAvailable();
     Piece m_piece;
 };

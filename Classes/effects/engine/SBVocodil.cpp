@@ -35,6 +35,24 @@ constexpr float kSoundTable[11][4] = {
 constexpr bool isDownMode(std::int32_t mode) noexcept { return mode == 1 || mode == 4 || mode == 7 || mode == 10; }
 constexpr bool isPingPongMode(std::int32_t mode) noexcept { return mode == 2 || mode == 5 || mode == 8 || mode == 11; }
 
+// One frame of a band's envelopes on lanes of any width (`Float` a vector of floats), branch-free:
+// a rise above the ramp, the last peak and the gate sets a new peak and a falling ramp; a ramp
+// that falls past its peak turns.
+template <class Float>
+[[gnu::always_inline]] QB_REALTIME inline void followEnvelope(const Float& band, Float& level, Float& peak, Float& slope,
+                                                                float threshold, float k) noexcept
+{
+    const Float ramped = level - slope;
+    const auto rise = band > ramped && band > peak && band > threshold;
+    const Float p = rise ? band : peak;
+    const Float s = rise ? -k * band : slope;
+    const Float l = ramped <= 0.0001f ? Float{} : ramped;  // below 0.0001 (in double): silent
+    const auto fall = l > p;
+    peak = fall ? Float{} : p;
+    slope = fall ? k * l : s;
+    level = l;
+}
+
 float analysisFrequency(std::size_t k) noexcept
 {
     if (k <= 17) return 0.01f * static_cast<float>(k + 1);
@@ -414,19 +432,9 @@ QB_REALTIME void SBVocodil::analyse(const float* input, std::uint32_t frames, SB
             #pragma GCC unroll 4
             for (std::size_t q = 0; q < kTogether; ++q) {
                 SBSvfBank::step4(in, f[q], damping[q], low[q], band[q], high[q]);
-                // The envelopes, branch-free: a rise above the ramp, the last peak and the gate
-                // sets a new peak and a falling ramp; a ramp that falls past its peak turns.
-                const SBFloat4 ramped = level[q] - slope[q];
-                const SBMask4 rise = band[q] > ramped && band[q] > peak[q] && band[q] > threshold;
-                const SBFloat4 p = rise ? band[q] : peak[q];
-                const SBFloat4 s = rise ? -k * band[q] : slope[q];
-                const SBFloat4 l = ramped <= 0.0001f ? SBFloat4{} : ramped;  // below 0.0001 (in double): silent
-                const SBMask4 fall = l > p;
-                peak[q] = fall ? SBFloat4{} : p;
-                slope[q] = fall ? k * l : s;
-                level[q] = l;
-                piece.level[channel][first + q][j] = l;
-                sum += l;
+                followEnvelope(band[q], level[q], peak[q], slope[q], threshold, k);
+                piece.level[channel][first + q][j] = level[q];
+                sum += level[q];
             }
             sums[j] = sum;
         }
@@ -480,6 +488,12 @@ QB_REALTIME void SBVocodil::process(float* left, float* right, std::uint32_t fra
 
 QB_REALTIME void SBVocodil::processPiece(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept
 {
+#if SB_WIDE_LANES_BUILT
+    if (m_wideLanes) {
+        processPieceWide(left, right, frames, block);
+        return;
+    }
+#endif
     analyse(left, frames, m_leftAnalysis, m_leftEnvelopes, 0, block.threshold, block.k, 1.0f);
     analyse(right, frames, m_rightAnalysis, m_rightEnvelopes, 1, block.threshold, block.k, 1.2f);
     Piece& piece = m_piece;
@@ -562,6 +576,12 @@ QB_REALTIME void SBVocodil::processPiece(float* left, float* right, std::uint32_
         }
     }
 
+    writeOutput(left, right, frames, block);
+}
+
+QB_REALTIME void SBVocodil::writeOutput(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept
+{
+    const Piece& piece = m_piece;
     for (std::uint32_t j = 0; j < frames; ++j) {
         float g = block.gain;
         if (block.triggered) {
@@ -576,3 +596,154 @@ QB_REALTIME void SBVocodil::processPiece(float* left, float* right, std::uint32_
         right[j] = g * sbSum4(piece.sumRight[j]);
     }
 }
+
+#if SB_WIDE_LANES_BUILT
+
+QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept
+{
+    Piece& piece = m_piece;
+    // The analysis: a band group's left channel in lanes 0 to 3 and its right in 4 to 7 (both
+    // banks have the same coefficients), each channel's level sum in its half of one register.
+    alignas(32) std::array<SBFloat8, kPieceFrames> levelSums;
+    for (std::size_t first = 0; first < kGroups; first += kTogether) {
+        SBFloat8 f[kTogether], damping[kTogether], low[kTogether], band[kTogether], high[kTogether];
+        SBFloat8 level[kTogether], peak[kTogether], slope[kTogether];
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            f[q] = sbJoin8(sbLoad4(&m_leftAnalysis.frequency[i]), sbLoad4(&m_rightAnalysis.frequency[i]));
+            damping[q] = sbJoin8(sbLoad4(&m_leftAnalysis.damping[i]), sbLoad4(&m_rightAnalysis.damping[i]));
+            low[q] = sbJoin8(sbLoad4(&m_leftAnalysis.low[i]), sbLoad4(&m_rightAnalysis.low[i]));
+            band[q] = sbJoin8(sbLoad4(&m_leftAnalysis.band[i]), sbLoad4(&m_rightAnalysis.band[i]));
+            level[q] = sbJoin8(sbLoad4(&m_leftEnvelopes.level[i]), sbLoad4(&m_rightEnvelopes.level[i]));
+            peak[q] = sbJoin8(sbLoad4(&m_leftEnvelopes.peak[i]), sbLoad4(&m_rightEnvelopes.peak[i]));
+            slope[q] = sbJoin8(sbLoad4(&m_leftEnvelopes.slope[i]), sbLoad4(&m_rightEnvelopes.slope[i]));
+        }
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            const SBFloat8 in = sbJoin8(sbSplat4(left[j]), sbSplat4(right[j]));
+            SBFloat8 sum = first == 0 ? SBFloat8{} : levelSums[j];
+            #pragma GCC unroll 4
+            for (std::size_t q = 0; q < kTogether; ++q) {
+                SBSvfBank::step(in, f[q], damping[q], low[q], band[q], high[q]);
+                followEnvelope(band[q], level[q], peak[q], slope[q], block.threshold, block.k);
+                piece.level[0][first + q][j] = sbLow4(level[q]);
+                piece.level[1][first + q][j] = sbHigh4(level[q]);
+                sum += level[q];
+            }
+            levelSums[j] = sum;
+        }
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            sbStore4(&m_leftAnalysis.low[i], sbLow4(low[q]));
+            sbStore4(&m_leftAnalysis.band[i], sbLow4(band[q]));
+            sbStore4(&m_leftAnalysis.high[i], sbLow4(high[q]));
+            sbStore4(&m_rightAnalysis.low[i], sbHigh4(low[q]));
+            sbStore4(&m_rightAnalysis.band[i], sbHigh4(band[q]));
+            sbStore4(&m_rightAnalysis.high[i], sbHigh4(high[q]));
+            sbStore4(&m_leftEnvelopes.level[i], sbLow4(level[q]));
+            sbStore4(&m_leftEnvelopes.peak[i], sbLow4(peak[q]));
+            sbStore4(&m_leftEnvelopes.slope[i], sbLow4(slope[q]));
+            sbStore4(&m_rightEnvelopes.level[i], sbHigh4(level[q]));
+            sbStore4(&m_rightEnvelopes.peak[i], sbHigh4(peak[q]));
+            sbStore4(&m_rightEnvelopes.slope[i], sbHigh4(slope[q]));
+        }
+    }
+    // The weights fall together when the levels add up past two.
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        const float totalLeft = sbSum4(sbLow4(levelSums[j]));
+        const float totalRight = sbSum4(sbHigh4(levelSums[j]));
+        piece.offset[0][j] = totalLeft > 2.0f ? (totalLeft - 2.0f) * -0.03125f : 0.0f;
+        piece.offset[1][j] = totalRight > 2.0f ? (totalRight - 2.0f) * -0.03125f : 0.0f;
+    }
+    const SBFloat8 ceiling = sbJoin8(sbSplat4(1.0f), sbSplat4(1.2f));
+    {
+        const SBFloat8 offset = sbJoin8(sbSplat4(piece.offset[0][frames - 1]), sbSplat4(piece.offset[1][frames - 1]));
+        for (std::size_t i = 0; i < kLanes; i += 4) {
+            SBFloat8 w = sbJoin8(sbLoad4(&m_leftEnvelopes.level[i]), sbLoad4(&m_rightEnvelopes.level[i])) + offset;
+            w = w < 0.0f ? SBFloat8{} : w;
+            w = ceiling < w ? ceiling : w;
+            sbStore4(&m_leftEnvelopes.weight[i], sbLow4(w));
+            sbStore4(&m_rightEnvelopes.weight[i], sbHigh4(w));
+        }
+    }
+
+    // The carrier: eight oscillators to a register, each register's halves added in the order of
+    // the four-lane groups.
+    constexpr std::size_t kRegisters = kLanes / 8;
+    SBFloat8 phase[kRegisters], increment[kRegisters], voiceGain[kRegisters], voiceGainStep[kRegisters];
+    for (std::size_t q = 0; q < kRegisters; ++q) {
+        phase[q] = sbLoad8(&m_phases[8 * q]);
+        increment[q] = sbLoad8(&block.increments[8 * q]);
+        voiceGain[q] = sbLoad8(&m_voiceGain.current[8 * q]);
+        voiceGainStep[q] = sbLoad8(&m_voiceGain.step[8 * q]);
+    }
+    const float* samples = block.samples;
+    const float* differences = block.differences;
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        SBFloat4 sum{};
+        #pragma GCC unroll 4
+        for (std::size_t q = 0; q < kRegisters; ++q) {
+            phase[q] += increment[q];
+            phase[q] = phase[q] > 1.0f ? phase[q] - 1.0f : phase[q];
+            const SBFloat8 p = phase[q] * 1024.0f;
+            const SBMask8 at = __builtin_convertvector(p, SBMask8);
+            const SBFloat8 fraction = p - __builtin_convertvector(at, SBFloat8);
+            const __m256i wrapped = reinterpret_cast<__m256i>(at & 1023);
+            const SBFloat8 sample = _mm256_i32gather_ps(samples, wrapped, 4);
+            const SBFloat8 difference = _mm256_i32gather_ps(differences, wrapped, 4);
+            voiceGain[q] += voiceGainStep[q];
+            const SBFloat8 voice = (sample + fraction * difference) * voiceGain[q];
+            sum += sbLow4(voice);
+            sum += sbHigh4(voice);
+        }
+        piece.carrier[j] = static_cast<float>(0.2 * static_cast<double>(sbSum4(sum)));
+    }
+    for (std::size_t q = 0; q < kRegisters; ++q) {
+        sbStore8(&m_phases[8 * q], phase[q]);
+        sbStore8(&m_voiceGain.current[8 * q], voiceGain[q]);
+    }
+
+    // The carrier's bands, each computed in both halves, weighted by each channel's envelopes.
+    alignas(32) std::array<SBFloat8, kPieceFrames> sums;
+    for (std::size_t first = 0; first < kGroups; first += kTogether) {
+        SBFloat8 frequency[kTogether], frequencyStep[kTogether], damping[kTogether], low[kTogether], band[kTogether],
+            high[kTogether];
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            frequency[q] = sbTwice8(sbLoad4(&m_frequency.current[i]));
+            frequencyStep[q] = sbTwice8(sbLoad4(&m_frequency.step[i]));
+            damping[q] = sbTwice8(sbLoad4(&m_synthesis.damping[i]));
+            low[q] = sbTwice8(sbLoad4(&m_synthesis.low[i]));
+            band[q] = sbTwice8(sbLoad4(&m_synthesis.band[i]));
+        }
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            const SBFloat8 carrier = sbSplat8(piece.carrier[j]);
+            const SBFloat8 offset = sbJoin8(sbSplat4(piece.offset[0][j]), sbSplat4(piece.offset[1][j]));
+            SBFloat8 sum = first == 0 ? SBFloat8{} : sums[j];
+            #pragma GCC unroll 4
+            for (std::size_t q = 0; q < kTogether; ++q) {
+                frequency[q] += frequencyStep[q];
+                SBSvfBank::step(carrier, frequency[q], damping[q], low[q], band[q], high[q]);
+                SBFloat8 weight = sbJoin8(piece.level[0][first + q][j], piece.level[1][first + q][j]) + offset;
+                weight = weight < 0.0f ? SBFloat8{} : weight;
+                weight = ceiling < weight ? ceiling : weight;
+                sum += weight * band[q];
+            }
+            sums[j] = sum;
+        }
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            sbStore4(&m_frequency.current[i], sbLow4(frequency[q]));
+            sbStore4(&m_synthesis.frequency[i], sbLow4(frequency[q]));
+            sbStore4(&m_synthesis.low[i], sbLow4(low[q]));
+            sbStore4(&m_synthesis.band[i], sbLow4(band[q]));
+            sbStore4(&m_synthesis.high[i], sbLow4(high[q]));
+        }
+    }
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        piece.sumLeft[j] = sbLow4(sums[j]);
+        piece.sumRight[j] = sbHigh4(sums[j]);
+    }
+    writeOutput(left, right, frames, block);
+}
+
+#endif
