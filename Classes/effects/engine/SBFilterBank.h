@@ -71,9 +71,18 @@ private:
     static constexpr std::size_t kGroups = kBands / 4;
     struct Piece {
         // Each group's tap reads over the piece; a group whose taps may read where the piece
-        // writes reads them frame by frame between the writes.
+        // writes reads them frame by frame between the writes. Where only one tap of a group
+        // may (`nearLane`, else -1), that tap alone reads between the writes, into `nearLeft`
+        // and `nearRight`, and its lane of the group's reads takes them.
         alignas(16) std::array<std::array<SBFloat4, kPieceFrames>, kGroups> tapLeft{};
         alignas(16) std::array<std::array<SBFloat4, kPieceFrames>, kGroups> tapRight{};
+        std::array<std::array<float, kPieceFrames>, kGroups> nearLeft{};
+        std::array<std::array<float, kPieceFrames>, kGroups> nearRight{};
+        std::array<std::int32_t, kGroups> nearLane{};
+#if SB_WIDE_LANES_BUILT
+        // The eight-lane path's reads: a group's left channel in lanes 0 to 3, its right in 4 to 7.
+        alignas(32) std::array<std::array<SBFloat8, kPieceFrames>, kGroups> wideTaps{};
+#endif
         alignas(16) std::array<SBFloat4, kPieceFrames> sumLeft{};
         alignas(16) std::array<SBFloat4, kPieceFrames> sumRight{};
         std::array<double, kPieceFrames> write{};
@@ -85,8 +94,10 @@ private:
     void updateFrequencyTargets() noexcept;
     QB_REALTIME double baseSpacing(float g) const noexcept;
     QB_REALTIME void processPiece(float* left, float* right, std::uint32_t frames) noexcept;
-    /// Whether a band group's taps could read, during a piece of `frames`, a frame the piece writes.
-    QB_REALTIME bool readsWhereWritten(std::size_t firstBand, std::uint32_t frames) const noexcept;
+    /// Whether a band's tap could read, during a piece of `frames`, a frame the piece writes.
+    QB_REALTIME bool readsWhereWritten(std::size_t band, std::uint32_t frames) const noexcept;
+    /// Puts the near taps' reads (Piece::nearLane) into their groups' four-lane reads.
+    QB_REALTIME void takeNearReads(std::uint32_t frames) noexcept;
     /// The piece's taps and filters, four lanes to an instruction, into `left` and `right`.
     QB_REALTIME void runBands(float* left, float* right, std::uint32_t frames, SBFloat4 panLeft, SBFloat4 panRight) noexcept;
 #if SB_WIDE_LANES_BUILT
