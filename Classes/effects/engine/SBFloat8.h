@@ -69,6 +69,24 @@ SB_WIDE_LANES inline SBFloat8 sbPermute8(SBFloat8 v, SBMask8 index) noexcept
     return _mm256_permutevar8x32_ps(v, reinterpret_cast<__m256i>(index));
 }
 
+/// Entries `index[k]` of a table of float pairs (entry n at 2n and 2n + 1): the first of each
+/// pair into `first`, the second into `second` (moves only).
+SB_WIDE_LANES inline void sbPairs8(const float* pairs, SBMask8 index, SBFloat8& first, SBFloat8& second) noexcept
+{
+    const auto at = [pairs](std::int32_t n) { return reinterpret_cast<const double*>(pairs + 2 * n); };
+    const __m128d p01 = _mm_loadh_pd(_mm_load_sd(at(index[0])), at(index[1]));
+    const __m128d p23 = _mm_loadh_pd(_mm_load_sd(at(index[2])), at(index[3]));
+    const __m128d p45 = _mm_loadh_pd(_mm_load_sd(at(index[4])), at(index[5]));
+    const __m128d p67 = _mm_loadh_pd(_mm_load_sd(at(index[6])), at(index[7]));
+    const __m256 low = _mm256_castpd_ps(_mm256_set_m128d(p23, p01));   // pairs 0 1 | 2 3
+    const __m256 high = _mm256_castpd_ps(_mm256_set_m128d(p67, p45));  // pairs 4 5 | 6 7
+    // Lanes 0 1 4 5 | 2 3 6 7 of each, then in order.
+    const __m256 firsts = _mm256_shuffle_ps(low, high, 0x88);
+    const __m256 seconds = _mm256_shuffle_ps(low, high, 0xdd);
+    first = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(firsts), 0xd8));
+    second = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(seconds), 0xd8));
+}
+
 /// Transposes the two 4 x 4 blocks whose rows are the low (and the high) halves of `a`, `b`,
 /// `c`, `d`, each block on its own (moves only: no rounding).
 SB_WIDE_LANES inline void sbTranspose4x2(SBFloat8& a, SBFloat8& b, SBFloat8& c, SBFloat8& d) noexcept

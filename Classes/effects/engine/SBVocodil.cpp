@@ -6,7 +6,9 @@
 #include "Classes/effects/engine/SBWavetable.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -53,6 +55,24 @@ template <class Float>
     level = l;
 }
 
+using WavetablePairs = std::array<float, 2 * (kWavetableLength + 1)>;
+
+// Each waveform's samples and differences side by side (entry n at 2n and 2n + 1), so that one
+// load reads both. Built on first use, which is a Vocodizer's construction.
+const std::array<WavetablePairs, kWavetableCount>& wavetablePairs()
+{
+    static const auto pairs = [] {
+        std::array<WavetablePairs, kWavetableCount> all{};
+        for (std::size_t t = 0; t < kWavetableCount; ++t)
+            for (std::size_t n = 0; n <= kWavetableLength; ++n) {
+                all[t][2 * n] = wavetableSamples(t)[n];
+                all[t][2 * n + 1] = wavetableDifferences(t)[n];
+            }
+        return all;
+    }();
+    return pairs;
+}
+
 float analysisFrequency(std::size_t k) noexcept
 {
     if (k <= 17) return 0.01f * static_cast<float>(k + 1);
@@ -62,7 +82,7 @@ float analysisFrequency(std::size_t k) noexcept
 
 }  // namespace
 
-SBVocodil::SBVocodil(SBSystemInfo& timing) : SBEffect(kTypeId, 4, timing)
+SBVocodil::SBVocodil(SBSystemInfo& timing) : SBEffect(kTypeId, 4, timing), m_wavetablePairs(wavetablePairs()[0].data())
 {
     setDisplayName("SBVocodil");
     for (std::size_t k = 0; k < kLanes; ++k) {
@@ -472,6 +492,7 @@ QB_REALTIME void SBVocodil::process(float* left, float* right, std::uint32_t fra
     const float inverseRate = m_timing.inverseSampleRate();
     block.samples = wavetableSamples(m_table).data();
     block.differences = wavetableDifferences(m_table).data();
+    block.pairs = m_wavetablePairs + m_table * std::tuple_size_v<WavetablePairs>;
     // Pieces end where the arpeggiator steps, so that its steps fall on the same frames however
     // the host splits its blocks.
     while (frames > 0) {
@@ -676,8 +697,6 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
         voiceGain[q] = sbLoad8(&m_voiceGain.current[8 * q]);
         voiceGainStep[q] = sbLoad8(&m_voiceGain.step[8 * q]);
     }
-    const float* samples = block.samples;
-    const float* differences = block.differences;
     for (std::uint32_t j = 0; j < frames; ++j) {
         SBFloat4 sum{};
         #pragma GCC unroll 4
@@ -687,9 +706,8 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
             const SBFloat8 p = phase[q] * 1024.0f;
             const SBMask8 at = __builtin_convertvector(p, SBMask8);
             const SBFloat8 fraction = p - __builtin_convertvector(at, SBFloat8);
-            const __m256i wrapped = reinterpret_cast<__m256i>(at & 1023);
-            const SBFloat8 sample = _mm256_i32gather_ps(samples, wrapped, 4);
-            const SBFloat8 difference = _mm256_i32gather_ps(differences, wrapped, 4);
+            SBFloat8 sample, difference;
+            sbPairs8(block.pairs, at & 1023, sample, difference);
             voiceGain[q] += voiceGainStep[q];
             const SBFloat8 voice = (sample + fraction * difference) * voiceGain[q];
             sum += sbLow4(voice);

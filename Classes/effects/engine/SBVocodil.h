@@ -90,6 +90,7 @@ private:
         bool triggered;
         const float* samples;
         const float* differences;
+        const float* pairs;  // the samples and differences side by side, entry n at 2n and 2n + 1
         alignas(16) Lanes increments;
     };
 
@@ -141,5 +142,6 @@ private:
     Glide m_frequency;
     Glide m_voiceGain;
     bool m_wideLanes = sbWideLanesAvailable();
+    const float* m_wavetablePairs;  ///< every waveform's samples and differences side by side, table by table
     Piece m_piece;
 };
