@@ -582,8 +582,8 @@ namespace {
 // readGroupOver eight frames at a time, into a group's reads with its left channel in lanes 0
 // to 3 and its right in 4 to 7 (`out`, a row a frame): the four taps' read points frame by
 // frame as there (in four double lanes), turned into eight frames a tap; a tap whose eight
-// frames lie within eight frames of the lines reads them with two loads a line, moved into
-// place. Reads stay below `capacity` frames. Leftover frames go through readGroupOver, via
+// frames lie side by side in the lines reads them with two loads a line, one whose frames lie
+// within sixteen (a gliding tap) with four, moved into place. Reads stay below `capacity` frames. Leftover frames go through readGroupOver, via
 // `left` and `right`.
 SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32_t capacity, const double* write,
                                                  std::uint32_t frames, double* current, const double* step, SBFloat8* out,
@@ -596,8 +596,8 @@ SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32
     const SBFloat8 length = sbSplat8(lines.length);
     const SBFloat8 last = sbSplat8(lines.length - 1.0f);
     const SBMask8 ramp = {0, 1, 2, 3, 4, 5, 6, 7};
-    // The highest first frame from which eight frames and the one after them are inside the buffer.
-    const auto highestFirst = static_cast<std::int32_t>(capacity) - 9;
+    // The highest first frame from which sixteen frames and the one after them are inside the buffer.
+    const auto highestFirst = static_cast<std::int32_t>(capacity) - 17;
     std::uint32_t i = 0;
     for (; i + 8 <= frames; i += 8) {
         SBFloat4 u[8];
@@ -627,11 +627,12 @@ SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32
                 l1 = sbLoad8(lines.left + first + 1);
                 r0 = sbLoad8(lines.right + first);
                 r1 = sbLoad8(lines.right + first + 1);
-            } else if (!sbAny8(atEnd | (offset < 0) | (offset > 7)) && first <= highestFirst) {
-                l0 = sbPermute8(sbLoad8(lines.left + first), offset);
-                l1 = sbPermute8(sbLoad8(lines.left + first + 1), offset);
-                r0 = sbPermute8(sbLoad8(lines.right + first), offset);
-                r1 = sbPermute8(sbLoad8(lines.right + first + 1), offset);
+            } else if (!sbAny8(atEnd | (offset < 0) | (offset > 15)) && first <= highestFirst) {
+                // A gliding tap: its eight frames within sixteen.
+                l0 = sbPick16(lines.left + first, offset);
+                l1 = sbPick16(lines.left + first + 1, offset);
+                r0 = sbPick16(lines.right + first, offset);
+                r1 = sbPick16(lines.right + first + 1, offset);
             } else {
                 const SBMask8 index = atEnd ? SBMask8{} + lines.lastIndex : whole;
                 const SBMask8 next = atEnd ? SBMask8{} : whole + 1;

@@ -69,6 +69,16 @@ SB_WIDE_LANES inline SBFloat8 sbPermute8(SBFloat8 v, SBMask8 index) noexcept
     return _mm256_permutevar8x32_ps(v, reinterpret_cast<__m256i>(index));
 }
 
+/// Lane k of the answer is `from[offset[k]]`, for offsets from 0 to 15 (moves only; reads the
+/// sixteen floats from `from`).
+SB_WIDE_LANES inline SBFloat8 sbPick16(const float* from, SBMask8 offset) noexcept
+{
+    const SBMask8 within = offset & 7;
+    const SBFloat8 low = sbPermute8(sbLoad8(from), within);
+    const SBFloat8 high = sbPermute8(sbLoad8(from + 8), within);
+    return offset > 7 ? high : low;
+}
+
 /// Entries `index[k]` of a table of float pairs (entry n at 2n and 2n + 1): the first of each
 /// pair into `first`, the second into `second` (moves only).
 SB_WIDE_LANES inline void sbPairs8(const float* pairs, SBMask8 index, SBFloat8& first, SBFloat8& second) noexcept
