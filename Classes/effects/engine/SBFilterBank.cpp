@@ -598,6 +598,8 @@ SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32
     const SBMask8 ramp = {0, 1, 2, 3, 4, 5, 6, 7};
     // The highest first frame from which sixteen frames and the one after them are inside the buffer.
     const auto highestFirst = static_cast<std::int32_t>(capacity) - 17;
+    // A gliding tap's frames are rarely side by side; trying for it costs more than it saves.
+    const bool gliding = step[0] != 0.0 || step[1] != 0.0 || step[2] != 0.0 || step[3] != 0.0;
     std::uint32_t i = 0;
     for (; i + 8 <= frames; i += 8) {
         SBFloat4 u[8];
@@ -622,7 +624,7 @@ SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32
             const std::int32_t first = whole[0];
             const SBMask8 offset = whole - first;
             SBFloat8 l0, l1, r0, r1;
-            if (!sbAny8(atEnd | (offset != ramp))) [[likely]] {
+            if (!gliding && !sbAny8(atEnd | (offset != ramp))) {
                 l0 = sbLoad8(lines.left + first);
                 l1 = sbLoad8(lines.left + first + 1);
                 r0 = sbLoad8(lines.right + first);
