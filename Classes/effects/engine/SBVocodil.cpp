@@ -697,12 +697,17 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
         voiceGain[q] = sbLoad8(&m_voiceGain.current[8 * q]);
         voiceGainStep[q] = sbLoad8(&m_voiceGain.step[8 * q]);
     }
+    // Oscillators whose gains stay 0 over the piece only turn their phases: each of their terms
+    // would be a zero (of either sign), which leaves a sum's value as it is.
+    bool sounding[kRegisters];
+    for (std::size_t q = 0; q < kRegisters; ++q) sounding[q] = sbAny8((voiceGain[q] != 0.0f) | (voiceGainStep[q] != 0.0f));
     for (std::uint32_t j = 0; j < frames; ++j) {
         SBFloat4 sum{};
         #pragma GCC unroll 4
         for (std::size_t q = 0; q < kRegisters; ++q) {
             phase[q] += increment[q];
             phase[q] = phase[q] > 1.0f ? phase[q] - 1.0f : phase[q];
+            if (!sounding[q]) continue;
             const SBFloat8 p = phase[q] * 1024.0f;
             const SBMask8 at = __builtin_convertvector(p, SBMask8);
             const SBFloat8 fraction = p - __builtin_convertvector(at, SBFloat8);
