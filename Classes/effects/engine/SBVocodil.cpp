@@ -603,16 +603,21 @@ QB_REALTIME void SBVocodil::processPiece(float* left, float* right, std::uint32_
 QB_REALTIME void SBVocodil::writeOutput(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept
 {
     const Piece& piece = m_piece;
-    for (std::uint32_t j = 0; j < frames; ++j) {
-        float g = block.gain;
-        if (block.triggered) {
-            m_triggerLevel = std::max(m_triggerLevel - (m_attackDone ? block.decay : -0.015625f), 0.0f);
-            if (m_triggerLevel > 1.0f) {
-                m_triggerLevel = 1.0f;
-                m_attackDone = true;
-            }
-            g = block.gain * m_triggerLevel;
+    if (!block.triggered) {
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            left[j] = block.gain * sbSum4(piece.sumLeft[j]);
+            right[j] = block.gain * sbSum4(piece.sumRight[j]);
         }
+        return;
+    }
+    // The triggered arpeggios: each step's attack and decay.
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        m_triggerLevel = std::max(m_triggerLevel - (m_attackDone ? block.decay : -0.015625f), 0.0f);
+        if (m_triggerLevel > 1.0f) {
+            m_triggerLevel = 1.0f;
+            m_attackDone = true;
+        }
+        const float g = block.gain * m_triggerLevel;
         left[j] = g * sbSum4(piece.sumLeft[j]);
         right[j] = g * sbSum4(piece.sumRight[j]);
     }
