@@ -78,6 +78,15 @@ struct Render {
     }
 };
 
+// How many frames of the two renders differ on either side.
+std::size_t differingFrames(const Render& a, const Render& b)
+{
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < kFrames; ++i)
+        if (a.left[i] != b.left[i] || a.right[i] != b.right[i]) ++differing;
+    return differing;
+}
+
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> all = {
@@ -135,12 +144,8 @@ TEST(SBBlockSplitTest, EveryBlockSplitGivesTheSamplesOfAFrameByFramePass) {
             if (lanes == Lanes::fourOnly && !c.hasWideLanes) continue;
             const Render single(c, 1, lanes);
             for (const std::uint32_t blockFrames : {7u, 64u, 65u, 200u}) {
-                const Render split(c, blockFrames, lanes);
-                std::size_t differing = 0;
-                for (std::size_t i = 0; i < kFrames; ++i)
-                    if (split.left[i] != single.left[i] || split.right[i] != single.right[i]) ++differing;
-                EXPECT_EQ(differing, 0u) << c.name << " in blocks of " << blockFrames
-                                         << (lanes == Lanes::fourOnly ? " on four lanes" : "");
+                EXPECT_EQ(differingFrames(Render(c, blockFrames, lanes), single), 0u)
+                    << c.name << " in blocks of " << blockFrames << (lanes == Lanes::fourOnly ? " on four lanes" : "");
             }
         }
         const Render single(c, 1);
@@ -156,11 +161,7 @@ TEST(SBBlockSplitTest, TheEightLanePathGivesTheSamplesOfTheFourLanePath) {
         if (!c.hasWideLanes) continue;
         const Render four(c, 64, Lanes::fourOnly);
         for (const std::uint32_t blockFrames : {1u, 64u, 65u, 200u}) {
-            const Render eight(c, blockFrames);
-            std::size_t differing = 0;
-            for (std::size_t i = 0; i < kFrames; ++i)
-                if (eight.left[i] != four.left[i] || eight.right[i] != four.right[i]) ++differing;
-            EXPECT_EQ(differing, 0u) << c.name << " in blocks of " << blockFrames;
+            EXPECT_EQ(differingFrames(Render(c, blockFrames), four), 0u) << c.name << " in blocks of " << blockFrames;
         }
     }
 }
