@@ -690,8 +690,9 @@ QB_REALTIME void SBFilterBank::runBandsWide(float* left, float* right, std::uint
     // As runBands, a group's left channel in lanes 0 to 3 and its right in 4 to 7: both sums a
     // frame in one register, each adding its bands in runBands' order.
     const SBFloat8 pan = sbJoin8(panLeft, panRight);
+    // All eight groups a frame, so that both sums stay in a register.
     alignas(32) std::array<SBFloat8, kPieceFrames> sums;
-    constexpr std::size_t kTogether = 4;
+    constexpr std::size_t kTogether = kGroups;
     for (std::size_t first = 0; first < kGroups; first += kTogether) {
         SBFloat8 frequency[kTogether], frequencyStep[kTogether], gain[kTogether], gainStep[kTogether];
         SBFloat8 low[kTogether], band[kTogether], high[kTogether];
@@ -708,7 +709,7 @@ QB_REALTIME void SBFilterBank::runBandsWide(float* left, float* right, std::uint
             const SBFloat8 d = sbSplat8(piece.damping[i]);
             const SBFloat8 pieceGain = sbSplat8(piece.gain[i]);
             SBFloat8 sum = first == 0 ? SBFloat8{} : sums[i];
-            #pragma GCC unroll 4
+            #pragma GCC unroll 8
             for (std::size_t q = 0; q < kTogether; ++q) {
                 frequency[q] += frequencyStep[q];
                 SBSvfBank::step(taps[first + q][i], frequency[q], d, low[q], band[q], high[q]);
