@@ -731,11 +731,13 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
     }
 
     // The carrier's bands, each computed in both halves, weighted by each channel's envelopes.
+    // All eight groups a frame, so that both sums stay in a register.
     alignas(32) std::array<SBFloat8, kPieceFrames> sums;
-    for (std::size_t first = 0; first < kGroups; first += kTogether) {
-        SBFloat8 frequency[kTogether], frequencyStep[kTogether], damping[kTogether], low[kTogether], band[kTogether],
-            high[kTogether];
-        for (std::size_t q = 0; q < kTogether; ++q) {
+    constexpr std::size_t kSynthesisTogether = kGroups;
+    for (std::size_t first = 0; first < kGroups; first += kSynthesisTogether) {
+        SBFloat8 frequency[kSynthesisTogether], frequencyStep[kSynthesisTogether], damping[kSynthesisTogether], low[kSynthesisTogether], band[kSynthesisTogether],
+            high[kSynthesisTogether];
+        for (std::size_t q = 0; q < kSynthesisTogether; ++q) {
             const std::size_t i = 4 * (first + q);
             frequency[q] = sbTwice8(sbLoad4(&m_frequency.current[i]));
             frequencyStep[q] = sbTwice8(sbLoad4(&m_frequency.step[i]));
@@ -747,8 +749,8 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
             const SBFloat8 carrier = sbSplat8(piece.carrier[j]);
             const SBFloat8 offset = sbJoin8(sbSplat4(piece.offset[0][j]), sbSplat4(piece.offset[1][j]));
             SBFloat8 sum = first == 0 ? SBFloat8{} : sums[j];
-            #pragma GCC unroll 4
-            for (std::size_t q = 0; q < kTogether; ++q) {
+            #pragma GCC unroll 8
+            for (std::size_t q = 0; q < kSynthesisTogether; ++q) {
                 frequency[q] += frequencyStep[q];
                 SBSvfBank::step(carrier, frequency[q], damping[q], low[q], band[q], high[q]);
                 SBFloat8 weight = sbJoin8(piece.level[0][first + q][j], piece.level[1][first + q][j]) + offset;
@@ -758,7 +760,7 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
             }
             sums[j] = sum;
         }
-        for (std::size_t q = 0; q < kTogether; ++q) {
+        for (std::size_t q = 0; q < kSynthesisTogether; ++q) {
             const std::size_t i = 4 * (first + q);
             sbStore4(&m_frequency.current[i], sbLow4(frequency[q]));
             sbStore4(&m_synthesis.frequency[i], sbLow4(frequency[q]));
