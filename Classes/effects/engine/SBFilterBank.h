@@ -16,7 +16,7 @@
 /// spread over the stereo field (option 2) and thinned (option 3). The line holds two bars at
 /// the slowest tempo the host follows, allocated at construction; nothing allocates afterwards.
 /// The output is the band sum alone. Render thread of its host.
-class alignas(16) SBFilterBank : public SBEffect, public SBBPMChangeInterface {
+class SBFilterBank : public SBEffect, public SBBPMChangeInterface {
 public:
     static constexpr std::int32_t kTypeId = 5;
     static constexpr std::size_t kBands = SBSvfBank::kLanes;
