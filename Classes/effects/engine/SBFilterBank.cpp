@@ -308,6 +308,23 @@ struct Lines {
     right = r0 + fraction * (r1 - r0);
 }
 
+// One tap of readGroup: advances its delay by a frame and reads both lines at it.
+[[gnu::always_inline]] QB_REALTIME inline void readTap(const Lines& lines, double write, double step, double& delay, float& left,
+                                                       float& right) noexcept
+{
+    delay += step;
+    auto t = static_cast<float>(write - delay);
+    if (t < 0.0f) t += lines.length;
+    while (t < 0.0f) t += lines.length;
+    const auto whole = static_cast<std::int32_t>(t);
+    const float fraction = t - static_cast<float>(whole);
+    const bool atEnd = t >= lines.length - 1.0f;
+    const std::int32_t index = atEnd ? lines.lastIndex : whole;
+    const std::int32_t next = atEnd ? 0 : whole + 1;
+    left = lines.left[index] + fraction * (lines.left[next] - lines.left[index]);
+    right = lines.right[index] + fraction * (lines.right[next] - lines.right[index]);
+}
+
 // A group's taps over `frames` frames into `left` and `right`, as readGroup reads them frame by
 // frame. Four frames at a time: the taps' read points are turned tap by tap, so that a tap
 // whose four frames lie side by side in the lines (the usual case) reads them with two loads
@@ -375,7 +392,7 @@ QB_REALTIME void readGroupOver(const Lines& lines, const double* write, std::uin
 
 }  // namespace
 
-QB_REALTIME bool SBFilterBank::readsWhereWritten(std::size_t firstBand, std::uint32_t frames) const noexcept
+QB_REALTIME bool SBFilterBank::readsWhereWritten(std::size_t band, std::uint32_t frames) const noexcept
 {
     // A tap at least a few frames behind the write, and more than the piece short of the line's
     // length, reads only frames written before this piece or earlier in it; its delay moves in
@@ -383,12 +400,22 @@ QB_REALTIME bool SBFilterBank::readsWhereWritten(std::size_t firstBand, std::uin
     // line's fractional end.
     constexpr double kMargin = 4.0;
     const double highest = static_cast<double>(m_length) - static_cast<double>(frames) - kMargin;
-    for (std::size_t j = firstBand; j < firstBand + 4; ++j) {
-        const double from = m_delays.current[j];
-        const double to = from + static_cast<double>(frames) * m_delays.step[j];
-        if (std::min(from, to) < kMargin || std::max(from, to) > highest) return true;
+    const double from = m_delays.current[band];
+    const double to = from + static_cast<double>(frames) * m_delays.step[band];
+    return std::min(from, to) < kMargin || std::max(from, to) > highest;
+}
+
+QB_REALTIME void SBFilterBank::takeNearReads(std::uint32_t frames) noexcept
+{
+    Piece& piece = m_piece;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        const std::int32_t lane = piece.nearLane[g];
+        if (lane < 0) continue;
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            piece.tapLeft[g][i][lane] = piece.nearLeft[g][i];
+            piece.tapRight[g][i][lane] = piece.nearRight[g][i];
+        }
     }
-    return false;
 }
 
 float SBFilterBank::outputGain() const noexcept
@@ -418,10 +445,20 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
     float* lineRight = m_right.data();
     const Lines lines{lineLeft, lineRight, m_length, static_cast<std::int32_t>(m_length - 1.0f)};
     Piece& piece = m_piece;
-    bool anyInterleaved = false;
+    bool anyInterleaved = false, anyNear = false;
+    std::array<double, kGroups> nearDelay{};
     for (std::size_t g = 0; g < kGroups; ++g) {
-        piece.interleaved[g] = readsWhereWritten(4 * g, frames);
-        anyInterleaved = anyInterleaved || piece.interleaved[g];
+        std::int32_t near = 0, lane = -1;
+        for (std::int32_t k = 0; k < 4; ++k)
+            if (readsWhereWritten(4 * g + static_cast<std::size_t>(k), frames)) {
+                ++near;
+                lane = k;
+            }
+        piece.interleaved[g] = near > 1;
+        piece.nearLane[g] = near == 1 ? lane : -1;
+        if (near == 1) nearDelay[g] = m_delays.current[4 * g + static_cast<std::size_t>(lane)];
+        anyInterleaved = anyInterleaved || near > 1;
+        anyNear = anyNear || near == 1;
     }
     // The piece's input into the lines. Groups that could read where the piece writes read
     // between the writes, as a frame-by-frame pass would.
@@ -436,6 +473,13 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
                 TapGroup taps(&m_delays.current[4 * g], &m_delays.step[4 * g]);
                 readGroup(lines, piece.write[i], taps, piece.tapLeft[g][i], piece.tapRight[g][i]);
                 taps.store(&m_delays.current[4 * g]);
+            }
+        if (anyNear)
+            for (std::size_t g = 0; g < kGroups; ++g) {
+                const std::int32_t lane = piece.nearLane[g];
+                if (lane < 0) continue;
+                const double step = m_delays.step[4 * g + static_cast<std::size_t>(lane)];
+                readTap(lines, piece.write[i], step, nearDelay[g], piece.nearLeft[g][i], piece.nearRight[g][i]);
             }
         if (static_cast<float>(++m_write) >= m_length) m_write = 0;
     }
@@ -455,6 +499,20 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
     const bool panned = m_options[2] != 0;
     const SBFloat4 panLeft = panned ? SBFloat4{1.0f, pan, 1.0f, pan} : sbSplat4(1.0f);
     const SBFloat4 panRight = panned ? SBFloat4{pan, 1.0f, pan, 1.0f} : sbSplat4(1.0f);
+#if SB_WIDE_LANES_BUILT
+    if (m_wideLanes) {
+        runBandsWide(left, right, frames, panLeft, panRight);
+        return;
+    }
+#endif
+    runBands(left, right, frames, panLeft, panRight);
+}
+
+QB_REALTIME void SBFilterBank::runBands(float* left, float* right, std::uint32_t frames, SBFloat4 panLeft,
+                                        SBFloat4 panRight) noexcept
+{
+    const Lines lines{m_left.data(), m_right.data(), m_length, static_cast<std::int32_t>(m_length - 1.0f)};
+    Piece& piece = m_piece;
     for (std::uint32_t i = 0; i < frames; ++i) piece.sumLeft[i] = piece.sumRight[i] = SBFloat4{};
     for (std::size_t g = 0; g < kGroups; ++g)
         if (!piece.interleaved[g]) {
@@ -462,6 +520,7 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
             readGroupOver(lines, piece.write.data(), frames, taps, piece.tapLeft[g].data(), piece.tapRight[g].data());
             taps.store(&m_delays.current[4 * g]);
         }
+    takeNearReads(frames);
     // The filters run kTogether groups a frame, so that their recursions overlap; the bands sum
     // in the order a frame-by-frame pass adds them: group by group, lane by lane.
     constexpr std::size_t kTogether = 4;
@@ -515,3 +574,169 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
         right[i] = sbSum4(piece.sumRight[i]);
     }
 }
+
+#if SB_WIDE_LANES_BUILT
+
+namespace {
+
+// readGroupOver eight frames at a time, into a group's reads with its left channel in lanes 0
+// to 3 and its right in 4 to 7 (`out`, a row a frame): the four taps' read points frame by
+// frame as there (in four double lanes), turned into eight frames a tap; a tap whose eight
+// frames lie side by side in the lines reads them with two loads a line, one whose frames lie
+// within sixteen (a gliding tap) with four, moved into place. Reads stay below `capacity` frames. Leftover frames go through readGroupOver, via
+// `left` and `right`.
+SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32_t capacity, const double* write,
+                                                 std::uint32_t frames, double* current, const double* step, SBFloat8* out,
+                                                 SBFloat4* left, SBFloat4* right) noexcept
+{
+    using Double4 = double __attribute__((vector_size(32)));
+    Double4 delay, glide;
+    std::memcpy(&delay, current, sizeof delay);
+    std::memcpy(&glide, step, sizeof glide);
+    const SBFloat8 length = sbSplat8(lines.length);
+    const SBFloat8 last = sbSplat8(lines.length - 1.0f);
+    const SBMask8 ramp = {0, 1, 2, 3, 4, 5, 6, 7};
+    // The highest first frame from which sixteen frames and the one after them are inside the buffer.
+    const auto highestFirst = static_cast<std::int32_t>(capacity) - 17;
+    // A gliding tap's frames are rarely side by side; trying for it costs more than it saves.
+    const bool gliding = step[0] != 0.0 || step[1] != 0.0 || step[2] != 0.0 || step[3] != 0.0;
+    std::uint32_t i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        SBFloat4 u[8];
+        for (int f = 0; f < 8; ++f) {
+            delay += glide;
+            const Double4 w = {write[i + f], write[i + f], write[i + f], write[i + f]};
+            u[f] = __builtin_convertvector(w - delay, SBFloat4);
+        }
+        // Tap k's eight frames in row k.
+        SBFloat8 t[4] = {sbJoin8(u[0], u[4]), sbJoin8(u[1], u[5]), sbJoin8(u[2], u[6]), sbJoin8(u[3], u[7])};
+        sbTranspose4x2(t[0], t[1], t[2], t[3]);
+        SBFloat8 l[4], r[4];
+        for (int k = 0; k < 4; ++k) {
+            SBFloat8 v = t[k] < 0.0f ? t[k] + length : t[k];  // a tap behind the line's start reads from its end
+            if (sbAny8(v < 0.0f)) [[unlikely]]
+                for (int lane = 0; lane < 8; ++lane)
+                    while (v[lane] < 0.0f) v[lane] += lines.length;
+            const SBMask8 whole = __builtin_convertvector(v, SBMask8);
+            // v - trunc(v) at the line's last frame too, which blends into its first.
+            const SBFloat8 fraction = v - __builtin_convertvector(whole, SBFloat8);
+            const SBMask8 atEnd = v >= last;
+            const std::int32_t first = whole[0];
+            const SBMask8 offset = whole - first;
+            SBFloat8 l0, l1, r0, r1;
+            if (!gliding && !sbAny8(atEnd | (offset != ramp))) {
+                l0 = sbLoad8(lines.left + first);
+                l1 = sbLoad8(lines.left + first + 1);
+                r0 = sbLoad8(lines.right + first);
+                r1 = sbLoad8(lines.right + first + 1);
+            } else if (!sbAny8(atEnd | (offset < 0) | (offset > 15)) && first <= highestFirst) {
+                // A gliding tap: its eight frames within sixteen.
+                l0 = sbPick16(lines.left + first, offset);
+                l1 = sbPick16(lines.left + first + 1, offset);
+                r0 = sbPick16(lines.right + first, offset);
+                r1 = sbPick16(lines.right + first + 1, offset);
+            } else {
+                const SBMask8 index = atEnd ? SBMask8{} + lines.lastIndex : whole;
+                const SBMask8 next = atEnd ? SBMask8{} : whole + 1;
+                for (int lane = 0; lane < 8; ++lane) {
+                    l0[lane] = lines.left[index[lane]];
+                    l1[lane] = lines.left[next[lane]];
+                    r0[lane] = lines.right[index[lane]];
+                    r1[lane] = lines.right[next[lane]];
+                }
+            }
+            l[k] = l0 + fraction * (l1 - l0);
+            r[k] = r0 + fraction * (r1 - r0);
+        }
+        // Back to the four taps a frame: row f holds frames f and f + 4.
+        sbTranspose4x2(l[0], l[1], l[2], l[3]);
+        sbTranspose4x2(r[0], r[1], r[2], r[3]);
+        for (int f = 0; f < 4; ++f) {
+            out[i + f] = __builtin_shufflevector(l[f], r[f], 0, 1, 2, 3, 8, 9, 10, 11);
+            out[i + f + 4] = __builtin_shufflevector(l[f], r[f], 4, 5, 6, 7, 12, 13, 14, 15);
+        }
+    }
+    std::memcpy(current, &delay, sizeof delay);
+    if (i < frames) {
+        TapGroup taps(current, step);
+        readGroupOver(lines, write + i, frames - i, taps, left + i, right + i);
+        taps.store(current);
+        for (; i < frames; ++i) out[i] = sbJoin8(left[i], right[i]);
+    }
+}
+
+}  // namespace
+
+QB_REALTIME void SBFilterBank::runBandsWide(float* left, float* right, std::uint32_t frames, SBFloat4 panLeft,
+                                            SBFloat4 panRight) noexcept
+{
+    const Lines lines{m_left.data(), m_right.data(), m_length, static_cast<std::int32_t>(m_length - 1.0f)};
+    const std::uint32_t capacity = std::min(m_left.capacity(), m_right.capacity());
+    Piece& piece = m_piece;
+    auto& taps = piece.wideTaps;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        if (piece.interleaved[g]) {
+            for (std::uint32_t i = 0; i < frames; ++i) taps[g][i] = sbJoin8(piece.tapLeft[g][i], piece.tapRight[g][i]);
+            continue;
+        }
+        readGroupOverWide(lines, capacity, piece.write.data(), frames, &m_delays.current[4 * g], &m_delays.step[4 * g],
+                          taps[g].data(), piece.tapLeft[g].data(), piece.tapRight[g].data());
+        if (const std::int32_t lane = piece.nearLane[g]; lane >= 0)
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                taps[g][i][lane] = piece.nearLeft[g][i];
+                taps[g][i][lane + 4] = piece.nearRight[g][i];
+            }
+    }
+    // As runBands, a group's left channel in lanes 0 to 3 and its right in 4 to 7: both sums a
+    // frame in one register, each adding its bands in runBands' order.
+    const SBFloat8 pan = sbJoin8(panLeft, panRight);
+    // All eight groups a frame, so that both sums stay in a register.
+    alignas(32) std::array<SBFloat8, kPieceFrames> sums;
+    constexpr std::size_t kTogether = kGroups;
+    for (std::size_t first = 0; first < kGroups; first += kTogether) {
+        SBFloat8 frequency[kTogether], frequencyStep[kTogether], gain[kTogether], gainStep[kTogether];
+        SBFloat8 low[kTogether], band[kTogether], high[kTogether];
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t j = 4 * (first + q);
+            frequency[q] = sbTwice8(sbLoad4(&m_frequency.current[j]));
+            frequencyStep[q] = sbTwice8(sbLoad4(&m_frequency.step[j]));
+            gain[q] = sbTwice8(sbLoad4(&m_gain.current[j]));
+            gainStep[q] = sbTwice8(sbLoad4(&m_gain.step[j]));
+            low[q] = sbJoin8(sbLoad4(&m_leftBank.low[j]), sbLoad4(&m_rightBank.low[j]));
+            band[q] = sbJoin8(sbLoad4(&m_leftBank.band[j]), sbLoad4(&m_rightBank.band[j]));
+        }
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            const SBFloat8 d = sbSplat8(piece.damping[i]);
+            const SBFloat8 pieceGain = sbSplat8(piece.gain[i]);
+            SBFloat8 sum = first == 0 ? SBFloat8{} : sums[i];
+            #pragma GCC unroll 8
+            for (std::size_t q = 0; q < kTogether; ++q) {
+                frequency[q] += frequencyStep[q];
+                SBSvfBank::step(taps[first + q][i], frequency[q], d, low[q], band[q], high[q]);
+                gain[q] += gainStep[q];
+                const SBFloat8 bandGain = gain[q] * pieceGain;
+                sum += bandGain * band[q] * pan;
+            }
+            sums[i] = sum;
+        }
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t j = 4 * (first + q);
+            sbStore4(&m_frequency.current[j], sbLow4(frequency[q]));
+            sbStore4(&m_leftBank.frequency[j], sbLow4(frequency[q]));
+            sbStore4(&m_rightBank.frequency[j], sbLow4(frequency[q]));
+            sbStore4(&m_gain.current[j], sbLow4(gain[q]));
+            sbStore4(&m_leftBank.low[j], sbLow4(low[q]));
+            sbStore4(&m_leftBank.band[j], sbLow4(band[q]));
+            sbStore4(&m_leftBank.high[j], sbLow4(high[q]));
+            sbStore4(&m_rightBank.low[j], sbHigh4(low[q]));
+            sbStore4(&m_rightBank.band[j], sbHigh4(band[q]));
+            sbStore4(&m_rightBank.high[j], sbHigh4(high[q]));
+        }
+    }
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        left[i] = sbSum4(sbLow4(sums[i]));
+        right[i] = sbSum4(sbHigh4(sums[i]));
+    }
+}
+
+#endif

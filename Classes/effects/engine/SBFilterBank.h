@@ -1,6 +1,7 @@
 #pragma once
 #include "Classes/effects/engine/SBBPMChangeInterface.h"
 #include "Classes/effects/engine/SBEffect.h"
+#include "Classes/effects/engine/SBFloat8.h"
 #include "Classes/effects/engine/SBSampleBuffer.h"
 #include "Classes/effects/engine/SBSvfBank.h"
 #include "Platform/Foundation/Assert.h"
@@ -15,7 +16,7 @@
 /// spread over the stereo field (option 2) and thinned (option 3). The line holds two bars at
 /// the slowest tempo the host follows, allocated at construction; nothing allocates afterwards.
 /// The output is the band sum alone. Render thread of its host.
-class alignas(16) SBFilterBank : public SBEffect, public SBBPMChangeInterface {
+class SBFilterBank : public SBEffect, public SBBPMChangeInterface {
 public:
     static constexpr std::int32_t kTypeId = 5;
     static constexpr std::size_t kBands = SBSvfBank::kLanes;
@@ -44,6 +45,10 @@ public:
     std::uint32_t bufferCapacity() const noexcept { return m_left.capacity(); }
     double resonance() const noexcept { return m_resonance.current; }
     float outputGain() const noexcept;
+    /// Whether the bands run eight lanes to an instruction (the same samples as four); on from
+    /// construction where the processor has the lanes, and never on where it has not.
+    bool wideLanes() const noexcept { return m_wideLanes; }
+    void setWideLanes(bool on) noexcept { m_wideLanes = on && sbWideLanesAvailable(); }
 
 private:
     struct Glide {
@@ -66,9 +71,18 @@ private:
     static constexpr std::size_t kGroups = kBands / 4;
     struct Piece {
         // Each group's tap reads over the piece; a group whose taps may read where the piece
-        // writes reads them frame by frame between the writes.
+        // writes reads them frame by frame between the writes. Where only one tap of a group
+        // may (`nearLane`, else -1), that tap alone reads between the writes, into `nearLeft`
+        // and `nearRight`, and its lane of the group's reads takes them.
         alignas(16) std::array<std::array<SBFloat4, kPieceFrames>, kGroups> tapLeft{};
         alignas(16) std::array<std::array<SBFloat4, kPieceFrames>, kGroups> tapRight{};
+        std::array<std::array<float, kPieceFrames>, kGroups> nearLeft{};
+        std::array<std::array<float, kPieceFrames>, kGroups> nearRight{};
+        std::array<std::int32_t, kGroups> nearLane{};
+#if SB_WIDE_LANES_BUILT
+        // The eight-lane path's reads: a group's left channel in lanes 0 to 3, its right in 4 to 7.
+        alignas(32) std::array<std::array<SBFloat8, kPieceFrames>, kGroups> wideTaps{};
+#endif
         alignas(16) std::array<SBFloat4, kPieceFrames> sumLeft{};
         alignas(16) std::array<SBFloat4, kPieceFrames> sumRight{};
         std::array<double, kPieceFrames> write{};
@@ -80,8 +94,17 @@ private:
     void updateFrequencyTargets() noexcept;
     QB_REALTIME double baseSpacing(float g) const noexcept;
     QB_REALTIME void processPiece(float* left, float* right, std::uint32_t frames) noexcept;
-    /// Whether a band group's taps could read, during a piece of `frames`, a frame the piece writes.
-    QB_REALTIME bool readsWhereWritten(std::size_t firstBand, std::uint32_t frames) const noexcept;
+    /// Whether a band's tap could read, during a piece of `frames`, a frame the piece writes.
+    QB_REALTIME bool readsWhereWritten(std::size_t band, std::uint32_t frames) const noexcept;
+    /// Puts the near taps' reads (Piece::nearLane) into their groups' four-lane reads.
+    QB_REALTIME void takeNearReads(std::uint32_t frames) noexcept;
+    /// The piece's taps and filters, four lanes to an instruction, into `left` and `right`.
+    QB_REALTIME void runBands(float* left, float* right, std::uint32_t frames, SBFloat4 panLeft, SBFloat4 panRight) noexcept;
+#if SB_WIDE_LANES_BUILT
+    /// runBands eight lanes to an instruction: both channels of a band group side by side.
+    SB_WIDE_LANES QB_REALTIME void runBandsWide(float* left, float* right, std::uint32_t frames, SBFloat4 panLeft,
+                                                SBFloat4 panRight) noexcept;
+#endif
 
     Glide m_frequency;
     Glide m_gain;
@@ -105,5 +128,6 @@ private:
     std::int32_t m_thinning = 0;
     std::int32_t m_appliedThinning = 0;
     std::array<std::int32_t, 4> m_options{};
+    bool m_wideLanes = sbWideLanesAvailable();
     Piece m_piece;
 };

@@ -238,6 +238,19 @@ QB_REALTIME void SBReverbHQ::controlTick()
             }
     m_inputGain.setTarget(static_cast<double>(value(3)));
     m_inputGain.controlTick();
+    m_glideFrames = static_cast<std::uint32_t>(std::max(m_timing.controlPeriod(), 1));
+}
+
+QB_REALTIME void SBReverbHQ::endGlides() noexcept
+{
+    for (Network& network : m_networks)
+        for (DelayBank* bank : {&network.delays, &network.diffuser})
+            for (std::size_t k = 0; k < kLanes; ++k)
+                if (bank->step[k] != 0.0f) {
+                    bank->current[k] = bank->target[k];
+                    bank->step[k] = 0.0f;
+                }
+    if (m_inputGain.step != 0.0) m_inputGain.jump();
 }
 
 QB_REALTIME std::uint32_t SBReverbHQ::DelayBank::framesReadAhead(std::uint32_t limit) const noexcept
@@ -361,6 +374,15 @@ QB_REALTIME void SBReverbHQ::process(float* left, float* right, std::uint32_t fr
     };
     for (std::uint32_t done = 0; done < frames;) {
         std::uint32_t n = std::min(frames - done, kBlockFrames);
+        if (m_glideFrames == 0) {
+            // Past the control period the last tick glided over: every glide stays at its target.
+            m_inputGain.current = net.gain;
+            endGlides();
+            net.gain = m_inputGain.current;
+            net.gainStep = m_inputGain.step;
+        } else {
+            n = std::min(n, m_glideFrames);
+        }
         for (const DelayBank* bank : banks) n = std::min(bank->framesReadAhead(n), bank->length - bank->write);
         float* const x = left + done;
         float* const y = right + done;
@@ -383,6 +405,7 @@ QB_REALTIME void SBReverbHQ::process(float* left, float* right, std::uint32_t fr
             }
         }
         for (DelayBank* bank : banks) bank->advance(n);
+        if (m_glideFrames > 0) m_glideFrames -= n;
         done += n;
     }
     sbStore4(l.older.data(), net.olderL);

@@ -53,6 +53,8 @@ public:
 
     /// The delay targets of a bank's four lanes (frames) and its line length.
     const Lanes& delayTargets(Bank bank) const noexcept { return bankOf(bank).target; }
+    /// The delays of a bank's four lanes (frames) where their glides have brought them.
+    const Lanes& delays(Bank bank) const noexcept { return bankOf(bank).current; }
     std::uint32_t lineLength(Bank bank) const noexcept { return bankOf(bank).length; }
     float size() const noexcept { return m_size; }
     float crossingTime() const noexcept { return m_crossingTime; }
@@ -100,6 +102,8 @@ private:
     QB_REALTIME void updateDecay() noexcept;
     QB_REALTIME void updateDamping() noexcept;
     QB_REALTIME PostFilterSetting postFilterSetting() const noexcept;
+    /// Puts every gliding delay and a gliding input gain on its target, the glide done.
+    QB_REALTIME void endGlides() noexcept;
 
     const std::uint32_t* m_primes;  ///< largest prime at or below n, n < 44100
     std::int32_t m_filterOption = 0;
@@ -113,5 +117,8 @@ private:
     float m_r = 0.0f, m_k = 0.0f;
     float m_minimumTime = 0.0f;  ///< one frame in seconds
     std::array<Network, 2> m_networks;
+    /// Frames left of the glides the last control tick set: a block longer than a control
+    /// period holds each delay at its target rather than gliding past it (and out of its line).
+    std::uint32_t m_glideFrames = 0;
     Lanes m_sumFeedback{}, m_differenceFeedback{};
 };

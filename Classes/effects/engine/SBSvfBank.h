@@ -40,6 +40,13 @@ public:
     QB_REALTIME static void step4(SBFloat4 input, SBFloat4 f, SBFloat4 damping, SBFloat4& low, SBFloat4& band,
                                   SBFloat4& high) noexcept
     {
+        step(input, f, damping, low, band, high);
+    }
+    /// step4 on lanes of any width (`Float` a vector of floats): each lane rounds as there.
+    template <class Float>
+    [[gnu::always_inline]] QB_REALTIME static void step(const Float& input, const Float& f, const Float& damping, Float& low,
+                                                        Float& band, Float& high) noexcept
+    {
         // The tiny offsets keep the recursions clear of denormal numbers.
         high = input - damping * band - low - 1e-10f;
         band = band + f * high + 1e-10f;

@@ -6,7 +6,9 @@
 #include "Classes/effects/engine/SBWavetable.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -35,6 +37,42 @@ constexpr float kSoundTable[11][4] = {
 constexpr bool isDownMode(std::int32_t mode) noexcept { return mode == 1 || mode == 4 || mode == 7 || mode == 10; }
 constexpr bool isPingPongMode(std::int32_t mode) noexcept { return mode == 2 || mode == 5 || mode == 8 || mode == 11; }
 
+// One frame of a band's envelopes on lanes of any width (`Float` a vector of floats), branch-free:
+// a rise above the ramp, the last peak and the gate sets a new peak and a falling ramp; a ramp
+// that falls past its peak turns.
+template <class Float>
+[[gnu::always_inline]] QB_REALTIME inline void followEnvelope(const Float& band, Float& level, Float& peak, Float& slope,
+                                                                float threshold, float k) noexcept
+{
+    const Float ramped = level - slope;
+    const auto rise = band > ramped && band > peak && band > threshold;
+    const Float p = rise ? band : peak;
+    const Float s = rise ? -k * band : slope;
+    const Float l = ramped <= 0.0001f ? Float{} : ramped;  // below 0.0001 (in double): silent
+    const auto fall = l > p;
+    peak = fall ? Float{} : p;
+    slope = fall ? k * l : s;
+    level = l;
+}
+
+using WavetablePairs = std::array<float, 2 * (kWavetableLength + 1)>;
+
+// Each waveform's samples and differences side by side (entry n at 2n and 2n + 1), so that one
+// load reads both. Built on first use, which is a Vocodizer's construction.
+const std::array<WavetablePairs, kWavetableCount>& wavetablePairs()
+{
+    static const auto pairs = [] {
+        std::array<WavetablePairs, kWavetableCount> all{};
+        for (std::size_t t = 0; t < kWavetableCount; ++t)
+            for (std::size_t n = 0; n <= kWavetableLength; ++n) {
+                all[t][2 * n] = wavetableSamples(t)[n];
+                all[t][2 * n + 1] = wavetableDifferences(t)[n];
+            }
+        return all;
+    }();
+    return pairs;
+}
+
 float analysisFrequency(std::size_t k) noexcept
 {
     if (k <= 17) return 0.01f * static_cast<float>(k + 1);
@@ -44,7 +82,7 @@ float analysisFrequency(std::size_t k) noexcept
 
 }  // namespace
 
-SBVocodil::SBVocodil(SBSystemInfo& timing) : SBEffect(kTypeId, 4, timing)
+SBVocodil::SBVocodil(SBSystemInfo& timing) : SBEffect(kTypeId, 4, timing), m_wavetablePairs(wavetablePairs()[0].data())
 {
     setDisplayName("SBVocodil");
     for (std::size_t k = 0; k < kLanes; ++k) {
@@ -309,22 +347,34 @@ float SBVocodil::slopeFactor() const noexcept
     return static_cast<float>((1.0 + 4.0 * static_cast<double>(gateThreshold())) / static_cast<double>(divisor));
 }
 
-QB_REALTIME void SBVocodil::stepArpeggiator(std::uint32_t frames) noexcept
+QB_REALTIME std::uint32_t SBVocodil::arpeggiate(std::uint32_t limit) noexcept
 {
     const auto length = static_cast<std::int32_t>(m_arpStep);
-    m_arpCounter += static_cast<std::int32_t>(frames);
     if (m_arpMode >= 6) {
-        // Trigger modes: one step for each rise of the trigger above one half.
+        // Trigger modes: one step for each rise of the trigger above one half. The trigger holds
+        // over a block, so only its first frame can step.
         m_arpCounter = 0;
         const float trigger = m_values[3];
         if (trigger > 0.5f && m_armed) {
-            m_arpCounter = length;
             m_armed = false;
+            m_arpCounter = length;
+            stepArpeggiator();
         } else if (trigger < 0.5f) {
             m_armed = true;
         }
+        return limit;
     }
-    if (m_arpCounter < length) return;
+    // Tempo modes: the frame that brings the count to a step's length steps first.
+    if (++m_arpCounter >= length) stepArpeggiator();
+    if (m_arpCounter >= length - 1) return 1;
+    const auto run = std::min(limit, static_cast<std::uint32_t>(length - 1 - m_arpCounter) + 1);
+    m_arpCounter += static_cast<std::int32_t>(run) - 1;
+    return run;
+}
+
+QB_REALTIME void SBVocodil::stepArpeggiator() noexcept
+{
+    const auto length = static_cast<std::int32_t>(m_arpStep);
     m_attackDone = false;
     m_arpCounter -= length;
     m_arpIndex += m_direction;
@@ -402,19 +452,9 @@ QB_REALTIME void SBVocodil::analyse(const float* input, std::uint32_t frames, SB
             #pragma GCC unroll 4
             for (std::size_t q = 0; q < kTogether; ++q) {
                 SBSvfBank::step4(in, f[q], damping[q], low[q], band[q], high[q]);
-                // The envelopes, branch-free: a rise above the ramp, the last peak and the gate
-                // sets a new peak and a falling ramp; a ramp that falls past its peak turns.
-                const SBFloat4 ramped = level[q] - slope[q];
-                const SBMask4 rise = band[q] > ramped && band[q] > peak[q] && band[q] > threshold;
-                const SBFloat4 p = rise ? band[q] : peak[q];
-                const SBFloat4 s = rise ? -k * band[q] : slope[q];
-                const SBFloat4 l = ramped <= 0.0001f ? SBFloat4{} : ramped;  // below 0.0001 (in double): silent
-                const SBMask4 fall = l > p;
-                peak[q] = fall ? SBFloat4{} : p;
-                slope[q] = fall ? k * l : s;
-                level[q] = l;
-                piece.level[channel][first + q][j] = l;
-                sum += l;
+                followEnvelope(band[q], level[q], peak[q], slope[q], threshold, k);
+                piece.level[channel][first + q][j] = level[q];
+                sum += level[q];
             }
             sums[j] = sum;
         }
@@ -444,7 +484,6 @@ QB_REALTIME void SBVocodil::process(float* left, float* right, std::uint32_t fra
     BlockSettings block;
     block.gain = outputGain();
     block.decay = m_arpMode < 6 ? (m_arpStep > 0 ? 1.0f / static_cast<float>(m_arpStep) : 0.0f) : m_arpMode <= 8 ? 0.0f : 0.0001f;
-    if (m_arpStep >= 1) stepArpeggiator(frames);
     block.threshold = gateThreshold();
     block.k = slopeFactor();
     const bool arp = m_arpStep > 0;
@@ -453,11 +492,14 @@ QB_REALTIME void SBVocodil::process(float* left, float* right, std::uint32_t fra
     const float inverseRate = m_timing.inverseSampleRate();
     block.samples = wavetableSamples(m_table).data();
     block.differences = wavetableDifferences(m_table).data();
-    // Each oscillator's phase step, the same every frame; below one cycle a frame for every note
-    // the chords reach, so one wrap a frame is enough.
-    for (std::size_t i = 0; i < kLanes; ++i) block.increments[i] = frequencies[i] * inverseRate;
+    block.pairs = m_wavetablePairs + m_table * std::tuple_size_v<WavetablePairs>;
+    // Pieces end where the arpeggiator steps, so that its steps fall on the same frames however
+    // the host splits its blocks.
     while (frames > 0) {
-        const std::uint32_t piece = std::min(frames, kPieceFrames);
+        const std::uint32_t piece = arp ? arpeggiate(std::min(frames, kPieceFrames)) : std::min(frames, kPieceFrames);
+        // Each oscillator's phase step, the same every frame of the piece; below one cycle a
+        // frame for every note the chords reach, so one wrap a frame is enough.
+        for (std::size_t i = 0; i < kLanes; ++i) block.increments[i] = frequencies[i] * inverseRate;
         processPiece(left, right, piece, block);
         left += piece;
         right += piece;
@@ -467,6 +509,12 @@ QB_REALTIME void SBVocodil::process(float* left, float* right, std::uint32_t fra
 
 QB_REALTIME void SBVocodil::processPiece(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept
 {
+#if SB_WIDE_LANES_BUILT
+    if (m_wideLanes) {
+        processPieceWide(left, right, frames, block);
+        return;
+    }
+#endif
     analyse(left, frames, m_leftAnalysis, m_leftEnvelopes, 0, block.threshold, block.k, 1.0f);
     analyse(right, frames, m_rightAnalysis, m_rightEnvelopes, 1, block.threshold, block.k, 1.2f);
     Piece& piece = m_piece;
@@ -549,17 +597,183 @@ QB_REALTIME void SBVocodil::processPiece(float* left, float* right, std::uint32_
         }
     }
 
-    for (std::uint32_t j = 0; j < frames; ++j) {
-        float g = block.gain;
-        if (block.triggered) {
-            m_triggerLevel = std::max(m_triggerLevel - (m_attackDone ? block.decay : -0.015625f), 0.0f);
-            if (m_triggerLevel > 1.0f) {
-                m_triggerLevel = 1.0f;
-                m_attackDone = true;
-            }
-            g = block.gain * m_triggerLevel;
+    writeOutput(left, right, frames, block);
+}
+
+QB_REALTIME void SBVocodil::writeOutput(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept
+{
+    const Piece& piece = m_piece;
+    if (!block.triggered) {
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            left[j] = block.gain * sbSum4(piece.sumLeft[j]);
+            right[j] = block.gain * sbSum4(piece.sumRight[j]);
         }
+        return;
+    }
+    // The triggered arpeggios: each step's attack and decay.
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        m_triggerLevel = std::max(m_triggerLevel - (m_attackDone ? block.decay : -0.015625f), 0.0f);
+        if (m_triggerLevel > 1.0f) {
+            m_triggerLevel = 1.0f;
+            m_attackDone = true;
+        }
+        const float g = block.gain * m_triggerLevel;
         left[j] = g * sbSum4(piece.sumLeft[j]);
         right[j] = g * sbSum4(piece.sumRight[j]);
     }
 }
+
+#if SB_WIDE_LANES_BUILT
+
+QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept
+{
+    Piece& piece = m_piece;
+    // The analysis: a band group's left channel in lanes 0 to 3 and its right in 4 to 7 (both
+    // banks have the same coefficients), each channel's level sum in its half of one register.
+    alignas(32) std::array<SBFloat8, kPieceFrames> levelSums;
+    for (std::size_t first = 0; first < kGroups; first += kTogether) {
+        SBFloat8 f[kTogether], damping[kTogether], low[kTogether], band[kTogether], high[kTogether];
+        SBFloat8 level[kTogether], peak[kTogether], slope[kTogether];
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            f[q] = sbJoin8(sbLoad4(&m_leftAnalysis.frequency[i]), sbLoad4(&m_rightAnalysis.frequency[i]));
+            damping[q] = sbJoin8(sbLoad4(&m_leftAnalysis.damping[i]), sbLoad4(&m_rightAnalysis.damping[i]));
+            low[q] = sbJoin8(sbLoad4(&m_leftAnalysis.low[i]), sbLoad4(&m_rightAnalysis.low[i]));
+            band[q] = sbJoin8(sbLoad4(&m_leftAnalysis.band[i]), sbLoad4(&m_rightAnalysis.band[i]));
+            level[q] = sbJoin8(sbLoad4(&m_leftEnvelopes.level[i]), sbLoad4(&m_rightEnvelopes.level[i]));
+            peak[q] = sbJoin8(sbLoad4(&m_leftEnvelopes.peak[i]), sbLoad4(&m_rightEnvelopes.peak[i]));
+            slope[q] = sbJoin8(sbLoad4(&m_leftEnvelopes.slope[i]), sbLoad4(&m_rightEnvelopes.slope[i]));
+        }
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            const SBFloat8 in = sbJoin8(sbSplat4(left[j]), sbSplat4(right[j]));
+            SBFloat8 sum = first == 0 ? SBFloat8{} : levelSums[j];
+            #pragma GCC unroll 4
+            for (std::size_t q = 0; q < kTogether; ++q) {
+                SBSvfBank::step(in, f[q], damping[q], low[q], band[q], high[q]);
+                followEnvelope(band[q], level[q], peak[q], slope[q], block.threshold, block.k);
+                piece.level[0][first + q][j] = sbLow4(level[q]);
+                piece.level[1][first + q][j] = sbHigh4(level[q]);
+                sum += level[q];
+            }
+            levelSums[j] = sum;
+        }
+        for (std::size_t q = 0; q < kTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            sbStore4(&m_leftAnalysis.low[i], sbLow4(low[q]));
+            sbStore4(&m_leftAnalysis.band[i], sbLow4(band[q]));
+            sbStore4(&m_leftAnalysis.high[i], sbLow4(high[q]));
+            sbStore4(&m_rightAnalysis.low[i], sbHigh4(low[q]));
+            sbStore4(&m_rightAnalysis.band[i], sbHigh4(band[q]));
+            sbStore4(&m_rightAnalysis.high[i], sbHigh4(high[q]));
+            sbStore4(&m_leftEnvelopes.level[i], sbLow4(level[q]));
+            sbStore4(&m_leftEnvelopes.peak[i], sbLow4(peak[q]));
+            sbStore4(&m_leftEnvelopes.slope[i], sbLow4(slope[q]));
+            sbStore4(&m_rightEnvelopes.level[i], sbHigh4(level[q]));
+            sbStore4(&m_rightEnvelopes.peak[i], sbHigh4(peak[q]));
+            sbStore4(&m_rightEnvelopes.slope[i], sbHigh4(slope[q]));
+        }
+    }
+    // The weights fall together when the levels add up past two.
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        const float totalLeft = sbSum4(sbLow4(levelSums[j]));
+        const float totalRight = sbSum4(sbHigh4(levelSums[j]));
+        piece.offset[0][j] = totalLeft > 2.0f ? (totalLeft - 2.0f) * -0.03125f : 0.0f;
+        piece.offset[1][j] = totalRight > 2.0f ? (totalRight - 2.0f) * -0.03125f : 0.0f;
+    }
+    const SBFloat8 ceiling = sbJoin8(sbSplat4(1.0f), sbSplat4(1.2f));
+    {
+        const SBFloat8 offset = sbJoin8(sbSplat4(piece.offset[0][frames - 1]), sbSplat4(piece.offset[1][frames - 1]));
+        for (std::size_t i = 0; i < kLanes; i += 4) {
+            SBFloat8 w = sbJoin8(sbLoad4(&m_leftEnvelopes.level[i]), sbLoad4(&m_rightEnvelopes.level[i])) + offset;
+            w = w < 0.0f ? SBFloat8{} : w;
+            w = ceiling < w ? ceiling : w;
+            sbStore4(&m_leftEnvelopes.weight[i], sbLow4(w));
+            sbStore4(&m_rightEnvelopes.weight[i], sbHigh4(w));
+        }
+    }
+
+    // The carrier: eight oscillators to a register, each register's halves added in the order of
+    // the four-lane groups.
+    constexpr std::size_t kRegisters = kLanes / 8;
+    SBFloat8 phase[kRegisters], increment[kRegisters], voiceGain[kRegisters], voiceGainStep[kRegisters];
+    for (std::size_t q = 0; q < kRegisters; ++q) {
+        phase[q] = sbLoad8(&m_phases[8 * q]);
+        increment[q] = sbLoad8(&block.increments[8 * q]);
+        voiceGain[q] = sbLoad8(&m_voiceGain.current[8 * q]);
+        voiceGainStep[q] = sbLoad8(&m_voiceGain.step[8 * q]);
+    }
+    // Oscillators whose gains stay 0 over the piece only turn their phases: each of their terms
+    // would be a zero (of either sign), which leaves a sum's value as it is.
+    bool sounding[kRegisters];
+    for (std::size_t q = 0; q < kRegisters; ++q) sounding[q] = sbAny8((voiceGain[q] != 0.0f) | (voiceGainStep[q] != 0.0f));
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        SBFloat4 sum{};
+        #pragma GCC unroll 4
+        for (std::size_t q = 0; q < kRegisters; ++q) {
+            phase[q] += increment[q];
+            phase[q] = phase[q] > 1.0f ? phase[q] - 1.0f : phase[q];
+            if (!sounding[q]) continue;
+            const SBFloat8 p = phase[q] * 1024.0f;
+            const SBMask8 at = __builtin_convertvector(p, SBMask8);
+            const SBFloat8 fraction = p - __builtin_convertvector(at, SBFloat8);
+            SBFloat8 sample, difference;
+            sbPairs8(block.pairs, at & 1023, sample, difference);
+            voiceGain[q] += voiceGainStep[q];
+            const SBFloat8 voice = (sample + fraction * difference) * voiceGain[q];
+            sum += sbLow4(voice);
+            sum += sbHigh4(voice);
+        }
+        piece.carrier[j] = static_cast<float>(0.2 * static_cast<double>(sbSum4(sum)));
+    }
+    for (std::size_t q = 0; q < kRegisters; ++q) {
+        sbStore8(&m_phases[8 * q], phase[q]);
+        sbStore8(&m_voiceGain.current[8 * q], voiceGain[q]);
+    }
+
+    // The carrier's bands, each computed in both halves, weighted by each channel's envelopes.
+    // All eight groups a frame, so that both sums stay in a register.
+    alignas(32) std::array<SBFloat8, kPieceFrames> sums;
+    constexpr std::size_t kSynthesisTogether = kGroups;
+    for (std::size_t first = 0; first < kGroups; first += kSynthesisTogether) {
+        SBFloat8 frequency[kSynthesisTogether], frequencyStep[kSynthesisTogether], damping[kSynthesisTogether], low[kSynthesisTogether], band[kSynthesisTogether],
+            high[kSynthesisTogether];
+        for (std::size_t q = 0; q < kSynthesisTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            frequency[q] = sbTwice8(sbLoad4(&m_frequency.current[i]));
+            frequencyStep[q] = sbTwice8(sbLoad4(&m_frequency.step[i]));
+            damping[q] = sbTwice8(sbLoad4(&m_synthesis.damping[i]));
+            low[q] = sbTwice8(sbLoad4(&m_synthesis.low[i]));
+            band[q] = sbTwice8(sbLoad4(&m_synthesis.band[i]));
+        }
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            const SBFloat8 carrier = sbSplat8(piece.carrier[j]);
+            const SBFloat8 offset = sbJoin8(sbSplat4(piece.offset[0][j]), sbSplat4(piece.offset[1][j]));
+            SBFloat8 sum = first == 0 ? SBFloat8{} : sums[j];
+            #pragma GCC unroll 8
+            for (std::size_t q = 0; q < kSynthesisTogether; ++q) {
+                frequency[q] += frequencyStep[q];
+                SBSvfBank::step(carrier, frequency[q], damping[q], low[q], band[q], high[q]);
+                SBFloat8 weight = sbJoin8(piece.level[0][first + q][j], piece.level[1][first + q][j]) + offset;
+                weight = weight < 0.0f ? SBFloat8{} : weight;
+                weight = ceiling < weight ? ceiling : weight;
+                sum += weight * band[q];
+            }
+            sums[j] = sum;
+        }
+        for (std::size_t q = 0; q < kSynthesisTogether; ++q) {
+            const std::size_t i = 4 * (first + q);
+            sbStore4(&m_frequency.current[i], sbLow4(frequency[q]));
+            sbStore4(&m_synthesis.frequency[i], sbLow4(frequency[q]));
+            sbStore4(&m_synthesis.low[i], sbLow4(low[q]));
+            sbStore4(&m_synthesis.band[i], sbLow4(band[q]));
+            sbStore4(&m_synthesis.high[i], sbLow4(high[q]));
+        }
+    }
+    for (std::uint32_t j = 0; j < frames; ++j) {
+        piece.sumLeft[j] = sbLow4(sums[j]);
+        piece.sumRight[j] = sbHigh4(sums[j]);
+    }
+    writeOutput(left, right, frames, block);
+}
+
+#endif

@@ -1,5 +1,6 @@
 #pragma once
 #include "Classes/effects/engine/SBEffect.h"
+#include "Classes/effects/engine/SBFloat8.h"
 #include "Classes/effects/engine/SBSvfBank.h"
 #include "Platform/Foundation/Assert.h"
 
@@ -49,6 +50,10 @@ public:
     float synthesisTarget(std::size_t band) const noexcept { return m_frequency.target[band]; }
     float chordFrequency(std::size_t voice) const noexcept { return m_chordFrequencies[voice]; }
     float voiceGainTarget(std::size_t voice) const noexcept { return m_voiceGain.target[voice]; }
+    /// Whether the bands and oscillators run eight lanes to an instruction (the same samples as
+    /// four); on from construction where the processor has the lanes, and never on where it has not.
+    bool wideLanes() const noexcept { return m_wideLanes; }
+    void setWideLanes(bool on) noexcept { m_wideLanes = on && sbWideLanesAvailable(); }
 
 private:
     struct Glide {
@@ -85,6 +90,7 @@ private:
         bool triggered;
         const float* samples;
         const float* differences;
+        const float* pairs;  // the samples and differences side by side, entry n at 2n and 2n + 1
         alignas(16) Lanes increments;
     };
 
@@ -93,10 +99,22 @@ private:
     QB_REALTIME void analyse(const float* input, std::uint32_t frames, SBSvfBank& bank, Envelopes& envelopes,
                              std::size_t channel, float threshold, float k, float ceiling) noexcept;
     QB_REALTIME void processPiece(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept;
+#if SB_WIDE_LANES_BUILT
+    /// processPiece eight lanes to an instruction: both channels' analysis of a band group side
+    /// by side, and their weights on the carrier's bands; the oscillators eight at a time.
+    SB_WIDE_LANES QB_REALTIME void processPieceWide(float* left, float* right, std::uint32_t frames,
+                                                    const BlockSettings& block) noexcept;
+#endif
+    /// The output of a piece's frames from its weighted sums, with the trigger envelope.
+    QB_REALTIME void writeOutput(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept;
 
     QB_REALTIME void updateCarrierNotes() noexcept;
     void setVoiceGains() noexcept;
-    QB_REALTIME void stepArpeggiator(std::uint32_t frames) noexcept;
+    /// The tempo or trigger arpeggiator at the next frame, stepping there if a step falls on it;
+    /// answers how many frames from it (at most `limit`) play before the next step can fall.
+    QB_REALTIME std::uint32_t arpeggiate(std::uint32_t limit) noexcept;
+    /// One arpeggiator step: the next voice of the order and its oscillators' frequencies.
+    QB_REALTIME void stepArpeggiator() noexcept;
     bool twoNoteMode() const noexcept { return m_arpMode >= 3 && m_arpMode <= 5; }
 
     std::int32_t m_direction = 1;
@@ -123,5 +141,7 @@ private:
     alignas(16) Lanes m_chordFrequencies{};
     Glide m_frequency;
     Glide m_voiceGain;
+    bool m_wideLanes = sbWideLanesAvailable();
+    const float* m_wavetablePairs;  ///< every waveform's samples and differences side by side, table by table
     Piece m_piece;
 };

@@ -1,8 +1,9 @@
 // The effects that work a block in pieces (band group by band group, tap by tap, stage by
 // stage) or with their channels in lanes must give the very samples a frame-by-frame pass
 // gives, however the host splits its blocks: taps that read the frames a piece writes, piece
-// ends inside a control period, glides across pieces.
+// ends inside a control period, glides across pieces, an arpeggiator stepping inside a block.
 #include "Classes/effects/engine/SBFilterBank.h"
+#include "Classes/effects/engine/SBFloat8.h"
 #include "Classes/effects/engine/SBMetalAmpT.h"
 #include "Classes/effects/engine/SBPatternDelay.h"
 #include "Classes/effects/engine/SBPitchDelayT.h"
@@ -23,20 +24,29 @@ namespace {
 constexpr std::size_t kFrames = 12000;
 constexpr std::uint32_t kControlPeriod = 200;
 
+// How an effect with two code paths runs: as the processor allows, or on four lanes only.
+enum class Lanes { asBuilt, fourOnly };
+
 struct Case {
     const char* name;
-    std::function<std::unique_ptr<SBEffect>(SBSystemInfo&)> make;
+    std::function<std::unique_ptr<SBEffect>(SBSystemInfo&, Lanes)> make;
+    bool hasWideLanes;
 };
 
 template <class Effect>
 Case effectCase(const char* name, std::function<void(Effect&)> setUp)
 {
-    return {name, [setUp](SBSystemInfo& timing) {
+    constexpr bool wide = requires(Effect& e) { e.setWideLanes(false); };
+    return {name,
+            [setUp](SBSystemInfo& timing, Lanes lanes) {
                 auto effect = std::make_unique<Effect>(timing);
+                if constexpr (wide)
+                    if (lanes == Lanes::fourOnly) effect->setWideLanes(false);
                 setUp(*effect);
                 effect->start();
                 return std::unique_ptr<SBEffect>(std::move(effect));
-            }};
+            },
+            wide};
 }
 
 // A sine on each side with noise bursts on the left; the first parameter sweeps once a control period.
@@ -44,7 +54,7 @@ struct Render {
     std::vector<float> left = std::vector<float>(kFrames);
     std::vector<float> right = std::vector<float>(kFrames);
 
-    Render(const Case& c, std::uint32_t blockFrames)
+    Render(const Case& c, std::uint32_t blockFrames, Lanes lanes = Lanes::asBuilt)
     {
         std::uint32_t seed = 7;
         for (std::size_t i = 0; i < kFrames; ++i) {
@@ -54,7 +64,7 @@ struct Render {
             right[i] = 0.3f * std::sin(static_cast<float>(i) * 0.017f) + 0.2f * noise;
         }
         qbtest::EngineTiming engine;
-        const std::unique_ptr<SBEffect> effect = c.make(engine.info);
+        const std::unique_ptr<SBEffect> effect = c.make(engine.info, lanes);
         std::uint32_t untilTick = 0;
         for (std::size_t done = 0; done < kFrames;) {
             if (untilTick == 0) {
@@ -69,6 +79,15 @@ struct Render {
         }
     }
 };
+
+// How many frames of the two renders differ on either side.
+std::size_t differingFrames(const Render& a, const Render& b)
+{
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < kFrames; ++i)
+        if (a.left[i] != b.left[i] || a.right[i] != b.right[i]) ++differing;
+    return differing;
+}
 
 const std::vector<Case>& cases()
 {
@@ -121,6 +140,16 @@ const std::vector<Case>& cases()
             d.setParameter(3, 0.1f);
         }),
         effectCase<SBVocodil>("VocoderChord", [](SBVocodil& v) { v.setOption(1, 3); }),
+        // The tempo arpeggiator steps every 459 frames, inside the host's blocks.
+        effectCase<SBVocodil>("VocoderTempoArp", [](SBVocodil& v) {
+            v.setOption(3, 2);
+            v.setParameter(3, 1.0f);
+        }),
+        effectCase<SBVocodil>("VocoderTwoNoteArp", [](SBVocodil& v) {
+            v.setOption(0, 4);
+            v.setOption(3, 4);
+            v.setParameter(3, 0.9f);
+        }),
         effectCase<SBVocodil>("VocoderTriggeredArp", [](SBVocodil& v) {
             v.setOption(0, 5);
             v.setOption(3, 9);
@@ -134,16 +163,28 @@ const std::vector<Case>& cases()
 
 TEST(SBBlockSplitTest, EveryBlockSplitGivesTheSamplesOfAFrameByFramePass) {
     for (const Case& c : cases()) {
-        const Render single(c, 1);
-        for (const std::uint32_t blockFrames : {7u, 64u, 65u, 200u}) {
-            const Render split(c, blockFrames);
-            std::size_t differing = 0;
-            for (std::size_t i = 0; i < kFrames; ++i)
-                if (split.left[i] != single.left[i] || split.right[i] != single.right[i]) ++differing;
-            EXPECT_EQ(differing, 0u) << c.name << " in blocks of " << blockFrames;
+        for (const Lanes lanes : {Lanes::asBuilt, Lanes::fourOnly}) {
+            if (lanes == Lanes::fourOnly && !c.hasWideLanes) continue;
+            const Render single(c, 1, lanes);
+            for (const std::uint32_t blockFrames : {7u, 64u, 65u, 200u}) {
+                EXPECT_EQ(differingFrames(Render(c, blockFrames, lanes), single), 0u)
+                    << c.name << " in blocks of " << blockFrames << (lanes == Lanes::fourOnly ? " on four lanes" : "");
+            }
         }
+        const Render single(c, 1);
         float peak = 0.0f;
         for (std::size_t i = 0; i < kFrames; ++i) peak = std::max({peak, std::abs(single.left[i]), std::abs(single.right[i])});
         EXPECT_GT(peak, 1e-4f) << c.name << " sounds";
+    }
+}
+
+TEST(SBBlockSplitTest, TheEightLanePathGivesTheSamplesOfTheFourLanePath) {
+    if (!sbWideLanesAvailable()) GTEST_SKIP() << "this processor runs the four-lane path only";
+    for (const Case& c : cases()) {
+        if (!c.hasWideLanes) continue;
+        const Render four(c, 64, Lanes::fourOnly);
+        for (const std::uint32_t blockFrames : {1u, 64u, 65u, 200u}) {
+            EXPECT_EQ(differingFrames(Render(c, blockFrames), four), 0u) << c.name << " in blocks of " << blockFrames;
+        }
     }
 }

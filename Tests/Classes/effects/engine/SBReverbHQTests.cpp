@@ -231,3 +231,22 @@ TEST_F(SBReverbHQTest, NoDelayReachesItsLineAtAHigherRateThanItWasBuiltFor) {
     EXPECT_EQ(reverb->lineLength(Bank::leftDelay), 8900u);
     EXPECT_EQ(reverb->lineLength(Bank::leftDiffuser), 3500u);
 }
+
+TEST_F(SBReverbHQTest, ABlockLongerThanAControlPeriodHoldsEachDelayAtItsTarget) {
+    // One tick starts the delays' glide up from 0 over a control period; a host that then hands
+    // over one long block gets delays that stop at their targets, inside their lines.
+    reverb->setParameter(0, 1.0f);
+    reverb->start();
+    reverb->controlTick();
+    std::vector<float> left = SignalProbe::noise(44100, 4, 0.5f), right = SignalProbe::noise(44100, 5, 0.5f);
+    reverb->process(left.data(), right.data(), static_cast<std::uint32_t>(left.size()));
+    for (const Bank bank : {Bank::leftDelay, Bank::rightDelay, Bank::leftDiffuser, Bank::rightDiffuser})
+        for (std::size_t k = 0; k < SBReverbHQ::kLanes; ++k) {
+            EXPECT_EQ(reverb->delays(bank)[k], reverb->delayTargets(bank)[k]) << static_cast<int>(bank) << " " << k;
+            EXPECT_LE(reverb->delays(bank)[k], static_cast<float>(reverb->lineLength(bank)) - 1.0f);
+        }
+    EXPECT_NEAR(reverb->inputGain(), 1.0, 1e-12);
+    EXPECT_TRUE(SignalProbe::allFinite(left) && SignalProbe::allFinite(right));
+    EXPECT_GT(rms(std::vector<float>(left.begin() + 22050, left.end())), 1e-3);
+    EXPECT_LT(SignalProbe::peak(left), 4.0);
+}
