@@ -142,6 +142,10 @@ TEST_F(LibraryGridXTest, AGridOfAlbumTilesShowsTheirCoversAndTextsUnderTheGroups
         ASSERT_TRUE(turnUntil([&] { return !source.chosen.empty(); })) << dark;
         EXPECT_EQ(source.chosen.front(), (platform::IndexPath{0, 4}));
         EXPECT_TRUE(grid->cellForItemAtIndexPath({0, 4})->isSelected());
+        // The selected tile stands in its 2-point border of the tint.
+        EXPECT_TRUE(turnUntil([&] { return client->pixelAt(onScreen(fifth.x + 1, fifth.midY())) == 0x007AFFu; })) << dark;
+        if (const auto shot = client->grab({origin.x, origin.y, 768, 520}))
+            qbtest::keepForInspection(*shot, std::string("album-grid-selected-") + (dark ? "dark" : "light") + ".png");
         host.hide();
     }
 }

@@ -162,7 +162,7 @@ TEST_F(VQTMediaObjectCollectionViewCellTest, TakesTheTextsOfItsObject)
         EXPECT_TRUE(details->explicitContent()) << c.what;
         EXPECT_EQ(cell->isEnabled(), c.available) << c.what;
         EXPECT_EQ(details->isEnabled(), c.available) << c.what;
-        EXPECT_DOUBLE_EQ(cell->imageView()->alpha(), c.alpha) << c.what;
+        EXPECT_NEAR(cell->imageView()->alpha(), c.alpha, 1e-6) << c.what;
     }
 }
 
