@@ -1,6 +1,7 @@
 #include "Pellucor/look/VQMediaObjectCell.h"
 
 #include "Pellucor/look/VQMediaListObserver.h"
+#include "Pellucor/look/VQMediaQueueMarkFade.h"
 #include "Pellucor/model/KWTrack.h"
 #include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/GraphicsContext.h"
@@ -124,25 +125,15 @@ void VQMediaObjectCell::setMediaObjectIsInQueue(bool inQueue, bool animate, bool
     const Ref<platform::ImageView> outgoing = overlay(before, *incoming);
     setAnimationView2(incoming);
     setAnimationView1(outgoing);
-    const double slide = userTouched ? (inQueue ? kQueueSlide : -kQueueSlide) : 0.0;
-    platform::View::animate(kQueueFadeDuration, [incoming, outgoing, slide] {
-        outgoing->setAlpha(0);
-        incoming->setAlpha(1);
-        if (slide != 0.0) {
-            Rect moved = outgoing->frame();
-            moved.x += slide;
-            outgoing->setFrame(moved);
-        }
-    }, [weak = platform::Weak<VQMediaObjectCell>(this), incoming, outgoing](bool) {
-        outgoing->removeFromSuperview();
-        incoming->removeFromSuperview();
-        const Ref<VQMediaObjectCell> cell = weak.lock();
-        if (!cell) return;
-        if (cell->animationView1() == outgoing) cell->setAnimationView1(nullptr);
-        if (cell->animationView2() == incoming) cell->setAnimationView2(nullptr);
-        cell->detailsView()->setHidden(false);
-        cell->detailsView()->setNeedsDisplay();
-    });
+    VQMediaQueueMarkFade::run(outgoing, incoming, VQMediaQueueMarkFade::slideFor(inQueue, userTouched),
+                              [weak = platform::Weak<VQMediaObjectCell>(this), incoming, outgoing] {
+                                  const Ref<VQMediaObjectCell> cell = weak.lock();
+                                  if (!cell) return;
+                                  if (cell->animationView1() == outgoing) cell->setAnimationView1(nullptr);
+                                  if (cell->animationView2() == incoming) cell->setAnimationView2(nullptr);
+                                  cell->detailsView()->setHidden(false);
+                                  cell->detailsView()->setNeedsDisplay();
+                              });
 }
 
 void VQMediaObjectCell::preview()

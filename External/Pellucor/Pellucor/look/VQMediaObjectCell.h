@@ -2,6 +2,7 @@
 #include "Pellucor/look/VQMediaObjectCellDelegate.h"
 #include "Pellucor/look/VQMediaObjectDetailsView.h"
 #include "Pellucor/look/VQMediaObjectTexts.h"
+#include "Pellucor/look/VQMediaQueueMarkFade.h"
 #include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQMediaThemeableButton.h"
 
@@ -22,8 +23,8 @@ class VQMediaObjectCell : public VQMediaTableViewCell {
     QB_OBJECT(VQMediaObjectCell)
 public:
     /// How long the queue mark's cross-fade takes, in seconds, and how far a swiped row slides.
-    static constexpr double kQueueFadeDuration = 0.2;
-    static constexpr double kQueueSlide = 25.0;
+    static constexpr double kQueueFadeDuration = VQMediaQueueMarkFade::kDuration;
+    static constexpr double kQueueSlide = VQMediaQueueMarkFade::kSlide;
     /// Rows wider than this show the context-menu button, 60 points wide at the right edge;
     /// narrower rows offer its preview through the long-press menu where there is one.
     static constexpr double kContextMenuMinimumRowWidth = 320.0;

@@ -1,6 +1,7 @@
 #include "Pellucor/look/VQTAbstractMediaObjectCollectionViewCell.h"
 
 #include "Pellucor/look/VQMediaListObserver.h"
+#include "Pellucor/look/VQMediaQueueMarkFade.h"
 #include "Pellucor/model/KWTrack.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/Color.h"
@@ -207,25 +208,15 @@ void VQTAbstractMediaObjectCollectionViewCell::setMediaObjectIsInQueue(bool inQu
     _animationView1 = platform::make<platform::ImageView>(before);
     _animationView1->setFrame(whole);
     content->insertSubviewAbove(_animationView1, *_animationView2);
-    const double slide = userTouched ? (inQueue ? kQueueSlide : -kQueueSlide) : 0.0;
-    const Ref<platform::ImageView> outgoing = _animationView1, incoming = _animationView2;
-    platform::View::animate(kQueueFadeDuration, [outgoing, incoming, slide] {
-        outgoing->setAlpha(0);
-        incoming->setAlpha(1);
-        if (slide != 0.0) {
-            Rect moved = outgoing->frame();
-            moved.x += slide;
-            outgoing->setFrame(moved);
-        }
-    }, [weak = platform::Weak<VQTAbstractMediaObjectCollectionViewCell>(this), outgoing, incoming](bool) {
-        outgoing->removeFromSuperview();
-        incoming->removeFromSuperview();
-        const Ref<VQTAbstractMediaObjectCollectionViewCell> cell = weak.lock();
-        // A newer animation or object took over the tile: it restores the views itself.
-        if (!cell || cell->_animationView1 != outgoing) return;
-        cell->dropAnimation();
-        cell->_detailsView->setNeedsDisplay();
-    });
+    const Ref<platform::ImageView> outgoing = _animationView1;
+    VQMediaQueueMarkFade::run(outgoing, _animationView2, VQMediaQueueMarkFade::slideFor(inQueue, userTouched),
+                              [weak = platform::Weak<VQTAbstractMediaObjectCollectionViewCell>(this), outgoing] {
+                                  const Ref<VQTAbstractMediaObjectCollectionViewCell> cell = weak.lock();
+                                  // A newer fade or object took over the tile: it restores the views itself.
+                                  if (!cell || cell->_animationView1 != outgoing) return;
+                                  cell->dropAnimation();
+                                  cell->_detailsView->setNeedsDisplay();
+                              });
 }
 
 bool VQTAbstractMediaObjectCollectionViewCell::holdsTrack(const KWTrack& track) const

@@ -1,6 +1,7 @@
 #pragma once
 #include "Pellucor/look/VQMediaObjectDetailsView.h"
 #include "Pellucor/look/VQMediaObjectTexts.h"
+#include "Pellucor/look/VQMediaQueueMarkFade.h"
 #include "Pellucor/look/VQMediaThemeableButton.h"
 #include "Pellucor/look/VQMediaThemeableCollectionViewCell.h"
 #include "Pellucor/look/VQTAbstractMediaObjectCollectionViewCellDelegate.h"
@@ -29,8 +30,8 @@ public:
     static constexpr double kContextMenuButtonSize = 40.0;
     static constexpr double kSelectionBorderWidth = 2.0;
     /// How long the queue mark's cross-fade takes, in seconds, and how far a swipe slides.
-    static constexpr double kQueueFadeDuration = 0.2;
-    static constexpr double kQueueSlide = 25.0;
+    static constexpr double kQueueFadeDuration = VQMediaQueueMarkFade::kDuration;
+    static constexpr double kQueueSlide = VQMediaQueueMarkFade::kSlide;
 
     explicit VQTAbstractMediaObjectCollectionViewCell(platform::Rect frame = {});
     ~VQTAbstractMediaObjectCollectionViewCell() override;
