@@ -72,7 +72,10 @@ void drawFortyDetailsRows(benchmark::State& state)
 }
 BENCHMARK(drawFortyDetailsRows)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void layoutAndDrawFortySongRows(benchmark::State& state)
+/// Forty song rows laid out and drawn: `redrawContent` makes each row draw its texts again, as
+/// a row does whose content changed; without it the rows are only laid out again and the
+/// window put together, as in a scroll that moves rows already drawn.
+void layoutFortySongRows(benchmark::State& state, bool redrawContent)
 {
     lookApplication();
     useLookScale(1.0);
@@ -100,12 +103,26 @@ void layoutAndDrawFortySongRows(benchmark::State& state)
         rows.push_back(cell);
     }
     for (auto _ : state) {
-        for (const auto& row : rows) row->setNeedsLayout();
+        for (const auto& row : rows) {
+            row->setNeedsLayout();
+            if (redrawContent) row->detailsView()->setNeedsDisplay();
+        }
         window->setNeedsFullRedraw();
         benchmark::DoNotOptimize(window->drawFrame());
     }
     VQPellucorThemeManager::sharedManager().setTheme(nullptr);
 }
+
+void layoutAndDrawFortySongRows(benchmark::State& state)
+{
+    layoutFortySongRows(state, false);
+}
 BENCHMARK(layoutAndDrawFortySongRows)->Arg(320)->Arg(768)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void layoutAndRedrawFortySongRows(benchmark::State& state)
+{
+    layoutFortySongRows(state, true);
+}
+BENCHMARK(layoutAndRedrawFortySongRows)->Arg(320)->Arg(768)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

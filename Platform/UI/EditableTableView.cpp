@@ -63,6 +63,7 @@ void EditableTableView::showDeleteConfirmationForRowAtIndexPath(const IndexPath&
     _deleteButton = button;
     addSubview(_deleteButton);
     placeDeleteButton();
+    setNeedsLayout();
 }
 
 void EditableTableView::hideDeleteConfirmation()
@@ -70,6 +71,7 @@ void EditableTableView::hideDeleteConfirmation()
     if (_deleteButton) _deleteButton->removeFromSuperview();
     _deleteButton = nullptr;
     _deleteRow.reset();
+    setNeedsLayout();
 }
 
 void EditableTableView::layoutSubviews()
@@ -146,9 +148,24 @@ Ref<View> makeGrip()
 
 }  // namespace
 
+CellStateMask EditableTableView::stateOfRow(const IndexPath& indexPath, bool removable) const
+{
+    CellStateMask state = CellStateMask::defaultMask;
+    if (_isEditing && removable) state = state | CellStateMask::showingEditControl;
+    if (_deleteRow == indexPath) state = state | CellStateMask::showingDeleteConfirmation;
+    return state;
+}
+
 void EditableTableView::placeEditingControls()
 {
-    if (!_isEditing || _editing == nullptr) return;
+    if (!_isEditing || _editing == nullptr) {
+        // Out of editing mode a row shows at most the Delete button of a swipe.
+        for (const IndexPath& row : indexPathsForVisibleRows()) {
+            if (const Ref<TableViewCell> cell = cellForRowAtIndexPath(row))
+                cell->transitionToState(_isEditing, CellEditingStyle::none, stateOfRow(row, false), {});
+        }
+        return;
+    }
     std::map<IndexPath, EditingControls> shown;
     for (const IndexPath& row : indexPathsForVisibleRows()) {
         const Ref<TableViewCell> cell = cellForRowAtIndexPath(row);
@@ -178,8 +195,9 @@ void EditableTableView::placeEditingControls()
         if (_movingRow == row) frame.y = _movingTop;
         const double left = controls.remove ? kEditingControlWidth : 0.0;
         const double right = controls.grip ? kEditingControlWidth : 0.0;
-        // The cell makes room for the controls beside it.
-        cell->setFrame({frame.x + left, frame.y, std::max(0.0, frame.width - left - right), frame.height});
+        // The cell makes room for the controls beside it, told of the change around the move.
+        cell->transitionToState(true, removable ? CellEditingStyle::remove : CellEditingStyle::none, stateOfRow(row, removable),
+                                [&] { cell->setFrame({frame.x + left, frame.y, std::max(0.0, frame.width - left - right), frame.height}); });
         // The controls stand on the cell's ground, so the row looks whole.
         const Ref<Color> ground = cell->backgroundColor() ? cell->backgroundColor() : Color::whiteColor();
         if (controls.remove) {

@@ -29,8 +29,9 @@ enum class TableViewScrollPosition : std::int64_t { none = 0, top = 1, middle = 
 /// button deletes the row, a tap elsewhere puts the button away. A sideways drag never selects
 /// a row. In editing mode each row that can be deleted shows a red round button at its left,
 /// which offers the Delete button, and each row that can be moved a grip at its right, which
-/// drags the row to another place; rows are not selected then. The editing data source is not
-/// retained. Main thread.
+/// drags the row to another place; rows are not selected then. Each row is told, around the
+/// move, which of these controls it shows (`TableViewCell::willTransitionToState`). The
+/// editing data source is not retained. Main thread.
 class PLATFORM_API EditableTableView : public TableView {
     QB_OBJECT(EditableTableView)
 public:
@@ -78,6 +79,8 @@ private:
     bool isInRange(const IndexPath& indexPath) const;
     void placeDeleteButton();
     void commitDelete();
+    /// What a row shows of the editing: its edit control, the Delete button.
+    CellStateMask stateOfRow(const IndexPath& indexPath, bool removable) const;
     void placeEditingControls();
     void endMove(Point location);
     struct EditingControls {

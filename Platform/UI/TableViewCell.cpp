@@ -174,6 +174,26 @@ void TableViewCell::prepareForReuse()
     setHighlighted(false);
 }
 
+void TableViewCell::transitionToState(bool editing, CellEditingStyle style, CellStateMask state, const std::function<void()>& moveContent)
+{
+    _editing = editing;
+    _editingStyle = style;
+    const bool changes = state != _state;
+    if (changes) willTransitionToState(state);
+    if (moveContent) moveContent();
+    if (!changes) return;
+    layoutIfNeeded();
+    didTransitionToState(state);
+}
+
+void TableViewCell::willTransitionToState(CellStateMask state)
+{
+    _state = state;
+    setNeedsLayout();
+}
+
+void TableViewCell::didTransitionToState(CellStateMask) {}
+
 bool TableViewCell::isOnDetailButton(Point point) const
 {
     return _accessory == CellAccessory::detailDisclosureButton && !_customAccessory && point.x >= bounds().maxX() - 15.0 - 22.0 - 11.0;

@@ -5,6 +5,7 @@
 #include "Platform/UI/View.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -18,6 +19,22 @@ enum class CellStyle : std::int64_t { defaultStyle = 0, value1 = 1, subtitle = 3
 
 /// Whether a pressed or selected cell shows the grey highlight.
 enum class CellSelectionStyle : std::int64_t { none = 0, highlight = 1 };
+
+/// What an editing table offers on a row: nothing, deleting it, inserting one.
+enum class CellEditingStyle : std::int64_t { none = 0, remove = 1, insert = 2 };
+
+/// The table's controls a row shows now, as bits: the edit control at its left (the round
+/// delete button of editing mode) and the Delete button that confirms a deletion.
+enum class CellStateMask : std::uint32_t { defaultMask = 0, showingEditControl = 1u << 0, showingDeleteConfirmation = 1u << 1 };
+
+constexpr CellStateMask operator|(CellStateMask a, CellStateMask b) noexcept
+{
+    return static_cast<CellStateMask>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
+}
+constexpr bool hasState(CellStateMask mask, CellStateMask bit) noexcept
+{
+    return (static_cast<std::uint32_t>(mask) & static_cast<std::uint32_t>(bit)) != 0;
+}
 
 /// One row of a table: an image at the left, then a line of text (with a detail text beside
 /// or under it, by its style), and at the right an accessory view of the caller's (a switch)
@@ -63,6 +80,20 @@ public:
     /// Called before the cell is handed out again for another row.
     virtual void prepareForReuse();
 
+    /// Whether the cell's table is in editing mode, and what it offers on this row then.
+    bool isEditing() const noexcept { return _editing; }
+    CellEditingStyle editingStyle() const noexcept { return _editingStyle; }
+    /// The table's controls the row shows now (see `CellStateMask`).
+    CellStateMask state() const noexcept { return _state; }
+    /// Sets what the table shows of its editing on this row. When the state changes, the row
+    /// hears `willTransitionToState` before the table makes room for the controls and
+    /// `didTransitionToState` once it has; `moveContent` runs between the two.
+    void transitionToState(bool editing, CellEditingStyle style, CellStateMask state, const std::function<void()>& moveContent);
+    /// The row is about to show `state`; the base records it (the state reads the new value).
+    virtual void willTransitionToState(CellStateMask state);
+    /// The row shows `state` and its content stands in its new place.
+    virtual void didTransitionToState(CellStateMask state);
+
     void layoutSubviews() override;
 
 private:
@@ -80,6 +111,9 @@ private:
     Ref<View> _separator;
     Ref<View> _selectionView;
     CellAccessory _accessory = CellAccessory::none;
+    CellEditingStyle _editingStyle = CellEditingStyle::none;
+    CellStateMask _state = CellStateMask::defaultMask;
+    bool _editing = false;
     bool _selected = false;
     bool _highlighted = false;
 };

@@ -22,6 +22,25 @@ using platform::make;
 using platform::Rect;
 using platform::TouchPhase;
 
+/// A row that writes down the editing states it is told of, with where it stood then.
+class RecordingCell final : public platform::TableViewCell {
+public:
+    struct Heard {
+        bool will;
+        platform::CellStateMask state;
+        double x;
+        friend bool operator==(const Heard&, const Heard&) = default;
+    };
+    using TableViewCell::TableViewCell;
+    std::vector<Heard> heard;
+    void willTransitionToState(platform::CellStateMask state) override
+    {
+        TableViewCell::willTransitionToState(state);
+        heard.push_back({true, state, frame().x});
+    }
+    void didTransitionToState(platform::CellStateMask state) override { heard.push_back({false, state, frame().x}); }
+};
+
 class Rows final : public platform::TableViewController, public platform::TableViewEditingDataSource {
 public:
     std::int64_t count = 30;
@@ -43,7 +62,7 @@ public:
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const IndexPath& indexPath) override
     {
         auto cell = table.dequeueReusableCellWithIdentifier("Row");
-        if (!cell) cell = make<platform::TableViewCell>("Row");
+        if (!cell) cell = make<RecordingCell>("Row");
         cell->textLabel()->setText("Row " + std::to_string(indexPath.row));
         // Every third row has a detail button.
         cell->setAccessoryType(indexPath.row % 3 == 0 ? platform::CellAccessory::detailDisclosureButton : platform::CellAccessory::none);
@@ -233,6 +252,55 @@ TEST_F(EditableTableViewTest, InEditingModeRowsShowTheirDeleteButtonsAndGripsAnd
     EXPECT_DOUBLE_EQ(table->cellForRowAtIndexPath({0, 0})->frame().x, 0.0);
     tapAt({100, 22.0 + 44.0});
     EXPECT_EQ(rows->chosen, (std::vector<IndexPath>{{0, 1}}));
+}
+
+TEST_F(EditableTableViewTest, EachRowIsToldOfTheEditingControlsItShowsAroundItsMove)
+{
+    using platform::CellStateMask;
+    using Heard = RecordingCell::Heard;
+    const auto table = rows->editable();
+    const auto cellOf = [&](std::int64_t row) {
+        auto cell = platform::dynamicRefCast<RecordingCell>(table->cellForRowAtIndexPath({0, row}));
+        EXPECT_TRUE(cell) << row;
+        return cell;
+    };
+    for (std::int64_t row = 0; row < 5; ++row) cellOf(row)->heard.clear();
+    table->setEditing(true, false);
+    window->drawFrame();
+    constexpr double moved = platform::EditableTableView::kEditingControlWidth;
+    // A row that can be deleted hears the edit control before it moves and once it stands.
+    EXPECT_EQ(cellOf(0)->heard, (std::vector<Heard>{{true, CellStateMask::showingEditControl, 0.0},
+                                                    {false, CellStateMask::showingEditControl, moved}}));
+    EXPECT_EQ(cellOf(0)->state(), CellStateMask::showingEditControl);
+    EXPECT_TRUE(cellOf(0)->isEditing());
+    EXPECT_EQ(cellOf(0)->editingStyle(), platform::CellEditingStyle::remove);
+    // One that cannot is editing without a control: nothing to hear.
+    EXPECT_TRUE(cellOf(1)->heard.empty());
+    EXPECT_TRUE(cellOf(1)->isEditing());
+    EXPECT_EQ(cellOf(1)->editingStyle(), platform::CellEditingStyle::none);
+    // A second layout changes nothing, so the rows hear nothing again.
+    cellOf(0)->heard.clear();
+    table->setNeedsLayout();
+    window->drawFrame();
+    EXPECT_TRUE(cellOf(0)->heard.empty());
+
+    table->setEditing(false, false);
+    window->drawFrame();
+    EXPECT_EQ(cellOf(0)->state(), CellStateMask::defaultMask);
+    EXPECT_FALSE(cellOf(0)->isEditing());
+    ASSERT_FALSE(cellOf(0)->heard.empty());
+    EXPECT_EQ(cellOf(0)->heard.back(), (Heard{false, CellStateMask::defaultMask, 0.0}));
+
+    // The Delete button of a swipe is a state of its own, and goes with the button.
+    for (std::int64_t row = 0; row < 5; ++row) cellOf(row)->heard.clear();
+    table->showDeleteConfirmationForRowAtIndexPath({0, 2});
+    window->drawFrame();
+    EXPECT_EQ(cellOf(2)->state(), CellStateMask::showingDeleteConfirmation);
+    EXPECT_EQ(cellOf(2)->heard.size(), 2u);
+    EXPECT_TRUE(cellOf(0)->heard.empty());
+    table->hideDeleteConfirmation();
+    window->drawFrame();
+    EXPECT_EQ(cellOf(2)->state(), CellStateMask::defaultMask);
 }
 
 }  // namespace

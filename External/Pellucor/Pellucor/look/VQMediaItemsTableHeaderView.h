@@ -1,9 +1,6 @@
 #pragma once
-#include "Pellucor/look/VQMediaItemSortButton.h"
+#include "Pellucor/look/VQMediaHeaderControls.h"
 #include "Pellucor/look/VQMediaTableHeaderView.h"
-#include "Pellucor/look/VQMediaThemeableLabel.h"
-
-#include "Platform/UI/Button.h"
 
 /// The header above a song list: the song count at the left, 8 points in; the "More..."
 /// button and the "Sort" button (active while the list is sorted) at the right, the last 35
@@ -17,12 +14,12 @@ public:
 
     explicit VQMediaItemsTableHeaderView(platform::Rect frame = {0, 0, 320, kHeight});
 
-    const platform::Ref<VQMediaThemeableLabel>& itemCountLabel() const noexcept { return _count; }
-    const platform::Ref<VQMediaItemSortButton>& sortButton() const noexcept { return _sort; }
-    const platform::Ref<platform::Button>& moreButton() const noexcept { return _more; }
+    const platform::Ref<VQMediaThemeableLabel>& itemCountLabel() const noexcept { return _controls.itemCountLabel(); }
+    const platform::Ref<VQMediaItemSortButton>& sortButton() const noexcept { return _controls.sortButton(); }
+    const platform::Ref<platform::Button>& moreButton() const noexcept { return _controls.moreButton(); }
     /// Whether the sort button shows that a sort is in force.
-    bool isSortActive() const noexcept { return _sort->isActive(); }
-    void setSortActive(bool active) { _sort->setActive(active); }
+    bool isSortActive() const noexcept { return sortButton()->isActive(); }
+    void setSortActive(bool active) { sortButton()->setActive(active); }
     /// Names the header's set and its count label's (hides the base's setter).
     void setThemeStyleName(const platform::Value& name);
     /// The constraints the header placed its controls by; empty until its first layout.
@@ -43,9 +40,7 @@ protected:
 private:
     void installConstraints();
 
-    platform::Ref<VQMediaThemeableLabel> _count;
-    platform::Ref<VQMediaItemSortButton> _sort;
-    platform::Ref<platform::Button> _more;
+    VQMediaHeaderControls _controls;
     platform::LayoutConstraints _layoutConstraints;
     double _spacing = 0;
 };

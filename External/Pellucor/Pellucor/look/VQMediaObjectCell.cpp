@@ -1,44 +1,17 @@
 #include "Pellucor/look/VQMediaObjectCell.h"
 
-#include "Pellucor/look/VQMediaDurationTransformer.h"
+#include "Pellucor/look/VQMediaListObserver.h"
+#include "Pellucor/look/VQMediaQueueMarkFade.h"
 #include "Pellucor/model/KWTrack.h"
-#include "Pellucor/model/VQMediaListNotifications.h"
-#include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
-#include "Platform/Foundation/LocalizedStrings.h"
-#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/GraphicsContext.h"
 
-#include <cmath>
+#include <algorithm>
 
 using platform::Notification;
 using platform::Rect;
 using platform::Ref;
 
-namespace {
-
-Ref<platform::ValueTransformer> sharedTransformer(std::string_view property)
-{
-    const Ref<VQMediaObjectExtendedInfoDataSource> info = VQMediaObjectExtendedInfoDataSource::sharedDataSource();
-    return info ? info->valueTransformerForProperty(property) : nullptr;
-}
-
-const KWTrack* notifiedTrack(const Notification& notification)
-{
-    const auto found = notification.userInfo.find(std::string(kVQMediaTrackKey));
-    return found == notification.userInfo.end() ? nullptr : KWTrack::fromValue(found->second);
-}
-
-/// A value through `transformer`, or as it stands without one; none for none.
-std::optional<std::string> transformedText(const Ref<platform::ValueTransformer>& transformer, const platform::Value& value)
-{
-    const platform::Value shown = transformer ? transformer->transformedValue(value) : value;
-    if (shown.isNoneOrNull()) return std::nullopt;
-    if (shown.isNumber()) return std::to_string(std::lround(shown.toDouble()));
-    return shown.toString();
-}
-
-}  // namespace
 
 const platform::ClassInfo& VQMediaObjectCell::staticClassInfo()
 {
@@ -53,10 +26,6 @@ QB_REGISTER_CLASS(VQMediaObjectCell);
 
 VQMediaObjectCell::VQMediaObjectCell(std::string reuseIdentifier) : VQMediaTableViewCell(std::move(reuseIdentifier))
 {
-    _keyTransformer = sharedTransformer("key");
-    _accessibleKeyTransformer = sharedTransformer("accessibleKey");
-    _bpmTransformer = sharedTransformer("bpm");
-    _durationTransformer = sharedTransformer("duration");
     _contextMenuButton = platform::make<VQMediaThemeableButton>();
     _contextMenuButton->setImageEdgeInsets({0, 15, 0, 0});
     _contextMenuButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
@@ -68,23 +37,19 @@ VQMediaObjectCell::VQMediaObjectCell(std::string reuseIdentifier) : VQMediaTable
 
 VQMediaObjectCell::~VQMediaObjectCell()
 {
-    platform::NotificationCenter::defaultCenter().removeObserver(*this);
+    VQMediaListObserver::stop(*this);
 }
 
 void VQMediaObjectCell::observeLists()
 {
-    platform::NotificationCenter& centre = platform::NotificationCenter::defaultCenter();
-    const auto on = [&](std::string_view name, void (*handle)(VQMediaObjectCell&, const Notification&)) {
-        centre.addObserver(*this, [this, handle](const Notification& notification) { handle(*this, notification); }, name);
-    };
-    on(VQMediaDidAddTrackToQueueNotification, [](VQMediaObjectCell& cell, const Notification& n) { cell.queueChanged(n, true); });
-    on(VQMediaDidRemoveTrackFromQueueNotification, [](VQMediaObjectCell& cell, const Notification& n) { cell.queueChanged(n, false); });
-    on(VQMediaDidUpdateQueueNotification, [](VQMediaObjectCell& cell, const Notification&) { cell.queueUpdated(); });
-    on(VQMediaDidAddTrackToHistoryNotification, [](VQMediaObjectCell& cell, const Notification& n) { cell.historyChanged(n, true); });
-    on(VQMediaDidRemoveTrackFromHistoryNotification, [](VQMediaObjectCell& cell, const Notification& n) { cell.historyChanged(n, false); });
-    on(VQMediaDidUpdateHistoryNotification, [](VQMediaObjectCell& cell, const Notification&) { cell.historyUpdated(); });
-    on(VQMediaDidUpdateMediaObjectExtendedInfoNotification,
-       [](VQMediaObjectCell& cell, const Notification& n) { cell.didUpdateMediaObjectExtendedInfo(n); });
+    // The cell stops observing before it goes, so the handlers may hold it plainly.
+    VQMediaListObserver::observe(*this, {
+        .queueChanged = [this](const KWTrack* track, bool added) { queueChanged(track, added); },
+        .historyChanged = [this](const KWTrack* track, bool added) { historyChanged(track, added); },
+        .queueUpdated = [this] { queueUpdated(); },
+        .historyUpdated = [this] { historyUpdated(); },
+        .extendedInfoUpdated = [this](const Notification& notification) { didUpdateMediaObjectExtendedInfo(notification); },
+    });
 }
 
 Ref<VQMediaObjectDetailsView> VQMediaObjectCell::detailsView() const
@@ -116,23 +81,17 @@ void VQMediaObjectCell::setShowContextMenuButton(bool show)
 
 std::optional<std::string> VQMediaObjectCell::bpmText(const platform::Value& bpm, long lowestShown) const
 {
-    if (!bpm.isNumber() || !std::isfinite(bpm.toDouble()) || static_cast<long>(bpm.toDouble()) < lowestShown) return std::nullopt;
-    const std::optional<std::string> tempo = transformedText(_bpmTransformer, bpm);
-    return tempo ? std::optional<std::string>(*tempo + " BPM") : std::nullopt;
+    return _texts.bpmText(bpm, lowestShown);
 }
 
 std::optional<std::string> VQMediaObjectCell::durationText(const platform::Value& seconds) const
 {
-    static const Ref<platform::ValueTransformer> fallback = platform::make<VQMediaDurationTransformer>();
-    return transformedText(_durationTransformer ? _durationTransformer : fallback, seconds);
+    return _texts.durationText(seconds);
 }
 
 void VQMediaObjectCell::showKey(const platform::Value& key)
 {
-    const bool known = !key.isNoneOrNull() && !(key.isNumber() && key.toDouble() < 0);
-    const Ref<VQMediaObjectDetailsView> details = detailsView();
-    details->setKey(known ? transformedText(_keyTransformer, key).value_or(std::string()) : std::string());
-    details->setAccessibleKey(known ? transformedText(_accessibleKeyTransformer, key).value_or(std::string()) : std::string());
+    _texts.showKey(*detailsView(), key);
 }
 
 bool VQMediaObjectCell::askDelegate(bool (VQMediaObjectCellDelegate::*question)(platform::View&, const Ref<platform::Object>&))
@@ -166,25 +125,15 @@ void VQMediaObjectCell::setMediaObjectIsInQueue(bool inQueue, bool animate, bool
     const Ref<platform::ImageView> outgoing = overlay(before, *incoming);
     setAnimationView2(incoming);
     setAnimationView1(outgoing);
-    const double slide = userTouched ? (inQueue ? kQueueSlide : -kQueueSlide) : 0.0;
-    platform::View::animate(kQueueFadeDuration, [incoming, outgoing, slide] {
-        outgoing->setAlpha(0);
-        incoming->setAlpha(1);
-        if (slide != 0.0) {
-            Rect moved = outgoing->frame();
-            moved.x += slide;
-            outgoing->setFrame(moved);
-        }
-    }, [weak = platform::Weak<VQMediaObjectCell>(this), incoming, outgoing](bool) {
-        outgoing->removeFromSuperview();
-        incoming->removeFromSuperview();
-        const Ref<VQMediaObjectCell> cell = weak.lock();
-        if (!cell) return;
-        if (cell->animationView1() == outgoing) cell->setAnimationView1(nullptr);
-        if (cell->animationView2() == incoming) cell->setAnimationView2(nullptr);
-        cell->detailsView()->setHidden(false);
-        cell->detailsView()->setNeedsDisplay();
-    });
+    VQMediaQueueMarkFade::run(outgoing, incoming, VQMediaQueueMarkFade::slideFor(inQueue, userTouched),
+                              [weak = platform::Weak<VQMediaObjectCell>(this), incoming, outgoing] {
+                                  const Ref<VQMediaObjectCell> cell = weak.lock();
+                                  if (!cell) return;
+                                  if (cell->animationView1() == outgoing) cell->setAnimationView1(nullptr);
+                                  if (cell->animationView2() == incoming) cell->setAnimationView2(nullptr);
+                                  cell->detailsView()->setHidden(false);
+                                  cell->detailsView()->setNeedsDisplay();
+                              });
 }
 
 void VQMediaObjectCell::preview()
@@ -227,16 +176,14 @@ bool VQMediaObjectCell::holdsTrack(const KWTrack& track) const
     return track.isMediaObjectEqualTo(_mediaObject.get());
 }
 
-void VQMediaObjectCell::queueChanged(const Notification& notification, bool added)
+void VQMediaObjectCell::queueChanged(const KWTrack* track, bool added)
 {
-    const KWTrack* track = notifiedTrack(notification);
     if (!_showInQueueImage || !track || detailsView()->isInQueue() == added || !holdsTrack(*track)) return;
     setMediaObjectIsInQueue(added, true, false);
 }
 
-void VQMediaObjectCell::historyChanged(const Notification& notification, bool added)
+void VQMediaObjectCell::historyChanged(const KWTrack* track, bool added)
 {
-    const KWTrack* track = notifiedTrack(notification);
     if (!_showInHistoryImage || !track || detailsView()->isInHistory() == added || !holdsTrack(*track)) return;
     detailsView()->setInHistory(added);
 }
@@ -257,37 +204,30 @@ void VQMediaObjectCell::historyUpdated()
 
 std::string VQMediaObjectCell::accessibilityLabel() const
 {
-    const Ref<VQMediaObjectDetailsView> details = detailsView();
-    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
-    std::string label;
-    const auto add = [&label](const std::string& part) {
-        if (part.empty()) return;
-        if (!label.empty()) label += ", ";
-        label += part;
-    };
-    if (!details->isEnabled()) add(strings.localizedString("Not available"));
-    add(details->title().value_or(std::string()));
-    add(details->artist().value_or(std::string()));
-    add(details->duration().value_or(std::string()));
-    add(details->bpm().value_or(std::string()));
-    add(details->accessibleKey());
-    if (details->explicitContent()) add(strings.localizedString("Explicit"));
-    if (details->isInHistory()) add(strings.localizedString("Has been played"));
-    return label;
+    return detailsView()->accessibilitySummary();
+}
+
+bool VQMediaObjectCell::showsContextMenuButton() const
+{
+    return _showContextMenuButton && !(kHasActionMenu && !(bounds().width > kContextMenuMinimumRowWidth));
+}
+
+Rect VQMediaObjectCell::fitDetailsFrame(const Rect& frame) const
+{
+    if (!showsContextMenuButton()) return frame;
+    const double fitted = _contextMenuButton->sizeThatFits({frame.width, frame.height}).width;
+    return {frame.x, frame.y, std::max(0.0, frame.width - fitted), frame.height};
 }
 
 void VQMediaObjectCell::layoutSubviews()
 {
     VQMediaTableViewCell::layoutSubviews();
-    const Ref<VQMediaObjectDetailsView> details = detailsView();
-    if (!_showContextMenuButton || (kHasActionMenu && !(bounds().width > kContextMenuMinimumRowWidth))) {
+    if (!showsContextMenuButton()) {
         _contextMenuButton->setHidden(true);
         return;
     }
-    const Rect place = details->frame();
-    const double fitted = _contextMenuButton->sizeThatFits({place.width, place.height}).width;
+    const Rect place = detailsView()->frame();
     _contextMenuButton->setHidden(false);
-    details->setFrame({place.x, place.y, std::max(0.0, place.width - fitted), place.height});
     _contextMenuButton->setFrame({contentView()->bounds().maxX() - kContextMenuButtonWidth, place.y, kContextMenuButtonWidth, place.height});
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "Pellucor/look/VQMediaObjectCellDelegate.h"
 #include "Pellucor/look/VQMediaObjectDetailsView.h"
+#include "Pellucor/look/VQMediaObjectTexts.h"
+#include "Pellucor/look/VQMediaQueueMarkFade.h"
 #include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQMediaThemeableButton.h"
 
@@ -21,8 +23,8 @@ class VQMediaObjectCell : public VQMediaTableViewCell {
     QB_OBJECT(VQMediaObjectCell)
 public:
     /// How long the queue mark's cross-fade takes, in seconds, and how far a swiped row slides.
-    static constexpr double kQueueFadeDuration = 0.2;
-    static constexpr double kQueueSlide = 25.0;
+    static constexpr double kQueueFadeDuration = VQMediaQueueMarkFade::kDuration;
+    static constexpr double kQueueSlide = VQMediaQueueMarkFade::kSlide;
     /// Rows wider than this show the context-menu button, 60 points wide at the right edge;
     /// narrower rows offer its preview through the long-press menu where there is one.
     static constexpr double kContextMenuMinimumRowWidth = 320.0;
@@ -62,10 +64,10 @@ public:
     /// is dropped; the subclasses then fill the details view.
     virtual void setMediaObject(platform::Ref<platform::Object> object);
 
-    const platform::Ref<platform::ValueTransformer>& keyTransformer() const noexcept { return _keyTransformer; }
-    const platform::Ref<platform::ValueTransformer>& accessibleKeyTransformer() const noexcept { return _accessibleKeyTransformer; }
-    const platform::Ref<platform::ValueTransformer>& bpmTransformer() const noexcept { return _bpmTransformer; }
-    const platform::Ref<platform::ValueTransformer>& durationTransformer() const noexcept { return _durationTransformer; }
+    const platform::Ref<platform::ValueTransformer>& keyTransformer() const noexcept { return _texts.keyTransformer(); }
+    const platform::Ref<platform::ValueTransformer>& accessibleKeyTransformer() const noexcept { return _texts.accessibleKeyTransformer(); }
+    const platform::Ref<platform::ValueTransformer>& bpmTransformer() const noexcept { return _texts.bpmTransformer(); }
+    const platform::Ref<platform::ValueTransformer>& durationTransformer() const noexcept { return _texts.durationTransformer(); }
 
     /// Sets the queue mark; `animate` cross-fades the row, `userTouched` slides the old look
     /// 25 points the swipe's way.
@@ -87,6 +89,8 @@ public:
 
 protected:
     platform::Ref<VQMediaDetailsView> makeDetailsView() override;
+    /// Leaves the context button's room at the right, when it shows.
+    platform::Rect fitDetailsFrame(const platform::Rect& frame) const override;
     /// The tempo, key and the like of an object changed (none: of every object).
     virtual void didUpdateMediaObjectExtendedInfo(const platform::Notification& notification) {}
     /// Whether the notified track stands for this row's object.
@@ -103,9 +107,10 @@ protected:
     bool askDelegate(bool (VQMediaObjectCellDelegate::*question)(platform::View&, const platform::Ref<platform::Object>&));
 
 private:
+    bool showsContextMenuButton() const;
     void observeLists();
-    void queueChanged(const platform::Notification& notification, bool added);
-    void historyChanged(const platform::Notification& notification, bool added);
+    void queueChanged(const KWTrack* track, bool added);
+    void historyChanged(const KWTrack* track, bool added);
     void queueUpdated();
     void historyUpdated();
 
@@ -113,10 +118,7 @@ private:
     platform::WeakInterface<VQMediaObjectCellDelegate> _delegate;
     platform::Ref<VQMediaThemeableButton> _contextMenuButton;
     platform::Ref<platform::Object> _mediaObject;
-    platform::Ref<platform::ValueTransformer> _keyTransformer;
-    platform::Ref<platform::ValueTransformer> _accessibleKeyTransformer;
-    platform::Ref<platform::ValueTransformer> _bpmTransformer;
-    platform::Ref<platform::ValueTransformer> _durationTransformer;
+    VQMediaObjectTexts _texts;
     bool _showInQueueImage = false;
     bool _showInHistoryImage = false;
     bool _showQueueActions = true;

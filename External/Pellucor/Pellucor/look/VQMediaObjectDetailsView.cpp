@@ -2,6 +2,7 @@
 
 #include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
 #include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
 #include "Platform/UI/Window.h"
@@ -63,6 +64,26 @@ const platform::ClassInfo& VQMediaObjectDetailsView::staticClassInfo()
 }
 
 QB_REGISTER_CLASS(VQMediaObjectDetailsView);
+
+std::string VQMediaObjectDetailsView::accessibilitySummary() const
+{
+    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
+    std::string label;
+    const auto add = [&label](const std::string& part) {
+        if (part.empty()) return;
+        if (!label.empty()) label += ", ";
+        label += part;
+    };
+    if (!isEnabled()) add(strings.localizedString("Not available"));
+    add(title().value_or(std::string()));
+    add(artist().value_or(std::string()));
+    add(duration().value_or(std::string()));
+    add(bpm().value_or(std::string()));
+    add(accessibleKey());
+    if (explicitContent()) add(strings.localizedString("Explicit"));
+    if (isInHistory()) add(strings.localizedString("Has been played"));
+    return label;
+}
 
 void VQMediaObjectDetailsView::clearTexts()
 {

@@ -24,6 +24,10 @@ public:
 
     /// Shows no title, artist, duration, tempo or key: a row with nothing to show.
     void clearTexts();
+    /// What a cell showing this view says to assistive technology: "Not available", title,
+    /// artist, duration, tempo, spoken key, "Explicit", "Has been played", those that apply
+    /// and are not empty, joined by ", ".
+    std::string accessibilitySummary() const;
 
     const std::optional<std::string>& artist() const noexcept { return _artist; }
     void setArtist(std::optional<std::string> artist) { _artist = std::move(artist); }

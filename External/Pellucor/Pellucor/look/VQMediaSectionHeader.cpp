@@ -22,14 +22,20 @@ QB_REGISTER_CLASS(VQMediaSectionHeader);
 VQMediaSectionHeader::VQMediaSectionHeader(platform::Rect frame) : VQMediaThemeableView(frame)
 {
     setDrawsContent(true);
-    _label = platform::make<VQMediaThemeableLabel>();
-    _label->setBackgroundColor(Color::clearColor());
-    _label->setOpaque(false);
-    _label->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(_label);
-    addConstraintsWithVisualFormat("H:|-(hMargin)-[label]-(5.0)-|", {{"label", _label}}, {{"hMargin", 8.0}});
-    addConstraint(platform::make<LayoutConstraint>(_label.get(), LayoutConstraint::Attribute::centerY, LayoutConstraint::Relation::equal,
-                                                   this, LayoutConstraint::Attribute::centerY, 1.0, 0.0));
+    _label = addTitleLabel(*this);
+}
+
+Ref<VQMediaThemeableLabel> VQMediaSectionHeader::addTitleLabel(platform::View& header)
+{
+    auto label = platform::make<VQMediaThemeableLabel>();
+    label->setBackgroundColor(Color::clearColor());
+    label->setOpaque(false);
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    header.addSubview(label);
+    header.addConstraintsWithVisualFormat("H:|-(hMargin)-[label]-(5.0)-|", {{"label", label}}, {{"hMargin", 8.0}});
+    header.addConstraint(platform::make<LayoutConstraint>(label.get(), LayoutConstraint::Attribute::centerY, LayoutConstraint::Relation::equal,
+                                                          &header, LayoutConstraint::Attribute::centerY, 1.0, 0.0));
+    return label;
 }
 
 void VQMediaSectionHeader::setThemeStyleName(const platform::Value& name)

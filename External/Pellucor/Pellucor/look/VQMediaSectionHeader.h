@@ -14,6 +14,9 @@ public:
     explicit VQMediaSectionHeader(platform::Rect frame = {});
 
     const platform::Ref<VQMediaThemeableLabel>& label() const noexcept { return _label; }
+    /// A section title's label as these headers hold it, added to `header`: clear, 8 points
+    /// in and 5 short of the right edge, centred up and down.
+    static platform::Ref<VQMediaThemeableLabel> addTitleLabel(platform::View& header);
     platform::Ref<platform::Color> borderColor() const { return _borderColor; }
     void setBorderColor(platform::Ref<platform::Color> color) { _borderColor = std::move(color); }
     /// The line under the top one; without it that line takes the border colour.

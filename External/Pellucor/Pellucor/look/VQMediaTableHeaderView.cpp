@@ -45,22 +45,26 @@ void VQMediaTableHeaderView::setBorderColor(Ref<Color> color)
     setNeedsDisplay();
 }
 
-bool VQMediaTableHeaderView::isFullScreen() const
+bool VQMediaTableHeaderView::isFullScreen(const platform::View& header)
 {
-    return platform::horizontalSizeClassOf(*this) != platform::UserInterfaceSizeClass::compact && bounds().width >= 320;
+    return platform::horizontalSizeClassOf(header) != platform::UserInterfaceSizeClass::compact && header.bounds().width >= 320;
+}
+
+bool VQMediaTableHeaderView::drawGroundAndBorder(platform::GraphicsContext& context, const platform::Rect& rect, const platform::Rect& bounds,
+                                                 const Ref<Color>& ground, const Ref<Color>& border)
+{
+    if (!ground) return false;
+    context.setFillColor(*ground);
+    context.fillRect(rect);
+    if (border) {
+        context.setFillColor(*border);
+        context.fillRect({6, bounds.height - 1, bounds.width - 6, 1});
+    }
+    return true;
 }
 
 void VQMediaTableHeaderView::drawRect(platform::GraphicsContext& context, const platform::Rect& rect)
 {
-    const platform::Rect box = bounds();
-    if (const Ref<Color> ground = backgroundColor()) {
-        context.setFillColor(*ground);
-        context.fillRect(rect);
-        if (_borderColor) {
-            context.setFillColor(*_borderColor);
-            context.fillRect({6, box.height - 1, box.width - 6, 1});
-        }
-    } else if (_backgroundImage) {
+    if (!drawGroundAndBorder(context, rect, bounds(), backgroundColor(), _borderColor) && _backgroundImage)
         context.drawImageInRect(*_backgroundImage, rect);
-    }
 }

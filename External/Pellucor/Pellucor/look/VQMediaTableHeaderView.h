@@ -18,7 +18,13 @@ public:
     platform::Ref<platform::Color> borderColor() const { return _borderColor; }
     void setBorderColor(platform::Ref<platform::Color> color);
     /// Not compact across and at least 320 points wide.
-    bool isFullScreen() const;
+    bool isFullScreen() const { return isFullScreen(*this); }
+    /// The same of any header view.
+    static bool isFullScreen(const platform::View& header);
+    /// Fills `rect` with `ground` and, given a `border`, draws the bottom line of `bounds`
+    /// from 6 points in to the right edge; false (nothing drawn) without a ground.
+    static bool drawGroundAndBorder(platform::GraphicsContext& context, const platform::Rect& rect, const platform::Rect& bounds,
+                                    const platform::Ref<platform::Color>& ground, const platform::Ref<platform::Color>& border);
 
     void drawRect(platform::GraphicsContext& context, const platform::Rect& rect) override;
 

@@ -153,6 +153,26 @@ void VQMediaTableViewCell::setSelected(bool selected, bool animated)
                             });
 }
 
+void VQMediaTableViewCell::willTransitionToState(platform::CellStateMask state)
+{
+    _editTransitionInProgress = true;
+    VQMediaThemeableTableViewCell::willTransitionToState(state);
+    _showingEditControl = platform::hasState(state, platform::CellStateMask::showingEditControl);
+    const Ref<VQMediaDetailsView>& details = detailsView();
+    details->setEditing(_showingEditControl);
+    details->setContentMode(platform::ContentMode::left);
+    details->setNeedsDisplay();
+}
+
+void VQMediaTableViewCell::didTransitionToState(platform::CellStateMask state)
+{
+    VQMediaThemeableTableViewCell::didTransitionToState(state);
+    _editTransitionInProgress = false;
+    const Ref<VQMediaDetailsView>& details = detailsView();
+    details->setContentMode(platform::ContentMode::redraw);
+    details->setNeedsDisplay();
+}
+
 std::string VQMediaTableViewCell::accessibilityLabel() const
 {
     const std::optional<std::string>& title = detailsView()->title();
@@ -191,8 +211,9 @@ void VQMediaTableViewCell::layoutSubviews()
     }
     const Rect content = contentView()->bounds();
     double width = content.width - left;
-    if (!hasImage) width -= 16;
-    detailsView()->setFrame({left, content.y, std::max(0.0, width), std::max(0.0, content.height - 1)});
+    if (isEditing() && editingStyle() != platform::CellEditingStyle::none && _showingEditControl) width -= 12;
+    else if (!hasImage) width -= 16;
+    detailsView()->setFrame(fitDetailsFrame({left, content.y, std::max(0.0, width), std::max(0.0, content.height - 1)}));
     Rect ground = bounds();
     if (_drawSpacer) ground.height = std::max(0.0, ground.height - 1);
     _selectedBackground->setFrame(ground);

@@ -53,6 +53,12 @@ public:
     const platform::Ref<platform::ImageView>& animationView1() const noexcept { return _animationView1; }
     const platform::Ref<platform::ImageView>& animationView2() const noexcept { return _animationView2; }
 
+    /// Whether the table shows this row's edit control, as its last state transition said.
+    bool showingEditControl() const noexcept { return _showingEditControl; }
+    /// Between `willTransitionToState` and `didTransitionToState`: subclasses let their
+    /// layout changes animate only then.
+    bool isEditTransitionInProgress() const noexcept { return _editTransitionInProgress; }
+
     /// Names the theme's sets of a source's rows: "<prefix>TableCellViewStyles" for the cell,
     /// "<prefix>TableCellDetailsViewStyles" for its details view ("itunes" for My Music).
     void setThemeStylePrefix(const std::string& prefix);
@@ -62,10 +68,20 @@ public:
     /// The details view's title; "" without one.
     std::string accessibilityLabel() const override;
 
+    /// The edit control's bit goes to the details view, which keeps its pixels where they
+    /// stand (left-aligned, no redraw) while the row moves.
+    void willTransitionToState(platform::CellStateMask state) override;
+    /// The details view redraws at its new size again.
+    void didTransitionToState(platform::CellStateMask state) override;
+
     void drawRect(platform::GraphicsContext& context, const platform::Rect& rect) override;
     void layoutSubviews() override;
 
 protected:
+    /// The details view's frame for the room `frame` the base cell gives it; a subclass that
+    /// keeps a part of the row for a control of its own narrows it here, so that each layout
+    /// sets the frame once.
+    virtual platform::Rect fitDetailsFrame(const platform::Rect& frame) const { return frame; }
     /// The details view of the row's kind; the base makes a plain one.
     virtual platform::Ref<VQMediaDetailsView> makeDetailsView();
     /// The highlight as the base cell sets it, passing over a subclass's rule.
@@ -93,4 +109,6 @@ private:
     int _indentationLevel = 0;
     bool _drawSpacer = true;
     bool _drawsAlternateSpacer = false;
+    bool _showingEditControl = false;
+    bool _editTransitionInProgress = false;
 };

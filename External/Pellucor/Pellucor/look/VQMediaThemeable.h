@@ -3,6 +3,8 @@
 #include "Platform/Foundation/Key.h"
 #include "Platform/Foundation/KeyPath.h"
 
+#include <exception>
+
 /// How a themeable view puts one entry of its style set on itself.
 enum class VQMediaThemeNullRule {
     /// A null goes to the view itself under the whole key, so a dotted key path with null
@@ -58,6 +60,17 @@ protected:
     virtual void applyStyleSet(const platform::ValueDictionary& set)
     {
         for (const auto& [path, value] : set) applyStyleEntry(path, value);
+    }
+    /// Puts each entry on as `applyStyleSet` does; one that cannot be set leaves the others.
+    void applyStyleSetSkippingFailures(const platform::ValueDictionary& set)
+    {
+        for (const auto& [path, value] : set) {
+            try {
+                applyStyleEntry(path, value);
+            } catch (const std::exception&) {
+                // The next entry still applies.
+            }
+        }
     }
     void applyStyleEntry(const std::string& path, const platform::Value& value)
     {

@@ -1,7 +1,5 @@
 #include "Pellucor/look/VQMediaThemeableTableViewCell.h"
 
-#include <exception>
-
 const platform::ClassInfo& VQMediaThemeableTableViewCell::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<VQMediaThemeableTableViewCell>("VQMediaThemeableTableViewCell", platform::TableViewCell::staticClassInfo())
@@ -13,11 +11,5 @@ QB_REGISTER_CLASS(VQMediaThemeableTableViewCell);
 
 void VQMediaThemeableTableViewCell::applyStyleSet(const platform::ValueDictionary& set)
 {
-    for (const auto& [path, value] : set) {
-        try {
-            applyStyleEntry(path, value);
-        } catch (const std::exception&) {
-            // One entry that cannot be set leaves the others.
-        }
-    }
+    applyStyleSetSkippingFailures(set);
 }

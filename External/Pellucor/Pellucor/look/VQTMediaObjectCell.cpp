@@ -1,5 +1,6 @@
 #include "Pellucor/look/VQTMediaObjectCell.h"
 
+#include "Pellucor/look/VQMediaListObserver.h"
 #include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
 
 #include <cmath>
@@ -84,10 +85,5 @@ void VQTMediaObjectCell::updateDetailsView()
 
 void VQTMediaObjectCell::didUpdateMediaObjectExtendedInfo(const platform::Notification& notification)
 {
-    if (!notification.object) {
-        updateDetailsView();
-        return;
-    }
-    const auto* object = dynamic_cast<const KWCMediaObject*>(notification.object.get());
-    if (object && mediaObject() && object->isEqual(*mediaObject())) updateDetailsView();
+    if (VQMediaListObserver::concerns(notification, mediaObject().get())) updateDetailsView();
 }

@@ -280,6 +280,41 @@ TEST_F(VQMediaCellsTest, TheBaseRowPlacesItsDetailsAndDrawsItsOwnLines)
     EXPECT_FALSE(cell->detailsView()->drawBackground());
 }
 
+TEST_F(VQMediaCellsTest, AnEditingTransitionHoldsTheDrawnRowWhileItMovesAndNarrowsItForTheEditControl)
+{
+    auto window = make<Window>(Rect{0, 0, 320, 58});
+    auto cell = make<VQMediaTableViewCell>("row");
+    cell->setFrame({0, 0, 320, 58});
+    window->addSubview(cell);
+    window->drawFrame();
+    const auto details = cell->detailsView();
+    bool inProgress = false;
+    ContentMode modeWhileMoving = ContentMode::redraw;
+    // The table moves the row 38 points to the right for its round delete button.
+    cell->transitionToState(true, CellEditingStyle::remove, CellStateMask::showingEditControl, [&] {
+        inProgress = cell->isEditTransitionInProgress();
+        modeWhileMoving = details->contentMode();
+        cell->setFrame({38, 0, 282, 58});
+    });
+    EXPECT_TRUE(inProgress);
+    EXPECT_EQ(modeWhileMoving, ContentMode::left) << "the drawn text keeps its place while the row moves";
+    EXPECT_FALSE(cell->isEditTransitionInProgress());
+    EXPECT_EQ(details->contentMode(), ContentMode::redraw);
+    EXPECT_TRUE(cell->showingEditControl());
+    EXPECT_TRUE(details->isEditing());
+    // 12 short of the right, in place of the 16 of a row without a picture.
+    EXPECT_EQ(details->frame(), (Rect{8, 0, 282 - 8 - 12, 57}));
+
+    // Editing without a control on this row: the usual room.
+    cell->transitionToState(true, CellEditingStyle::none, CellStateMask::defaultMask, {});
+    EXPECT_FALSE(cell->showingEditControl());
+    EXPECT_FALSE(details->isEditing());
+    EXPECT_EQ(details->frame(), (Rect{8, 0, 282 - 8 - 16, 57}));
+    // The Delete button of a swipe is no edit control.
+    cell->transitionToState(false, CellEditingStyle::none, CellStateMask::showingDeleteConfirmation, {});
+    EXPECT_FALSE(cell->showingEditControl());
+}
+
 TEST_F(VQMediaCellsTest, TheContextMenuButtonStandsAtTheRightEvenOfNarrowRowsWithoutAnActionMenu)
 {
     ASSERT_FALSE(VQMediaObjectCell::kHasActionMenu);

@@ -1,6 +1,9 @@
 #include "Pellucor/look/VQMediaThemeableButton.h"
 #include "Pellucor/look/VQMediaThemeableLabel.h"
 #include "Pellucor/look/VQMediaThemeableSlider.h"
+#include "Pellucor/look/VQMediaThemeableCollectionReusableView.h"
+#include "Pellucor/look/VQMediaThemeableCollectionView.h"
+#include "Pellucor/look/VQMediaThemeableCollectionViewCell.h"
 #include "Pellucor/look/VQMediaThemeableTableView.h"
 #include "Pellucor/look/VQMediaThemeableTableViewCell.h"
 #include "Pellucor/look/VQMediaThemeableView.h"
@@ -108,6 +111,32 @@ TEST_F(VQMediaThemeableTest, TablesTakeNullAsNil)
     setSet("testViewStyles", {{"layer.backgroundColor", Value::null()}});
     view->setThemeStyleName(Value("testViewStyles"));
     EXPECT_NE(view->backgroundColor(), nullptr);
+}
+
+TEST_F(VQMediaThemeableTest, TheGridsViewsTakeTheirSetsByTheirOwnRules)
+{
+    // The grid takes a null as nil, and a key path through a step it lacks is nothing.
+    setSet("testGridStyles", {{"backgroundColor", Value::null()}, {"noSuchView.alpha", Value(0.5)}});
+    const auto grid = make<VQMediaThemeableCollectionView>();
+    grid->setBackgroundColor(Color::rgb(1, 0, 0));
+    grid->setThemeStyleName(Value("testGridStyles"));
+    EXPECT_EQ(grid->backgroundColor(), nullptr);
+    EXPECT_DOUBLE_EQ(grid->alpha(), 1.0);
+    // A tile skips what it cannot set and applies the rest.
+    setSet("testTileStyles", {{"noSuchView.alpha", Value(0.5)}, {"contentView.backgroundColor", Value(Color::rgb(0, 0, 1))}});
+    const auto tile = make<VQMediaThemeableCollectionViewCell>();
+    tile->setThemeStyleName(Value("testTileStyles"));
+    ASSERT_TRUE(tile->contentView()->backgroundColor());
+    EXPECT_DOUBLE_EQ(tile->contentView()->backgroundColor()->blue(), 1.0);
+    // A header passes values on as they are, and follows a change of theme.
+    setSet("testHeaderStyles", {{"backgroundColor", Value(Color::rgb(0, 1, 0))}});
+    const auto header = make<VQMediaThemeableCollectionReusableView>();
+    header->setThemeStyleName(Value("testHeaderStyles"));
+    ASSERT_TRUE(header->backgroundColor());
+    EXPECT_DOUBLE_EQ(header->backgroundColor()->green(), 1.0);
+    setSet("testHeaderStyles", {{"backgroundColor", Value(Color::rgb(1, 0, 0))}});
+    VQPellucorThemeManager::sharedManager().setTheme(_theme);
+    EXPECT_DOUBLE_EQ(header->backgroundColor()->red(), 1.0);
 }
 
 TEST_F(VQMediaThemeableTest, ButtonsTakeImagesAndColoursPerState)
