@@ -1,10 +1,7 @@
 #pragma once
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/TableViewHeaderFooterView.h"
-
-namespace platform {
-class ImageView;
-class Label;
-}  // namespace platform
 
 /// The header of a section of built-in effects in the effects chooser: a title beside an
 /// icon, made from the interface file of its name. The chooser's table keeps it for reuse;
