@@ -52,6 +52,8 @@ public:
             qbtest::giveBeats(*deck.song(), qbtest::evenBeats(0.2, 0.5, 600), 120.0, 0);
             deck.song()->setCuePoint(1, 61.0f);
             deck.song()->setLoadingSuccess(true);
+            // A deck still loading shows its busy wheel and holds its record still.
+            deck.setLoading(false);
             deck.setIsPlaying(true);
         }
         _window = make<QBTWindow>(platform::Rect{0, 0, 1280, 800});
