@@ -2,8 +2,9 @@
 // (platter, record, needle, cue marks), both zooming strips scrolling, both meters moving,
 // the labels following, and the window's view tree composed into its frame buffer; at scale
 // 1 and 2. The budget is 8 ms of the main thread's time (the median, one core, Mesa's
-// software rasteriser). Every frame draws both decks, as the screen does at 120 Hz. A second
-// benchmark gives the worst of 600 frames (10 s at 60 Hz).
+// software rasteriser); "all_threads_cpu_ms" adds the time of the threads Qt hands large
+// fills to, which on one core the frame waits for. Every frame draws both decks, as the
+// screen does at 120 Hz. A second benchmark gives the worst of 600 frames (10 s at 60 Hz).
 //
 // Run with LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 QT_QPA_PLATFORM=offscreen and taskset
 // for one core.
@@ -31,6 +32,8 @@
 #include <cmath>
 #include <memory>
 
+#include <time.h>
+
 namespace {
 
 using platform::make;
@@ -52,6 +55,8 @@ public:
             qbtest::giveBeats(*deck.song(), qbtest::evenBeats(0.2, 0.5, 600), 120.0, 0);
             deck.song()->setCuePoint(1, 61.0f);
             deck.song()->setLoadingSuccess(true);
+            // A deck still loading shows its busy wheel and holds its record still.
+            deck.setLoading(false);
             deck.setIsPlaying(true);
         }
         _window = make<QBTWindow>(platform::Rect{0, 0, 1280, 800});
@@ -94,6 +99,14 @@ private:
     platform::Ref<DJTMainViewController> _root;
 };
 
+/// The CPU time of every thread of the process so far.
+double processCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 /// Lets the strips' background drawings come back and be taken over.
 void settle(MainScreenRig& rig)
 {
@@ -109,7 +122,10 @@ void mainScreenFrame(benchmark::State& state)
     MainScreenRig rig(static_cast<double>(state.range(0)));
     settle(rig);
     int n = 30;
+    const double cpuBefore = processCpuMilliseconds();
     for (auto _ : state) rig.frame(n++);
+    // Qt hands large fills to threads of its own: on one core their time is the frame's too.
+    state.counters["all_threads_cpu_ms"] = (processCpuMilliseconds() - cpuBefore) / double(state.iterations());
 }
 BENCHMARK(mainScreenFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -39,6 +39,9 @@ struct Image::Impl {
     std::mutex variantsLock;
     std::optional<detail::ImageVariant> lastAsked;
     std::vector<std::pair<detail::ImageVariant, QImage>> variants;
+    /// Whether the pixels lie within the disc inscribed in the picture, found on first asking.
+    std::once_flag discMeasuring;
+    bool liesWithinDisc = false;
 
     const QImage& pixels()
     {
@@ -83,6 +86,28 @@ NamedCache& namedCache()
 const QImage& detail::ImageAccess::qImage(const Image& image)
 {
     return image._impl->pixels();
+}
+
+bool detail::ImageAccess::liesWithinInscribedDisc(const Image& image)
+{
+    Image::Impl& impl = *image._impl;
+    std::call_once(impl.discMeasuring, [&impl] {
+        const QImage& pixels = impl.pixels();
+        const int side = pixels.width();
+        if (pixels.isNull() || side != pixels.height() || !pixels.hasAlphaChannel()) return;
+        const QImage argb = pixels.convertToFormat(QImage::Format_ARGB32);
+        const double radius = side / 2.0;
+        for (int y = 0; y < side; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            const double dy = y + 0.5 - radius;
+            for (int x = 0; x < side; ++x) {
+                const double dx = x + 0.5 - radius;
+                if (dx * dx + dy * dy > (radius + 1.0) * (radius + 1.0) && qAlpha(row[x]) != 0) return;
+            }
+        }
+        impl.liesWithinDisc = true;
+    });
+    return impl.liesWithinDisc;
 }
 
 QImage detail::ImageAccess::variant(const Image& image, const ImageVariant& variant, const std::function<QImage()>& make)

@@ -7,6 +7,7 @@
 #include "Platform/UI/ScrollWheelHandler.h"
 #include "Platform/UI/detail/LayerRenderer.h"
 #include "Platform/UI/detail/QtBridge.h"
+#include "Platform/UI/detail/RepaintAreas.h"
 #include "Platform/UI/detail/WindowAccess.h"
 
 #include <QGuiApplication>
@@ -24,6 +25,10 @@ Weak<Window>& keyWindowReference()
     static Weak<Window> window;
     return window;
 }
+
+/// The area in square points a frame may paint beyond what changed to paint one rectangle for
+/// two: about what painting one more rectangle costs.
+constexpr double kRepaintSlack = 2048.0;
 
 double nowInSeconds()
 {
@@ -261,16 +266,16 @@ std::vector<Rect> Window::drawFrame()
     _impl->uncovered.clear();
     if (_fullRedraw) changed = {area};
     _fullRedraw = false;
-    QRegion region;
+    std::vector<QRect> device;
     const QRect everything(0, 0, width, height);
     for (const Rect& rect : changed) {
         if (rect.isEmpty()) continue;
-        const QRect device = QRectF(rect.x * _scale, rect.y * _scale, rect.width * _scale, rect.height * _scale)
-                                 .toAlignedRect()
-                                 .intersected(everything);
-        if (!device.isEmpty()) region += device;
+        device.push_back(QRectF(rect.x * _scale, rect.y * _scale, rect.width * _scale, rect.height * _scale)
+                             .toAlignedRect()
+                             .intersected(everything));
     }
-    if (region.isEmpty() || buffer.isNull()) {
+    const std::vector<QRect> areas = detail::coalescedRepaintAreas(std::move(device), std::llround(kRepaintSlack * _scale * _scale));
+    if (areas.empty() || buffer.isNull()) {
         ++_statistics.idleFrames;
         return {};
     }
@@ -279,7 +284,7 @@ std::vector<Rect> Window::drawFrame()
         // pictures on its fast paths, which a clip of many rectangles (the strips, the records
         // and the meters of one frame) would send to its general one. The pixels are the same.
         QPainter painter(&buffer);
-        for (const QRect& rect : region) {
+        for (const QRect& rect : areas) {
             painter.setClipRect(rect);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.fillRect(rect, Qt::black);
@@ -288,16 +293,17 @@ std::vector<Rect> Window::drawFrame()
         }
     }
     ++_statistics.framesDrawn;
-    const QRect bounding = region.boundingRect();
-    _statistics.lastDirtyBounds = {bounding.x() / _scale, bounding.y() / _scale, bounding.width() / _scale,
-                                   bounding.height() / _scale};
+    QRect bounding;
     double pixels = 0.0;
     std::vector<Rect> drawn;
-    for (const QRect& rect : region) {
+    for (const QRect& rect : areas) {
+        bounding = bounding.united(rect);
         pixels += static_cast<double>(rect.width()) * rect.height();
         drawn.push_back({static_cast<double>(rect.x()), static_cast<double>(rect.y()), static_cast<double>(rect.width()),
                          static_cast<double>(rect.height())});
     }
+    _statistics.lastDirtyBounds = {bounding.x() / _scale, bounding.y() / _scale, bounding.width() / _scale,
+                                   bounding.height() / _scale};
     _statistics.lastDirtyPixels = pixels;
     return drawn;
 }

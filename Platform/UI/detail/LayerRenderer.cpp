@@ -10,6 +10,7 @@
 #include "Platform/UI/detail/TextDevice.h"
 
 #include <cmath>
+#include <optional>
 
 namespace platform::detail {
 
@@ -54,6 +55,46 @@ double LayerRenderer::shadowMargin(const Layer& layer)
     return std::ceil(layer.shadowRadius()) + 2.0;
 }
 
+bool LayerRenderer::insideBorder(const Layer& layer, const Rect& bounds, const QTransform& toDevice, const QRegion& region)
+{
+    if (toDevice.type() > QTransform::TxScale) return false;
+    // Clear of the rounded corners too, and of the pixel antialiasing may touch.
+    const double inset = layer.borderWidth() + std::max(0.0, layer.cornerRadius());
+    const QRectF inner = toDevice.mapRect(toQRect(bounds.insetBy(inset, inset))).adjusted(1.0, 1.0, -1.0, -1.0);
+    return !inner.isEmpty() && inner.contains(QRectF(region.boundingRect()));
+}
+
+bool LayerRenderer::showsLooksBesidesContents(const Layer& layer, const LayerPresentation& values)
+{
+    return (values.backgroundColor && values.backgroundColor->alpha() > 0.0) || (layer.borderWidth() > 0.0 && layer.borderColor()) ||
+           layer.drawsContent() || layer.shouldRasterize() || castsShadow(layer);
+}
+
+bool LayerRenderer::showsOwnLooks(const Layer& layer, const LayerPresentation& values)
+{
+    const Ref<Image> contents = layer.contents();
+    return (contents && !contents->isEmpty()) || showsLooksBesidesContents(layer, values);
+}
+
+std::optional<Rect> LayerRenderer::roundFootprint(const Layer& layer, const LayerPresentation& values, const AffineTransform& toRoot)
+{
+    const Ref<Image> contents = layer.contents();
+    if (showsLooksBesidesContents(layer, values) || !contents || contents->isEmpty() || contents->isResizable()) return std::nullopt;
+    // Turned and scaled alike in both directions, a disc stays a disc of the same place.
+    const double scale = std::sqrt(std::abs(toRoot.a * toRoot.d - toRoot.b * toRoot.c));
+    const bool conformal = std::abs(toRoot.a * toRoot.a + toRoot.b * toRoot.b - scale * scale) < 1e-6 * scale * scale &&
+                           std::abs(toRoot.a * toRoot.c + toRoot.b * toRoot.d) < 1e-6 * scale * scale;
+    const Rect placed = placeContent(contents->size(), values.bounds, layer.contentsGravity());
+    if (!conformal || scale <= 0.0 || std::abs(placed.width - placed.height) > 1e-9 || !ImageAccess::liesWithinInscribedDisc(*contents))
+        return std::nullopt;
+    const Point centre = toRoot.apply(Point{placed.midX(), placed.midY()});
+    // The disc's smoothed edge may reach a pixel of the picture beyond it, and the smoothing of
+    // a turned picture a point more.
+    const double pixel = placed.width / ImageAccess::qImage(*contents).width();
+    const double reach = (placed.width / 2.0 + pixel) * scale + 1.0;
+    return Rect{centre.x - reach, centre.y - reach, 2.0 * reach, 2.0 * reach};
+}
+
 // MARK: what changed
 
 std::vector<Rect> LayerRenderer::collectChanges(Layer& root, bool everything)
@@ -79,7 +120,9 @@ void LayerRenderer::collect(Layer& layer, const AffineTransform& parentToRoot, b
             const Size offset = layer.shadowOffset();
             covered = covered.united(values.bounds.insetBy(-margin, -margin).offsetBy(offset.width, offset.height));
         }
-        own = toRoot.apply(covered);
+        // A layer that draws nothing of its own (a container) changes no pixel by moving or
+        // turning; its sublayers count for themselves.
+        if (showsOwnLooks(layer, values)) own = roundFootprint(layer, values, toRoot).value_or(toRoot.apply(covered));
         subtree = own;
         for (const Ref<Layer>& sublayer : layer.sublayers()) {
             collect(*sublayer, toRoot, moved, false, dirty);
@@ -87,6 +130,10 @@ void LayerRenderer::collect(Layer& layer, const AffineTransform& parentToRoot, b
         }
     }
     if (moved) {
+        dirty.push_back(state.subtreeRect);
+        dirty.push_back(subtree);
+    } else if (state.contentChanged && own.isEmpty() && state.ownRect.isEmpty()) {
+        // Without looks of its own, what changed (the rounding of a clip) shapes its sublayers.
         dirty.push_back(state.subtreeRect);
         dirty.push_back(subtree);
     } else if (state.contentChanged) {
@@ -141,7 +188,7 @@ void LayerRenderer::drawLayer(QPainter& painter, Layer& layer, const QTransform&
 void LayerRenderer::drawBody(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice,
                              double opacity, const QRegion* region)
 {
-    drawOwn(painter, layer, values, toDevice, opacity);
+    drawOwn(painter, layer, values, toDevice, opacity, region);
     const std::vector<Ref<Layer>> sublayers = layer.sublayers();
     if (sublayers.empty()) return;
     painter.save();
@@ -157,7 +204,7 @@ void LayerRenderer::drawBody(QPainter& painter, Layer& layer, const LayerPresent
 }
 
 void LayerRenderer::drawOwn(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice,
-                            double opacity)
+                            double opacity, const QRegion* region)
 {
     painter.setTransform(toDevice);
     painter.setOpacity(opacity);
@@ -192,7 +239,7 @@ void LayerRenderer::drawOwn(QPainter& painter, Layer& layer, const LayerPresenta
         if (clip) painter.restore();
     }
     const Ref<Color> border = layer.borderColor();
-    if (layer.borderWidth() > 0.0 && border) {
+    if (layer.borderWidth() > 0.0 && border && !(region && insideBorder(layer, values.bounds, toDevice, *region))) {
         const double width = layer.borderWidth();
         QPen pen(toQColor(*border));
         pen.setWidthF(width);

@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QTransform>
 
+#include <optional>
 #include <vector>
 
 namespace platform::detail {
@@ -40,7 +41,10 @@ private:
     /// The layer's own looks and its sublayers, without its shadow.
     void drawBody(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice,
                   double opacity, const QRegion* region);
-    void drawOwn(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice, double opacity);
+    /// The layer's background, contents and border; the border is left out where `region`
+    /// (device pixels) lies wholly inside it.
+    void drawOwn(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice, double opacity,
+                 const QRegion* region);
     void drawShadow(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice,
                     double opacity);
     void drawRasterized(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice,
@@ -51,6 +55,17 @@ private:
     /// How far the shadow reaches beyond the bounds, in points.
     static double shadowMargin(const Layer& layer);
     static bool castsShadow(const Layer& layer);
+    /// Whether the layer draws anything itself: a background, contents, a border, drawn
+    /// content, a shadow, or its subtree as one picture.
+    static bool showsOwnLooks(const Layer& layer, const LayerPresentation& values);
+    static bool showsLooksBesidesContents(const Layer& layer, const LayerPresentation& values);
+    /// Where a layer shows only a round picture (a record, a platter) filling a square place,
+    /// the bounds of that disc in root points, which do not change as the layer turns: turning
+    /// it changes no pixel outside them. None for any other layer.
+    static std::optional<Rect> roundFootprint(const Layer& layer, const LayerPresentation& values, const AffineTransform& toRoot);
+    /// Whether `region` (device pixels) lies inside the layer's border, clear of its stroke and
+    /// rounded corners, so that drawing the border there would change no pixel.
+    static bool insideBorder(const Layer& layer, const Rect& bounds, const QTransform& toDevice, const QRegion& region);
 
     double _scale;
     MonotonicTime _now;

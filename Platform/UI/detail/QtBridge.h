@@ -37,6 +37,10 @@ struct ImageAccess {
     /// made by `make` and kept with the image once the same variant was asked for twice in a
     /// row: a picture drawn the same way frame after frame is turned and resampled once.
     static QImage variant(const Image& image, const ImageVariant& variant, const std::function<QImage()>& make);
+    /// Whether every pixel that is not fully transparent lies within a pixel of the disc
+    /// inscribed in the square picture (its smoothed edge); false for a picture that is not
+    /// square. Measured once.
+    static bool liesWithinInscribedDisc(const Image& image);
     /// An image over `pixels` (taken as it is, its device pixel ratio the scale).
     static Ref<Image> make(QImage pixels, bool isMask = false);
 };

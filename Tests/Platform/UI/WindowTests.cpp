@@ -9,6 +9,7 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/KeyEvent.h"
+#include "Platform/UI/Transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -309,3 +310,113 @@ TEST(WindowTest, AContentImageIsPlacedByItsGravity)
 }
 
 }  // namespace
+
+namespace {
+
+/// Whether what `window` shows now, frame by frame, is what drawing it whole shows: pixels
+/// within `tolerance` (a turned picture's smoothing rounds by a few levels according to where
+/// the repainted area starts).
+::testing::AssertionResult looksAsDrawnWhole(platform::Window& window, int tolerance)
+{
+    const auto shown = window.snapshot();
+    window.setNeedsFullRedraw();
+    window.drawFrame();
+    const auto whole = window.snapshot();
+    for (int y = 0; y < whole->pixelHeight(); ++y)
+        for (int x = 0; x < whole->pixelWidth(); ++x)
+            if (!pixelNear(*shown, x, y, whole->pixelAt(x, y), tolerance))
+                return ::testing::AssertionFailure() << "pixel " << x << ", " << y << " is " << shown->pixelAt(x, y)
+                                                     << ", drawn whole " << whole->pixelAt(x, y);
+    return ::testing::AssertionSuccess();
+}
+
+/// A `side` × `side` picture: a disc filling it, or the whole square.
+platform::Ref<platform::Image> pictureOf(double side, bool round)
+{
+    const auto bitmap = platform::GraphicsContext::makeBitmap(side, side);
+    bitmap->clearRect({0, 0, side, side});
+    bitmap->setFillColor(*Color::rgb(0.9, 0.5, 0.1));
+    if (round) bitmap->fillEllipse({0, 0, side, side});
+    else bitmap->fillRect({0, 0, side, side});
+    // A mark off the centre, so that turning shows.
+    bitmap->setFillColor(*Color::rgb(0.1, 0.2, 0.9));
+    bitmap->fillRect({side / 2 - 4, 8, 8, side / 3});
+    return bitmap->makeImage();
+}
+
+}  // namespace
+
+TEST(WindowTest, ATurningRoundPictureRepaintsOnlyItsDisc)
+{
+    for (const bool round : {true, false}) {
+        SCOPED_TRACE(round ? "a disc" : "a square");
+        auto window = makeWindow(200, 200);
+        window->setBackgroundColor(Color::white(1.0));
+        auto record = make<platform::Layer>();
+        record->setBounds({0, 0, 100, 100});
+        record->setPosition({100, 100});
+        record->setContents(pictureOf(100, round));
+        window->layer()->addSublayer(record);
+        window->drawFrame();
+        for (const double degrees : {30.0, 75.0, 200.0}) {
+            const platform::ActionsDisabled turnedAtOnce;
+            record->setTransform(platform::AffineTransform::rotation(degrees * std::numbers::pi / 180.0));
+            window->drawFrame();
+            const Rect painted = window->statistics().lastDirtyBounds;
+            // A disc keeps its place as it turns; a turned square reaches up to 71 points out.
+            if (round) EXPECT_LE(painted.width, 106.0) << degrees;
+            else EXPECT_GE(painted.width, 120.0) << degrees;
+            EXPECT_TRUE(looksAsDrawnWhole(*window, 6)) << degrees;
+        }
+    }
+}
+
+TEST(WindowTest, AContainerThatDrawsNothingRepaintsOnlyWhatItHolds)
+{
+    auto window = makeWindow(200, 200);
+    auto container = make<View>(Rect{20, 20, 160, 160});
+    auto dot = make<View>(Rect{10, 10, 10, 10});
+    dot->setBackgroundColor(Color::rgb(0, 1, 0));
+    container->addSubview(dot);
+    window->addSubview(container);
+    window->drawFrame();
+
+    container->setFrame({30, 20, 160, 160});   // the dot's old place and new, not the container's
+    window->drawFrame();
+    EXPECT_EQ(window->statistics().lastDirtyBounds, (Rect{30, 30, 20, 10}));
+    EXPECT_TRUE(looksAsDrawnWhole(*window, 0));
+
+    // Its clip rounded, what it holds is cut differently: repainted.
+    container->setClipsToBounds(true);
+    dot->setFrame({0, 0, 40, 40});
+    window->drawFrame();
+    container->layer()->setCornerRadius(30);
+    window->drawFrame();
+    EXPECT_EQ(window->statistics().lastDirtyBounds, (Rect{30, 20, 40, 40}));
+    EXPECT_TRUE(looksAsDrawnWhole(*window, 0));
+}
+
+TEST(WindowTest, ChangesThatOverlapOrLieCloseArePaintedAsOneArea)
+{
+    auto window = makeWindow(300, 200);
+    window->setBackgroundColor(Color::white(1.0));
+    auto panel = make<View>(Rect{10, 10, 200, 150});
+    panel->setBackgroundColor(Color::white(0.5));
+    panel->layer()->setBorderWidth(2);
+    panel->layer()->setBorderColor(Color::rgb(1, 0, 0));
+    window->addSubview(panel);
+    std::vector<platform::Ref<View>> lights;
+    for (const Rect frame : {Rect{40, 40, 30, 30}, Rect{60, 50, 30, 30}, Rect{96, 40, 4, 30}, Rect{250, 150, 20, 20}}) {
+        lights.push_back(make<View>(frame));
+        lights.back()->setBackgroundColor(Color::rgb(0, 0, 1));
+        if (frame.x < 200) panel->addSubview(lights.back());
+        else window->addSubview(lights.back());
+    }
+    window->drawFrame();
+    for (const auto& light : lights) light->setBackgroundColor(Color::rgb(0, 1, 0));
+    // The three lights in the panel as one rectangle (their bounding box adds 680 points to
+    // what they cover), the one far off apart.
+    EXPECT_EQ(window->drawFrame().size(), 2u);
+    EXPECT_TRUE(looksAsDrawnWhole(*window, 0));
+    EXPECT_TRUE(pixelNear(*window->snapshot(), 11, 100, 0xFFFF0000));   // the panel's border stays
+}
