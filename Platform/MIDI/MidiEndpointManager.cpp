@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -37,8 +38,10 @@ MidiEndpointManager& MidiEndpointManager::sharedManager()
     Ref<MidiEndpointManager>& manager = sharedMidiEndpointManagerSlot();
     if (!manager) {
         manager = make<MidiEndpointManager>(std::make_shared<AlsaSequencerBackend>("quib"));
-        // The sequencer's status is an errno value: said in words, as the other start-up lines are.
-        if (const Status status = manager->start(); !status.ok())
+        // The sequencer's status is an errno value: said in words, as the other start-up lines are,
+        // and once: a manager made again after a test dropped its own has nothing new to say.
+        static bool said = false;
+        if (const Status status = manager->start(); !status.ok() && !std::exchange(said, true))
             log("MIDI is not available: the ALSA sequencer cannot be opened (%@)", std::string(std::strerror(status.code())));
     }
     return *manager;

@@ -4,6 +4,8 @@
 #include "Support/ProcessScratchFolder.h"
 #include "Support/RegistryResetListener.h"
 
+#include "Platform/MIDI/MidiEndpointManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +17,10 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("QUIB_AUDIO_OUTPUT", "null", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    // The machine's MIDI is opened here, before any test: where it cannot be, the one line that
+    // says so falls outside every test, not into whichever test's log a leftover device scan
+    // (a shared registry outlives the test that made it) reaches first.
+    platform::MidiEndpointManager::sharedManager();
     // What a test registers in the process-wide registries goes with it, so order never matters.
     ::testing::UnitTest::GetInstance()->listeners().Append(new qbtest::RegistryResetListener);
     return RUN_ALL_TESTS();
