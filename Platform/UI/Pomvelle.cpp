@@ -112,9 +112,9 @@ Ref<PomvelleMessage> makeRatingPrompt()
 /// Listens for the program resigning active, once.
 void observeResignation()
 {
-    static const auto* observation = new NotificationCenter::Token(NotificationCenter::defaultCenter().addObserver(
-        kApplicationWillResignActiveNotification, nullptr, [](const Notification&) { Pomvelle::appWillResignActive(); }));
-    (void)observation;
+    // Made after the default centre, so it goes before the centre does.
+    static const NotificationCenter::Token observation = NotificationCenter::defaultCenter().addObserver(
+        kApplicationWillResignActiveNotification, nullptr, [](const Notification&) { Pomvelle::appWillResignActive(); });
 }
 
 }  // namespace

@@ -567,6 +567,8 @@ TEST_F(MainScreenWindowTest, ADJOpensDeckOnesToolsKillsTheLowsLoopsSetsACueAndSw
     ASSERT_EQ(chooser.selectedSection(), 0);
     packs.setFavoriteTypes(savedFavourites);
     ASSERT_GE(table->numberOfRowsInSection(0), 3);
+    // The table, hidden while the favourites were empty, makes its rows at its next layout.
+    ASSERT_TRUE(turnUntil([&] { return table->cellForRowAtIndexPath({0, 2}) != nullptr; }));
     const std::string before = deck1.fx1()->type();
     click(*table->cellForRowAtIndexPath({0, 2}));
     EXPECT_TRUE(turnUntil([&] { return deck1.fx1()->type() != before && !presenter->popover; })) << deck1.fx1()->type();
