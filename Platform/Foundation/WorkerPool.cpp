@@ -31,6 +31,7 @@ struct DelayedWork {
 struct WorkerPool::Impl {
     mutable std::mutex lock;
     std::condition_variable wake;
+    std::condition_variable settled;  // a worker went idle
     std::array<std::deque<std::function<void()>>, kQueuePriorityCount> ready;
     std::priority_queue<DelayedWork, std::vector<DelayedWork>, std::greater<>> delayed;
     std::uint64_t delayedOrder = 0;
@@ -93,6 +94,7 @@ struct WorkerPool::Impl {
             }
             if (stopping) return;
             ++idle;
+            settled.notify_all();
             if (delayed.empty()) wake.wait(guard);
             else wake.wait_until(guard, delayed.top().when);
             --idle;
@@ -107,6 +109,12 @@ WorkerPool& WorkerPool::shared()
 {
     static WorkerPool* const pool = new WorkerPool(std::max<std::size_t>(4, 2 * std::thread::hardware_concurrency()));
     return *pool;
+}
+
+bool WorkerPool::waitUntilIdle(Duration timeout)
+{
+    std::unique_lock guard(_impl->lock);
+    return _impl->settled.wait_for(guard, timeout, [this] { return !_impl->hasReady() && _impl->idle == _impl->threads.size(); });
 }
 
 WorkerPool::WorkerPool(std::size_t maximumThreads)

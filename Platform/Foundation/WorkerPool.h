@@ -29,6 +29,10 @@ public:
     void submit(QueuePriority priority, std::function<void()> work);
     /// Runs `work` on a worker once the real clock reaches `when`. Any thread.
     void submitAt(MonotonicTime when, QueuePriority priority, std::function<void()> work);
+    /// Waits up to `timeout` until no work is ready or running (delayed work not yet due does
+    /// not count); true once that holds. For a process about to end, so that no worker is still
+    /// busy while its statics go. Not from a worker.
+    bool waitUntilIdle(Duration timeout);
     /// The threads started so far. Any thread.
     std::size_t threadCount() const;
     std::size_t maximumThreads() const noexcept { return _maximumThreads; }

@@ -4,6 +4,7 @@
 #include "Support/ProcessScratchFolder.h"
 #include "Support/RegistryResetListener.h"
 
+#include "Platform/Foundation/WorkerPool.h"
 #include "Platform/MIDI/MidiEndpointManager.h"
 
 #include <gtest/gtest.h>
@@ -23,5 +24,9 @@ int main(int argc, char** argv)
     platform::MidiEndpointManager::sharedManager();
     // What a test registers in the process-wide registries goes with it, so order never matters.
     ::testing::UnitTest::GetInstance()->listeners().Append(new qbtest::RegistryResetListener);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Work a test left on the pool (a waveform picture still being drawn) ends before the
+    // statics it uses go.
+    platform::WorkerPool::shared().waitUntilIdle(std::chrono::seconds(10));
+    return result;
 }

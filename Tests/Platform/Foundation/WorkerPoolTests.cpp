@@ -87,6 +87,24 @@ TEST(WorkerPoolTest, DestructionRunsTheWorkAlreadySubmitted)
     EXPECT_EQ(count.load(), 200);
 }
 
+TEST(WorkerPoolTest, WaitingUntilIdleEndsOnceTheRunningWorkHasEnded)
+{
+    WorkerPool pool(2);
+    std::atomic<bool> release = false;
+    std::atomic<int> done = 0;
+    for (int index = 0; index < 3; ++index)
+        pool.submit(QueuePriority::low, [&] {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++done;
+        });
+    // Delayed work not yet due does not hold the wait up.
+    pool.submitAt(std::chrono::steady_clock::now() + std::chrono::hours(1), QueuePriority::low, [] {});
+    EXPECT_FALSE(pool.waitUntilIdle(std::chrono::milliseconds(50)));
+    release = true;
+    EXPECT_TRUE(pool.waitUntilIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(done.load(), 3);
+}
+
 TEST(WorkerPoolTest, GrowsOnlyToItsMaximum)
 {
     WorkerPool pool(3);
