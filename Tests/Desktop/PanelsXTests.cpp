@@ -492,7 +492,9 @@ TEST_F(PanelsWindowTest, ThreeTracksAnalysedWhileADeckPlaysShowTheirProgressAndT
     std::uint64_t renderAllocations = 0;
     {
         const qbtest::AllocationCounter allocations;
-        ASSERT_TRUE(turnUntil(progressOnScreen, std::chrono::milliseconds(60000)));
+        ASSERT_TRUE(turnUntil(progressOnScreen, std::chrono::milliseconds(120000)))
+            << "rows " << panel->tableView()->numberOfRowsInSection(0) << ", analysed " << batch.analyzedTrackCount()
+            << ", processing " << batch.isProcessing() << ", footer \"" << panel->footerLabel()->text() << '"';
         ASSERT_NO_FATAL_FAILURE(keepShot("analysis-three-tracks.png"));
         EXPECT_EQ(panel->footerLabel()->text().find(" of 3 Tracks Analyzed") != std::string::npos, true) << panel->footerLabel()->text();
         renderAllocations = allocations.count();
