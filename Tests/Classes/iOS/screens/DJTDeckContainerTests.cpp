@@ -137,7 +137,9 @@ TEST_F(DJTDeckContainerTest, TheDeckOnScreenSitsInTheContainerWithTheOtherBeside
     EXPECT_EQ(container.vinylAnimationTurntableView(2), nullptr);
     EXPECT_FALSE(container.selectTurntableAnimated(1, true));
 
-    // A press on deck 2's button slides to it in 0.3 s; a layout meanwhile leaves the decks be.
+    // A press on deck 2's button, with the crossfader in the middle, slides to it in 0.3 s; a
+    // layout meanwhile leaves the decks be.
+    DJModel::sharedDJModel().mixer()->setMasterCrossfade(0.5f);
     const platform::Point button = portrait->turntable2Button()->convertPointToView(
         {portrait->turntable2Button()->bounds().midX(), portrait->turntable2Button()->bounds().midY()}, nullptr);
     window->injectTouch(0, platform::TouchPhase::began, button, 1.0);
