@@ -51,6 +51,7 @@ public:
     std::int64_t tag() const noexcept { return _tag; }
     void setTag(std::int64_t tag) { _tag = tag; }
     void setDelegate(WeakInterface<AlertViewDelegate> delegate) { _delegate = std::move(delegate); }
+    const WeakInterface<AlertViewDelegate>& delegate() const noexcept { return _delegate; }
     bool isVisible() const noexcept { return _visible; }
 
     /// Hands the alert to the installed presenter.

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using platform::HapticSink;
@@ -102,11 +104,19 @@ TEST_F(DJTHapticFeedbackControllerTest, ReleasingThePlatterStopsTheCheckAndTouch
 
 TEST_F(DJTHapticFeedbackControllerTest, AForcePressTapsHardOrPlaysTheSoundWithoutAHapticEngine)
 {
+    // The controller with a haptic engine taps hard once; the program's shared controller (on
+    // a desktop without an engine), if an earlier test made it, plays the sound beside it.
     platform::NotificationCenter::defaultCenter().post(QBTMidiModelBindingInfo::kForceTouchTriggered);
+    const std::vector<HapticSink::Record>& records = HapticSink::shared().records();
+    EXPECT_EQ(std::count(records.begin(), records.end(), HapticSink::Record{HapticSink::Kind::impact, 2}), 1);
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [](const HapticSink::Record& record) { return record.kind == HapticSink::Kind::impact; }),
+              1);
+    HapticSink::shared().stopRecording();
+    HapticSink::shared().startRecording();
     const auto plain = make<DJTHapticFeedbackController>(DJModel::sharedDJModel(), false);
     plain->triggerForceTouchFeedback();
-    const std::vector<HapticSink::Record> expected{{HapticSink::Kind::impact, 2},
-                                                   {HapticSink::Kind::systemSound, DJTHapticFeedbackController::kForceTouchSound}};
+    const std::vector<HapticSink::Record> expected{{HapticSink::Kind::systemSound, DJTHapticFeedbackController::kForceTouchSound}};
     EXPECT_EQ(HapticSink::shared().records(), expected);
 }
 

@@ -144,6 +144,16 @@ protected:
         platform::AlertPresenter::installed() = nullptr;
         DJTMidiBarChoiceTest::TearDown();
     }
+    /// The alerts this test's root showed: a root another test left alive hears the same
+    /// device changes.
+    std::vector<platform::Ref<platform::AlertView>> rootAlerts() const
+    {
+        std::vector<platform::Ref<platform::AlertView>> ours;
+        const platform::AlertViewDelegate* const delegate = root.get();
+        for (const auto& alert : alerts->shown)
+            if (alert->delegate().lock().get() == delegate) ours.push_back(alert);
+        return ours;
+    }
     platform::Ref<qbtest::AlertViewRecorder> alerts = make<qbtest::AlertViewRecorder>();
 };
 
@@ -157,17 +167,18 @@ TEST_F(DJTUnknownMidiDeviceTest, OnlyAControllerWithAnOutputAndAUSBIDThatNoMappi
     inputOnly->setUSBID(0x11112222);
     QBMidiController::sharedMidiController().addMidiDevice(inputOnly);
     root->midiDeviceConfigurationChanged();
-    EXPECT_TRUE(alerts->shown.empty());
+    EXPECT_TRUE(rootAlerts().empty());
 
     // Two unknown ones: only the first is announced, again on every change.
     connect(0x0A0B0C0D, Mapping::userWithoutControls);
     rigs.back()->device->setDisplayName("  Rig\tController \n");
     connect(0x01020304, Mapping::userWithoutControls);
     root->midiDeviceConfigurationChanged();
-    EXPECT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(rootAlerts().size(), 1u);
     root->midiDeviceConfigurationChanged();
-    ASSERT_EQ(alerts->shown.size(), 2u);
-    for (const auto& alert : alerts->shown) {
+    const auto shown = rootAlerts();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& alert : shown) {
         EXPECT_EQ(alert->associatedValue("name").toString(), "Rig\tController");
         EXPECT_EQ(alert->associatedValue("USBID").toInt64(), 0x0A0B0C0D);
         EXPECT_EQ(alert->title(), "Unknown MIDI Device");
@@ -177,7 +188,7 @@ TEST_F(DJTUnknownMidiDeviceTest, OnlyAControllerWithAnOutputAndAUSBIDThatNoMappi
 
     // "Learn more" opens the maker's page about the device; Cancel nothing.
     qbtest::FakeDesktop desktop;
-    const platform::Ref<platform::AlertView> alert = alerts->shown.back();
+    const platform::Ref<platform::AlertView> alert = shown.back();
     root->alertViewClickedButtonAtIndex(*alert, alert->cancelButtonIndex());
     EXPECT_TRUE(desktop.opened().empty());
     root->alertViewClickedButtonAtIndex(*alert, alert->firstOtherButtonIndex());

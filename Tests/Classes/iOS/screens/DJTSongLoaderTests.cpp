@@ -7,6 +7,7 @@
 #include "Classes/decks/Turntable.h"
 #include "Classes/libraries/QBRecording.h"
 #include "Classes/iOS/screens/QBSongLoader.h"
+#include "Classes/core/Mixer.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/tracks/QBAVAssetExporter.h"
 #include "Classes/tracks/QBTrackFactory.h"
@@ -79,14 +80,18 @@ protected:
     static void resetDecks() { qbtest::emptySharedDecks(); }
     static Ref<QBTrack> deckTrack() { return deck().song() ? deck().song()->track() : nullptr; }
     std::string song(const std::string& name) { return files.writeWav(name, {std::vector<float>(4410, 0.25f)}); }
-    /// A loaded deck that plays, for the lock question.
+    /// A loaded deck that plays and is heard (the crossfader in the middle), for the lock question.
     void playOnDeck()
     {
+        model().mixer()->setMasterCrossfade(0.5f);
         ASSERT_TRUE(QBSongLoader::loadMediaObjectOnTurntableShowingErrors(Value(platform::URL::fileURL(song("playing.wav"))), deck(), true));
         deck().setLoading(false);
         deck().song()->setLoadingSuccess(true);
         deck().setIsPlaying(true);
-        ASSERT_TRUE(model().isTurntableAudible(&deck()));
+        const Mixer& mixer = *model().mixer();
+        ASSERT_TRUE(model().isTurntableAudible(&deck()))
+            << "crossfader " << mixer.masterCrossfade() << ", curve " << mixer.masterCrossfadeStyle() << ", side "
+            << mixer.crossfadeAssignmentForChannel(1) << ", fader " << mixer.audibleVolumeForChannel(1);
     }
 
     Ref<RecordingAlertPresenter> presenter = platform::make<RecordingAlertPresenter>();
