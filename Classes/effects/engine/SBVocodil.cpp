@@ -638,53 +638,110 @@ SB_WIDE_LANES inline SBFloat8 sbLower8(SBFloat8 high, SBFloat8 x) noexcept
     return reinterpret_cast<SBFloat8>(_mm256_min_ps(reinterpret_cast<__m256>(high), reinterpret_cast<__m256>(x)));
 }
 
+// followEnvelope eight lanes to an instruction, to the bit: a rise above the ramp, the peak and
+// the gate is a rise above the largest of them. The ramp is the last operand of its maximum, so a
+// ramp that is not a number gives no rise, as there; a peak is always a number (it only takes
+// bands that rose, and 0).
+SB_WIDE_LANES [[gnu::always_inline]] inline void followEnvelopeWide(SBFloat8 band, SBFloat8& level, SBFloat8& peak,
+                                                                    SBFloat8& slope, SBFloat8 threshold, SBFloat8 k) noexcept
+{
+    const SBFloat8 ramped = level - slope;
+    const auto rise = band > sbRaise8(threshold, sbRaise8(peak, ramped));
+    const SBFloat8 p = rise ? band : peak;
+    const SBFloat8 s = rise ? -k * band : slope;
+    const SBFloat8 l = ramped <= 0.0001f ? SBFloat8{} : ramped;
+    const auto fall = l > p;
+    peak = fall ? SBFloat8{} : p;
+    slope = fall ? k * l : s;
+    level = l;
+}
+
 }  // namespace
 
-QB_REALTIME void SBVocodil::analyseWide(const float* input, std::uint32_t frames, SBSvfBank& bank, Envelopes& envelopes,
-                                        std::size_t channel, float threshold, float k) noexcept
+QB_REALTIME void SBVocodil::analyseWide(const float* left, const float* right, std::uint32_t frames, float threshold,
+                                        float k) noexcept
 {
-    // Eight neighbouring bands a register; the four registers run side by side in each frame.
-    // The filters' states stay in registers; the envelopes' peaks and slopes, which no filter
-    // waits on, go through memory, so that the registers suffice.
+    // Eight neighbouring bands a register. First the filters of both channels, all eight
+    // registers side by side in each frame (each filter is one long chain of dependent steps),
+    // their states in registers; the band outputs go into the wide piece's levels.
     WidePiece& wide = m_widePiece;
-    SBFloat8 f[kRegisters], damping[kRegisters], low[kRegisters], band[kRegisters], level[kRegisters];
-    for (std::size_t q = 0; q < kRegisters; ++q) {
-        const std::size_t i = 8 * q;
-        f[q] = sbLoad8(&bank.frequency[i]);
-        damping[q] = sbLoad8(&bank.damping[i]);
-        low[q] = sbLoad8(&bank.low[i]);
-        band[q] = sbLoad8(&bank.band[i]);
-        level[q] = sbLoad8(&envelopes.level[i]);
+    {
+        SBFloat8 lowLeft[kRegisters], bandLeft[kRegisters], lowRight[kRegisters], bandRight[kRegisters];
+        for (std::size_t q = 0; q < kRegisters; ++q) {
+            lowLeft[q] = sbLoad8(&m_leftAnalysis.low[8 * q]);
+            bandLeft[q] = sbLoad8(&m_leftAnalysis.band[8 * q]);
+            lowRight[q] = sbLoad8(&m_rightAnalysis.low[8 * q]);
+            bandRight[q] = sbLoad8(&m_rightAnalysis.band[8 * q]);
+        }
+        const float* const fLeft = m_leftAnalysis.frequency.data();
+        const float* const fRight = m_rightAnalysis.frequency.data();
+        const float* const dampingLeft = m_leftAnalysis.damping.data();
+        const float* const dampingRight = m_rightAnalysis.damping.data();
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            const SBFloat8 inLeft = sbSplat8(left[j]);
+            const SBFloat8 inRight = sbSplat8(right[j]);
+            #pragma GCC unroll 4
+            for (std::size_t q = 0; q < kRegisters; ++q) {
+                SBFloat8 high;  // no one reads the analysis' high outputs
+                SBSvfBank::step(inLeft, sbLoad8(fLeft + 8 * q), sbLoad8(dampingLeft + 8 * q), lowLeft[q], bandLeft[q], high);
+                SBSvfBank::step(inRight, sbLoad8(fRight + 8 * q), sbLoad8(dampingRight + 8 * q), lowRight[q], bandRight[q],
+                                high);
+                sbStore8(wide.level[0][q][j].data(), bandLeft[q]);
+                sbStore8(wide.level[1][q][j].data(), bandRight[q]);
+            }
+        }
+        for (std::size_t q = 0; q < kRegisters; ++q) {
+            sbStore8(&m_leftAnalysis.low[8 * q], lowLeft[q]);
+            sbStore8(&m_leftAnalysis.band[8 * q], bandLeft[q]);
+            sbStore8(&m_rightAnalysis.low[8 * q], lowRight[q]);
+            sbStore8(&m_rightAnalysis.band[8 * q], bandRight[q]);
+        }
     }
-    float* const peaks = envelopes.peak.data();
-    float* const slopes = envelopes.slope.data();
+    // Then each channel's envelopes over those band outputs, each level in its band's place, two
+    // registers at a time so that every state stays in a register. The levels are summed band
+    // group by band group (four bands), as the four-lane path adds them.
+    alignas(16) std::array<SBFloat4, kPieceFrames> sums;
     const SBFloat8 gate = sbSplat8(threshold);
     const SBFloat8 fall = sbSplat8(k);
-    for (std::uint32_t j = 0; j < frames; ++j) {
-        const SBFloat8 in = sbSplat8(input[j]);
-        // The levels summed band group by band group (four bands), as the four-lane path adds them.
-        SBFloat4 sum{};
-        #pragma GCC unroll 4
-        for (std::size_t q = 0; q < kRegisters; ++q) {
-            SBFloat8 high;  // no one reads the analysis' high outputs
-            SBSvfBank::step(in, f[q], damping[q], low[q], band[q], high);
-            SBFloat8 peak = sbLoad8(peaks + 8 * q), slope = sbLoad8(slopes + 8 * q);
-            followEnvelope(band[q], level[q], peak, slope, gate, fall);
-            sbStore8(peaks + 8 * q, peak);
-            sbStore8(slopes + 8 * q, slope);
-            sbStore8(wide.level[channel][q][j].data(), level[q]);
-            sum += sbLow4(level[q]);
-            sum += sbHigh4(level[q]);
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+        Envelopes& envelopes = channel == 0 ? m_leftEnvelopes : m_rightEnvelopes;
+        for (std::size_t first = 0; first < kRegisters; first += 2) {
+            SBFloat8 level[2], peak[2], slope[2];
+            for (std::size_t q = 0; q < 2; ++q) {
+                level[q] = sbLoad8(&envelopes.level[8 * (first + q)]);
+                peak[q] = sbLoad8(&envelopes.peak[8 * (first + q)]);
+                slope[q] = sbLoad8(&envelopes.slope[8 * (first + q)]);
+            }
+            for (std::uint32_t j = 0; j < frames; ++j) {
+                SBFloat4 sum = first == 0 ? SBFloat4{} : sums[j];
+                #pragma GCC unroll 2
+                for (std::size_t q = 0; q < 2; ++q) {
+                    float* const at = wide.level[channel][first + q][j].data();
+                    followEnvelopeWide(sbLoad8(at), level[q], peak[q], slope[q], gate, fall);
+                    sbStore8(at, level[q]);
+                    sum += sbLow4(level[q]);
+                    sum += sbHigh4(level[q]);
+                }
+                sums[j] = sum;
+            }
+            for (std::size_t q = 0; q < 2; ++q) {
+                sbStore8(&envelopes.level[8 * (first + q)], level[q]);
+                sbStore8(&envelopes.peak[8 * (first + q)], peak[q]);
+                sbStore8(&envelopes.slope[8 * (first + q)], slope[q]);
+            }
         }
-        // The weights fall together when the levels add up past two.
-        const float total = sbSum4(sum);
-        m_piece.offset[channel][j] = total > 2.0f ? (total - 2.0f) * -0.03125f : 0.0f;
-    }
-    for (std::size_t q = 0; q < kRegisters; ++q) {
-        const std::size_t i = 8 * q;
-        sbStore8(&bank.low[i], low[q]);
-        sbStore8(&bank.band[i], band[q]);
-        sbStore8(&envelopes.level[i], level[q]);
+        // The weights fall together when the levels add up past two; four frames at a time, so
+        // that the choice is a lane mask rather than a branch.
+        float* const offsets = m_piece.offset[channel].data();
+        std::uint32_t j = 0;
+        for (; j + 4 <= frames; j += 4) {
+            const SBFloat4 total = {sbSum4(sums[j]), sbSum4(sums[j + 1]), sbSum4(sums[j + 2]), sbSum4(sums[j + 3])};
+            sbStore4(offsets + j, total > 2.0f ? (total - 2.0f) * -0.03125f : SBFloat4{});
+        }
+        for (; j < frames; ++j) {
+            const float total = sbSum4(sums[j]);
+            offsets[j] = total > 2.0f ? (total - 2.0f) * -0.03125f : 0.0f;
+        }
     }
 }
 
@@ -693,8 +750,7 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
     Piece& piece = m_piece;
     const WidePiece& wide = m_widePiece;
     const float threshold = block.threshold, k = block.k;
-    analyseWide(left, frames, m_leftAnalysis, m_leftEnvelopes, 0, threshold, k);
-    analyseWide(right, frames, m_rightAnalysis, m_rightEnvelopes, 1, threshold, k);
+    analyseWide(left, right, frames, threshold, k);
     const SBFloat8 zero{};
     const SBFloat8 ceilingLeft = sbSplat8(1.0f), ceilingRight = sbSplat8(1.2f);
     {

@@ -112,9 +112,9 @@ private:
     /// eight at a time.
     SB_WIDE_LANES QB_REALTIME void processPieceWide(float* left, float* right, std::uint32_t frames,
                                                     const BlockSettings& block) noexcept;
-    /// analyse eight lanes to an instruction, into the wide piece's levels of `channel`.
-    SB_WIDE_LANES QB_REALTIME void analyseWide(const float* input, std::uint32_t frames, SBSvfBank& bank,
-                                               Envelopes& envelopes, std::size_t channel, float threshold, float k) noexcept;
+    /// analyse of both channels eight lanes to an instruction, into the wide piece's levels.
+    SB_WIDE_LANES QB_REALTIME void analyseWide(const float* left, const float* right, std::uint32_t frames, float threshold,
+                                               float k) noexcept;
 #endif
     /// The output of a piece's frames from its weighted sums, with the trigger envelope.
     QB_REALTIME void writeOutput(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept;
