@@ -642,7 +642,7 @@ SB_WIDE_LANES inline SBFloat8 sbLower8(SBFloat8 high, SBFloat8 x) noexcept
 // the gate is a rise above the largest of them. The ramp is the last operand of its maximum, so a
 // ramp that is not a number gives no rise, as there; a peak is always a number (it only takes
 // bands that rose, and 0).
-SB_WIDE_LANES [[gnu::always_inline]] inline void followEnvelopeWide(SBFloat8 band, SBFloat8& level, SBFloat8& peak,
+[[gnu::always_inline]] SB_WIDE_LANES inline void followEnvelopeWide(SBFloat8 band, SBFloat8& level, SBFloat8& peak,
                                                                     SBFloat8& slope, SBFloat8 threshold, SBFloat8 k) noexcept
 {
     const SBFloat8 ramped = level - slope;
@@ -811,6 +811,8 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
         low[q] = sbLoad8(&m_synthesis.low[i]);
         band[q] = sbLoad8(&m_synthesis.band[i]);
     }
+    const bool triggered = block.triggered;
+    const float gain = block.gain;
     for (std::uint32_t j = 0; j < frames; ++j) {
         const SBFloat8 carrier = sbSplat8(piece.carrier[j]);
         const SBFloat8 offsetLeft = sbSplat8(piece.offset[0][j]);
@@ -830,8 +832,14 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
             sumRight += sbLow4(termRight);
             sumRight += sbHigh4(termRight);
         }
-        piece.sumLeft[j] = sumLeft;
-        piece.sumRight[j] = sumRight;
+        if (triggered) {
+            piece.sumLeft[j] = sumLeft;
+            piece.sumRight[j] = sumRight;
+        } else {
+            // writeOutput's untriggered output, frame by frame.
+            left[j] = gain * sbSum4(sumLeft);
+            right[j] = gain * sbSum4(sumRight);
+        }
     }
     for (std::size_t q = 0; q < kRegisters; ++q) {
         const std::size_t i = 8 * q;
@@ -840,7 +848,7 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
         sbStore8(&m_synthesis.low[i], low[q]);
         sbStore8(&m_synthesis.band[i], band[q]);
     }
-    writeOutput(left, right, frames, block);
+    if (triggered) writeOutput(left, right, frames, block);
 }
 
 #endif

@@ -15,7 +15,7 @@
 /// sums them weighted by its own envelopes. Option 0 picks the waveform, three detuned
 /// oscillators a note for the "2" waveforms. Nothing allocates. The output is the wet signal
 /// alone. Render thread of its host.
-class alignas(16) SBVocodil : public SBEffect {
+class alignas(32) SBVocodil : public SBEffect {
 public:
     static constexpr std::int32_t kTypeId = 19;
     static constexpr std::size_t kLanes = SBSvfBank::kLanes;
