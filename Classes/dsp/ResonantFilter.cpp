@@ -116,33 +116,63 @@ QB_REALTIME void ResonantFilter::processPair(float* left, float* right, std::uin
     m_state[1] = r;
 }
 
+namespace {
+
+// Both channels of a filter side by side: left in lane 0, right in lane 1 (lanes 2 and 3 stay 0).
+// Lane by lane each operation rounds as the scalar one does.
+using ChannelPair = float __attribute__((vector_size(16)));
+
+inline ChannelPair lane(ChannelPair v, int k) noexcept {
+    return ChannelPair{v[k], v[k], v[k], v[k]};
+}
+
+}  // namespace
+
 QB_REALTIME void ResonantFilter::processInSeries(ResonantFilter& first, ResonantFilter& second, float* left,
                                                  float* right, std::uint32_t frames) noexcept {
     // Each filter steps through its control blocks and its samples exactly as process() would;
     // only the order of the independent work changes: the second filter takes each sample as
-    // soon as the first has it, and the four channel recursions overlap.
+    // soon as the first has it, and each filter's two channels go through one instruction.
     first.beginBlock();
     second.beginBlock();
+    ResonantFilter* const filters[2] = {&first, &second};
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t n = std::min(frames - done, DspMath::kControlBlockFrames);
-        const CoefficientRamp firstRamp = first.nextControlBlock(n);
-        const CoefficientRamp secondRamp = second.nextControlBlock(n);
-        ChannelState l1 = first.m_state[0], r1 = first.m_state[1];
-        ChannelState l2 = second.m_state[0], r2 = second.m_state[1];
+        ChannelPair from[2], perFrame[2], ic1[2], ic2[2];
+        bool lowPass[2];
+        for (int f = 0; f < 2; ++f) {
+            const CoefficientRamp ramp = filters[f]->nextControlBlock(n);
+            from[f] = ChannelPair{ramp.from.a1, ramp.from.a2, ramp.from.a3, ramp.from.k};
+            perFrame[f] = ChannelPair{ramp.perFrame.a1, ramp.perFrame.a2, ramp.perFrame.a3, ramp.perFrame.k};
+            ic1[f] = ChannelPair{filters[f]->m_state[0].ic1, filters[f]->m_state[1].ic1, 0.0f, 0.0f};
+            ic2[f] = ChannelPair{filters[f]->m_state[0].ic2, filters[f]->m_state[1].ic2, 0.0f, 0.0f};
+            lowPass[f] = filters[f]->m_response == Response::lowPass;
+        }
         float* const blockLeft = left + done;
         float* const blockRight = right + done;
         for (std::uint32_t i = 0; i < n; ++i) {
-            const Coefficients c1 = firstRamp.at(i);
-            const Coefficients c2 = secondRamp.at(i);
-            blockLeft[i] = second.step(l2, first.step(l1, blockLeft[i], c1), c2);
-            blockRight[i] = second.step(r2, first.step(r1, blockRight[i], c1), c2);
+            ChannelPair x{blockLeft[i], blockRight[i], 0.0f, 0.0f};
+            const auto at = static_cast<float>(i + 1);
+            #pragma GCC unroll 2
+            for (int f = 0; f < 2; ++f) {
+                // The coefficients of frame i, as CoefficientRamp::at computes them, then step().
+                const ChannelPair c = from[f] + perFrame[f] * at;
+                const ChannelPair a1 = lane(c, 0), a2 = lane(c, 1), a3 = lane(c, 2);
+                const ChannelPair v3 = x - ic2[f];
+                const ChannelPair v1 = a1 * ic1[f] + a2 * v3;
+                const ChannelPair v2 = ic2[f] + a2 * ic1[f] + a3 * v3;
+                ic1[f] = 2.0f * v1 - ic1[f];
+                ic2[f] = 2.0f * v2 - ic2[f];
+                x = lowPass[f] ? v2 : x - lane(c, 3) * v1 - v2;
+            }
+            blockLeft[i] = x[0];
+            blockRight[i] = x[1];
         }
-        first.m_state[0] = l1;
-        first.m_state[1] = r1;
-        second.m_state[0] = l2;
-        second.m_state[1] = r2;
-        first.sanitizeState();
-        second.sanitizeState();
+        for (int f = 0; f < 2; ++f) {
+            filters[f]->m_state[0] = {ic1[f][0], ic2[f][0]};
+            filters[f]->m_state[1] = {ic1[f][1], ic2[f][1]};
+            filters[f]->sanitizeState();
+        }
         done += n;
     }
 }

@@ -83,11 +83,21 @@ SB_WIDE_LANES inline SBFloat8 sbPick16(const float* from, SBMask8 offset) noexce
 /// pair into `first`, the second into `second` (moves only).
 SB_WIDE_LANES inline void sbPairs8(const float* pairs, SBMask8 index, SBFloat8& first, SBFloat8& second) noexcept
 {
-    const auto at = [pairs](std::int32_t n) { return reinterpret_cast<const double*>(pairs + 2 * n); };
-    const __m128d p01 = _mm_loadh_pd(_mm_load_sd(at(index[0])), at(index[1]));
-    const __m128d p23 = _mm_loadh_pd(_mm_load_sd(at(index[2])), at(index[3]));
-    const __m128d p45 = _mm_loadh_pd(_mm_load_sd(at(index[4])), at(index[5]));
-    const __m128d p67 = _mm_loadh_pd(_mm_load_sd(at(index[6])), at(index[7]));
+    // The entries' offsets in floats, two to a 64-bit move out of the register.
+    const __m256i offsets = _mm256_slli_epi32(reinterpret_cast<__m256i>(index), 1);
+    const __m128i lowHalf = _mm256_castsi256_si128(offsets);
+    const __m128i highHalf = _mm256_extracti128_si256(offsets, 1);
+    const std::uint64_t o01 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(lowHalf));
+    const std::uint64_t o23 = static_cast<std::uint64_t>(_mm_extract_epi64(lowHalf, 1));
+    const std::uint64_t o45 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(highHalf));
+    const std::uint64_t o67 = static_cast<std::uint64_t>(_mm_extract_epi64(highHalf, 1));
+    const auto at = [pairs](std::uint64_t offset) {
+        return reinterpret_cast<const double*>(pairs + static_cast<std::uint32_t>(offset));
+    };
+    const __m128d p01 = _mm_loadh_pd(_mm_load_sd(at(o01)), at(o01 >> 32));
+    const __m128d p23 = _mm_loadh_pd(_mm_load_sd(at(o23)), at(o23 >> 32));
+    const __m128d p45 = _mm_loadh_pd(_mm_load_sd(at(o45)), at(o45 >> 32));
+    const __m128d p67 = _mm_loadh_pd(_mm_load_sd(at(o67)), at(o67 >> 32));
     const __m256 low = _mm256_castpd_ps(_mm256_set_m128d(p23, p01));   // pairs 0 1 | 2 3
     const __m256 high = _mm256_castpd_ps(_mm256_set_m128d(p67, p45));  // pairs 4 5 | 6 7
     // Lanes 0 1 4 5 | 2 3 6 7 of each, then in order.

@@ -40,9 +40,9 @@ constexpr bool isPingPongMode(std::int32_t mode) noexcept { return mode == 2 || 
 // One frame of a band's envelopes on lanes of any width (`Float` a vector of floats), branch-free:
 // a rise above the ramp, the last peak and the gate sets a new peak and a falling ramp; a ramp
 // that falls past its peak turns.
-template <class Float>
+template <class Float, class Scalar>
 [[gnu::always_inline]] QB_REALTIME inline void followEnvelope(const Float& band, Float& level, Float& peak, Float& slope,
-                                                                float threshold, float k) noexcept
+                                                                const Scalar& threshold, const Scalar& k) noexcept
 {
     const Float ramped = level - slope;
     const auto rise = band > ramped && band > peak && band > threshold;
@@ -625,76 +625,146 @@ QB_REALTIME void SBVocodil::writeOutput(float* left, float* right, std::uint32_t
 
 #if SB_WIDE_LANES_BUILT
 
+namespace {
+
+// std::max(low, x) and std::min(high, x) lane by lane: `x < low ? low : x` and
+// `high < x ? high : x` to the bit (a NaN or a signed zero in `x` comes through as there).
+SB_WIDE_LANES inline SBFloat8 sbRaise8(SBFloat8 low, SBFloat8 x) noexcept
+{
+    return reinterpret_cast<SBFloat8>(_mm256_max_ps(reinterpret_cast<__m256>(low), reinterpret_cast<__m256>(x)));
+}
+SB_WIDE_LANES inline SBFloat8 sbLower8(SBFloat8 high, SBFloat8 x) noexcept
+{
+    return reinterpret_cast<SBFloat8>(_mm256_min_ps(reinterpret_cast<__m256>(high), reinterpret_cast<__m256>(x)));
+}
+
+// followEnvelope eight lanes to an instruction, to the bit: a rise above the ramp, the peak and
+// the gate is a rise above the largest of them. The ramp is the last operand of its maximum, so a
+// ramp that is not a number gives no rise, as there; a peak is always a number (it only takes
+// bands that rose, and 0).
+[[gnu::always_inline]] SB_WIDE_LANES inline void followEnvelopeWide(SBFloat8 band, SBFloat8& level, SBFloat8& peak,
+                                                                    SBFloat8& slope, SBFloat8 threshold, SBFloat8 k) noexcept
+{
+    const SBFloat8 ramped = level - slope;
+    const auto rise = band > sbRaise8(threshold, sbRaise8(peak, ramped));
+    const SBFloat8 p = rise ? band : peak;
+    const SBFloat8 s = rise ? -k * band : slope;
+    const SBFloat8 l = ramped <= 0.0001f ? SBFloat8{} : ramped;
+    const auto fall = l > p;
+    peak = fall ? SBFloat8{} : p;
+    slope = fall ? k * l : s;
+    level = l;
+}
+
+}  // namespace
+
+QB_REALTIME void SBVocodil::analyseWide(const float* left, const float* right, std::uint32_t frames, float threshold,
+                                        float k) noexcept
+{
+    // Eight neighbouring bands a register. First the filters of both channels, all eight
+    // registers side by side in each frame (each filter is one long chain of dependent steps),
+    // their states in registers; the band outputs go into the wide piece's levels.
+    WidePiece& wide = m_widePiece;
+    {
+        SBFloat8 lowLeft[kRegisters], bandLeft[kRegisters], lowRight[kRegisters], bandRight[kRegisters];
+        for (std::size_t q = 0; q < kRegisters; ++q) {
+            lowLeft[q] = sbLoad8(&m_leftAnalysis.low[8 * q]);
+            bandLeft[q] = sbLoad8(&m_leftAnalysis.band[8 * q]);
+            lowRight[q] = sbLoad8(&m_rightAnalysis.low[8 * q]);
+            bandRight[q] = sbLoad8(&m_rightAnalysis.band[8 * q]);
+        }
+        const float* const fLeft = m_leftAnalysis.frequency.data();
+        const float* const fRight = m_rightAnalysis.frequency.data();
+        const float* const dampingLeft = m_leftAnalysis.damping.data();
+        const float* const dampingRight = m_rightAnalysis.damping.data();
+        for (std::uint32_t j = 0; j < frames; ++j) {
+            const SBFloat8 inLeft = sbSplat8(left[j]);
+            const SBFloat8 inRight = sbSplat8(right[j]);
+            #pragma GCC unroll 4
+            for (std::size_t q = 0; q < kRegisters; ++q) {
+                SBFloat8 high;  // no one reads the analysis' high outputs
+                SBSvfBank::step(inLeft, sbLoad8(fLeft + 8 * q), sbLoad8(dampingLeft + 8 * q), lowLeft[q], bandLeft[q], high);
+                SBSvfBank::step(inRight, sbLoad8(fRight + 8 * q), sbLoad8(dampingRight + 8 * q), lowRight[q], bandRight[q],
+                                high);
+                sbStore8(wide.level[0][q][j].data(), bandLeft[q]);
+                sbStore8(wide.level[1][q][j].data(), bandRight[q]);
+            }
+        }
+        for (std::size_t q = 0; q < kRegisters; ++q) {
+            sbStore8(&m_leftAnalysis.low[8 * q], lowLeft[q]);
+            sbStore8(&m_leftAnalysis.band[8 * q], bandLeft[q]);
+            sbStore8(&m_rightAnalysis.low[8 * q], lowRight[q]);
+            sbStore8(&m_rightAnalysis.band[8 * q], bandRight[q]);
+        }
+    }
+    // Then each channel's envelopes over those band outputs, each level in its band's place, two
+    // registers at a time so that every state stays in a register. The levels are summed band
+    // group by band group (four bands), as the four-lane path adds them.
+    alignas(16) std::array<SBFloat4, kPieceFrames> sums;
+    const SBFloat8 gate = sbSplat8(threshold);
+    const SBFloat8 fall = sbSplat8(k);
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+        Envelopes& envelopes = channel == 0 ? m_leftEnvelopes : m_rightEnvelopes;
+        for (std::size_t first = 0; first < kRegisters; first += 2) {
+            SBFloat8 level[2], peak[2], slope[2];
+            for (std::size_t q = 0; q < 2; ++q) {
+                level[q] = sbLoad8(&envelopes.level[8 * (first + q)]);
+                peak[q] = sbLoad8(&envelopes.peak[8 * (first + q)]);
+                slope[q] = sbLoad8(&envelopes.slope[8 * (first + q)]);
+            }
+            for (std::uint32_t j = 0; j < frames; ++j) {
+                SBFloat4 sum = first == 0 ? SBFloat4{} : sums[j];
+                #pragma GCC unroll 2
+                for (std::size_t q = 0; q < 2; ++q) {
+                    float* const at = wide.level[channel][first + q][j].data();
+                    followEnvelopeWide(sbLoad8(at), level[q], peak[q], slope[q], gate, fall);
+                    sbStore8(at, level[q]);
+                    sum += sbLow4(level[q]);
+                    sum += sbHigh4(level[q]);
+                }
+                sums[j] = sum;
+            }
+            for (std::size_t q = 0; q < 2; ++q) {
+                sbStore8(&envelopes.level[8 * (first + q)], level[q]);
+                sbStore8(&envelopes.peak[8 * (first + q)], peak[q]);
+                sbStore8(&envelopes.slope[8 * (first + q)], slope[q]);
+            }
+        }
+        // The weights fall together when the levels add up past two; four frames at a time, so
+        // that the choice is a lane mask rather than a branch.
+        float* const offsets = m_piece.offset[channel].data();
+        std::uint32_t j = 0;
+        for (; j + 4 <= frames; j += 4) {
+            const SBFloat4 total = {sbSum4(sums[j]), sbSum4(sums[j + 1]), sbSum4(sums[j + 2]), sbSum4(sums[j + 3])};
+            sbStore4(offsets + j, total > 2.0f ? (total - 2.0f) * -0.03125f : SBFloat4{});
+        }
+        for (; j < frames; ++j) {
+            const float total = sbSum4(sums[j]);
+            offsets[j] = total > 2.0f ? (total - 2.0f) * -0.03125f : 0.0f;
+        }
+    }
+}
+
 QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept
 {
     Piece& piece = m_piece;
-    // The analysis: a band group's left channel in lanes 0 to 3 and its right in 4 to 7 (both
-    // banks have the same coefficients), each channel's level sum in its half of one register.
-    alignas(32) std::array<SBFloat8, kPieceFrames> levelSums;
-    for (std::size_t first = 0; first < kGroups; first += kTogether) {
-        SBFloat8 f[kTogether], damping[kTogether], low[kTogether], band[kTogether], high[kTogether];
-        SBFloat8 level[kTogether], peak[kTogether], slope[kTogether];
-        for (std::size_t q = 0; q < kTogether; ++q) {
-            const std::size_t i = 4 * (first + q);
-            f[q] = sbJoin8(sbLoad4(&m_leftAnalysis.frequency[i]), sbLoad4(&m_rightAnalysis.frequency[i]));
-            damping[q] = sbJoin8(sbLoad4(&m_leftAnalysis.damping[i]), sbLoad4(&m_rightAnalysis.damping[i]));
-            low[q] = sbJoin8(sbLoad4(&m_leftAnalysis.low[i]), sbLoad4(&m_rightAnalysis.low[i]));
-            band[q] = sbJoin8(sbLoad4(&m_leftAnalysis.band[i]), sbLoad4(&m_rightAnalysis.band[i]));
-            level[q] = sbJoin8(sbLoad4(&m_leftEnvelopes.level[i]), sbLoad4(&m_rightEnvelopes.level[i]));
-            peak[q] = sbJoin8(sbLoad4(&m_leftEnvelopes.peak[i]), sbLoad4(&m_rightEnvelopes.peak[i]));
-            slope[q] = sbJoin8(sbLoad4(&m_leftEnvelopes.slope[i]), sbLoad4(&m_rightEnvelopes.slope[i]));
-        }
-        for (std::uint32_t j = 0; j < frames; ++j) {
-            const SBFloat8 in = sbJoin8(sbSplat4(left[j]), sbSplat4(right[j]));
-            SBFloat8 sum = first == 0 ? SBFloat8{} : levelSums[j];
-            #pragma GCC unroll 4
-            for (std::size_t q = 0; q < kTogether; ++q) {
-                SBSvfBank::step(in, f[q], damping[q], low[q], band[q], high[q]);
-                followEnvelope(band[q], level[q], peak[q], slope[q], block.threshold, block.k);
-                piece.level[0][first + q][j] = sbLow4(level[q]);
-                piece.level[1][first + q][j] = sbHigh4(level[q]);
-                sum += level[q];
-            }
-            levelSums[j] = sum;
-        }
-        for (std::size_t q = 0; q < kTogether; ++q) {
-            const std::size_t i = 4 * (first + q);
-            sbStore4(&m_leftAnalysis.low[i], sbLow4(low[q]));
-            sbStore4(&m_leftAnalysis.band[i], sbLow4(band[q]));
-            sbStore4(&m_leftAnalysis.high[i], sbLow4(high[q]));
-            sbStore4(&m_rightAnalysis.low[i], sbHigh4(low[q]));
-            sbStore4(&m_rightAnalysis.band[i], sbHigh4(band[q]));
-            sbStore4(&m_rightAnalysis.high[i], sbHigh4(high[q]));
-            sbStore4(&m_leftEnvelopes.level[i], sbLow4(level[q]));
-            sbStore4(&m_leftEnvelopes.peak[i], sbLow4(peak[q]));
-            sbStore4(&m_leftEnvelopes.slope[i], sbLow4(slope[q]));
-            sbStore4(&m_rightEnvelopes.level[i], sbHigh4(level[q]));
-            sbStore4(&m_rightEnvelopes.peak[i], sbHigh4(peak[q]));
-            sbStore4(&m_rightEnvelopes.slope[i], sbHigh4(slope[q]));
-        }
-    }
-    // The weights fall together when the levels add up past two.
-    for (std::uint32_t j = 0; j < frames; ++j) {
-        const float totalLeft = sbSum4(sbLow4(levelSums[j]));
-        const float totalRight = sbSum4(sbHigh4(levelSums[j]));
-        piece.offset[0][j] = totalLeft > 2.0f ? (totalLeft - 2.0f) * -0.03125f : 0.0f;
-        piece.offset[1][j] = totalRight > 2.0f ? (totalRight - 2.0f) * -0.03125f : 0.0f;
-    }
-    const SBFloat8 ceiling = sbJoin8(sbSplat4(1.0f), sbSplat4(1.2f));
+    const WidePiece& wide = m_widePiece;
+    const float threshold = block.threshold, k = block.k;
+    analyseWide(left, right, frames, threshold, k);
+    const SBFloat8 zero{};
+    const SBFloat8 ceilingLeft = sbSplat8(1.0f), ceilingRight = sbSplat8(1.2f);
     {
-        const SBFloat8 offset = sbJoin8(sbSplat4(piece.offset[0][frames - 1]), sbSplat4(piece.offset[1][frames - 1]));
-        for (std::size_t i = 0; i < kLanes; i += 4) {
-            SBFloat8 w = sbJoin8(sbLoad4(&m_leftEnvelopes.level[i]), sbLoad4(&m_rightEnvelopes.level[i])) + offset;
-            w = w < 0.0f ? SBFloat8{} : w;
-            w = ceiling < w ? ceiling : w;
-            sbStore4(&m_leftEnvelopes.weight[i], sbLow4(w));
-            sbStore4(&m_rightEnvelopes.weight[i], sbHigh4(w));
+        const SBFloat8 offsetLeft = sbSplat8(piece.offset[0][frames - 1]);
+        const SBFloat8 offsetRight = sbSplat8(piece.offset[1][frames - 1]);
+        for (std::size_t i = 0; i < kLanes; i += 8) {
+            sbStore8(&m_leftEnvelopes.weight[i], sbLower8(ceilingLeft, sbRaise8(zero, sbLoad8(&m_leftEnvelopes.level[i]) + offsetLeft)));
+            sbStore8(&m_rightEnvelopes.weight[i],
+                     sbLower8(ceilingRight, sbRaise8(zero, sbLoad8(&m_rightEnvelopes.level[i]) + offsetRight)));
         }
     }
 
     // The carrier: eight oscillators to a register, each register's halves added in the order of
     // the four-lane groups.
-    constexpr std::size_t kRegisters = kLanes / 8;
     SBFloat8 phase[kRegisters], increment[kRegisters], voiceGain[kRegisters], voiceGainStep[kRegisters];
     for (std::size_t q = 0; q < kRegisters; ++q) {
         phase[q] = sbLoad8(&m_phases[8 * q]);
@@ -730,50 +800,55 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
         sbStore8(&m_voiceGain.current[8 * q], voiceGain[q]);
     }
 
-    // The carrier's bands, each computed in both halves, weighted by each channel's envelopes.
-    // All eight groups a frame, so that both sums stay in a register.
-    alignas(32) std::array<SBFloat8, kPieceFrames> sums;
-    constexpr std::size_t kSynthesisTogether = kGroups;
-    for (std::size_t first = 0; first < kGroups; first += kSynthesisTogether) {
-        SBFloat8 frequency[kSynthesisTogether], frequencyStep[kSynthesisTogether], damping[kSynthesisTogether], low[kSynthesisTogether], band[kSynthesisTogether],
-            high[kSynthesisTogether];
-        for (std::size_t q = 0; q < kSynthesisTogether; ++q) {
-            const std::size_t i = 4 * (first + q);
-            frequency[q] = sbTwice8(sbLoad4(&m_frequency.current[i]));
-            frequencyStep[q] = sbTwice8(sbLoad4(&m_frequency.step[i]));
-            damping[q] = sbTwice8(sbLoad4(&m_synthesis.damping[i]));
-            low[q] = sbTwice8(sbLoad4(&m_synthesis.low[i]));
-            band[q] = sbTwice8(sbLoad4(&m_synthesis.band[i]));
-        }
-        for (std::uint32_t j = 0; j < frames; ++j) {
-            const SBFloat8 carrier = sbSplat8(piece.carrier[j]);
-            const SBFloat8 offset = sbJoin8(sbSplat4(piece.offset[0][j]), sbSplat4(piece.offset[1][j]));
-            SBFloat8 sum = first == 0 ? SBFloat8{} : sums[j];
-            #pragma GCC unroll 8
-            for (std::size_t q = 0; q < kSynthesisTogether; ++q) {
-                frequency[q] += frequencyStep[q];
-                SBSvfBank::step(carrier, frequency[q], damping[q], low[q], band[q], high[q]);
-                SBFloat8 weight = sbJoin8(piece.level[0][first + q][j], piece.level[1][first + q][j]) + offset;
-                weight = weight < 0.0f ? SBFloat8{} : weight;
-                weight = ceiling < weight ? ceiling : weight;
-                sum += weight * band[q];
-            }
-            sums[j] = sum;
-        }
-        for (std::size_t q = 0; q < kSynthesisTogether; ++q) {
-            const std::size_t i = 4 * (first + q);
-            sbStore4(&m_frequency.current[i], sbLow4(frequency[q]));
-            sbStore4(&m_synthesis.frequency[i], sbLow4(frequency[q]));
-            sbStore4(&m_synthesis.low[i], sbLow4(low[q]));
-            sbStore4(&m_synthesis.band[i], sbLow4(band[q]));
-            sbStore4(&m_synthesis.high[i], sbLow4(high[q]));
-        }
+    // The carrier's bands, eight neighbours a register, each weighted by both channels'
+    // envelopes; each channel's sum adds its bands in the four-lane path's order.
+    SBFloat8 frequency[kRegisters], frequencyStep[kRegisters], damping[kRegisters], low[kRegisters], band[kRegisters];
+    for (std::size_t q = 0; q < kRegisters; ++q) {
+        const std::size_t i = 8 * q;
+        frequency[q] = sbLoad8(&m_frequency.current[i]);
+        frequencyStep[q] = sbLoad8(&m_frequency.step[i]);
+        damping[q] = sbLoad8(&m_synthesis.damping[i]);
+        low[q] = sbLoad8(&m_synthesis.low[i]);
+        band[q] = sbLoad8(&m_synthesis.band[i]);
     }
+    const bool triggered = block.triggered;
+    const float gain = block.gain;
     for (std::uint32_t j = 0; j < frames; ++j) {
-        piece.sumLeft[j] = sbLow4(sums[j]);
-        piece.sumRight[j] = sbHigh4(sums[j]);
+        const SBFloat8 carrier = sbSplat8(piece.carrier[j]);
+        const SBFloat8 offsetLeft = sbSplat8(piece.offset[0][j]);
+        const SBFloat8 offsetRight = sbSplat8(piece.offset[1][j]);
+        SBFloat4 sumLeft{}, sumRight{};
+        #pragma GCC unroll 4
+        for (std::size_t q = 0; q < kRegisters; ++q) {
+            frequency[q] += frequencyStep[q];
+            SBFloat8 high;  // no one reads the carrier bands' high outputs
+            SBSvfBank::step(carrier, frequency[q], damping[q], low[q], band[q], high);
+            const SBFloat8 weightLeft = sbLower8(ceilingLeft, sbRaise8(zero, sbLoad8(wide.level[0][q][j].data()) + offsetLeft));
+            const SBFloat8 weightRight = sbLower8(ceilingRight, sbRaise8(zero, sbLoad8(wide.level[1][q][j].data()) + offsetRight));
+            const SBFloat8 termLeft = weightLeft * band[q];
+            const SBFloat8 termRight = weightRight * band[q];
+            sumLeft += sbLow4(termLeft);
+            sumLeft += sbHigh4(termLeft);
+            sumRight += sbLow4(termRight);
+            sumRight += sbHigh4(termRight);
+        }
+        if (triggered) {
+            piece.sumLeft[j] = sumLeft;
+            piece.sumRight[j] = sumRight;
+        } else {
+            // writeOutput's untriggered output, frame by frame.
+            left[j] = gain * sbSum4(sumLeft);
+            right[j] = gain * sbSum4(sumRight);
+        }
     }
-    writeOutput(left, right, frames, block);
+    for (std::size_t q = 0; q < kRegisters; ++q) {
+        const std::size_t i = 8 * q;
+        sbStore8(&m_frequency.current[i], frequency[q]);
+        sbStore8(&m_synthesis.frequency[i], frequency[q]);
+        sbStore8(&m_synthesis.low[i], low[q]);
+        sbStore8(&m_synthesis.band[i], band[q]);
+    }
+    if (triggered) writeOutput(left, right, frames, block);
 }
 
 #endif

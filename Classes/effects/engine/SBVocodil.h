@@ -15,7 +15,7 @@
 /// sums them weighted by its own envelopes. Option 0 picks the waveform, three detuned
 /// oscillators a note for the "2" waveforms. Nothing allocates. The output is the wet signal
 /// alone. Render thread of its host.
-class alignas(16) SBVocodil : public SBEffect {
+class alignas(32) SBVocodil : public SBEffect {
 public:
     static constexpr std::int32_t kTypeId = 19;
     static constexpr std::size_t kLanes = SBSvfBank::kLanes;
@@ -84,6 +84,13 @@ private:
         std::array<std::array<float, kPieceFrames>, 2> offset{};
         std::array<float, kPieceFrames> carrier{};
     };
+#if SB_WIDE_LANES_BUILT
+    // The eight-lane path's envelope levels: each channel's, eight neighbouring bands a row, a frame.
+    static constexpr std::size_t kRegisters = kLanes / 8;
+    struct WidePiece {
+        alignas(32) std::array<std::array<std::array<std::array<float, 8>, kPieceFrames>, kRegisters>, 2> level{};
+    };
+#endif
     // What a block's pieces share.
     struct BlockSettings {
         float gain, decay, threshold, k;
@@ -100,10 +107,14 @@ private:
                              std::size_t channel, float threshold, float k, float ceiling) noexcept;
     QB_REALTIME void processPiece(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept;
 #if SB_WIDE_LANES_BUILT
-    /// processPiece eight lanes to an instruction: both channels' analysis of a band group side
-    /// by side, and their weights on the carrier's bands; the oscillators eight at a time.
+    /// processPiece eight lanes to an instruction: eight neighbouring bands a register in each
+    /// bank, both channels' weights on each register of the carrier's bands; the oscillators
+    /// eight at a time.
     SB_WIDE_LANES QB_REALTIME void processPieceWide(float* left, float* right, std::uint32_t frames,
                                                     const BlockSettings& block) noexcept;
+    /// analyse of both channels eight lanes to an instruction, into the wide piece's levels.
+    SB_WIDE_LANES QB_REALTIME void analyseWide(const float* left, const float* right, std::uint32_t frames, float threshold,
+                                               float k) noexcept;
 #endif
     /// The output of a piece's frames from its weighted sums, with the trigger envelope.
     QB_REALTIME void writeOutput(float* left, float* right, std::uint32_t frames, const BlockSettings& block) noexcept;
@@ -144,4 +155,7 @@ private:
     bool m_wideLanes = sbWideLanesAvailable();
     const float* m_wavetablePairs;  ///< every waveform's samples and differences side by side, table by table
     Piece m_piece;
+#if SB_WIDE_LANES_BUILT
+    WidePiece m_widePiece;
+#endif
 };
