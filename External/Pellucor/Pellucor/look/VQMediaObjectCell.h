@@ -130,6 +130,7 @@ protected:
     /// Puts the key and its spoken form on the details view; "" for both when none is known
     /// (none, or below 0).
     void showKey(const platform::Value& key);
+    const VQMediaObjectTexts& texts() const noexcept { return _texts; }
     /// A delegate's answer about this row's object; no when there is no delegate or object.
     bool askDelegate(bool (VQMediaObjectCellDelegate::*question)(platform::View&, const platform::Ref<platform::Object>&));
 

@@ -1,19 +1,8 @@
 #include "Pellucor/look/VQTMediaItemCollectionViewCell.h"
 
-#include "Pellucor/sources/VQMediaItemExtensions.h"
 #include "Platform/Media/MediaItem.h"
 
 using platform::Ref;
-using platform::Value;
-
-namespace {
-
-std::optional<std::string> itemTileText(const Value& value)
-{
-    return value.isNoneOrNull() ? std::nullopt : std::optional<std::string>(value.toString());
-}
-
-}  // namespace
 
 const platform::ClassInfo& VQTMediaItemCollectionViewCell::staticClassInfo()
 {
@@ -50,20 +39,13 @@ void VQTMediaItemCollectionViewCell::updateDetailsView()
         details->setNeedsDisplay();
         return;
     }
-    const auto value = [&](std::string_view key) { return VQMediaItemExtensions::valueOfEntity(*item, key); };
-    details->setTitle(itemTileText(value(_titleProperty)));
-    details->setArtist(_artistProperty.empty() ? std::nullopt : itemTileText(value(_artistProperty)));
-    details->setDuration(texts().durationText(value(platform::MediaItem::kPropertyPlaybackDuration.name())));
-    details->setBpm(texts().bpmText(value("bpm")));
-    texts().showKey(*details, value("key"));
+    const bool available = texts().showSong(*details, *item, _titleProperty, _artistProperty);
     details->setHighlightKey(
         askDelegate(&VQTAbstractMediaObjectCollectionViewCellDelegate::mediaObjectCollectionViewCellDoesMediaObjectKeyMatchCurrentTrack));
     details->setInQueue(showInQueueImage() &&
                         askDelegate(&VQTAbstractMediaObjectCollectionViewCellDelegate::mediaObjectCollectionViewCellIsMediaObjectInQueue));
     details->setInHistory(showInHistoryImage() &&
                           askDelegate(&VQTAbstractMediaObjectCollectionViewCellDelegate::mediaObjectCollectionViewCellIsMediaObjectInHistory));
-    details->setExplicitContent(value("explicitContent").toBool());
-    const bool available = !value(platform::MediaItem::kPropertyAssetURL.name()).isNoneOrNull();
     setEnabled(available);
     details->setEnabled(available);
     details->setNeedsDisplay();
