@@ -36,13 +36,18 @@ protected:
     static constexpr const char* kKeys[] = {Message::kTitleSetting,           Message::kMessageSetting,
                                             Message::kAppSchemeSetting,       Message::kTabletStorePageSetting,
                                             Message::kPhoneStorePageSetting,  Message::kCountKey,
-                                            Message::kDateKey};
+                                            Message::kDateKey,                platform::Pomvelle::kUseCountKey,
+                                            platform::Pomvelle::kSignificantEventCountKey, platform::Pomvelle::kFirstUseDateKey};
     CrossPromotionTest()
     {
         for (const char* key : kKeys) {
             saved.push_back(defaults().objectForKey(key));
             defaults().removeObjectForKey(key);
         }
+        // Enough uses and track loads for any in-app message, the first use long ago.
+        defaults().setIntegerForKey(5, platform::Pomvelle::kUseCountKey);
+        defaults().setIntegerForKey(11, platform::Pomvelle::kSignificantEventCountKey);
+        defaults().setDoubleForKey(0.0, platform::Pomvelle::kFirstUseDateKey);
     }
     ~CrossPromotionTest() override
     {
