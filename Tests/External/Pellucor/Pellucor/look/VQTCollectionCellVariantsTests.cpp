@@ -78,6 +78,12 @@ public:
 /// A library object of a kind that has no tempo, key or explicit mark.
 class BareObject final : public Object {};
 
+/// The test objects' tempi and keys, with keys shown, as the host's analysis gives them.
+class KeyedInfo final : public qbtest::TestExtendedInfoDataSource {
+public:
+    bool isKeySupported() override { return true; }
+};
+
 /// Tempi and keys of songs by title; a title it does not know has neither.
 class SongTempi final : public VQMediaObjectExtendedInfoDataSource {
 public:
@@ -431,7 +437,9 @@ TEST_P(TileVariantsLookTest, TheTilesDrawAsTheReferences)
     {
         // A history entry: title, artist, tempo, key and duration, marked as played.
         auto frame = frameOf({160, 217});
-        info->keys["t"] = Value(8.0);
+        auto keyed = make<KeyedInfo>();
+        keyed->keys["t"] = Value(8.0);
+        VQMediaObjectExtendedInfoDataSource::setSharedDataSource(keyed);
         auto track = make<TileTrack>();
         track->title = "Midnight City";
         track->by = "Nightline";
