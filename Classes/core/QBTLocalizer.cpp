@@ -2,10 +2,13 @@
 
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/ItemBar.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/SearchBar.h"
 #include "Platform/UI/SegmentedControl.h"
+#include "Platform/UI/TabBarItem.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
@@ -132,7 +135,17 @@ void QBTLocalizer::localizeView(View& view) const
     if (auto* cell = dynamic_cast<platform::TableViewCell*>(&view)) return localizeCell(*cell);
     if (auto* control = dynamic_cast<platform::SegmentedControl*>(&view)) return localizeSegmentedControl(*control);
     if (auto* field = dynamic_cast<platform::SearchBar*>(&view)) return localizeTextField(*field);
+    if (auto* bar = dynamic_cast<platform::ItemBar*>(&view)) return localizeBar(*bar);
     localizeTitledView(view);
+}
+
+void QBTLocalizer::localizeBar(platform::ItemBar& bar) const
+{
+    for (const platform::Ref<platform::Object>& item : bar.barItems()) {
+        if (auto* tab = dynamic_cast<platform::TabBarItem*>(item.get())) tab->setTitle(localizeString(tab->title()));
+        else if (auto* button = dynamic_cast<platform::BarButtonItem*>(item.get())) button->setTitle(localizeString(button->title()));
+    }
+    bar.barItemsDidChange();
 }
 
 void QBTLocalizer::localizeCell(platform::TableViewCell& cell) const

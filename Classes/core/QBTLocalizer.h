@@ -8,6 +8,7 @@
 #include <string>
 
 namespace platform {
+class ItemBar;
 class LocalizedStrings;
 class SearchBar;
 class SegmentedControl;
@@ -19,7 +20,8 @@ class Window;
 /// Puts the texts of loaded views into the user's language. Interface files carry their texts
 /// in the program's own language, and those texts are the keys of a strings table: the
 /// localizer walks a view tree once, right after loading, and replaces titles, texts,
-/// placeholders, segment titles and accessibility labels with their translations. A text that
+/// placeholders, segment titles, bar item titles and accessibility labels with their
+/// translations. A text that
 /// starts with "<", "|" or ">" has that character taken off, and its view is sized to the
 /// translation keeping its left edge, centre or right edge. Main thread.
 class QBTLocalizer : public platform::Object {
@@ -63,6 +65,8 @@ public:
     void localizeCell(platform::TableViewCell& cell) const;
     void localizeSegmentedControl(platform::SegmentedControl& control) const;
     void localizeTextField(platform::SearchBar& field) const;
+    /// The titles of a tab bar's or toolbar's items; nothing is resized.
+    void localizeBar(platform::ItemBar& bar) const;
 
     const std::optional<std::string>& tableName() const noexcept { return _tableName; }
 

@@ -1,5 +1,7 @@
 #include "Classes/iOS/app/QBTAppDelegate.h"
 
+#include "Classes/iOS/app/QBTCrossPromotionMessage.h"
+
 #include "Classes/libraries/QBRecordingLibrary.h"
 #include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/QBObjectFactory.h"
@@ -574,6 +576,7 @@ void QBTAppDelegate::setupSocialAlerts()
 {
     if (m_socialAlertsAdded) return;
     m_socialAlertsAdded = true;
+    platform::Pomvelle::addMessage(QBTCrossPromotionMessage::message());
     for (const FollowService& service : kFollowServices) platform::Pomvelle::addMessage(followMessage(service));
 }
 

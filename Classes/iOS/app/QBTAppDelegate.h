@@ -135,9 +135,10 @@ public:
     void showAlerts(bool launchedForNotification);
     /// Split output off, neither deck playing, a version counted and no crash last time.
     bool canPromptForRating() const;
-    /// Queues the in-app messages that invite the user to follow the maker on Facebook and on
-    /// Twitter, once: each is offered while the service's own program is installed, at most
-    /// twice and 180 days apart.
+    /// Queues the in-app messages, once: the one that points to another program of the maker
+    /// (`QBTCrossPromotionMessage`), then the invitations to follow the maker on Facebook and on
+    /// Twitter, each offered while the service's own program is installed, at most twice and
+    /// 180 days apart.
     void setupSocialAlerts();
     /// A web-panel check while neither deck plays.
     void checkForWebPanel();

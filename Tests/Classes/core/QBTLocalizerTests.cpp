@@ -3,7 +3,10 @@
 #include "Classes/core/QBTLocalizedView.h"
 #include "Classes/core/QBTLocalizer.h"
 
+#include "Pellucor/screens/VQMediaTabBar.h"
+
 #include "Platform/Foundation/Log.h"
+#include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/InterfaceLoader.h"
@@ -33,6 +36,17 @@ std::string table(const std::vector<std::pair<std::string, std::string>>& entrie
     for (const auto& [key, value] : entries) text += "\t<key>" + key + "</key>\n\t<string>" + value + "</string>\n";
     return text + "</dict>\n</plist>\n";
 }
+
+/// A toolbar: a strip of bar buttons, with a label of its own drawn over it.
+class LocalizerToolbar final : public platform::View, public platform::ItemBar {
+public:
+    using View::View;
+    std::vector<platform::Ref<platform::BarButtonItem>> items;
+    int shownAnew = 0;
+
+    std::vector<platform::Ref<platform::Object>> barItems() const override { return {items.begin(), items.end()}; }
+    void barItemsDidChange() override { ++shownAnew; }
+};
 
 double rightEdge(const Rect& frame) { return frame.x + frame.width; }
 double centre(const Rect& frame) { return frame.x + frame.width / 2; }
@@ -155,6 +169,38 @@ TEST_F(QBTLocalizerTest, SegmentsTextFieldsAndNestedViewsAreLocalizedByTheirKind
     EXPECT_EQ(field->placeholder(), "Search the library");
     EXPECT_EQ(field->text(), "KEY") << "a field's text loses its prefix but is not translated";
     EXPECT_EQ(label->text(), "Loop it");
+}
+
+TEST_F(QBTLocalizerTest, TheItemsOfTabBarsAndToolbarsTakeTheirTranslatedTitlesAndNothingIsResized)
+{
+    const auto tabs = make<VQMediaTabBar>(Rect{0, 0, 320, 49});
+    tabs->setItems({make<platform::TabBarItem>("EDIT", nullptr, 1), make<platform::TabBarItem>("<KEY", nullptr, 2),
+                    make<platform::TabBarItem>("9 BEATS", nullptr, 3)});
+    const auto toolbar = make<LocalizerToolbar>(Rect{0, 60, 320, 44});
+    toolbar->items = {make<platform::BarButtonItem>("DONE", platform::BarButtonItem::Style::done, nullptr, "done:"),
+                      make<platform::BarButtonItem>("LOOP", platform::BarButtonItem::Style::plain, nullptr, "loop:")};
+    toolbar->setAccessibilityLabel("KEY");
+    const auto over = make<platform::Label>(Rect{0, 0, 100, 20});
+    over->setText("LOOP");
+    toolbar->addSubview(over);
+    const auto container = make<platform::View>(Rect{0, 0, 320, 200});
+    container->addSubview(tabs);
+    container->addSubview(toolbar);
+
+    localizer()->localizeView(*container);
+
+    std::vector<std::string> tabTitles;
+    for (const auto& item : tabs->items()) tabTitles.push_back(item->title());
+    EXPECT_EQ(tabTitles, (std::vector<std::string>{"Edit the list", "<KEY", "9 BEATS"})) << "no prefix is read on a bar";
+    ASSERT_EQ(tabs->itemButtons().size(), 3u);
+    EXPECT_EQ(tabs->itemButtons()[0]->normalTitle(), "Edit the list") << "the bar shows the new titles";
+    EXPECT_EQ(tabs->frame(), (Rect{0, 0, 320, 49}));
+    EXPECT_EQ(toolbar->items[0]->title(), "All done");
+    EXPECT_EQ(toolbar->items[1]->title(), "Loop it");
+    EXPECT_EQ(toolbar->shownAnew, 1);
+    EXPECT_EQ(toolbar->frame(), (Rect{0, 60, 320, 44}));
+    EXPECT_EQ(over->text(), "LOOP") << "a bar is not descended into";
+    EXPECT_EQ(toolbar->accessibilityLabel(), "KEY") << "nor its accessibility label translated";
 }
 
 TEST_F(QBTLocalizerTest, AnAdjustingLabelsNeighboursFollowTheEdgeTheyLieBeside)

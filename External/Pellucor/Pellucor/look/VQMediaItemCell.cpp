@@ -1,11 +1,9 @@
 #include "Pellucor/look/VQMediaItemCell.h"
 
-#include "Pellucor/sources/VQMediaItemExtensions.h"
 #include "Platform/Media/MediaItem.h"
 
 
 using platform::Ref;
-using platform::Value;
 
 const platform::ClassInfo& VQMediaItemCell::staticClassInfo()
 {
@@ -61,18 +59,10 @@ void VQMediaItemCell::updateDetailsView()
         details->setNeedsDisplay();
         return;
     }
-    const Value title = VQMediaItemExtensions::valueOfEntity(*item, _titleProperty);
-    details->setTitle(title.isNoneOrNull() ? std::nullopt : std::optional<std::string>(title.toString()));
-    const Value artist = VQMediaItemExtensions::valueOfEntity(*item, _artistProperty);
-    details->setArtist(_artistProperty.empty() || artist.isNoneOrNull() ? std::nullopt : std::optional<std::string>(artist.toString()));
-    details->setDuration(durationText(VQMediaItemExtensions::valueOfEntity(*item, platform::MediaItem::kPropertyPlaybackDuration.name())));
-    details->setBpm(bpmText(VQMediaItemExtensions::valueOfEntity(*item, "bpm")));
-    showKey(VQMediaItemExtensions::valueOfEntity(*item, "key"));
+    const bool available = texts().showSong(*details, *item, _titleProperty, _artistProperty);
     details->setHighlightKey(askDelegate(&VQMediaObjectCellDelegate::mediaObjectCellDoesMediaObjectKeyMatchCurrentTrack));
     details->setInQueue(showInQueueImage() && askDelegate(&VQMediaObjectCellDelegate::mediaObjectCellIsMediaObjectInQueue));
     details->setInHistory(showInHistoryImage() && askDelegate(&VQMediaObjectCellDelegate::mediaObjectCellIsMediaObjectInHistory));
-    details->setExplicitContent(VQMediaItemExtensions::valueOfEntity(*item, "explicitContent").toBool());
-    const bool available = !VQMediaItemExtensions::valueOfEntity(*item, platform::MediaItem::kPropertyAssetURL.name()).isNoneOrNull();
     setEnabled(available);
     details->setEnabled(available);
     details->setNeedsDisplay();

@@ -3,8 +3,13 @@
 #include "Pellucor/look/VQMediaListObserver.h"
 #include "Pellucor/look/VQMediaQueueMarkFade.h"
 #include "Pellucor/model/KWTrack.h"
+#include "Pellucor/screens/VQMediaAudioPlayer.h"
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/GraphicsContext.h"
+#include "Platform/UI/LongPressGestureRecognizer.h"
+#include "Platform/UI/MenuController.h"
 
 #include <algorithm>
 
@@ -38,6 +43,7 @@ VQMediaObjectCell::VQMediaObjectCell(std::string reuseIdentifier) : VQMediaTable
 VQMediaObjectCell::~VQMediaObjectCell()
 {
     VQMediaListObserver::stop(*this);
+    platform::NotificationCenter::defaultCenter().removeObserver(*this, platform::MenuController::kWillHideMenuNotification);
 }
 
 void VQMediaObjectCell::observeLists()
@@ -64,7 +70,74 @@ Ref<VQMediaDetailsView> VQMediaObjectCell::makeDetailsView()
     view->setContentMode(platform::ContentMode::redraw);
     view->setUsePlaceholderArtwork(true);
     view->setOpaque(true);
+    // The desktop reports no force touch, so the held press always offers the action menu.
+    _longPress = platform::make<platform::LongPressGestureRecognizer>();
+    _longPress->addTarget(*this, [](platform::Object& target, platform::GestureRecognizer& press) {
+        if (press.state() == platform::GestureRecognizerState::began) static_cast<VQMediaObjectCell&>(target).showActionMenu(press);
+    });
+    platform::GestureRecognizer::addToView(_longPress, *view);
     return view;
+}
+
+void VQMediaObjectCell::showActionMenu(platform::GestureRecognizer& press)
+{
+    platform::MenuController& menu = platform::MenuController::shared();
+    if (!_enabled || isEditing() || menu.isMenuVisible() || !becomeFirstResponder()) return;
+    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
+    std::vector<platform::MenuItem> items{{strings.localizedString("Preview"), std::string(kPreviewAction)}};
+    if (_showQueueActions) {
+        if (detailsView()->isInQueue()) items.push_back({strings.localizedString("Remove from Queue"), std::string(kRemoveFromQueueAction)});
+        else items.push_back({strings.localizedString("Add to Queue"), std::string(kAddToQueueAction)});
+    }
+    items.push_back({strings.localizedString("Load"), std::string(kLoadAction)});
+    menu.setMenuItems(std::move(items));
+    menu.setArrowDirection(platform::MenuArrowDirection::automatic);
+    _popupActionMenuShowing = true;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        *this, [this](const Notification&) { menuControllerWillHideMenu(); }, platform::MenuController::kWillHideMenuNotification);
+    menu.setTargetRect({press.locationInView(this).x, bounds().y + 5.0, 1.0, 1.0}, *this);
+    menu.setMenuVisible(true, true);
+}
+
+void VQMediaObjectCell::menuControllerWillHideMenu()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(*this, platform::MenuController::kWillHideMenuNotification);
+    _popupActionMenuShowing = false;
+    setHighlightedPlainly(false);
+    platform::MenuController::shared().setMenuItems({});
+}
+
+bool VQMediaObjectCell::canPerformAction(std::string_view action, platform::Object*) const
+{
+    return action == kPreviewAction || action == kAddToQueueAction || action == kRemoveFromQueueAction || action == kLoadAction;
+}
+
+void VQMediaObjectCell::performAction(std::string_view action, platform::Object* sender)
+{
+    // The menu's choices are not swipes: the queue mark changes without its cross-fade.
+    if (action == kPreviewAction) preview();
+    else if (action == kAddToQueueAction) addMediaObjectToQueue(false);
+    else if (action == kRemoveFromQueueAction) removeMediaObjectFromQueue(false);
+    else if (action == kLoadAction) loadMediaObject();
+    else VQMediaTableViewCell::performAction(action, sender);
+}
+
+void VQMediaObjectCell::setHighlighted(bool highlighted)
+{
+    if (_popupActionMenuShowing) return;
+    VQMediaTableViewCell::setHighlighted(highlighted);
+}
+
+void VQMediaObjectCell::setSelected(bool selected, bool animated)
+{
+    const Ref<VQMediaAudioPlayer> preview = VQMediaAudioPlayer::sharedPlayer();
+    const Ref<VQMediaAudioPlayerItem> item = preview ? preview->currentItem() : nullptr;
+    if (!item || !_mediaObject || !item->isMediaObjectEqualTo(_mediaObject.get())) {
+        VQMediaTableViewCell::setSelected(selected, animated);
+        return;
+    }
+    if (selected) preview->unloadCurrentItem();
+    VQMediaTableViewCell::setSelected(selected, false);
 }
 
 void VQMediaObjectCell::setPlayed(bool played)

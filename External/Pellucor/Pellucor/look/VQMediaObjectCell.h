@@ -9,6 +9,9 @@
 #include "Platform/Foundation/Notification.h"
 #include "Platform/Foundation/ValueTransformer.h"
 #include "Platform/Foundation/WeakInterface.h"
+#include "Platform/UI/GestureRecognizer.h"
+
+#include <string_view>
 
 class KWTrack;
 
@@ -28,9 +31,15 @@ public:
     /// Rows wider than this show the context-menu button, 60 points wide at the right edge;
     /// narrower rows offer its preview through the long-press menu where there is one.
     static constexpr double kContextMenuMinimumRowWidth = 320.0;
-    /// Whether rows have a long-press action menu. The desktop has none, so every row keeps
-    /// its context-menu button: the preview stays in reach in the 320-point library panel.
+    /// Whether narrow rows leave their preview to the long-press action menu. On the desktop
+    /// every row keeps its context-menu button as well: a held mouse button is hard to find,
+    /// and the preview must stay in reach in the 320-point library panel.
     static constexpr bool kHasActionMenu = false;
+    /// The actions the long-press menu sends to the row.
+    static constexpr std::string_view kPreviewAction = "preview:";
+    static constexpr std::string_view kAddToQueueAction = "addMediaObjectToQueue:";
+    static constexpr std::string_view kRemoveFromQueueAction = "removeMediaObjectFromQueue:";
+    static constexpr std::string_view kLoadAction = "loadMediaObject:";
     static constexpr double kContextMenuButtonWidth = 60.0;
 
     explicit VQMediaObjectCell(std::string reuseIdentifier = {});
@@ -80,6 +89,24 @@ public:
     void removeMediaObjectFromQueue(bool swiped);
     void toggleMediaObjectQueueState(bool swiped);
 
+    /// Opens the action menu ("Preview", "Add to Queue" or "Remove from Queue", "Load") where
+    /// `press` holds the row: only for an enabled row that is not being edited, and only while
+    /// no menu shows already.
+    void showActionMenu(platform::GestureRecognizer& press);
+    bool isPopupActionMenuShowing() const noexcept { return _popupActionMenuShowing; }
+    /// The recogniser of the held press on the details view.
+    const platform::Ref<platform::GestureRecognizer>& longPressGestureRecognizer() const noexcept { return _longPress; }
+
+    bool canBecomeFirstResponder() const override { return true; }
+    /// Exactly the menu's four actions.
+    bool canPerformAction(std::string_view action, platform::Object* sender) const override;
+    void performAction(std::string_view action, platform::Object* sender) override;
+    /// The highlight stays as it is while the action menu shows.
+    void setHighlighted(bool highlighted) override;
+    /// Selecting the row whose object the preview player holds unloads the preview first;
+    /// that row's selection changes without animation.
+    void setSelected(bool selected, bool animated = false) override;
+
     /// The spoken row: "Not available", title, artist, duration, tempo, key, "Explicit",
     /// "Has been played", those that apply, joined by ", ".
     std::string accessibilityLabel() const override;
@@ -103,11 +130,13 @@ protected:
     /// Puts the key and its spoken form on the details view; "" for both when none is known
     /// (none, or below 0).
     void showKey(const platform::Value& key);
+    const VQMediaObjectTexts& texts() const noexcept { return _texts; }
     /// A delegate's answer about this row's object; no when there is no delegate or object.
     bool askDelegate(bool (VQMediaObjectCellDelegate::*question)(platform::View&, const platform::Ref<platform::Object>&));
 
 private:
     bool showsContextMenuButton() const;
+    void menuControllerWillHideMenu();
     void observeLists();
     void queueChanged(const KWTrack* track, bool added);
     void historyChanged(const KWTrack* track, bool added);
@@ -118,6 +147,7 @@ private:
     platform::WeakInterface<VQMediaObjectCellDelegate> _delegate;
     platform::Ref<VQMediaThemeableButton> _contextMenuButton;
     platform::Ref<platform::Object> _mediaObject;
+    platform::Ref<platform::GestureRecognizer> _longPress;
     VQMediaObjectTexts _texts;
     bool _showInQueueImage = false;
     bool _showInHistoryImage = false;
@@ -125,4 +155,5 @@ private:
     bool _enabled = false;
     bool _played = false;
     bool _showContextMenuButton = true;
+    bool _popupActionMenuShowing = false;
 };

@@ -3,6 +3,8 @@
 #include "Pellucor/look/VQMediaDurationTransformer.h"
 #include "Pellucor/look/VQMediaObjectDetailsView.h"
 #include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
+#include "Pellucor/sources/VQMediaItemExtensions.h"
+#include "Platform/Media/MediaItem.h"
 
 #include <cmath>
 
@@ -53,4 +55,20 @@ void VQMediaObjectTexts::showKey(VQMediaObjectDetailsView& details, const platfo
     const bool known = !key.isNoneOrNull() && !(key.isNumber() && key.toDouble() < 0);
     details.setKey(known ? transformedText(_keyTransformer, key).value_or(std::string()) : std::string());
     details.setAccessibleKey(known ? transformedText(_accessibleKeyTransformer, key).value_or(std::string()) : std::string());
+}
+
+bool VQMediaObjectTexts::showSong(VQMediaObjectDetailsView& details, platform::Object& song, const std::string& titleProperty,
+                                  const std::string& artistProperty) const
+{
+    const auto value = [&](std::string_view key) { return VQMediaItemExtensions::valueOfEntity(song, key); };
+    const auto text = [](const platform::Value& read) {
+        return read.isNoneOrNull() ? std::nullopt : std::optional<std::string>(read.toString());
+    };
+    details.setTitle(text(value(titleProperty)));
+    details.setArtist(artistProperty.empty() ? std::nullopt : text(value(artistProperty)));
+    details.setDuration(durationText(value(platform::MediaItem::kPropertyPlaybackDuration.name())));
+    details.setBpm(bpmText(value("bpm")));
+    showKey(details, value("key"));
+    details.setExplicitContent(value("explicitContent").toBool());
+    return !value(platform::MediaItem::kPropertyAssetURL.name()).isNoneOrNull();
 }

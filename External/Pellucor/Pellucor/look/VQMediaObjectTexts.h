@@ -27,6 +27,11 @@ public:
     /// Puts the key and its spoken form on `details`; "" for both when none is known (none,
     /// or below 0).
     void showKey(VQMediaObjectDetailsView& details, const platform::Value& key) const;
+    /// Puts a music-library song's title and artist (read through the given item property
+    /// names; no artist name, no artist), duration, tempo (above 0 only), key and explicit mark
+    /// on `details`; answers whether the song has a file of its own to play.
+    bool showSong(VQMediaObjectDetailsView& details, platform::Object& song, const std::string& titleProperty,
+                  const std::string& artistProperty) const;
 
 private:
     platform::Ref<platform::ValueTransformer> _keyTransformer;

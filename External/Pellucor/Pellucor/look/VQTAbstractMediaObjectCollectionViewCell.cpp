@@ -28,10 +28,12 @@ const platform::ClassInfo& VQTAbstractMediaObjectCollectionViewCell::staticClass
 
 QB_REGISTER_CLASS(VQTAbstractMediaObjectCollectionViewCell);
 
-VQTAbstractMediaObjectCollectionViewCell::VQTAbstractMediaObjectCollectionViewCell(Rect frame) : VQMediaThemeableCollectionViewCell(frame)
+VQTAbstractMediaObjectCollectionViewCell::VQTAbstractMediaObjectCollectionViewCell(Rect frame, Layout layout)
+    : VQMediaThemeableCollectionViewCell(frame)
 {
     _tintColor = platform::Color::rgb(0.0, 0.48, 1.0);
-    setupSubviews();
+    createSubviews();
+    if (layout == Layout::standard) setupSubviews();
     observeLists();
 }
 
@@ -40,7 +42,7 @@ VQTAbstractMediaObjectCollectionViewCell::~VQTAbstractMediaObjectCollectionViewC
     VQMediaListObserver::stop(*this);
 }
 
-void VQTAbstractMediaObjectCollectionViewCell::setupSubviews()
+void VQTAbstractMediaObjectCollectionViewCell::createSubviews()
 {
     _selectionBorder = platform::make<platform::View>();
     _selectionBorder->setBackgroundColor(platform::Color::clearColor());
@@ -62,6 +64,11 @@ void VQTAbstractMediaObjectCollectionViewCell::setupSubviews()
     _contextMenuButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
         static_cast<VQTAbstractMediaObjectCollectionViewCell&>(target).preview();
     }, platform::ControlEvent::touchUpInside);
+}
+
+void VQTAbstractMediaObjectCollectionViewCell::setupSubviews()
+{
+    const Ref<platform::View>& content = contentView();
     for (const Ref<platform::View>& view : {Ref<platform::View>(_imageView), Ref<platform::View>(_detailsView), Ref<platform::View>(_contextMenuButton)}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         content->addSubview(view);
@@ -204,7 +211,9 @@ void VQTAbstractMediaObjectCollectionViewCell::setMediaObjectIsInQueue(bool inQu
     _animationView2 = platform::make<platform::ImageView>(after);
     _animationView2->setFrame(whole);
     _animationView2->setAlpha(0);
-    content->insertSubviewAbove(_animationView2, *_detailsView);
+    // A variant that keeps its details view off the tile lays the snapshots over everything.
+    if (_detailsView->superview() == content) content->insertSubviewAbove(_animationView2, *_detailsView);
+    else content->addSubview(_animationView2);
     _animationView1 = platform::make<platform::ImageView>(before);
     _animationView1->setFrame(whole);
     content->insertSubviewAbove(_animationView1, *_animationView2);

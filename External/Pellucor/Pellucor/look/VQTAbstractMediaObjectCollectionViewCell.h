@@ -10,6 +10,7 @@
 #include "Platform/Foundation/WeakInterface.h"
 #include "Platform/UI/ImageView.h"
 
+#include <cstdint>
 #include <string>
 
 class KWTrack;
@@ -33,7 +34,11 @@ public:
     static constexpr double kQueueFadeDuration = VQMediaQueueMarkFade::kDuration;
     static constexpr double kQueueSlide = VQMediaQueueMarkFade::kSlide;
 
-    explicit VQTAbstractMediaObjectCollectionViewCell(platform::Rect frame = {});
+    /// How a tile's subviews are put together: the artwork over the details view, or by a
+    /// variant of its own (which then places every subview itself).
+    enum class Layout : std::uint8_t { standard, variant };
+
+    explicit VQTAbstractMediaObjectCollectionViewCell(platform::Rect frame = {}, Layout layout = Layout::standard);
     ~VQTAbstractMediaObjectCollectionViewCell() override;
 
     const platform::Ref<platform::Object>& mediaObject() const noexcept { return _mediaObject; }
@@ -100,8 +105,11 @@ protected:
     const VQMediaObjectTexts& texts() const noexcept { return _texts; }
     /// Shows `image`, or the placeholder without one.
     void showImage(platform::Ref<platform::Image> image);
+    /// The selection's border, in the tint colour.
+    const platform::Ref<platform::View>& selectionBorder() const noexcept { return _selectionBorder; }
 
 private:
+    void createSubviews();
     void setupSubviews();
     void observeLists();
     void queueChanged(const KWTrack* track, bool added);

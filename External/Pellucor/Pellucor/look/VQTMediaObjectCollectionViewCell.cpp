@@ -18,6 +18,11 @@ QB_REGISTER_CLASS(VQTMediaObjectCollectionViewCell);
 
 VQTMediaObjectCollectionViewCell::VQTMediaObjectCollectionViewCell(platform::Rect frame) : VQTAbstractMediaObjectCollectionViewCell(frame) {}
 
+VQTMediaObjectCollectionViewCell::VQTMediaObjectCollectionViewCell(platform::Rect frame, Layout layout)
+    : VQTAbstractMediaObjectCollectionViewCell(frame, layout)
+{
+}
+
 VQTMediaObjectCollectionViewCell::~VQTMediaObjectCollectionViewCell()
 {
     _observations.clear();

@@ -23,9 +23,11 @@ public:
     /// Shows `object` (a `KWCMediaObject`, or none) and follows its changes.
     void setMediaObject(platform::Ref<platform::Object> object) override;
     /// Fills the details view, the picture and the enabled state from the object.
-    void updateDetailsView();
+    virtual void updateDetailsView();
 
 protected:
+    /// For a variant that places the subviews itself.
+    VQTMediaObjectCollectionViewCell(platform::Rect frame, Layout layout);
     void didUpdateMediaObjectExtendedInfo(const platform::Notification& notification) override;
 
 private:

@@ -5,6 +5,7 @@
 
 #include "Platform/UI/Color.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/ItemBar.h"
 #include "Platform/UI/TabBarItem.h"
 
 #include <vector>
@@ -12,8 +13,9 @@
 /// The bar at the bottom of a source's tabs: one button per item in a centred row of places
 /// (64 points wide in the compact width class, 80 in the regular), the selected one in the
 /// bar's tint colour, an image ground and a 1-point line along the top. A touched button
-/// selects its item and tells the delegate. Styled by its `themeStyleName`. Main thread.
-class VQMediaTabBar : public VQMediaThemeableView {
+/// selects its item and tells the delegate. Styled by its `themeStyleName`; its items' titles
+/// can be localized as any bar's. Main thread.
+class VQMediaTabBar : public VQMediaThemeableView, public platform::ItemBar {
     QB_OBJECT(VQMediaTabBar)
 public:
     static inline const platform::Key kBackgroundImage{"backgroundImage"};
@@ -55,6 +57,10 @@ public:
     platform::Size sizeThatFits(platform::Size size) const override { return {size.width, kHeight}; }
     void didMoveToWindow() override;
     void itemButtonSelected(platform::Control& button);
+
+    std::vector<platform::Ref<platform::Object>> barItems() const override { return {_items.begin(), _items.end()}; }
+    /// Shows the items' titles anew.
+    void barItemsDidChange() override { updateItemButtonsAppearance(); }
 
 private:
     Items _items;

@@ -435,9 +435,10 @@ TEST_F(QBTAppDelegateAlertTest, TheFollowMessagesAskWhileTheServicesProgramIsThe
     platform::Pomvelle::removeAllMessages();
     delegate->setupSocialAlerts();
     delegate->setupSocialAlerts();   // once
-    ASSERT_EQ(platform::Pomvelle::messages().size(), 2u);
-    const auto facebook = platform::Pomvelle::messages()[0];
-    const auto twitter = platform::Pomvelle::messages()[1];
+    // The cross-promotion comes first; with nothing to promote it is never offered.
+    ASSERT_EQ(platform::Pomvelle::messages().size(), 3u);
+    const auto facebook = platform::Pomvelle::messages()[1];
+    const auto twitter = platform::Pomvelle::messages()[2];
 
     qbtest::FakeDesktop desktop;
     const auto offered = [](const platform::Ref<platform::PomvelleMessage>& message) {

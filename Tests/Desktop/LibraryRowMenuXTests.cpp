@@ -1,0 +1,171 @@
+// A list of library rows in a real window of an X server the test starts itself, as a DJ meets
+// it with the mouse: the button held on a row opens its action menu ("Preview", "Add to
+// Queue", "Load") over the row; choosing "Add to Queue" puts the song into the queue and marks
+// the row, and held again the menu offers "Remove from Queue". A row that cannot be used opens
+// no menu.
+#include "Pellucor/look/VQPellucorIOS7LightTheme.h"
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTMediaObjectCell.h"
+#include "Pellucor/model/KWCMediaObject.h"
+#include "XServerTest.h"
+#include "Support/DeckViewFixtures.h"
+
+#include "Platform/UI/MenuController.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/UI/Window.h"
+#include "Platform/UI/WindowHost.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace librarymenuwindowtests {
+
+using platform::make;
+using platform::Point;
+using platform::Rect;
+using platform::Ref;
+using platform::Value;
+
+/// A song of the list, available or not.
+class MenuSong final : public KWCMediaObject {
+public:
+    MenuSong(const std::string& name, bool available) : _available(available)
+    {
+        setIdentifier(name);
+        setName(name);
+        setAttributes(platform::ValueDictionary{{"artist", Value(std::string("Nova"))}, {"bpm", Value(124.0)}, {"duration", Value(240.0)}});
+    }
+    bool isAvailable() const override { return _available; }
+
+private:
+    bool _available;
+};
+
+/// The list screen: rows of songs, a queue of its own and what the rows told it.
+class SongList final : public platform::Object, public platform::TableViewDataSource, public VQMediaObjectCellDelegate {
+public:
+    std::vector<Ref<MenuSong>> songs;
+    std::set<const platform::Object*> queued;
+    std::vector<std::string> told;
+
+    std::int64_t numberOfRowsInSection(platform::TableView&, std::int64_t) override { return static_cast<std::int64_t>(songs.size()); }
+    Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView&, const platform::IndexPath& indexPath) override
+    {
+        auto cell = make<VQTMediaObjectCell>("Song");
+        cell->setThemeStylePrefix("itunes");
+        cell->setDelegate(platform::WeakInterface<VQMediaObjectCellDelegate>(this));
+        cell->setShowInQueueImage(true);
+        cell->setMediaObject(songs[static_cast<std::size_t>(indexPath.row)]);
+        return cell;
+    }
+    void mediaObjectCellLoadMediaObject(platform::View&, const Ref<platform::Object>&) override { told.push_back("load"); }
+    void mediaObjectCellPreviewMediaObject(platform::View&, const Ref<platform::Object>&) override { told.push_back("preview"); }
+    void mediaObjectCellAddMediaObjectToQueue(platform::View&, const Ref<platform::Object>& object) override
+    {
+        told.push_back("add");
+        queued.insert(object.get());
+    }
+    void mediaObjectCellRemoveMediaObjectFromQueue(platform::View&, const Ref<platform::Object>& object) override
+    {
+        told.push_back("remove");
+        queued.erase(object.get());
+    }
+    bool mediaObjectCellIsMediaObjectInQueue(platform::View&, const Ref<platform::Object>& object) override
+    {
+        return queued.contains(object.get());
+    }
+    bool mediaObjectCellIsMediaObjectInHistory(platform::View&, const Ref<platform::Object>&) override { return false; }
+    bool mediaObjectCellIsMediaObjectLoadedInPlayer(platform::View&, const Ref<platform::Object>&) override { return false; }
+};
+
+class LibraryRowMenuXTest : public qbtest::XServerTest {
+public:
+    static void SetUpTestSuite() { startServer(1024, 768); }
+    static void TearDownTestSuite() { stopServer(); }
+
+protected:
+    void TearDown() override
+    {
+        platform::MenuController::shared().setMenuVisible(false, false);
+        VQPellucorThemeManager::sharedManager().setTheme(nullptr);
+    }
+};
+
+TEST_F(LibraryRowMenuXTest, AHeldRowOffersPreviewQueueAndLoad)
+{
+    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7LightTheme>());
+    auto list = make<SongList>();
+    for (const auto& [name, available] : {std::pair{"Amber", true}, {"Basalt", true}, {"Cinder", false}})
+        list->songs.push_back(make<MenuSong>(name, available));
+    auto window = make<platform::Window>(Rect{0, 0, 480, 320});
+    auto table = make<platform::TableView>(Rect{0, 0, 480, 320});
+    table->setRowHeight(58);
+    window->addSubview(table);
+    table->setDataSource(list.get());
+    platform::WindowHost host(window);
+    host.show();
+    host.requestActivate();
+    ASSERT_TRUE(turnUntil([&] { return host.isExposed() && host.framesPresented() > 0; }));
+    const Point origin = client->originOf(host.nativeId());
+    const auto onScreen = [&](double x, double y) { return Point{origin.x + x, origin.y + y}; };
+    platform::MenuController& menu = platform::MenuController::shared();
+    const auto holdRow = [&](std::int64_t row) {
+        const Point at = onScreen(120, 58.0 * static_cast<double>(row) + 29);
+        client->pressButton(at);
+        const bool shown = turnUntil([&] { return menu.isMenuVisible(); }, std::chrono::milliseconds(60000));
+        client->releaseButton(at);
+        return shown;
+    };
+
+    // The menu's dark bar has reached the screen: its left end, beside the first title.
+    const auto menuOnScreen = [&] {
+        const Rect shown = menu.menuFrame();
+        const std::uint32_t pixel = client->pixelAt(onScreen(shown.x + 4, shown.midY()));
+        return ((pixel >> 16) & 0xFF) < 0x50 && ((pixel >> 8) & 0xFF) < 0x50 && (pixel & 0xFF) < 0x50;
+    };
+
+    ASSERT_TRUE(holdRow(1));
+    EXPECT_EQ(menu.visibleTitles(), (std::vector<std::string>{"Preview", "Add to Queue", "Load"}));
+    const auto row = platform::dynamicRefCast<VQTMediaObjectCell>(table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isPopupActionMenuShowing());
+    // The menu stands just above the held row, where the pointer held it.
+    const Rect bar = menu.menuFrame();
+    EXPECT_LE(bar.maxY(), 58.0 + 5.0);
+    EXPECT_LE(bar.x, 120.0);
+    EXPECT_GE(bar.maxX(), 120.0);
+    ASSERT_TRUE(turnUntil(menuOnScreen, std::chrono::milliseconds(60000)));
+    if (const auto shot = client->grab({origin.x, origin.y, 480, 320})) qbtest::keepForInspection(*shot, "row-menu.png");
+
+    // A click on "Add to Queue" in the bar.
+    const Rect item = menu.menuFrame();
+    client->pressButton(onScreen(item.x + item.width / 2.0, item.midY()));
+    client->releaseButton(onScreen(item.x + item.width / 2.0, item.midY()));
+    ASSERT_TRUE(turnUntil([&] { return !menu.isMenuVisible(); }, std::chrono::milliseconds(60000)));
+    EXPECT_EQ(list->told, (std::vector<std::string>{"add"}));
+    EXPECT_TRUE(row->detailsView()->isInQueue());
+    EXPECT_FALSE(row->isPopupActionMenuShowing());
+    EXPECT_FALSE(row->isHighlighted()) << "the menu's end takes the highlight off";
+
+    ASSERT_TRUE(holdRow(1));
+    EXPECT_EQ(menu.visibleTitles(), (std::vector<std::string>{"Preview", "Remove from Queue", "Load"}));
+    ASSERT_TRUE(turnUntil(menuOnScreen, std::chrono::milliseconds(60000)));
+    if (const auto shot = client->grab({origin.x, origin.y, 480, 320})) qbtest::keepForInspection(*shot, "row-menu-queued.png");
+    ASSERT_TRUE(menu.chooseItem("Load"));
+    EXPECT_EQ(list->told, (std::vector<std::string>{"add", "load"}));
+    // Unlit again, the row shows its queue mark before the title.
+    ASSERT_TRUE(turnUntil([&] { return client->pixelAt(onScreen(300, 58 + 4)) == 0xFFFFFFu; }, std::chrono::milliseconds(60000)));
+    if (const auto shot = client->grab({origin.x, origin.y, 480, 320})) qbtest::keepForInspection(*shot, "row-queued.png");
+
+    // The song that is not available opens nothing however long it is held.
+    const Point unavailable = onScreen(120, 58.0 * 2 + 29);
+    client->pressButton(unavailable);
+    EXPECT_FALSE(turnUntil([&] { return menu.isMenuVisible(); }, std::chrono::milliseconds(1500)));
+    client->releaseButton(unavailable);
+    host.hide();
+}
+
+}  // namespace librarymenuwindowtests
