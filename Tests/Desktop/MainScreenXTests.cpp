@@ -1295,6 +1295,14 @@ protected:
         client->releaseButton(centreOnScreen(view));
         turnFor(30);
     }
+    /// Once a docking controller came: the docked layout in the upright window, its swap done.
+    void waitForDockedLayoutUpright(platform::Ref<DJTPortraitMidiViewController>& docked)
+    {
+        ASSERT_TRUE(root->portraitMidiMode());
+        ASSERT_TRUE(turnUntil([&] { return !root->isAnimatingViewTransition(); }, std::chrono::milliseconds(3000)));
+        docked = root->portraitMidiViewController();
+        ASSERT_TRUE(turnUntil([&] { return docked->view()->frame().size() == platform::Size{800, 1280}; }));
+    }
 };
 
 TEST_F(PortraitWindowTest, TheDockedLayoutFillsAnUprightWindowAndADockDuringARotationWaitsForTheNextChange)
@@ -1344,10 +1352,8 @@ TEST_F(PortraitWindowTest, TheDockedLayoutSwitchesItsLookShowsPickupsAndKeyLockA
     ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
     ASSERT_TRUE(resizeTo({800, 1280}, true));
     FakeController dock(QBTMainViewController::kDockingControllerUSBID, true);
-    ASSERT_TRUE(root->portraitMidiMode());
-    ASSERT_TRUE(turnUntil([&] { return !root->isAnimatingViewTransition(); }, std::chrono::milliseconds(3000)));
-    const auto docked = root->portraitMidiViewController();
-    ASSERT_TRUE(turnUntil([&] { return docked->view()->frame().size() == platform::Size{800, 1280}; }));
+    platform::Ref<DJTPortraitMidiViewController> docked;
+    ASSERT_NO_FATAL_FAILURE(waitForDockedLayoutUpright(docked));
     DJModel& model = DJModel::sharedDJModel();
     Turntable& deck1 = *model.turntable1();
     using Screen = DJTPortraitMidiViewController;
@@ -1451,10 +1457,8 @@ TEST_F(PortraitWindowTest, TheDockedLayoutShowsEachDecksKeyOrWithoutKeyDetection
     ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
     ASSERT_TRUE(resizeTo({800, 1280}, true));
     FakeController dock(QBTMainViewController::kDockingControllerUSBID, true);
-    ASSERT_TRUE(root->portraitMidiMode());
-    ASSERT_TRUE(turnUntil([&] { return !root->isAnimatingViewTransition(); }, std::chrono::milliseconds(3000)));
-    const auto docked = root->portraitMidiViewController();
-    ASSERT_TRUE(turnUntil([&] { return docked->view()->frame().size() == platform::Size{800, 1280}; }));
+    platform::Ref<DJTPortraitMidiViewController> docked;
+    ASSERT_NO_FATAL_FAILURE(waitForDockedLayoutUpright(docked));
     // Docked, the window's turns leave the layout alone.
     EXPECT_FALSE(root->shouldAutorotate());
     EXPECT_FALSE(root->shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation::landscapeLeft));
