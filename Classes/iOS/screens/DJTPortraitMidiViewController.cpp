@@ -249,6 +249,8 @@ void DJTPortraitMidiViewController::buildDeckControls(platform::View& root, std:
         place->setTag(deckTag(tag, turntable));
         place->setBackgroundColor(platform::Color::clearColor());
         place->setOpaque(false);
+        const std::size_t index = std::size_t(turntable - 1);
+        (tag == kKeyDetectionOnTag ? m_keyDetectionOn : m_keyDetectionOff)[index] = place;
         if (tag == kKeyDetectionOnTag) {
             place->addSubview(key);
         } else {
@@ -263,6 +265,7 @@ void DJTPortraitMidiViewController::buildDeckControls(platform::View& root, std:
             change->layer()->setCornerRadius(4);
             place->addSubview(change);
             place->setHidden(true);
+            m_tempoChange[index] = change;
         }
         root.addSubview(place);
     }
@@ -499,24 +502,22 @@ void DJTPortraitMidiViewController::followDecks()
         const auto& key = m_keyDisplay[i];
         const std::int32_t keyIndex = loaded ? deck->displayKeyIndex() : -1;
         key->setKey(keyIndex >= 0 ? KeySignatureIndexTransformer::keyName(keyIndex, false) : std::string());
-        followKeyDetection(number, *deck);
+        followKeyDetection(i, *deck);
     }
 }
 
-void DJTPortraitMidiViewController::followKeyDetection(std::int32_t number, const Turntable& deck)
+void DJTPortraitMidiViewController::followKeyDetection(std::size_t index, const Turntable& deck)
 {
     // Where keys cannot be detected nothing switches: the key display stays.
     const bool keys = !m_keyDetectorEnabled || m_keyDetectorEnabled->value();
-    const auto off = viewWithTag(deckTag(kKeyDetectionOffTag, number));
-    const auto on = viewWithTag(deckTag(kKeyDetectionOnTag, number));
-    if (off && off->isHidden() != keys) off->setHidden(keys);
-    if (on && on->isHidden() == keys) on->setHidden(!keys);
+    platform::View& off = *m_keyDetectionOff[index];
+    platform::View& on = *m_keyDetectionOn[index];
+    if (off.isHidden() != keys) off.setHidden(keys);
+    if (on.isHidden() == keys) on.setHidden(!keys);
     if (keys) return;
-    const auto change = platform::dynamicRefCast<platform::Label>(viewWithTag(deckTag(kTempoChangeLabelTag, number)));
-    if (!change) return;
     char text[16];
     std::snprintf(text, sizeof text, "%+.1f%%", (deck.masterSpeed() - 1.0f) * 100.0f);
-    if (change->text() != text) change->setText(text);
+    if (m_tempoChange[index]->text() != text) m_tempoChange[index]->setText(text);
 }
 
 void DJTPortraitMidiViewController::displayLinkCallback(platform::DisplayLink* link)

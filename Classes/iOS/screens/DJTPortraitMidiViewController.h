@@ -13,6 +13,7 @@ namespace platform {
 class Button;
 class Control;
 class ImageView;
+class Label;
 class ViewController;
 }  // namespace platform
 class DJTKeyDisplayView;
@@ -129,7 +130,7 @@ private:
     void buildDeckControls(platform::View& root, std::int32_t turntable);
     void followDecks();
     /// Shows deck `number`'s key display or, with key detection off, its tempo change.
-    void followKeyDetection(std::int32_t number, const Turntable& deck);
+    void followKeyDetection(std::size_t index, const Turntable& deck);
     /// The strips' frames for the look they are laid out for.
     void placeStrips();
     /// Puts deck `index`'s controller of one look in its area, or takes it out.
@@ -143,6 +144,10 @@ private:
     platform::Ref<DJTSamplerViewController> m_samplerViewController;
     std::array<platform::Ref<DJWaveFormView>, 2> m_waveForm;
     std::array<platform::Ref<DJTKeyDisplayView>, 2> m_keyDisplay;
+    /// Each deck's views for key detection off and on, and the tempo change the first shows.
+    std::array<platform::Ref<platform::View>, 2> m_keyDetectionOff;
+    std::array<platform::Ref<platform::View>, 2> m_keyDetectionOn;
+    std::array<platform::Ref<platform::Label>, 2> m_tempoChange;
     std::array<platform::Ref<QBHorizontalScratchingGestureRecognizer>, 2> m_stripScratching;
     std::array<platform::Observation, 2> m_loopIntervals;
     std::optional<platform::Defaults::BoolSetting> m_keyDetectorEnabled;
