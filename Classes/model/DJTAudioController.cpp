@@ -104,6 +104,7 @@ const platform::ClassInfo& DJTAudioController::staticClassInfo()
                       [](platform::Object& o) {
                           return Value(platform::Ref<platform::Object>(static_cast<DJTAudioController&>(o).mixer().get()));
                       })
+            .readOnly(kMultiRouteAudioEnabled, &DJTAudioController::isMultiRouteAudioEnabled)
             .answers({"sharedInstance"})
             .sharedInstance([] { return platform::Ref<platform::Object>(DJTAudioController::sharedInstance().get()); });
     return info;

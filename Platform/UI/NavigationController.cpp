@@ -48,6 +48,14 @@ public:
         setNeedsLayout();
     }
 
+    /// Fits a page to the content area once that has a size. A page is never squeezed to
+    /// nothing first: its subviews' autoresizing would not bring them back.
+    void placePage(View& page) const
+    {
+        const Rect content = _content->bounds();
+        if (content.width > 0.0 && content.height > 0.0) page.setFrame(content);
+    }
+
     void layoutSubviews() override
     {
         const Rect box = bounds();
@@ -56,7 +64,7 @@ public:
         _bar->setHidden(barHeight == 0.0);
         _bar->setFrame({box.x, box.y, box.width, NavigationController::kBarHeight});
         _content->setFrame({box.x, box.y + barHeight, box.width, std::max(0.0, box.height - barHeight)});
-        for (const Ref<View>& page : _content->subviews()) page->setFrame(_content->bounds());
+        for (const Ref<View>& page : _content->subviews()) placePage(*page);
         const Rect bar = _bar->bounds();
         const auto isItem = [this](const Ref<View>& part) {
             return std::find(_left.begin(), _left.end(), part) != _left.end() ||
@@ -200,7 +208,7 @@ void NavigationController::showTop(const Ref<ViewController>& leaving, bool anim
     if (top) {
         const Ref<View> page = top->view();
         top->viewWillAppear(animated);
-        page->setFrame(_content->bounds());
+        if (auto* navigationView = dynamic_cast<NavigationView*>(view().get())) navigationView->placePage(*page);
         _content->addSubview(page);
         top->viewDidAppear(animated);
         const Ref<NavigationItem> item = top->navigationItem();

@@ -8,9 +8,36 @@
 
 namespace platform {
 
+namespace {
+
+/// A segment is named for assistive technology by its title, whatever language that is in.
+class SegmentButton final : public Button {
+public:
+    std::string accessibilityLabel() const override
+    {
+        std::string label = Button::accessibilityLabel();
+        return label.empty() ? normalTitle() : label;
+    }
+};
+
+}  // namespace
+
 const ClassInfo& SegmentedControl::staticClassInfo()
 {
-    static const auto info = ClassInfo::describe<SegmentedControl>("SegmentedControl", Control::staticClassInfo());
+    static const auto info =
+        ClassInfo::describe<SegmentedControl>("SegmentedControl", Control::staticClassInfo())
+            .property(
+                kSegmentTitles, ValueKind::array,
+                [](Object& object) {
+                    ValueArray titles;
+                    for (auto& title : static_cast<SegmentedControl&>(object).titles()) titles.emplace_back(std::move(title));
+                    return Value(std::move(titles));
+                },
+                [](Object& object, const Value& value) {
+                    std::vector<std::string> titles;
+                    for (const Value& title : value.asArray()) titles.push_back(title.toString());
+                    static_cast<SegmentedControl&>(object).setTitles(std::move(titles));
+                });
     return info;
 }
 
@@ -29,6 +56,13 @@ std::string SegmentedControl::titleForSegmentAtIndex(std::size_t index) const
     return index < _segments.size() ? _segments[index]->titleForState(ControlState::normal).value_or(std::string()) : std::string();
 }
 
+std::vector<std::string> SegmentedControl::titles() const
+{
+    std::vector<std::string> titles;
+    for (std::size_t index = 0; index < _segments.size(); ++index) titles.push_back(titleForSegmentAtIndex(index));
+    return titles;
+}
+
 Ref<Button> SegmentedControl::segment(std::size_t index) const
 {
     return index < _segments.size() ? _segments[index] : nullptr;
@@ -39,7 +73,7 @@ void SegmentedControl::setTitles(std::vector<std::string> titles)
     for (const auto& segment : _segments) segment->removeFromSuperview();
     _segments.clear();
     for (std::size_t i = 0; i < titles.size(); ++i) {
-        auto segment = make<Button>();
+        Ref<Button> segment = make<SegmentButton>();
         segment->setTag(static_cast<std::int64_t>(i));
         segment->setTitle(titles[i], ControlState::normal);
         segment->titleLabel()->setFont(Font::systemFont(13));

@@ -20,8 +20,12 @@ public:
     SegmentedControl() : SegmentedControl(std::vector<std::string>{}) {}
     explicit SegmentedControl(std::vector<std::string> titles);
 
+    /// The segments' titles by key, as an array of texts (an interface file sets them so).
+    static inline const Key kSegmentTitles{"segmentTitles"};
+
     std::size_t numberOfSegments() const noexcept { return _segments.size(); }
     std::string titleForSegmentAtIndex(std::size_t index) const;
+    std::vector<std::string> titles() const;
     void setTitles(std::vector<std::string> titles);
     std::int64_t selectedSegmentIndex() const noexcept { return _selected; }
     /// Selects `index` (kNoSegment or an index past the end: none) without sending actions.

@@ -12,7 +12,8 @@ namespace platform {
 
 const ClassInfo& TableView::staticClassInfo()
 {
-    static const auto info = ClassInfo::describe<TableView>("TableView", View::staticClassInfo());
+    static const auto info =
+        ClassInfo::describe<TableView>("TableView", View::staticClassInfo()).property(kRowHeight, &TableView::rowHeight, &TableView::setRowHeight);
     return info;
 }
 

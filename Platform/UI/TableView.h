@@ -82,6 +82,8 @@ public:
     TableViewStyle style() const noexcept { return _style; }
     void setDataSource(TableViewDataSource* dataSource) { _dataSource = dataSource; reloadData(); }
     void setDelegate(TableViewDelegate* delegate) { _delegate = delegate; }
+    /// The height of every row the delegate does not size, in points; settable by key.
+    static inline const Key kRowHeight{"rowHeight"};
     double rowHeight() const noexcept { return _rowHeight; }
     void setRowHeight(double height);
 

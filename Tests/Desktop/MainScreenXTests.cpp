@@ -1295,6 +1295,14 @@ protected:
         client->releaseButton(centreOnScreen(view));
         turnFor(30);
     }
+    /// Once a docking controller came: the docked layout in the upright window, its swap done.
+    void waitForDockedLayoutUpright(platform::Ref<DJTPortraitMidiViewController>& docked)
+    {
+        ASSERT_TRUE(root->portraitMidiMode());
+        ASSERT_TRUE(turnUntil([&] { return !root->isAnimatingViewTransition(); }, std::chrono::milliseconds(3000)));
+        docked = root->portraitMidiViewController();
+        ASSERT_TRUE(turnUntil([&] { return docked->view()->frame().size() == platform::Size{800, 1280}; }));
+    }
 };
 
 TEST_F(PortraitWindowTest, TheDockedLayoutFillsAnUprightWindowAndADockDuringARotationWaitsForTheNextChange)
@@ -1344,10 +1352,8 @@ TEST_F(PortraitWindowTest, TheDockedLayoutSwitchesItsLookShowsPickupsAndKeyLockA
     ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
     ASSERT_TRUE(resizeTo({800, 1280}, true));
     FakeController dock(QBTMainViewController::kDockingControllerUSBID, true);
-    ASSERT_TRUE(root->portraitMidiMode());
-    ASSERT_TRUE(turnUntil([&] { return !root->isAnimatingViewTransition(); }, std::chrono::milliseconds(3000)));
-    const auto docked = root->portraitMidiViewController();
-    ASSERT_TRUE(turnUntil([&] { return docked->view()->frame().size() == platform::Size{800, 1280}; }));
+    platform::Ref<DJTPortraitMidiViewController> docked;
+    ASSERT_NO_FATAL_FAILURE(waitForDockedLayoutUpright(docked));
     DJModel& model = DJModel::sharedDJModel();
     Turntable& deck1 = *model.turntable1();
     using Screen = DJTPortraitMidiViewController;
@@ -1438,6 +1444,60 @@ TEST_F(PortraitWindowTest, TheDockedLayoutSwitchesItsLookShowsPickupsAndKeyLockA
     if (deck1.preservesPitch() != keyLocked) click(*keyLock);
     model.mixer()->volumeEffectForChannel(1)->setCurrentValue(savedVolume);
     DJTControlModelValue::setFraction("turntable1.speed", 0.5);
+}
+
+// Each deck's key place in the docked layout: the key display while keys are detected, the
+// deck's tempo change while key detection is off, switched as the setting changes.
+TEST_F(PortraitWindowTest, TheDockedLayoutShowsEachDecksKeyOrWithoutKeyDetectionItsTempoChange)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    platform::Defaults& defaults = platform::Defaults::standard();
+    const platform::Value detecting = defaults.objectForKey("DJKeyDetectorEnabled");
+    defaults.setBoolForKey(true, "DJKeyDetectorEnabled");
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    ASSERT_TRUE(resizeTo({800, 1280}, true));
+    FakeController dock(QBTMainViewController::kDockingControllerUSBID, true);
+    platform::Ref<DJTPortraitMidiViewController> docked;
+    ASSERT_NO_FATAL_FAILURE(waitForDockedLayoutUpright(docked));
+    // Docked, the window's turns leave the layout alone.
+    EXPECT_FALSE(root->shouldAutorotate());
+    EXPECT_FALSE(root->shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation::landscapeLeft));
+    using Screen = DJTPortraitMidiViewController;
+    const auto tag = [](std::int64_t deck1Tag, std::int32_t deck) { return deck1Tag + (deck == 2 ? 100 : 0); };
+    const auto shows = [&](std::int64_t deck1Tag, std::int32_t deck) {
+        const auto view = docked->viewWithTag(tag(deck1Tag, deck));
+        return view && !view->isHidden() && view->window();
+    };
+    for (const std::int32_t deck : {1, 2}) {
+        ASSERT_TRUE(turnUntil([&] { return shows(Screen::kKeyDetectionOnTag, deck) && !shows(Screen::kKeyDetectionOffTag, deck); })) << deck;
+        EXPECT_EQ(docked->viewWithTag(tag(Screen::kKeyDisplayTag, deck))->superview(), docked->viewWithTag(tag(Screen::kKeyDetectionOnTag, deck)));
+    }
+    turnFor(300);
+    if (const auto shot = client->grab({origin.x, origin.y, 800, 1280})) qbtest::keepForInspection(*shot, "docked-upright-key-detection-on.png");
+
+    // Keys off, deck 2 sped up by 4 %: each place reads its deck's tempo change.
+    const float savedSpeed = DJModel::sharedDJModel().turntable2()->masterSpeed();
+    DJModel::sharedDJModel().turntable2()->setMasterSpeedAdjustingBoundsIfNeeded(1.04f);
+    defaults.setBoolForKey(false, "DJKeyDetectorEnabled");
+    const auto change = [&](std::int32_t deck) {
+        return static_cast<platform::Label&>(*docked->viewWithTag(tag(Screen::kTempoChangeLabelTag, deck))).text();
+    };
+    ASSERT_TRUE(turnUntil([&] { return shows(Screen::kKeyDetectionOffTag, 1) && shows(Screen::kKeyDetectionOffTag, 2); }));
+    EXPECT_FALSE(shows(Screen::kKeyDetectionOnTag, 1));
+    EXPECT_FALSE(shows(Screen::kKeyDetectionOnTag, 2));
+    ASSERT_TRUE(turnUntil([&] { return change(2) == "+4.0%"; })) << change(2);
+    EXPECT_EQ(change(1), "+0.0%");
+    // The two views share one place.
+    EXPECT_EQ(docked->viewWithTag(Screen::kKeyDetectionOffTag)->frame(), docked->viewWithTag(Screen::kKeyDetectionOnTag)->frame());
+    turnFor(300);
+    if (const auto shot = client->grab({origin.x, origin.y, 800, 1280})) qbtest::keepForInspection(*shot, "docked-upright-key-detection-off.png");
+
+    // On again: the key displays come back.
+    defaults.setBoolForKey(true, "DJKeyDetectorEnabled");
+    ASSERT_TRUE(turnUntil([&] { return shows(Screen::kKeyDetectionOnTag, 1) && shows(Screen::kKeyDetectionOnTag, 2); }));
+    EXPECT_FALSE(shows(Screen::kKeyDetectionOffTag, 1));
+    DJModel::sharedDJModel().turntable2()->setMasterSpeedAdjustingBoundsIfNeeded(savedSpeed);
+    defaults.setObjectForKey(detecting, "DJKeyDetectorEnabled");
 }
 
 TEST_F(PortraitWindowTest, AWindowTurnedUprightShowsOneDeckAtATimeWhileTheMusicPlaysOn)

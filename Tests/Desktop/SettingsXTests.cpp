@@ -48,6 +48,7 @@
 #include "Platform/MIDI/MidiEndpointManager.h"
 #include "Platform/MIDI/MidiHostTime.h"
 #include "Platform/Net/URLOpener.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/SpecifierValuesViewController.h"
@@ -58,6 +59,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 
@@ -353,6 +355,58 @@ TEST_F(SettingsWindowTest, AFourChannelInterfaceGetsItsOutputsChosenInTheAudioDe
     EXPECT_EQ(controller->channelMapMonitorPortChannel(), 0u);
     EXPECT_EQ(cell(1, 0)->accessoryType(), platform::CellAccessory::checkmark);
     keepShot("audio-devices-four-channels");
+}
+
+// Headphones meeting an interface play both at once: the audio device setup comes up over the
+// screen by itself and its Done button closes it; the outputs going back to one change nothing
+// then, but close the setup while it shows.
+TEST_F(SettingsWindowTest, HeadphonesMeetingAnInterfaceBringTheAudioDeviceSetupOverTheScreen)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    const auto speaker = qbtest::port(platform::AudioPortType::builtInSpeaker, "speaker");
+    const auto phones = qbtest::port(platform::AudioPortType::headphones, "phones");
+    const auto interface = qbtest::port(platform::AudioPortType::usbAudio, "usb");
+    qbtest::FakeAudioSessionScope cards({speaker, phones});
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    ASSERT_TRUE(turnUntil([&] { return DJModel::sharedDJModel().audioSetupInitialized(); }));
+    EXPECT_FALSE(root->presentedViewController());
+
+    cards.replug({speaker, phones, interface});
+    ASSERT_TRUE(turnUntil([&] { return controller->isMultiRouteAudioEnabled() && root->shownAudioDevicesPanel(); }))
+        << "multi-route " << controller->isMultiRouteAudioEnabled() << ", shown "
+        << (root->presentedViewController() ? root->presentedViewController()->className() : std::string("nothing"));
+    const auto sheet = platform::dynamicRefCast<platform::NavigationController>(root->presentedViewController());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->modalPresentationStyle(), platform::ModalPresentationStyle::formSheet);
+    const auto devices = root->shownAudioDevicesPanel();
+    EXPECT_EQ(devices->title(), "Audio Device Setup");
+    ASSERT_TRUE(turnUntil([&] { return devices->tableView()->numberOfRowsInSection(0) == static_cast<std::int64_t>(controller->outputChannelPairCount()); }));
+    EXPECT_GE(devices->tableView()->numberOfRowsInSection(0), 2);
+    keepShot("audio-devices-by-itself-for-two-outputs");
+
+    // Done, clicked in the sheet's bar, closes it; multi-route audio plays on.
+    std::vector<Ref<platform::Button>> done;
+    const std::function<void(const Ref<platform::View>&)> collect = [&](const Ref<platform::View>& view) {
+        if (const auto button = platform::dynamicRefCast<platform::Button>(view); button && button->normalTitle() == "Done") done.push_back(button);
+        for (const auto& subview : view->subviews()) collect(subview);
+    };
+    collect(sheet->navigationBar());
+    ASSERT_EQ(done.size(), 1u);
+    clickView(*done.front(), {done.front()->bounds().midX(), done.front()->bounds().midY()});
+    ASSERT_TRUE(turnUntil([&] { return !root->presentedViewController(); }));
+    EXPECT_TRUE(controller->isMultiRouteAudioEnabled());
+
+    // Back to one output while no setup shows: nothing comes up or goes.
+    cards.replug({speaker, phones});
+    ASSERT_TRUE(turnUntil([&] { return !controller->isMultiRouteAudioEnabled(); }));
+    turnFor(200);
+    EXPECT_FALSE(root->presentedViewController());
+
+    // Two outputs again, then one while the setup shows: it goes by itself.
+    cards.replug({speaker, phones, interface});
+    ASSERT_TRUE(turnUntil([&] { return static_cast<bool>(root->shownAudioDevicesPanel()); }));
+    cards.replug({speaker, phones});
+    ASSERT_TRUE(turnUntil([&] { return !controller->isMultiRouteAudioEnabled() && !root->presentedViewController(); }));
 }
 
 TEST_F(SettingsWindowTest, TheInfoButtonOpensTheInfoPanelWhosePagesShowInItAndOpenTheirLinks)

@@ -14,34 +14,22 @@
 #include "Classes/iOS/screens/DJTEffectsPanelBuiltInSectionHeaderView.h"
 #include "Classes/model/DJModel.h"
 #include "Platform/Foundation/LocalizedStrings.h"
-#include "Platform/UI/AutoresizingMask.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
-#include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/SegmentedControl.h"
+#include "Platform/UI/Slider.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr double kSegmentsHeight = 34.0;
-constexpr double kFooterHeight = 74.0;
 const std::string kCellIdentifier = "Cell";
-
-/// The panel's root: places its parts whenever its size changes.
-class PanelRootView final : public platform::View {
-public:
-    explicit PanelRootView(std::function<void()> layout) : _layout(std::move(layout)) {}
-    void layoutSubviews() override { _layout(); }
-
-private:
-    std::function<void()> _layout;
-};
 
 const std::string& text(std::string_view key)
 {
@@ -56,13 +44,25 @@ const std::string& text(std::string_view key)
 const platform::ClassInfo& DJTEffectsPanelController::staticClassInfo()
 {
     static const auto info =
-        platform::ClassInfo::describe<DJTEffectsPanelController>("DJTEffectsPanelController", platform::ViewController::staticClassInfo());
+        platform::ClassInfo::describe<DJTEffectsPanelController>("DJTEffectsPanelController", platform::ViewController::staticClassInfo())
+            .property(platform::Key("tableView"), &DJTEffectsPanelController::tableView, &DJTEffectsPanelController::setTableView)
+            .property(platform::Key("footerView"), &DJTEffectsPanelController::footerView, &DJTEffectsPanelController::setFooterView)
+            .property(platform::Key("favoritesPlaceholderView"), &DJTEffectsPanelController::favoritesPlaceholderView,
+                      &DJTEffectsPanelController::setFavoritesPlaceholderView)
+            .property(platform::Key("parameterSlider"), &DJTEffectsPanelController::parameterSlider, &DJTEffectsPanelController::setParameterSlider)
+            .property(platform::Key("wetDrySlider"), &DJTEffectsPanelController::wetDrySlider, &DJTEffectsPanelController::setWetDrySlider)
+            .property(platform::Key("fxSectionSegmentedControl"), &DJTEffectsPanelController::fxSectionSegmentedControl,
+                      &DJTEffectsPanelController::setFxSectionSegmentedControl)
+            .action("a_sectionDidChange", &DJTEffectsPanelController::a_sectionDidChange)
+            .action("a_fxParameterValueChanged", &DJTEffectsPanelController::a_fxParameterValueChanged)
+            .action("a_fxWetDryValueChanged", &DJTEffectsPanelController::a_fxWetDryValueChanged);
     return info;
 }
 
 DJTEffectsPanelController::DJTEffectsPanelController(platform::Ref<FX> fx, platform::Ref<Turntable> turntable)
     : m_fx(std::move(fx)), m_turntable(std::move(turntable))
 {
+    initWithPlatformNibName("DJTEffectsPanelController");
     if (!m_fx) return;
     const platform::Weak<DJTEffectsPanelController> weak(this);
     m_typeObservation = m_fx->observe(platform::KeyPath(FX::kType.name()), platform::Observe::newValue, [weak](const platform::Change&) {
@@ -112,6 +112,36 @@ void DJTEffectsPanelController::presentForSlot(const platform::Ref<FX>& fx, std:
         anchor.bounds().insetBy(0, 6), anchor, permittedArrowDirections, false);
 }
 
+void DJTEffectsPanelController::setTableView(platform::Ref<platform::TableView> view)
+{
+    m_tableView = std::move(view);
+}
+
+void DJTEffectsPanelController::setFooterView(platform::Ref<platform::View> view)
+{
+    m_footerView = std::move(view);
+}
+
+void DJTEffectsPanelController::setFavoritesPlaceholderView(platform::Ref<platform::View> view)
+{
+    m_favoritesPlaceholderView = std::move(view);
+}
+
+void DJTEffectsPanelController::setParameterSlider(platform::Ref<platform::Slider> slider)
+{
+    m_parameterSlider = std::move(slider);
+}
+
+void DJTEffectsPanelController::setWetDrySlider(platform::Ref<platform::Slider> slider)
+{
+    m_wetDrySlider = std::move(slider);
+}
+
+void DJTEffectsPanelController::setFxSectionSegmentedControl(platform::Ref<platform::SegmentedControl> control)
+{
+    m_fxSectionSegmentedControl = std::move(control);
+}
+
 bool DJTEffectsPanelController::hideVisualEffects() const
 {
     const std::int32_t number = m_turntable ? m_turntable->turntableNumber() : 0;
@@ -148,65 +178,21 @@ std::int64_t DJTEffectsPanelController::sectionSegmentedControlIndexForSection(s
     }
 }
 
-void DJTEffectsPanelController::loadView()
+void DJTEffectsPanelController::viewDidLoad()
 {
-    auto root = platform::make<PanelRootView>([weak = platform::Weak<DJTEffectsPanelController>(this)] {
-        if (const auto panel = weak.lock()) panel->layoutContent();
-    });
-    root->setFrame({0, 0, kPreferredContentSize.width, kPreferredContentSize.height});
-    root->setBackgroundColor(platform::Color::hsb(2.0 / 3.0, 0.02, 0.96));
-    const bool hidden = hideVisualEffects();
-    m_fxSectionSegmentedControl = platform::make<platform::SegmentedControl>(
-        hidden ? std::vector<std::string>{text("Effects"), text("Favorites")}
-               : std::vector<std::string>{text("Effects"), text("Video"), text("Visual"), text("Favorites")});
-    m_fxSectionSegmentedControl->addTarget(*this, &DJTEffectsPanelController::a_sectionDidChange, platform::ControlEvent::valueChanged);
-    root->addSubview(m_fxSectionSegmentedControl);
-    m_tableView = platform::make<platform::TableView>(platform::Rect{0, kSegmentsHeight, kPreferredContentSize.width, 100});
-    m_tableView->setRowHeight(36);
-    root->addSubview(m_tableView);
-    // The placeholder's text is a key of the strings table, put into the user's language when
-    // the view has loaded.
-    m_favoritesPlaceholderView = platform::make<platform::View>(platform::Rect{16, kSegmentsHeight, kPreferredContentSize.width - 32, 100});
-    m_favoritesPlaceholderView->setBackgroundColor(platform::Color::clearColor());
-    m_favoritesPlaceholderView->setOpaque(false);
-    auto placeholder = platform::make<platform::Label>(m_favoritesPlaceholderView->bounds());
-    placeholder->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
-    placeholder->setText(std::string(kFavoritesPlaceholderKey));
-    placeholder->setNumberOfLines(0);
-    placeholder->setFont(platform::Font::systemFont(14));
-    placeholder->setTextColor(platform::Color::white(0.4));
-    placeholder->setTextAlignment(platform::TextAlignment::center);
-    m_favoritesPlaceholderView->addSubview(placeholder);
-    root->addSubview(m_favoritesPlaceholderView);
-    m_footerView = platform::make<platform::View>();
-    m_footerView->setBackgroundColor(platform::Color::white(0.9));
-    for (const bool parameter : {true, false}) {
-        auto label = platform::make<platform::Label>(platform::Rect{8, parameter ? 2.0 : 38.0, 80, 14});
-        label->setText(text(parameter ? "Parameter" : "Wet/Dry"));
-        label->setFont(platform::Font::systemFont(11));
-        label->setTextColor(platform::Color::white(0.35));
-        m_footerView->addSubview(label);
-        auto slider = platform::make<DJTSlider>(platform::Rect{8, parameter ? 14.0 : 50.0, kPreferredContentSize.width - 16, 22});
-        slider->setMinimumValue(0.0f);
-        slider->setMaximumValue(1.0f);
-        slider->addTarget(*this, parameter ? &DJTEffectsPanelController::a_fxParameterValueChanged : &DJTEffectsPanelController::a_fxWetDryValueChanged,
-                          platform::ControlEvent::valueChanged);
-        m_footerView->addSubview(slider);
-        (parameter ? m_parameterSlider : m_wetDrySlider) = slider;
+    platform::ViewController::viewDidLoad();
+    // A broken bundle leaves an empty view: the panel then shows nothing and does nothing.
+    if (!m_tableView || !m_footerView || !m_favoritesPlaceholderView || !m_parameterSlider || !m_wetDrySlider ||
+        !m_fxSectionSegmentedControl) {
+        platform::log("Error: the effects panel's interface file lacks an outlet");
+        return;
     }
-    root->addSubview(m_footerView);
+    setPreferredContentSize(kPreferredContentSize);
     m_editButton = platform::make<platform::Button>(platform::Rect{0, 0, 56, 30});
     m_editButton->setTitle(text("Edit"), platform::ControlState::normal);
     m_editButton->setTitleColor(platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::normal);
     m_editButton->setTitleColor(platform::Color::white(0.7), platform::ControlState::disabled);
     m_editButton->addTarget(*this, &DJTEffectsPanelController::a_toggleEditing, platform::ControlEvent::touchUpInside);
-    setView(root);
-}
-
-void DJTEffectsPanelController::viewDidLoad()
-{
-    platform::ViewController::viewDidLoad();
-    setPreferredContentSize(kPreferredContentSize);
     setTitle(text("Effects"));
     navigationItem()->setTitle(text("Effects"));
     navigationItem()->setRightBarButtonItems({platform::make<platform::BarButtonItem>(m_editButton)});
@@ -222,26 +208,27 @@ void DJTEffectsPanelController::viewDidLoad()
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
     setShowParameters(false);
+    prepareTexts();
     m_fxSectionSegmentedControl->setSelectedSegmentIndex(sectionSegmentedControlIndexForSection(_selectedSection));
     QBTLocalizer::localizeContentView(*m_favoritesPlaceholderView);
     updatePlaceholderState();
+}
+
+void DJTEffectsPanelController::prepareTexts()
+{
+    if (hideVisualEffects()) {
+        const std::vector<std::string> titles = m_fxSectionSegmentedControl->titles();
+        if (titles.size() > 2) m_fxSectionSegmentedControl->setTitles({titles.front(), titles.back()});
+    }
+    const auto localizer = QBTLocalizer::localizerForTableName(std::nullopt, nullptr);
+    localizer->localizeSegmentedControl(*m_fxSectionSegmentedControl);
+    localizer->localizeView(*m_footerView);
 }
 
 void DJTEffectsPanelController::viewWillAppear(bool animated)
 {
     platform::ViewController::viewWillAppear(animated);
     showCurrentFX();
-}
-
-void DJTEffectsPanelController::layoutContent()
-{
-    if (!m_tableView) return;
-    const platform::Rect bounds = view()->bounds();
-    m_fxSectionSegmentedControl->setFrame({6, 4, bounds.width - 12, kSegmentsHeight - 8});
-    const double tableHeight = std::max(0.0, bounds.height - kSegmentsHeight - m_tableViewBottomConstant);
-    m_tableView->setFrame({0, kSegmentsHeight, bounds.width, tableHeight});
-    m_favoritesPlaceholderView->setFrame({16, kSegmentsHeight, bounds.width - 32, tableHeight});
-    m_footerView->setFrame({0, bounds.height - kFooterHeight, bounds.width, kFooterHeight});
 }
 
 bool DJTEffectsPanelController::showParameters() const
@@ -252,9 +239,20 @@ bool DJTEffectsPanelController::showParameters() const
 void DJTEffectsPanelController::setShowParameters(bool show)
 {
     view();
+    if (!m_footerView) return;
     m_footerView->setHidden(!show);
-    m_tableViewBottomConstant = show ? kFooterHeight : 0.0;
-    layoutContent();
+    setTableViewBottomConstant(show ? m_footerView->frame().height : 0.0);
+}
+
+void DJTEffectsPanelController::setTableViewBottomConstant(double constant)
+{
+    m_tableViewBottomConstant = constant;
+    const double bottom = view()->bounds().height - constant;
+    for (const platform::Ref<platform::View> shown : {platform::Ref<platform::View>(m_tableView), m_favoritesPlaceholderView}) {
+        platform::Rect frame = shown->frame();
+        frame.height = std::max(0.0, bottom - frame.y);
+        shown->setFrame(frame);
+    }
 }
 
 void DJTEffectsPanelController::setSelectedSection(std::int64_t section)
@@ -275,6 +273,7 @@ void DJTEffectsPanelController::setEditing(bool editing, bool animated)
 
 void DJTEffectsPanelController::updatePlaceholderState()
 {
+    if (!m_tableView || !m_favoritesPlaceholderView) return;
     const bool showList = _selectedSection != kFavoritesSection || !FXPackManager::sharedInstance().favoriteTypes().empty();
     m_favoritesPlaceholderView->setHidden(showList);
     m_tableView->setHidden(!showList);

@@ -24,7 +24,8 @@ class Turntable;
 /// chosen becomes the slot's effect and closes the panel. While editing, each row's star adds
 /// its effect to the favourites or takes it away. Where the caller asks, sliders below the
 /// list set the slot's parameter and wet/dry mix directly. Follows the slot's type,
-/// parameter and wet/dry while it lives. Main thread.
+/// parameter and wet/dry while it lives. Its views come from the interface file named after
+/// the class. Main thread.
 class DJTEffectsPanelController : public platform::ViewController,
                                   public platform::TableViewDataSource,
                                   public platform::TableViewDelegate {
@@ -60,13 +61,19 @@ public:
     std::int64_t sectionForSegmentedControlIndex(std::int64_t index) const;
     std::int64_t sectionSegmentedControlIndexForSection(std::int64_t section) const;
 
-    // Outlets.
+    // Outlets, filled from the interface file.
     const platform::Ref<platform::TableView>& tableView() const noexcept { return m_tableView; }
+    void setTableView(platform::Ref<platform::TableView> view);
     const platform::Ref<platform::View>& footerView() const noexcept { return m_footerView; }
+    void setFooterView(platform::Ref<platform::View> view);
     const platform::Ref<platform::View>& favoritesPlaceholderView() const noexcept { return m_favoritesPlaceholderView; }
+    void setFavoritesPlaceholderView(platform::Ref<platform::View> view);
     const platform::Ref<platform::Slider>& parameterSlider() const noexcept { return m_parameterSlider; }
+    void setParameterSlider(platform::Ref<platform::Slider> slider);
     const platform::Ref<platform::Slider>& wetDrySlider() const noexcept { return m_wetDrySlider; }
+    void setWetDrySlider(platform::Ref<platform::Slider> slider);
     const platform::Ref<platform::SegmentedControl>& fxSectionSegmentedControl() const noexcept { return m_fxSectionSegmentedControl; }
+    void setFxSectionSegmentedControl(platform::Ref<platform::SegmentedControl> control);
     /// The navigation bar's edit button (the right bar button item's view).
     const platform::Ref<platform::Button>& editButton() const noexcept { return m_editButton; }
     /// The distance from the table's bottom to the view's bottom.
@@ -82,7 +89,6 @@ public:
     void updatePlaceholderState();
     void showCurrentFX();
 
-    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
@@ -95,7 +101,11 @@ public:
 private:
     /// The effect type shown in the row at `indexPath`, or empty.
     std::string typeAt(const platform::IndexPath& indexPath) const;
-    void layoutContent();
+    /// The table and the placeholder end `constant` points above the view's bottom.
+    void setTableViewBottomConstant(double constant);
+    /// The segments, the footer's texts and the placeholder in the user's language; a slot
+    /// without visual sections keeps only the first segment and the favourites'.
+    void prepareTexts();
     void dismissAnimated();
 
     platform::Ref<FX> m_fx;

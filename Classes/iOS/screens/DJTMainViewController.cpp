@@ -38,10 +38,15 @@ platform::Ref<DJTPortraitMidiViewController> DJTMainViewController::portraitMidi
     return m_portraitMidiViewController;
 }
 
+bool DJTMainViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation) const
+{
+    return !portraitMidiMode();
+}
+
 void DJTMainViewController::willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double duration)
 {
     QBTMainViewController::willRotateToInterfaceOrientation(orientation, duration);
-    if (portraitMidiMode() || isAnimatingViewTransition()) return;
+    if (!shouldAutorotateToInterfaceOrientation(orientation) || isAnimatingViewTransition()) return;
     const bool toPortrait = platform::isPortrait(orientation);
     if (toPortrait == isShowingPortraitView() || !(toPortrait || platform::isLandscape(orientation))) return;
     const platform::Ref<platform::ViewController> old = currentViewController();

@@ -16,6 +16,8 @@ public:
     /// Cross-fades to the portrait layout for a portrait orientation and to the landscape one
     /// for a landscape orientation; nothing while a swap animates or the layout already fits.
     void willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double duration) override;
+    /// Every orientation, but none while a docked controller holds the window.
+    bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) const override;
 
 private:
     platform::Ref<DJTLandscapeViewController> m_landscapeViewController;

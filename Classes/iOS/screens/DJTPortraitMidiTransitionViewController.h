@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/UI/StatusBarStyle.h"
 #include "Platform/UI/ViewController.h"
 
 /// The main window's root while a docked controller holds the screen: its one child, the
@@ -8,6 +9,9 @@ class DJTPortraitMidiTransitionViewController : public platform::ViewController 
 public:
     DJTPortraitMidiTransitionViewController() = default;
     ~DJTPortraitMidiTransitionViewController() override;
+
+    /// Light status text over the dark layout, as the main root's.
+    platform::StatusBarStyle preferredStatusBarStyle() const noexcept { return platform::StatusBarStyle::lightContent; }
 
     void loadView() override;
     /// Fits the child's view to the view's size.

@@ -44,6 +44,7 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/ApplicationNotifications.h"
+#include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Transaction.h"
@@ -240,8 +241,34 @@ void DJTPortraitMidiViewController::buildDeckControls(platform::View& root, std:
     key->setBackgroundColor(platform::Color::white(0.03));
     key->layer()->setCornerRadius(4);
     key->setKey("");
-    root.addSubview(key);
+    key->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
     m_keyDisplay[std::size_t(turntable - 1)] = key;
+    // The key's place shows the deck's key while keys are detected, its tempo change otherwise.
+    for (const std::int64_t tag : {kKeyDetectionOffTag, kKeyDetectionOnTag}) {
+        auto place = platform::make<platform::View>(key->bounds());
+        place->setTag(deckTag(tag, turntable));
+        place->setBackgroundColor(platform::Color::clearColor());
+        place->setOpaque(false);
+        const std::size_t index = std::size_t(turntable - 1);
+        (tag == kKeyDetectionOnTag ? m_keyDetectionOn : m_keyDetectionOff)[index] = place;
+        if (tag == kKeyDetectionOnTag) {
+            place->addSubview(key);
+        } else {
+            auto change = DJTDeckControls::label("", 18, 0.85);
+            change->setFrame(place->bounds());
+            change->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
+            change->setTag(deckTag(kTempoChangeLabelTag, turntable));
+            change->setFont(platform::Font::boldSystemFont(18));
+            change->setTextColor(colour);
+            change->setTextAlignment(platform::TextAlignment::center);
+            change->setBackgroundColor(platform::Color::white(0.03));
+            change->layer()->setCornerRadius(4);
+            place->addSubview(change);
+            place->setHidden(true);
+            m_tempoChange[index] = change;
+        }
+        root.addSubview(place);
+    }
 
     // Where the deck's tempo and its channel fader stand, so that a controller's fader in
     // pick-up mode can be brought to them; they only show.
@@ -360,7 +387,8 @@ void DJTPortraitMidiViewController::layoutViews()
         else labelsX += turntable == 1 ? -(kKeyLockAreaWidth - 10) : kKeyLockAreaWidth - 10;
         viewWithTag(deckTag(kTempoLabelTag, turntable))->setFrame({labelsX, 0, labelsWidth, 30});
         viewWithTag(deckTag(kReadoutLabelTag, turntable))->setFrame({labelsX, 30, labelsWidth, 20});
-        viewWithTag(deckTag(kKeyDisplayTag, turntable))->setFrame({left + half - 100, readoutTop + 3, 90, 30});
+        for (const std::int64_t tag : {kKeyDetectionOffTag, kKeyDetectionOnTag})
+            viewWithTag(deckTag(tag, turntable))->setFrame({left + half - 100, readoutTop + 3, 90, 30});
         viewWithTag(deckTag(kLoopButtonTag, turntable))->setFrame({left + 10, readoutTop + 44, 64, 36});
         viewWithTag(deckTag(kLoopButton2Tag, turntable))->setFrame({left + half - 74, readoutTop + 44, 64, 36});
         viewWithTag(deckTag(kTempoPickupTag, turntable))->setCenter({left + 84 + kPickupSize.width / 2, readoutTop + 40 + kPickupSize.height / 2});
@@ -474,8 +502,22 @@ void DJTPortraitMidiViewController::followDecks()
         const auto& key = m_keyDisplay[i];
         const std::int32_t keyIndex = loaded ? deck->displayKeyIndex() : -1;
         key->setKey(keyIndex >= 0 ? KeySignatureIndexTransformer::keyName(keyIndex, false) : std::string());
-        if (m_keyDetectorEnabled && key->isHidden() != !m_keyDetectorEnabled->value()) key->setHidden(!m_keyDetectorEnabled->value());
+        followKeyDetection(i, *deck);
     }
+}
+
+void DJTPortraitMidiViewController::followKeyDetection(std::size_t index, const Turntable& deck)
+{
+    // Where keys cannot be detected nothing switches: the key display stays.
+    const bool keys = !m_keyDetectorEnabled || m_keyDetectorEnabled->value();
+    platform::View& off = *m_keyDetectionOff[index];
+    platform::View& on = *m_keyDetectionOn[index];
+    if (off.isHidden() != keys) off.setHidden(keys);
+    if (on.isHidden() == keys) on.setHidden(!keys);
+    if (keys) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%+.1f%%", (deck.masterSpeed() - 1.0f) * 100.0f);
+    if (m_tempoChange[index]->text() != text) m_tempoChange[index]->setText(text);
 }
 
 void DJTPortraitMidiViewController::displayLinkCallback(platform::DisplayLink* link)

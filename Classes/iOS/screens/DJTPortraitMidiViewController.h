@@ -13,6 +13,7 @@ namespace platform {
 class Button;
 class Control;
 class ImageView;
+class Label;
 class ViewController;
 }  // namespace platform
 class DJTKeyDisplayView;
@@ -21,6 +22,7 @@ class DJTSamplerViewController;
 class DJTTurntableViewController;
 class DJTWaveformViewController;
 class DJWaveFormView;
+class Turntable;
 class QBHorizontalScratchingGestureRecognizer;
 
 /// The layout while a docked controller holds the screen upright: both decks side by side in
@@ -41,6 +43,11 @@ public:
     /// The controls the waveform look repeats, faded out while it shows.
     static constexpr std::int64_t kTurntableLookControlsTag = 116;
     static constexpr std::int64_t kTempoLabelTag = 154, kReadoutLabelTag = 155, kKeyDisplayTag = 161;
+    /// One place, two views: the deck's tempo change while key detection is off (170), its
+    /// key display while it is on (171).
+    static constexpr std::int64_t kKeyDetectionOffTag = 170, kKeyDetectionOnTag = 171;
+    /// The tempo change's label inside the view for key detection off.
+    static constexpr std::int64_t kTempoChangeLabelTag = 172;
     /// The pick-up indicators: where the deck's tempo and its channel fader stand.
     static constexpr std::int64_t kTempoPickupTag = 158, kVolumePickupTag = 159;
     static constexpr platform::Size kPickupSize{14, 50};
@@ -122,6 +129,8 @@ public:
 private:
     void buildDeckControls(platform::View& root, std::int32_t turntable);
     void followDecks();
+    /// Shows deck `number`'s key display or, with key detection off, its tempo change.
+    void followKeyDetection(std::size_t index, const Turntable& deck);
     /// The strips' frames for the look they are laid out for.
     void placeStrips();
     /// Puts deck `index`'s controller of one look in its area, or takes it out.
@@ -135,6 +144,10 @@ private:
     platform::Ref<DJTSamplerViewController> m_samplerViewController;
     std::array<platform::Ref<DJWaveFormView>, 2> m_waveForm;
     std::array<platform::Ref<DJTKeyDisplayView>, 2> m_keyDisplay;
+    /// Each deck's views for key detection off and on, and the tempo change the first shows.
+    std::array<platform::Ref<platform::View>, 2> m_keyDetectionOff;
+    std::array<platform::Ref<platform::View>, 2> m_keyDetectionOn;
+    std::array<platform::Ref<platform::Label>, 2> m_tempoChange;
     std::array<platform::Ref<QBHorizontalScratchingGestureRecognizer>, 2> m_stripScratching;
     std::array<platform::Observation, 2> m_loopIntervals;
     std::optional<platform::Defaults::BoolSetting> m_keyDetectorEnabled;

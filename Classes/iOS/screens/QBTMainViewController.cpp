@@ -9,6 +9,7 @@
 #include "Classes/iOS/kit/DJTControlModelValue.h"
 #include "Classes/iOS/kit/DJTThemePanelViewController.h"
 #include "Classes/iOS/screens/DJTAbstractDeckViewController.h"
+#include "Classes/iOS/screens/DJTAudioDevicesPanelViewController.h"
 #include "Classes/iOS/screens/DJTAutomixPanelController.h"
 #include "Classes/iOS/screens/DJTHistorySessionPanelController.h"
 #include "Classes/iOS/screens/DJTInfoPanelViewController.h"
@@ -33,7 +34,10 @@
 #include "Classes/midi/QBMidiConfigurationController.h"
 #include "Classes/midi/QBMidiModel.h"
 #include "Classes/midi/QBMidiTurntable.h"
+#include "Classes/core/QBViewControllerPresentation.h"
+#include "Classes/model/DJTAudioController.h"
 #include "Classes/model/QBAudioController.h"
+#include "Platform/UI/BarButtonItem.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Color.h"
@@ -41,6 +45,7 @@
 #include "Platform/UI/PopoverController.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -93,6 +98,18 @@ DJTContentViewController* QBTMainViewController::currentContentViewController()
 platform::Ref<DJTPortraitMidiViewController> QBTMainViewController::portraitMidiViewController()
 {
     return nullptr;
+}
+
+bool QBTMainViewController::prefersStatusBarHidden()
+{
+    DJTContentViewController* content = currentContentViewController();
+    return content && content->prefersStatusBarHidden();
+}
+
+bool QBTMainViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation) const
+{
+    throw std::logic_error(platform::format("Abstract -[%@ %@] must be overridden in subclass", classInfo().name(),
+                                            std::string("shouldAutorotateToInterfaceOrientation:")));
 }
 
 void QBTMainViewController::willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double)
@@ -184,6 +201,14 @@ void QBTMainViewController::viewDidLoad()
             if (self && screen) self->showMidiConfigurationScreen(screen);
         });
     observeMidiDevices();
+    // The audio controller the program made at launch; without one (a screen on its own)
+    // there are no outputs to choose.
+    if (const auto audio = platform::dynamicRefCast<DJTAudioController>(QBAudioController::existingInstance()))
+        m_multiRouteAudioObservation = audio->observe(
+            platform::KeyPath(DJTAudioController::kMultiRouteAudioEnabled.name()), platform::Observe::oldValue | platform::Observe::newValue,
+            [weak = platform::Weak<QBTMainViewController>(this)](const platform::Change& change) {
+                if (const auto root = weak.lock()) root->multiRouteAudioEnabledDidChange(change);
+            });
     embedCurrentViewController();
     DJTDisplayLinkViewController::viewDidLoad();
 }
@@ -281,6 +306,44 @@ void presentPanel(QBTPopoverPresenter::ContentFactory content, platform::Rect re
 }
 
 }  // namespace
+
+// MARK: several outputs at once
+
+void QBTMainViewController::multiRouteAudioEnabledDidChange(const platform::Change& change)
+{
+    const bool enabled = change.newValue.toBool();
+    if (!change.oldValue.isNoneOrNull() && change.oldValue.toBool() == enabled) return;
+    if (!enabled) {
+        if (shownAudioDevicesPanel()) dismissViewControllerAnimated(true);
+        return;
+    }
+    auto panel = platform::make<DJTAudioDevicesPanelViewController>();
+    panel->navigationItem()->setRightBarButtonItem(platform::make<platform::BarButtonItem>(
+        platform::LocalizedStrings::main().localizedString("Done"), platform::BarButtonItem::Style::done, this,
+        std::string(kDismissAudioDevicesPanelAction)));
+    auto navigation = platform::make<platform::NavigationController>(panel);
+    navigation->setModalPresentationStyle(platform::ModalPresentationStyle::formSheet);
+    QBViewControllerPresentation::safelyPresentModalViewControllerAnimated(*this, navigation, true);
+}
+
+platform::Ref<DJTAudioDevicesPanelViewController> QBTMainViewController::shownAudioDevicesPanel() const
+{
+    const auto navigation = platform::dynamicRefCast<platform::NavigationController>(presentedViewController());
+    if (!navigation || navigation->viewControllers().empty()) return nullptr;
+    return platform::dynamicRefCast<DJTAudioDevicesPanelViewController>(navigation->viewControllers().front());
+}
+
+bool QBTMainViewController::canPerformAction(std::string_view action, platform::Object* sender) const
+{
+    if (action == kDismissAudioDevicesPanelAction) return static_cast<bool>(shownAudioDevicesPanel());
+    return DJTDisplayLinkViewController::canPerformAction(action, sender);
+}
+
+void QBTMainViewController::performAction(std::string_view action, platform::Object* sender)
+{
+    if (action != kDismissAudioDevicesPanelAction) return DJTDisplayLinkViewController::performAction(action, sender);
+    if (shownAudioDevicesPanel()) dismissViewControllerAnimated(true);
+}
 
 // MARK: scratching on the waveforms
 

@@ -3,6 +3,7 @@
 #include "Classes/iOS/screens/DJTDisplayLinkViewController.h"
 #include "Classes/iOS/screens/DJTPortraitMidiTransitionViewController.h"
 #include "Platform/UI/InterfaceOrientation.h"
+#include "Platform/UI/StatusBarStyle.h"
 #include "Classes/iOS/decks/QBScratchingGestureRecognizer.h"
 #include "Platform/UI/AlertView.h"
 
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Observation.h"
 
+class DJTAudioDevicesPanelViewController;
 class DJTLandscapeViewController;
 class DJTPortraitViewController;
 class DJTPortraitMidiViewController;
@@ -59,6 +62,15 @@ public:
     /// Whether the layouts are cross-fading; another swap asked for meanwhile is dropped.
     bool isAnimatingViewTransition() const noexcept { return m_isAnimatingViewTransition; }
     platform::InterfaceOrientation currentInterfaceOrientation() const noexcept { return m_currentInterfaceOrientation; }
+    /// Light status text over the dark decks.
+    platform::StatusBarStyle preferredStatusBarStyle() const noexcept { return platform::StatusBarStyle::lightContent; }
+    /// What the layout on screen answers; visible when there is none.
+    bool prefersStatusBarHidden();
+    /// Whether the window turning swaps the layouts: not while a docked controller holds it.
+    bool shouldAutorotate() const noexcept { return !m_portraitMidiMode; }
+    /// Whether the layouts follow the window to `orientation`; the concrete root answers, the
+    /// base throws (a programming error).
+    virtual bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) const;
     /// The window turned to `orientation`: the base keeps it; the concrete root swaps the
     /// layouts, cross-fading over `duration` seconds (at once for 0).
     virtual void willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double duration);
@@ -108,6 +120,18 @@ public:
     /// A waveform takes fingers only while it shows its detail; other views only their own.
     bool gestureRecognizerShouldReceiveTouch(platform::GestureRecognizer& recognizer, platform::Touch& touch) override;
 
+
+    // MARK: several outputs at once
+    /// The action of the Done button of the audio device setup the root shows by itself.
+    static constexpr std::string_view kDismissAudioDevicesPanelAction = "dismissAudioDevicesPanel:";
+    /// The audio controller's "multiRouteAudioEnabled" changed: turned on, the audio device
+    /// setup comes up over the screen (unless another screen is up already), with a Done
+    /// button; turned off, the setup the root put up goes again.
+    void multiRouteAudioEnabledDidChange(const platform::Change& change);
+    /// The audio device setup the root shows over the screen, or null.
+    platform::Ref<DJTAudioDevicesPanelViewController> shownAudioDevicesPanel() const;
+    bool canPerformAction(std::string_view action, platform::Object* sender) const override;
+    void performAction(std::string_view action, platform::Object* sender) override;
 
     /// The recordings, history and automix panels, each in a popover from `rect` of `view`.
     void showRecordingPanelFromRectInViewPermittedArrowDirections(platform::Rect rect, platform::View& view, std::uint64_t arrows);
@@ -171,4 +195,5 @@ private:
     platform::Ref<DJTPortraitMidiTransitionViewController> m_portraitMidiTransitionViewController;
     platform::Weak<platform::Window> m_window;
     std::vector<platform::NotificationCenter::Token> m_midiNotifications;
+    platform::Observation m_multiRouteAudioObservation;
 };

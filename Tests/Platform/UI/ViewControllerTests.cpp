@@ -1,3 +1,4 @@
+#include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/MenuController.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
@@ -64,6 +65,34 @@ TEST_F(ViewControllerTest, ANavigationStackShowsItsTopAndGoesBack)
     EXPECT_EQ(navigation->topViewController(), root);
     EXPECT_FALSE(skin->parentViewController());
     EXPECT_FALSE(navigation->popViewController(false));   // the root stays
+}
+
+// A page laid out by autoresizing (as an interface file lays one out) keeps its layout in a
+// navigation controller that gets its size only after the page is on its stack.
+TEST_F(ViewControllerTest, APageKeepsItsAutoresizedLayoutInANavigationControllerSizedLater)
+{
+    auto page = make<Page>("Effects");
+    const auto root = page->view();
+    root->setFrame({0, 0, 240, 220});
+    auto top = make<platform::View>(Rect{6, 4, 228, 26});
+    top->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth);
+    auto list = make<platform::View>(Rect{0, 34, 240, 186});
+    list->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
+    root->addSubview(top);
+    root->addSubview(list);
+    auto navigation = make<platform::NavigationController>(page);
+    window->addSubview(navigation->view());
+    window->drawFrame();   // still without a size
+    navigation->view()->setFrame({0, 0, 240, 220 + platform::NavigationController::kBarHeight});
+    window->drawFrame();
+    EXPECT_EQ(root->frame().size(), (platform::Size{240, 220}));
+    EXPECT_EQ(top->frame(), (Rect{6, 4, 228, 26}));
+    EXPECT_EQ(list->frame(), (Rect{0, 34, 240, 186}));
+    // Made larger, the flexible parts grow and the margins stay.
+    navigation->view()->setFrame({0, 0, 300, 320 + platform::NavigationController::kBarHeight});
+    window->drawFrame();
+    EXPECT_EQ(top->frame(), (Rect{6, 4, 288, 26}));
+    EXPECT_EQ(list->frame(), (Rect{0, 34, 300, 286}));
 }
 
 TEST_F(ViewControllerTest, APopoverSitsBesideItsRectangleAndClosesOnATapOutside)

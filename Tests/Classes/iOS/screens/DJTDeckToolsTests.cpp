@@ -375,6 +375,44 @@ TEST_F(DJTDeckToolsTest, TheChoosersPlaceholderSpeaksTheUsersLanguageAndItsTable
     EXPECT_FALSE(header->iconView()->image());
 }
 
+// The chooser's views come from its interface file: four kinds for a deck's first slot, the
+// effects and the favourites alone for its third, named in the user's language; shown, the
+// sliders take the room under the list, hidden they give it back.
+TEST_F(DJTDeckToolsTest, TheChoosersFileGivesItsSegmentsListAndSliders)
+{
+    const auto deck = DJModel::sharedDJModel().turntable1();
+    const auto& strings = platform::LocalizedStrings::main();
+    struct Case {
+        platform::Ref<FX> slot;
+        std::vector<std::string> titles;
+    };
+    for (const Case& c : {Case{deck->fx1(), {"Effects", "Video", "Visual", "Favorites"}}, Case{deck->fx3(), {"Effects", "Favorites"}}}) {
+        const auto panel = make<DJTEffectsPanelController>(c.slot, deck);
+        show(panel);
+        const auto& segments = *panel->fxSectionSegmentedControl();
+        std::vector<std::string> expected;
+        for (const auto& title : c.titles) expected.push_back(strings.localizedString(title));
+        EXPECT_EQ(segments.titles(), expected);
+        EXPECT_EQ(segments.segment(0)->accessibilityLabel(), expected.front());
+        EXPECT_EQ(segments.selectedSegmentIndex(), 0);
+        EXPECT_EQ(panel->tableView()->rowHeight(), 36);
+
+        const platform::Rect bounds = panel->view()->bounds();
+        const auto& table = *panel->tableView();
+        EXPECT_TRUE(panel->footerView()->isHidden());
+        EXPECT_DOUBLE_EQ(table.frame().maxY(), bounds.height);
+        panel->setShowParameters(true);
+        EXPECT_FALSE(panel->footerView()->isHidden());
+        EXPECT_DOUBLE_EQ(panel->tableViewBottomLayoutConstant(), panel->footerView()->frame().height);
+        EXPECT_DOUBLE_EQ(table.frame().maxY(), panel->footerView()->frame().y);
+        EXPECT_DOUBLE_EQ(panel->favoritesPlaceholderView()->frame().maxY(), panel->footerView()->frame().y);
+        EXPECT_DOUBLE_EQ(panel->footerView()->frame().maxY(), bounds.height);
+        panel->setShowParameters(false);
+        EXPECT_DOUBLE_EQ(table.frame().maxY(), bounds.height);
+        EXPECT_DOUBLE_EQ(panel->tableViewBottomLayoutConstant(), 0.0);
+    }
+}
+
 TEST_F(DJTDeckToolsTest, TheAutoLoopPageShowsTheDecksLoopLengthAndSendsItsButtons)
 {
     Turntable& deck = *DJModel::sharedDJModel().turntable2();

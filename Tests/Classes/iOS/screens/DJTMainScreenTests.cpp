@@ -5,6 +5,7 @@
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Classes/iOS/screens/DJTLibraryButton.h"
 #include "Classes/iOS/screens/DJTMainViewController.h"
+#include "Classes/iOS/screens/DJTPortraitMidiTransitionViewController.h"
 
 #include "Classes/core/DJTApplicationStateController.h"
 #include "Classes/core/QBSingletonController.h"
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,32 @@ TEST_F(DJTMainScreenTest, TheMainWindowIsAnnouncedOnceAcrossTwoAppearances)
     }
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(QBSingletonController::sharedInstanceForClass(DJTMainViewController::staticClassInfo()), root);
+}
+
+// The root's answers about the status line and turning: light text over the decks, the
+// layout's wish to hide it, every orientation while no docked controller holds the window;
+// the base leaves the orientations to the concrete root.
+TEST_F(DJTMainScreenTest, TheRootAnswersForTheStatusLineAndTheWindowsTurns)
+{
+    const auto root = make<DJTMainViewController>();
+    root->view();
+    EXPECT_EQ(root->preferredStatusBarStyle(), platform::StatusBarStyle::lightContent);
+    EXPECT_EQ(root->prefersStatusBarHidden(), root->landscapeViewController()->prefersStatusBarHidden());
+    EXPECT_FALSE(root->prefersStatusBarHidden());
+    EXPECT_TRUE(root->shouldAutorotate());
+    using platform::InterfaceOrientation;
+    for (const auto orientation : {InterfaceOrientation::portrait, InterfaceOrientation::portraitUpsideDown, InterfaceOrientation::landscapeLeft,
+                                   InterfaceOrientation::landscapeRight})
+        EXPECT_TRUE(root->shouldAutorotateToInterfaceOrientation(orientation));
+    EXPECT_EQ(make<DJTPortraitMidiTransitionViewController>()->preferredStatusBarStyle(), platform::StatusBarStyle::lightContent);
+
+    const auto base = make<QBTMainViewController>();
+    try {
+        base->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::portrait);
+        ADD_FAILURE() << "the base answered";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "Abstract -[QBTMainViewController shouldAutorotateToInterfaceOrientation:] must be overridden in subclass");
+    }
 }
 
 TEST_F(DJTMainScreenTest, At60HzTheLandscapeScreenDrawsBothDecksFirstThenOneDeckAFrame)

@@ -1,8 +1,12 @@
 #include "Classes/core/QBTWebNotificationViewController.h"
+#include "Classes/decks/Turntable.h"
+#include "Classes/effects/FX.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/decks/DJTWaveformViewController.h"
 #include "Classes/iOS/screens/DJTEffectsPanelBuiltInSectionHeaderView.h"
+#include "Classes/iOS/screens/DJTEffectsPanelController.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
+#include "Classes/model/DJModel.h"
 #include "Support/GuiApplicationSuite.h"
 
 #include "Platform/Foundation/Bundle.h"
@@ -89,6 +93,18 @@ const std::map<std::string, Owner>& owners()
                },
                "",
                false}},
+        {"DJTEffectsPanelController",
+         Owner{[] {
+                   const auto deck = DJModel::sharedDJModel().turntable1();
+                   return Ref<platform::Object>(make<DJTEffectsPanelController>(deck->fx1(), deck));
+               },
+               {},
+               [](platform::Object& owner) {
+                   const auto& panel = static_cast<DJTEffectsPanelController&>(owner);
+                   return panel.tableView() && panel.footerView() && panel.favoritesPlaceholderView() && panel.parameterSlider() &&
+                          panel.wetDrySlider() && panel.fxSectionSegmentedControl();
+               },
+               ""}},
         {"QBTWebNotificationViewController",
          Owner{[] { return Ref<platform::Object>(make<QBTWebNotificationViewController>()); },
                {QBTWebNotificationViewController::kPanelTag},
