@@ -22,6 +22,7 @@
 #include "Platform/UI/TabBarItem.h"
 #include "Platform/UI/Window.h"
 #include "Support/AlertViewRecorder.h"
+#include "Support/DeckViewFixtures.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/HostListFakes.h"
 #include "Support/MainLoopWaiter.h"
@@ -453,6 +454,52 @@ TEST_F(HistoryScreensTest, DeletingAQueueRowGoesThroughTheQueueAndTheEmptyQueueS
     screen->clear();
     EXPECT_EQ(queue->clears, 1);
     EXPECT_TRUE(screen->isPlaceholderShown());
+}
+
+TEST_F(HistoryScreensTest, AQueueRowDraggedByItsGripMovesOnceInTheQueueAndTheRowsShowTheNewOrder)
+{
+    for (const char* title : {"Alder", "Birch", "Cedar", "Dune"}) queue->append(makeFakeTrack(title, "Ana"));
+    const Ref<VQTHistorySourceViewController> container = showHistory({320, 568});
+    container->tabController()->setSelectedIndex(1);
+    window->layoutIfNeeded();
+    const Ref<VQMediaQueueViewController> screen = container->queueViewController();
+    ASSERT_TRUE(screen->isViewLoaded());
+    auto& table = screen->editableTableView();
+    // Out of edit mode no row has a grip.
+    window->drawFrame();
+    EXPECT_FALSE(table.reorderControlForRow({0, 0}));
+
+    screen->edit();
+    window->drawFrame();
+    for (std::int64_t row = 0; row < 4; ++row) EXPECT_TRUE(table.reorderControlForRow({0, row})) << row;
+    const auto titleAt = [&](std::int64_t row) {
+        const auto cell = dynamicRefCast<VQMediaTrackCell>(table.cellForRowAtIndexPath({0, row}));
+        return cell ? cell->detailsView()->title().value_or("") : std::string();
+    };
+    // Row 0 dragged by its grip two rows down, through the window.
+    const Ref<View> grip = table.reorderControlForRow({0, 0});
+    const Rect from = grip->convertRectToView(grip->bounds(), window.get());
+    const Point start{from.midX(), from.midY()};
+    window->injectTouch(0, TouchPhase::began, start, time += 0.05);
+    for (int step = 1; step <= 8; ++step)
+        window->injectTouch(0, TouchPhase::moved, {start.x, start.y + step * 2.0 * VQMediaTrackContainerViewController::kRowHeight / 8.0}, time += 0.05);
+    window->injectTouch(0, TouchPhase::ended, {start.x, start.y + 2.0 * VQMediaTrackContainerViewController::kRowHeight}, time += 0.05);
+    EXPECT_EQ(queue->moves, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 2}}));
+    window->drawFrame();
+    std::vector<std::string> shown;
+    for (std::int64_t row = 0; row < 4; ++row) shown.push_back(titleAt(row));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Birch", "Cedar", "Alder", "Dune"}));
+    EXPECT_TRUE(host.choices.empty());
+    EXPECT_FALSE(screen->ignoreDataSourceUpdates());
+    qbtest::keepForInspection(*window->snapshot(), "queue-editing-after-drag.png");
+
+    // Done: the grips go and a tap chooses a row again.
+    screen->edit();
+    window->drawFrame();
+    EXPECT_FALSE(table.reorderControlForRow({0, 0}));
+    tap(table, 2);
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].index, 2u);
 }
 
 }  // namespace historyscreenstests
