@@ -234,6 +234,22 @@ protected:
         const Rect rect = table->rectForRowAtIndexPath(row);
         click(onScreen(*table, {rect.midX(), rect.midY()}));
     }
+    /// The Songs list shown, the preview button of its third song clicked: the bar shows and
+    /// the preview plays past half a second.
+    void previewFromSongs(VQPellucorViewController& shown)
+    {
+        shown.setCurrentSource(VQPellucorViewController::kSourceMusicLibrary);
+        turnFor(200);
+        ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+        turnFor(100);
+        const auto row = platform::dynamicRefCast<VQMediaItemCell>(songs()->tableView()->cellForRowAtIndexPath({2, 0}));
+        ASSERT_NE(row, nullptr);
+        clickView(*row->contextMenuButton());
+        const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+        ASSERT_NE(songs()->previewPlayerViewController(), nullptr);
+        ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying && player->currentTime() > 0.5; },
+                              std::chrono::milliseconds(10000)));
+    }
     void keep(const std::string& name)
     {
         if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, name);
@@ -449,17 +465,8 @@ TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPrev
 
     // A preview from the Songs list: the bar over the row, playing on the preview player while
     // the decks play on.
-    shown->setCurrentSource(VQPellucorViewController::kSourceMusicLibrary);
-    turnFor(200);
-    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
-    turnFor(100);
-    const auto row = platform::dynamicRefCast<VQMediaItemCell>(songs()->tableView()->cellForRowAtIndexPath({2, 0}));
-    ASSERT_NE(row, nullptr);
-    clickView(*row->contextMenuButton());
+    ASSERT_NO_FATAL_FAILURE(previewFromSongs(*shown));
     const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
-    ASSERT_NE(songs()->previewPlayerViewController(), nullptr);
-    ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying && player->currentTime() > 0.5; },
-                          std::chrono::milliseconds(10000)));
     turnFor(600);
     EXPECT_TRUE(songs()->previewPlayerViewController()->showsPauseLook());
     EXPECT_TRUE(model.turntableNumber(1)->isPlaying() && model.turntableNumber(2)->isPlaying());
@@ -542,18 +549,9 @@ TEST_F(LibraryWindowTest, AQueuedSongIsDraggedByItsGripToTheEndAndAPreviewIsScru
 
     // A preview from the Songs list, its bar's thumb dragged three quarters along: the preview
     // plays on from there once the thumb is let go.
-    shown->setCurrentSource(VQPellucorViewController::kSourceMusicLibrary);
-    turnFor(200);
-    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
-    turnFor(100);
-    const auto row = platform::dynamicRefCast<VQMediaItemCell>(songs()->tableView()->cellForRowAtIndexPath({2, 0}));
-    ASSERT_NE(row, nullptr);
-    clickView(*row->contextMenuButton());
+    ASSERT_NO_FATAL_FAILURE(previewFromSongs(*shown));
     const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
     const Ref<VQTPreviewPlayerViewController> bar = songs()->previewPlayerViewController();
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying && player->currentTime() > 0.2; },
-                          std::chrono::milliseconds(10000)));
     turnFor(600);
     const Ref<platform::Slider> slider = bar->scrubbingSlider();
     const Rect track = slider->trackRectForBounds(slider->bounds());

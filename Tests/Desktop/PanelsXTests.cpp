@@ -60,9 +60,11 @@
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Media/MediaLibrary.h"
+#include "Platform/UI/ApplicationNotifications.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/MediaPickerController.h"
@@ -342,6 +344,19 @@ protected:
         const auto button = bar ? bar->viewWithTag(tag) : nullptr;
         EXPECT_TRUE(button) << "no top-bar button " << tag;
         return button ? *button : *root->view();
+    }
+    /// AUTOMIX on the top bar, then the panel's queue row: the queue screen, or null.
+    Ref<DJTAutomixQueueViewController> openAutomixQueue()
+    {
+        click(topBarButton(DJTLandscapeViewController::kAutomixButtonTag));
+        turnFor(300);
+        const Ref<DJTAutomixPanelController> automixPanel = popoverPanel<DJTAutomixPanelController>();
+        EXPECT_TRUE(automixPanel);
+        if (!automixPanel) return nullptr;
+        clickRow(*automixPanel->tableView(), {0, 1});
+        const auto screen = platform::dynamicRefCast<DJTAutomixQueueViewController>(automixPanel->navigationController()->topViewController());
+        EXPECT_TRUE(screen);
+        return screen;
     }
     Ref<DJTRecordingPanelController> openRecordingPanel()
     {
@@ -839,12 +854,7 @@ TEST_F(PanelsWindowTest, TheAutomixQueueOfFourIsReorderedByItsGripsThinnedAndCle
         ASSERT_TRUE(track);
         queue->addTrack(*track);
     }
-    click(topBarButton(DJTLandscapeViewController::kAutomixButtonTag));
-    turnFor(300);
-    const Ref<DJTAutomixPanelController> automixPanel = popoverPanel<DJTAutomixPanelController>();
-    ASSERT_TRUE(automixPanel);
-    clickRow(*automixPanel->tableView(), {0, 1});
-    const auto screen = platform::dynamicRefCast<DJTAutomixQueueViewController>(automixPanel->navigationController()->topViewController());
+    const Ref<DJTAutomixQueueViewController> screen = openAutomixQueue();
     ASSERT_TRUE(screen);
     const Ref<platform::EditableTableView> table = screen->tableView();
     const auto names = [&] {
@@ -947,14 +957,9 @@ TEST_F(PanelsWindowTest, AddInTheAutomixQueueOpensTheMusicFoldersSongsAndAppends
     ASSERT_TRUE(first);
     queue->addTrack(*first);
 
-    click(topBarButton(DJTLandscapeViewController::kAutomixButtonTag));
-    turnFor(300);
-    const Ref<DJTAutomixPanelController> automixPanel = popoverPanel<DJTAutomixPanelController>();
-    ASSERT_TRUE(automixPanel);
-    clickRow(*automixPanel->tableView(), {0, 1});
-    const Ref<platform::NavigationController> navigation = automixPanel->navigationController();
-    const auto screen = platform::dynamicRefCast<DJTAutomixQueueViewController>(navigation->topViewController());
+    const Ref<DJTAutomixQueueViewController> screen = openAutomixQueue();
     ASSERT_TRUE(screen);
+    const Ref<platform::NavigationController> navigation = screen->navigationController();
     EXPECT_FALSE(screen->addButton()->isHidden());
 
     // Add: the picker over the queue, the folder's songs by title, none marked.
@@ -1013,6 +1018,16 @@ TEST_F(PanelsWindowTest, AddInTheAutomixQueueOpensTheMusicFoldersSongsAndAppends
     ASSERT_TRUE(cancel);
     click(*cancel);
     turnFor(400);
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_FALSE(screen->mediaPicker());
+    EXPECT_EQ(queue->countOfTracks(), 3u);
+
+    // The program resigning active closes a shown picker at once, adding nothing.
+    click(*screen->addButton());
+    turnFor(400);
+    ASSERT_TRUE(screen->mediaPicker());
+    platform::NotificationCenter::defaultCenter().post(platform::kApplicationWillResignActiveNotification, nullptr);
+    turnFor(100);
     EXPECT_FALSE(screen->presentedViewController());
     EXPECT_FALSE(screen->mediaPicker());
     EXPECT_EQ(queue->countOfTracks(), 3u);

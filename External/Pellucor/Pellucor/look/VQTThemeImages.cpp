@@ -64,17 +64,22 @@ void paintRecord(GraphicsContext& context, double side, const Color& ground, con
     context.fillEllipse({side * 0.44, side * 0.44, side * 0.12, side * 0.12});
 }
 
+void fillTriangle(GraphicsContext& context, platform::Point a, platform::Point b, platform::Point c)
+{
+    Path triangle;
+    triangle.moveTo(a);
+    triangle.lineTo(b);
+    triangle.lineTo(c);
+    triangle.closeSubpath();
+    context.fillPath(triangle);
+}
+
 void paintPlay(GraphicsContext& context, double side, const Color& ground, const Color& mark)
 {
     context.setFillColor(ground);
     context.fillRect({0, 0, side, side});
     context.setFillColor(mark);
-    Path triangle;
-    triangle.moveTo({side * 0.38, side * 0.3});
-    triangle.lineTo({side * 0.72, side * 0.5});
-    triangle.lineTo({side * 0.38, side * 0.7});
-    triangle.closeSubpath();
-    context.fillPath(triangle);
+    fillTriangle(context, {side * 0.38, side * 0.3}, {side * 0.72, side * 0.5}, {side * 0.38, side * 0.7});
 }
 
 /// An empty list's picture: a ring with a mark inside, in a quiet grey.
@@ -119,12 +124,7 @@ void addPlayerImages(std::map<std::string, DrawnImage, std::less<>>& table)
         c.setLineWidth(s * 0.08);
         c.strokePath(Path::ellipse({s * 0.1, s * 0.1, s * 0.8, s * 0.8}));
         c.fillRect({s * 0.45, s * 0.24, s * 0.1, s * 0.3});
-        Path head;
-        head.moveTo({s * 0.32, s * 0.5});
-        head.lineTo({s * 0.68, s * 0.5});
-        head.lineTo({s * 0.5, s * 0.72});
-        head.closeSubpath();
-        c.fillPath(head);
+        fillTriangle(c, {s * 0.32, s * 0.5}, {s * 0.68, s * 0.5}, {s * 0.5, s * 0.72});
     }};
     table["preview-slider-thumb"] = {14, 14, [](GraphicsContext& c, double s) { c.fillEllipse({s * 0.1, s * 0.1, s * 0.8, s * 0.8}); }};
     // An open box with an arrow up out of it: hand the file on.
