@@ -197,7 +197,7 @@ Ref<platform::TableViewCell> DJTAutomixQueueViewController::cellForRowAtIndexPat
     cell->textLabel()->setText(track->name());
     cell->detailTextLabel()->setText(track->artist());
     Ref<platform::Image> artwork = track->artworkImageWithSize({kArtworkSize, kArtworkSize});
-    if (!artwork) artwork = platform::Image::named("default-artwork.png");
+    if (!artwork) artwork = DJTPanelLook::defaultArtwork();
     if (artwork && (artwork->size().width != kArtworkSize || artwork->size().height != kArtworkSize))
         artwork = artwork->scaledToFit({kArtworkSize, kArtworkSize});
     cell->imageView()->setImage(artwork);
