@@ -1,10 +1,10 @@
 #pragma once
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observation.h"
+#include "Platform/Media/MediaPickerController.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/Label.h"
-#include "Platform/UI/MediaPickerController.h"
 #include "Platform/UI/ViewController.h"
 
 #include <string>

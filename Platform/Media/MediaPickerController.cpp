@@ -1,4 +1,4 @@
-#include "Platform/UI/MediaPickerController.h"
+#include "Platform/Media/MediaPickerController.h"
 
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Media/MediaLibrary.h"

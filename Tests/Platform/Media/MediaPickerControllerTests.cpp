@@ -3,7 +3,7 @@
 // hands nothing; an empty folder says so.
 #include "Platform/Media/MediaLibrary.h"
 #include "Platform/UI/Label.h"
-#include "Platform/UI/MediaPickerController.h"
+#include "Platform/Media/MediaPickerController.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/Window.h"
