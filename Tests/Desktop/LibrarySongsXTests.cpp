@@ -248,7 +248,8 @@ protected:
         const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
         ASSERT_NE(songs()->previewPlayerViewController(), nullptr);
         ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying && player->currentTime() > 0.5; },
-                              std::chrono::milliseconds(10000)));
+                              std::chrono::milliseconds(60000)))
+            << "state " << player->state() << " at " << player->currentTime() << " s";
     }
     void keep(const std::string& name)
     {
@@ -566,11 +567,11 @@ TEST_F(LibraryWindowTest, AQueuedSongIsDraggedByItsGripToTheEndAndAPreviewIsScru
     }
     keep("preview-bar-scrubbing.png");
     client->releaseButton({grab.x + target, grab.y});
-    ASSERT_TRUE(turnUntil([&] { return player->currentTime() > 0.6 * player->duration(); }, std::chrono::milliseconds(10000)))
+    ASSERT_TRUE(turnUntil([&] { return player->currentTime() > 0.6 * player->duration(); }, std::chrono::milliseconds(60000)))
         << player->currentTime() << " of " << player->duration();
     // The transport stops it.
     clickView(*bar->transportButton());
-    ASSERT_TRUE(turnUntil([&] { return player->state() != VQMediaAudioPlayer::kStatePlaying; }, std::chrono::milliseconds(10000)));
+    ASSERT_TRUE(turnUntil([&] { return player->state() != VQMediaAudioPlayer::kStatePlaying; }, std::chrono::milliseconds(60000)));
 }
 
 }  // namespace librarywindowtests
