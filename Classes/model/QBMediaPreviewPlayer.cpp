@@ -26,9 +26,14 @@ QBMediaPreviewPlayer::~QBMediaPreviewPlayer() = default;
 
 const Ref<QBAudioFilePlayer>& QBMediaPreviewPlayer::audioPlayer()
 {
-    if (_player) return _player;
+    // The extra player of the audio controller in charge now: a new controller (one made after
+    // an earlier one went) brings a new player, which the preview follows.
     const Ref<QBAudioController> controller = _controller ? _controller : QBAudioController::sharedInstance();
-    _player = controller ? controller->recPlayer() : nullptr;
+    Ref<QBAudioFilePlayer> current = controller ? controller->recPlayer() : nullptr;
+    if (current == _player) return _player;
+    _player = std::move(current);
+    _loadingToken = {};
+    _playbackToken = {};
     if (!_player) return _player;
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     _loadingToken = center.addObserver(DJPlayerDidFinishLoading, _player.get(),

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/AccessibilityAnnouncer.h"
 #include "Platform/UI/AccessibilityNotices.h"
+#include "Platform/UI/ForceTouch.h"
 #include "Platform/UI/ApplicationStateMapper.h"
 #include "Platform/UI/KeyEvent.h"
 #include "Platform/UI/Screen.h"
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QWheelEvent>
 #include <QGuiApplication>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -254,6 +256,11 @@ private:
             Screen::setMain(scale, {static_cast<double>(size.width()), static_cast<double>(size.height())},
                             static_cast<int>(std::lround(shown->refreshRate())));
         }
+        // Press-and-slide gestures need a touch screen that tells how hard it is pressed.
+        bool pressure = false;
+        for (const QInputDevice* device : QInputDevice::devices())
+            pressure = pressure || (device->type() == QInputDevice::DeviceType::TouchScreen && device->hasCapability(QInputDevice::Capability::Pressure));
+        ForceTouch::setAvailable(pressure);
     }
 
     Ref<platform::Window> _window;

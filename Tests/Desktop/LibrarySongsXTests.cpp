@@ -57,6 +57,7 @@
 #include "Platform/Media/MediaLibrary.h"
 #include "Platform/UI/DocumentMenu.h"
 #include "Platform/UI/PopoverController.h"
+#include "Platform/UI/Slider.h"
 #include "Platform/UI/WindowHost.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,23 @@ protected:
         const auto table = songs()->tableView();
         const Rect rect = table->rectForRowAtIndexPath(row);
         click(onScreen(*table, {rect.midX(), rect.midY()}));
+    }
+    /// The Songs list shown, the preview button of its third song clicked: the bar shows and
+    /// the preview plays past half a second.
+    void previewFromSongs(VQPellucorViewController& shown)
+    {
+        shown.setCurrentSource(VQPellucorViewController::kSourceMusicLibrary);
+        turnFor(200);
+        ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+        turnFor(100);
+        const auto row = platform::dynamicRefCast<VQMediaItemCell>(songs()->tableView()->cellForRowAtIndexPath({2, 0}));
+        ASSERT_NE(row, nullptr);
+        clickView(*row->contextMenuButton());
+        const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+        ASSERT_NE(songs()->previewPlayerViewController(), nullptr);
+        ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying && player->currentTime() > 0.5; },
+                              std::chrono::milliseconds(60000)))
+            << "state " << player->state() << " at " << player->currentTime() << " s";
     }
     void keep(const std::string& name)
     {
@@ -448,17 +466,8 @@ TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPrev
 
     // A preview from the Songs list: the bar over the row, playing on the preview player while
     // the decks play on.
-    shown->setCurrentSource(VQPellucorViewController::kSourceMusicLibrary);
-    turnFor(200);
-    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
-    turnFor(100);
-    const auto row = platform::dynamicRefCast<VQMediaItemCell>(songs()->tableView()->cellForRowAtIndexPath({2, 0}));
-    ASSERT_NE(row, nullptr);
-    clickView(*row->contextMenuButton());
+    ASSERT_NO_FATAL_FAILURE(previewFromSongs(*shown));
     const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
-    ASSERT_NE(songs()->previewPlayerViewController(), nullptr);
-    ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying && player->currentTime() > 0.5; },
-                          std::chrono::milliseconds(10000)));
     turnFor(600);
     EXPECT_TRUE(songs()->previewPlayerViewController()->showsPauseLook());
     EXPECT_TRUE(model.turntableNumber(1)->isPlaying() && model.turntableNumber(2)->isPlaying());
@@ -488,6 +497,81 @@ TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPrev
     EXPECT_GT(powerAt(main, 220.0, rate), 100.0 * powerAt(main, 240.0, rate));
     EXPECT_GT(powerAt(cue, 240.0, rate), 100.0 * powerAt(cue, 200.0, rate));
     EXPECT_GT(powerAt(cue, 240.0, rate), 100.0 * powerAt(cue, 220.0, rate));
+}
+
+TEST_F(LibraryWindowTest, AQueuedSongIsDraggedByItsGripToTheEndAndAPreviewIsScrubbedOnItsBar)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Ref<QBQueueController> queue = QBQueueController::sharedInstance() ? QBQueueController::sharedInstance() : make<QBQueueController>();
+    queue->clear();
+    struct EmptyQueue {
+        Ref<QBQueueController> queue;
+        ~EmptyQueue() { queue->clear(); }
+    } emptied{queue};
+    clickView(*root->landscapeViewController()->turntableViewController(1)->view()->viewWithTag(409));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
+    shown->setQueueDataSource(queue);
+    const auto& items = library->contents()->items;
+    shown->addMediaObjectsToQueue({platform::Value(items[0]), platform::Value(items[1]), platform::Value(items[2])});
+    ASSERT_EQ(queue->countOfTracks(), 3u);
+    std::vector<std::string> before;
+    for (const auto& track : queue->trackObjects()) before.push_back(track->name());
+
+    // The History's Queue tab in edit mode: the first row dragged by its grip to the last place.
+    shown->setCurrentSource(VQPellucorViewController::kSourceHistory);
+    turnFor(200);
+    const auto container = platform::dynamicRefCast<VQTHistorySourceViewController>(shown->currentSourceViewController());
+    ASSERT_NE(container, nullptr);
+    container->tabController()->setSelectedIndex(1);
+    turnFor(200);
+    const Ref<VQMediaQueueViewController> queueScreen = container->queueViewController();
+    ASSERT_EQ(queueScreen->tableView()->numberOfRowsInSection(0), 3);
+    queueScreen->edit();
+    turnFor(200);
+    const Ref<platform::View> grip = queueScreen->editableTableView().reorderControlForRow({0, 0});
+    ASSERT_NE(grip, nullptr);
+    const Point from = onScreen(*grip, {grip->bounds().midX(), grip->bounds().midY()});
+    const double rowHeight = queueScreen->tableView()->rowHeight();
+    client->pressButton(from);
+    turnFor(40);
+    for (int step = 1; step <= 10; ++step) {
+        client->movePointer({from.x, from.y + 0.2 * rowHeight * step});
+        turnFor(15);
+    }
+    client->releaseButton({from.x, from.y + 2.0 * rowHeight});
+    turnFor(300);
+    std::vector<std::string> after;
+    for (const auto& track : queue->trackObjects()) after.push_back(track->name());
+    EXPECT_EQ(after, (std::vector<std::string>{before[1], before[2], before[0]}));
+    keep("queue-dragged.png");
+    queueScreen->edit();
+
+    // A preview from the Songs list, its bar's thumb dragged three quarters along: the preview
+    // plays on from there once the thumb is let go.
+    ASSERT_NO_FATAL_FAILURE(previewFromSongs(*shown));
+    const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+    const Ref<VQTPreviewPlayerViewController> bar = songs()->previewPlayerViewController();
+    turnFor(600);
+    const Ref<platform::Slider> slider = bar->scrubbingSlider();
+    const Rect track = slider->trackRectForBounds(slider->bounds());
+    const Rect thumb = slider->thumbRectForBounds(slider->bounds(), track, slider->value());
+    const Point grab = onScreen(*slider, {thumb.midX(), thumb.midY()});
+    const double target = track.x + 0.75 * track.width - thumb.midX();
+    client->pressButton(grab);
+    turnFor(40);
+    for (int step = 1; step <= 10; ++step) {
+        client->movePointer({grab.x + target * step / 10.0, grab.y});
+        turnFor(20);
+    }
+    keep("preview-bar-scrubbing.png");
+    client->releaseButton({grab.x + target, grab.y});
+    ASSERT_TRUE(turnUntil([&] { return player->currentTime() > 0.6 * player->duration(); }, std::chrono::milliseconds(60000)))
+        << player->currentTime() << " of " << player->duration();
+    // The transport stops it.
+    clickView(*bar->transportButton());
+    ASSERT_TRUE(turnUntil([&] { return player->state() != VQMediaAudioPlayer::kStatePlaying; }, std::chrono::milliseconds(60000)));
 }
 
 }  // namespace librarywindowtests

@@ -60,13 +60,18 @@
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/PathUtilities.h"
+#include "Platform/Media/MediaLibrary.h"
+#include "Platform/Media/MediaPickerController.h"
+#include "Platform/UI/ApplicationNotifications.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/KeyEvent.h"
 #include "Platform/UI/MenuController.h"
+#include "Platform/UI/NavigationBarButton.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/TableView.h"
@@ -339,6 +344,19 @@ protected:
         const auto button = bar ? bar->viewWithTag(tag) : nullptr;
         EXPECT_TRUE(button) << "no top-bar button " << tag;
         return button ? *button : *root->view();
+    }
+    /// AUTOMIX on the top bar, then the panel's queue row: the queue screen, or null.
+    Ref<DJTAutomixQueueViewController> openAutomixQueue()
+    {
+        click(topBarButton(DJTLandscapeViewController::kAutomixButtonTag));
+        turnFor(300);
+        const Ref<DJTAutomixPanelController> automixPanel = popoverPanel<DJTAutomixPanelController>();
+        EXPECT_TRUE(automixPanel);
+        if (!automixPanel) return nullptr;
+        clickRow(*automixPanel->tableView(), {0, 1});
+        const auto screen = platform::dynamicRefCast<DJTAutomixQueueViewController>(automixPanel->navigationController()->topViewController());
+        EXPECT_TRUE(screen);
+        return screen;
     }
     Ref<DJTRecordingPanelController> openRecordingPanel()
     {
@@ -838,12 +856,7 @@ TEST_F(PanelsWindowTest, TheAutomixQueueOfFourIsReorderedByItsGripsThinnedAndCle
         ASSERT_TRUE(track);
         queue->addTrack(*track);
     }
-    click(topBarButton(DJTLandscapeViewController::kAutomixButtonTag));
-    turnFor(300);
-    const Ref<DJTAutomixPanelController> automixPanel = popoverPanel<DJTAutomixPanelController>();
-    ASSERT_TRUE(automixPanel);
-    clickRow(*automixPanel->tableView(), {0, 1});
-    const auto screen = platform::dynamicRefCast<DJTAutomixQueueViewController>(automixPanel->navigationController()->topViewController());
+    const Ref<DJTAutomixQueueViewController> screen = openAutomixQueue();
     ASSERT_TRUE(screen);
     const Ref<platform::EditableTableView> table = screen->tableView();
     const auto names = [&] {
@@ -914,6 +927,112 @@ TEST_F(PanelsWindowTest, TheAutomixQueueOfFourIsReorderedByItsGripsThinnedAndCle
     EXPECT_FALSE(again->isEditing());
     EXPECT_TRUE(again->editButton()->isHidden());
     EXPECT_EQ(again->itemCountLabel()->text(), "0 Songs");
+    presenter->dismissPopover(false);
+}
+
+TEST_F(PanelsWindowTest, AddInTheAutomixQueueOpensTheMusicFoldersSongsAndAppendsTheMarkedOnesInOneInsertion)
+{
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    // Three tagged songs in a music folder the library indexes; one track queued already.
+    qbtest::TemporaryFolder music, documents, index;
+    const std::vector<std::array<std::string, 2>> songs{{"Tidal Lock", "Mara Veldt"}, {"Amber Road", "Ostra"}, {"Night Ferry", "Kite Assembly"}};
+    double hertz = 300;
+    for (const auto& [title, artist] : songs) {
+        const std::string path = music.pathOf(title + ".mp3");
+        const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i 'sine=frequency=" + std::to_string(hertz += 40) +
+                                    ":duration=4' -c:a libmp3lame -b:a 96k -metadata title='" + title + "' -metadata artist='" + artist + "' '" + path + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    auto library = make<platform::MediaLibrary>(platform::MediaLibrary::Configuration{music.path(), documents.path(), index.pathOf("index.sqlite")});
+    ASSERT_TRUE(library->start());
+    library->waitUntilIdle();
+    platform::MediaLibrary::setDefaultMediaLibrary(library);
+    struct Forget {
+        Ref<platform::MediaLibrary> library;
+        ~Forget()
+        {
+            platform::MediaLibrary::setDefaultMediaLibrary(nullptr);
+            library->stop();
+        }
+    } forget{library};
+    const auto first = namedTrack("Morning Run", 260, 6.0, "Kite Assembly", "darkorange");
+    ASSERT_TRUE(first);
+    queue->addTrack(*first);
+
+    const Ref<DJTAutomixQueueViewController> screen = openAutomixQueue();
+    ASSERT_TRUE(screen);
+    const Ref<platform::NavigationController> navigation = screen->navigationController();
+    EXPECT_FALSE(screen->addButton()->isHidden());
+
+    // Add: the picker over the queue, the folder's songs by title, none marked.
+    click(*screen->addButton());
+    turnFor(400);
+    const Ref<platform::MediaPickerController> picker = screen->mediaPicker();
+    ASSERT_TRUE(picker);
+    const auto sheet = platform::dynamicRefCast<platform::NavigationController>(screen->presentedViewController());
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->topViewController(), Ref<platform::ViewController>(picker));
+    const auto barButton = [](platform::NavigationController& stack, const std::string& title) {
+        Ref<platform::View> found;
+        for (const Ref<platform::View>& item : stack.navigationBar()->subviews())
+            if (const auto button = platform::dynamicRefCast<platform::NavigationBarButton>(item); button && button->currentTitle() == title) found = button;
+        return found;
+    };
+    const Ref<platform::TableView> table = picker->tableView();
+    EXPECT_EQ(rowTexts(*table), (std::vector<std::string>{"Amber Road", "Night Ferry", "Tidal Lock"}));
+    // Two rows marked, one marked and unmarked again.
+    clickRow(*table, {0, 2});
+    clickRow(*table, {0, 1});
+    clickRow(*table, {0, 0});
+    clickRow(*table, {0, 1});
+    EXPECT_TRUE(picker->isRowPicked(0));
+    EXPECT_FALSE(picker->isRowPicked(1));
+    EXPECT_TRUE(picker->isRowPicked(2));
+    ASSERT_NO_FATAL_FAILURE(keepShot("automix-queue-add-picker.png"));
+
+    // Done: back in the queue, the two marked songs after the queued one, in one insertion.
+    int insertions = 0;
+    const platform::Observation watch = queue->observe(QBQueueController::kTracks.name(), platform::Observe::newValue, [&](const platform::Change& change) {
+        if (change.kind == platform::ChangeKind::insertion) ++insertions;
+    });
+    const Ref<platform::View> done = barButton(*sheet, "Done");
+    ASSERT_TRUE(done);
+    click(*done);
+    turnFor(400);
+    EXPECT_EQ(navigation->topViewController(), Ref<platform::ViewController>(screen));
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_FALSE(screen->mediaPicker());
+    EXPECT_EQ(insertions, 1);
+    std::vector<std::string> names;
+    for (const auto& track : queue->trackObjects()) names.push_back(track->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Morning Run", "Amber Road", "Tidal Lock"}));
+    EXPECT_EQ(rowTexts(*screen->tableView()), names);
+    EXPECT_EQ(screen->itemCountLabel()->text(), "3 Songs");
+    ASSERT_NO_FATAL_FAILURE(keepShot("automix-queue-after-add.png"));
+
+    // Add again and Cancel: nothing changes.
+    click(*screen->addButton());
+    turnFor(400);
+    ASSERT_TRUE(screen->mediaPicker());
+    const auto again = platform::dynamicRefCast<platform::NavigationController>(screen->presentedViewController());
+    ASSERT_TRUE(again);
+    const Ref<platform::View> cancel = barButton(*again, "Cancel");
+    ASSERT_TRUE(cancel);
+    click(*cancel);
+    turnFor(400);
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_FALSE(screen->mediaPicker());
+    EXPECT_EQ(queue->countOfTracks(), 3u);
+
+    // The program resigning active closes a shown picker at once, adding nothing.
+    click(*screen->addButton());
+    turnFor(400);
+    ASSERT_TRUE(screen->mediaPicker());
+    platform::NotificationCenter::defaultCenter().post(platform::kApplicationWillResignActiveNotification, nullptr);
+    turnFor(100);
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_FALSE(screen->mediaPicker());
+    EXPECT_EQ(queue->countOfTracks(), 3u);
     presenter->dismissPopover(false);
 }
 

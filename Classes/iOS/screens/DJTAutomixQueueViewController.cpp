@@ -7,6 +7,12 @@
 #include "Classes/iOS/screens/DJTPanelLook.h"
 #include "Classes/iOS/screens/QBSongLoader.h"
 #include "Classes/model/DJModel.h"
+#include "Classes/tracks/DJTMediaItemTrack.h"
+
+#include "Platform/UI/ApplicationNotifications.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Responder.h"
+#include "Platform/UI/Window.h"
 
 #include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/Color.h"
@@ -40,6 +46,15 @@ const platform::ClassInfo& DJTAutomixQueueViewController::staticClassInfo()
 }
 
 QB_REGISTER_CLASS(DJTAutomixQueueViewController);
+
+DJTAutomixQueueViewController::DJTAutomixQueueViewController()
+{
+    const platform::Weak<DJTAutomixQueueViewController> weak(this);
+    _resignToken = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::kApplicationWillResignActiveNotification, nullptr, [weak](const platform::Notification&) {
+            if (const Ref<DJTAutomixQueueViewController> screen = weak.lock()) screen->applicationWillResignActive();
+        });
+}
 
 DJTAutomixQueueViewController::~DJTAutomixQueueViewController()
 {
@@ -76,12 +91,15 @@ void DJTAutomixQueueViewController::loadView()
     _editButton->addTarget(*this, &DJTAutomixQueueViewController::a_toggleEditing, platform::ControlEvent::touchUpInside);
     _clearButton = toolbarButton(DJTPanelLook::localized("Clear"));
     _clearButton->addTarget(*this, &DJTAutomixQueueViewController::a_removeAll, platform::ControlEvent::touchUpInside);
+    _addButton = toolbarButton(DJTPanelLook::localized("Add"));
+    _addButton->setAccessibilityLabel(DJTPanelLook::localized("Add Songs"));
+    _addButton->addTarget(*this, &DJTAutomixQueueViewController::a_add, platform::ControlEvent::touchUpInside);
     _itemCount = platform::make<platform::Label>();
     _itemCount->setFont(platform::Font::systemFont(17.0));
     _itemCount->setTextColor(platform::Color::blackColor());
     _itemCount->setTextAlignment(platform::TextAlignment::center);
     for (const Ref<platform::View>& item : {platform::Ref<platform::View>(_editButton), platform::Ref<platform::View>(_clearButton),
-                                            platform::Ref<platform::View>(_itemCount)})
+                                            platform::Ref<platform::View>(_itemCount), platform::Ref<platform::View>(_addButton)})
         _toolbar->addSubview(item);
     root->addSubview(_toolbar);
     setView(root);
@@ -144,6 +162,7 @@ void DJTAutomixQueueViewController::updateToolbar()
     _clearButton->setHidden(!_editing);
     _itemCount->setHidden(_editing);
     _itemCount->setText(itemCountText());
+    _addButton->setHidden(_editing);
     layoutToolbar();
 }
 
@@ -152,6 +171,7 @@ void DJTAutomixQueueViewController::layoutToolbar()
     const platform::Rect bar = _toolbar->bounds();
     _editButton->setFrame({8.0, 0.0, 64.0, bar.height});
     _clearButton->setFrame({bar.width - 72.0, 0.0, 64.0, bar.height});
+    _addButton->setFrame({bar.width - 72.0, 0.0, 64.0, bar.height});
     _itemCount->setFrame({80.0, 0.0, std::max(0.0, bar.width - 160.0), bar.height});
 }
 
@@ -177,7 +197,7 @@ Ref<platform::TableViewCell> DJTAutomixQueueViewController::cellForRowAtIndexPat
     cell->textLabel()->setText(track->name());
     cell->detailTextLabel()->setText(track->artist());
     Ref<platform::Image> artwork = track->artworkImageWithSize({kArtworkSize, kArtworkSize});
-    if (!artwork) artwork = platform::Image::named("default-artwork.png");
+    if (!artwork) artwork = DJTPanelLook::defaultArtwork();
     if (artwork && (artwork->size().width != kArtworkSize || artwork->size().height != kArtworkSize))
         artwork = artwork->scaledToFit({kArtworkSize, kArtworkSize});
     cell->imageView()->setImage(artwork);
@@ -213,3 +233,44 @@ void DJTAutomixQueueViewController::moveRowAtIndexPath(platform::TableView& /*ta
     _ignoreQueueChanges = false;
     updateToolbar();
 }
+
+void DJTAutomixQueueViewController::a_add(platform::Control& /*sender*/)
+{
+    if (_picker || !isViewLoaded()) return;
+    // Whatever edits a text now gives the keyboard up first.
+    if (const Ref<platform::Window> window = view()->window())
+        if (const Ref<platform::Responder> first = window->firstResponder()) first->resignFirstResponder();
+    auto picker = platform::make<platform::MediaPickerController>(platform::MediaItem::kMediaTypeAnyAudio);
+    picker->setAllowsPickingMultipleItems(true);
+    picker->setDelegate(platform::WeakInterface<platform::MediaPickerControllerDelegate>(this));
+    // Over this screen at its size, with Cancel and Done in its own bar.
+    auto sheet = platform::make<platform::NavigationController>(picker);
+    sheet->setModalPresentationStyle(platform::ModalPresentationStyle::formSheet);
+    sheet->setPreferredContentSize(preferredContentSize().width > 0.0 ? preferredContentSize() : view()->bounds().size());
+    if (presentViewController(sheet, true)) _picker = picker;
+}
+
+void DJTAutomixQueueViewController::dismissMediaPicker(bool animated)
+{
+    if (!_picker) return;
+    _picker = nullptr;
+    if (presentedViewController()) dismissViewControllerAnimated(animated);
+}
+
+void DJTAutomixQueueViewController::mediaPickerDidPickMediaItems(platform::MediaPickerController& /*picker*/, const platform::MediaItemArray& items)
+{
+    dismissMediaPicker(true);
+    const Ref<QBQueueController> queue = QBQueueController::sharedInstance();
+    if (!queue) return;
+    std::vector<Ref<QBTrack>> tracks;
+    for (const Ref<platform::MediaItem>& item : items)
+        if (Ref<DJTMediaItemTrack> track = DJTMediaItemTrack::trackWithMediaItem(item)) tracks.push_back(std::move(track));
+    if (tracks.empty()) return;
+    std::vector<std::size_t> indexes;
+    for (std::size_t index = 0; index < tracks.size(); ++index) indexes.push_back(queue->countOfTracks() + index);
+    queue->insertTracksAtIndexes(tracks, indexes);
+}
+
+void DJTAutomixQueueViewController::mediaPickerDidCancel(platform::MediaPickerController& /*picker*/) { dismissMediaPicker(true); }
+
+void DJTAutomixQueueViewController::applicationWillResignActive() { dismissMediaPicker(false); }

@@ -1,5 +1,7 @@
 #pragma once
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observation.h"
+#include "Platform/Media/MediaPickerController.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/Label.h"
@@ -11,13 +13,15 @@
 /// artwork, title and artist, and under the rows a toolbar with the number of songs. Edit
 /// (while the queue holds tracks) shows a delete button and a grip on each row: a track is
 /// deleted, or dragged to another place in the queue; Clear empties the queue. A swipe to the
-/// left deletes one track too. Choosing a row loads that track on the deck that is not active,
-/// and automix goes on from the track after it. Follows the queue while on screen, its rows
-/// coming and going with their animation. Main thread.
+/// left deletes one track too. Add shows the music library's songs over the screen, where
+/// several are marked and appended to the queue at once. Choosing a row loads that track on the deck
+/// that is not active, and automix goes on from the track after it. Follows the queue while on
+/// screen, its rows coming and going with their animation. Main thread.
 class DJTAutomixQueueViewController : public platform::ViewController,
                                       public platform::TableViewDataSource,
                                       public platform::TableViewDelegate,
-                                      public platform::TableViewEditingDataSource {
+                                      public platform::TableViewEditingDataSource,
+                                      public platform::MediaPickerControllerDelegate {
     QB_OBJECT(DJTAutomixQueueViewController)
 public:
     static constexpr const char* kCellIdentifier = "Cell";
@@ -26,7 +30,7 @@ public:
     static constexpr double kToolbarHeight = 44.0;
     static constexpr double kArtworkSize = 44.0;
 
-    DJTAutomixQueueViewController() = default;
+    DJTAutomixQueueViewController();
     ~DJTAutomixQueueViewController() override;
 
     /// "%d Song" for one track, else "%d Songs".
@@ -37,6 +41,9 @@ public:
     const platform::Ref<platform::Button>& editButton() const noexcept { return _editButton; }
     const platform::Ref<platform::Button>& clearButton() const noexcept { return _clearButton; }
     const platform::Ref<platform::Label>& itemCountLabel() const noexcept { return _itemCount; }
+    const platform::Ref<platform::Button>& addButton() const noexcept { return _addButton; }
+    /// The music picker while it shows, else null.
+    const platform::Ref<platform::MediaPickerController>& mediaPicker() const noexcept { return _picker; }
 
     bool isEditing() const noexcept { return _editing; }
     /// Editing on or off: the table's too, and the toolbar follows.
@@ -46,6 +53,13 @@ public:
     void a_toggleEditing(platform::Control& sender);
     /// Empties the queue and ends editing.
     void a_removeAll(platform::Control& sender);
+    /// Shows the music picker (any audio, several songs; the desktop has no cloud items) over the screen.
+    void a_add(platform::Control& sender);
+    /// Appends a track for each picked song that gives one, in one insertion, and closes the picker.
+    void mediaPickerDidPickMediaItems(platform::MediaPickerController& picker, const platform::MediaItemArray& items) override;
+    void mediaPickerDidCancel(platform::MediaPickerController& picker) override;
+    /// Closes a shown picker at once.
+    void applicationWillResignActive();
 
     void loadView() override;
     void viewDidLoad() override;
@@ -65,12 +79,16 @@ public:
 private:
     void tracksDidChange(const platform::Change& change);
     void layoutToolbar();
+    void dismissMediaPicker(bool animated);
 
     platform::Ref<platform::EditableTableView> _table;
     platform::Ref<platform::View> _toolbar;
     platform::Ref<platform::Button> _editButton;
     platform::Ref<platform::Button> _clearButton;
     platform::Ref<platform::Label> _itemCount;
+    platform::Ref<platform::Button> _addButton;
+    platform::Ref<platform::MediaPickerController> _picker;
+    platform::NotificationCenter::Token _resignToken;
     platform::Observation _tracks;
     bool _editing = false;
     /// The screen moves a row itself: the queue's notice of it is not shown.

@@ -1,5 +1,7 @@
 #include "Classes/iOS/screens/DJTHistoryTrackCell.h"
 
+#include "Classes/iOS/screens/DJTPanelLook.h"
+
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Image.h"
@@ -68,7 +70,7 @@ void DJTHistoryTrackCell::showArtwork()
 {
     const platform::Ref<platform::Object> artwork = _track ? _track->smallArtworkImage() : nullptr;
     if (const auto image = platform::dynamicRefCast<platform::Image>(artwork)) _artworkView->setImage(image);
-    else _artworkView->setImage(platform::Image::named("default-artwork.png"));
+    else _artworkView->setImage(DJTPanelLook::defaultArtwork());
 }
 
 void DJTHistoryTrackCell::prepareForReuse()

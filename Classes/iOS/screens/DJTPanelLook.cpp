@@ -2,6 +2,7 @@
 
 #include "Classes/core/QBTModalPresenter.h"
 #include "Classes/core/QBTPopoverPresenter.h"
+#include "Pellucor/look/VQTThemeImages.h"
 
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/Button.h"
@@ -125,4 +126,10 @@ void DJTPanelLook::setPopoverContentSize(platform::ViewController& panel, platfo
     panel.setPreferredContentSize(content);
     if (const Ref<platform::NavigationController> navigation = panel.navigationController())
         navigation->setPreferredContentSize({content.width, content.height + platform::NavigationController::kBarHeight});
+}
+
+platform::Ref<platform::Image> DJTPanelLook::defaultArtwork()
+{
+    if (platform::Ref<platform::Image> resource = platform::Image::named("default-artwork.png")) return resource;
+    return VQTThemeImages::imageNamed("placeholder-artwork-song-light");
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "Platform/Foundation/Ref.h"
+#include "Platform/UI/Image.h"
 #include "Platform/UI/Rect.h"
 #include "Platform/UI/Size.h"
 
@@ -40,6 +41,9 @@ public:
     /// The view tint the panels' other buttons use.
     static platform::Ref<platform::Color> tintColor();
     static std::string localized(std::string_view key);
+    /// The picture of a track without artwork: "default-artwork.png" among the resources, else
+    /// the library's drawn record.
+    static platform::Ref<platform::Image> defaultArtwork();
     /// Closes the panel `controller` belongs to: the popover it shows in, else its modal
     /// presentation.
     static void dismissAnimated(platform::ViewController& controller);

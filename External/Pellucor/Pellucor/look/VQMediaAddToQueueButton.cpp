@@ -1,8 +1,23 @@
 #include "Pellucor/look/VQMediaAddToQueueButton.h"
 
-#include "Platform/Foundation/LocalizedStrings.h"
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTTheme.h"
+#include "Pellucor/look/VQTThemeImages.h"
+
 #include "Platform/UI/Color.h"
-#include "Platform/UI/Font.h"
+
+namespace {
+
+/// Without a theme's images: the drawn add-to-queue picture, grey, or in the tint while queued.
+platform::Ref<platform::Image> queueImage(bool inQueue)
+{
+    const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    const platform::Ref<platform::Color> colour = inQueue ? (theme && theme->itunesTintColor() ? theme->itunesTintColor() : platform::Color::rgb(0.0, 0.48, 1.0))
+                                                          : platform::Color::rgb(67.0 / 255.0, 67.0 / 255.0, 67.0 / 255.0);
+    return VQTThemeImages::templateImageNamed(inQueue ? "icon-add-to-queue-active" : "icon-add-to-queue", *colour);
+}
+
+}  // namespace
 
 const platform::ClassInfo& VQMediaAddToQueueButton::staticClassInfo()
 {
@@ -14,9 +29,7 @@ QB_REGISTER_CLASS(VQMediaAddToQueueButton);
 
 VQMediaAddToQueueButton::VQMediaAddToQueueButton()
 {
-    titleLabel()->setFont(platform::Font::systemFont(12.0));
-    setTitle(platform::LocalizedStrings::main().localizedString("Queue"), platform::ControlState::normal);
-    setTitleColor(platform::Color::rgb(67.0 / 255.0, 67.0 / 255.0, 67.0 / 255.0), platform::ControlState::normal);
+    setImage(queueImage(false), platform::ControlState::normal);
 }
 
 void VQMediaAddToQueueButton::setInQueue(bool inQueue)
@@ -24,6 +37,6 @@ void VQMediaAddToQueueButton::setInQueue(bool inQueue)
     willChangeValueForKey("inQueue");
     _inQueue = inQueue;
     didChangeValueForKey("inQueue");
-    setTitle(platform::LocalizedStrings::main().localizedString(inQueue ? "Queued" : "Queue"), platform::ControlState::normal);
+    setImage(queueImage(inQueue), platform::ControlState::normal);
     setNeedsLayout();
 }

@@ -3,7 +3,7 @@
 
 /// The two-state add-to-queue button of the inline players: its queued look while `isInQueue`,
 /// given by the control state bit 0x10000 in the theme's per-state values and, without them,
-/// by its title.
+/// by the drawn add-to-queue picture (grey, or in the tint while queued).
 class VQMediaAddToQueueButton : public VQMediaThemeableButton {
     QB_OBJECT(VQMediaAddToQueueButton)
 public:

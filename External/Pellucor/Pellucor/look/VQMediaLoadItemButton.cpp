@@ -1,8 +1,8 @@
 #include "Pellucor/look/VQMediaLoadItemButton.h"
 
-#include "Platform/Foundation/LocalizedStrings.h"
+#include "Pellucor/look/VQTThemeImages.h"
+
 #include "Platform/UI/Color.h"
-#include "Platform/UI/Font.h"
 
 const platform::ClassInfo& VQMediaLoadItemButton::staticClassInfo()
 {
@@ -14,7 +14,7 @@ QB_REGISTER_CLASS(VQMediaLoadItemButton);
 
 VQMediaLoadItemButton::VQMediaLoadItemButton()
 {
-    titleLabel()->setFont(platform::Font::systemFont(12.0));
-    setTitle(platform::LocalizedStrings::main().localizedString("Load"), platform::ControlState::normal);
-    setTitleColor(platform::Color::rgb(67.0 / 255.0, 67.0 / 255.0, 67.0 / 255.0), platform::ControlState::normal);
+    // Without a theme's images: the drawn load picture in the controls' grey.
+    setImage(VQTThemeImages::templateImageNamed("icon-load-song", *platform::Color::rgb(67.0 / 255.0, 67.0 / 255.0, 67.0 / 255.0)),
+             platform::ControlState::normal);
 }

@@ -1,8 +1,19 @@
 #include "Pellucor/look/VQMediaPlayerTransportButton.h"
 
-#include "Platform/Foundation/LocalizedStrings.h"
+#include "Pellucor/look/VQTThemeImages.h"
+
 #include "Platform/UI/Color.h"
-#include "Platform/UI/Font.h"
+
+namespace {
+
+/// The picture of the playing or the stopped look, in the controls' grey (lighter when off).
+platform::Ref<platform::Image> transportImage(bool playing, bool enabled = true)
+{
+    const platform::Ref<platform::Color> grey = enabled ? platform::Color::rgb(67.0 / 255.0, 67.0 / 255.0, 67.0 / 255.0) : platform::Color::white(0.78);
+    return VQTThemeImages::templateImageNamed(playing ? "icon-pause" : "icon-play", *grey);
+}
+
+}  // namespace
 
 const platform::ClassInfo& VQMediaPlayerTransportButton::staticClassInfo()
 {
@@ -14,10 +25,8 @@ QB_REGISTER_CLASS(VQMediaPlayerTransportButton);
 
 VQMediaPlayerTransportButton::VQMediaPlayerTransportButton()
 {
-    titleLabel()->setFont(platform::Font::systemFont(12.0));
-    setTitle(platform::LocalizedStrings::main().localizedString("Play"), platform::ControlState::normal);
-    setTitleColor(platform::Color::rgb(67.0 / 255.0, 67.0 / 255.0, 67.0 / 255.0), platform::ControlState::normal);
-    setTitleColor(platform::Color::white(0.75), platform::ControlState::disabled);
+    setImage(transportImage(false), platform::ControlState::normal);
+    setImage(transportImage(false, false), platform::ControlState::disabled);
 }
 
 void VQMediaPlayerTransportButton::setPlaying(bool playing)
@@ -25,7 +34,8 @@ void VQMediaPlayerTransportButton::setPlaying(bool playing)
     willChangeValueForKey("playing");
     _playing = playing;
     didChangeValueForKey("playing");
-    setTitle(platform::LocalizedStrings::main().localizedString(playing ? "Pause" : "Play"), platform::ControlState::normal);
+    setImage(transportImage(playing), platform::ControlState::normal);
+    setImage(transportImage(playing, false), platform::ControlState::disabled);
     setNeedsLayout();
 }
 

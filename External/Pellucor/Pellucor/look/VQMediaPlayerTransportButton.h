@@ -2,7 +2,8 @@
 #include "Pellucor/look/VQMediaThemeableButton.h"
 
 /// The play/pause button of the inline players: its playing look while `isPlaying`, given by
-/// the control state bit 0x10000 in the theme's per-state values and, without them, by its title.
+/// the control state bit 0x10000 in the theme's per-state values and, without them, by the
+/// drawn play and pause pictures in the controls' grey.
 class VQMediaPlayerTransportButton : public VQMediaThemeableButton {
     QB_OBJECT(VQMediaPlayerTransportButton)
 public:

@@ -1,5 +1,7 @@
 #include "Pellucor/look/VQTThemeImages.h"
 
+#include "Pellucor/look/VQTImageExtensions.h"
+
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/GraphicsContext.h"
@@ -62,17 +64,22 @@ void paintRecord(GraphicsContext& context, double side, const Color& ground, con
     context.fillEllipse({side * 0.44, side * 0.44, side * 0.12, side * 0.12});
 }
 
+void fillTriangle(GraphicsContext& context, platform::Point a, platform::Point b, platform::Point c)
+{
+    Path triangle;
+    triangle.moveTo(a);
+    triangle.lineTo(b);
+    triangle.lineTo(c);
+    triangle.closeSubpath();
+    context.fillPath(triangle);
+}
+
 void paintPlay(GraphicsContext& context, double side, const Color& ground, const Color& mark)
 {
     context.setFillColor(ground);
     context.fillRect({0, 0, side, side});
     context.setFillColor(mark);
-    Path triangle;
-    triangle.moveTo({side * 0.38, side * 0.3});
-    triangle.lineTo({side * 0.72, side * 0.5});
-    triangle.lineTo({side * 0.38, side * 0.7});
-    triangle.closeSubpath();
-    context.fillPath(triangle);
+    fillTriangle(context, {side * 0.38, side * 0.3}, {side * 0.72, side * 0.5}, {side * 0.38, side * 0.7});
 }
 
 /// An empty list's picture: a ring with a mark inside, in a quiet grey.
@@ -87,6 +94,57 @@ void paintEmpty(GraphicsContext& context, double side, const Painter& inside)
     context.translate(side * 0.28, side * 0.28);
     inside(context, side * 0.44);
     context.restoreState();
+}
+
+/// The queue mark with a plus at its lower right: add to the queue.
+void paintAddToQueue(GraphicsContext& context, double side)
+{
+    const double bar = side * 0.12;
+    for (const double y : {0.2, 0.42}) context.fillPath(Path::roundedRect({side * 0.08, side * y, side * 0.84, bar}, bar * 0.5));
+    context.fillPath(Path::roundedRect({side * 0.08, side * 0.64, side * 0.42, bar}, bar * 0.5));
+    context.fillRect({side * 0.6, side * 0.7 - bar * 0.5 - side * 0.12, bar, side * 0.36});
+    context.fillRect({side * 0.48 + bar * 0.5, side * 0.64, side * 0.36, bar});
+}
+
+/// The preview player's pictures, drawn as templates in the button's tint.
+void addPlayerImages(std::map<std::string, DrawnImage, std::less<>>& table)
+{
+    table["icon-play"] = {22, 22, [](GraphicsContext& c, double s) { paintPlay(c, s, *Color::clearColor(), *Color::blackColor()); }};
+    table["icon-pause"] = {22, 22, [](GraphicsContext& c, double s) {
+        for (const double x : {0.27, 0.55}) c.fillPath(Path::roundedRect({s * x, s * 0.22, s * 0.18, s * 0.56}, s * 0.04));
+    }};
+    table["icon-add-to-queue"] = {22, 22, paintAddToQueue};
+    table["icon-add-to-queue-active"] = {22, 22, [](GraphicsContext& c, double s) {
+        c.fillPath(Path::roundedRect({0, 0, s, s}, s * 0.2));
+        c.setBlendMode(platform::BlendMode::clear);
+        paintAddToQueue(c, s);
+    }};
+    // A record with an arrow down onto it: load onto a deck.
+    table["icon-load-song"] = {22, 22, [](GraphicsContext& c, double s) {
+        c.setLineWidth(s * 0.08);
+        c.strokePath(Path::ellipse({s * 0.1, s * 0.1, s * 0.8, s * 0.8}));
+        c.fillRect({s * 0.45, s * 0.24, s * 0.1, s * 0.3});
+        fillTriangle(c, {s * 0.32, s * 0.5}, {s * 0.68, s * 0.5}, {s * 0.5, s * 0.72});
+    }};
+    table["preview-slider-thumb"] = {14, 14, [](GraphicsContext& c, double s) { c.fillEllipse({s * 0.1, s * 0.1, s * 0.8, s * 0.8}); }};
+    // An open box with an arrow up out of it: hand the file on.
+    table["icon-share"] = {22, 22, [](GraphicsContext& c, double s) {
+        c.setLineWidth(s * 0.07);
+        Path box;
+        box.moveTo({s * 0.36, s * 0.38});
+        box.lineTo({s * 0.2, s * 0.38});
+        box.lineTo({s * 0.2, s * 0.92});
+        box.lineTo({s * 0.8, s * 0.92});
+        box.lineTo({s * 0.8, s * 0.38});
+        box.lineTo({s * 0.64, s * 0.38});
+        c.strokePath(box);
+        c.fillRect({s * 0.465, s * 0.12, s * 0.07, s * 0.5});
+        Path head;
+        head.moveTo({s * 0.32, s * 0.26});
+        head.lineTo({s * 0.5, s * 0.06});
+        head.lineTo({s * 0.68, s * 0.26});
+        c.strokePath(head);
+    }};
 }
 
 const std::map<std::string, DrawnImage, std::less<>>& drawnImages()
@@ -135,6 +193,7 @@ const std::map<std::string, DrawnImage, std::less<>>& drawnImages()
             (*table)["placeholder-artwork-video" + tail] = {44, 44, paintVideo};
             (*table)["placeholder-artwork-video-large" + tail] = {160, 160, paintVideo};
         }
+        addPlayerImages(*table);
         return table;
     }();
     return *images;
@@ -165,4 +224,10 @@ platform::Ref<platform::Image> VQTThemeImages::imageNamed(std::string_view name)
     auto& image = drawnByScale[{std::string(name), scale}];
     if (!image) image = draw(found->second, scale);
     return image;
+}
+
+platform::Ref<platform::Image> VQTThemeImages::templateImageNamed(std::string_view name, const platform::Color& color)
+{
+    const platform::Ref<platform::Image> image = imageNamed(name);
+    return image ? tintedImageWithColor(*image, color) : nullptr;
 }

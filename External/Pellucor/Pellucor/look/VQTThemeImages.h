@@ -1,5 +1,6 @@
 #pragma once
 #include "Platform/Foundation/Ref.h"
+#include "Platform/UI/Color.h"
 #include "Platform/UI/Image.h"
 
 #include <string_view>
@@ -12,4 +13,6 @@ class VQTThemeImages {
 public:
     /// The image of `name`, or null for a name the library does not know.
     static platform::Ref<platform::Image> imageNamed(std::string_view name);
+    /// The image of `name` drawn as a template: its opaque parts in `color`; null as above.
+    static platform::Ref<platform::Image> templateImageNamed(std::string_view name, const platform::Color& color);
 };

@@ -2,10 +2,8 @@
 
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 
-#include "Platform/UI/AttributedString.h"
+#include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/GraphicsContext.h"
-#include "Platform/UI/TextLayout.h"
-#include "Platform/UI/UserInterfaceSizeClass.h"
 
 #include <cmath>
 
@@ -13,96 +11,96 @@ using platform::Rect;
 
 const platform::ClassInfo& VQMediaPlayerItemDetailsView::staticClassInfo()
 {
-    static const auto info =
-        platform::ClassInfo::describe<VQMediaPlayerItemDetailsView>("VQMediaPlayerItemDetailsView", VQMediaDetailsView::staticClassInfo());
+    static const auto info = platform::ClassInfo::describe<VQMediaPlayerItemDetailsView>("VQMediaPlayerItemDetailsView",
+                                                                                          VQMediaObjectDetailsView::staticClassInfo());
     return info;
 }
 
 QB_REGISTER_CLASS(VQMediaPlayerItemDetailsView);
 
-VQMediaPlayerItemDetailsView::VQMediaPlayerItemDetailsView(Rect frame) : VQMediaDetailsView(frame) { setupSubviews(); }
+VQMediaPlayerItemDetailsView::VQMediaPlayerItemDetailsView(Rect frame) : VQMediaObjectDetailsView(frame) { setupSubviews(); }
 
 void VQMediaPlayerItemDetailsView::setupSubviews()
 {
+    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
     _transport = platform::make<VQMediaPlayerTransportButton>();
     _transport->setFrame({0, 0, 32, 32});
+    _transport->setAccessibilityLabel(strings.localizedString("Stop preview"));
     _scrubber = platform::make<VQMediaThemeableSlider>();
     _scrubber->setMinimumValue(0.0f);
+    _scrubber->setAccessibilityLabel(strings.localizedString("Scrub"));
+    // Moving the thumb changes nothing until it is let go.
     _scrubber->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
         static_cast<VQMediaPlayerItemDetailsView&>(target).scrubbingDidFinish();
     }, platform::ControlEvent::touchUpInside | platform::ControlEvent::touchUpOutside);
     _load = platform::make<VQMediaLoadItemButton>();
     _load->setFrame({0, 0, kButtonWidth, 48});
+    _load->setAccessibilityLabel(strings.localizedString("Load song"));
     _queue = platform::make<VQMediaAddToQueueButton>();
     _queue->setFrame({0, 0, kButtonWidth, 48});
+    _queue->setAccessibilityLabel(strings.localizedString("Add to queue"));
     for (const platform::Ref<platform::View>& child : std::initializer_list<platform::Ref<platform::View>>{_transport, _scrubber, _load, _queue})
         addSubview(child);
 }
 
-bool VQMediaPlayerItemDetailsView::isFullScreen() const
+double VQMediaPlayerItemDetailsView::loadButtonX() const
 {
-    return platform::horizontalSizeClassOf(*this) != platform::UserInterfaceSizeClass::compact && bounds().width >= 320.0;
+    return bounds().width - _queue->frame().width - _load->frame().width;
 }
 
-double VQMediaPlayerItemDetailsView::titleLineHeight() const
+double VQMediaPlayerItemDetailsView::upperHalfTop(double height) const
 {
-    const platform::TextLayout measured(platform::AttributedString(title().value_or("Ag"), titleAttributes()), 1000.0, 1,
-                                        platform::TextAlignment::left);
-    return std::ceil(measured.size().height);
+    return std::floor((bounds().height / 2.0 - height) / 2.0) + (insetColor() ? 1.0 : 4.0);
 }
 
-Rect VQMediaPlayerItemDetailsView::artworkRect() const
+void VQMediaPlayerItemDetailsView::drawingRects(Rects& rects) const
 {
-    return {0.0, std::floor((bounds().height - kArtworkSide) / 2.0), kArtworkSide, kArtworkSide};
-}
-
-Rect VQMediaPlayerItemDetailsView::titleRect(double titleHeight) const
-{
-    const Rect box = bounds();
-    const double top = std::floor((box.height / 2.0 - titleHeight) / 2.0) + (insetColor() ? 1.0 : 4.0);
-    const double x = artworkRect().maxX() + 14.0;
-    const double loadX = box.width - _queue->frame().width - _load->frame().width;
-    return {x, top, std::max(0.0, loadX - 10.0 - x), titleHeight};
+    VQMediaObjectDetailsView::drawingRects(rects);
+    const double H = bounds().height;
+    const bool full = isFullScreen();
+    rects.title.y = upperHalfTop(rects.title.height);
+    if (full) {
+        if (artist()) rects.artist.x -= 6.0;
+    } else {
+        rects.artist = {};
+    }
+    rects.bpm = rects.duration = rects.key = {};
+    if (rects.artwork.width <= 0.0 || rects.artwork.height <= 0.0) {
+        rects.artwork = {0.0, std::floor((H - kArtworkSide) / 2.0), kArtworkSide, kArtworkSide};
+        rects.title.x = rects.artwork.maxX() + 14.0;
+    }
+    if (full && artist()) {
+        if (rects.title.maxX() >= rects.artist.x) rects.title.width = std::max(0.0, rects.artist.x - 5.0 - rects.title.x);
+        if (rects.title.x + kFullScreenScrubberWidth > rects.artist.x - 5.0) rects.artist.y = upperHalfTop(rects.artist.height);
+    } else if (full) {
+        rects.title.width = std::max(0.0, metadataGridWidth() - rects.title.x - 5.0);
+    } else {
+        rects.title.width = std::max(0.0, loadButtonX() - 10.0 - rects.title.x);
+    }
 }
 
 void VQMediaPlayerItemDetailsView::layoutSubviews()
 {
     const Rect box = bounds();
-    _queue->setFrame({box.width - _queue->frame().width, 0.0, _queue->frame().width, box.height});
-    _load->setFrame({_queue->frame().x - _load->frame().width, 0.0, _load->frame().width, box.height});
-    const Rect title = titleRect(titleLineHeight());
-    const double scrubberX = title.x - 1.0;
-    const double width = isFullScreen() ? 220.0 : std::max(0.0, _load->frame().x - 10.0 - scrubberX);
-    _scrubber->setFrame({scrubberX, title.y + 20.0, width, title.height});
-    _transport->setFrame(artworkRect());
+    _queue->setFrame({box.width - _queue->frame().width, _queue->frame().y, _queue->frame().width, box.height});
+    _load->setFrame({_queue->frame().x - _load->frame().width, _load->frame().y, _load->frame().width, box.height});
+    Rects rects;
+    drawingRects(rects);
+    const double scrubberX = rects.title.x - 1.0;
+    const double width = isFullScreen() ? kFullScreenScrubberWidth : std::max(0.0, _load->frame().x - 10.0 - scrubberX);
+    _scrubber->setFrame({scrubberX, rects.title.y + 20.0, width, rects.title.height});
+    _transport->setFrame(rects.artwork);
 }
 
 void VQMediaPlayerItemDetailsView::drawRect(platform::GraphicsContext& context, const Rect& rect)
 {
-    // The base draws the fill and the title; its text area here is the title's line, 5 points
-    // left of where the title starts because the base insets its lines by 5.
+    VQMediaObjectDetailsView::drawRect(context, rect);
+    if (!_dividerColor) return;
     const Rect box = bounds();
-    if (!isHighlighted() && !isSelected() && drawBackground()) {
-        if (backgroundFillColor()) context.setFillColor(*backgroundFillColor());
-        context.fillRect(box);
-        if (insetColor()) context.setFillColor(*insetColor());
-        context.fillRect({0, 0, box.width, 1});
-    }
-    if (title()) {
-        const Rect line = titleRect(titleLineHeight());
-        drawLine(context, *title(), titleAttributes(), {line.x - 5.0, line.y, line.width + 10.0, line.height}, line.y);
-    }
-    if (subtitle() && isFullScreen()) {
-        const Rect line = titleRect(titleLineHeight());
-        drawLine(context, *subtitle(), subtitleAttributes(), {_load->frame().x - 226.0, line.y, 220.0, line.height}, line.y);
-    }
-    if (_dividerColor) {
-        context.setFillColor(*_dividerColor);
-        const double first = box.width - _queue->frame().width;
-        context.fillRect({first, 0, 1, box.height});
-        context.fillRect({first - _load->frame().width, 0, 1, box.height});
-    }
-    (void)rect;
+    context.setFillColor(*_dividerColor);
+    const double first = box.width - _queue->frame().width;
+    context.fillRect({first, 0, 1, box.height});
+    context.fillRect({first - _load->frame().width, 0, 1, box.height});
 }
 
 void VQMediaPlayerItemDetailsView::update()

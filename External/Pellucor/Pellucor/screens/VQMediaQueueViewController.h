@@ -7,8 +7,9 @@ class VQMediaSourceViewController;
 
 /// The play queue inside the library: one row per queued track in queue order, read from the
 /// host's queue (VQMediaQueueDataSource) and following its "tracks" changes. A tapped row loads
-/// on a deck and the host plays on from the row after it; Edit shows Delete on each row and
-/// Clear; an empty queue shows its placeholder. Main thread.
+/// on a deck and the host plays on from the row after it; Edit shows Delete on each row, a grip
+/// that drags the row to another place, and Clear; an empty queue shows its placeholder. Main
+/// thread.
 class VQMediaQueueViewController : public VQMediaTrackContainerViewController {
     QB_OBJECT(VQMediaQueueViewController)
 public:
@@ -43,6 +44,8 @@ protected:
     void notifyDelegateTrackWasSelectedAtIndex(const platform::Ref<platform::Object>& track, std::uint64_t index) override;
     void commitDeleteAtIndex(std::size_t index) override;
     bool showsInQueueMarks() const override { return false; }
+    bool canMoveRows() const override { return true; }
+    void moveRowAtIndex(std::size_t from, std::size_t to) override { moveRow(from, to); }
 
 private:
     void queueDidChange(const platform::Change& change);

@@ -8,6 +8,10 @@
 #include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQCTrackAudioPlayerItem.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTScrubbingGestureRecognizer.h"
+
+#include "Platform/UI/ForceTouch.h"
+#include "Platform/UI/Window.h"
 
 using platform::Ref;
 
@@ -49,7 +53,9 @@ void VQMediaTrackContainerViewController::loadView()
 {
     setView(platform::make<TrackListView>());
     const Ref<platform::View> root = view();
-    _tableView = platform::make<platform::TableView>(root->bounds());
+    auto table = platform::make<platform::EditableTableView>(root->bounds());
+    table->setEditingDataSource(this);
+    _tableView = table;
     _tableView->setRowHeight(kRowHeight);
     _tableView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
     if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme(); theme && theme->viewBackgroundColor()) {
@@ -59,6 +65,34 @@ void VQMediaTrackContainerViewController::loadView()
     _tableView->setDelegate(this);
     _tableView->setDataSource(this);
     root->addSubview(_tableView);
+    updateScrubbingGestureRecognizer();
+}
+
+void VQMediaTrackContainerViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
+{
+    VQMediaSectionViewController::traitCollectionDidChange(previous);
+    updateScrubbingGestureRecognizer();
+}
+
+void VQMediaTrackContainerViewController::updateScrubbingGestureRecognizer()
+{
+    if (!platform::ForceTouch::isAvailable()) {
+        if (_scrubbing) _scrubbing->removeFromView();
+        _scrubbing = nullptr;
+        return;
+    }
+    if (_scrubbing) return;
+    _scrubbing = platform::make<VQTScrubbingGestureRecognizer>();
+    _scrubbing->addTarget(*this, [](platform::Object& target, platform::GestureRecognizer& sender) {
+        static_cast<VQMediaTrackContainerViewController&>(target).previewScrub(static_cast<VQTScrubbingGestureRecognizer&>(sender));
+    });
+}
+
+void VQMediaTrackContainerViewController::viewDidAppear(bool animated)
+{
+    VQMediaSectionViewController::viewDidAppear(animated);
+    if (_scrubbing && isViewLoaded())
+        if (const Ref<platform::Window> window = view()->window()) platform::GestureRecognizer::addToView(_scrubbing, *window);
 }
 
 void VQMediaTrackContainerViewController::viewWillDisappear(bool animated)
@@ -66,11 +100,20 @@ void VQMediaTrackContainerViewController::viewWillDisappear(bool animated)
     VQMediaSectionViewController::viewWillDisappear(animated);
     dismissPreviewPlayer(false);
     unloadPreviewStartedHere();
+    if (_scrubbing) _scrubbing->removeFromView();
 }
 
-void VQMediaTrackContainerViewController::setEditing(bool editing, bool)
+void VQMediaTrackContainerViewController::previewScrub(VQTScrubbingGestureRecognizer& recognizer)
+{
+    if (recognizer.action() != 1) return;
+    if (const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->setTime(recognizer.scrubTime());
+}
+
+void VQMediaTrackContainerViewController::setEditing(bool editing, bool animated)
 {
     _editing = editing;
+    // Only rows that move need the table's editing mode: its grips.
+    if (_tableView && canMoveRows()) editableTableView().setEditing(editing, animated);
     if (_tableView)
         for (const platform::IndexPath& row : _tableView->indexPathsForVisibleRows())
             if (auto* cell = dynamic_cast<VQMediaTrackCell*>(_tableView->cellForRowAtIndexPath(row).get())) cell->setShowsDeleteButton(editing);
@@ -120,6 +163,16 @@ void VQMediaTrackContainerViewController::didSelectRowAtIndexPath(platform::Tabl
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= list.size()) return;
     notifyDelegateTrackWasSelectedAtIndex(Ref<platform::Object>(list[row].asObject()), row);
+}
+
+void VQMediaTrackContainerViewController::commitDeleteForRowAtIndexPath(platform::TableView&, const platform::IndexPath& indexPath)
+{
+    if (indexPath.row >= 0) commitDeleteAtIndex(static_cast<std::size_t>(indexPath.row));
+}
+
+void VQMediaTrackContainerViewController::moveRowAtIndexPath(platform::TableView&, const platform::IndexPath& from, const platform::IndexPath& to)
+{
+    if (from.row >= 0 && to.row >= 0) moveRowAtIndex(static_cast<std::size_t>(from.row), static_cast<std::size_t>(to.row));
 }
 
 void VQMediaTrackContainerViewController::mediaObjectCellLoadMediaObject(platform::View& cell, const Ref<platform::Object>& object)

@@ -2,7 +2,10 @@
 #include "Pellucor/look/VQMediaObjectCellDelegate.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 
+#include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/TableView.h"
+
+class VQTScrubbingGestureRecognizer;
 
 #include <cstdint>
 
@@ -10,11 +13,13 @@
 /// The base of the screens that list the host's tracks (the queue, a history session): one
 /// section of 58-point track rows, a tapped row handed to the host, the rows' preview button
 /// opening the preview bar over the row, queue marks from the host's queue, and an edit mode
-/// whose rows carry a Delete button. Subclasses give the tracks and decide what a chosen or
-/// deleted row does. Main thread.
+/// whose rows carry a Delete button. On a touch screen that tells how hard it is pressed, a
+/// press slid sideways anywhere in the window scrubs the preview while the screen is shown.
+/// Subclasses give the tracks and decide what a chosen or deleted row does. Main thread.
 class VQMediaTrackContainerViewController : public VQMediaSectionViewController,
                                             public platform::TableViewDataSource,
                                             public platform::TableViewDelegate,
+                                            public platform::TableViewEditingDataSource,
                                             public VQMediaObjectCellDelegate {
     QB_OBJECT(VQMediaTrackContainerViewController)
 public:
@@ -25,6 +30,8 @@ public:
     ~VQMediaTrackContainerViewController() override;
 
     const platform::Ref<platform::TableView>& tableView() const noexcept { return _tableView; }
+    /// The same table, as the editable table it is.
+    platform::EditableTableView& editableTableView() const { return static_cast<platform::EditableTableView&>(*_tableView); }
     /// The listed tracks (KWTrack objects), in order.
     virtual platform::ValueArray tracks() { return {}; }
 
@@ -37,13 +44,25 @@ public:
     /// Loads a preview of `track` into the shared player and shows the preview bar over `anchor`.
     void previewTrack(const platform::Ref<platform::Object>& track, platform::View& anchor, bool playWhenLoaded);
 
+    /// The window's scrub recogniser, made while force touch is available; else null.
+    const platform::Ref<VQTScrubbingGestureRecognizer>& scrubbingGestureRecognizer() const noexcept { return _scrubbing; }
+    /// Seeks the shared preview player to the recogniser's time when it carries a new one.
+    void previewScrub(VQTScrubbingGestureRecognizer& recognizer);
+
     void loadView() override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
 
     // Table
     std::int64_t numberOfRowsInSection(platform::TableView& table, std::int64_t section) override;
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    // Editing: a row's own Delete button deletes it; movable rows show a grip while editing.
+    bool canEditRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override { return false; }
+    void commitDeleteForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    bool canMoveRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override { return canMoveRows(); }
+    void moveRowAtIndexPath(platform::TableView& table, const platform::IndexPath& from, const platform::IndexPath& to) override;
 
     // Rows
     void mediaObjectCellLoadMediaObject(platform::View& cell, const platform::Ref<platform::Object>& object) override;
@@ -59,12 +78,20 @@ protected:
     virtual void notifyDelegateTrackWasSelectedAtIndex(const platform::Ref<platform::Object>& track, std::uint64_t index) {}
     /// The Delete button of row `index` was pressed.
     virtual void commitDeleteAtIndex(std::size_t index) {}
+    /// Whether rows can be dragged to a new place by their grips while editing.
+    virtual bool canMoveRows() const { return false; }
+    /// Row `from` was dragged to `to`; the table already shows the new order.
+    virtual void moveRowAtIndex(std::size_t from, std::size_t to) {}
     /// Whether the rows mark queued tracks.
     virtual bool showsInQueueMarks() const { return true; }
     /// The row of `cell`, or none.
     std::optional<std::size_t> rowOfCell(const platform::View& cell) const;
 
 private:
+    /// Makes the scrub recogniser while the device has force touch, drops it otherwise.
+    void updateScrubbingGestureRecognizer();
+
     platform::Ref<platform::TableView> _tableView;
+    platform::Ref<VQTScrubbingGestureRecognizer> _scrubbing;
     bool _editing = false;
 };

@@ -9,7 +9,10 @@
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTHistorySessionViewController.h"
 
+#include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/StateArchive.h"
+#include "Platform/UI/TableRowAnimation.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
@@ -62,10 +65,10 @@ void VQTHistoryViewController::setDataSource(Ref<platform::Object> source)
     _dataSource = std::move(source);
     if (_dataSource)
         _sessionsObservation = _dataSource->observe("sessions", platform::Observe::newValue,
-                                                    [weak = platform::Weak<VQTHistoryViewController>(this)](const platform::Change&) {
-                                                        if (const Ref<VQTHistoryViewController> list = weak.lock()) list->sessionsDidChange();
+                                                    [weak = platform::Weak<VQTHistoryViewController>(this)](const platform::Change& change) {
+                                                        if (const Ref<VQTHistoryViewController> list = weak.lock()) list->sessionsDidChange(&change);
                                                     });
-    if (isViewLoaded()) sessionsDidChange();
+    if (isViewLoaded()) sessionsDidChange(nullptr);
 }
 
 void VQTHistoryViewController::setSourceViewController(VQMediaSourceViewController* source)
@@ -202,10 +205,12 @@ void VQTHistoryViewController::showSessionAtRow(std::size_t row, bool animated)
         navigation->pushViewController(_sessionScreen, animated);
 }
 
-void VQTHistoryViewController::sessionsDidChange()
+void VQTHistoryViewController::sessionsDidChange(const platform::Change* change)
 {
     if (!isViewLoaded()) return;
-    _tableView->reloadData();
+    // An inserted or removed set animates; any other change reloads the rows.
+    if (change) platform::TableRowAnimation::applyChange(*_tableView, 0, *change);
+    else _tableView->reloadData();
     const std::size_t count = sessions().size();
     if (count == 0 && _editing) setEditing(false);
     // The session screen keeps showing only a session that is still listed.
@@ -240,11 +245,25 @@ void VQTHistoryViewController::setEditing(bool editing)
 void VQTHistoryViewController::updateNavigationButtons()
 {
     const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
+    platform::NavigationItem::Items left;
     platform::NavigationItem::Items right;
-    if (_editing)
-        right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Done"), platform::BarButtonItem::Style::done, this, "edit:"));
-    else if (!sessions().empty())
-        right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Edit"), platform::BarButtonItem::Style::plain, this, "edit:"));
+    const auto item = [&](const char* title, platform::BarButtonItem::Style style, platform::Responder* target, const char* action) {
+        return platform::make<platform::BarButtonItem>(strings.localizedString(title), style, target, action);
+    };
+    if (_editing) {
+        right.push_back(item("Done", platform::BarButtonItem::Style::done, this, "edit:"));
+    } else {
+        // Cancel, the display mode and the theme carry no target: they go up to the library.
+        const bool tablet = platform::DeviceProfile::current().isTablet();
+        const bool fullScreen = displayMode() == 1;
+        const bool compact = isViewLoaded() && platform::horizontalSizeClassOf(*view()) == platform::UserInterfaceSizeClass::compact;
+        if (fullScreen || !tablet) left.push_back(item("Cancel", platform::BarButtonItem::Style::plain, nullptr, "cancel:"));
+        if (tablet && (!compact || !fullScreen))
+            left.push_back(item(fullScreen ? "Exit Full Screen" : "Full Screen", platform::BarButtonItem::Style::plain, nullptr, "toggleDisplayMode:"));
+        if (!sessions().empty()) right.push_back(item("Edit", platform::BarButtonItem::Style::plain, this, "edit:"));
+        (compact ? right : left).push_back(item("Theme", platform::BarButtonItem::Style::plain, nullptr, "toggleTheme:"));
+    }
+    navigationItem()->setLeftBarButtonItems(std::move(left));
     navigationItem()->setRightBarButtonItems(std::move(right));
     if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
 }
@@ -291,4 +310,21 @@ void VQTHistoryViewController::didSelectRowAtIndexPath(platform::TableView&, con
 {
     if (_editing) return;
     showSessionAtRow(static_cast<std::size_t>(indexPath.row), true);
+}
+
+bool VQTHistoryViewController::saveState(platform::StateArchive& archive) const
+{
+    if (!_lastSelected) return false;
+    archive.encodeInt64("selectedPath", _lastSelected->row);
+    return true;
+}
+
+void VQTHistoryViewController::restoreState(const platform::StateArchive& archive)
+{
+    const std::int64_t row = archive.containsKey("selectedPath") ? archive.decodeInt64("selectedPath") : -1;
+    if (row >= 0 && row < static_cast<std::int64_t>(sessions().size())) {
+        showSessionAtRow(static_cast<std::size_t>(row), false);
+        return;
+    }
+    restoreDefaultSelection();
 }

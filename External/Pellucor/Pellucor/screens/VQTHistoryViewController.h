@@ -3,6 +3,7 @@
 
 #include "Platform/Foundation/Observation.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/StateArchive.h"
 #include "Platform/UI/TableView.h"
 
 #include <optional>
@@ -13,8 +14,10 @@ class VQMediaSourceViewController;
 /// The Sessions tab of the History: the sets the host recorded, one row each in the host's
 /// order (the current set first), under a "New Session" button. A chosen row opens the set in
 /// the session screen: pushed over the list when narrow, beside a 300-point list when wide (the
-/// first set shown at once). Edit shows Delete on each row. Follows the history's "sessions".
-/// Main thread.
+/// first set shown at once). Edit shows Delete on each row. Follows the history's "sessions",
+/// a new set sliding in and a deleted one fading out. Its bar holds, when not editing, the
+/// display-mode switch (tablet) and the theme switch, Cancel in full screen, and Edit while
+/// there are sets. Its saved state is the opened row. Main thread.
 class VQTHistoryViewController : public VQMediaSectionViewController,
                                  public platform::TableViewDataSource,
                                  public platform::TableViewDelegate {
@@ -51,6 +54,11 @@ public:
     void updateNavigationButtons();
     void layoutViews();
 
+    /// Writes the opened row under "selectedPath"; true when there is state to keep.
+    bool saveState(platform::StateArchive& archive) const;
+    /// Opens the saved row when it still exists, else restores the default selection.
+    void restoreState(const platform::StateArchive& archive);
+
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void performAction(std::string_view action, platform::Object* sender) override;
@@ -61,7 +69,7 @@ public:
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
 private:
-    void sessionsDidChange();
+    void sessionsDidChange(const platform::Change* change);
     std::vector<std::string> sessionNames();
 
     platform::Ref<platform::Object> _dataSource;

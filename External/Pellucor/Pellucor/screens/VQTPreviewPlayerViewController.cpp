@@ -2,6 +2,7 @@
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
+#include "Pellucor/look/VQTThemeImages.h"
 #include "Pellucor/model/VQMediaListNotifications.h"
 #include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
@@ -91,12 +92,25 @@ void VQTPreviewPlayerViewController::setLibraryViewController(VQPellucorViewCont
     _library = platform::Weak<VQPellucorViewController>(library);
 }
 
-Ref<platform::Button> VQTPreviewPlayerViewController::makeButton(const char* title, void (VQTPreviewPlayerViewController::*action)())
+Ref<platform::Color> VQTPreviewPlayerViewController::tintColor() const
+{
+    if (_tint) return _tint;
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    return theme && theme->itunesTintColor() ? theme->itunesTintColor() : platform::Color::rgb(0.0, 0.48, 1.0);
+}
+
+void VQTPreviewPlayerViewController::setButtonImage(platform::Button& button, const char* name, const platform::Color& color)
+{
+    button.setImage(VQTThemeImages::templateImageNamed(name, color), platform::ControlState::normal);
+    button.setImage(VQTThemeImages::templateImageNamed(name, *platform::Color::white(0.78)), platform::ControlState::disabled);
+}
+
+Ref<platform::Button> VQTPreviewPlayerViewController::makeButton(const char* image, const char* accessibilityLabel,
+                                                                 void (VQTPreviewPlayerViewController::*action)())
 {
     auto button = platform::make<platform::Button>();
-    button->setTitle(platform::LocalizedStrings::main().localizedString(title), platform::ControlState::normal);
-    button->setTitleColor(controlGrey(), platform::ControlState::normal);
-    button->setTitleColor(platform::Color::white(0.75), platform::ControlState::disabled);
+    setButtonImage(*button, image, *controlGrey());
+    button->setAccessibilityLabel(platform::LocalizedStrings::main().localizedString(accessibilityLabel));
     button->addTarget(*this, [action](platform::Object& target, platform::Control&, platform::Event*) {
         (static_cast<VQTPreviewPlayerViewController&>(target).*action)();
     }, platform::ControlEvent::touchUpInside);
@@ -108,7 +122,8 @@ void VQTPreviewPlayerViewController::loadView()
     setView(platform::make<PreviewBarView>());
     const Ref<platform::View> root = view();
     root->setBackgroundColor(platform::Color::white(0.97));
-    _transportButton = makeButton("Play", &VQTPreviewPlayerViewController::play);
+    _transportButton = makeButton("icon-play", "Stop preview", &VQTPreviewPlayerViewController::play);
+    _transportImage = "icon-play";
     const auto makeTimeLabel = [] {
         auto label = platform::make<platform::Label>();
         label->setFont(platform::Font::systemFont(12.0));
@@ -118,14 +133,16 @@ void VQTPreviewPlayerViewController::loadView()
     };
     _currentTimeLabel = makeTimeLabel();
     _scrubbingSlider = platform::make<platform::Slider>();
+    _scrubbingSlider->setAccessibilityLabel(platform::LocalizedStrings::main().localizedString("Scrub"));
     _scrubbingSlider->setMinimumTrackImage(platform::Image::filled(2, 2, 0xFF000000u | 0x434343u), platform::ControlState::normal);
     _scrubbingSlider->setMaximumTrackImage(platform::Image::filled(2, 2, 0xFF000000u | 0xB6B6B6u), platform::ControlState::normal);
     _scrubbingSlider->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
         static_cast<VQTPreviewPlayerViewController&>(target).scrubbingDidFinish();
     }, platform::ControlEvent::touchUpInside | platform::ControlEvent::touchUpOutside);
     _durationLabel = makeTimeLabel();
-    _queueButton = makeButton("Queue", &VQTPreviewPlayerViewController::toggleMediaObjectQueueState);
-    _loadButton = makeButton("Load", &VQTPreviewPlayerViewController::loadMediaObjectItem);
+    _queueButton = makeButton("icon-add-to-queue", "Add to queue", &VQTPreviewPlayerViewController::toggleMediaObjectQueueState);
+    _queueImage = "icon-add-to-queue";
+    _loadButton = makeButton("icon-load-song", "Load song", &VQTPreviewPlayerViewController::loadMediaObjectItem);
     for (const Ref<platform::View>& control : std::initializer_list<Ref<platform::View>>{
              _transportButton, _currentTimeLabel, _scrubbingSlider, _durationLabel, _queueButton, _loadButton})
         root->addSubview(control);
@@ -147,6 +164,8 @@ void VQTPreviewPlayerViewController::viewDidLoad()
 void VQTPreviewPlayerViewController::viewWillAppear(bool animated)
 {
     VQMediaViewController::viewWillAppear(animated);
+    if (_scrubbingSlider)
+        _scrubbingSlider->setThumbImage(VQTThemeImages::templateImageNamed("preview-slider-thumb", *tintColor()), platform::ControlState::normal);
     update();
     if (_timer) _timer->invalidate();
     _timer = platform::Timer::schedule<VQTPreviewPlayerViewController>(
@@ -167,10 +186,12 @@ void VQTPreviewPlayerViewController::update()
 {
     if (!isViewLoaded()) return;
     const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
-    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
     const std::int32_t state = player ? player->state() : VQMediaAudioPlayer::kStateLoading;
     _pauseLook = state == VQMediaAudioPlayer::kStatePlaying;
-    _transportButton->setTitle(strings.localizedString(_pauseLook ? "Pause" : "Play"), platform::ControlState::normal);
+    if (const std::string transport = _pauseLook ? "icon-pause" : "icon-play"; transport != _transportImage) {
+        _transportImage = transport;
+        setButtonImage(*_transportButton, _transportImage.c_str(), *controlGrey());
+    }
     if (state == VQMediaAudioPlayer::kStateLoading) {
         _transportButton->setEnabled(false);
         _scrubbingSlider->setMaximumValue(1.0f);
@@ -191,9 +212,10 @@ void VQTPreviewPlayerViewController::update()
         _scrubbingSlider->setValue(std::isnan(t) ? 0.0f : static_cast<float>(t));
     }
     const bool queued = mediaObjectInQueue();
-    _queueButton->setTitle(strings.localizedString(queued ? "Queued" : "Queue"), platform::ControlState::normal);
-    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
-    _queueButton->setTitleColor(queued && theme ? theme->itunesTintColor() : controlGrey(), platform::ControlState::normal);
+    if (const std::string picture = queued ? "icon-add-to-queue-active" : "icon-add-to-queue"; picture != _queueImage) {
+        _queueImage = picture;
+        setButtonImage(*_queueButton, _queueImage.c_str(), queued ? *tintColor() : *controlGrey());
+    }
     view()->setNeedsLayout();
 }
 

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/Color.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Slider.h"
 
@@ -17,7 +18,8 @@ class Timer;
 class VQPellucorViewController;
 
 /// The preview bar a list shows over the row it previews: play or stop, the position with a
-/// scrubber and the length, add to or remove from the queue, and load onto a deck. It shows
+/// scrubber and the length, add to or remove from the queue, and load onto a deck, the buttons
+/// drawn as pictures. It shows
 /// the shared player's state (disabled while the item loads) and refreshes twice a second while
 /// visible and on every player or queue notice. The presenter loads the item before showing
 /// it; closing the bar unloads the item unless another screen has replaced it. Main thread.
@@ -44,6 +46,13 @@ public:
     const platform::Ref<platform::Label>& currentTimeLabel() const noexcept { return _currentTimeLabel; }
     /// Whether the transport shows its pause look (the player plays).
     bool showsPauseLook() const noexcept { return _pauseLook; }
+    /// The picture each button shows now ("icon-play", "icon-pause", "icon-add-to-queue",
+    /// "icon-add-to-queue-active", "icon-load-song").
+    const std::string& transportImageName() const noexcept { return _transportImage; }
+    const std::string& queueImageName() const noexcept { return _queueImage; }
+    /// The colour of the queued look and the scrubber's thumb; the theme's tint unless set.
+    platform::Ref<platform::Color> tintColor() const;
+    void setTintColor(platform::Ref<platform::Color> color) { _tint = std::move(color); }
     bool isRefreshing() const noexcept { return static_cast<bool>(_timer); }
 
     /// Every control from the shared player and the queue.
@@ -69,7 +78,9 @@ public:
     void viewWillDisappear(bool animated) override;
 
 private:
-    platform::Ref<platform::Button> makeButton(const char* title, void (VQTPreviewPlayerViewController::*action)());
+    platform::Ref<platform::Button> makeButton(const char* image, const char* accessibilityLabel, void (VQTPreviewPlayerViewController::*action)());
+    /// Gives `button` the picture of `name` in `color`, and a lighter one for its disabled look.
+    static void setButtonImage(platform::Button& button, const char* name, const platform::Color& color);
 
     platform::Ref<VQMediaAudioPlayerItem> _item;
     platform::Weak<VQPellucorViewController> _library;
@@ -83,5 +94,8 @@ private:
     std::shared_ptr<platform::Timer> _timer;
     std::vector<platform::NotificationCenter::Token> _tokens;
     std::function<void(bool)> _dismissAction;
+    platform::Ref<platform::Color> _tint;
+    std::string _transportImage;
+    std::string _queueImage;
     bool _pauseLook = false;
 };

@@ -2,24 +2,30 @@
 
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 
+#include "Platform/UI/View.h"
+
 #include <cmath>
 
 const platform::ClassInfo& VQTScrubbingGestureRecognizer::staticClassInfo()
 {
-    static const auto info =
-        platform::ClassInfo::describe<VQTScrubbingGestureRecognizer>("VQTScrubbingGestureRecognizer", platform::Object::staticClassInfo());
+    static const auto info = platform::ClassInfo::describe<VQTScrubbingGestureRecognizer>("VQTScrubbingGestureRecognizer",
+                                                                                           platform::GestureRecognizer::staticClassInfo());
     return info;
 }
 
 QB_REGISTER_CLASS(VQTScrubbingGestureRecognizer);
 
-void VQTScrubbingGestureRecognizer::setState(State state)
+VQTScrubbingGestureRecognizer::VQTScrubbingGestureRecognizer()
 {
-    _state = state;
-    if (_action) {
-        const Action action = _action;
-        action(*this);
-    }
+    setCancelsTouchesInView(false);
+}
+
+VQTScrubbingGestureRecognizer::VQTScrubbingGestureRecognizer(Callback callback) : VQTScrubbingGestureRecognizer()
+{
+    if (callback)
+        addTarget(*this, [callback = std::move(callback)](platform::Object&, platform::GestureRecognizer& sender) {
+            callback(static_cast<VQTScrubbingGestureRecognizer&>(sender));
+        });
 }
 
 void VQTScrubbingGestureRecognizer::touchesBegan(platform::Point location, double rightEdge)
@@ -50,4 +56,31 @@ void VQTScrubbingGestureRecognizer::touchesEnded()
 {
     _actionCode = 0;
     setState(State::ended);
+}
+
+std::pair<platform::Point, double> VQTScrubbingGestureRecognizer::placeOf(const platform::TouchSet& touches) const
+{
+    const platform::Ref<platform::View> watched = view();
+    // Any one of the touches; in the watched view's coordinates.
+    const platform::Point location = touches.empty() ? platform::Point{} : touches.front()->locationInView(watched.get());
+    return {location, watched ? watched->bounds().maxX() : 0.0};
+}
+
+void VQTScrubbingGestureRecognizer::touchesBegan(const platform::TouchSet& touches, platform::Event&)
+{
+    const auto [location, rightEdge] = placeOf(touches);
+    touchesBegan(location, rightEdge);
+}
+
+void VQTScrubbingGestureRecognizer::touchesMoved(const platform::TouchSet& touches, platform::Event&)
+{
+    const auto [location, rightEdge] = placeOf(touches);
+    touchesMoved(location, rightEdge);
+}
+
+void VQTScrubbingGestureRecognizer::touchesEnded(const platform::TouchSet&, platform::Event&) { touchesEnded(); }
+
+void VQTScrubbingGestureRecognizer::reset()
+{
+    _actionCode = 0;
 }

@@ -9,6 +9,7 @@
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaTabBar.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTHistorySessionCollectionHeaderView.h"
 #include "Pellucor/screens/VQTHistorySessionTableHeaderView.h"
 #include "Pellucor/screens/VQTHistorySessionViewController.h"
 #include "Pellucor/screens/VQTHistorySourceViewController.h"
@@ -18,10 +19,15 @@
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/StateArchive.h"
 #include "Platform/UI/TabBarItem.h"
 #include "Platform/UI/Window.h"
 #include "Support/AlertViewRecorder.h"
+#include "Support/DeckViewFixtures.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/HostListFakes.h"
 #include "Support/MainLoopWaiter.h"
@@ -453,6 +459,156 @@ TEST_F(HistoryScreensTest, DeletingAQueueRowGoesThroughTheQueueAndTheEmptyQueueS
     screen->clear();
     EXPECT_EQ(queue->clears, 1);
     EXPECT_TRUE(screen->isPlaceholderShown());
+}
+
+TEST_F(HistoryScreensTest, AQueueRowDraggedByItsGripMovesOnceInTheQueueAndTheRowsShowTheNewOrder)
+{
+    for (const char* title : {"Alder", "Birch", "Cedar", "Dune"}) queue->append(makeFakeTrack(title, "Ana"));
+    const Ref<VQTHistorySourceViewController> container = showHistory({320, 568});
+    container->tabController()->setSelectedIndex(1);
+    window->layoutIfNeeded();
+    const Ref<VQMediaQueueViewController> screen = container->queueViewController();
+    ASSERT_TRUE(screen->isViewLoaded());
+    auto& table = screen->editableTableView();
+    // Out of edit mode no row has a grip.
+    window->drawFrame();
+    EXPECT_FALSE(table.reorderControlForRow({0, 0}));
+
+    screen->edit();
+    window->drawFrame();
+    for (std::int64_t row = 0; row < 4; ++row) EXPECT_TRUE(table.reorderControlForRow({0, row})) << row;
+    const auto titleAt = [&](std::int64_t row) {
+        const auto cell = dynamicRefCast<VQMediaTrackCell>(table.cellForRowAtIndexPath({0, row}));
+        return cell ? cell->detailsView()->title().value_or("") : std::string();
+    };
+    // Row 0 dragged by its grip two rows down, through the window.
+    const Ref<View> grip = table.reorderControlForRow({0, 0});
+    const Rect from = grip->convertRectToView(grip->bounds(), window.get());
+    const Point start{from.midX(), from.midY()};
+    window->injectTouch(0, TouchPhase::began, start, time += 0.05);
+    for (int step = 1; step <= 8; ++step)
+        window->injectTouch(0, TouchPhase::moved, {start.x, start.y + step * 2.0 * VQMediaTrackContainerViewController::kRowHeight / 8.0}, time += 0.05);
+    window->injectTouch(0, TouchPhase::ended, {start.x, start.y + 2.0 * VQMediaTrackContainerViewController::kRowHeight}, time += 0.05);
+    EXPECT_EQ(queue->moves, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 2}}));
+    window->drawFrame();
+    std::vector<std::string> shown;
+    for (std::int64_t row = 0; row < 4; ++row) shown.push_back(titleAt(row));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Birch", "Cedar", "Alder", "Dune"}));
+    EXPECT_TRUE(host.choices.empty());
+    EXPECT_FALSE(screen->ignoreDataSourceUpdates());
+    qbtest::keepForInspection(*window->snapshot(), "queue-editing-after-drag.png");
+
+    // Done: the grips go and a tap chooses a row again.
+    screen->edit();
+    window->drawFrame();
+    EXPECT_FALSE(table.reorderControlForRow({0, 0}));
+    tap(table, 2);
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].index, 2u);
+}
+
+TEST_F(HistoryScreensTest, TheSessionsListsBarFollowsModeAndWidthNewSetsAnimateInAndTheOpenedRowIsSaved)
+{
+    history->list = {Value(makeFakeSession("Current Session")), Value(makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana")})),
+                     Value(makeFakeSession("Thursday"))};
+    const auto titles = [](const NavigationItem::Items& items) {
+        std::vector<std::string> list;
+        for (const Ref<BarButtonItem>& item : items) list.push_back(item->title());
+        return list;
+    };
+    struct Case {
+        const char* name;
+        Size window;
+        std::int32_t displayMode;
+        std::vector<std::string> left, right;
+    };
+    for (const Case& c : {Case{"WidePopover", {1024, 768}, 0, {"Full Screen", "Theme"}, {"Edit"}},
+                          Case{"NarrowPopover", {320, 568}, 0, {"Full Screen"}, {"Edit", "Theme"}},
+                          Case{"WideFullScreen", {1024, 768}, 1, {"Cancel", "Exit Full Screen", "Theme"}, {"Edit"}},
+                          Case{"NarrowFullScreen", {320, 568}, 1, {"Cancel"}, {"Edit", "Theme"}}}) {
+        library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+        library->setHistoryDataSource(history);
+        library->setQueueDataSource(queue);
+        const Ref<VQTHistoryViewController> list = showHistory(c.window)->historyViewController();
+        library->setDisplayMode(c.displayMode);
+        list->updateNavigationButtons();
+        EXPECT_EQ(titles(list->navigationItem()->leftBarButtonItems()), c.left) << c.name;
+        EXPECT_EQ(titles(list->navigationItem()->rightBarButtonItems()), c.right) << c.name;
+        // Cancel, display mode and theme travel up to the library; Edit is the list's own.
+        for (const Ref<BarButtonItem>& item : list->navigationItem()->leftBarButtonItems()) EXPECT_EQ(item->target(), nullptr) << c.name;
+        list->edit();
+        EXPECT_TRUE(list->navigationItem()->leftBarButtonItems().empty()) << c.name;
+        EXPECT_EQ(titles(list->navigationItem()->rightBarButtonItems()), (std::vector<std::string>{"Done"})) << c.name;
+        list->edit();
+    }
+    library->setDisplayMode(0);
+
+    // A new set slides in at the top with its animation; a reload animates nothing.
+    const Ref<VQTHistoryViewController> list = showHistory({320, 568})->historyViewController();
+    window->drawFrame();
+    history->insertSession(makeFakeSession("Saturday"), 0);
+    ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 4);
+    const auto top = list->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->textLabel()->text(), "Saturday");
+    EXPECT_TRUE(top->layer()->hasAnimations());
+    history->removeObjectFromSessionsAtIndex(0);
+    ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
+
+    // The opened row is saved; restored, it opens again, and a row gone falls back to the first.
+    list->showSessionAtRow(1, false);
+    StateArchive saved;
+    ASSERT_TRUE(list->saveState(saved));
+    EXPECT_EQ(saved.decodeInt64("selectedPath"), 1);
+    const Ref<VQTHistoryViewController> again = showHistory({1024, 768})->historyViewController();
+    again->restoreState(saved);
+    ASSERT_TRUE(again->lastSelectedIndexPath());
+    EXPECT_EQ(again->lastSelectedIndexPath()->row, 1);
+    EXPECT_EQ(again->sessionViewController()->session().get(), history->list[1].asObject());
+    StateArchive stale;
+    stale.encodeInt64("selectedPath", 7);
+    again->restoreState(stale);
+    EXPECT_EQ(again->sessionViewController()->session().get(), history->list[1].asObject()) << "a selected row stays";
+}
+
+TEST_F(HistoryScreensTest, TheGridsSessionHeaderLaysOutAsTheTablesAndBothExportWithTheSharePicture)
+{
+    struct Case {
+        const char* name;
+        Size window;
+        double width;
+        bool fullScreen;
+    };
+    for (const Case& c : {Case{"Phone", {320, 568}, 320, false}, Case{"NarrowInWideWindow", {1024, 768}, 300, false},
+                          Case{"Wide", {1024, 768}, 700, true}}) {
+        window = make<Window>(Rect{0, 0, c.window.width, c.window.height});
+        auto table = make<VQTHistorySessionTableHeaderView>(Rect{0, 0, c.width, 58});
+        auto grid = make<VQTHistorySessionCollectionHeaderView>(Rect{0, 60, c.width, 58});
+        window->addSubview(table);
+        window->addSubview(grid);
+        for (const Ref<Label>& count : {table->itemCountLabel(), grid->itemCountLabel()}) count->setText("12 Songs");
+        table->layoutSubviews();
+        grid->layoutSubviews();
+        EXPECT_EQ(grid->isFullScreen(), c.fullScreen) << c.name;
+        EXPECT_EQ(grid->spacing(), c.fullScreen ? 20.0 : 10.0) << c.name;
+        // The same places in both; the gaps as the width asks, the free room between Rename and More.
+        EXPECT_EQ(grid->itemCountLabel()->frame(), table->itemCountLabel()->frame()) << c.name;
+        EXPECT_EQ(grid->renameSessionButton()->frame(), table->renameSessionButton()->frame()) << c.name;
+        EXPECT_EQ(grid->moreButton()->frame(), table->moreButton()->frame()) << c.name;
+        EXPECT_EQ(grid->exportButton()->frame(), table->exportButton()->frame()) << c.name;
+        EXPECT_EQ(grid->itemCountLabel()->frame().x, 8.0) << c.name;
+        EXPECT_LE(grid->renameSessionButton()->frame().maxX() + 5.0, grid->moreButton()->frame().x) << c.name;
+        EXPECT_EQ(grid->moreButton()->frame().maxX() + grid->spacing(), grid->exportButton()->frame().x) << c.name;
+        EXPECT_EQ(grid->exportButton()->frame().maxX(), c.width - (c.fullScreen ? 35.0 : 10.0)) << c.name;
+        for (const Ref<Button>& share : {table->exportButton(), grid->exportButton()}) {
+            EXPECT_NE(share->imageForState(ControlState::normal), nullptr) << c.name;
+            EXPECT_FALSE(share->titleForState(ControlState::normal).has_value()) << c.name;
+            EXPECT_EQ(share->accessibilityLabel(), "Export") << c.name;
+        }
+    }
+    window->setBackgroundColor(Color::white(0.9));
+    window->drawFrame();
+    qbtest::keepForInspection(*window->snapshot(), "history-session-headers.png");
 }
 
 }  // namespace historyscreenstests

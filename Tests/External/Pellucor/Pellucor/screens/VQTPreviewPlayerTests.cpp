@@ -5,7 +5,9 @@
 #include "Pellucor/screens/VQCTrackAudioPlayerItem.h"
 #include "Pellucor/screens/VQMediaAudioPlayerTimeView.h"
 #include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
+#include "Pellucor/look/VQMediaPlayerDetailsContainerView.h"
 #include "Pellucor/screens/VQMediaPlayerItemDetailsView.h"
+#include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 #include "Pellucor/screens/VQTScrubbingGestureRecognizer.h"
@@ -14,6 +16,7 @@
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MusicLibraryRecord.h"
 #include "Platform/UI/Color.h"
+#include "Platform/UI/ForceTouch.h"
 #include "Platform/UI/Window.h"
 #include "External/Pellucor/PellucorTestObjects.h"
 #include "Support/DeckViewFixtures.h"
@@ -254,7 +257,8 @@ TEST_F(PreviewPlayerTest, TheBarIsDisabledWhileLoadingAndLoadHandsTheObjectToThe
     queue->append(queued);
     bar->update();
     EXPECT_TRUE(bar->mediaObjectInQueue());
-    EXPECT_EQ(bar->queueButton()->titleForState(ControlState::normal), std::optional<std::string>("Queued"));
+    EXPECT_EQ(bar->queueImageName(), "icon-add-to-queue-active");
+    EXPECT_NE(bar->queueButton()->imageForState(ControlState::normal), nullptr);
     bar->toggleMediaObjectQueueState();
     EXPECT_EQ(host.unqueued, 1);
 
@@ -327,7 +331,7 @@ TEST_F(PreviewPlayerTest, TheInlinePlayerRowFollowsThePlayerAndKeepsItsPlaces)
     row->removeFromSuperview();
     row->setFrame({0, 82, 480, 58});
     row->setTitle(std::string("Alder"));
-    row->setSubtitle(std::string("Ana"));
+    row->setArtist(std::string("Ana"));
     row->setBackgroundFillColor(Color::whiteColor());
     row->setDividerColor(Color::white(0.8));
     picture->addSubview(row);
@@ -368,6 +372,156 @@ TEST_F(PreviewPlayerTest, AScrubSlidTowardsTheEdgeSpansTheWholeTrackInWholeSecon
     EXPECT_EQ(scrub->scrubDistance(), 1.0);
     scrub->touchesMoved({380, 100}, 400);
     EXPECT_EQ(times, (std::vector<double>{0.0}));
+}
+
+TEST_F(PreviewPlayerTest, TheBarShowsPicturesForItsStatesAndNamesItsControls)
+{
+    auto item = make<VQMediaAudioPlayerItem>(Value(), URL::fileURL("/music/one.mp3"), 200.0, true);
+    player->loadItem(item);
+    auto bar = make<VQTPreviewPlayerViewController>(item);
+    auto window = make<Window>(Rect{0, 0, 600, 400});
+    bar->view()->setFrame({0, 0, VQTPreviewPlayerViewController::kPreferredWidth, VQTPreviewPlayerViewController::kPreferredHeight});
+    window->addSubview(bar->view());
+    bar->viewWillAppear(false);
+    // Each button a picture, no title; a lighter picture for the disabled look; a tinted thumb.
+    for (const Ref<Button>& button : {bar->transportButton(), bar->queueButton(), bar->loadButton()}) {
+        EXPECT_NE(button->imageForState(ControlState::normal), nullptr);
+        EXPECT_NE(button->imageForState(ControlState::disabled), nullptr);
+        EXPECT_FALSE(button->titleForState(ControlState::normal).has_value());
+    }
+    EXPECT_NE(bar->scrubbingSlider()->thumbImageForState(ControlState::normal), nullptr);
+    EXPECT_EQ(bar->transportButton()->accessibilityLabel(), "Stop preview");
+    EXPECT_EQ(bar->queueButton()->accessibilityLabel(), "Add to queue");
+    EXPECT_EQ(bar->loadButton()->accessibilityLabel(), "Load song");
+    EXPECT_EQ(bar->scrubbingSlider()->accessibilityLabel(), "Scrub");
+    struct Look {
+        std::int32_t state;
+        const char* picture;
+    };
+    for (const Look look : {Look{VQMediaAudioPlayer::kStateLoading, "icon-play"}, Look{VQMediaAudioPlayer::kStatePlaying, "icon-pause"},
+                            Look{VQMediaAudioPlayer::kStatePaused, "icon-play"}, Look{VQMediaAudioPlayer::kStatePlayedToEnd, "icon-play"}}) {
+        const Ref<Image> before = bar->transportButton()->imageForState(ControlState::normal);
+        player->setState(look.state);
+        EXPECT_EQ(bar->transportImageName(), look.picture) << look.state;
+        // The label stays the same in every state.
+        EXPECT_EQ(bar->transportButton()->accessibilityLabel(), "Stop preview");
+        if (look.state == VQMediaAudioPlayer::kStatePlaying) {
+            EXPECT_NE(bar->transportButton()->imageForState(ControlState::normal), before);
+        }
+    }
+    EXPECT_EQ(bar->queueImageName(), "icon-add-to-queue");
+    bar->viewWillDisappear(false);
+}
+
+TEST_F(PreviewPlayerTest, TheInlinePlayerRowDrawsOnlyTitleAndArtistBesideItsControls)
+{
+    struct Case {
+        const char* name;
+        double windowWidth, rowWidth;
+        bool artwork, artist;
+    };
+    for (const Case c : {Case{"PhoneWithoutArtwork", 320, 320, false, true}, Case{"PhoneWithArtwork", 320, 320, true, true},
+                         Case{"FullScreenWithArtist", 1024, 700, false, true}, Case{"FullScreenWithoutArtist", 1024, 700, false, false}}) {
+        auto window = make<Window>(Rect{0, 0, c.windowWidth, 768});
+        auto row = make<VQMediaPlayerItemDetailsView>(Rect{0, 0, c.rowWidth, 58});
+        window->addSubview(row);
+        row->setTitle(std::string("Alder Grove In The Long Evening Light"));
+        if (c.artist) row->setArtist(std::string("Ana"));
+        row->setBpm(std::string("124"));
+        row->setDuration(std::string("3:20"));
+        row->setKey(std::string("8A"));
+        row->setDisplayArtworkImage(c.artwork);
+        row->layoutSubviews();
+        VQMediaObjectDetailsView::Rects rects;
+        row->drawingRects(rects);
+        // Tempo, duration and key are never drawn; the play button takes the 40-point artwork place.
+        EXPECT_EQ(rects.bpm, Rect{}) << c.name;
+        EXPECT_EQ(rects.duration, Rect{}) << c.name;
+        EXPECT_EQ(rects.key, Rect{}) << c.name;
+        EXPECT_EQ(rects.artwork.width, 40.0) << c.name;
+        EXPECT_EQ(rects.artwork.height, 40.0) << c.name;
+        EXPECT_EQ(row->transportButton()->frame(), rects.artwork) << c.name;
+        EXPECT_EQ(rects.title.x, 54.0) << c.name;
+        // The title sits in the upper half, the scrubber 20 points under its top.
+        EXPECT_LT(rects.title.maxY(), 29.0 + 4.0) << c.name;
+        EXPECT_EQ(row->scrubberSlider()->frame().y, rects.title.y + 20.0) << c.name;
+        if (!row->isFullScreen()) {
+            EXPECT_EQ(rects.artist, Rect{}) << c.name;
+            EXPECT_EQ(rects.title.maxX(), row->loadButton()->frame().x - 10.0) << c.name;
+        } else if (c.artist) {
+            EXPECT_GT(rects.artist.width, 0.0) << c.name;
+            EXPECT_LE(rects.title.maxX(), rects.artist.x - 5.0) << c.name;
+        } else {
+            EXPECT_EQ(rects.title.width, row->metadataGridWidth() - 54.0 - 5.0) << c.name;
+        }
+    }
+}
+
+TEST_F(PreviewPlayerTest, TheDetailsContainerFillsItselfAndAnnouncesItsColour)
+{
+    auto window = make<Window>(Rect{0, 0, 100, 60});
+    window->setBackgroundColor(Color::whiteColor());
+    auto container = make<VQMediaPlayerDetailsContainerView>(Rect{10, 10, 40, 20});
+    window->addSubview(container);
+    int announced = 0;
+    const Observation watch = container->observe("backgroundFillColor", Observe::newValue, [&](const Change&) { ++announced; });
+    window->drawFrame();
+    // Without a colour nothing is drawn: the window's white shows.
+    const Ref<Image> empty = window->snapshot();
+    EXPECT_EQ(empty->pixelAt(static_cast<int>(20 * empty->scale()), static_cast<int>(20 * empty->scale())) & 0xFFFFFFu, 0xFFFFFFu);
+    container->setBackgroundFillColor(Color::rgb(1.0, 0.0, 0.0));
+    EXPECT_EQ(announced, 1);
+    window->drawFrame();
+    const Ref<Image> shot = window->snapshot();
+    const double scale = shot->scale();
+    EXPECT_EQ(shot->pixelAt(static_cast<int>(20 * scale), static_cast<int>(20 * scale)) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(shot->pixelAt(static_cast<int>(60 * scale), static_cast<int>(20 * scale)) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+TEST_F(PreviewPlayerTest, WithForceTouchAPressSlidSidewaysInTheWindowScrubsThePreviewWhileTheQueueShows)
+{
+    auto queue = make<qbtest::FakeQueue>();
+    queue->append(qbtest::makeFakeTrack("Alder", "Ana"));
+    // Without force touch the screen makes no recogniser.
+    {
+        auto plain = make<VQMediaQueueViewController>(queue);
+        plain->view();
+        EXPECT_EQ(plain->scrubbingGestureRecognizer(), nullptr);
+    }
+    ForceTouch::setAvailable(true);
+    struct Restore {
+        ~Restore() { ForceTouch::setAvailable(false); }
+    } restore;
+    auto screen = make<VQMediaQueueViewController>(queue);
+    auto window = make<Window>(Rect{0, 0, 400, 600});
+    screen->view()->setFrame(window->bounds());
+    window->addSubview(screen->view());
+    screen->viewWillAppear(false);
+    screen->viewDidAppear(false);
+    ASSERT_NE(screen->scrubbingGestureRecognizer(), nullptr);
+    EXPECT_EQ(screen->scrubbingGestureRecognizer()->view(), Ref<View>(window));
+    player->loadItem(make<VQMediaAudioPlayerItem>(Value(), URL::fileURL("/music/one.mp3"), 200.0, true));
+    player->length = 200.0;
+    player->setState(VQMediaAudioPlayer::kStatePlaying);
+
+    // From x 70 the 300 points to 30 short of the right edge span 200 s: 75 points are 50 s.
+    double time = 1.0;
+    window->injectTouch(0, TouchPhase::began, {70, 100}, time += 0.05);
+    window->injectTouch(0, TouchPhase::moved, {73, 100}, time += 0.05);
+    window->injectTouch(0, TouchPhase::moved, {145, 100}, time += 0.05);
+    window->injectTouch(0, TouchPhase::moved, {370, 100}, time += 0.05);
+    window->injectTouch(0, TouchPhase::ended, {370, 100}, time += 0.05);
+    EXPECT_EQ(player->seeks, (std::vector<double>{50.0, 200.0}));
+
+    // Gone from the window while the screen is away.
+    screen->viewWillDisappear(false);
+    EXPECT_EQ(screen->scrubbingGestureRecognizer()->view(), nullptr);
+    player->seeks.clear();
+    player->loadItem(make<VQMediaAudioPlayerItem>(Value(), URL::fileURL("/music/two.mp3"), 200.0, true));
+    window->injectTouch(1, TouchPhase::began, {70, 100}, time += 0.05);
+    window->injectTouch(1, TouchPhase::moved, {145, 100}, time += 0.05);
+    window->injectTouch(1, TouchPhase::ended, {145, 100}, time += 0.05);
+    EXPECT_TRUE(player->seeks.empty());
 }
 
 }  // namespace previewplayertests
