@@ -130,6 +130,13 @@ void VQMediaSectionViewController::dismissPreviewPlayer(bool animated)
     popover->dismiss(animated);
 }
 
+bool VQMediaSectionViewController::dismissPreviewPlayerShowing(const platform::Object* object)
+{
+    if (!_previewBar || !object || !_previewBar->audioPlayerItem() || !_previewBar->audioPlayerItem()->isMediaObjectEqualTo(object)) return false;
+    dismissPreviewPlayer(false);
+    return true;
+}
+
 void VQMediaSectionViewController::unloadPreviewStartedHere()
 {
     const platform::Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();

@@ -57,6 +57,8 @@ public:
     /// The bar shown now, or null.
     const platform::Ref<VQTPreviewPlayerViewController>& previewPlayerViewController() const noexcept { return _previewBar; }
     void dismissPreviewPlayer(bool animated);
+    /// Closes the bar, without animation, when it shows `object`; whether it did.
+    bool dismissPreviewPlayerShowing(const platform::Object* object);
     /// Unloads the shared player's item when this screen started it.
     void unloadPreviewStartedHere();
 

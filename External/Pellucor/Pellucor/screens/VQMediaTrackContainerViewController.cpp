@@ -8,6 +8,7 @@
 #include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQCTrackAudioPlayerItem.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Platform/Foundation/Defaults.h"
 
 using platform::Ref;
 
@@ -59,6 +60,63 @@ void VQMediaTrackContainerViewController::loadView()
     _tableView->setDelegate(this);
     _tableView->setDataSource(this);
     root->addSubview(_tableView);
+    _artworkObservation = platform::Defaults::standard().observe(platform::KeyPath(std::string(kShowSongCoverArtworkKey)), platform::Observe::none,
+                                                                 [this](const platform::Change&) { artworkSettingDidChange(); });
+}
+
+void VQMediaTrackContainerViewController::artworkSettingDidChange()
+{
+    const bool show = platform::Defaults::standard().boolForKey(kShowSongCoverArtworkKey);
+    for (const platform::IndexPath& row : _tableView->indexPathsForVisibleRows())
+        if (auto* cell = dynamic_cast<VQMediaTrackCell*>(_tableView->cellForRowAtIndexPath(row).get()); cell && cell->detailsView()) {
+            cell->detailsView()->setDisplayArtworkImage(show);
+            cell->detailsView()->setNeedsDisplay();
+        }
+}
+
+void VQMediaTrackContainerViewController::configureCell(VQMediaTrackCell& cell, const platform::IndexPath& indexPath)
+{
+    if (!_cellStyle.empty()) cell.setThemeStyleName(platform::Value(_cellStyle));
+    if (const Ref<VQMediaObjectDetailsView> details = cell.detailsView()) {
+        if (!_detailsStyle.empty()) details->setThemeStyleName(platform::Value(_detailsStyle));
+        details->setDisplayArtworkImage(platform::Defaults::standard().boolForKey(kShowSongCoverArtworkKey));
+    }
+    cell.setHighlighted(_highlighted && *_highlighted == indexPath);
+}
+
+void VQMediaTrackContainerViewController::setExternalControlIndexPathForHighlightedRow(std::optional<platform::IndexPath> row)
+{
+    resetExternalControl();
+    _highlighted = row;
+    if (_highlighted && _tableView)
+        if (const Ref<platform::TableViewCell> cell = _tableView->cellForRowAtIndexPath(*_highlighted)) cell->setHighlighted(true);
+}
+
+void VQMediaTrackContainerViewController::resetExternalControl()
+{
+    if (!_highlighted) return;
+    if (_tableView)
+        if (const Ref<platform::TableViewCell> cell = _tableView->cellForRowAtIndexPath(*_highlighted)) cell->setHighlighted(false);
+    _highlighted.reset();
+}
+
+void VQMediaTrackContainerViewController::externalControlDown()
+{
+    if (const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->unloadCurrentItem();
+}
+
+void VQMediaTrackContainerViewController::externalControlUp()
+{
+    if (const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->unloadCurrentItem();
+}
+
+void VQMediaTrackContainerViewController::externalControlTogglePreview()
+{
+    if (!_highlighted || !_tableView) return;
+    auto* cell = dynamic_cast<VQMediaTrackCell*>(_tableView->cellForRowAtIndexPath(*_highlighted).get());
+    if (!cell || !cell->mediaObject()) return;
+    cell->setHighlighted(false);
+    mediaObjectCellPreviewMediaObject(*cell, cell->mediaObject());
 }
 
 void VQMediaTrackContainerViewController::viewWillDisappear(bool animated)
@@ -102,6 +160,7 @@ Ref<platform::TableViewCell> VQMediaTrackContainerViewController::cellForRowAtIn
     cell->setIndexPath(indexPath);
     cell->setEntity(row < list.size() ? Ref<platform::Object>(list[row].asObject()) : nullptr);
     cell->setShowsDeleteButton(_editing);
+    configureCell(*cell, indexPath);
     return cell;
 }
 
@@ -129,8 +188,11 @@ void VQMediaTrackContainerViewController::mediaObjectCellLoadMediaObject(platfor
 
 void VQMediaTrackContainerViewController::mediaObjectCellPreviewMediaObject(platform::View& cell, const Ref<platform::Object>& object)
 {
+    // The bar that shows this very track closes instead of opening again.
+    if (dismissPreviewPlayerShowing(object.get())) return;
     const auto* itemCell = dynamic_cast<VQMediaObjectCell*>(&cell);
-    previewTrack(object, itemCell ? static_cast<platform::View&>(*itemCell->contextMenuButton()) : cell, true);
+    const bool onButton = itemCell && itemCell->contextMenuButton() && !itemCell->contextMenuButton()->isHidden();
+    previewTrack(object, onButton ? static_cast<platform::View&>(*itemCell->contextMenuButton()) : cell, true);
 }
 
 void VQMediaTrackContainerViewController::mediaObjectCellAddMediaObjectToQueue(platform::View&, const Ref<platform::Object>& object)
