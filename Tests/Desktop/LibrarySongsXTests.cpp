@@ -35,6 +35,10 @@
 #include "Pellucor/screens/VQTHistorySourceViewController.h"
 #include "Pellucor/screens/VQTHistoryViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
+#include "Pellucor/screens/VQTMediaGroupViewController.h"
+#include "Pellucor/sources/KWCiTunesMediaGroupMediaObjectsPresentation.h"
+#include "Pellucor/sources/KWCiTunesSource.h"
+#include "Pellucor/sources/KWTiTunesQueryGroup.h"
 #include "Classes/decks/history/QBHistoryController.h"
 #include "Classes/decks/queue/QBQueueController.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
@@ -55,6 +59,8 @@
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaLibrary.h"
+#include "Platform/Media/MediaPropertyPredicate.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/DocumentMenu.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/WindowHost.h"
@@ -140,6 +146,7 @@ protected:
         platform::Defaults::standard().removeObjectForKey(VQMediaItemsViewController::kSortOptionKey);
         platform::Defaults::standard().removeObjectForKey(VQMediaItemsViewController::kSortDirectionKey);
         platform::Defaults::standard().removeObjectForKey(QBMediaItemExtendedInfoDataSource::kKeyDetectorEnabledSetting);
+        platform::Defaults::standard().removeObjectForKey("itunesMediaContentLayout");   // a group screen's layout button
     }
     static void turnFor(int milliseconds)
     {
@@ -488,6 +495,64 @@ TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPrev
     EXPECT_GT(powerAt(main, 220.0, rate), 100.0 * powerAt(main, 240.0, rate));
     EXPECT_GT(powerAt(cue, 240.0, rate), 100.0 * powerAt(cue, 200.0, rate));
     EXPECT_GT(powerAt(cue, 240.0, rate), 100.0 * powerAt(cue, 220.0, rate));
+}
+
+TEST_F(LibraryWindowTest, AnArtistsGroupShowsItsTracksAsTilesAndRowsAndAClickedOneLoadsOnTheDeck)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    ASSERT_NE(deck, nullptr);
+    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(deck->turntableNumber());
+    clickView(*deckScreen.view()->viewWithTag(409));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+
+    // The artist Nova as a group of the music library, opened in the library's list stack.
+    const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
+    auto nova = make<KWTiTunesQueryGroup>(0, std::vector{platform::MediaPropertyPredicate::equal("artist", platform::Value(std::string("Nova")))},
+                                          make<KWCiTunesSource>());
+    nova->setMediaLibrary(library);
+    nova->setName("Nova");
+    nova->setPresentationClass(&KWCiTunesMediaGroupMediaObjectsPresentation::staticClassInfo());
+    auto screen = make<VQTMediaGroupViewController>(Ref<KWCMediaGroup>(nova));
+    screen->setLibraryViewController(shown.get());
+    screen->setGroupingType(2);
+    shown->contentNavigationController()->pushViewController(screen, false);
+    const auto rows = [&] {
+        const auto& content = screen->mediaGroupPresentation()->content();
+        return content ? content->size() : 0u;
+    };
+    ASSERT_TRUE(turnUntil([&] { return rows() == 5 && !screen->mediaGroupPresentation()->isLoading(); }, std::chrono::milliseconds(20000)));
+    turnFor(300);
+
+    // The library's stored layout is the grid: five tiles, centred.
+    ASSERT_EQ(screen->contentLayout(), VQTMediaGroupViewController::kLayoutGrid);
+    const Ref<platform::CollectionView>& grid = screen->collectionView();
+    ASSERT_EQ(grid->superview(), screen->view());
+    EXPECT_EQ(grid->numberOfItemsInSection(0), 5);
+    keep("library-group-grid.png");
+
+    // The list layout button: the same five as rows, "Nova" tracks only.
+    auto listButton = make<platform::Button>();
+    listButton->setTag(VQTMediaGroupViewController::kLayoutTable);
+    screen->toggleContentLayout(*listButton);
+    turnFor(300);
+    const Ref<platform::TableView>& table = screen->tableView();
+    ASSERT_EQ(table->superview(), screen->view());
+    ASSERT_EQ(table->numberOfRowsInSection(0), 5);
+    const auto row = platform::dynamicRefCast<VQMediaObjectCell>(table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_NE(row, nullptr);
+    const auto* song = dynamic_cast<KWCMediaObject*>(row->mediaObject().get());
+    ASSERT_NE(song, nullptr);
+    const std::string chosen = song->name();
+    keep("library-group-rows.png");
+
+    // A click on the second row loads that track on the deck and closes the library.
+    const Rect rect = table->rectForRowAtIndexPath({0, 1});
+    click(onScreen(*table, {rect.midX(), rect.midY()}));
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), chosen);
+    EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
 }
 
 }  // namespace librarywindowtests
