@@ -8,7 +8,10 @@
 #include "Pellucor/model/KWCMediaGroupPresentationPlaceholder.h"
 #include "Pellucor/model/KWCMediaGroupPresentationSortOption.h"
 #include "Pellucor/model/KWCUserInterfaceOptionsMediaGroupPresentation.h"
+#include "Pellucor/look/VQTMediaObjectCollectionViewCell.h"
+#include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 #include "Pellucor/screens/VQTMediaGroupViewController.h"
 #include "External/Pellucor/PellucorTestObjects.h"
 
@@ -81,6 +84,18 @@ struct Host : VQPellucorViewControllerDelegate {
     std::vector<std::size_t> analysed;
 };
 
+/// Loads what it is given; never plays.
+class RecordingPlayer : public VQMediaAudioPlayer {
+public:
+    int loads = 0;
+    void loadItem(const Ref<VQMediaAudioPlayerItem>& item) override
+    {
+        ++loads;
+        setCurrentItem(item);
+    }
+    void unloadCurrentItem() override { setCurrentItem(nullptr); }
+};
+
 /// Refuses the grid.
 class TableOnly : public Object, public VQTMediaGroupViewControllerDelegate {
 public:
@@ -104,6 +119,7 @@ protected:
     }
     ~GroupScreenTest() override
     {
+        VQMediaAudioPlayer::setSharedPlayer(nullptr);
         AlertPresenter::installed() = WeakInterface<AlertPresenter>();
         forget();
     }
@@ -120,7 +136,7 @@ protected:
         for (const auto& [name, length] : sections) {
             ranges.push_back(KWCMediaGroupPresentation::presentationSectionWithName(name, {content.size(), length}));
             for (std::uint64_t row = 0; row < length; ++row) {
-                auto song = qbtest::makeObject("song-" + std::to_string(content.size()));
+                auto song = make<qbtest::TestMediaObject>("song-" + std::to_string(content.size()), source);
                 song->setName("Song " + std::to_string(content.size()));
                 content.emplace_back(song);
             }
@@ -155,6 +171,7 @@ protected:
     Host host;
     Ref<VQPellucorViewController> library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
     Ref<qbtest::AlertViewRecorder> alerts = make<qbtest::AlertViewRecorder>();
+    Ref<qbtest::TestMediaSource> source = make<qbtest::TestMediaSource>("crates");
     Ref<KWCMutableMediaGroup> group = qbtest::makeGroup("night-drive");
     Ref<ScriptedPresentation> presentation = make<ScriptedPresentation>();
     Ref<NavigationController> navigation;
@@ -398,6 +415,36 @@ TEST_F(GroupScreenTest, ControllerBrowsingMovesThroughSectionsAndSelectsWithTheC
     screen->externalControlSelect();
     ASSERT_EQ(host.choices.size(), 1u);
     EXPECT_EQ(host.choices[0].index, 3u);
+}
+
+TEST_F(GroupScreenTest, GridTilesLoadWithTheirContentIndexAndTheirPreviewOpensAndCloses)
+{
+    fill({{"A", 2}, {"B", 3}});
+    Defaults::standard().setIntegerForKey(VQTMediaGroupViewController::kLayoutGrid, "itunesMediaContentLayout");
+    auto player = make<RecordingPlayer>();
+    VQMediaAudioPlayer::setSharedPlayer(player);
+    const Ref<VQTMediaGroupViewController> screen = show({768, 1024});
+    const Ref<CollectionView>& grid = screen->collectionView();
+    ASSERT_EQ(grid->numberOfSections(), 2);
+    const auto tile = dynamicRefCast<VQTMediaObjectCollectionViewCell>(grid->cellForItemAtIndexPath({1, 1}));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->mediaObject(), (*presentation->content())[3]);
+    tile->loadMediaObject();
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].index, 3u);
+    EXPECT_EQ(host.choices[0].object, (*presentation->content())[3]);
+    // A tap on a tile reports its object too.
+    screen->didSelectItemAtIndexPath(*grid, {0, 1});
+    ASSERT_EQ(host.choices.size(), 2u);
+    EXPECT_EQ(host.choices[1].index, 1u);
+
+    tile->preview();
+    ASSERT_EQ(player->loads, 1);
+    ASSERT_NE(screen->previewPlayerViewController(), nullptr);
+    EXPECT_TRUE(screen->previewPlayerViewController()->audioPlayerItem()->isMediaObjectEqualTo(tile->mediaObject().get()));
+    tile->preview();   // the same tile again: the bar closes
+    EXPECT_EQ(screen->previewPlayerViewController(), nullptr);
+    EXPECT_EQ(player->loads, 1);
 }
 
 }  // namespace groupscreentests
