@@ -11,6 +11,7 @@
 #include "Pellucor/model/KWCMediaGroupPresentationPagePlaceholder.h"
 #include "Pellucor/model/KWCMediaGroupPresentationPlaceholder.h"
 #include "Pellucor/model/KWCMediaGroupPresentationSortOption.h"
+#include "Pellucor/model/KWCMediaObjectExtendedMetadataMediaGroupPresentation.h"
 #include "Pellucor/model/KWCReloadableMediaGroupPresentation.h"
 #include "Pellucor/model/KWCSortableMediaGroupPresentation.h"
 #include "Pellucor/model/KWCUserInterfaceOptionsMediaGroupPresentation.h"
@@ -242,8 +243,22 @@ void VQTMediaGroupViewController::viewWillAppear(bool animated)
     VQTMediaObjectContainerViewController::viewWillAppear(animated);
     if (_group) setTitle(_group->name());
     if (_contentLayout == kLayoutTable) updateTableHeaderView();
-    setContentLayout(isContentLayoutSupported(kLayoutGrid) ? platform::Defaults::standard().integerForKey(contentLayoutDefaultsKey()) : kLayoutTable);
+    applyStoredContentLayout();
     updateSortingOption();
+}
+
+void VQTMediaGroupViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
+{
+    VQTMediaObjectContainerViewController::traitCollectionDidChange(previous);
+    // Screens pushed in a narrow width do not stay once the width is regular.
+    if (previous == platform::UserInterfaceSizeClass::compact && horizontalSizeClass() == platform::UserInterfaceSizeClass::regular)
+        if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->popToRootViewController(false);
+    if (isViewLoaded()) applyStoredContentLayout();
+}
+
+void VQTMediaGroupViewController::applyStoredContentLayout()
+{
+    setContentLayout(isContentLayoutSupported(kLayoutGrid) ? platform::Defaults::standard().integerForKey(contentLayoutDefaultsKey()) : kLayoutTable);
 }
 
 std::string VQTMediaGroupViewController::contentLayoutDefaultsKey() const
@@ -456,6 +471,10 @@ Ref<platform::TableViewCell> VQTMediaGroupViewController::cellForRowAtIndexPath(
         cell->setDelegate(platform::WeakInterface<VQMediaObjectCellDelegate>(this));
         cell->setIndexPath(indexPath);
         cell->setMediaObject(object);
+        // Tempo and key are fetched as the rows come into view.
+        if (auto* extended = dynamic_cast<KWCMediaObjectExtendedMetadataMediaGroupPresentation*>(_presentation.get()))
+            if (const std::optional<std::size_t> index = contentIndexForIndexPath(indexPath))
+                extended->loadMediaObjectExtendedMetadata(static_cast<std::int64_t>(*index));
         made = cell;
     } else if (const Ref<KWCMediaGroupPresentationPlaceholder> placeholder = platform::dynamicRefCast<KWCMediaGroupPresentationPlaceholder>(object)) {
         Ref<VQMediaTableViewCell> cell = platform::dynamicRefCast<VQMediaTableViewCell>(table.dequeueReusableCellWithIdentifier(kPlaceholderCell));

@@ -137,6 +137,8 @@ public:
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
+    /// A width that turns regular pops the stack to its root; the stored layout is read again.
+    void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
 
     // Table
     std::int64_t numberOfSectionsInTableView(platform::TableView& table) override { return numberOfContentSections(); }
@@ -181,6 +183,8 @@ private:
     void sortDidChange();
     void nameDidChange();
     void showViewForCurrentContentLayout();
+    /// The source's stored layout where the grid may show, else the table.
+    void applyStoredContentLayout();
     void reloadLists();
     void chooseSortOption(const std::string& title);
     platform::ValueArray mediaObjectsOfContent() const;

@@ -7,6 +7,7 @@
 #include "Pellucor/look/VQTMediaObjectCell.h"
 #include "Pellucor/model/KWCMediaGroupPresentationPlaceholder.h"
 #include "Pellucor/model/KWCMediaGroupPresentationSortOption.h"
+#include "Pellucor/model/KWCMediaObjectExtendedMetadataMediaGroupPresentation.h"
 #include "Pellucor/model/KWCUserInterfaceOptionsMediaGroupPresentation.h"
 #include "Pellucor/look/VQTMediaObjectCollectionViewCell.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
@@ -34,7 +35,8 @@ using namespace platform;
 /// asks for the status text in the header.
 class ScriptedPresentation : public KWCMediaGroupPresentation,
                              public KWCSortableMediaGroupPresentation,
-                             public KWCUserInterfaceOptionsMediaGroupPresentation {
+                             public KWCUserInterfaceOptionsMediaGroupPresentation,
+                             public KWCMediaObjectExtendedMetadataMediaGroupPresentation {
 public:
     ScriptedPresentation()
     {
@@ -55,7 +57,10 @@ public:
         return std::to_string(content() ? content()->size() : 0) + " Songs";
     }
 
+    void loadMediaObjectExtendedMetadata(std::int64_t contentIndex) override { asked.push_back(contentIndex); }
+
     std::vector<Ref<KWCMediaGroupPresentationSortOption>> options;
+    std::vector<std::int64_t> asked;
     Ref<KWCMediaGroupPresentationSortOption> current;
     int sorts = 0;
 };
@@ -199,6 +204,13 @@ TEST_F(GroupScreenTest, SectionsAreTitledAndARowOfALaterSectionReportsItsContent
     EXPECT_EQ(host.choices[0].groupingType, 4);
     // A row that is not there reports nothing.
     EXPECT_FALSE(screen->contentIndexForIndexPath({2, 3}));
+    // The rows drawn asked for tempo and key by their content indexes; section B's first is 10.
+    EXPECT_NE(std::find(presentation->asked.begin(), presentation->asked.end(), 3), presentation->asked.end());
+    EXPECT_EQ(std::find(presentation->asked.begin(), presentation->asked.end(), 17), presentation->asked.end());   // off screen
+    screen->tableView()->setContentOffset(screen->tableView()->rectForRowAtIndexPath({1, 0}).y);
+    window->layoutIfNeeded();
+    window->drawFrame();
+    EXPECT_NE(std::find(presentation->asked.begin(), presentation->asked.end(), 10), presentation->asked.end());
 }
 
 TEST_F(GroupScreenTest, WithoutSectionsTheRowsAreTheContentUnderACountingHeader)
@@ -243,6 +255,13 @@ TEST_F(GroupScreenTest, AChildGroupOrItsPlaceholderOpensAGroupScreenOnTheStack)
     screen->didSelectRowAtIndexPath(*screen->tableView(), {0, 1});
     ASSERT_EQ(navigation->viewControllers().size(), 2u);
     EXPECT_EQ(dynamicRefCast<VQTMediaGroupViewController>(navigation->topViewController())->mediaGroup(), Ref<KWCMediaGroup>(later));
+
+    // The window widens from compact to regular: back to the root, at once.
+    window->setFrame({0, 0, 1024, 768});
+    navigation->view()->setFrame({0, 0, 1024, 768});
+    ASSERT_EQ(screen->horizontalSizeClass(), UserInterfaceSizeClass::regular);
+    screen->traitCollectionDidChange(UserInterfaceSizeClass::compact);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
 TEST_F(GroupScreenTest, GridTilesAreCentredWithEqualGaps)
