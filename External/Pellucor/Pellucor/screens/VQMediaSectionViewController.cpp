@@ -1,6 +1,8 @@
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/model/VQMediaHistoryDataSource.h"
+#include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
@@ -128,6 +130,20 @@ void VQMediaSectionViewController::dismissPreviewPlayer(bool animated)
     _previewBar = nullptr;
     popover->setDidDismiss({});
     popover->dismiss(animated);
+}
+
+bool VQMediaSectionViewController::hostQueueContains(const platform::Object* mediaObject) const
+{
+    const platform::Ref<VQPellucorViewController> library = libraryViewController();
+    auto* queue = library ? dynamic_cast<VQMediaQueueDataSource*>(library->queueDataSource().get()) : nullptr;
+    return queue && mediaObject && queue->containsMediaObject(mediaObject);
+}
+
+bool VQMediaSectionViewController::hostHistoryContains(const platform::Object* mediaObject) const
+{
+    const platform::Ref<VQPellucorViewController> library = libraryViewController();
+    auto* history = library ? dynamic_cast<VQMediaHistoryDataSource*>(library->historyDataSource().get()) : nullptr;
+    return history && mediaObject && history->containsMediaObject(mediaObject);
 }
 
 bool VQMediaSectionViewController::dismissPreviewPlayerShowing(const platform::Object* object)

@@ -59,6 +59,10 @@ public:
     void dismissPreviewPlayer(bool animated);
     /// Closes the bar, without animation, when it shows `object`; whether it did.
     bool dismissPreviewPlayerShowing(const platform::Object* object);
+    /// Whether the host's queue, or its current history, holds `mediaObject`; no without a
+    /// library or its lists.
+    bool hostQueueContains(const platform::Object* mediaObject) const;
+    bool hostHistoryContains(const platform::Object* mediaObject) const;
     /// Unloads the shared player's item when this screen started it.
     void unloadPreviewStartedHere();
 

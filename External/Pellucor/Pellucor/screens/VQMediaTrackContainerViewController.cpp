@@ -4,8 +4,6 @@
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/model/KWTrack.h"
-#include "Pellucor/model/VQMediaHistoryDataSource.h"
-#include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQCTrackAudioPlayerItem.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Platform/Foundation/Defaults.h"
@@ -211,18 +209,14 @@ void VQMediaTrackContainerViewController::mediaObjectCellRemoveMediaObjectFromQu
 
 bool VQMediaTrackContainerViewController::mediaObjectCellIsMediaObjectInQueue(platform::View&, const Ref<platform::Object>& object)
 {
-    const Ref<VQPellucorViewController> library = libraryViewController();
-    auto* queue = library ? dynamic_cast<VQMediaQueueDataSource*>(library->queueDataSource().get()) : nullptr;
     const KWTrack* track = dynamic_cast<const KWTrack*>(object.get());
-    return queue && track && track->mediaObject() && queue->containsMediaObject(track->mediaObject().get());
+    return track && hostQueueContains(track->mediaObject().get());
 }
 
 bool VQMediaTrackContainerViewController::mediaObjectCellIsMediaObjectInHistory(platform::View&, const Ref<platform::Object>& object)
 {
-    const Ref<VQPellucorViewController> library = libraryViewController();
-    auto* history = library ? dynamic_cast<VQMediaHistoryDataSource*>(library->historyDataSource().get()) : nullptr;
     const KWTrack* track = dynamic_cast<const KWTrack*>(object.get());
-    return history && track && track->mediaObject() && history->containsMediaObject(track->mediaObject().get());
+    return track && hostHistoryContains(track->mediaObject().get());
 }
 
 bool VQMediaTrackContainerViewController::mediaObjectCellIsMediaObjectLoadedInPlayer(platform::View&, const Ref<platform::Object>& object)

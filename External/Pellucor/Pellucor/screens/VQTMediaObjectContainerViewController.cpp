@@ -3,8 +3,6 @@
 #include "Pellucor/look/VQMediaObjectDetailsView.h"
 #include "Pellucor/look/VQTMediaObjectCell.h"
 #include "Pellucor/model/KWCMediaObject.h"
-#include "Pellucor/model/VQMediaHistoryDataSource.h"
-#include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQCMediaObjectAudioPlayerItem.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
@@ -134,16 +132,12 @@ void VQTMediaObjectContainerViewController::mediaObjectCellRemoveMediaObjectFrom
 
 bool VQTMediaObjectContainerViewController::mediaObjectCellIsMediaObjectInQueue(platform::View&, const Ref<platform::Object>& object)
 {
-    const Ref<VQPellucorViewController> library = libraryViewController();
-    auto* queue = library ? dynamic_cast<VQMediaQueueDataSource*>(library->queueDataSource().get()) : nullptr;
-    return queue && object && queue->containsMediaObject(object.get());
+    return hostQueueContains(object.get());
 }
 
 bool VQTMediaObjectContainerViewController::mediaObjectCellIsMediaObjectInHistory(platform::View&, const Ref<platform::Object>& object)
 {
-    const Ref<VQPellucorViewController> library = libraryViewController();
-    auto* history = library ? dynamic_cast<VQMediaHistoryDataSource*>(library->historyDataSource().get()) : nullptr;
-    return history && object && history->containsMediaObject(object.get());
+    return hostHistoryContains(object.get());
 }
 
 bool VQTMediaObjectContainerViewController::mediaObjectCellIsMediaObjectLoadedInPlayer(platform::View& cell, const Ref<platform::Object>& object)

@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
+#include "Support/RecordingPreviewPlayer.h"
 #include "Support/HostListFakes.h"
 
 #include <gtest/gtest.h>
@@ -32,18 +33,6 @@ public:
     }
     ValueArray tracks() override { return list; }
     ValueArray list;
-};
-
-/// Loads what it is given and says so; never plays.
-class RecordingPlayer : public VQMediaAudioPlayer {
-public:
-    int loads = 0;
-    void loadItem(const Ref<VQMediaAudioPlayerItem>& item) override
-    {
-        ++loads;
-        setCurrentItem(item);
-    }
-    void unloadCurrentItem() override { setCurrentItem(nullptr); }
 };
 
 class TrackContainerTest : public qbtest::GuiApplicationSuite {
@@ -72,7 +61,7 @@ protected:
     }
 
     Value wasShowingArtwork;
-    Ref<RecordingPlayer> player = make<RecordingPlayer>();
+    Ref<qbtest::RecordingPreviewPlayer> player = make<qbtest::RecordingPreviewPlayer>();
     Ref<ThreeTracks> screen = make<ThreeTracks>();
     Ref<Window> window = make<Window>(Rect{0, 0, 320, 480});
 };

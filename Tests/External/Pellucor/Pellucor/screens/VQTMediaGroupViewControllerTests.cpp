@@ -23,6 +23,7 @@
 #include "Platform/UI/Window.h"
 #include "Support/AlertViewRecorder.h"
 #include "Support/GuiApplicationSuite.h"
+#include "Support/RecordingPreviewPlayer.h"
 #include "Support/MainLoopWaiter.h"
 
 #include <gtest/gtest.h>
@@ -87,18 +88,6 @@ struct Host : VQPellucorViewControllerDelegate {
     }
     void libraryViewControllerAddMediaObjectsToQueue(VQPellucorViewController&, const ValueArray& objects) override { queued.push_back(objects.size()); }
     std::vector<std::size_t> analysed;
-};
-
-/// Loads what it is given; never plays.
-class RecordingPlayer : public VQMediaAudioPlayer {
-public:
-    int loads = 0;
-    void loadItem(const Ref<VQMediaAudioPlayerItem>& item) override
-    {
-        ++loads;
-        setCurrentItem(item);
-    }
-    void unloadCurrentItem() override { setCurrentItem(nullptr); }
 };
 
 /// Refuses the grid.
@@ -440,7 +429,7 @@ TEST_F(GroupScreenTest, GridTilesLoadWithTheirContentIndexAndTheirPreviewOpensAn
 {
     fill({{"A", 2}, {"B", 3}});
     Defaults::standard().setIntegerForKey(VQTMediaGroupViewController::kLayoutGrid, "itunesMediaContentLayout");
-    auto player = make<RecordingPlayer>();
+    auto player = make<qbtest::RecordingPreviewPlayer>();
     VQMediaAudioPlayer::setSharedPlayer(player);
     const Ref<VQTMediaGroupViewController> screen = show({768, 1024});
     const Ref<CollectionView>& grid = screen->collectionView();
