@@ -32,7 +32,6 @@ using platform::Ref;
 namespace {
 
 const std::string kMediaGroupCell = "MediaGroupCell";
-const std::string kMediaObjectCell = "MediaObjectCell";
 const std::string kPlaceholderCell = "MediaGroupPresentationPlaceholderCell";
 const std::string kLoadingCell = "Loading";
 const std::string kEmptyPlaceholderCell = "EmptyPlaceholder";
@@ -459,9 +458,9 @@ Ref<platform::TableViewCell> VQTMediaGroupViewController::cellForRowAtIndexPath(
         if (const auto watcher = _delegate.lock()) watcher->mediaGroupViewControllerConfigureTableViewCell(*this, *cell, group);
         made = cell;
     } else if (platform::dynamicRefCast<KWCMediaObject>(object)) {
-        Ref<VQTMediaObjectCell> cell = platform::dynamicRefCast<VQTMediaObjectCell>(table.dequeueReusableCellWithIdentifier(kMediaObjectCell));
+        Ref<VQTMediaObjectCell> cell = platform::dynamicRefCast<VQTMediaObjectCell>(table.dequeueReusableCellWithIdentifier(kMediaObjectCellIdentifier));
         if (!cell) {
-            cell = platform::make<VQTMediaObjectCell>(kMediaObjectCell);
+            cell = platform::make<VQTMediaObjectCell>(kMediaObjectCellIdentifier);
             cell->setThemeStylePrefix(themePrefix());
             cell->setDisplayTrackNumber(_displayMediaObjectPosition);
             cell->setShowQueueActions(true);

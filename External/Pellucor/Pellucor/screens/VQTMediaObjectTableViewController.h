@@ -14,6 +14,9 @@ class VQTMediaObjectTableViewController : public VQMediaSectionViewController,
                                           public platform::TableViewDelegate {
     QB_OBJECT(VQTMediaObjectTableViewController)
 public:
+    /// The reuse identifier of media-object rows.
+    static inline const std::string kMediaObjectCellIdentifier = "MediaObjectCell";
+
     VQTMediaObjectTableViewController();
     ~VQTMediaObjectTableViewController() override;
 
