@@ -827,6 +827,20 @@ void VQTMediaGroupViewController::externalControlDown() { moveHighlight(1); }
 
 void VQTMediaGroupViewController::externalControlUp() { moveHighlight(-1); }
 
+void VQTMediaGroupViewController::externalControlTogglePreview()
+{
+    const std::optional<platform::IndexPath> row = externalControlIndexPathForHighlightedRow();
+    const Ref<platform::View> cell = row ? highlightableCellAt(*row) : nullptr;
+    // The row's own preview button: it opens the bar, or closes the bar that shows this row.
+    if (auto* tableRow = dynamic_cast<VQTMediaObjectCell*>(cell.get())) {
+        tableRow->setHighlighted(false);
+        tableRow->preview();
+    } else if (auto* tile = dynamic_cast<VQTAbstractMediaObjectCollectionViewCell*>(cell.get())) {
+        tile->setHighlighted(false);
+        tile->preview();
+    }
+}
+
 void VQTMediaGroupViewController::externalControlSelect()
 {
     const std::optional<platform::IndexPath> row = externalControlIndexPathForHighlightedRow();

@@ -132,6 +132,7 @@ public:
     void externalControlDown();
     void externalControlUp();
     void externalControlSelect();
+    void externalControlTogglePreview();
     void resetExternalControl() override;
 
     void loadView() override;

@@ -197,6 +197,16 @@ void VQTMediaGroupsViewController::externalControlUp() { browsedList(false)->ext
 
 void VQTMediaGroupsViewController::externalControlSelect() { browsedList(true)->externalControlSelect(); }
 
+void VQTMediaGroupsViewController::externalControlTogglePreview()
+{
+    if (!isSplit()) {
+        browsedList(false)->externalControlTogglePreview();
+        return;
+    }
+    const Ref<VQTMediaGroupViewController>& detail = detailMediaGroupViewController();
+    if (detail->externalControlIndexPathForHighlightedRow()) detail->externalControlTogglePreview();
+}
+
 void VQTMediaGroupsViewController::externalControlBack()
 {
     if (isSplit()) {

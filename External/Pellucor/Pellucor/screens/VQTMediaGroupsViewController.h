@@ -47,6 +47,7 @@ public:
     void externalControlUp();
     void externalControlSelect();
     void externalControlBack();
+    void externalControlTogglePreview();
 
     // What the master asks.
     std::optional<bool> mediaGroupViewControllerIsContentLayoutSupported(VQTMediaGroupViewController&, std::int64_t layout) override;

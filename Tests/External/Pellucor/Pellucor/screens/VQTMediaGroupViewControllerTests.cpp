@@ -423,6 +423,22 @@ TEST_F(GroupScreenTest, ControllerBrowsingMovesThroughSectionsAndSelectsWithTheC
     screen->externalControlSelect();
     ASSERT_EQ(host.choices.size(), 1u);
     EXPECT_EQ(host.choices[0].index, 3u);
+
+    // The preview command opens the bar for the highlighted song and closes it again; a move
+    // of the highlight stops the preview.
+    auto player = make<qbtest::RecordingPreviewPlayer>();
+    VQMediaAudioPlayer::setSharedPlayer(player);
+    screen->externalControlTogglePreview();
+    ASSERT_EQ(player->loads, 1);
+    ASSERT_NE(screen->previewPlayerViewController(), nullptr);
+    EXPECT_TRUE(player->currentItem()->isMediaObjectEqualTo((*presentation->content())[3].get()));
+    screen->externalControlTogglePreview();
+    EXPECT_EQ(screen->previewPlayerViewController(), nullptr);
+    screen->externalControlTogglePreview();
+    ASSERT_NE(player->currentItem(), nullptr);
+    screen->externalControlUp();
+    EXPECT_EQ(player->currentItem(), nullptr);
+    EXPECT_EQ(screen->previewPlayerViewController(), nullptr);
 }
 
 TEST_F(GroupScreenTest, GridTilesLoadWithTheirContentIndexAndTheirPreviewOpensAndCloses)
