@@ -3,7 +3,8 @@
 // stores them; the library opened with a deck's library button, the songs sorted by tempo
 // with the header's Sort button, a row clicked: the track loads on that deck and plays through
 // the null device. Files added to the folder and removed from it come and go in the list; a
-// row whose file went away is refused with one alert.
+// row whose file went away is refused with one alert. The artists as groups: one opened shows
+// its tracks as tiles and as rows, and a clicked row loads on the deck.
 #include "Classes/core/Effect.h"
 #include "Classes/core/Mixer.h"
 #include "Classes/decks/Song.h"
@@ -35,7 +36,9 @@
 #include "Pellucor/screens/VQTHistorySourceViewController.h"
 #include "Pellucor/screens/VQTHistoryViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
+#include "Pellucor/model/KWCMediaGroupChildMediaGroupsPresentation.h"
 #include "Pellucor/screens/VQTMediaGroupViewController.h"
+#include "Pellucor/screens/VQTMediaGroupsViewController.h"
 #include "Pellucor/sources/KWCiTunesMediaGroupMediaObjectsPresentation.h"
 #include "Pellucor/sources/KWCiTunesSource.h"
 #include "Pellucor/sources/KWTiTunesQueryGroup.h"
@@ -497,7 +500,7 @@ TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPrev
     EXPECT_GT(powerAt(cue, 240.0, rate), 100.0 * powerAt(cue, 220.0, rate));
 }
 
-TEST_F(LibraryWindowTest, AnArtistsGroupShowsItsTracksAsTilesAndRowsAndAClickedOneLoadsOnTheDeck)
+TEST_F(LibraryWindowTest, ADJOpensAnArtistsGroupSeesItsTracksAsTilesAndRowsAndAClickedOneLoadsOnTheDeck)
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
     ASSERT_NO_FATAL_FAILURE(start());
@@ -507,17 +510,42 @@ TEST_F(LibraryWindowTest, AnArtistsGroupShowsItsTracksAsTilesAndRowsAndAClickedO
     clickView(*deckScreen.view()->viewWithTag(409));
     ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
 
-    // The artist Nova as a group of the music library, opened in the library's list stack.
+    // The four artists as groups of the music library, listed by a groups screen opened in the
+    // library's list stack.
     const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
-    auto nova = make<KWTiTunesQueryGroup>(0, std::vector{platform::MediaPropertyPredicate::equal("artist", platform::Value(std::string("Nova")))},
-                                          make<KWCiTunesSource>());
-    nova->setMediaLibrary(library);
-    nova->setName("Nova");
-    nova->setPresentationClass(&KWCiTunesMediaGroupMediaObjectsPresentation::staticClassInfo());
-    auto screen = make<VQTMediaGroupViewController>(Ref<KWCMediaGroup>(nova));
-    screen->setLibraryViewController(shown.get());
-    screen->setGroupingType(2);
-    shown->contentNavigationController()->pushViewController(screen, false);
+    auto artists = make<KWCMutableMediaGroup>();
+    artists->setName("Artists");
+    artists->setPresentationClass(&KWCMediaGroupChildMediaGroupsPresentation::staticClassInfo());
+    const auto source = make<KWCiTunesSource>();
+    KWCMediaGroupArray groups;
+    for (const char* name : kArtists) {
+        auto artist = make<KWTiTunesQueryGroup>(0, std::vector{platform::MediaPropertyPredicate::equal("artist", platform::Value(std::string(name)))},
+                                                source);
+        artist->setMediaLibrary(library);
+        artist->setName(name);
+        artist->setPresentationClass(&KWCiTunesMediaGroupMediaObjectsPresentation::staticClassInfo());
+        groups.push_back(artist);
+    }
+    artists->setChildGroups(std::move(groups));
+    artists->setLoaded(true);
+    auto browser = make<VQTMediaGroupsViewController>();
+    browser->setLibraryViewController(shown.get());
+    browser->setRootMediaGroup(artists);
+    const Ref<platform::NavigationController> stack = shown->contentNavigationController();
+    stack->pushViewController(browser, false);
+    const Ref<VQTMediaGroupViewController>& master = browser->masterMediaGroupViewController();
+    ASSERT_TRUE(turnUntil([&] { return master->isViewLoaded() && master->tableView()->numberOfRowsInSection(0) == 4; }, std::chrono::milliseconds(10000)));
+    turnFor(300);
+    EXPECT_FALSE(browser->isSplit());   // the library's popover is narrow: the groups alone
+    keep("library-groups-artists.png");
+
+    // A click on "Nova" opens its group screen.
+    const Rect novaRow = master->tableView()->rectForRowAtIndexPath({0, 0});
+    click(onScreen(*master->tableView(), {novaRow.midX(), novaRow.midY()}));
+    ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController()) != nullptr; },
+                          std::chrono::milliseconds(10000)));
+    const auto screen = platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController());
+    ASSERT_EQ(screen->mediaGroup()->name(), "Nova");
     const auto rows = [&] {
         const auto& content = screen->mediaGroupPresentation()->content();
         return content ? content->size() : 0u;

@@ -52,6 +52,7 @@ VQTMediaGroupsViewController::~VQTMediaGroupsViewController()
 void VQTMediaGroupsViewController::setRootMediaGroup(Ref<KWCMediaGroup> group)
 {
     _root = std::move(group);
+    if (_root) setTitle(_root->name());
     if (isViewLoaded()) masterMediaGroupViewController()->setMediaGroup(_root);
 }
 
@@ -74,8 +75,10 @@ Ref<VQTMediaGroupViewController> VQTMediaGroupsViewController::viewControllerFor
 
 bool VQTMediaGroupsViewController::isSplit() const
 {
+    // A narrow popover in a wide window is narrow too.
     auto& self = const_cast<VQTMediaGroupsViewController&>(*this);
-    return isViewLoaded() && self.view()->window() && platform::horizontalSizeClassOf(*self.view()) != platform::UserInterfaceSizeClass::compact;
+    return isViewLoaded() && self.view()->window() && self.view()->bounds().width >= platform::kCompactWidthLimit &&
+           platform::horizontalSizeClassOf(*self.view()) == platform::UserInterfaceSizeClass::regular;
 }
 
 void VQTMediaGroupsViewController::loadView()

@@ -18,7 +18,7 @@ public:
     ~VQTMediaGroupsViewController() override;
 
     const platform::Ref<KWCMediaGroup>& rootMediaGroup() const noexcept { return _root; }
-    /// Keeps the group; the master shows it at once once the view stands.
+    /// Keeps the group and takes its name as the title; the master shows it once the view stands.
     void setRootMediaGroup(platform::Ref<KWCMediaGroup> group);
 
     /// The two lists, made on first use.
@@ -29,7 +29,8 @@ public:
     /// Only while the two columns stand.
     const platform::Ref<VQTSplitNavigationController>& splitNavigationController() const noexcept { return _split; }
 
-    /// Whether master and detail stand side by side: any width but compact.
+    /// Whether master and detail stand side by side: a regular width at least as wide as a
+    /// window that is not compact.
     bool isSplit() const;
     /// In a compact width pushes a screen of `group`; otherwise shows it in the detail pane.
     void showMediaGroup(const platform::Ref<KWCMediaGroup>& group, bool animated);
