@@ -109,8 +109,14 @@ void VQTMediaGroupViewController::setMediaGroupPresentation(Ref<KWCMediaGroupPre
     _errorObservation = {};
     _loadingObservation = {};
     _presentation = std::move(presentation);
-    if (!_presentation) return;
     resetExternalControl();
+    if (!_presentation) {
+        // No presentation: an empty list.
+        reloadLists();
+        updateLoadingState();
+        updatePlaceholderState();
+        return;
+    }
     _contentObservation = _presentation->observe(platform::KeyPath("content"), platform::Observe::initial,
                                                  [this](const platform::Change&) { contentDidChange(); });
     _errorObservation =
@@ -795,8 +801,6 @@ Ref<platform::View> VQTMediaGroupViewController::highlightableCellAt(const platf
     if (_contentLayout == kLayoutGrid) return _collectionView ? Ref<platform::View>(_collectionView->cellForItemAtIndexPath(indexPath)) : nullptr;
     return VQTMediaObjectContainerViewController::highlightableCellAt(indexPath);
 }
-
-void VQTMediaGroupViewController::resetExternalControl() { VQTMediaObjectContainerViewController::resetExternalControl(); }
 
 void VQTMediaGroupViewController::moveHighlight(int step)
 {

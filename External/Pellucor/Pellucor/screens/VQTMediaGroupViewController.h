@@ -133,7 +133,6 @@ public:
     void externalControlUp();
     void externalControlSelect();
     void externalControlTogglePreview();
-    void resetExternalControl() override;
 
     void loadView() override;
     void viewWillAppear(bool animated) override;

@@ -22,6 +22,7 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 #include "Support/AlertViewRecorder.h"
+#include "Support/DeckViewFixtures.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/RecordingPreviewPlayer.h"
 #include "Support/MainLoopWaiter.h"
@@ -335,6 +336,10 @@ TEST_F(GroupScreenTest, EmptyErrorAndLoadingStatesShowTheirViews)
     presentation->setError(Error("The playlist could not be read."));
     EXPECT_TRUE(screen->isPlaceholderShown());
     EXPECT_EQ(screen->placeholderView()->label()->text(), "The playlist could not be read.");
+    // Without a presentation the list is empty.
+    screen->setMediaGroupPresentation(nullptr);
+    EXPECT_EQ(screen->tableView()->numberOfSections(), 0);
+    EXPECT_EQ(screen->tableView()->tableHeaderView(), nullptr);
 }
 
 TEST_F(GroupScreenTest, TheSortSheetSortsTurnsTheDirectionResetsAndStoresTheChoice)
@@ -450,6 +455,7 @@ TEST_F(GroupScreenTest, GridTilesLoadWithTheirContentIndexAndTheirPreviewOpensAn
     const Ref<VQTMediaGroupViewController> screen = show({768, 1024});
     const Ref<CollectionView>& grid = screen->collectionView();
     ASSERT_EQ(grid->numberOfSections(), 2);
+    qbtest::keepForInspection(*window->snapshot(), "group-grid-768.png");
     const auto tile = dynamicRefCast<VQTMediaObjectCollectionViewCell>(grid->cellForItemAtIndexPath({1, 1}));
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->mediaObject(), (*presentation->content())[3]);
