@@ -13,6 +13,7 @@
 #include "Platform/UI/Window.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 constexpr const char* kSpinnerTag = "spinner";
@@ -151,6 +152,26 @@ bool VQMediaSectionViewController::dismissPreviewPlayerShowing(const platform::O
     if (!_previewBar || !object || !_previewBar->audioPlayerItem() || !_previewBar->audioPlayerItem()->isMediaObjectEqualTo(object)) return false;
     dismissPreviewPlayer(false);
     return true;
+}
+
+void VQMediaSectionViewController::unloadStillPreviewStartedHere()
+{
+    const platform::Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+    if (player && player->state() != VQMediaAudioPlayer::kStatePlaying) unloadPreviewStartedHere();
+}
+
+platform::Observation VQMediaSectionViewController::unloadStillPreviewWhenScrolled(platform::View& list)
+{
+    auto lastOffset = std::make_shared<double>(list.bounds().y);
+    const platform::Weak<VQMediaSectionViewController> screen(this);
+    const platform::Weak<platform::View> scrolled(&list);
+    return list.observe(platform::KeyPath(platform::View::kBounds.name()), platform::Observe::none, [screen, scrolled, lastOffset](const platform::Change&) {
+        const platform::Ref<VQMediaSectionViewController> owner = screen.lock();
+        const platform::Ref<platform::View> view = scrolled.lock();
+        if (!owner || !view || view->bounds().y == *lastOffset) return;
+        *lastOffset = view->bounds().y;
+        owner->unloadStillPreviewStartedHere();
+    });
 }
 
 void VQMediaSectionViewController::unloadPreviewStartedHere()

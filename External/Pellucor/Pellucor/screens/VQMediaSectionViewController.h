@@ -1,6 +1,7 @@
 #pragma once
 #include "Pellucor/look/VQMediaPlaceholderView.h"
 
+#include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/PopoverController.h"
@@ -63,6 +64,11 @@ public:
     /// library or its lists.
     bool hostQueueContains(const platform::Object* mediaObject) const;
     bool hostHistoryContains(const platform::Object* mediaObject) const;
+    /// Unloads the shared player's item when this screen started it and it is not playing.
+    void unloadStillPreviewStartedHere();
+    /// Follows `list`'s scrolling for as long as the observation is kept: each scroll unloads
+    /// a preview of this screen that is not playing (a playing one plays on).
+    [[nodiscard]] platform::Observation unloadStillPreviewWhenScrolled(platform::View& list);
     /// Unloads the shared player's item when this screen started it.
     void unloadPreviewStartedHere();
 

@@ -58,6 +58,7 @@ void VQMediaTrackContainerViewController::loadView()
     _tableView->setDelegate(this);
     _tableView->setDataSource(this);
     root->addSubview(_tableView);
+    _scrollObservation = unloadStillPreviewWhenScrolled(*_tableView);
     _artworkObservation = platform::Defaults::standard().observe(platform::KeyPath(std::string(kShowSongCoverArtworkKey)), platform::Observe::none,
                                                                  [this](const platform::Change&) { artworkSettingDidChange(); });
 }

@@ -102,5 +102,6 @@ private:
     std::string _detailsStyle;
     std::optional<platform::IndexPath> _highlighted;
     platform::Observation _artworkObservation;
+    platform::Observation _scrollObservation;
     bool _editing = false;
 };

@@ -231,6 +231,7 @@ void VQTMediaGroupViewController::loadView()
                                                                                                  kGridSectionHeader);
     _collectionView->setDataSource(this);
     _collectionView->setDelegate(this);
+    _gridScrollObservation = unloadStillPreviewWhenScrolled(*_collectionView);
     tableView()->setSectionHeaderHeight(kSectionHeaderHeight);
     updateTableHeaderView();
     updateLoadingState();

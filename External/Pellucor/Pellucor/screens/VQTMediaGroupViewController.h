@@ -202,6 +202,7 @@ private:
     platform::Observation _errorObservation;
     platform::Observation _loadingObservation;
     platform::Observation _layoutObservation;
+    platform::Observation _gridScrollObservation;
     platform::Ref<VQTMediaGroupTableHeaderView> _tableHeader;
     platform::Ref<platform::CollectionView> _collectionView;
     platform::Ref<platform::AlertView> _sortSheet;

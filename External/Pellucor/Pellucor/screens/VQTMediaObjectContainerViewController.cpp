@@ -26,6 +26,7 @@ void VQTMediaObjectContainerViewController::loadView()
 {
     VQTMediaObjectTableViewController::loadView();
     tableView()->setRowHeight(kRowHeight);
+    _scrollObservation = unloadStillPreviewWhenScrolled(*tableView());
     _artworkObservation = platform::Defaults::standard().observe(platform::KeyPath(std::string(kShowSongCoverArtworkKey)), platform::Observe::none,
                                                                  [this](const platform::Change&) { artworkSettingDidChange(); });
 }

@@ -71,6 +71,7 @@ private:
 
     std::optional<platform::IndexPath> _highlighted;
     platform::Observation _artworkObservation;
+    platform::Observation _scrollObservation;
     bool _clearSelectionOnAppear = true;
     bool _bulkQueueActionsAllowed = false;
 };

@@ -115,6 +115,20 @@ TEST_F(TrackContainerTest, ThePreviewToggleOpensTheBarForTheHighlightedRowAndClo
     screen->externalControlTogglePreview();
     EXPECT_EQ(player->loads, 1);
     EXPECT_EQ(screen->previewPlayerViewController(), nullptr);
+    // Scrolling the list unloads this screen's preview while it does not play; a playing
+    // preview plays on.
+    screen->externalControlTogglePreview();
+    ASSERT_NE(player->currentItem(), nullptr);
+    screen->tableView()->setFrame({0, 0, 320, 100});   // short enough to scroll its three rows
+    player->setState(VQMediaAudioPlayer::kStatePlaying);
+    screen->tableView()->setContentOffset(20.0);
+    EXPECT_NE(player->currentItem(), nullptr);
+    ASSERT_EQ(screen->tableView()->contentOffset(), 20.0);
+    player->setState(VQMediaAudioPlayer::kStateStopped);
+    screen->tableView()->setContentOffset(0.0);
+    EXPECT_EQ(player->currentItem(), nullptr);
+    screen->dismissPreviewPlayer(false);
+
     // Down stops a preview that is loaded.
     screen->externalControlTogglePreview();
     ASSERT_NE(player->currentItem(), nullptr);
