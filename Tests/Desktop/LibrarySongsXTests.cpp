@@ -3,7 +3,8 @@
 // stores them; the library opened with a deck's library button, the songs sorted by tempo
 // with the header's Sort button, a row clicked: the track loads on that deck and plays through
 // the null device. Files added to the folder and removed from it come and go in the list; a
-// row whose file went away is refused with one alert.
+// row whose file went away is refused with one alert. The artists as groups: one opened shows
+// its tracks as tiles and as rows, and a clicked row loads on the deck.
 #include "Classes/core/Effect.h"
 #include "Classes/core/Mixer.h"
 #include "Classes/decks/Song.h"
@@ -35,6 +36,12 @@
 #include "Pellucor/screens/VQTHistorySourceViewController.h"
 #include "Pellucor/screens/VQTHistoryViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
+#include "Pellucor/model/KWCMediaGroupChildMediaGroupsPresentation.h"
+#include "Pellucor/screens/VQTMediaGroupViewController.h"
+#include "Pellucor/screens/VQTMediaGroupsViewController.h"
+#include "Pellucor/sources/KWCiTunesMediaGroupMediaObjectsPresentation.h"
+#include "Pellucor/sources/KWCiTunesSource.h"
+#include "Pellucor/sources/KWTiTunesQueryGroup.h"
 #include "Classes/decks/history/QBHistoryController.h"
 #include "Classes/decks/queue/QBQueueController.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
@@ -55,6 +62,8 @@
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaLibrary.h"
+#include "Platform/Media/MediaPropertyPredicate.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/DocumentMenu.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/Slider.h"
@@ -141,6 +150,7 @@ protected:
         platform::Defaults::standard().removeObjectForKey(VQMediaItemsViewController::kSortOptionKey);
         platform::Defaults::standard().removeObjectForKey(VQMediaItemsViewController::kSortDirectionKey);
         platform::Defaults::standard().removeObjectForKey(QBMediaItemExtendedInfoDataSource::kKeyDetectorEnabledSetting);
+        platform::Defaults::standard().removeObjectForKey("itunesMediaContentLayout");   // a group screen's layout button
     }
     static void turnFor(int milliseconds)
     {
@@ -572,6 +582,89 @@ TEST_F(LibraryWindowTest, AQueuedSongIsDraggedByItsGripToTheEndAndAPreviewIsScru
     // The transport stops it.
     clickView(*bar->transportButton());
     ASSERT_TRUE(turnUntil([&] { return player->state() != VQMediaAudioPlayer::kStatePlaying; }, std::chrono::milliseconds(60000)));
+}
+
+TEST_F(LibraryWindowTest, ADJOpensAnArtistsGroupSeesItsTracksAsTilesAndRowsAndAClickedOneLoadsOnTheDeck)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    ASSERT_NE(deck, nullptr);
+    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(deck->turntableNumber());
+    clickView(*deckScreen.view()->viewWithTag(409));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+
+    // The four artists as groups of the music library, listed by a groups screen opened in the
+    // library's list stack.
+    const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
+    auto artists = make<KWCMutableMediaGroup>();
+    artists->setName("Artists");
+    artists->setPresentationClass(&KWCMediaGroupChildMediaGroupsPresentation::staticClassInfo());
+    const auto source = make<KWCiTunesSource>();
+    KWCMediaGroupArray groups;
+    for (const char* name : kArtists) {
+        auto artist = make<KWTiTunesQueryGroup>(0, std::vector{platform::MediaPropertyPredicate::equal("artist", platform::Value(std::string(name)))},
+                                                source);
+        artist->setMediaLibrary(library);
+        artist->setName(name);
+        artist->setPresentationClass(&KWCiTunesMediaGroupMediaObjectsPresentation::staticClassInfo());
+        groups.push_back(artist);
+    }
+    artists->setChildGroups(std::move(groups));
+    artists->setLoaded(true);
+    auto browser = make<VQTMediaGroupsViewController>();
+    browser->setLibraryViewController(shown.get());
+    browser->setRootMediaGroup(artists);
+    const Ref<platform::NavigationController> stack = shown->contentNavigationController();
+    stack->pushViewController(browser, false);
+    const Ref<VQTMediaGroupViewController>& master = browser->masterMediaGroupViewController();
+    ASSERT_TRUE(turnUntil([&] { return master->isViewLoaded() && master->tableView()->numberOfRowsInSection(0) == 4; }, std::chrono::milliseconds(10000)));
+    turnFor(300);
+    EXPECT_FALSE(browser->isSplit());   // the library's popover is narrow: the groups alone
+    keep("library-groups-artists.png");
+
+    // A click on "Nova" opens its group screen.
+    const Rect novaRow = master->tableView()->rectForRowAtIndexPath({0, 0});
+    click(onScreen(*master->tableView(), {novaRow.midX(), novaRow.midY()}));
+    ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController()) != nullptr; },
+                          std::chrono::milliseconds(10000)));
+    const auto screen = platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController());
+    ASSERT_EQ(screen->mediaGroup()->name(), "Nova");
+    const auto rows = [&] {
+        const auto& content = screen->mediaGroupPresentation()->content();
+        return content ? content->size() : 0u;
+    };
+    ASSERT_TRUE(turnUntil([&] { return rows() == 5 && !screen->mediaGroupPresentation()->isLoading(); }, std::chrono::milliseconds(20000)));
+    turnFor(300);
+
+    // The library's stored layout is the grid: five tiles, centred.
+    ASSERT_EQ(screen->contentLayout(), VQTMediaGroupViewController::kLayoutGrid);
+    const Ref<platform::CollectionView>& grid = screen->collectionView();
+    ASSERT_EQ(grid->superview(), screen->view());
+    EXPECT_EQ(grid->numberOfItemsInSection(0), 5);
+    keep("library-group-grid.png");
+
+    // The list layout button: the same five as rows, "Nova" tracks only.
+    auto listButton = make<platform::Button>();
+    listButton->setTag(VQTMediaGroupViewController::kLayoutTable);
+    screen->toggleContentLayout(*listButton);
+    turnFor(300);
+    const Ref<platform::TableView>& table = screen->tableView();
+    ASSERT_EQ(table->superview(), screen->view());
+    ASSERT_EQ(table->numberOfRowsInSection(0), 5);
+    const auto row = platform::dynamicRefCast<VQMediaObjectCell>(table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_NE(row, nullptr);
+    const auto* song = dynamic_cast<KWCMediaObject*>(row->mediaObject().get());
+    ASSERT_NE(song, nullptr);
+    const std::string chosen = song->name();
+    keep("library-group-rows.png");
+
+    // A click on the second row loads that track on the deck and closes the library.
+    const Rect rect = table->rectForRowAtIndexPath({0, 1});
+    click(onScreen(*table, {rect.midX(), rect.midY()}));
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), chosen);
+    EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
 }
 
 }  // namespace librarywindowtests

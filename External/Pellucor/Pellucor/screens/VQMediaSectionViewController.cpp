@@ -1,6 +1,8 @@
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/model/VQMediaHistoryDataSource.h"
+#include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
@@ -11,6 +13,7 @@
 #include "Platform/UI/Window.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 constexpr const char* kSpinnerTag = "spinner";
@@ -128,6 +131,47 @@ void VQMediaSectionViewController::dismissPreviewPlayer(bool animated)
     _previewBar = nullptr;
     popover->setDidDismiss({});
     popover->dismiss(animated);
+}
+
+bool VQMediaSectionViewController::hostQueueContains(const platform::Object* mediaObject) const
+{
+    const platform::Ref<VQPellucorViewController> library = libraryViewController();
+    auto* queue = library ? dynamic_cast<VQMediaQueueDataSource*>(library->queueDataSource().get()) : nullptr;
+    return queue && mediaObject && queue->containsMediaObject(mediaObject);
+}
+
+bool VQMediaSectionViewController::hostHistoryContains(const platform::Object* mediaObject) const
+{
+    const platform::Ref<VQPellucorViewController> library = libraryViewController();
+    auto* history = library ? dynamic_cast<VQMediaHistoryDataSource*>(library->historyDataSource().get()) : nullptr;
+    return history && mediaObject && history->containsMediaObject(mediaObject);
+}
+
+bool VQMediaSectionViewController::dismissPreviewPlayerShowing(const platform::Object* object)
+{
+    if (!_previewBar || !object || !_previewBar->audioPlayerItem() || !_previewBar->audioPlayerItem()->isMediaObjectEqualTo(object)) return false;
+    dismissPreviewPlayer(false);
+    return true;
+}
+
+void VQMediaSectionViewController::unloadStillPreviewStartedHere()
+{
+    const platform::Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+    if (player && player->state() != VQMediaAudioPlayer::kStatePlaying) unloadPreviewStartedHere();
+}
+
+platform::Observation VQMediaSectionViewController::unloadStillPreviewWhenScrolled(platform::View& list)
+{
+    auto lastOffset = std::make_shared<double>(list.bounds().y);
+    const platform::Weak<VQMediaSectionViewController> screen(this);
+    const platform::Weak<platform::View> scrolled(&list);
+    return list.observe(platform::KeyPath(platform::View::kBounds.name()), platform::Observe::none, [screen, scrolled, lastOffset](const platform::Change&) {
+        const platform::Ref<VQMediaSectionViewController> owner = screen.lock();
+        const platform::Ref<platform::View> view = scrolled.lock();
+        if (!owner || !view || view->bounds().y == *lastOffset) return;
+        *lastOffset = view->bounds().y;
+        owner->unloadStillPreviewStartedHere();
+    });
 }
 
 void VQMediaSectionViewController::unloadPreviewStartedHere()

@@ -1,6 +1,7 @@
 #pragma once
 #include "Pellucor/look/VQMediaPlaceholderView.h"
 
+#include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/PopoverController.h"
@@ -57,6 +58,17 @@ public:
     /// The bar shown now, or null.
     const platform::Ref<VQTPreviewPlayerViewController>& previewPlayerViewController() const noexcept { return _previewBar; }
     void dismissPreviewPlayer(bool animated);
+    /// Closes the bar, without animation, when it shows `object`; whether it did.
+    bool dismissPreviewPlayerShowing(const platform::Object* object);
+    /// Whether the host's queue, or its current history, holds `mediaObject`; no without a
+    /// library or its lists.
+    bool hostQueueContains(const platform::Object* mediaObject) const;
+    bool hostHistoryContains(const platform::Object* mediaObject) const;
+    /// Unloads the shared player's item when this screen started it and it is not playing.
+    void unloadStillPreviewStartedHere();
+    /// Follows `list`'s scrolling for as long as the observation is kept: each scroll unloads
+    /// a preview of this screen that is not playing (a playing one plays on).
+    [[nodiscard]] platform::Observation unloadStillPreviewWhenScrolled(platform::View& list);
     /// Unloads the shared player's item when this screen started it.
     void unloadPreviewStartedHere();
 

@@ -4,12 +4,11 @@
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/model/KWTrack.h"
-#include "Pellucor/model/VQMediaHistoryDataSource.h"
-#include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQCTrackAudioPlayerItem.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTScrubbingGestureRecognizer.h"
 
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/UI/ForceTouch.h"
 #include "Platform/UI/Window.h"
 
@@ -65,6 +64,9 @@ void VQMediaTrackContainerViewController::loadView()
     _tableView->setDelegate(this);
     _tableView->setDataSource(this);
     root->addSubview(_tableView);
+    _scrollObservation = unloadStillPreviewWhenScrolled(*_tableView);
+    _artworkObservation = platform::Defaults::standard().observe(platform::KeyPath(std::string(kShowSongCoverArtworkKey)), platform::Observe::none,
+                                                                 [this](const platform::Change&) { artworkSettingDidChange(); });
     updateScrubbingGestureRecognizer();
 }
 
@@ -93,6 +95,61 @@ void VQMediaTrackContainerViewController::viewDidAppear(bool animated)
     VQMediaSectionViewController::viewDidAppear(animated);
     if (_scrubbing && isViewLoaded())
         if (const Ref<platform::Window> window = view()->window()) platform::GestureRecognizer::addToView(_scrubbing, *window);
+}
+
+void VQMediaTrackContainerViewController::artworkSettingDidChange()
+{
+    const bool show = platform::Defaults::standard().boolForKey(kShowSongCoverArtworkKey);
+    for (const platform::IndexPath& row : _tableView->indexPathsForVisibleRows())
+        if (auto* cell = dynamic_cast<VQMediaTrackCell*>(_tableView->cellForRowAtIndexPath(row).get()); cell && cell->detailsView()) {
+            cell->detailsView()->setDisplayArtworkImage(show);
+            cell->detailsView()->setNeedsDisplay();
+        }
+}
+
+void VQMediaTrackContainerViewController::configureCell(VQMediaTrackCell& cell, const platform::IndexPath& indexPath)
+{
+    if (!_cellStyle.empty()) cell.setThemeStyleName(platform::Value(_cellStyle));
+    if (const Ref<VQMediaObjectDetailsView> details = cell.detailsView()) {
+        if (!_detailsStyle.empty()) details->setThemeStyleName(platform::Value(_detailsStyle));
+        details->setDisplayArtworkImage(platform::Defaults::standard().boolForKey(kShowSongCoverArtworkKey));
+    }
+    cell.setHighlighted(_highlighted && *_highlighted == indexPath);
+}
+
+void VQMediaTrackContainerViewController::setExternalControlIndexPathForHighlightedRow(std::optional<platform::IndexPath> row)
+{
+    resetExternalControl();
+    _highlighted = row;
+    if (_highlighted && _tableView)
+        if (const Ref<platform::TableViewCell> cell = _tableView->cellForRowAtIndexPath(*_highlighted)) cell->setHighlighted(true);
+}
+
+void VQMediaTrackContainerViewController::resetExternalControl()
+{
+    if (!_highlighted) return;
+    if (_tableView)
+        if (const Ref<platform::TableViewCell> cell = _tableView->cellForRowAtIndexPath(*_highlighted)) cell->setHighlighted(false);
+    _highlighted.reset();
+}
+
+void VQMediaTrackContainerViewController::externalControlDown()
+{
+    if (const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->unloadCurrentItem();
+}
+
+void VQMediaTrackContainerViewController::externalControlUp()
+{
+    if (const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->unloadCurrentItem();
+}
+
+void VQMediaTrackContainerViewController::externalControlTogglePreview()
+{
+    if (!_highlighted || !_tableView) return;
+    auto* cell = dynamic_cast<VQMediaTrackCell*>(_tableView->cellForRowAtIndexPath(*_highlighted).get());
+    if (!cell || !cell->mediaObject()) return;
+    cell->setHighlighted(false);
+    mediaObjectCellPreviewMediaObject(*cell, cell->mediaObject());
 }
 
 void VQMediaTrackContainerViewController::viewWillDisappear(bool animated)
@@ -145,6 +202,7 @@ Ref<platform::TableViewCell> VQMediaTrackContainerViewController::cellForRowAtIn
     cell->setIndexPath(indexPath);
     cell->setEntity(row < list.size() ? Ref<platform::Object>(list[row].asObject()) : nullptr);
     cell->setShowsDeleteButton(_editing);
+    configureCell(*cell, indexPath);
     return cell;
 }
 
@@ -182,8 +240,11 @@ void VQMediaTrackContainerViewController::mediaObjectCellLoadMediaObject(platfor
 
 void VQMediaTrackContainerViewController::mediaObjectCellPreviewMediaObject(platform::View& cell, const Ref<platform::Object>& object)
 {
+    // The bar that shows this very track closes instead of opening again.
+    if (dismissPreviewPlayerShowing(object.get())) return;
     const auto* itemCell = dynamic_cast<VQMediaObjectCell*>(&cell);
-    previewTrack(object, itemCell ? static_cast<platform::View&>(*itemCell->contextMenuButton()) : cell, true);
+    const bool onButton = itemCell && itemCell->contextMenuButton() && !itemCell->contextMenuButton()->isHidden();
+    previewTrack(object, onButton ? static_cast<platform::View&>(*itemCell->contextMenuButton()) : cell, true);
 }
 
 void VQMediaTrackContainerViewController::mediaObjectCellAddMediaObjectToQueue(platform::View&, const Ref<platform::Object>& object)
@@ -202,18 +263,14 @@ void VQMediaTrackContainerViewController::mediaObjectCellRemoveMediaObjectFromQu
 
 bool VQMediaTrackContainerViewController::mediaObjectCellIsMediaObjectInQueue(platform::View&, const Ref<platform::Object>& object)
 {
-    const Ref<VQPellucorViewController> library = libraryViewController();
-    auto* queue = library ? dynamic_cast<VQMediaQueueDataSource*>(library->queueDataSource().get()) : nullptr;
     const KWTrack* track = dynamic_cast<const KWTrack*>(object.get());
-    return queue && track && track->mediaObject() && queue->containsMediaObject(track->mediaObject().get());
+    return track && hostQueueContains(track->mediaObject().get());
 }
 
 bool VQMediaTrackContainerViewController::mediaObjectCellIsMediaObjectInHistory(platform::View&, const Ref<platform::Object>& object)
 {
-    const Ref<VQPellucorViewController> library = libraryViewController();
-    auto* history = library ? dynamic_cast<VQMediaHistoryDataSource*>(library->historyDataSource().get()) : nullptr;
     const KWTrack* track = dynamic_cast<const KWTrack*>(object.get());
-    return history && track && track->mediaObject() && history->containsMediaObject(track->mediaObject().get());
+    return track && hostHistoryContains(track->mediaObject().get());
 }
 
 bool VQMediaTrackContainerViewController::mediaObjectCellIsMediaObjectLoadedInPlayer(platform::View&, const Ref<platform::Object>& object)

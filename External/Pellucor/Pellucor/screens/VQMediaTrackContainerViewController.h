@@ -2,20 +2,27 @@
 #include "Pellucor/look/VQMediaObjectCellDelegate.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 
+#include "Platform/Foundation/Observation.h"
 #include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/TableView.h"
 
-class VQTScrubbingGestureRecognizer;
-
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class VQMediaTrackCell;
+class VQTScrubbingGestureRecognizer;
 
 
 /// The base of the screens that list the host's tracks (the queue, a history session): one
 /// section of 58-point track rows, a tapped row handed to the host, the rows' preview button
 /// opening the preview bar over the row, queue marks from the host's queue, and an edit mode
-/// whose rows carry a Delete button. On a touch screen that tells how hard it is pressed, a
-/// press slid sideways anywhere in the window scrubs the preview while the screen is shown.
-/// Subclasses give the tracks and decide what a chosen or deleted row does. Main thread.
+/// whose rows carry a Delete button. The rows show artwork as the cover-artwork setting says,
+/// following it while the list is on screen, and a hardware controller's highlight. On a touch
+/// screen that tells how hard it is pressed, a press slid sideways anywhere in the window scrubs
+/// the preview while the screen is shown. Subclasses give the tracks and decide what a chosen or
+/// deleted row does. Main thread.
 class VQMediaTrackContainerViewController : public VQMediaSectionViewController,
                                             public platform::TableViewDataSource,
                                             public platform::TableViewDelegate,
@@ -25,6 +32,8 @@ class VQMediaTrackContainerViewController : public VQMediaSectionViewController,
 public:
     static constexpr double kRowHeight = 58.0;
     static inline const std::string kTrackCellIdentifier = "VQMediaTrackCell";
+    /// The setting that shows the rows' artwork.
+    static constexpr std::string_view kShowSongCoverArtworkKey = "VQMediaShowSongCoverArtwork";
 
     VQMediaTrackContainerViewController();
     ~VQMediaTrackContainerViewController() override;
@@ -48,6 +57,22 @@ public:
     const platform::Ref<VQTScrubbingGestureRecognizer>& scrubbingGestureRecognizer() const noexcept { return _scrubbing; }
     /// Seeks the shared preview player to the recogniser's time when it carries a new one.
     void previewScrub(VQTScrubbingGestureRecognizer& recognizer);
+    /// The theme styles given to every row and to its details view; none keeps the row's own.
+    const std::string& tableCellViewThemeStyleName() const noexcept { return _cellStyle; }
+    void setTableCellViewThemeStyleName(std::string name) { _cellStyle = std::move(name); }
+    const std::string& tableCellDetailsViewThemeStyleName() const noexcept { return _detailsStyle; }
+    void setTableCellDetailsViewThemeStyleName(std::string name) { _detailsStyle = std::move(name); }
+
+    // A hardware controller's browsing: the highlighted row, if any.
+    const std::optional<platform::IndexPath>& externalControlIndexPathForHighlightedRow() const noexcept { return _highlighted; }
+    void setExternalControlIndexPathForHighlightedRow(std::optional<platform::IndexPath> row);
+    /// Down and Up stop the preview here; the lists that browse by row replace them.
+    virtual void externalControlDown();
+    virtual void externalControlUp();
+    /// Opens the preview bar for the highlighted row, or closes it when it shows that row.
+    virtual void externalControlTogglePreview();
+    /// Takes the highlight off its row.
+    virtual void resetExternalControl();
 
     void loadView() override;
     void viewDidAppear(bool animated) override;
@@ -87,11 +112,20 @@ protected:
     /// The row of `cell`, or none.
     std::optional<std::size_t> rowOfCell(const platform::View& cell) const;
 
+    /// Gives a row about to show the screen's styles, the artwork setting and the highlight.
+    void configureCell(VQMediaTrackCell& cell, const platform::IndexPath& indexPath);
+
 private:
     /// Makes the scrub recogniser while the device has force touch, drops it otherwise.
     void updateScrubbingGestureRecognizer();
+    void artworkSettingDidChange();
 
     platform::Ref<platform::TableView> _tableView;
     platform::Ref<VQTScrubbingGestureRecognizer> _scrubbing;
+    std::string _cellStyle;
+    std::string _detailsStyle;
+    std::optional<platform::IndexPath> _highlighted;
+    platform::Observation _artworkObservation;
+    platform::Observation _scrollObservation;
     bool _editing = false;
 };

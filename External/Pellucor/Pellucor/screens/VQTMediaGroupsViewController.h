@@ -1,0 +1,65 @@
+#pragma once
+#include "Pellucor/model/KWCMediaGroup.h"
+#include "Pellucor/screens/VQMediaSectionViewController.h"
+#include "Pellucor/screens/VQTMediaGroupViewControllerDelegate.h"
+
+class VQTMediaGroupViewController;
+class VQTSplitNavigationController;
+
+/// A tree of media groups as master and detail: the master lists the root group's content; in
+/// a regular width the chosen group shows in the detail pane beside it (the first one when
+/// nothing is chosen), in a compact width only the master shows and a chosen group is pushed
+/// onto the navigation stack. Both lists stay tables. A hardware controller browses the
+/// column it is in. Main thread.
+class VQTMediaGroupsViewController : public VQMediaSectionViewController, public VQTMediaGroupViewControllerDelegate {
+    QB_OBJECT(VQTMediaGroupsViewController)
+public:
+    VQTMediaGroupsViewController();
+    ~VQTMediaGroupsViewController() override;
+
+    const platform::Ref<KWCMediaGroup>& rootMediaGroup() const noexcept { return _root; }
+    /// Keeps the group and takes its name as the title; the master shows it once the view stands.
+    void setRootMediaGroup(platform::Ref<KWCMediaGroup> group);
+
+    /// The two lists, made on first use.
+    virtual const platform::Ref<VQTMediaGroupViewController>& masterMediaGroupViewController();
+    virtual const platform::Ref<VQTMediaGroupViewController>& detailMediaGroupViewController();
+    /// The screen a group opens in a compact width: a new group screen.
+    virtual platform::Ref<VQTMediaGroupViewController> viewControllerForMediaGroup(const platform::Ref<KWCMediaGroup>& group);
+    /// Only while the two columns stand.
+    const platform::Ref<VQTSplitNavigationController>& splitNavigationController() const noexcept { return _split; }
+
+    /// Whether master and detail stand side by side: a regular width at least as wide as a
+    /// window that is not compact.
+    bool isSplit() const;
+    /// In a compact width pushes a screen of `group`; otherwise shows it in the detail pane.
+    void showMediaGroup(const platform::Ref<KWCMediaGroup>& group, bool animated);
+    /// In the split layout and with nothing chosen: the master's first group in the detail pane,
+    /// its row selected.
+    void restoreDefaultSelection();
+    /// Puts the master alone, or master and detail side by side, as the width asks.
+    void layoutViews();
+
+    void loadView() override;
+    void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
+
+    // A hardware controller's browsing, routed to the column it is in.
+    void externalControlDown();
+    void externalControlUp();
+    void externalControlSelect();
+    void externalControlBack();
+    void externalControlTogglePreview();
+
+    // What the master asks.
+    std::optional<bool> mediaGroupViewControllerIsContentLayoutSupported(VQTMediaGroupViewController&, std::int64_t layout) override;
+    void mediaGroupViewControllerMediaGroupContentDidChange(VQTMediaGroupViewController& screen) override;
+
+private:
+    /// The list that Down, Up and Select act on.
+    platform::Ref<VQTMediaGroupViewController> browsedList(bool selecting);
+
+    platform::Ref<KWCMediaGroup> _root;
+    platform::Ref<VQTMediaGroupViewController> _master;
+    platform::Ref<VQTMediaGroupViewController> _detail;
+    platform::Ref<VQTSplitNavigationController> _split;
+};

@@ -1,0 +1,480 @@
+// A group's screen as a DJ meets it without a window server: the rows in their titled
+// sections, a chosen song handed to the host with its place in the whole list, child groups
+// opening further screens, the table or the grid as the source's stored layout says (the
+// grid's tiles centred with equal gaps), the header's count, the empty, error and loading
+// states, the sort sheet with its stored choice, and the bulk actions of the More sheet.
+#include "Pellucor/look/VQTMediaGroupTableHeaderView.h"
+#include "Pellucor/look/VQTMediaObjectCell.h"
+#include "Pellucor/model/KWCMediaGroupPresentationPlaceholder.h"
+#include "Pellucor/model/KWCMediaGroupPresentationSortOption.h"
+#include "Pellucor/model/KWCMediaObjectExtendedMetadataMediaGroupPresentation.h"
+#include "Pellucor/model/KWCUserInterfaceOptionsMediaGroupPresentation.h"
+#include "Pellucor/look/VQTMediaObjectCollectionViewCell.h"
+#include "Pellucor/screens/VQMediaAudioPlayer.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTPreviewPlayerViewController.h"
+#include "Pellucor/screens/VQTMediaGroupViewController.h"
+#include "External/Pellucor/PellucorTestObjects.h"
+
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Window.h"
+#include "Support/AlertViewRecorder.h"
+#include "Support/DeckViewFixtures.h"
+#include "Support/GuiApplicationSuite.h"
+#include "Support/RecordingPreviewPlayer.h"
+#include "Support/MainLoopWaiter.h"
+
+#include <gtest/gtest.h>
+
+namespace groupscreentests {
+
+using namespace platform;
+
+/// Rows, sections, a loading flag and sort options the test sets; the first content option
+/// asks for the status text in the header.
+class ScriptedPresentation : public KWCMediaGroupPresentation,
+                             public KWCSortableMediaGroupPresentation,
+                             public KWCUserInterfaceOptionsMediaGroupPresentation,
+                             public KWCMediaObjectExtendedMetadataMediaGroupPresentation {
+public:
+    ScriptedPresentation()
+    {
+        for (const auto& [name, attribute] : {std::pair{"BPM", "bpm"}, {"Key", "key"}, {"Key Mode", "keyMode"}})
+            options.push_back(make<KWCMediaGroupPresentationSortOption>(name, attribute));
+    }
+    bool isSorting() const override { return false; }
+    std::vector<Ref<KWCMediaGroupPresentationSortOption>> availableSortOptions() override { return options; }
+    Ref<KWCMediaGroupPresentationSortOption> sortOption() const override { return current; }
+    void setSortOption(Ref<KWCMediaGroupPresentationSortOption> option) override
+    {
+        current = std::move(option);
+        ++sorts;
+    }
+    std::vector<std::int64_t> enabledUserInterfaceOptions() const override { return {0}; }
+    std::string userInterfaceStatusString() const override
+    {
+        return std::to_string(content() ? content()->size() : 0) + " Songs";
+    }
+
+    void loadMediaObjectExtendedMetadata(std::int64_t contentIndex) override { asked.push_back(contentIndex); }
+
+    std::vector<Ref<KWCMediaGroupPresentationSortOption>> options;
+    std::vector<std::int64_t> asked;
+    Ref<KWCMediaGroupPresentationSortOption> current;
+    int sorts = 0;
+};
+
+/// Receives what the library hands its host.
+struct Host : VQPellucorViewControllerDelegate {
+    struct Choice {
+        Ref<Object> object;
+        std::uint64_t index;
+        std::size_t listed;
+        Ref<Object> collection;
+        std::int32_t groupingType;
+    };
+    std::vector<Choice> choices;
+    std::vector<std::size_t> queued;
+    void libraryViewControllerDidSelectMediaObject(VQPellucorViewController&, const Value& object, std::uint64_t index, const ValueArray& objects,
+                                                   const Value& collection, std::int32_t groupingType) override
+    {
+        choices.push_back({Ref<Object>(object.asObject()), index, objects.size(), Ref<Object>(collection.asObject()), groupingType});
+    }
+    void libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController&, const ValueArray& objects) override
+    {
+        analysed.push_back(objects.size());
+    }
+    void libraryViewControllerAddMediaObjectsToQueue(VQPellucorViewController&, const ValueArray& objects) override { queued.push_back(objects.size()); }
+    std::vector<std::size_t> analysed;
+};
+
+/// Refuses the grid.
+class TableOnly : public Object, public VQTMediaGroupViewControllerDelegate {
+public:
+    std::optional<bool> mediaGroupViewControllerIsContentLayoutSupported(VQTMediaGroupViewController&, std::int64_t layout) override
+    {
+        return layout == VQTMediaGroupViewController::kLayoutTable;
+    }
+};
+
+class GroupScreenTest : public qbtest::GuiApplicationSuite {
+protected:
+    GroupScreenTest()
+    {
+        forget();
+        // The library makes the grid every source's default; these screens start as tables.
+        Defaults::standard().setIntegerForKey(VQTMediaGroupViewController::kLayoutTable, "itunesMediaContentLayout");
+        library->setDelegate(&host);
+        AlertPresenter::installed() = WeakInterface<AlertPresenter>(alerts.get());
+        group->setName("Night Drive");
+        group->setLoaded(true);
+    }
+    ~GroupScreenTest() override
+    {
+        VQMediaAudioPlayer::setSharedPlayer(nullptr);
+        AlertPresenter::installed() = WeakInterface<AlertPresenter>();
+        forget();
+    }
+    static void forget()
+    {
+        for (const char* key : {"itunesMediaContentLayout", "testsMediaGroupSortOption", "testsMediaGroupSortAscending"})
+            Defaults::standard().removeObjectForKey(key);
+    }
+    /// Songs "Song 0" … under sections of the given names and lengths, one after the other.
+    void fill(const std::vector<std::pair<std::string, std::uint64_t>>& sections)
+    {
+        KWCPresentationContent content;
+        KWCPresentationSections ranges;
+        for (const auto& [name, length] : sections) {
+            ranges.push_back(KWCMediaGroupPresentation::presentationSectionWithName(name, {content.size(), length}));
+            for (std::uint64_t row = 0; row < length; ++row) {
+                auto song = make<qbtest::TestMediaObject>("song-" + std::to_string(content.size()), source);
+                song->setName("Song " + std::to_string(content.size()));
+                content.emplace_back(song);
+            }
+        }
+        presentation->setSections(sections.size() > 1 ? std::optional<KWCPresentationSections>(ranges) : std::nullopt);
+        presentation->setContent(std::move(content));
+    }
+    /// The screen of the group, shown in a navigation stack in a window of `size`.
+    Ref<VQTMediaGroupViewController> show(Size size = {320, 568})
+    {
+        auto screen = make<VQTMediaGroupViewController>(group);
+        screen->setLibraryViewController(library.get());
+        screen->setMediaGroupPresentation(presentation);
+        navigation = make<NavigationController>(Ref<ViewController>(screen));
+        window = make<Window>(Rect{0, 0, size.width, size.height});
+        navigation->view()->setFrame({0, 0, size.width, size.height});
+        window->addSubview(navigation->view());
+        screen->viewWillAppear(false);
+        window->layoutIfNeeded();
+        window->drawFrame();
+        return screen;
+    }
+    static std::vector<std::string> titles(const AlertView& sheet) { return sheet.otherButtonTitles(); }
+    static void click(AlertView& sheet, const std::string& title)
+    {
+        const std::vector<std::string>& all = sheet.otherButtonTitles();
+        const auto found = std::find(all.begin(), all.end(), title);
+        ASSERT_NE(found, all.end()) << title;
+        sheet.clickButtonAtIndex(sheet.firstOtherButtonIndex() + (found - all.begin()));
+    }
+
+    Host host;
+    Ref<VQPellucorViewController> library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+    Ref<qbtest::AlertViewRecorder> alerts = make<qbtest::AlertViewRecorder>();
+    Ref<qbtest::TestMediaSource> source = make<qbtest::TestMediaSource>("crates");
+    Ref<KWCMutableMediaGroup> group = qbtest::makeGroup("night-drive");
+    Ref<ScriptedPresentation> presentation = make<ScriptedPresentation>();
+    Ref<NavigationController> navigation;
+    Ref<Window> window;
+};
+
+TEST_F(GroupScreenTest, SectionsAreTitledAndARowOfALaterSectionReportsItsContentIndex)
+{
+    fill({{"A", 10}, {"B", 5}, {"C", 3}});
+    const Ref<VQTMediaGroupViewController> screen = show();
+    const Ref<TableView>& table = screen->tableView();
+    ASSERT_EQ(table->numberOfSections(), 3);
+    for (std::int64_t section = 0; section < 3; ++section)
+        EXPECT_EQ(screen->titleForHeaderInSection(*table, section), std::string(1, static_cast<char>('A' + section)));
+    EXPECT_EQ(screen->heightForHeaderInSection(*table, 1), VQTMediaGroupViewController::kSectionHeaderHeight);
+    EXPECT_EQ(table->numberOfRowsInSection(1), 5);
+    EXPECT_EQ(screen->title(), "Night Drive");
+
+    screen->didSelectRowAtIndexPath(*table, {1, 2});
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].index, 12u);
+    EXPECT_EQ(host.choices[0].object, (*presentation->content())[12]);
+    EXPECT_EQ(host.choices[0].listed, 18u);
+    EXPECT_EQ(host.choices[0].collection, Ref<Object>(group));
+    EXPECT_EQ(host.choices[0].groupingType, 4);
+    // A row that is not there reports nothing.
+    EXPECT_FALSE(screen->contentIndexForIndexPath({2, 3}));
+    // The rows drawn asked for tempo and key by their content indexes; section B's first is 10.
+    EXPECT_NE(std::find(presentation->asked.begin(), presentation->asked.end(), 3), presentation->asked.end());
+    EXPECT_EQ(std::find(presentation->asked.begin(), presentation->asked.end(), 17), presentation->asked.end());   // off screen
+    screen->tableView()->setContentOffset(screen->tableView()->rectForRowAtIndexPath({1, 0}).y);
+    window->layoutIfNeeded();
+    window->drawFrame();
+    EXPECT_NE(std::find(presentation->asked.begin(), presentation->asked.end(), 10), presentation->asked.end());
+}
+
+TEST_F(GroupScreenTest, WithoutSectionsTheRowsAreTheContentUnderACountingHeader)
+{
+    fill({{"", 12}});
+    const Ref<VQTMediaGroupViewController> screen = show();
+    ASSERT_EQ(screen->tableView()->numberOfSections(), 1);
+    EXPECT_EQ(screen->titleForHeaderInSection(*screen->tableView(), 0), std::nullopt);
+    EXPECT_EQ(screen->heightForHeaderInSection(*screen->tableView(), 0), 0.0);
+    ASSERT_EQ(screen->tableView()->tableHeaderView(), screen->tableHeaderView());
+    EXPECT_EQ(screen->tableHeaderView()->itemCountLabel()->text(), "12 Songs");
+    const auto cell = dynamicRefCast<VQTMediaObjectCell>(screen->tableView()->cellForRowAtIndexPath({0, 3}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->mediaObject(), (*presentation->content())[3]);
+    // A tap reaches the host with the row as its index and the table's grouping type.
+    screen->setGroupingType(1);
+    screen->didSelectRowAtIndexPath(*screen->tableView(), {0, 3});
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].index, 3u);
+    EXPECT_EQ(host.choices[0].groupingType, 1);
+}
+
+TEST_F(GroupScreenTest, AChildGroupOrItsPlaceholderOpensAGroupScreenOnTheStack)
+{
+    auto child = qbtest::makeGroup("child");
+    child->setName("B-Sides");
+    auto later = qbtest::makeGroup("later");
+    later->setName("Later");
+    presentation->setContent(
+        KWCPresentationContent{Ref<Object>(child), Ref<Object>(KWCMediaGroupPresentation::presentationPlaceholderWithName("Later", later))});
+    const Ref<VQTMediaGroupViewController> screen = show();
+    screen->didSelectRowAtIndexPath(*screen->tableView(), {0, 0});
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    const auto opened = dynamicRefCast<VQTMediaGroupViewController>(navigation->topViewController());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->mediaGroup(), Ref<KWCMediaGroup>(child));
+    EXPECT_EQ(opened->libraryViewController(), library);
+    EXPECT_EQ(opened->tableCellViewThemeStyleName(), "itunesTableCellViewStyles");
+    EXPECT_TRUE(host.choices.empty());
+
+    navigation->popViewController(false);
+    screen->didSelectRowAtIndexPath(*screen->tableView(), {0, 1});
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(dynamicRefCast<VQTMediaGroupViewController>(navigation->topViewController())->mediaGroup(), Ref<KWCMediaGroup>(later));
+
+    // The window widens from compact to regular: back to the root, at once.
+    window->setFrame({0, 0, 1024, 768});
+    navigation->view()->setFrame({0, 0, 1024, 768});
+    ASSERT_EQ(screen->horizontalSizeClass(), UserInterfaceSizeClass::regular);
+    screen->traitCollectionDidChange(UserInterfaceSizeClass::compact);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+TEST_F(GroupScreenTest, GridTilesAreCentredWithEqualGaps)
+{
+    struct Case {
+        double width;
+        double gap;
+    };
+    for (const Case& each : {Case{320, 47}, Case{768, 23}, Case{1024, 24}}) {
+        const EdgeInsets inset = VQTMediaGroupViewController::centredSectionInset(each.width);
+        EXPECT_EQ(inset.left, each.gap) << each.width;
+        EXPECT_EQ(inset.right, each.gap) << each.width;
+        EXPECT_EQ(inset.top, 5.0) << each.width;
+        EXPECT_EQ(inset.bottom, 5.0) << each.width;
+    }
+}
+
+TEST_F(GroupScreenTest, TheStoredLayoutChoosesTheGridAndEveryScreenOfTheSourceFollowsTheButton)
+{
+    fill({{"", 6}});
+    Defaults::standard().setIntegerForKey(1, "itunesMediaContentLayout");
+    const Ref<VQTMediaGroupViewController> screen = show({768, 1024});
+    ASSERT_EQ(screen->contentLayout(), VQTMediaGroupViewController::kLayoutGrid);
+    EXPECT_EQ(screen->contentScrollView(), Ref<View>(screen->collectionView()));
+    EXPECT_EQ(screen->collectionView()->superview(), screen->view());
+    EXPECT_EQ(screen->tableView()->superview(), nullptr);
+    EXPECT_EQ(screen->collectionView()->numberOfItemsInSection(0), 6);
+    EXPECT_EQ(screen->insetForSection(*screen->collectionView(), 0)->left, 23.0);
+
+    auto other = make<VQTMediaGroupViewController>(group);
+    other->setMediaGroupPresentation(presentation);
+    (void)other->view();
+    EXPECT_EQ(other->contentLayout(), VQTMediaGroupViewController::kLayoutGrid);
+    // The list layout button of one screen switches both.
+    auto button = make<Button>();
+    button->setTag(VQTMediaGroupViewController::kLayoutTable);
+    screen->toggleContentLayout(*button);
+    EXPECT_EQ(screen->contentLayout(), VQTMediaGroupViewController::kLayoutTable);
+    EXPECT_EQ(other->contentLayout(), VQTMediaGroupViewController::kLayoutTable);
+    EXPECT_EQ(screen->tableView()->superview(), screen->view());
+    EXPECT_EQ(screen->collectionView()->superview(), nullptr);
+    EXPECT_EQ(Defaults::standard().integerForKey("itunesMediaContentLayout"), 0);
+
+    // A grid too narrow for one tile shows nothing at all.
+    screen->collectionView()->setFrame({0, 0, 226, 500});
+    EXPECT_EQ(screen->numberOfSectionsInCollectionView(*screen->collectionView()), 0);
+}
+
+TEST_F(GroupScreenTest, AHolderThatRefusesTheGridKeepsTheTableAndStoresNothing)
+{
+    fill({{"", 2}});
+    Defaults::standard().setIntegerForKey(1, "itunesMediaContentLayout");
+    auto holder = make<TableOnly>();
+    auto screen = make<VQTMediaGroupViewController>(group);
+    screen->setDelegate(WeakInterface<VQTMediaGroupViewControllerDelegate>(holder.get()));
+    screen->setMediaGroupPresentation(presentation);
+    (void)screen->view();
+    screen->viewWillAppear(false);
+    EXPECT_EQ(screen->contentLayout(), VQTMediaGroupViewController::kLayoutTable);
+    EXPECT_EQ(screen->tableView()->superview(), screen->view());
+    EXPECT_EQ(Defaults::standard().integerForKey("itunesMediaContentLayout"), 1);
+}
+
+TEST_F(GroupScreenTest, EmptyErrorAndLoadingStatesShowTheirViews)
+{
+    presentation->setContent(KWCPresentationContent{});
+    const Ref<VQTMediaGroupViewController> screen = show();
+    // Loaded and empty: the placeholder, no header.
+    EXPECT_TRUE(screen->isPlaceholderShown());
+    EXPECT_EQ(screen->tableView()->tableHeaderView(), nullptr);
+    // Loading with nothing yet: the spinner waits its half second, and no placeholder.
+    presentation->setLoading(true);
+    EXPECT_FALSE(screen->isPlaceholderShown());
+    EXPECT_EQ(screen->loadingView()->superview(), screen->view());
+    EXPECT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return screen->loadingView()->isAnimating(); }, std::chrono::milliseconds(60000)));
+    // Rows arrive: the spinner goes.
+    presentation->setLoading(false);
+    fill({{"", 3}});
+    EXPECT_EQ(screen->loadingView()->superview(), nullptr);
+    EXPECT_FALSE(screen->isPlaceholderShown());
+    // A failure shows its text.
+    presentation->setError(Error("The playlist could not be read."));
+    EXPECT_TRUE(screen->isPlaceholderShown());
+    EXPECT_EQ(screen->placeholderView()->label()->text(), "The playlist could not be read.");
+    // Without a presentation the list is empty.
+    screen->setMediaGroupPresentation(nullptr);
+    EXPECT_EQ(screen->tableView()->numberOfSections(), 0);
+    EXPECT_EQ(screen->tableView()->tableHeaderView(), nullptr);
+}
+
+TEST_F(GroupScreenTest, TheSortSheetSortsTurnsTheDirectionResetsAndStoresTheChoice)
+{
+    fill({{"", 4}});
+    const Ref<VQTMediaGroupViewController> screen = show();
+    screen->setSortingPersistenceKey("tests");
+    auto sender = make<Button>();
+    screen->sort(*sender);
+    ASSERT_NE(screen->sortActionSheet(), nullptr);
+    EXPECT_EQ(screen->sortActionSheet()->title(), "Sort songs by:");
+    EXPECT_EQ(titles(*screen->sortActionSheet()), (std::vector<std::string>{"BPM", "Key", "Key Mode"}));
+    EXPECT_EQ(screen->sortActionSheet()->cancelButtonTitle(), "Cancel");
+    click(*screen->sortActionSheet(), "Key");
+    ASSERT_EQ(presentation->current, presentation->options[1]);
+    EXPECT_TRUE(presentation->current->ascending());
+    EXPECT_EQ(Defaults::standard().stringForKey("testsMediaGroupSortOption"), "key");
+    EXPECT_TRUE(Defaults::standard().boolForKey("testsMediaGroupSortAscending"));
+    EXPECT_TRUE(screen->tableHeaderView()->isSortActive());
+
+    // The same option again: descending, marked so in the next sheet.
+    screen->sort(*sender);
+    EXPECT_EQ(titles(*screen->sortActionSheet()), (std::vector<std::string>{"Reset", "BPM", "Key \u2191", "Key Mode"}));
+    click(*screen->sortActionSheet(), "Key \u2191");
+    EXPECT_FALSE(presentation->current->ascending());
+    EXPECT_FALSE(Defaults::standard().boolForKey("testsMediaGroupSortAscending"));
+    screen->sort(*sender);
+    EXPECT_EQ(titles(*screen->sortActionSheet())[2], "Key \u2193");
+
+    // The first option whose name begins the title wins: "Key Mode" finds "Key".
+    EXPECT_EQ(screen->sortOptionWithName("Key Mode"), presentation->options[1]);
+
+    click(*screen->sortActionSheet(), "Reset");
+    EXPECT_EQ(presentation->current, nullptr);
+    EXPECT_TRUE(Defaults::standard().objectForKey("testsMediaGroupSortOption").isNone());
+    EXPECT_FALSE(screen->tableHeaderView()->isSortActive());
+
+    // A stored sort is applied on appearing, once.
+    Defaults::standard().setObjectForKey(Value(std::string("bpm")), "testsMediaGroupSortOption");
+    Defaults::standard().setBoolForKey(true, "testsMediaGroupSortAscending");
+    screen->viewWillAppear(false);
+    ASSERT_EQ(presentation->current, presentation->options[0]);
+    EXPECT_TRUE(presentation->current->ascending());
+    const int sorts = presentation->sorts;
+    screen->viewWillAppear(false);
+    EXPECT_EQ(presentation->sorts, sorts);
+}
+
+TEST_F(GroupScreenTest, AddAllToQueueHandsOverOnlyTheMediaObjectsInContentOrder)
+{
+    fill({{"", 3}});
+    KWCPresentationContent content = *presentation->content();
+    content.insert(content.begin() + 1, qbtest::makeGroup("inner"));
+    presentation->setContent(std::move(content));
+    const Ref<VQTMediaGroupViewController> screen = show();
+    auto sender = make<Button>();
+    screen->showMoreActions(*sender);
+    EXPECT_TRUE(titles(*screen->moreActionSheet()).empty());
+    screen->setBulkQueueActionsAllowed(true);
+    screen->setAnalyseSongsEnabled(true);
+    screen->showMoreActions(*sender);
+    EXPECT_EQ(titles(*screen->moreActionSheet()), (std::vector<std::string>{"Analyze Songs", "Add all to Queue", "Remove all from Queue"}));
+    click(*screen->moreActionSheet(), "Add all to Queue");
+    EXPECT_EQ(host.queued, (std::vector<std::size_t>{3}));
+}
+
+TEST_F(GroupScreenTest, ControllerBrowsingMovesThroughSectionsAndSelectsWithTheContentIndex)
+{
+    fill({{"A", 2}, {"B", 0}, {"C", 2}});
+    const Ref<VQTMediaGroupViewController> screen = show();
+    screen->externalControlDown();
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 0}));
+    screen->externalControlUp();   // at the top: stays
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 0}));
+    screen->externalControlDown();
+    screen->externalControlDown();   // into the empty section
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{1, 0}));
+    screen->externalControlDown();
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{2, 0}));
+    screen->externalControlUp();   // the section above is empty: stays
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{2, 0}));
+    screen->externalControlDown();
+    screen->externalControlDown();   // past the end: stays
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{2, 1}));
+    EXPECT_TRUE(screen->tableView()->cellForRowAtIndexPath({2, 1})->isHighlighted());
+    screen->externalControlSelect();
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].index, 3u);
+
+    // The preview command opens the bar for the highlighted song and closes it again; a move
+    // of the highlight stops the preview.
+    auto player = make<qbtest::RecordingPreviewPlayer>();
+    VQMediaAudioPlayer::setSharedPlayer(player);
+    screen->externalControlTogglePreview();
+    ASSERT_EQ(player->loads, 1);
+    ASSERT_NE(screen->previewPlayerViewController(), nullptr);
+    EXPECT_TRUE(player->currentItem()->isMediaObjectEqualTo((*presentation->content())[3].get()));
+    screen->externalControlTogglePreview();
+    EXPECT_EQ(screen->previewPlayerViewController(), nullptr);
+    screen->externalControlTogglePreview();
+    ASSERT_NE(player->currentItem(), nullptr);
+    screen->externalControlUp();
+    EXPECT_EQ(player->currentItem(), nullptr);
+    EXPECT_EQ(screen->previewPlayerViewController(), nullptr);
+}
+
+TEST_F(GroupScreenTest, GridTilesLoadWithTheirContentIndexAndTheirPreviewOpensAndCloses)
+{
+    fill({{"A", 2}, {"B", 3}});
+    Defaults::standard().setIntegerForKey(VQTMediaGroupViewController::kLayoutGrid, "itunesMediaContentLayout");
+    auto player = make<qbtest::RecordingPreviewPlayer>();
+    VQMediaAudioPlayer::setSharedPlayer(player);
+    const Ref<VQTMediaGroupViewController> screen = show({768, 1024});
+    const Ref<CollectionView>& grid = screen->collectionView();
+    ASSERT_EQ(grid->numberOfSections(), 2);
+    qbtest::keepForInspection(*window->snapshot(), "group-grid-768.png");
+    const auto tile = dynamicRefCast<VQTMediaObjectCollectionViewCell>(grid->cellForItemAtIndexPath({1, 1}));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->mediaObject(), (*presentation->content())[3]);
+    tile->loadMediaObject();
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].index, 3u);
+    EXPECT_EQ(host.choices[0].object, (*presentation->content())[3]);
+    // A tap on a tile reports its object too.
+    screen->didSelectItemAtIndexPath(*grid, {0, 1});
+    ASSERT_EQ(host.choices.size(), 2u);
+    EXPECT_EQ(host.choices[1].index, 1u);
+
+    tile->preview();
+    ASSERT_EQ(player->loads, 1);
+    ASSERT_NE(screen->previewPlayerViewController(), nullptr);
+    EXPECT_TRUE(screen->previewPlayerViewController()->audioPlayerItem()->isMediaObjectEqualTo(tile->mediaObject().get()));
+    tile->preview();   // the same tile again: the bar closes
+    EXPECT_EQ(screen->previewPlayerViewController(), nullptr);
+    EXPECT_EQ(player->loads, 1);
+}
+
+}  // namespace groupscreentests
