@@ -378,7 +378,7 @@ protected:
         forget();
         library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
         library->setDelegate(&host);
-        window = show(*library, {320, 568});
+        window = show(*library, librarySize());
         container = library->currentSourceViewController();
         ASSERT_NE(container, nullptr);
         songs = showTab<VQMediaSongsViewController>(2);
@@ -406,6 +406,8 @@ protected:
         if (media) media->stop();
         forget();
     }
+    /// The library's window: a phone-sized popover.
+    virtual Size librarySize() const { return {320, 568}; }
     static void forget()
     {
         for (const std::string& key : {VQPellucorViewController::kCurrentSourceSetting, VQiTunesSourceViewController::kTabOrderKey,
@@ -518,6 +520,47 @@ TEST_F(SongsControlTest, InANarrowLibraryTheArtistsListOpensAnArtistsSongsAndBac
     EXPECT_EQ(artists->navigationController()->topViewController(), artists);
     EXPECT_FALSE(pane->externalControlIndexPathForHighlightedRow());
     EXPECT_EQ(artists->externalControlIndexPathForHighlightedRow(), (IndexPath{1, 0}));
+    EXPECT_EQ(host.closes, 0);
+    library->externalControlBack();
+    EXPECT_EQ(host.closes, 1);
+}
+
+/// The same library filling a tablet's window: the collections stand beside their songs.
+class WideSongsControlTest : public SongsControlTest {
+protected:
+    Size librarySize() const override { return {1024, 768}; }
+};
+
+TEST_F(WideSongsControlTest, BesideItsSongsTheArtistsListHandsTheCommandsToTheSongsOfTheSelectedArtist)
+{
+    const Ref<VQMediaArtistsViewController> artists = showTab<VQMediaArtistsViewController>(1);
+    ASSERT_NE(artists, nullptr);
+    ASSERT_TRUE(artists->isTwoPane());
+    const Ref<VQMediaItemsViewController> pane = artists->itemsViewController();
+    const Ref<TableView> list = artists->tableView();
+    if (const std::optional<IndexPath> chosen = list->indexPathForSelectedRow()) list->deselectRowAtIndexPath(*chosen, false);
+    // With no artist chosen the commands walk the list: "Ana" under A, "Bo" under B.
+    library->externalControlDown();
+    library->externalControlDown();
+    EXPECT_EQ(artists->externalControlIndexPathForHighlightedRow(), (IndexPath{1, 0}));
+    // Select chooses Bo and highlights the first of Bo's songs beside the list; the songs then
+    // take the commands.
+    library->externalControlSelect();
+    EXPECT_EQ(list->indexPathForSelectedRow(), (IndexPath{1, 0}));
+    EXPECT_EQ(pane->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 0}));
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return pane->dataSource()->state() == 2; }));
+    window->layoutIfNeeded();
+    window->drawFrame();
+    library->externalControlDown();
+    library->externalControlSelect();
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].title, "Birch");  // Bo's songs: Amber, Birch, Cedar
+    // Back returns to the list: Bo highlighted there and no longer chosen; then it closes the
+    // library.
+    library->externalControlBack();
+    EXPECT_FALSE(list->indexPathForSelectedRow());
+    EXPECT_EQ(artists->externalControlIndexPathForHighlightedRow(), (IndexPath{1, 0}));
+    EXPECT_FALSE(pane->externalControlIndexPathForHighlightedRow());
     EXPECT_EQ(host.closes, 0);
     library->externalControlBack();
     EXPECT_EQ(host.closes, 1);
