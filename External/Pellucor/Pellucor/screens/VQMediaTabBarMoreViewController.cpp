@@ -2,6 +2,7 @@
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
+#include "Pellucor/screens/VQMediaTableView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 
 #include "Platform/Foundation/DeviceProfile.h"
@@ -50,6 +51,11 @@ void VQMediaTabBarMoreViewController::setLibraryViewController(VQPellucorViewCon
 void VQMediaTabBarMoreViewController::setSourceViewController(VQMediaSourceViewController* source)
 {
     _source = platform::Weak<VQMediaSourceViewController>(source);
+}
+
+Ref<platform::TableView> VQMediaTabBarMoreViewController::makeTableView(platform::TableViewStyle style)
+{
+    return platform::make<VQMediaTableView>(platform::Rect{}, style);
 }
 
 void VQMediaTabBarMoreViewController::loadView()

@@ -87,6 +87,10 @@ public:
     bool canPerformAction(std::string_view action, platform::Object* sender) const override;
     void performAction(std::string_view action, platform::Object* sender) override;
 
+protected:
+    /// The list is the library's table.
+    platform::Ref<platform::TableView> makeTableView(platform::TableViewStyle style) override;
+
 private:
     void updateNavigationButtons();
     /// The shown tab's screen that takes commands, while one is shown.

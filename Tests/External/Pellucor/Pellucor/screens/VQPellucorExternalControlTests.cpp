@@ -11,6 +11,7 @@
 #include "Pellucor/screens/VQMediaSongsViewController.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
+#include "Pellucor/screens/VQMediaTableView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
 
@@ -311,6 +312,7 @@ TEST_F(SourceControlTest, TheMoreListWalksTheOverflowTabsOpensOneAndClosesTheLib
     ASSERT_TRUE(tabs().isMoreViewControllerVisible());
     VQMediaTabBarMoreViewController& more = *tabs().moreViewController();
     ASSERT_EQ(more.viewControllers().size(), 3u);
+    EXPECT_NE(dynamicRefCast<VQMediaTableView>(more.tableView()), nullptr);  // the library's table
     window->layoutIfNeeded();
     window->drawFrame();
     source->externalControlUp();
