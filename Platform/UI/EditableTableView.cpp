@@ -20,35 +20,6 @@ const ClassInfo& EditableTableView::staticClassInfo()
 
 QB_REGISTER_CLASS(EditableTableView);
 
-bool EditableTableView::isInRange(const IndexPath& indexPath) const
-{
-    return indexPath.section >= 0 && indexPath.section < numberOfSections() && indexPath.row >= 0 &&
-           indexPath.row < numberOfRowsInSection(indexPath.section);
-}
-
-void EditableTableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool /*animated*/)
-{
-    if (!isInRange(indexPath)) return;
-    const Rect row = rectForRowAtIndexPath(indexPath);
-    const double height = bounds().height;
-    switch (position) {
-    case TableViewScrollPosition::top: setContentOffset(row.y); break;
-    case TableViewScrollPosition::middle: setContentOffset(row.midY() - height / 2.0); break;
-    case TableViewScrollPosition::bottom: setContentOffset(row.maxY() - height); break;
-    case TableViewScrollPosition::none:
-        if (row.y < contentOffset()) setContentOffset(row.y);
-        else if (row.maxY() > contentOffset() + height) setContentOffset(row.maxY() - height);
-        break;
-    }
-    layoutIfNeeded();
-}
-
-void EditableTableView::selectRowAtIndexPath(const IndexPath& indexPath, bool animated, TableViewScrollPosition position)
-{
-    TableView::selectRowAtIndexPath(indexPath, animated);
-    scrollToRowAtIndexPath(indexPath, position, animated);
-}
-
 void EditableTableView::showDeleteConfirmationForRowAtIndexPath(const IndexPath& indexPath)
 {
     hideDeleteConfirmation();

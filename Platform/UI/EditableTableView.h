@@ -21,9 +21,6 @@ public:
     virtual void moveRowAtIndexPath(TableView& table, const IndexPath& from, const IndexPath& to) {}
 };
 
-/// Where scrolling to a row brings it.
-enum class TableViewScrollPosition : std::int64_t { none = 0, top = 1, middle = 2, bottom = 3 };
-
 /// A table whose rows can be deleted, moved and scrolled to: a row its editing data source lets
 /// delete offers a red Delete button at its right end when swiped to the left; a tap on the
 /// button deletes the row, a tap elsewhere puts the button away. A sideways drag never selects
@@ -46,12 +43,6 @@ public:
 
     void setEditingDataSource(TableViewEditingDataSource* source) { _editing = source; }
 
-    /// Scrolls so that the row stands at `position` (none: only as far as it takes to show
-    /// it), as far as the content allows.
-    void scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated);
-    /// Selects the row and scrolls it to `position`.
-    void selectRowAtIndexPath(const IndexPath& indexPath, bool animated, TableViewScrollPosition position);
-    using TableView::selectRowAtIndexPath;
 
     /// Offers the Delete button on a row the data source lets delete, as a swipe does.
     void showDeleteConfirmationForRowAtIndexPath(const IndexPath& indexPath);
@@ -76,7 +67,6 @@ public:
     void touchesCancelled(const TouchSet& touches, Event& event) override;
 
 private:
-    bool isInRange(const IndexPath& indexPath) const;
     void placeDeleteButton();
     void commitDelete();
     /// What a row shows of the editing: its edit control, the Delete button.

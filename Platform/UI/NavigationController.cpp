@@ -83,8 +83,9 @@ public:
                                 size.height});
                 continue;
             }
-            if (dynamic_cast<Button*>(part.get())) part->setFrame({8.0, 0.0, 80.0, bar.height});
-            else part->setFrame({titleMargin, 0.0, std::max(0.0, bar.width - 2 * titleMargin), bar.height});
+            // The bar's own views (a line of its own, say) are the bar's to place.
+            if (owner && part == owner->backButton()) part->setFrame({8.0, 0.0, 80.0, bar.height});
+            else if (owner && part == owner->titleLabel()) part->setFrame({titleMargin, 0.0, std::max(0.0, bar.width - 2 * titleMargin), bar.height});
         }
         // Items keep their width when they have one (a custom view), a title gets 70 points.
         double x = 8.0;
@@ -129,9 +130,14 @@ NavigationController::NavigationController(const Ref<ViewController>& root)
     if (root) pushViewController(root, false);
 }
 
+void NavigationController::setNavigationBar(Ref<View> bar)
+{
+    if (!isViewLoaded() && bar) _bar = std::move(bar);
+}
+
 void NavigationController::loadView()
 {
-    auto bar = make<View>();
+    Ref<View> bar = _bar ? _bar : make<View>();
     bar->setBackgroundColor(Color::white(0.97));
     _titleLabel = make<Label>();
     _titleLabel->setFont(Font::boldSystemFont(17.0));

@@ -36,8 +36,11 @@ public:
     void refreshBarItems();
 
     void loadView() override;
-    /// The bar across the top, whose background colour callers may set.
+    /// The bar across the top, whose background colour callers may set: the one given before
+    /// the view loaded, else a plain one.
     Ref<View> navigationBar();
+    /// Makes `bar` the bar across the top; only before the view loads (later it changes nothing).
+    void setNavigationBar(Ref<View> bar);
     /// The bar's title label and back button.
     Ref<Label> titleLabel() const { return _titleLabel; }
     Ref<Button> backButton() const { return _backButton; }

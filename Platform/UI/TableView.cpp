@@ -4,6 +4,7 @@
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/InterfaceLoader.h"
+#include "Platform/UI/RefreshControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -324,6 +325,35 @@ void TableView::setContentOffset(double offset)
     setNeedsLayout();
 }
 
+bool TableView::isInRange(const IndexPath& indexPath) const
+{
+    return indexPath.section >= 0 && indexPath.section < numberOfSections() && indexPath.row >= 0 &&
+           indexPath.row < numberOfRowsInSection(indexPath.section);
+}
+
+void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool /*animated*/)
+{
+    if (!isInRange(indexPath)) return;
+    const Rect row = rectForRowAtIndexPath(indexPath);
+    const double height = bounds().height;
+    switch (position) {
+    case TableViewScrollPosition::top: setContentOffset(row.y); break;
+    case TableViewScrollPosition::middle: setContentOffset(row.midY() - height / 2.0); break;
+    case TableViewScrollPosition::bottom: setContentOffset(row.maxY() - height); break;
+    case TableViewScrollPosition::none:
+        if (row.y < contentOffset()) setContentOffset(row.y);
+        else if (row.maxY() > contentOffset() + height) setContentOffset(row.maxY() - height);
+        break;
+    }
+    layoutIfNeeded();
+}
+
+void TableView::selectRowAtIndexPath(const IndexPath& indexPath, bool animated, TableViewScrollPosition position)
+{
+    selectRowAtIndexPath(indexPath, animated);
+    scrollToRowAtIndexPath(indexPath, position, animated);
+}
+
 bool TableView::scrollWheel(Point, double steps)
 {
     if (!std::isfinite(steps) || contentHeight() <= bounds().height) return false;
@@ -334,6 +364,8 @@ bool TableView::scrollWheel(Point, double steps)
 void TableView::layoutSubviews()
 {
     const Rect box = bounds();
+    for (const Ref<View>& child : subviews())
+        if (dynamic_cast<RefreshControl*>(child.get())) child->setFrame({0.0, -RefreshControl::kHeight, box.width, RefreshControl::kHeight});
     if (_tableHeaderView) {
         const Rect frame = _tableHeaderView->frame();
         _tableHeaderView->setFrame({0.0, 0.0, box.width, frame.height});
@@ -383,6 +415,7 @@ void TableView::showRows()
                 if (!cell) continue;
                 _visible[indexPath] = cell;
                 addSubview(cell);
+                if (_delegate != nullptr) _delegate->willDisplayCell(*this, *cell, indexPath);
             }
             cell->setFrame(rect);
             cell->setSelected(_selected == indexPath);
@@ -507,6 +540,7 @@ void TableView::touchesMoved(const TouchSet& touches, Event&)
     if (!_scrolling && std::abs(now.y - _touchStart.y) >= kScrollThreshold) {
         _scrolling = true;
         pressRow(std::nullopt);
+        if (_delegate != nullptr) _delegate->willBeginDragging(*this);
     }
     if (_scrolling) setContentOffset(_offsetAtStart - (now.y - _touchStart.y));
 }
@@ -514,6 +548,14 @@ void TableView::touchesMoved(const TouchSet& touches, Event&)
 void TableView::touchesEnded(const TouchSet& touches, Event&)
 {
     const std::optional<IndexPath> row = _scrolling ? std::nullopt : _pressed;
+    if (_scrolling) {
+        // How far the finger pulled the rows below their top, beyond where they stop.
+        const double wanted = _offsetAtStart - (touches.front()->locationInWindow().y - _touchStart.y);
+        const double pulled = -_contentInset.top - wanted;
+        if (pulled > 0.0)
+            for (const Ref<View>& child : subviews())
+                if (const auto refresh = dynamicRefCast<RefreshControl>(child)) refresh->pullReleased(pulled);
+    }
     pressRow(std::nullopt);
     _scrolling = false;
     if (!row) return;

@@ -22,6 +22,9 @@ class TableView;
 /// on a grey ground, each under its title in small grey letters and over its footer text.
 enum class TableViewStyle : std::int64_t { plain = 0, grouped = 1 };
 
+/// Where scrolling to a row brings it.
+enum class TableViewScrollPosition : std::int64_t { none = 0, top = 1, middle = 2, bottom = 3 };
+
 /// Where a table's rows come from.
 class PLATFORM_API TableViewDataSource {
 public:
@@ -54,6 +57,10 @@ public:
     /// A view of the delegate's own under a section, in place of its footer text.
     virtual Ref<View> viewForFooterInSection(TableView& table, std::int64_t section) { return nullptr; }
     virtual std::optional<double> heightForFooterInSection(TableView& table, std::int64_t section) { return std::nullopt; }
+    /// A cell the data source has just made or handed out for `indexPath`, before it shows.
+    virtual void willDisplayCell(TableView& table, TableViewCell& cell, const IndexPath& indexPath) {}
+    /// A finger began to drag the rows.
+    virtual void willBeginDragging(TableView& table) {}
 };
 
 /// A vertical list of rows in sections, each row a cell its data source makes (cells that
@@ -132,6 +139,14 @@ public:
     Rect rectForRowAtIndexPath(const IndexPath& indexPath) const;
     std::optional<IndexPath> indexPathForSelectedRow() const noexcept { return _selected; }
     void selectRowAtIndexPath(const IndexPath& indexPath, bool animated);
+    /// Selects the row and scrolls it to `position`.
+    void selectRowAtIndexPath(const IndexPath& indexPath, bool animated, TableViewScrollPosition position);
+    /// Scrolls so that the row stands at `position` (none: only as far as it takes to show
+    /// it), as far as the content allows, and lays the rows on screen out at once; a row the
+    /// table has not does nothing. The scroll is immediate whether `animated` or not.
+    void scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated);
+    /// Whether the table has the row.
+    bool isInRange(const IndexPath& indexPath) const;
     void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated);
 
     /// Room above and below the content that scrolling can reach (left and right unused):

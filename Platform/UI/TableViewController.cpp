@@ -28,6 +28,11 @@ Ref<TableView> TableViewController::tableView()
     return dynamicRefCast<TableView>(view());
 }
 
+Ref<TableView> TableViewController::makeTableView(TableViewStyle style)
+{
+    return make<TableView>(Rect{}, style);
+}
+
 void TableViewController::loadView()
 {
     Ref<TableView> table;
@@ -37,7 +42,7 @@ void TableViewController::loadView()
         editable->setEditingDataSource(editing);
         table = editable;
     } else {
-        table = make<TableView>(Rect{}, _style);
+        table = makeTableView(_style);
     }
     table->setDelegate(this);
     setView(table);

@@ -24,6 +24,11 @@ public:
 
     TableViewStyle tableViewStyle() const noexcept { return _style; }
 
+protected:
+    /// The table the view is made of (for a controller that does not edit rows): a plain
+    /// `TableView` unless a subclass makes one of its own class.
+    virtual Ref<TableView> makeTableView(TableViewStyle style);
+
 private:
     TableViewStyle _style = TableViewStyle::plain;
 };

@@ -20,6 +20,8 @@
 #include "Classes/iOS/screens/DJTSongLoader.h"
 #include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/midi/QBMidiModel.h"
+#include "Classes/midi/QBMidiMusicLibrary.h"
+#include "Classes/iOS/screens/DJTPellucorMidiControl.h"
 #include "Classes/model/DJModel.h"
 #include "Classes/model/DJProcessingFactory.h"
 #include "Classes/model/DJTAudioController.h"
@@ -322,6 +324,47 @@ TEST_F(LibraryWindowTest, ADJOpensTheLibrarySortsByTempoAndLoadsAndPlaysAClicked
     clickView(*deckScreen.view()->viewWithTag(410));
     ASSERT_TRUE(turnUntil([&] { return deck->isPlaying() && deck->currentAudioTime() > 1.0f; }, std::chrono::milliseconds(10000)));
     keep("library-loaded-and-playing.png");
+}
+
+TEST_F(LibraryWindowTest, AControllersBrowseKeysMoveTheSongsHighlightAndItsLoadKeyLoadsTheRow)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The application's library node drives the library through the program's glue.
+    DJTPellucorMidiControl::install();
+    QBMidiMusicLibrary& node = QBMidiModel::applicationMidiModel().musicLibrary();
+    const auto press = [&](const std::string& key) {
+        node.triggerAction(key);
+        turnFor(40);
+    };
+    DJModel& model = DJModel::sharedDJModel();
+    const Ref<Turntable> deck = model.turntableNumber(2);
+    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(2);
+    clickView(*deckScreen.view()->viewWithTag(409));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    turnFor(100);
+    const auto table = songs()->tableView();
+
+    // Three steps down, one up: the second song (one a letter, so section 1) is highlighted,
+    // its cell lit.
+    for (const char* key : {"libraryDown", "libraryDown", "libraryDown", "libraryUp"}) press(key);
+    ASSERT_EQ(songs()->externalControlIndexPathForHighlightedRow(), (platform::IndexPath{1, 0}));
+    const std::string chosen = titleAt({1, 0});
+    EXPECT_EQ(chosen, "Basalt");
+    const auto cell = table->cellForRowAtIndexPath({1, 0});
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->isHighlighted());
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 0})->isHighlighted());
+    turnFor(100);
+    keep("library-controller-highlight.png");
+
+    // Deck 2's load key loads the highlighted song there and closes the library.
+    press("load2");
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), chosen);
+    EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
+    turnFor(300);
+    keep("library-controller-loaded.png");
 }
 
 TEST_F(LibraryWindowTest, TheListFollowsTheFolderAndARowWhoseFileWentAwayIsRefusedOnce)

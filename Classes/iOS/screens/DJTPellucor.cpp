@@ -713,7 +713,7 @@ void DJTPellucor::logOpenLibrary() const
         const std::int32_t current = _libraryViewController->currentSource();
         const std::string source = sourceName(current);
         if (!source.empty()) parameters["Library Source"] = Value(source);
-        const std::string section = sectionName(current, _libraryViewController->selectedTabTag());
+        const std::string section = sectionName(current, static_cast<std::int32_t>(_libraryViewController->selectedTabTag()));
         if (!section.empty()) parameters["Library Section"] = Value(section);
     }
     const Ref<Mixer> mixer = model().mixer();

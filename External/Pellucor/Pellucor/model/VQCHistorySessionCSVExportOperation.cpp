@@ -1,12 +1,11 @@
 #include "Pellucor/model/VQCHistorySessionCSVExportOperation.h"
 
 #include "Pellucor/model/KWTrack.h"
+#include "Pellucor/model/VQCDateExtensions.h"
 #include "Pellucor/model/VQMediaHistorySession.h"
 
 #include "Platform/Foundation/FileManager.h"
 
-#include <cmath>
-#include <ctime>
 
 const platform::ClassInfo& VQCHistorySessionCSVExportOperation::staticClassInfo()
 {
@@ -36,16 +35,6 @@ std::string VQCHistorySessionCSVExportOperation::quotedField(std::string_view va
     }
     field += '"';
     return field;
-}
-
-std::string VQCHistorySessionCSVExportOperation::iso8601String(platform::Date date)
-{
-    const auto seconds = static_cast<std::time_t>(std::floor(date.timeIntervalSince1970()));
-    std::tm utc{};
-    if (!gmtime_r(&seconds, &utc)) return {};
-    char text[32];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return std::string(text, length);
 }
 
 std::string VQCHistorySessionCSVExportOperation::progressDescription() const
@@ -80,7 +69,7 @@ void VQCHistorySessionCSVExportOperation::exportSession()
         const platform::Value start = track ? track->historySessionEntryStartTime() : platform::Value();
         const std::int32_t deck = track ? track->historySessionEntryTurntableNumber() : 0;
         text += quotedField(name) + ',' + quotedField(artist) + ',' + quotedField(url.isValid() ? url.absoluteString() : std::string()) +
-                ',' + quotedField(start.kind() == platform::ValueKind::date ? iso8601String(start.asDate()) : std::string()) + ',' +
+                ',' + quotedField(start.kind() == platform::ValueKind::date ? vq_iso8601String(start.asDate()) : std::string()) + ',' +
                 quotedField(deck > 0 ? std::to_string(deck) : std::string()) + '\n';
         progress()->setCompletedUnitCount(progress()->completedUnitCount() + 1);
     }

@@ -28,8 +28,6 @@ public:
 
     /// `value` as one quoted CSV field.
     static std::string quotedField(std::string_view value);
-    /// "yyyy-MM-ddTHH:mm:ssZ" in UTC.
-    static std::string iso8601String(platform::Date date);
 
 private:
     void setProgressDescription(std::string text);

@@ -83,8 +83,11 @@ void VQMediaCollectionsViewController::showItemsViewController(bool animated)
 void VQMediaCollectionsViewController::didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath)
 {
     table.selectRowAtIndexPath(indexPath, false);
+    // The tapped row is where a controller goes on from.
+    if (const Ref<platform::TableViewCell> cell = highlightedCell()) cell->setHighlighted(false);
+    setExternalControlIndexPathForHighlightedRow(indexPath);
     showItemsForSelectedRow(true);
-    _lastSelected = indexPath;
+    setLastSelectedIndexPath(indexPath);
 }
 
 void VQMediaCollectionsViewController::restoreDefaultSelection()
@@ -96,7 +99,8 @@ void VQMediaCollectionsViewController::restoreDefaultSelection()
     }
     if (table->indexPathForSelectedRow()) return;
     const Ref<VQMediaDataSource>& source = dataSource();
-    if (_lastSelected && source && source->containsItemWithIndexPath(*_lastSelected)) table->selectRowAtIndexPath(*_lastSelected, false);
+    const std::optional<platform::IndexPath>& last = lastSelectedIndexPath();
+    if (last && source && source->containsItemWithIndexPath(*last)) table->selectRowAtIndexPath(*last, false);
     else if (source && source->containsItemWithIndexPath({0, 0})) table->selectRowAtIndexPath({0, 0}, false);
     showItemsForSelectedRow(false);
 }
@@ -155,4 +159,87 @@ Ref<platform::MediaItemCollection> VQMediaCollectionsViewController::selectedCol
     const Ref<VQMediaDataSource>& source = dataSource();
     if (!selected || !source) return nullptr;
     return platform::dynamicRefCast<platform::MediaItemCollection>(source->entityAtIndexPath(*selected));
+}
+
+bool VQMediaCollectionsViewController::isItemsPanePushed() const
+{
+    return _items && _items->parentViewController() && _items->parentViewController().get() != this;
+}
+
+void VQMediaCollectionsViewController::externalControlDown()
+{
+    if (isTwoPane() ? tableView()->indexPathForSelectedRow().has_value() : isItemsPanePushed()) _items->externalControlDown();
+    else VQMediaEntitiesViewController::externalControlDown();
+}
+
+void VQMediaCollectionsViewController::externalControlUp()
+{
+    if (isTwoPane() ? tableView()->indexPathForSelectedRow().has_value() : isItemsPanePushed()) _items->externalControlUp();
+    else VQMediaEntitiesViewController::externalControlUp();
+}
+
+void VQMediaCollectionsViewController::externalControlSelect()
+{
+    runGuarded(
+        [this] {
+            const Ref<platform::TableView>& table = tableView();
+            if (isTwoPane() ? table->indexPathForSelectedRow().has_value() : isItemsPanePushed()) {
+                _items->externalControlSelect();
+                return;
+            }
+            const std::optional<platform::IndexPath> highlighted = externalControlIndexPathForHighlightedRow();
+            if (!highlighted) return;
+            if (isTwoPane()) {
+                table->selectRowAtIndexPath(*highlighted, false);
+                _items->setExternalControlIndexPathForHighlightedRow(platform::IndexPath{0, 0});
+                showItemsForSelectedRow(true);
+                setLastSelectedIndexPath(highlighted);
+                return;
+            }
+            table->selectRowAtIndexPath(*highlighted, false, platform::TableViewScrollPosition::middle);
+            showItemsForSelectedRow(true);
+            setLastSelectedIndexPath(highlighted);
+            if (const Ref<platform::TableViewCell> cell = highlightedCell()) cell->setHighlighted(false);
+        },
+        [this] { setExternalControlIndexPathForHighlightedRow(std::nullopt); });
+}
+
+void VQMediaCollectionsViewController::externalControlBack()
+{
+    const Ref<platform::TableView>& table = tableView();
+    if (isTwoPane()) {
+        if (const std::optional<platform::IndexPath> selected = table->indexPathForSelectedRow()) {
+            setExternalControlIndexPathForHighlightedRow(selected);
+            table->deselectRowAtIndexPath(*selected, false);
+            _items->externalControlBack();
+            if (const Ref<platform::TableViewCell> cell = highlightedCell()) cell->setHighlighted(true);
+        } else if (const Ref<VQPellucorViewController> library = libraryViewController()) {
+            library->cancel();
+        }
+        return;
+    }
+    const Ref<platform::NavigationController> navigation = navigationController();
+    if (navigation && navigation->topViewController().get() == this) {
+        if (!isInTabBarMoreViewController())
+            if (const Ref<VQPellucorViewController> library = libraryViewController()) library->cancel();
+        resetExternalControl();
+        return;
+    }
+    if (isItemsPanePushed()) {
+        _items->resetExternalControl();
+        if (const Ref<platform::NavigationController> stack = _items->navigationController()) stack->popViewController(true);
+    }
+    if (const std::optional<platform::IndexPath>& last = lastSelectedIndexPath()) {
+        setExternalControlIndexPathForHighlightedRow(last);
+        if (const Ref<platform::TableViewCell> cell = highlightedCell()) cell->setHighlighted(true);
+    }
+}
+
+void VQMediaCollectionsViewController::externalControlTogglePreview()
+{
+    runGuarded(
+        [this] {
+            if (isTwoPane() ? tableView()->indexPathForSelectedRow().has_value() : isItemsPanePushed()) _items->externalControlTogglePreview();
+        },
+        [this] { setExternalControlIndexPathForHighlightedRow(std::nullopt); });
 }

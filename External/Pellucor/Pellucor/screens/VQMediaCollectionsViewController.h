@@ -39,7 +39,17 @@ public:
     /// Selects the last chosen row, else the first, and shows its songs, where the two panes
     /// stand side by side; a narrow screen keeps no selection.
     void restoreDefaultSelection();
-    const std::optional<platform::IndexPath>& lastSelectedIndexPath() const noexcept { return _lastSelected; }
+
+    // A hardware controller's commands, shared between the list and the songs pane: with both
+    // side by side they go to the pane while a collection is selected, else they walk the list
+    // (Select opens the highlighted collection with the pane's first song highlighted, Back
+    // closes the library). In a narrow screen they go to the pushed pane, else walk the list;
+    // Back there pops the pane and returns the highlight to the collection it came from.
+    void externalControlDown() override;
+    void externalControlUp() override;
+    void externalControlSelect() override;
+    void externalControlBack() override;
+    void externalControlTogglePreview() override;
 
     void loadView() override;
     void layoutListView() override;
@@ -58,10 +68,11 @@ protected:
     void dataSourceStateDidChange(std::int32_t previous) override;
     /// The selected row's entry: a collection (a song collection by its songs, a playlist).
     platform::Ref<platform::MediaItemCollection> selectedCollection();
+    /// Whether the songs pane is on the navigation stack of a narrow screen.
+    bool isItemsPanePushed() const;
 
 private:
     platform::Ref<platform::MediaLibrary> _library;
     platform::Ref<VQMediaItemsViewController> _items;
     platform::Ref<platform::View> _container;
-    std::optional<platform::IndexPath> _lastSelected;
 };

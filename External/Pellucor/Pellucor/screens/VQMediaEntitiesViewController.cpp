@@ -3,6 +3,7 @@
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
+#include "Pellucor/screens/VQMediaTableView.h"
 
 #include <cmath>
 
@@ -62,7 +63,7 @@ void VQMediaEntitiesViewController::loadView()
 {
     setView(platform::make<ListView>());
     const Ref<platform::View> root = view();
-    _tableView = platform::make<platform::TableView>(root->bounds());
+    _tableView = platform::make<VQMediaTableView>(root->bounds());
     _tableView->setRowHeight(kRowHeight);
     _tableView->setSectionHeaderHeight(kSectionHeaderHeight);
     _tableView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
@@ -111,6 +112,7 @@ void VQMediaEntitiesViewController::dataSourceStateDidChange(std::int32_t /*prev
             if (const auto selected = _tableView->indexPathForSelectedRow()) _tableView->deselectRowAtIndexPath(*selected, false);
         }
         _initialising = true;
+        resetExternalControl();
     }
     _tableView->reloadData();
     if (state == 1 || state == 3) {
@@ -120,4 +122,87 @@ void VQMediaEntitiesViewController::dataSourceStateDidChange(std::int32_t /*prev
         showLoadingView(false);
     }
     if (_initialising && state == 2) _initialising = false;
+    // The reload made the cells anew.
+    if (const Ref<platform::TableViewCell> cell = highlightedCell()) cell->setHighlighted(true);
+}
+
+void VQMediaEntitiesViewController::willDisplayCell(platform::TableView&, platform::TableViewCell& cell, const platform::IndexPath& indexPath)
+{
+    cell.setHighlighted(_highlighted == indexPath);
+}
+
+Ref<platform::TableViewCell> VQMediaEntitiesViewController::highlightedCell()
+{
+    if (!_highlighted || !isViewLoaded()) return nullptr;
+    return _tableView->cellForRowAtIndexPath(*_highlighted);
+}
+
+void VQMediaEntitiesViewController::resetExternalControl()
+{
+    if (!_highlighted) return;
+    if (const Ref<platform::TableViewCell> cell = highlightedCell()) cell->setHighlighted(false);
+    _highlighted.reset();
+}
+
+void VQMediaEntitiesViewController::moveHighlightTo(const platform::IndexPath& path)
+{
+    if (const Ref<platform::TableViewCell> old = highlightedCell(); old && _highlighted != path) old->setHighlighted(false);
+    _highlighted = path;
+    if (_dataSource && _dataSource->entityAtIndexPath(path)) {
+        _tableView->scrollToRowAtIndexPath(path, platform::TableViewScrollPosition::middle, false);
+        if (const Ref<platform::TableViewCell> cell = _tableView->cellForRowAtIndexPath(path)) cell->setHighlighted(true);
+    }
+    if (displayMode() == 0) _lastSelected = path;
+}
+
+namespace {
+
+/// The first row on screen, or the top of the list.
+platform::IndexPath firstRowOnScreen(const platform::TableView& table)
+{
+    const std::vector<platform::IndexPath> visible = table.indexPathsForVisibleRows();
+    return visible.empty() ? platform::IndexPath{0, 0} : visible.front();
+}
+
+}  // namespace
+
+std::optional<platform::IndexPath> VQMediaEntitiesViewController::rowBelow(const platform::IndexPath& at)
+{
+    platform::TableView& table = *tableView();
+    if (at.row + 1 < _dataSource->numberOfRowsInSection(table, at.section)) return platform::IndexPath{at.section, at.row + 1};
+    if (at.section + 1 >= _dataSource->numberOfSectionsInTableView(table)) return std::nullopt;
+    return platform::IndexPath{at.section + 1, 0};
+}
+
+std::optional<platform::IndexPath> VQMediaEntitiesViewController::rowAbove(const platform::IndexPath& at)
+{
+    if (at.row > 0) return platform::IndexPath{at.section, at.row - 1};
+    if (at.section == 0) return std::nullopt;
+    const std::int64_t rows = _dataSource->numberOfRowsInSection(*tableView(), at.section - 1);
+    if (rows <= 0) return std::nullopt;
+    return platform::IndexPath{at.section - 1, rows - 1};
+}
+
+void VQMediaEntitiesViewController::walk(bool down, std::source_location where)
+{
+    runGuarded(
+        [this, down] {
+            if (!_dataSource) return;
+            if (!_highlighted) {
+                moveHighlightTo(firstRowOnScreen(*tableView()));
+                return;
+            }
+            if (const std::optional<platform::IndexPath> next = down ? rowBelow(*_highlighted) : rowAbove(*_highlighted)) moveHighlightTo(*next);
+        },
+        [this] { _highlighted.reset(); }, where);
+}
+
+void VQMediaEntitiesViewController::externalControlDown()
+{
+    walk(true, std::source_location::current());
+}
+
+void VQMediaEntitiesViewController::externalControlUp()
+{
+    walk(false, std::source_location::current());
 }

@@ -1,18 +1,23 @@
 #pragma once
 #include "Pellucor/screens/VQMediaDataSource.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
+#include "Pellucor/screens/VQPellucorExternalControl.h"
 
 #include "Platform/Foundation/Observation.h"
 #include "Platform/UI/TableView.h"
 
 #include <optional>
+#include <source_location>
 
 /// A table screen over one list data source: its rows in 58-point rows under 27-point section
 /// headers, a spinner while the data source loads (states 1 and 3) and the table reloaded
 /// when it has loaded; while on screen the data source follows the music library's changes,
-/// and one that went stale while off screen loads again when the screen comes back. Main
-/// thread.
-class VQMediaEntitiesViewController : public VQMediaSectionViewController, public platform::TableViewDelegate {
+/// and one that went stale while off screen loads again when the screen comes back. A
+/// hardware controller walks its rows with a highlight of its own, across sections, from the
+/// first row on screen. Main thread.
+class VQMediaEntitiesViewController : public VQMediaSectionViewController,
+                                      public platform::TableViewDelegate,
+                                      public VQPellucorExternalControl {
     QB_OBJECT(VQMediaEntitiesViewController)
 public:
     static constexpr double kRowHeight = 58.0;
@@ -35,15 +40,51 @@ public:
     virtual void layoutListView();
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
-    void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override {}
+    /// A tapped row ends the controller's highlight; the subclasses add their own choice.
+    void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override { resetExternalControl(); }
+    /// A row comes on screen highlighted exactly when it is the controller's highlighted row.
+    void willDisplayCell(platform::TableView& table, platform::TableViewCell& cell, const platform::IndexPath& indexPath) override;
+    void willBeginDragging(platform::TableView& table) override { resetExternalControl(); }
+
+    /// The row a hardware controller has highlighted; none before its first move.
+    const std::optional<platform::IndexPath>& externalControlIndexPathForHighlightedRow() const noexcept { return _highlighted; }
+    void setExternalControlIndexPathForHighlightedRow(std::optional<platform::IndexPath> path) { _highlighted = path; }
+    /// The last row the controller reached in a popover, or the last one chosen.
+    const std::optional<platform::IndexPath>& lastSelectedIndexPath() const noexcept { return _lastSelected; }
+    void setLastSelectedIndexPath(std::optional<platform::IndexPath> path) { _lastSelected = path; }
+    /// The next row down: after the last row of a section the first of the next; none at the end.
+    /// Without a highlight the first row on screen (row 0 of section 0 without one). Guarded: a
+    /// failure is logged and ends the highlight.
+    void externalControlDown() override;
+    /// The row before, across sections as Down; none at the very first row.
+    void externalControlUp() override;
+    /// Nothing here: the screens that choose rows go back and choose.
+    void externalControlBack() override {}
+    void externalControlSelect() override {}
+    /// Takes the highlight off its cell and forgets it.
+    virtual void resetExternalControl();
+    /// The cell of the highlighted row, when it is on screen.
+    platform::Ref<platform::TableViewCell> highlightedCell();
 
 protected:
     /// The data source's state changed from `previous`.
     virtual void dataSourceStateDidChange(std::int32_t previous);
+    /// Makes `path` the highlight, scrolled to the middle with its cell highlighted when the data
+    /// source has an entry there; the row before loses its highlight.
+    void moveHighlightTo(const platform::IndexPath& path);
 
 private:
+    /// One step of the highlight, down or up, guarded under the command's name.
+    void walk(bool down, std::source_location where);
+    /// The row after `at` across sections; none after the last.
+    std::optional<platform::IndexPath> rowBelow(const platform::IndexPath& at);
+    /// The row before `at` across sections; none before the first or after an empty section.
+    std::optional<platform::IndexPath> rowAbove(const platform::IndexPath& at);
+
     platform::Ref<VQMediaDataSource> _dataSource;
     platform::Ref<platform::TableView> _tableView;
     platform::Observation _stateObservation;
     bool _initialising = true;
+    std::optional<platform::IndexPath> _highlighted;
+    std::optional<platform::IndexPath> _lastSelected;
 };

@@ -5,11 +5,13 @@
 #include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaItemCollection.h"
 #include "Platform/Media/MediaPlaylist.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
 
 #include <array>
@@ -302,4 +304,77 @@ void VQMediaItemsViewController::dataSourceStateDidChange(std::int32_t previous)
 {
     if (isViewLoaded()) updateTableHeaderView();
     VQMediaEntitiesViewController::dataSourceStateDidChange(previous);
+}
+
+void VQMediaItemsViewController::closePreviewAfterMove()
+{
+    if (previewPlayerViewController()) dismissPreviewPlayer(false);
+    if (const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->unloadCurrentItem();
+}
+
+void VQMediaItemsViewController::externalControlDown()
+{
+    runGuarded(
+        [this] {
+            VQMediaEntitiesViewController::externalControlDown();
+            closePreviewAfterMove();
+        },
+        [this] { setExternalControlIndexPathForHighlightedRow(std::nullopt); });
+}
+
+void VQMediaItemsViewController::externalControlUp()
+{
+    runGuarded(
+        [this] {
+            VQMediaEntitiesViewController::externalControlUp();
+            closePreviewAfterMove();
+        },
+        [this] { setExternalControlIndexPathForHighlightedRow(std::nullopt); });
+}
+
+void VQMediaItemsViewController::externalControlSelect()
+{
+    runGuarded(
+        [this] {
+            const std::optional<platform::IndexPath> highlighted = externalControlIndexPathForHighlightedRow();
+            const Ref<VQMediaDataSource>& source = dataSource();
+            if (!highlighted || !source) return;
+            // The row flashes as its song goes to the host.
+            if (const Ref<platform::TableViewCell> cell = highlightedCell()) {
+                cell->setHighlighted(false);
+                cell->setHighlighted(true);
+            }
+            const Ref<platform::Object> item = itemAtIndexPath(*highlighted);
+            if (!item) return;
+            notifyDelegateItemWasSelectedAtIndex(item, static_cast<std::uint64_t>(source->indexInItemsArrayForIndexPath(*highlighted)));
+        },
+        [this] { setExternalControlIndexPathForHighlightedRow(std::nullopt); });
+}
+
+void VQMediaItemsViewController::externalControlBack()
+{
+    const Ref<platform::NavigationController> navigation = navigationController();
+    const bool onShow = navigation && navigation->topViewController().get() == this;
+    if (onShow && !isInTabBarMoreViewController())
+        if (const Ref<VQPellucorViewController> library = libraryViewController()) library->cancel();
+    resetExternalControl();
+}
+
+void VQMediaItemsViewController::externalControlTogglePreview()
+{
+    runGuarded(
+        [this] {
+            const Ref<platform::TableViewCell> cell = highlightedCell();
+            auto* row = dynamic_cast<VQMediaItemCell*>(cell.get());
+            if (!row) return;
+            row->setHighlighted(false);
+            row->preview();
+        },
+        [this] { setExternalControlIndexPathForHighlightedRow(std::nullopt); });
+}
+
+void VQMediaItemsViewController::resetExternalControl()
+{
+    runGuarded([this] { VQMediaEntitiesViewController::resetExternalControl(); },
+               [this] { setExternalControlIndexPathForHighlightedRow(std::nullopt); });
 }

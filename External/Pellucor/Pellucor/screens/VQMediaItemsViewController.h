@@ -79,6 +79,18 @@ public:
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
 
+    // A hardware controller's commands, each guarded (a failure is logged and ends the
+    // highlight). Down and Up move the highlight and close a preview; Select flashes the
+    // highlighted row and hands its song to the host; TogglePreview previews the highlighted
+    // song or closes its preview; Back closes the library when this list is the screen on show
+    // and not reached through the More list, and ends the highlight.
+    void externalControlDown() override;
+    void externalControlUp() override;
+    void externalControlSelect() override;
+    void externalControlBack() override;
+    void externalControlTogglePreview() override;
+    void resetExternalControl() override;
+
     // VQMediaObjectCellDelegate
     void mediaObjectCellLoadMediaObject(platform::View& cell, const platform::Ref<platform::Object>& object) override;
     void mediaObjectCellPreviewMediaObject(platform::View& cell, const platform::Ref<platform::Object>& object) override;
@@ -94,6 +106,8 @@ protected:
     void applyStoredSortIfChanged();
     /// "Cancel" where the sheets need one: in a popover or a narrow window.
     std::string sheetCancelTitle();
+    /// After a move of the highlight: the preview bar goes and the preview stops.
+    void closePreviewAfterMove();
 
 private:
     platform::Ref<VQMediaItemsTableHeaderView> _header;

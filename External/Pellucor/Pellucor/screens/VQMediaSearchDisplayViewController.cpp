@@ -1,5 +1,6 @@
 #include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
 
+#include "Pellucor/screens/VQMediaNavigationBar.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 
 #include "Platform/Foundation/DeviceProfile.h"
@@ -46,7 +47,10 @@ void VQMediaSearchDisplayViewController::setSearchText(std::string text)
 
 const Ref<platform::NavigationController>& VQMediaSearchDisplayViewController::hostingNavigationController()
 {
-    if (!_hosting) _hosting = platform::make<platform::NavigationController>();
+    if (!_hosting) {
+        _hosting = platform::make<platform::NavigationController>();
+        _hosting->setNavigationBar(platform::make<VQMediaNavigationBar>());
+    }
     return _hosting;
 }
 

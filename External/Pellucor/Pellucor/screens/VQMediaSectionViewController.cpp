@@ -5,11 +5,13 @@
 #include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
+#include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Media/MediaItem.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 
 #include <cmath>
@@ -195,4 +197,13 @@ void VQMediaSectionViewController::previewSong(platform::View& cell, const platf
     preview->setPlayWhenLoaded(true);
     auto* row = dynamic_cast<VQMediaObjectCell*>(&cell);
     presentPreview(preview, row ? static_cast<platform::View&>(*row->contextMenuButton()) : cell);
+}
+
+bool VQMediaSectionViewController::isInTabBarMoreViewController() const
+{
+    const platform::Ref<platform::NavigationController> navigation = navigationController();
+    if (!navigation) return false;
+    for (const platform::Ref<platform::ViewController>& screen : navigation->viewControllers())
+        if (dynamic_cast<VQMediaTabBarMoreViewController*>(screen.get())) return true;
+    return false;
 }

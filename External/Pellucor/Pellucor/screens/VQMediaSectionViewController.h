@@ -71,6 +71,9 @@ public:
     [[nodiscard]] platform::Observation unloadStillPreviewWhenScrolled(platform::View& list);
     /// Unloads the shared player's item when this screen started it.
     void unloadPreviewStartedHere();
+    /// Whether the screen was reached through the tab bar's More list: the list stands in its
+    /// navigation stack.
+    bool isInTabBarMoreViewController() const;
 
 private:
     platform::Weak<VQPellucorViewController> _library;

@@ -1,5 +1,6 @@
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 
+#include "Pellucor/screens/VQMediaNavigationBar.h"
 #include "Pellucor/screens/VQMediaTabPlaceholderViewController.h"
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
@@ -81,6 +82,7 @@ void VQMediaSourceViewController::loadView()
     for (Tab& tab : makeTabs()) {
         tab.root->setTitle(platform::LocalizedStrings::main().localizedString(tab.titleKey));
         auto navigation = platform::make<platform::NavigationController>(tab.root);
+        navigation->setNavigationBar(platform::make<VQMediaNavigationBar>());
         navigation->setTabBarItem(platform::make<platform::TabBarItem>(tab.root->title(), nullptr, tab.tag));
         _tabs.push_back(navigation);
     }
@@ -344,4 +346,58 @@ void VQMediaSourceViewController::traitCollectionDidChange(platform::UserInterfa
 void VQMediaSourceViewController::themeDidChange()
 {
     if (isViewLoaded()) applyTheme();
+}
+
+std::int64_t VQMediaSourceViewController::selectedTabTag() const
+{
+    const Ref<platform::ViewController> selected = _tabController ? _tabController->selectedViewController() : nullptr;
+    return selected ? selected->tabBarItem()->tag() : -1;
+}
+
+VQPellucorExternalControl* VQMediaSourceViewController::externalControlTarget()
+{
+    if (!_tabController) return nullptr;
+    if (horizontalSizeClass() == platform::UserInterfaceSizeClass::compact && _tabController->isMoreViewControllerVisible())
+        return _tabController->moreViewController().get();
+    const auto tab = platform::dynamicRefCast<platform::NavigationController>(_tabController->selectedViewController());
+    if (!tab) return nullptr;
+    // A tab opened from the More list lends its root screen to the list's stack meanwhile.
+    const Ref<platform::ViewController> root =
+        !tab->viewControllers().empty() ? tab->viewControllers().front() : _tabController->moreViewController()->currentViewController();
+    return dynamic_cast<VQPellucorExternalControl*>(root.get());
+}
+
+void VQMediaSourceViewController::externalControlDown()
+{
+    if (VQPellucorExternalControl* target = externalControlTarget()) target->externalControlDown();
+}
+
+void VQMediaSourceViewController::externalControlUp()
+{
+    if (VQPellucorExternalControl* target = externalControlTarget()) target->externalControlUp();
+}
+
+void VQMediaSourceViewController::externalControlBack()
+{
+    if (VQPellucorExternalControl* target = externalControlTarget()) target->externalControlBack();
+}
+
+void VQMediaSourceViewController::externalControlSelect()
+{
+    if (VQPellucorExternalControl* target = externalControlTarget()) target->externalControlSelect();
+}
+
+void VQMediaSourceViewController::externalControlTogglePreview()
+{
+    if (VQPellucorExternalControl* target = externalControlTarget()) target->externalControlTogglePreview();
+}
+
+void VQMediaSourceViewController::externalControlNextTab()
+{
+    if (_tabController) _tabController->selectNextTabBarItem();
+}
+
+void VQMediaSourceViewController::externalControlPreviousTab()
+{
+    if (_tabController) _tabController->selectPreviousTabBarItem();
 }

@@ -2,6 +2,7 @@
 #include "Pellucor/screens/VQMediaSourceItem.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQMediaViewController.h"
+#include "Pellucor/screens/VQPellucorExternalControl.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Weak.h"
@@ -19,8 +20,11 @@ class VQPellucorViewController;
 /// The container the library shows for one source: the source's own tab bar controller with
 /// its More list, the tab order the user chose (kept in the user defaults) and the selected tab
 /// and queue-drawer wish in its saved state. Each tab is a navigation controller whose root is
-/// the list the source gives for it. Subclasses name their tabs and keys. Main thread.
-class VQMediaSourceViewController : public VQMediaViewController, public VQMediaTabBarControllerDelegate {
+/// the list the source gives for it. A hardware controller's browsing commands go on to the
+/// screen on show. Subclasses name their tabs and keys. Main thread.
+class VQMediaSourceViewController : public VQMediaViewController,
+                                    public VQMediaTabBarControllerDelegate,
+                                    public VQPellucorExternalControl {
     QB_OBJECT(VQMediaSourceViewController)
 public:
     static inline const std::string kQueueDrawOpenKey = "VQMediaSourceQueueDrawOpen";
@@ -79,6 +83,21 @@ public:
     void viewDidLoad() override;
     void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
     void tabBarControllerDidReOrderTabBarItems(VQMediaTabBarController& controller) override;
+
+    /// The tag of the selected tab, -1 before the tabs are made.
+    std::int64_t selectedTabTag() const;
+    /// Where browsing commands go: the More list while it is on screen in the compact width
+    /// class, else the root screen of the selected tab; none when that screen does not take
+    /// them.
+    VQPellucorExternalControl* externalControlTarget();
+    void externalControlDown() override;
+    void externalControlUp() override;
+    void externalControlBack() override;
+    void externalControlSelect() override;
+    void externalControlTogglePreview() override;
+    /// The tab bar's next and previous tab.
+    void externalControlNextTab() override;
+    void externalControlPreviousTab() override;
 
 protected:
     /// The source's tabs, asked once when the view loads.

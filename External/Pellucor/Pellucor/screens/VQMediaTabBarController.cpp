@@ -1,5 +1,6 @@
 #include "Pellucor/screens/VQMediaTabBarController.h"
 
+#include "Pellucor/screens/VQMediaNavigationBar.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 
 #include <algorithm>
@@ -67,6 +68,7 @@ const Ref<platform::NavigationController>& VQMediaTabBarController::moreNavContr
 {
     if (!_moreNavController) {
         _moreNavController = platform::make<platform::NavigationController>(moreViewController());
+        _moreNavController->setNavigationBar(platform::make<VQMediaNavigationBar>());
         _moreNavController->tabBarItem()->setTitle(platform::LocalizedStrings::main().localizedString("More"));
     }
     return _moreNavController;

@@ -2,6 +2,7 @@
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
+#include "Pellucor/screens/VQMediaTableView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 
 #include "Platform/Foundation/DeviceProfile.h"
@@ -50,6 +51,11 @@ void VQMediaTabBarMoreViewController::setLibraryViewController(VQPellucorViewCon
 void VQMediaTabBarMoreViewController::setSourceViewController(VQMediaSourceViewController* source)
 {
     _source = platform::Weak<VQMediaSourceViewController>(source);
+}
+
+Ref<platform::TableView> VQMediaTabBarMoreViewController::makeTableView(platform::TableViewStyle style)
+{
+    return platform::make<VQMediaTableView>(platform::Rect{}, style);
 }
 
 void VQMediaTabBarMoreViewController::loadView()
@@ -130,6 +136,7 @@ void VQMediaTabBarMoreViewController::reset()
 void VQMediaTabBarMoreViewController::setEditing(bool editing, bool animated)
 {
     if (editing == _editing) return;
+    if (editing) resetExternalControl();
     _editing = editing;
     if (editing && _delegate) _customisable = _delegate->customisableViewControllers(*this);
     if (isViewLoaded()) tableView()->reloadData();
@@ -200,4 +207,109 @@ void VQMediaTabBarMoreViewController::performAction(std::string_view action, pla
 {
     if (action == kMoreEditAction) edit();
     else platform::TableViewController::performAction(action, sender);
+}
+
+void VQMediaTabBarMoreViewController::willDisplayCell(platform::TableView&, platform::TableViewCell& cell, const platform::IndexPath& indexPath)
+{
+    cell.setHighlighted(_highlightedRow && static_cast<std::size_t>(indexPath.row) == *_highlightedRow);
+}
+
+VQPellucorExternalControl* VQMediaTabBarMoreViewController::shownScreenTarget()
+{
+    const Ref<platform::NavigationController> navigation = navigationController();
+    if (!navigation || navigation->topViewController().get() == this) return nullptr;
+    return dynamic_cast<VQPellucorExternalControl*>(navigation->topViewController().get());
+}
+
+bool VQMediaTabBarMoreViewController::passToShownScreen(void (VQPellucorExternalControl::*command)())
+{
+    VQPellucorExternalControl* screen = shownScreenTarget();
+    if (screen) (screen->*command)();
+    return screen != nullptr;
+}
+
+void VQMediaTabBarMoreViewController::resetExternalControl()
+{
+    if (!_highlightedRow) return;
+    if (isViewLoaded())
+        if (const Ref<platform::TableViewCell> cell = tableView()->cellForRowAtIndexPath({0, static_cast<std::int64_t>(*_highlightedRow)}))
+            cell->setHighlighted(false);
+    _highlightedRow.reset();
+}
+
+void VQMediaTabBarMoreViewController::highlightRow(std::size_t row)
+{
+    _highlightedRow = row;
+    if (_viewControllers.empty()) return;
+    const platform::IndexPath path{0, static_cast<std::int64_t>(row)};
+    const Ref<platform::TableView> table = tableView();
+    table->scrollToRowAtIndexPath(path, platform::TableViewScrollPosition::middle, true);
+    if (const Ref<platform::TableViewCell> cell = table->cellForRowAtIndexPath(path)) cell->setHighlighted(true);
+}
+
+void VQMediaTabBarMoreViewController::externalControlDown()
+{
+    if (_editing || passToShownScreen(&VQPellucorExternalControl::externalControlDown)) return;
+    runGuarded(
+        [&] {
+            std::size_t target = 0;
+            if (_highlightedRow) {
+                if (*_highlightedRow + 1 >= _viewControllers.size()) return;
+                target = *_highlightedRow + 1;
+                resetExternalControl();
+            }
+            highlightRow(target);
+        },
+        [this] { _highlightedRow.reset(); });
+}
+
+void VQMediaTabBarMoreViewController::externalControlUp()
+{
+    if (_editing || passToShownScreen(&VQPellucorExternalControl::externalControlUp)) return;
+    runGuarded(
+        [&] {
+            std::size_t target = 0;
+            if (_highlightedRow) {
+                const std::size_t row = std::min(*_highlightedRow, _viewControllers.size());
+                resetExternalControl();
+                target = row == 0 ? 0 : row - 1;
+            }
+            highlightRow(target);
+        },
+        [this] { _highlightedRow.reset(); });
+}
+
+void VQMediaTabBarMoreViewController::externalControlSelect()
+{
+    if (_editing || passToShownScreen(&VQPellucorExternalControl::externalControlSelect)) return;
+    runGuarded(
+        [&] {
+            if (!_highlightedRow || *_highlightedRow >= _viewControllers.size()) return;
+            // The row flashes as it opens.
+            if (const Ref<platform::TableViewCell> cell = tableView()->cellForRowAtIndexPath({0, static_cast<std::int64_t>(*_highlightedRow)})) {
+                cell->setHighlighted(false);
+                cell->setHighlighted(true);
+            }
+            const Ref<ViewController> chosen = _viewControllers[*_highlightedRow];
+            showViewController(chosen, true);
+            if (_delegate) _delegate->tabBarMoreViewControllerDidSelectViewController(*this, chosen);
+        },
+        [this] { _highlightedRow.reset(); });
+}
+
+void VQMediaTabBarMoreViewController::externalControlBack()
+{
+    if (_editing) return;
+    if (VQPellucorExternalControl* screen = shownScreenTarget()) {
+        screen->externalControlBack();
+        if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->popViewController(true);
+        return;
+    }
+    resetExternalControl();
+    if (const Ref<VQPellucorViewController> library = _library.lock()) library->cancel();
+}
+
+void VQMediaTabBarMoreViewController::externalControlTogglePreview()
+{
+    if (!_editing) passToShownScreen(&VQPellucorExternalControl::externalControlTogglePreview);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "Pellucor/screens/VQPellucorExternalControl.h"
+
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/TableViewController.h"
 
@@ -25,8 +27,10 @@ public:
 
 /// The root of the More tab: lists the tabs that do not fit in the bar; choosing one pushes that
 /// tab's root screen onto the More tab's own stack. In edit mode it lists every tab, and a row
-/// moved gives the tabs a new order at once. Main thread.
-class VQMediaTabBarMoreViewController : public platform::TableViewController {
+/// moved gives the tabs a new order at once. A hardware controller walks the listed tabs with a
+/// highlighted row of the list's own and opens one, or browses the tab's screen once it is
+/// shown. Main thread.
+class VQMediaTabBarMoreViewController : public platform::TableViewController, public VQPellucorExternalControl {
     QB_OBJECT(VQMediaTabBarMoreViewController)
 public:
     using Controllers = std::vector<platform::Ref<platform::ViewController>>;
@@ -64,11 +68,36 @@ public:
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
+    void willDisplayCell(platform::TableView& table, platform::TableViewCell& cell, const platform::IndexPath& indexPath) override;
+    void willBeginDragging(platform::TableView& table) override { resetExternalControl(); }
+
+    /// The row the controller's commands highlight; none before the first move.
+    const std::optional<std::size_t>& externalControlHighlightedRow() const noexcept { return _highlightedRow; }
+    // Nothing in edit mode; with a tab's screen shown they go to that screen (Back then pops
+    // it); at the list itself Down and Up move the highlight, Select opens the highlighted tab
+    // and Back closes the library.
+    void externalControlDown() override;
+    void externalControlUp() override;
+    void externalControlBack() override;
+    void externalControlSelect() override;
+    void externalControlTogglePreview() override;
+    /// Takes the highlight off its row.
+    void resetExternalControl();
+
     bool canPerformAction(std::string_view action, platform::Object* sender) const override;
     void performAction(std::string_view action, platform::Object* sender) override;
 
+protected:
+    /// The list is the library's table.
+    platform::Ref<platform::TableView> makeTableView(platform::TableViewStyle style) override;
+
 private:
     void updateNavigationButtons();
+    /// The shown tab's screen that takes commands, while one is shown.
+    VQPellucorExternalControl* shownScreenTarget();
+    /// Gives `command` to the shown tab's screen; false when none is shown.
+    bool passToShownScreen(void (VQPellucorExternalControl::*command)());
+    void highlightRow(std::size_t row);
 
     VQMediaTabBarMoreViewControllerDelegate* _delegate = nullptr;
     platform::Weak<VQPellucorViewController> _library;
@@ -78,4 +107,5 @@ private:
     platform::Ref<platform::ViewController> _currentViewController;
     std::optional<std::size_t> _currentRow;
     bool _editing = false;
+    std::optional<std::size_t> _highlightedRow;
 };

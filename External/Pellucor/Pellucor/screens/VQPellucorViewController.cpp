@@ -1,6 +1,7 @@
 #include "Pellucor/screens/VQPellucorViewController.h"
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/screens/VQDeviceExtensions.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 
 #include "Pellucor/screens/VQTHistorySourceViewController.h"
@@ -164,18 +165,12 @@ void VQPellucorViewController::viewDidLoad()
     initiateRestoreState();
 }
 
-bool VQPellucorViewController::deviceIsiPadPro()
-{
-    const platform::Size screen = platform::Screen::mainSize();
-    return platform::DeviceProfile::current().isTablet() && std::max(screen.width, screen.height) > 1024.0;
-}
-
 void VQPellucorViewController::updateOverrideTraitCollection(platform::Size size)
 {
     // A library that covers less than half the screen, or (but on the largest tablets) less
     // than the screen's width, lays its lists out compact.
     const double screenWidth = isViewLoaded() && view()->window() ? platform::Screen::mainSize().width : 0.0;
-    const bool compact = size.width < screenWidth / 2.0 || (!deviceIsiPadPro() && std::max(size.width, size.height) < screenWidth);
+    const bool compact = size.width < screenWidth / 2.0 || (!vq_deviceIsiPadPro() && std::max(size.width, size.height) < screenWidth);
     _overrideTraits = compact ? std::optional(platform::UserInterfaceSizeClass::compact) : std::nullopt;
     if (_currentContainer) _currentContainer->setOverrideHorizontalSizeClass(_overrideTraits);
 }
@@ -210,7 +205,6 @@ void VQPellucorViewController::setCurrentSource(std::int32_t tag, bool animate, 
     if (tag != _currentSource) {
         willChangeValueForKey(kCurrentSource);
         _currentSource = tag;
-        _selectedRow.reset();
         didChangeValueForKey(kCurrentSource);
     }
     for (const platform::Ref<VQMediaSourceViewController>& container : _containers)
@@ -325,45 +319,9 @@ void VQPellucorViewController::setThemeStyle(std::int64_t style)
     platform::Defaults::standard().setObjectForKey(platform::Value(style), kThemeStyleSetting);
 }
 
-std::vector<std::int32_t> VQPellucorViewController::tabTagsForSource(std::int32_t source)
+std::int64_t VQPellucorViewController::selectedTabTag() const
 {
-    if (source == kSourceMusicLibrary) return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    if (source == kSourceStreaming) return {20, 21, 22, 23, 24, 25, 26, 27};
-    return {};
-}
-
-std::int32_t VQPellucorViewController::selectedTabTag() const
-{
-    const std::vector<std::int32_t> tabs = tabTagsForSource(_currentSource);
-    if (tabs.empty()) return -1;
-    const auto selected = _selectedTabs.find(_currentSource);
-    return selected == _selectedTabs.end() ? tabs.front() : selected->second;
-}
-
-void VQPellucorViewController::setSelectedTabTag(std::int32_t tag)
-{
-    const std::vector<std::int32_t> tabs = tabTagsForSource(_currentSource);
-    if (std::find(tabs.begin(), tabs.end(), tag) == tabs.end() || tag == selectedTabTag()) return;
-    _selectedTabs[_currentSource] = tag;
-    clearBrowsing();
-}
-
-void VQPellucorViewController::moveTab(int step)
-{
-    const std::vector<std::int32_t> tabs = tabTagsForSource(_currentSource);
-    if (tabs.empty()) return;
-    const long count = static_cast<long>(tabs.size());
-    const long position = std::find(tabs.begin(), tabs.end(), selectedTabTag()) - tabs.begin();
-    setSelectedTabTag(tabs[static_cast<std::size_t>(((position + step) % count + count) % count)]);
-}
-
-void VQPellucorViewController::clearBrowsing()
-{
-    _shownObjects.clear();
-    _shownCollection = {};
-    _shownGroupingType = 0;
-    _selectedRow.reset();
-    _previousLevels.clear();
+    return _currentContainer ? _currentContainer->selectedTabTag() : -1;
 }
 
 platform::Ref<platform::Image> VQPellucorViewController::snapshotWithoutLists(bool opaque)
@@ -463,74 +421,44 @@ void VQPellucorViewController::cancel()
     if (_delegate) _delegate->libraryDidClose(*this);
 }
 
-void VQPellucorViewController::showMediaObjects(platform::ValueArray objects, platform::Value collection,
-                                                std::int32_t groupingType)
+void VQPellucorViewController::passToCurrentContainer(void (VQPellucorExternalControl::*command)())
 {
-    if (!_shownObjects.empty()) _previousLevels.push_back({std::move(_shownObjects), std::move(_shownCollection), _shownGroupingType, _selectedRow});
-    _shownObjects = std::move(objects);
-    _shownCollection = std::move(collection);
-    _shownGroupingType = groupingType;
-    _selectedRow.reset();
-}
-
-platform::Value VQPellucorViewController::selectedMediaObject() const
-{
-    if (!_selectedRow || *_selectedRow >= _shownObjects.size()) return {};
-    return _shownObjects[*_selectedRow];
+    if (const platform::Ref<VQMediaSourceViewController> container = _currentContainer) (container.get()->*command)();
 }
 
 void VQPellucorViewController::externalControlDown()
 {
-    if (_shownObjects.empty()) return;
-    _selectedRow = _selectedRow ? std::min(*_selectedRow + 1, _shownObjects.size() - 1) : 0;
+    passToCurrentContainer(&VQPellucorExternalControl::externalControlDown);
 }
 
 void VQPellucorViewController::externalControlUp()
 {
-    if (_shownObjects.empty()) return;
-    _selectedRow = _selectedRow && *_selectedRow > 0 ? *_selectedRow - 1 : 0;
-}
-
-void VQPellucorViewController::externalControlSelect()
-{
-    const platform::Value object = selectedMediaObject();
-    if (object.isNoneOrNull() || !_delegate) return;
-    _delegate->libraryViewControllerDidSelectMediaObject(*this, object, *_selectedRow, _shownObjects, _shownCollection,
-                                                         _shownGroupingType);
-}
-
-void VQPellucorViewController::externalControlTogglePreview()
-{
-    const platform::Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
-    if (!player) return;
-    if (player->state() == VQMediaAudioPlayer::kStatePlaying) {
-        player->stop();
-        return;
-    }
-    const platform::Value object = selectedMediaObject();
-    if (object.isNoneOrNull()) return;
-    player->playItem(platform::make<VQMediaAudioPlayerItem>(object, platform::URL(), 0.0, true));
+    passToCurrentContainer(&VQPellucorExternalControl::externalControlUp);
 }
 
 void VQPellucorViewController::externalControlBack()
 {
-    if (_previousLevels.empty()) return;
-    Level level = std::move(_previousLevels.back());
-    _previousLevels.pop_back();
-    _shownObjects = std::move(level.objects);
-    _shownCollection = std::move(level.collection);
-    _shownGroupingType = level.groupingType;
-    _selectedRow = level.selectedRow;
+    passToCurrentContainer(&VQPellucorExternalControl::externalControlBack);
+}
+
+void VQPellucorViewController::externalControlSelect()
+{
+    passToCurrentContainer(&VQPellucorExternalControl::externalControlSelect);
 }
 
 void VQPellucorViewController::externalControlNextTab()
 {
-    moveTab(1);
+    passToCurrentContainer(&VQPellucorExternalControl::externalControlNextTab);
 }
 
 void VQPellucorViewController::externalControlPreviousTab()
 {
-    moveTab(-1);
+    passToCurrentContainer(&VQPellucorExternalControl::externalControlPreviousTab);
+}
+
+void VQPellucorViewController::externalControlTogglePreview()
+{
+    passToCurrentContainer(&VQPellucorExternalControl::externalControlTogglePreview);
 }
 
 void VQPellucorViewController::addMediaObjectToQueue(const platform::Ref<platform::Object>& object)

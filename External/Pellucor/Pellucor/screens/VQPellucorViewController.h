@@ -1,6 +1,7 @@
 #pragma once
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQMediaViewController.h"
+#include "Pellucor/screens/VQPellucorExternalControl.h"
 #include "Pellucor/screens/VQPellucorSourceSwitchItem.h"
 #include "Pellucor/screens/VQPellucorViewControllerDelegate.h"
 
@@ -12,7 +13,6 @@
 #include "Platform/UI/ViewController.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +20,10 @@
 
 /// The library screen: one container per source (built for the tags asked for, in tag order),
 /// the one of the current source shown in its content view, the current source, theme style
-/// and display mode kept in the user defaults, the list the user browses with a hardware
-/// controller, and the host's queue, history and recent-documents lists. Reports choices to
-/// its delegate. Main thread.
-class VQPellucorViewController : public VQMediaViewController {
+/// and display mode kept in the user defaults, and the host's queue, history and
+/// recent-documents lists. A hardware controller's browsing commands enter here and go on to
+/// the current container. Reports choices to its delegate. Main thread.
+class VQPellucorViewController : public VQMediaViewController, public VQPellucorExternalControl {
     QB_OBJECT(VQPellucorViewController)
 public:
     /// The source tags.
@@ -79,8 +79,6 @@ public:
     /// less than half the screen's width, or, but on the largest tablets, less than that width.
     void updateOverrideTraitCollection(platform::Size size);
     const std::optional<platform::UserInterfaceSizeClass>& overrideTraits() const noexcept { return _overrideTraits; }
-    /// A tablet whose screen's longer side is more than 1024 points.
-    static bool deviceIsiPadPro();
 
     VQPellucorViewControllerDelegate* delegate() const noexcept { return _delegate; }
     /// Not retained: the delegate outlives the controller.
@@ -118,15 +116,8 @@ public:
     /// "cancel:", "toggleDisplayMode:" and "toggleTheme:" from bar buttons without a target.
     void performAction(std::string_view action, platform::Object* sender) override;
 
-    /// The tags of a source's tabs: ten for the music library (0 to 9), eight for the
-    /// streaming service (20 to 27), none for the others.
-    static std::vector<std::int32_t> tabTagsForSource(std::int32_t source);
-    /// The selected tab of the shown source, the first until another is chosen; -1 for a
-    /// source without tabs.
-    std::int32_t selectedTabTag() const;
-    /// Selects a tab of the shown source; a tag it has not changes nothing. A new tab starts
-    /// with nothing browsed.
-    void setSelectedTabTag(std::int32_t tag);
+    /// The tag of the selected tab of the shown source; -1 without a container or a tab.
+    std::int64_t selectedTabTag() const;
     /// The popover the library was last shown in, kept while it is closed; none once it is shown
     /// otherwise. Not retained (the popover holds the library).
     platform::Ref<platform::PopoverController> presentingPopoverController() const { return _presentingPopover.lock(); }
@@ -160,42 +151,22 @@ public:
     void addMediaObjectsToQueue(const platform::ValueArray& objects);
     void removeMediaObjectsFromQueue(const platform::ValueArray& objects);
 
-    /// Opens the list the user browses now, as the delegate is told of it, one level below the
-    /// list shown before (which Back returns to).
-    void showMediaObjects(platform::ValueArray objects, platform::Value collection, std::int32_t groupingType);
-    const platform::ValueArray& shownObjects() const noexcept { return _shownObjects; }
-    /// The highlighted row, none before the first move.
-    std::optional<std::size_t> selectedRow() const noexcept { return _selectedRow; }
-    /// The object of the highlighted row, none without one.
-    platform::Value selectedMediaObject() const;
-
-    // A hardware controller's browse commands.
-    void externalControlDown();
-    void externalControlUp();
-    /// Chooses the highlighted row through the delegate.
-    void externalControlSelect();
-    /// Stops the preview that plays; otherwise previews the highlighted row.
-    void externalControlTogglePreview();
-    /// Returns to the list shown before, with its highlight; nothing at the first level.
-    void externalControlBack();
-    /// Selects the next tab of the shown source, after the last the first; the previous one,
-    /// before the first the last.
-    void externalControlNextTab();
-    void externalControlPreviousTab();
+    // A hardware controller's browsing commands, passed unchanged to the current container;
+    // dropped without one. The library keeps no browsing state of its own.
+    void externalControlDown() override;
+    void externalControlUp() override;
+    void externalControlBack() override;
+    void externalControlSelect() override;
+    void externalControlNextTab() override;
+    void externalControlPreviousTab() override;
+    void externalControlTogglePreview() override;
 
 private:
-    /// A list opened before the shown one.
-    struct Level {
-        platform::ValueArray objects;
-        platform::Value collection;
-        std::int32_t groupingType = 0;
-        std::optional<std::size_t> selectedRow;
-    };
-    void moveTab(int step);
     void showSourceViewController(const platform::Ref<VQMediaSourceViewController>& container, bool animate);
+    /// Gives `command` to the current container; dropped without one.
+    void passToCurrentContainer(void (VQPellucorExternalControl::*command)());
     void themeDidChange();
     platform::Ref<platform::Image> snapshotWithoutLists(bool opaque);
-    void clearBrowsing();
 
     std::vector<std::int32_t> _sources;
     std::vector<std::int32_t> _activeSources;
@@ -214,11 +185,4 @@ private:
     bool _inDisplayModeTransition = false;
     platform::Ref<platform::View> _animationView1;
     platform::Ref<platform::View> _animationView2;
-    platform::ValueArray _shownObjects;
-    platform::Value _shownCollection;
-    std::int32_t _shownGroupingType = 0;
-    std::optional<std::size_t> _selectedRow;
-    std::vector<Level> _previousLevels;
-    /// The selected tab of each source that has tabs.
-    std::map<std::int32_t, std::int32_t> _selectedTabs;
 };

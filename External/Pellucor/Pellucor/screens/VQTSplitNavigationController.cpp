@@ -1,5 +1,6 @@
 #include "Pellucor/screens/VQTSplitNavigationController.h"
 
+#include "Pellucor/screens/VQMediaNavigationBar.h"
 #include "Platform/Foundation/DeviceProfile.h"
 
 using platform::Ref;
@@ -22,6 +23,7 @@ const Ref<platform::NavigationController>& VQTSplitNavigationController::masterN
 {
     if (!_masterNavigation) {
         _masterNavigation = platform::make<platform::NavigationController>();
+        _masterNavigation->setNavigationBar(platform::make<VQMediaNavigationBar>());
         const platform::Weak<platform::NavigationController> navigation(_masterNavigation.get());
         _masterNavigation->setWillShowHandler([navigation](platform::ViewController&, bool animated) {
             if (const Ref<platform::NavigationController> master = navigation.lock())

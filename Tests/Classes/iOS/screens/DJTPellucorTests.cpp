@@ -22,6 +22,10 @@
 #include "Pellucor/model/KWCMediaGroup.h"
 #include "Pellucor/model/KWCPellucor.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
+#include "Pellucor/screens/VQMediaSongsViewController.h"
+#include "Pellucor/screens/VQMediaSourceViewController.h"
+#include "Pellucor/screens/VQMediaTabBarController.h"
+#include "Pellucor/screens/VQiTunesSourceViewController.h"
 #include "Pellucor/sources/KWCFileSystemMediaObject.h"
 #include "Pellucor/streaming/KWCSpotifySource.h"
 #include "Platform/Foundation/Defaults.h"
@@ -29,6 +33,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaItemCollection.h"
+#include "Platform/Media/MediaLibrary.h"
 #include "Platform/Media/MediaPlaylist.h"
 #include "Platform/Net/URLOpener.h"
 #include "Platform/Services/AnalyticsLog.h"
@@ -36,12 +41,14 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/AlertViewRecorder.h"
 #include "Support/AudioFixtureFiles.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/ModalPresenterRecorder.h"
 #include "Support/SharedDecks.h"
+#include "Support/TaggedAudioFiles.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -251,22 +258,93 @@ TEST_F(DJTPellucorTest, SourcesFollowTheMediaTypeAndExternalControlWrapsAround)
 /// Keeps what it is asked to preview.
 class PreviewRecorder : public VQMediaAudioPlayer {
 public:
-    void playItem(const Ref<VQMediaAudioPlayerItem>& item) override
+    void loadItem(const Ref<VQMediaAudioPlayerItem>& item) override
     {
         played.push_back(item->mediaObject());
-        setState(kStatePlaying);
+        setCurrentItem(item);
     }
-    void stop() override { setState(kStateStopped); }
+    void unloadCurrentItem() override { setCurrentItem(nullptr); }
     std::vector<Value> played;
 };
 
-TEST_F(DJTPellucorTest, AHardwareControllerBrowsesChoosesAndPreviewsTheShownList)
+/// Three songs in the music library ("Alder", "Birch", "Cedar"), the library shown for deck 2
+/// in a window of its popover's size with My Music's Songs list on screen.
+class DJTPellucorBrowsingTest : public DJTPellucorTest {
+protected:
+    void SetUp() override
+    {
+        DJTPellucorTest::SetUp();
+        forgetTabs();
+        for (const char* title : {"Alder", "Birch", "Cedar"})
+            ASSERT_TRUE(qbtest::TaggedAudioFiles::write(folder.pathOf(std::string("Music/") + title + ".mp3"), {title, "Ana", "", "", "", 0, 0}));
+        media = platform::make<platform::MediaLibrary>(platform::MediaLibrary::Configuration{
+            folder.pathOf("Music"), folder.makeFolder("Documents"), folder.pathOf("index.sqlite")});
+        media->start();
+        media->waitUntilIdle();
+        platform::MediaLibrary::setDefaultMediaLibrary(media);
+        bridge().chooseTrack(*presenterScreen, {}, 0, *model().turntable2(), DJTPellucor::kMediaTypeAny);
+        ASSERT_TRUE(bridge().libraryViewController());
+        VQPellucorViewController& library = *bridge().libraryViewController();
+        library.setCurrentSource(VQPellucorViewController::kSourceMusicLibrary, false, false);
+        const Ref<platform::View> view = library.view();
+        view->removeFromSuperview();
+        view->setFrame({0, 0, 320, 568});
+        window->addSubview(view);
+        window->layoutIfNeeded();
+        container = library.currentSourceViewController();
+        ASSERT_TRUE(container);
+        showTab(0);
+    }
+    void TearDown() override
+    {
+        if (const Ref<VQPellucorViewController> library = bridge().libraryViewController()) library->view()->removeFromSuperview();
+        container = nullptr;
+        DJTPellucorTest::TearDown();
+        platform::MediaLibrary::setDefaultMediaLibrary(nullptr);
+        if (media) media->stop();
+        forgetTabs();
+    }
+    /// No tab order or selected tab of an earlier run.
+    static void forgetTabs()
+    {
+        platform::Defaults::standard().removeObjectForKey(VQiTunesSourceViewController::kTabOrderKey);
+        platform::Defaults::standard().removeObjectForKey("VQiTunesSourceViewController - iTunes");
+    }
+    /// Selects the container's tab of `tag`; the Songs list's rows are there once it has loaded.
+    void showTab(std::int64_t tag)
+    {
+        for (const Ref<platform::NavigationController>& tab : container->tabNavigationControllers())
+            if (tab->tabBarItem()->tag() == tag) container->tabController()->setSelectedViewController(tab);
+        window->layoutIfNeeded();
+    }
+    Ref<VQMediaSongsViewController> songsList()
+    {
+        const auto tab = platform::dynamicRefCast<platform::NavigationController>(container->tabController()->selectedViewController());
+        return tab ? platform::dynamicRefCast<VQMediaSongsViewController>(tab->viewControllers().front()) : nullptr;
+    }
+    bool songsLoaded()
+    {
+        const Ref<VQMediaSongsViewController> songs = songsList();
+        if (!songs || !qbtest::MainLoopWaiter::runUntil([&] { return songs->dataSource()->state() == 2; })) return false;
+        window->drawFrame();
+        return true;
+    }
+    static std::string titleOf(const Value& object)
+    {
+        const auto* item = object.as<platform::MediaItem>();
+        return item ? item->title() : "?";
+    }
+
+    Ref<platform::MediaLibrary> media;
+    Ref<platform::ViewController> presenterScreen = platform::make<platform::ViewController>();
+    Ref<platform::Window> window = platform::make<platform::Window>(platform::Rect{0, 0, 320, 568});
+    Ref<VQMediaSourceViewController> container;
+};
+
+TEST_F(DJTPellucorBrowsingTest, AHardwareControllerBrowsesChoosesAndPreviewsTheSongsList)
 {
-    const Ref<platform::ViewController> source = platform::make<platform::ViewController>();
-    bridge().chooseTrack(*source, {}, 0, *model().turntable2(), DJTPellucor::kMediaTypeAny);
-    VQPellucorViewController& library = *bridge().libraryViewController();
-    const platform::ValueArray list = songs(3);
-    library.showMediaObjects(list, {}, DJTPellucor::kGroupingSongs);
+    showTab(2);
+    ASSERT_TRUE(songsLoaded());
     const Ref<VQMediaAudioPlayer> before = VQMediaAudioPlayer::sharedPlayer();
     const auto preview = platform::make<PreviewRecorder>();
     VQMediaAudioPlayer::setSharedPlayer(preview);
@@ -278,13 +356,13 @@ TEST_F(DJTPellucorTest, AHardwareControllerBrowsesChoosesAndPreviewsTheShownList
     bridge().externalControlTogglePreview();
     VQMediaAudioPlayer::setSharedPlayer(before);
     ASSERT_EQ(preview->played.size(), 1u);
-    EXPECT_EQ(preview->played[0].asObject(), list[1].asObject());
-    EXPECT_EQ(preview->state(), VQMediaAudioPlayer::kStateStopped);
+    EXPECT_EQ(titleOf(preview->played[0]), "Birch");
+    EXPECT_EQ(preview->currentItem(), nullptr);  // the second toggle ended the preview
 
     bridge().externalControlSelectWithTurntable(model().turntable1());
     EXPECT_EQ(bridge().currentTurntableToLoad(), model().turntable1());
     ASSERT_TRUE(model().turntable1()->songTrack());
-    EXPECT_EQ(model().turntable1()->songTrack()->mediaObject().get(), list[1].asObject());
+    EXPECT_EQ(titleOf(Value(model().turntable1()->songTrack()->mediaObject())), "Birch");
     EXPECT_EQ(automix->nextTrackIndex(), 2u);
     EXPECT_FALSE(bridge().isShowingLibrary());
 }
@@ -322,37 +400,16 @@ TEST_F(DJTPellucorTest, TheTitleShowsTheOtherDecksRemainingTimeAsNegative)
     }
 }
 
-TEST_F(DJTPellucorTest, BackReturnsToTheListBeforeAndSectionsMoveThroughTheSourcesTabs)
+TEST_F(DJTPellucorBrowsingTest, BackClosesTheLibraryFromTheSongsListAndSectionsMoveAlongTheSourcesTabs)
 {
-    const Ref<platform::ViewController> source = platform::make<platform::ViewController>();
-    bridge().chooseTrack(*source, {}, 0, *model().turntable2(), DJTPellucor::kMediaTypeAny);
     VQPellucorViewController& library = *bridge().libraryViewController();
-    library.setCurrentSource(VQPellucorViewController::kSourceMusicLibrary, false, false);
-    const platform::ValueArray albums = songs(3);
-    const platform::ValueArray album = songs(2);
-    library.showMediaObjects(albums, {}, DJTPellucor::kGroupingSongs);
-    bridge().externalControlDown();
-    bridge().externalControlDown();
-    library.showMediaObjects(album, {}, DJTPellucor::kGroupingAlbum);
-
-    // With a load alert shown, Back only closes it.
-    DJTSongLoader::sharedInstance().showTrackNotAvailableAlertForTrack(nullptr);
-    bridge().externalControlBack();
-    EXPECT_FALSE(DJTSongLoader::sharedInstance().currentAlertView());
-    EXPECT_EQ(library.shownObjects().size(), 2u);
-    bridge().externalControlBack();
-    ASSERT_EQ(library.shownObjects().size(), 3u);
-    EXPECT_EQ(library.shownObjects()[0].asObject(), albums[0].asObject());
-    EXPECT_EQ(library.selectedRow(), std::optional<std::size_t>(1));
-    bridge().externalControlBack();  // the first level stays
-    EXPECT_EQ(library.shownObjects().size(), 3u);
-
     struct Step {
         bool next;
-        std::int32_t tab;
+        std::int64_t tab;
     };
     EXPECT_EQ(library.selectedTabTag(), 0);
-    for (const Step step : {Step{true, 1}, Step{false, 0}, Step{false, 9}, Step{true, 0}}) {
+    // Playlists, Artists, Songs, Albums and More in the bar; nothing before the first.
+    for (const Step step : {Step{true, 1}, Step{false, 0}, Step{false, 0}, Step{true, 1}, Step{true, 2}}) {
         // A shown alert is closed and the command still goes through.
         DJTSongLoader::sharedInstance().showTrackNotAvailableAlertForTrack(nullptr);
         if (step.next) bridge().externalControlNextSection();
@@ -360,15 +417,19 @@ TEST_F(DJTPellucorTest, BackReturnsToTheListBeforeAndSectionsMoveThroughTheSourc
         EXPECT_FALSE(DJTSongLoader::sharedInstance().currentAlertView());
         EXPECT_EQ(library.selectedTabTag(), step.tab);
     }
-    EXPECT_TRUE(library.shownObjects().empty());  // another tab shows its own lists
+    ASSERT_TRUE(songsLoaded());
+    bridge().externalControlDown();
+    ASSERT_TRUE(songsList()->externalControlIndexPathForHighlightedRow());
 
-    library.setCurrentSource(VQPellucorViewController::kSourceStreaming, false, false);
-    EXPECT_EQ(library.selectedTabTag(), 20);
-    bridge().externalControlPreviousSection();
-    EXPECT_EQ(library.selectedTabTag(), 27);
-    library.setCurrentSource(VQPellucorViewController::kSourceHistory, false, false);
-    bridge().externalControlNextSection();
-    EXPECT_EQ(library.selectedTabTag(), -1);
+    // With a load alert shown, Back only closes it; then it closes the library.
+    DJTSongLoader::sharedInstance().showTrackNotAvailableAlertForTrack(nullptr);
+    bridge().externalControlBack();
+    EXPECT_FALSE(DJTSongLoader::sharedInstance().currentAlertView());
+    EXPECT_TRUE(bridge().isShowingLibrary());
+    EXPECT_TRUE(songsList()->externalControlIndexPathForHighlightedRow());
+    bridge().externalControlBack();
+    EXPECT_FALSE(bridge().isShowingLibrary());
+    EXPECT_FALSE(songsList()->externalControlIndexPathForHighlightedRow());
 }
 
 TEST_F(DJTPellucorTest, OpeningTheLibraryIsReportedWithItsSourceAndSectionAndStartsNoEngine)
@@ -381,7 +442,12 @@ TEST_F(DJTPellucorTest, OpeningTheLibraryIsReportedWithItsSourceAndSectionAndSta
     bridge().chooseTrack(*source, {}, 0, *model().turntable2(), DJTPellucor::kMediaTypeAny);
     VQPellucorViewController& library = *bridge().libraryViewController();
     library.setCurrentSource(VQPellucorViewController::kSourceMusicLibrary, false, false);
-    library.setSelectedTabTag(4);
+    (void)library.contentView();
+    const Ref<VQMediaSourceViewController> container = library.currentSourceViewController();
+    ASSERT_TRUE(container);
+    for (const Ref<platform::NavigationController>& tab : container->tabNavigationControllers())
+        if (tab->tabBarItem()->tag() == 4) container->tabController()->setSelectedViewController(tab);
+    ASSERT_EQ(library.selectedTabTag(), 4);
     bridge().dismissLibrary();
     bridge().chooseTrack(*source, {}, 0, *model().turntable2(), DJTPellucor::kMediaTypeAny);
     QBTAnalyticsController::setLog(nullptr);

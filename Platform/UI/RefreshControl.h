@@ -1,0 +1,36 @@
+#pragma once
+#include "Platform/Foundation/Export.h"
+#include "Platform/UI/ActivityIndicatorView.h"
+#include "Platform/UI/Control.h"
+
+namespace platform {
+
+/// Pull to reload, above a table's first row: a table that holds one as a subview lays it out
+/// just above its rows; pulled down by at least `kHeight` beyond the top and let go, the rows
+/// make room for it, its spinner turns and it sends `ControlEvent::valueChanged` to its
+/// targets, which end the refresh when their work is done. Main thread.
+class PLATFORM_API RefreshControl : public Control {
+    QB_OBJECT(RefreshControl)
+public:
+    static constexpr double kHeight = 60.0;
+
+    RefreshControl();
+
+    bool isRefreshing() const noexcept { return _refreshing; }
+    /// Shows the spinner with room made for it above the rows; nothing while refreshing.
+    void beginRefreshing();
+    /// Takes the spinner and its room away again; nothing while not refreshing.
+    void endRefreshing();
+    /// The table's report of a pull let go `distance` points beyond the top of its rows: far
+    /// enough, it begins refreshing and tells its targets.
+    void pullReleased(double distance);
+    const Ref<ActivityIndicatorView>& spinner() const noexcept { return _spinner; }
+
+    void layoutSubviews() override;
+
+private:
+    Ref<ActivityIndicatorView> _spinner;
+    bool _refreshing = false;
+};
+
+}  // namespace platform
