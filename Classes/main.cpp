@@ -87,9 +87,7 @@ int main(int argc, char** argv)
     host.setDelegate(delegate.get());
     host.launch(options);
     // Files named on the command line open once the launch is through, as handed-over files do.
-    platform::mainQueue().async([&host, urls] {
-        for (const platform::URL& url : urls) host.openURL(url, "command line");
-    });
+    platform::mainQueue().async([&host, urls] { host.openCommandLineURLs(urls); });
 
     const int status = host.run();
     // The analysis runs end first: a cancelled run saves nothing, and no analysis thread may be

@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <time.h>
 
@@ -89,14 +90,24 @@ public:
         }
         landscape().displayLinkCallback(nullptr);
         landscape().displayLinkFlush();
-        _window->drawFrame();
+        const std::vector<platform::Rect> areas = _window->drawFrame();
+        _areasPainted += areas.size();
+        _pixelsPainted += _window->statistics().lastDirtyPixels;
+        _layersDrawn = _window->statistics().layersDrawn;
     }
+    /// What the frames so far painted of the window: areas, device pixels, layers drawn.
+    double areasPainted() const { return double(_areasPainted); }
+    double pixelsPainted() const { return _pixelsPainted; }
+    double layersDrawn() const { return double(_layersDrawn); }
 
 private:
     platform::DeviceProfileOverride _profile;
     std::array<platform::Ref<qbtest::SetDeckPosition>, 2> _positions{make<qbtest::SetDeckPosition>(), make<qbtest::SetDeckPosition>()};
     platform::Ref<QBTWindow> _window;
     platform::Ref<DJTMainViewController> _root;
+    std::size_t _areasPainted = 0;
+    double _pixelsPainted = 0.0;
+    std::uint64_t _layersDrawn = 0;
 };
 
 /// The CPU time of every thread of the process so far.
@@ -123,9 +134,15 @@ void mainScreenFrame(benchmark::State& state)
     settle(rig);
     int n = 30;
     const double cpuBefore = processCpuMilliseconds();
+    const double areasBefore = rig.areasPainted(), pixelsBefore = rig.pixelsPainted(), layersBefore = rig.layersDrawn();
     for (auto _ : state) rig.frame(n++);
+    const double frames = double(state.iterations());
     // Qt hands large fills to threads of its own: on one core their time is the frame's too.
-    state.counters["all_threads_cpu_ms"] = (processCpuMilliseconds() - cpuBefore) / double(state.iterations());
+    state.counters["all_threads_cpu_ms"] = (processCpuMilliseconds() - cpuBefore) / frames;
+    // What a frame repaints of the window (device pixels), in how many areas, over how many layers.
+    state.counters["areas"] = (rig.areasPainted() - areasBefore) / frames;
+    state.counters["kpixels"] = (rig.pixelsPainted() - pixelsBefore) / frames / 1000.0;
+    state.counters["layers"] = (rig.layersDrawn() - layersBefore) / frames;
 }
 BENCHMARK(mainScreenFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

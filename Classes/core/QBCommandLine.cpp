@@ -31,8 +31,9 @@ QBCommandLine QBCommandLine::parse(const std::vector<std::string>& arguments)
 std::string QBCommandLine::helpText()
 {
     return "Usage: quib [OPTION]... [FILE]...\n"
-           "Mix music on two decks. Each FILE loads on a deck of its own, the first on the deck that\n"
-           "is not playing; a FILE given while quib runs goes to the running quib.\n"
+           "Mix music on two decks. Each FILE loads on a deck of its own, the first on deck 1 and the\n"
+           "second on deck 2; a FILE given while quib runs goes to the running quib, on the deck\n"
+           "that is not playing.\n"
            "\n"
            "Options:\n"
            "  -h, --help              print this help and exit\n"

@@ -4,6 +4,7 @@
 #include "Platform/UI/Point.h"
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +32,13 @@ public:
     virtual bool applicationOpenURL(const URL& url, const std::string& sourceApplication, const Value& annotation)
     {
         return false;
+    }
+    /// The files named on the program's own command line, in their order, handed over once the
+    /// launch is through (each already checked as `applicationOpenURL`'s are). The base opens
+    /// each as a file handed over from "command line".
+    virtual void applicationOpenCommandLineURLs(const std::vector<URL>& urls)
+    {
+        for (const URL& url : urls) applicationOpenURL(url, "command line", Value());
     }
     /// A regular file dropped on the main window at `location` (the window's points); true when
     /// taken. The base opens it as a handed-over file.

@@ -32,6 +32,14 @@ std::vector<std::string> choosePlatform(std::vector<std::string> arguments)
     return arguments;
 }
 
+// Whether `url` may be handed to the delegate; a line says why not when it may not.
+bool mayOpen(const URL& url)
+{
+    if (ApplicationHost::isOpenableFileURL(url)) return true;
+    log("Not opening '%@': only existing files can be opened", url);
+    return false;
+}
+
 }  // namespace
 
 struct ApplicationHost::Impl {
@@ -150,13 +158,8 @@ void ApplicationHost::showMainWindow(Ref<Window> window, const std::string& titl
     _impl->mainWindow->setCloseHandler([this] { quit(); });
     if (firstShown) _impl->mainWindow->setFirstShowHandler(std::move(firstShown));
     _impl->mainWindow->setDropHandler([this](const std::vector<URL>& urls, Point location) {
-        for (const URL& url : urls) {
-            if (!isOpenableFileURL(url)) {
-                log("Not opening '%@': only existing files can be opened", url);
-                continue;
-            }
-            if (_impl->delegate) _impl->delegate->applicationOpenDroppedURL(url, location);
-        }
+        for (const URL& url : urls)
+            if (mayOpen(url) && _impl->delegate) _impl->delegate->applicationOpenDroppedURL(url, location);
     });
     _impl->mainWindow->show();
 }
@@ -188,11 +191,15 @@ void ApplicationHost::quit()
 
 bool ApplicationHost::openURL(const URL& url, const std::string& sourceApplication)
 {
-    if (!isOpenableFileURL(url)) {
-        log("Not opening '%@': only existing files can be opened", url);
-        return false;
-    }
-    return _impl->delegate && _impl->delegate->applicationOpenURL(url, sourceApplication, Value());
+    return mayOpen(url) && _impl->delegate && _impl->delegate->applicationOpenURL(url, sourceApplication, Value());
+}
+
+void ApplicationHost::openCommandLineURLs(const std::vector<URL>& urls)
+{
+    std::vector<URL> openable;
+    for (const URL& url : urls)
+        if (mayOpen(url)) openable.push_back(url);
+    if (_impl->delegate && !openable.empty()) _impl->delegate->applicationOpenCommandLineURLs(openable);
 }
 
 bool ApplicationHost::performShortcutItem(const std::string& type)

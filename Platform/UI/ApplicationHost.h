@@ -72,6 +72,10 @@ public:
     /// Hands `url` to the delegate when it is a file URL of an existing regular file; else logs
     /// one line and answers false.
     bool openURL(const URL& url, const std::string& sourceApplication);
+    /// Hands the files of the program's own command line to the delegate together, in their
+    /// order, leaving out (with a line each, as openURL does) those that are not existing
+    /// regular files.
+    void openCommandLineURLs(const std::vector<URL>& urls);
     /// Hands a quick action to the delegate.
     bool performShortcutItem(const std::string& type);
 

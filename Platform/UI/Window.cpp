@@ -285,11 +285,16 @@ std::vector<Rect> Window::drawFrame()
         // and the meters of one frame) would send to its general one. The pixels are the same.
         QPainter painter(&buffer);
         for (const QRect& rect : areas) {
+            // Each area from the painter's first state: drawing the one before left the transform
+            // and opacity of its last layer, under which this one's clip and fill would land
+            // elsewhere (at a window scale other than 1 even when that layer lies at the origin).
+            painter.save();
             painter.setClipRect(rect);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.fillRect(rect, Qt::black);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             renderer.paint(painter, *layer(), QRegion(rect));
+            painter.restore();
         }
     }
     ++_statistics.framesDrawn;

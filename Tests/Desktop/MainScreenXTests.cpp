@@ -107,6 +107,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <numbers>
 #include <vector>
@@ -621,6 +622,77 @@ TEST_F(MainScreenWindowTest, AtScale2TheScreenIsDrawnAtTwicePixelsWithTheSameLay
         const std::uint32_t red = shot->pixelAt(int(marker.x * 2), int(marker.y * 2));
         EXPECT_GT(int((red >> 16) & 0xFF), 3 * int((red >> 8) & 0xFF)) << "deck " << number << " marker " << qbtest::hexColor(red);
     }
+}
+
+/// The main screen in a real window on a display scaled by two (QT_SCALE_FACTOR=2, read by the
+/// application made for the suite): a point of the window is two pixels of the screen.
+class MainScreenAtScale2WindowTest : public MainScreenWindowTest {
+public:
+    static void SetUpTestSuite()
+    {
+        ::setenv("QT_SCALE_FACTOR", "2", 1);
+        startServer(2560, 1600);
+    }
+    static void TearDownTestSuite()
+    {
+        stopServer();
+        ::unsetenv("QT_SCALE_FACTOR");
+    }
+
+protected:
+    /// Where a point of `view` is on the X screen, in its pixels.
+    Point pixelOnScreen(const platform::View& view, Point point) const
+    {
+        const Point inWindow = view.convertPointToView(point, nullptr);
+        return {origin.x + 2 * inWindow.x, origin.y + 2 * inWindow.y};
+    }
+};
+
+/// How many pixels of `area` (pixels) differ between `shown` and `expected` by more than
+/// `tolerance` in some colour channel.
+int pixelsThatDiffer(const platform::Image& shown, const platform::Image& expected, const Rect& area, int tolerance)
+{
+    int differing = 0;
+    for (int y = int(area.y); y < int(area.maxY()); ++y)
+        for (int x = int(area.x); x < int(area.maxX()); ++x)
+            if (!qbtest::colorsNear(shown.pixelAt(x, y) | 0xFF000000u, expected.pixelAt(x, y) | 0xFF000000u, tolerance))
+                ++differing;
+    return differing;
+}
+
+// Frame after frame only what changed is repainted, area by area; on a scaled display every
+// area must still land where it belongs, so that the window shows what drawing it whole shows.
+TEST_F(MainScreenAtScale2WindowTest, TheWindowShowsEveryControlWhileTheDecksTurnAsTheScreenDrawnWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    ASSERT_DOUBLE_EQ(host->scale(), 2.0);
+    Turntable& deck1 = *DJModel::sharedDJModel().turntable1();
+    DJTTurntableViewController& left = *screen().turntableViewController(1);
+    DJTTurntableViewController& right = *screen().turntableViewController(2);
+    const platform::View& play = *left.viewWithTag(410);
+    const Point playCentre = pixelOnScreen(play, {play.bounds().midX(), play.bounds().midY()});
+    client->pressButton(playCentre);
+    turnFor(40);
+    client->releaseButton(playCentre);
+    ASSERT_TRUE(turnUntil([&] { return deck1.isPlaying() && deck1.currentAudioTime() > 3.0f; }, std::chrono::milliseconds(20000)));
+
+    const auto shown = client->grab({origin.x, origin.y, 2560, 1600});
+    ASSERT_TRUE(shown);
+    qbtest::keepForInspection(*shown, "main-screen-real-window-1280x800@2x.png");
+    window->setNeedsFullRedraw();
+    window->drawFrame();
+    const auto whole = window->snapshot();
+    ASSERT_EQ(whole->pixelWidth(), 2560);
+    // The controls that stand still while deck 1 plays: BPM, tempo slider, KEY, CUE, PLAY, SYNC.
+    for (DJTTurntableViewController* deck : {&left, &right})
+        for (const int tag : {401, 403, 410, 411, 412, 414}) {
+            const platform::View& control = *deck->viewWithTag(tag);
+            const Rect inWindow = control.convertRectToView(control.bounds(), nullptr);
+            const Rect pixels{2 * inWindow.x, 2 * inWindow.y, 2 * inWindow.width, 2 * inWindow.height};
+            const int differing = pixelsThatDiffer(*shown, *whole, pixels, 24);
+            EXPECT_LE(differing, int(pixels.width * pixels.height / 50))
+                << control.accessibilityLabel() << ": " << differing << " of " << pixels.width * pixels.height << " pixels";
+        }
 }
 
 /// What the application delegate does for the panels: one popover at a time, and the

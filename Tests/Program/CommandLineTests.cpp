@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -88,16 +87,16 @@ protected:
             if (const auto at = line.find(said); at != std::string::npos) return std::atoi(line.c_str() + at + said.size());
         return 0;
     }
-    /// The files the settings say each deck holds ("Turntable<n>State.persistentID": the file's
-    /// name without extension, then its length).
-    std::set<std::string> filesTheDecksHold() const
+    /// The files the settings say decks 1 and 2 hold ("Turntable<n>State.persistentID": the
+    /// file's name without extension, then its length); empty for a deck that holds none.
+    std::vector<std::string> filesTheDecksHold() const
     {
-        std::set<std::string> held;
+        std::vector<std::string> held(2);
         const auto settings = platform::PropertyList::readFile(home.pathOf("Library/Preferences/com.corvandine.quib.plist"));
         if (!settings || !settings->isDictionary()) return held;
-        for (const char* key : {"Turntable1State.persistentID", "Turntable2State.persistentID"}) {
-            const std::string id = (*settings)[key].toString();
-            if (!id.empty()) held.insert(id.substr(0, id.find('-')));
+        for (std::size_t deck = 0; deck < held.size(); ++deck) {
+            const std::string id = (*settings)["Turntable" + std::to_string(deck + 1) + "State.persistentID"].toString();
+            held[deck] = id.substr(0, id.find('-'));
         }
         return held;
     }
@@ -107,23 +106,29 @@ protected:
     qbtest::AudioFixtureFiles audio;
 };
 
-TEST_F(CommandLineRunTest, TwoFilesLoadOnTheTwoDecksAndAHangUpEndsQuibWritingItsOutput)
+// The files load in their order, the first on deck 1 and the second on deck 2; a third has no
+// deck of its own and is left alone rather than taking the place of one of the two.
+TEST_F(CommandLineRunTest, TwoFilesLoadFirstOnDeckOneSecondOnDeckTwoAndAHangUpEndsQuibWritingItsOutput)
 {
     ASSERT_TRUE(bus.started());
-    HelperProcess quib(HelperProcess::pathNextToTest("quib"), home.path(), {tone("first.wav"), tone("second.wav")},
+    HelperProcess quib(HelperProcess::pathNextToTest("quib"), home.path(),
+                       {tone("first.wav"), tone("second.wav"), tone("third.wav")},
                        HelperProcess::Options{{"QUIB_AUDIO_OUTPUT=file:" + output()}, true});
     ASSERT_TRUE(quib.readUntilLineContaining("Open 'second.wav' from command line", kRunBound)) << allOf(quib.linesRead());
-    const int first = deckOpening(quib.linesRead(), "first.wav");
-    const int second = deckOpening(quib.linesRead(), "second.wav");
-    EXPECT_TRUE((first == 1 && second == 2) || (first == 2 && second == 1)) << allOf(quib.linesRead());
+    EXPECT_EQ(deckOpening(quib.linesRead(), "first.wav"), 1) << allOf(quib.linesRead());
+    EXPECT_EQ(deckOpening(quib.linesRead(), "second.wav"), 2) << allOf(quib.linesRead());
     ASSERT_TRUE(qbtest::MediaPlayerClient::eventually(
-        [&] { return filesTheDecksHold() == std::set<std::string>{"first", "second"}; }, kRunBound))
+        [&] { return filesTheDecksHold() == std::vector<std::string>{"first", "second"}; }, kRunBound))
         << allOf(quib.linesRead());
 
     ASSERT_EQ(::kill(quib.pid(), SIGHUP), 0);
     EXPECT_EQ(quib.waitForExit(kRunBound), 0);
     readToTheEnd(quib);
     EXPECT_NE(allOf(quib.linesRead()).find("quib stopped"), std::string::npos) << allOf(quib.linesRead());
+    EXPECT_EQ(deckOpening(quib.linesRead(), "third.wav"), 0) << allOf(quib.linesRead());
+    EXPECT_NE(allOf(quib.linesRead()).find("Not opening 'third.wav' from command line"), std::string::npos)
+        << allOf(quib.linesRead());
+    EXPECT_EQ(filesTheDecksHold(), (std::vector<std::string>{"first", "second"}));
     ASSERT_TRUE(platform::FileManager::exists(output()));
     EXPECT_FALSE(qbtest::DecodedAudio::readFile(output()).empty());
 }

@@ -343,33 +343,50 @@ bool QBTAppDelegate::applicationOpenURL(const platform::URL& url, const std::str
                                         const platform::Value&)
 {
     if (url.isFileURL()) {
-        openFileOnAFreeDeck(url, sourceApplication);
+        openFileOnDeck(url, sourceApplication, 0);
         return true;
     }
     if (url.scheme().starts_with("ha")) return platform::CrashReportClient::shared().handleOpenURL(url, sourceApplication);
     return url.path().empty();
 }
 
+void QBTAppDelegate::applicationOpenCommandLineURLs(const std::vector<platform::URL>& urls)
+{
+    constexpr std::size_t deckCount = 2;
+    for (std::size_t index = 0; index < urls.size(); ++index) {
+        if (index < deckCount)
+            openFileOnDeck(urls[index], "command line", static_cast<std::int32_t>(index + 1));
+        else
+            platform::log("Not opening '%@' from command line: each file takes a deck of its own, and both decks have one",
+                          urls[index].lastPathComponent());
+    }
+}
+
 // A file opened from outside goes to the deck that is not playing; when that deck is taking a
 // file already (its record flies in, its song opens), to the other one, so that files opened
-// together, two on the command line, take a deck each. Before the audio is set up no deck takes
-// a file, and the file waits for it.
-void QBTAppDelegate::openFileOnAFreeDeck(const platform::URL& url, const std::string& sourceApplication)
+// together take a deck each. Before the audio is set up no deck takes a file, and the file
+// waits for it.
+void QBTAppDelegate::openFileOnDeck(const platform::URL& url, const std::string& sourceApplication, std::int32_t deckNumber)
 {
-    platform::Ref<Turntable> deck = m_model.inactiveTurntable();
-    if (!QBSongLoaderCommands::applicationLoader().lock() || !deck) {
+    if (!QBSongLoaderCommands::applicationLoader().lock()) {
         platform::log("Cannot open '%@': no song loader", url.lastPathComponent());
         return;
     }
     if (!m_model.audioSetupInitialized()) {
         platform::mainQueue().after(std::chrono::milliseconds(100),
-                                    [self = platform::Weak<QBTAppDelegate>(this), url, sourceApplication] {
-                                        if (const auto delegate = self.lock()) delegate->openFileOnAFreeDeck(url, sourceApplication);
+                                    [self = platform::Weak<QBTAppDelegate>(this), url, sourceApplication, deckNumber] {
+                                        if (const auto delegate = self.lock())
+                                            delegate->openFileOnDeck(url, sourceApplication, deckNumber);
                                     });
         return;
     }
+    platform::Ref<Turntable> deck = deckNumber != 0 ? m_model.turntableNumber(deckNumber) : m_model.inactiveTurntable();
+    if (!deck) {
+        platform::log("Cannot open '%@': no deck to take it", url.lastPathComponent());
+        return;
+    }
     const auto takingAFile = [](const Turntable& turntable) { return turntable.loading() || turntable.loadingAnimating(); };
-    if (takingAFile(*deck))
+    if (deckNumber == 0 && takingAFile(*deck))
         if (const auto other = m_model.turntableNumber(deck->turntableNumber() == 1 ? 2 : 1); other && !takingAFile(*other))
             deck = other;
     platform::log("Open '%@' from %@ on deck %d", url.lastPathComponent(), sourceApplication, deck->turntableNumber());

@@ -67,6 +67,9 @@ public:
     void applicationWillEnterForeground() override;
     bool applicationOpenURL(const platform::URL& url, const std::string& sourceApplication,
                             const platform::Value& annotation) override;
+    /// The first file on deck 1, the second on deck 2; a file after those has no deck of its
+    /// own and is not opened (a line says so).
+    void applicationOpenCommandLineURLs(const std::vector<platform::URL>& urls) override;
     /// Loads the file of `url` on `deck` through the song loader; logs when it cannot.
     void openFileURLOnTurntable(const platform::URL& url, const platform::Ref<Turntable>& deck);
     DJModel& model() const noexcept { return m_model; }
@@ -177,8 +180,9 @@ public:
     static void removeInboxEntriesExcept(const std::string& inbox, const std::set<std::string>& kept);
 
 private:
-    /// Loads a file opened from outside on a deck of its own (see the source).
-    void openFileOnAFreeDeck(const platform::URL& url, const std::string& sourceApplication);
+    /// Loads a file opened from outside on deck `deckNumber`, or with 0 on a deck of its own
+    /// (see the source), once the audio is set up.
+    void openFileOnDeck(const platform::URL& url, const std::string& sourceApplication, std::int32_t deckNumber);
     void showPrecueingHintIfNeeded();
     bool anyDeckPlays() const;
 

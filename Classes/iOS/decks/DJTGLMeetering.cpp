@@ -111,8 +111,10 @@ void DJTGLMeetering::drawViewForTime(double)
     const auto L = static_cast<float>(m_offLEDTexture.usedImageSize.height);
     const float leftX = std::floor(Lw / 2.0f);
     const float rightX = std::ceil(Wb - Lw / 2.0f);
-    // The LEDs bottom up, left then right, the clip LEDs last: neighbours may overlap, so the
-    // order stays; each run of one picture goes in one draw call.
+    // Each column bottom up, its clip LED last: neighbours in a column may overlap, so that
+    // order stays; each run of one picture goes in one draw call. Columns that do not touch
+    // each other go one after the other (six calls at most); columns that overlap go row by
+    // row, left then right, so that where they meet the right one lies on top as ever.
     const QBGLTexture* runTexture = nullptr;
     std::array<platform::Point, 64> run;
     std::size_t length = 0;
@@ -127,13 +129,22 @@ void DJTGLMeetering::drawViewForTime(double)
         }
         run[length++] = position;
     };
-    for (std::int32_t i = 0; i < m_ledCount; ++i) {
-        const float y = std::ceil(L / 2.0f + static_cast<float>(i) * m_ledHeight);
-        draw(i < m_onLeftCount ? m_onLEDTexture : m_offLEDTexture, {leftX, y});
-        draw(i < m_onRightCount ? m_onLEDTexture : m_offLEDTexture, {rightX, y});
-    }
     const float clipY = std::floor(Hb - L / 2.0f) - 1.0f;
-    draw(m_leftClipping ? m_redLEDTexture : m_offLEDTexture, {leftX, clipY});
-    draw(m_rightClipping ? m_redLEDTexture : m_offLEDTexture, {rightX, clipY});
+    const auto ledY = [&](std::int32_t i) { return std::ceil(L / 2.0f + static_cast<float>(i) * m_ledHeight); };
+    const auto column = [&](float x, std::int32_t lit, bool clipping) {
+        for (std::int32_t i = 0; i < m_ledCount; ++i) draw(i < lit ? m_onLEDTexture : m_offLEDTexture, {x, ledY(i)});
+        draw(clipping ? m_redLEDTexture : m_offLEDTexture, {x, clipY});
+    };
+    if (rightX - leftX >= Lw) {
+        column(leftX, m_onLeftCount, m_leftClipping);
+        column(rightX, m_onRightCount, m_rightClipping);
+    } else {
+        for (std::int32_t i = 0; i < m_ledCount; ++i) {
+            draw(i < m_onLeftCount ? m_onLEDTexture : m_offLEDTexture, {leftX, ledY(i)});
+            draw(i < m_onRightCount ? m_onLEDTexture : m_offLEDTexture, {rightX, ledY(i)});
+        }
+        draw(m_leftClipping ? m_redLEDTexture : m_offLEDTexture, {leftX, clipY});
+        draw(m_rightClipping ? m_redLEDTexture : m_offLEDTexture, {rightX, clipY});
+    }
     flush();
 }

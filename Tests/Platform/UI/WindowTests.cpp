@@ -420,3 +420,30 @@ TEST(WindowTest, ChangesThatOverlapOrLieCloseArePaintedAsOneArea)
     EXPECT_TRUE(looksAsDrawnWhole(*window, 0));
     EXPECT_TRUE(pixelNear(*window->snapshot(), 11, 100, 0xFFFF0000));   // the panel's border stays
 }
+
+// Areas apart are painted one after the other; at every scale each lands in its place, whatever
+// the painting of the one before left set.
+TEST(WindowTest, EachRepaintedAreaLandsInItsPlaceAtEveryScale)
+{
+    for (const double scale : {1.0, 2.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        auto window = makeWindow(200, 200);
+        window->setScale(scale);
+        window->setBackgroundColor(Color::white(1.0));
+        std::vector<platform::Ref<View>> lights;
+        for (const Rect frame : {Rect{10, 10, 20, 20}, Rect{150, 20, 20, 20}, Rect{60, 160, 30, 20}}) {
+            lights.push_back(make<View>(frame));
+            lights.back()->setBackgroundColor(Color::rgb(0, 0, 1));
+            window->addSubview(lights.back());
+        }
+        window->drawFrame();
+        for (const auto& light : lights) light->setBackgroundColor(Color::rgb(0, 1, 0));
+        ASSERT_EQ(window->drawFrame().size(), 3u);
+        const auto shown = window->snapshot();
+        for (const auto& light : lights) {
+            const Rect frame = light->frame();
+            EXPECT_TRUE(pixelNear(*shown, int(frame.midX() * scale), int(frame.midY() * scale), 0xFF00FF00)) << frame.x;
+        }
+        EXPECT_TRUE(looksAsDrawnWhole(*window, 0));
+    }
+}

@@ -169,6 +169,27 @@ TEST_F(StereoMeterTest, AFrameChangeCountsTheLEDsAgain)
     EXPECT_EQ(meter->framebufferHeight(), 100);
 }
 
+// A meter narrower than two LEDs: its columns overlap, and where they meet the right column's
+// LEDs lie over the left's, lit or not, as row by row they always did.
+TEST_F(StereoMeterTest, WhereNarrowColumnsOverlapTheRightOneLiesOnTop)
+{
+    meter->setFrame({0, 0, 12, 100});
+    meter->layoutIfNeeded();
+    meter->setLeftValue(1.0f);
+    meter->setRightValue(0.0f);
+    meter->setLeftClipping(true);
+    frame();
+    ASSERT_EQ(meter->onLeftCount(), meter->ledCount());
+    // 24 pixels wide: the left LEDs are centred at 8, the right ones at 16, each 16 wide.
+    for (const int i : {0, 10, 20}) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(qbtest::colorsNear(qbtest::glPixel(*meter, 3, ledY(i)), kLitGreen, 6));
+        EXPECT_TRUE(qbtest::colorsNear(qbtest::glPixel(*meter, 12, ledY(i)), kUnlit, 6));
+    }
+    EXPECT_TRUE(qbtest::colorsNear(qbtest::glPixel(*meter, 3, 194), kClipRed, 6));
+    EXPECT_TRUE(qbtest::colorsNear(qbtest::glPixel(*meter, 12, 194), kUnlit, 6));
+}
+
 class MonoMeterTest : public ::testing::Test {
 protected:
     MonoMeterTest()
