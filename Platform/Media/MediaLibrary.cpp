@@ -17,6 +17,9 @@
 
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <iterator>
 #include <tuple>
@@ -114,6 +117,26 @@ void MediaLibrary::setDefaultMediaLibrary(Ref<MediaLibrary> library)
     Ref<MediaLibrary> previous;  // released outside the lock: its end joins a thread
     const std::lock_guard<std::mutex> held(holder.lock);
     previous = std::exchange(holder.library, std::move(library));
+}
+
+MediaLibrary::AuthorizationStatus MediaLibrary::authorizationStatus()
+{
+    std::string folder;
+    {
+        DefaultLibrary& holder = defaultLibrary();
+        const std::lock_guard<std::mutex> held(holder.lock);
+        if (holder.library) folder = holder.library->configuration().musicFolder;
+        else folder = defaultConfiguration().musicFolder;
+    }
+    if (folder.empty()) return AuthorizationStatus::notDetermined;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return AuthorizationStatus::denied;
+    return ::access(folder.c_str(), R_OK | X_OK) == 0 ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
+}
+
+std::string MediaLibrary::userDirectoriesFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() + "/user-dirs.dirs";
 }
 
 MediaLibrary::MediaLibrary(Configuration configuration) : _configuration(std::move(configuration)), _progress(make<Progress>(0)) {}

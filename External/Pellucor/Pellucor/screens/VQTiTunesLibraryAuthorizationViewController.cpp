@@ -1,0 +1,123 @@
+#include "Pellucor/screens/VQTiTunesLibraryAuthorizationViewController.h"
+
+#include "Pellucor/screens/VQMediaSourceViewController.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Media/MediaLibrary.h"
+#include "Platform/Services/FileOpener.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
+
+using platform::Ref;
+
+namespace {
+
+constexpr std::string_view kCancelAction = "cancel:";
+constexpr std::string_view kSwitchSourceAction = "switchSource:";
+
+std::string displayName()
+{
+    const auto info = platform::Bundle::main().infoDictionary();
+    if (!info) return {};
+    const auto found = info.value().find("CFBundleDisplayName");
+    return found == info.value().end() ? std::string() : found->second.toString();
+}
+
+}  // namespace
+
+const platform::ClassInfo& VQTiTunesLibraryAuthorizationViewController::staticClassInfo()
+{
+    static const auto info =
+        platform::ClassInfo::describe<VQTiTunesLibraryAuthorizationViewController>("VQTiTunesLibraryAuthorizationViewController",
+                                                                                   VQMediaSectionViewController::staticClassInfo())
+            .property(platform::Key("authorizationMessageLabel"), &VQTiTunesLibraryAuthorizationViewController::authorizationMessageLabel,
+                      &VQTiTunesLibraryAuthorizationViewController::setAuthorizationMessageLabel)
+            .property(platform::Key("openSettingsButton"), &VQTiTunesLibraryAuthorizationViewController::openSettingsButton,
+                      &VQTiTunesLibraryAuthorizationViewController::setOpenSettingsButton)
+            .action("a_openSettings", &VQTiTunesLibraryAuthorizationViewController::openSettingsAction);
+    return info;
+}
+
+QB_REGISTER_CLASS(VQTiTunesLibraryAuthorizationViewController);
+
+VQTiTunesLibraryAuthorizationViewController::VQTiTunesLibraryAuthorizationViewController()
+{
+    initWithPlatformNibName("VQTiTunesLibraryAuthorizationViewController");
+}
+
+VQTiTunesLibraryAuthorizationViewController::~VQTiTunesLibraryAuthorizationViewController() = default;
+
+void VQTiTunesLibraryAuthorizationViewController::viewDidLoad()
+{
+    VQMediaSectionViewController::viewDidLoad();
+    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
+    navigationItem()->setTitle(strings.localizedString("My Music"));
+    if (const Ref<platform::Label> label = authorizationMessageLabel())
+        label->setText(platform::format(strings.localizedString("PellucorAuthorizationDenied"), displayName()));
+    if (const Ref<platform::Button> button = openSettingsButton())
+        button->setTitle(strings.localizedString("Open Settings"), platform::ControlState::normal);
+    updateNavigationButtons();
+}
+
+void VQTiTunesLibraryAuthorizationViewController::setDisplayMode(std::int32_t mode)
+{
+    _displayMode = mode;
+    if (isViewLoaded()) updateNavigationButtons();
+}
+
+void VQTiTunesLibraryAuthorizationViewController::updateNavigationButtons()
+{
+    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
+    platform::NavigationItem::Items left;
+    // The screen lies over the tabs in a navigation controller of its own, never in the More list.
+    if (_displayMode == 1 || !platform::DeviceProfile::current().isTablet())
+        left.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Cancel"), platform::BarButtonItem::Style::plain,
+                                                               nullptr, std::string(kCancelAction)));
+    const Ref<VQMediaSourceViewController> source = sourceViewController();
+    if (!_sourceButton) {
+        _sourceButton = platform::make<platform::Button>();
+        _sourceButton->setFrame({0, 0, 90, 30});
+        _sourceButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
+            static_cast<VQTiTunesLibraryAuthorizationViewController&>(target).switchSource();
+        }, platform::ControlEvent::touchUpInside);
+    }
+    const Ref<VQPellucorViewController> library = source ? source->libraryViewController() : libraryViewController();
+    _sourceButton->setTitle(source ? VQMediaSourceSwitchPresenter::titleForSource(library.get(), source->sourceItem()->tag()) : std::string(),
+                            platform::ControlState::normal);
+    left.push_back(platform::make<platform::BarButtonItem>(_sourceButton));
+    navigationItem()->setLeftBarButtonItems(std::move(left));
+    navigationItem()->setRightBarButtonItems({});
+    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+}
+
+void VQTiTunesLibraryAuthorizationViewController::openSettings()
+{
+    const std::string file = platform::MediaLibrary::userDirectoriesFile();
+    platform::log("Open the folder settings in '%@'", file);
+    (void)platform::FileOpener::openWith(file);
+}
+
+void VQTiTunesLibraryAuthorizationViewController::openSettingsAction(platform::Control&) { openSettings(); }
+
+void VQTiTunesLibraryAuthorizationViewController::switchSource()
+{
+    const Ref<VQMediaSourceViewController> source = sourceViewController();
+    const Ref<VQPellucorViewController> library = source ? source->libraryViewController() : libraryViewController();
+    if (_sourceButton) _switcher->present(library.get(), *_sourceButton);
+}
+
+bool VQTiTunesLibraryAuthorizationViewController::canPerformAction(std::string_view action, platform::Object* sender) const
+{
+    return action == kSwitchSourceAction || VQMediaSectionViewController::canPerformAction(action, sender);
+}
+
+void VQTiTunesLibraryAuthorizationViewController::performAction(std::string_view action, platform::Object* sender)
+{
+    if (action == kSwitchSourceAction) switchSource();
+    else VQMediaSectionViewController::performAction(action, sender);
+}
