@@ -86,9 +86,9 @@ std::int64_t VQMediaTrackContainerViewController::numberOfRowsInSection(platform
 Ref<platform::TableViewCell> VQMediaTrackContainerViewController::cellForRowAtIndexPath(platform::TableView& table,
                                                                                         const platform::IndexPath& indexPath)
 {
-    Ref<VQMediaTrackCell> cell = platform::dynamicRefCast<VQMediaTrackCell>(table.dequeueReusableCellWithIdentifier(kTrackCellIdentifier));
+    Ref<VQMediaTrackCell> cell = platform::dynamicRefCast<VQMediaTrackCell>(table.dequeueReusableCellWithIdentifier(trackCellIdentifier()));
     if (!cell) {
-        cell = platform::make<VQMediaTrackCell>(kTrackCellIdentifier);
+        cell = makeTrackCell();
         cell->setThemeStylePrefix("itunes");
         cell->setShowInQueueImage(showsInQueueMarks());
         cell->setDeleteAction([weak = platform::Weak<VQMediaTrackContainerViewController>(this)](VQMediaTrackCell& pressed) {
@@ -103,6 +103,11 @@ Ref<platform::TableViewCell> VQMediaTrackContainerViewController::cellForRowAtIn
     cell->setEntity(row < list.size() ? Ref<platform::Object>(list[row].asObject()) : nullptr);
     cell->setShowsDeleteButton(_editing);
     return cell;
+}
+
+Ref<VQMediaTrackCell> VQMediaTrackContainerViewController::makeTrackCell()
+{
+    return platform::make<VQMediaTrackCell>(trackCellIdentifier());
 }
 
 std::optional<std::size_t> VQMediaTrackContainerViewController::rowOfCell(const platform::View& cell) const

@@ -5,6 +5,9 @@
 #include "Platform/UI/TableView.h"
 
 #include <cstdint>
+#include <string>
+
+class VQMediaTrackCell;
 
 
 /// The base of the screens that list the host's tracks (the queue, a history session): one
@@ -61,6 +64,9 @@ protected:
     virtual void commitDeleteAtIndex(std::size_t index) {}
     /// Whether the rows mark queued tracks.
     virtual bool showsInQueueMarks() const { return true; }
+    /// The reuse identifier of the rows and a new row of it; subclasses give rows of their own.
+    virtual std::string trackCellIdentifier() const { return kTrackCellIdentifier; }
+    virtual platform::Ref<VQMediaTrackCell> makeTrackCell();
     /// The row of `cell`, or none.
     std::optional<std::size_t> rowOfCell(const platform::View& cell) const;
 

@@ -1,5 +1,6 @@
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
 
+#include "Pellucor/screens/VQDocumentsViewController.h"
 #include "Pellucor/screens/VQMediaAlbumsViewController.h"
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaGenresViewController.h"
@@ -28,12 +29,6 @@ const platform::ClassInfo& VQiTunesSourceViewController::staticClassInfo()
 QB_REGISTER_CLASS(VQiTunesSourceViewController);
 
 VQiTunesSourceViewController::VQiTunesSourceViewController()
-    : _playlists(platform::make<VQMediaPlaylistsViewController>()),
-      _artists(platform::make<VQMediaArtistsViewController>()),
-      _songs(platform::make<VQMediaSongsViewController>()),
-      _albums(platform::make<VQMediaAlbumsViewController>()),
-      _genres(platform::make<VQMediaGenresViewController>()),
-      _queue(platform::make<VQMediaQueueViewController>())
 {
     // Every run starts the songs lists in the library's own order.
     static std::once_flag once;
@@ -51,6 +46,15 @@ VQiTunesSourceViewController::~VQiTunesSourceViewController()
 
 std::vector<VQMediaSourceViewController::Tab> VQiTunesSourceViewController::makeTabs()
 {
+    // The lists are made with the tabs: a songs list applies its sort when it is made, which
+    // ends a preview playing then.
+    _playlists = platform::make<VQMediaPlaylistsViewController>();
+    _artists = platform::make<VQMediaArtistsViewController>();
+    _songs = platform::make<VQMediaSongsViewController>();
+    _albums = platform::make<VQMediaAlbumsViewController>();
+    _genres = platform::make<VQMediaGenresViewController>();
+    _queue = platform::make<VQMediaQueueViewController>();
+    _documents = platform::make<VQDocumentsViewController>();
     const Ref<VQPellucorViewController> library = libraryViewController();
     VQPellucorViewController* const owner = library.get();
     for (VQMediaSectionViewController* list : {static_cast<VQMediaSectionViewController*>(_playlists.get()), static_cast<VQMediaSectionViewController*>(_artists.get()),
@@ -60,10 +64,13 @@ std::vector<VQMediaSourceViewController::Tab> VQiTunesSourceViewController::make
     _queue->setLibraryViewController(owner);
     _queue->setSourceViewController(this);
     _queue->setDataSource(library ? library->queueDataSource() : nullptr);
+    _documents->setLibraryViewController(owner);
+    _documents->setSourceViewController(this);
+    _documents->setDataSource(library ? library->documentsDataSource() : nullptr);
     // The default order: Playlists, Songs, Artists, Queue, Albums, Genres, My Files.
     return {{kPlaylistsTag, "Playlists", _playlists}, {kSongsTag, "Songs", _songs},     {kArtistsTag, "Artists", _artists},
             {kQueueTag, "Queue", _queue},             {kAlbumsTag, "Albums", _albums}, {kGenresTag, "Genres", _genres},
-            {kDocumentsTag, "My Files", placeholderFor({kDocumentsTag, "My Files", "No files yet"})}};
+            {kDocumentsTag, "My Files", _documents}};
 }
 
 Ref<platform::NavigationController> VQiTunesSourceViewController::navigationControllerForTag(std::int64_t tag) const

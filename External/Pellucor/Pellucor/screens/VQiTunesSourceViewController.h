@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 
+class VQDocumentsViewController;
 class VQMediaAlbumsViewController;
 class VQMediaArtistsViewController;
 class VQMediaGenresViewController;
@@ -37,8 +38,8 @@ public:
     /// How long the permission screen fades.
     static constexpr double kAuthorizationFadeSeconds = 0.4;
 
-    /// Makes the screens of the tabs; their views come later. The first one made in a process
-    /// starts the songs lists unsorted, ascending.
+    /// The first one made in a process starts the songs lists unsorted, ascending. The screens
+    /// of the tabs are made with its view.
     VQiTunesSourceViewController();
     ~VQiTunesSourceViewController() override;
 
@@ -48,6 +49,7 @@ public:
     const platform::Ref<VQMediaAlbumsViewController>& albumsViewController() const noexcept { return _albums; }
     const platform::Ref<VQMediaGenresViewController>& genresViewController() const noexcept { return _genres; }
     const platform::Ref<VQMediaQueueViewController>& queueViewController() const noexcept { return _queue; }
+    const platform::Ref<VQDocumentsViewController>& documentsViewController() const noexcept { return _documents; }
     /// The navigation controller of the tab of `tag`, none before the view is loaded.
     platform::Ref<platform::NavigationController> navigationControllerForTag(std::int64_t tag) const;
 
@@ -82,6 +84,7 @@ private:
     platform::Ref<VQMediaAlbumsViewController> _albums;
     platform::Ref<VQMediaGenresViewController> _genres;
     platform::Ref<VQMediaQueueViewController> _queue;
+    platform::Ref<VQDocumentsViewController> _documents;
     platform::Ref<VQTiTunesLibraryAuthorizationViewController> _authorization;
     platform::Ref<platform::NavigationController> _authorizationNav;
     bool _authorizationShown = false;
