@@ -7,6 +7,7 @@
 #include "Pellucor/model/VQMediaHistoryDataSource.h"
 #include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQCTrackAudioPlayerItem.h"
+#include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 
 using platform::Ref;
@@ -59,11 +60,21 @@ void VQMediaTrackContainerViewController::loadView()
     _tableView->setDelegate(this);
     _tableView->setDataSource(this);
     root->addSubview(_tableView);
+    _peek = platform::make<VQMediaPeekPresenter>(*this, *_tableView, [weak = platform::Weak<VQMediaTrackContainerViewController>(this)](
+                                                                         const platform::IndexPath& row) -> Ref<VQMediaAudioPlayerItem> {
+        const Ref<VQMediaTrackContainerViewController> screen = weak.lock();
+        if (!screen || screen->_editing) return nullptr;
+        const platform::ValueArray list = screen->tracks();
+        const auto index = static_cast<std::size_t>(row.row);
+        if (row.row < 0 || index >= list.size() || !list[index].asObject()) return nullptr;
+        return platform::make<VQCTrackAudioPlayerItem>(Ref<platform::Object>(list[index].asObject()));
+    });
 }
 
 void VQMediaTrackContainerViewController::viewWillDisappear(bool animated)
 {
     VQMediaSectionViewController::viewWillDisappear(animated);
+    if (_peek) _peek->endPeek();
     dismissPreviewPlayer(false);
     unloadPreviewStartedHere();
 }

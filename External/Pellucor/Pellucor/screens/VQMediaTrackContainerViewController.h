@@ -8,6 +8,7 @@
 #include <string>
 
 class VQMediaTrackCell;
+class VQMediaPeekPresenter;
 
 
 /// The base of the screens that list the host's tracks (the queue, a history session): one
@@ -42,6 +43,8 @@ public:
 
     void loadView() override;
     void viewWillDisappear(bool animated) override;
+    /// The rows' peek, made with the view.
+    const platform::Ref<VQMediaPeekPresenter>& peekPresenter() const noexcept { return _peek; }
 
     // Table
     std::int64_t numberOfRowsInSection(platform::TableView& table, std::int64_t section) override;
@@ -72,5 +75,6 @@ protected:
 
 private:
     platform::Ref<platform::TableView> _tableView;
+    platform::Ref<VQMediaPeekPresenter> _peek;
     bool _editing = false;
 };
