@@ -105,6 +105,10 @@ public:
                                                             std::size_t limit = 10000);
     /// The absolute path of an indexed file.
     std::string absolutePath(const MusicLibraryRecord& record) const;
+    /// Whether a path relative to an indexed folder stays inside it: not empty, not absolute,
+    /// no "." or ".." component. The contents leave out, with one log line, the records of an
+    /// index whose paths do not.
+    static bool staysInsideFolder(std::string_view relativePath);
     const Configuration& configuration() const noexcept { return _configuration; }
 
     /// The current scan's files done of files found.
@@ -117,6 +121,8 @@ public:
     void waitUntilIdle();
 
 private:
+    /// Takes the records whose paths leave their folder out of a search's answer, with one line.
+    static void leaveOutPathsOutsideFolders(std::vector<MusicLibraryRecord>& records);
     void run();
     void scanAll(MusicLibraryScanner& scanner);
     void reloadContents();

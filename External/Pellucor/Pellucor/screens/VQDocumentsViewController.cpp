@@ -12,7 +12,6 @@
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Services/OpenPanel.h"
 #include "Platform/UI/AutoresizingMask.h"
-#include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
@@ -160,35 +159,7 @@ void VQDocumentsViewController::setEditing(bool editing, bool animated)
     if (_openButton) _openButton->setEnabled(!editing);
 }
 
-void VQDocumentsViewController::updateNavigationButtons()
-{
-    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
-    platform::NavigationItem::Items left;
-    platform::NavigationItem::Items right;
-    if (isEditing()) {
-        right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Done"), platform::BarButtonItem::Style::done, this, "edit:"));
-        left.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Clear"), platform::BarButtonItem::Style::plain, this, "clear:"));
-    } else if (!tracks().empty()) {
-        right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Edit"), platform::BarButtonItem::Style::plain, this, "edit:"));
-    }
-    navigationItem()->setLeftBarButtonItems(std::move(left));
-    navigationItem()->setRightBarButtonItems(std::move(right));
-    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
-}
-
-bool VQDocumentsViewController::canPerformAction(std::string_view action, platform::Object* sender) const
-{
-    return action == "edit:" || action == "clear:" || VQMediaTrackContainerViewController::canPerformAction(action, sender);
-}
-
-void VQDocumentsViewController::performAction(std::string_view action, platform::Object* sender)
-{
-    if (action == "edit:") edit();
-    else if (action == "clear:") clear();
-    else VQMediaTrackContainerViewController::performAction(action, sender);
-}
-
-void VQDocumentsViewController::edit() { setEditing(!isEditing(), isEditing()); }
+void VQDocumentsViewController::updateNavigationButtons() { setEditBarItems(); }
 
 void VQDocumentsViewController::clear()
 {

@@ -10,6 +10,10 @@
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationController.h"
+
 using platform::Ref;
 
 namespace {
@@ -114,6 +118,34 @@ Ref<platform::TableViewCell> VQMediaTrackContainerViewController::cellForRowAtIn
     cell->setEntity(row < list.size() ? Ref<platform::Object>(list[row].asObject()) : nullptr);
     cell->setShowsDeleteButton(_editing);
     return cell;
+}
+
+void VQMediaTrackContainerViewController::edit() { setEditing(!_editing, _editing); }
+
+bool VQMediaTrackContainerViewController::canPerformAction(std::string_view action, platform::Object* sender) const
+{
+    return action == "edit:" || action == "clear:" || VQMediaSectionViewController::canPerformAction(action, sender);
+}
+
+void VQMediaTrackContainerViewController::performAction(std::string_view action, platform::Object* sender)
+{
+    if (action == "edit:") edit();
+    else if (action == "clear:") clear();
+    else VQMediaSectionViewController::performAction(action, sender);
+}
+
+void VQMediaTrackContainerViewController::setEditBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right)
+{
+    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
+    if (_editing) {
+        right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Done"), platform::BarButtonItem::Style::done, this, "edit:"));
+        left.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Clear"), platform::BarButtonItem::Style::plain, this, "clear:"));
+    } else if (!tracks().empty()) {
+        right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Edit"), platform::BarButtonItem::Style::plain, this, "edit:"));
+    }
+    navigationItem()->setLeftBarButtonItems(std::move(left));
+    navigationItem()->setRightBarButtonItems(std::move(right));
+    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
 }
 
 Ref<VQMediaTrackCell> VQMediaTrackContainerViewController::makeTrackCell()

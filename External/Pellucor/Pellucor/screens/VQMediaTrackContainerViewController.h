@@ -2,10 +2,12 @@
 #include "Pellucor/look/VQMediaObjectCellDelegate.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 
+#include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/TableView.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class VQMediaTrackCell;
 class VQMediaPeekPresenter;
@@ -37,6 +39,13 @@ public:
     virtual void setEditing(bool editing, bool animated);
     /// The bar items for the current mode.
     virtual void updateNavigationButtons() {}
+    /// Edit → Done and back (entering at once, leaving animated).
+    void edit();
+    /// Empties the list and leaves editing; a list that can be emptied overrides it.
+    virtual void clear() { setEditing(false, true); }
+    /// "edit:" and "clear:" from the bar's items.
+    bool canPerformAction(std::string_view action, platform::Object* sender) const override;
+    void performAction(std::string_view action, platform::Object* sender) override;
 
     /// Loads a preview of `track` into the shared player and shows the preview bar over `anchor`.
     void previewTrack(const platform::Ref<platform::Object>& track, platform::View& anchor, bool playWhenLoaded);
@@ -70,6 +79,9 @@ protected:
     /// The reuse identifier of the rows and a new row of it; subclasses give rows of their own.
     virtual std::string trackCellIdentifier() const { return kTrackCellIdentifier; }
     virtual platform::Ref<VQMediaTrackCell> makeTrackCell();
+    /// The edit bar: Done and Clear while editing, else Edit while the list has tracks; then
+    /// the bar shows them.
+    void setEditBarItems(platform::NavigationItem::Items left = {}, platform::NavigationItem::Items right = {});
     /// The row of `cell`, or none.
     std::optional<std::size_t> rowOfCell(const platform::View& cell) const;
 

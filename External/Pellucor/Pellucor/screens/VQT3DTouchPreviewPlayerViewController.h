@@ -15,7 +15,7 @@
 class VQT3DTouchPreviewPlayerViewController : public VQTPreviewPlayerViewController {
     QB_OBJECT(VQT3DTouchPreviewPlayerViewController)
 public:
-    static constexpr double kCardWidth = 320.0;
+    static constexpr double kCardWidth = 340.0;
     static constexpr double kCardHeight = 175.0;
     static constexpr double kSliderWidth = 240.0;
 
