@@ -10,6 +10,7 @@
 #include "Platform/Media/MediaLibrary.h"
 #include "Platform/Services/FileOpener.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 
@@ -52,6 +53,13 @@ VQTiTunesLibraryAuthorizationViewController::VQTiTunesLibraryAuthorizationViewCo
 
 VQTiTunesLibraryAuthorizationViewController::~VQTiTunesLibraryAuthorizationViewController() = default;
 
+Ref<VQMediaSourceViewController> VQTiTunesLibraryAuthorizationViewController::sourceViewController() const { return _source.lock(); }
+
+void VQTiTunesLibraryAuthorizationViewController::setSourceViewController(VQMediaSourceViewController* source)
+{
+    _source = platform::Weak<VQMediaSourceViewController>(source);
+}
+
 void VQTiTunesLibraryAuthorizationViewController::viewDidLoad()
 {
     VQMediaSectionViewController::viewDidLoad();
@@ -59,8 +67,10 @@ void VQTiTunesLibraryAuthorizationViewController::viewDidLoad()
     navigationItem()->setTitle(strings.localizedString("My Music"));
     if (const Ref<platform::Label> label = authorizationMessageLabel())
         label->setText(platform::format(strings.localizedString("PellucorAuthorizationDenied"), displayName()));
-    if (const Ref<platform::Button> button = openSettingsButton())
+    if (const Ref<platform::Button> button = openSettingsButton()) {
         button->setTitle(strings.localizedString("Open Settings"), platform::ControlState::normal);
+        button->setTitleColor(platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::normal);
+    }
     updateNavigationButtons();
 }
 
@@ -80,15 +90,18 @@ void VQTiTunesLibraryAuthorizationViewController::updateNavigationButtons()
                                                                nullptr, std::string(kCancelAction)));
     const Ref<VQMediaSourceViewController> source = sourceViewController();
     if (!_sourceButton) {
+        // A compact mark beside Cancel, so that the bar's title keeps its room on a phone.
         _sourceButton = platform::make<platform::Button>();
-        _sourceButton->setFrame({0, 0, 90, 30});
+        _sourceButton->setTitle(std::string("\u21C4"), platform::ControlState::normal);
+        _sourceButton->setTitleColor(platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::normal);
+        _sourceButton->setFrame({0, 0, 30, 30});
         _sourceButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
             static_cast<VQTiTunesLibraryAuthorizationViewController&>(target).switchSource();
         }, platform::ControlEvent::touchUpInside);
     }
     const Ref<VQPellucorViewController> library = source ? source->libraryViewController() : libraryViewController();
-    _sourceButton->setTitle(source ? VQMediaSourceSwitchPresenter::titleForSource(library.get(), source->sourceItem()->tag()) : std::string(),
-                            platform::ControlState::normal);
+    const std::string shown = source ? VQMediaSourceSwitchPresenter::titleForSource(library.get(), source->sourceItem()->tag()) : std::string();
+    _sourceButton->setAccessibilityLabel(strings.localizedString("Choose Library") + (shown.empty() ? "" : ": " + shown));
     left.push_back(platform::make<platform::BarButtonItem>(_sourceButton));
     navigationItem()->setLeftBarButtonItems(std::move(left));
     navigationItem()->setRightBarButtonItems({});

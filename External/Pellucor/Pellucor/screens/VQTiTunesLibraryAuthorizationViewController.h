@@ -23,8 +23,8 @@ public:
     platform::Ref<platform::Button> openSettingsButton() const { return _openSettingsButton.lock(); }
     void setOpenSettingsButton(platform::Ref<platform::Button> button) { _openSettingsButton = platform::Weak<platform::Button>(button.get()); }
     /// The container that shows this screen; not retained.
-    platform::Ref<VQMediaSourceViewController> sourceViewController() const { return _source.lock(); }
-    void setSourceViewController(VQMediaSourceViewController* source) { _source = platform::Weak<VQMediaSourceViewController>(source); }
+    platform::Ref<VQMediaSourceViewController> sourceViewController() const;
+    void setSourceViewController(VQMediaSourceViewController* source);
     /// The container's display mode, followed by the bar's items.
     void setDisplayMode(std::int32_t mode);
     std::int32_t shownDisplayMode() const noexcept { return _displayMode; }

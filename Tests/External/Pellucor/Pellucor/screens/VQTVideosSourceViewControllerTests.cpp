@@ -9,7 +9,13 @@
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
 
+#include "Platform/UI/Image.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace platform;
 
@@ -102,6 +108,25 @@ TEST_F(VQTVideosSourceViewControllerTest, ATabletInLandscapeFullScreenShowsTheTh
     // In portrait all five are back.
     const Ref<VQTVideosSourceViewController> upright = showVideos({768, 1024}, 1);
     EXPECT_EQ(upright->tabController()->viewControllers().size(), 5u);
+}
+
+/// Pictures of the Videos tabs on a phone and on a tablet in landscape, for the eye, when
+/// QUIB_SHOTS names a folder.
+TEST_F(VQTVideosSourceViewControllerTest, PicturesOfTheVideosTabs)
+{
+    const char* folder = std::getenv("QUIB_SHOTS");
+    if (!folder) GTEST_SKIP() << "QUIB_SHOTS names no folder";
+    std::filesystem::create_directories(folder);
+    const std::pair<DeviceProfile::Idiom, Size> layouts[] = {{DeviceProfile::Idiom::phone, {320, 568}}, {DeviceProfile::Idiom::tablet, {1024, 768}}};
+    for (const auto& [idiom, size] : layouts) {
+        useIdiom(idiom);
+        const Ref<VQTVideosSourceViewController> videos = showVideos(size, size.width > 500 ? 1 : 0);
+        ASSERT_TRUE(videos);
+        _window->drawFrame();
+        const Data png = _window->snapshot()->pngData();
+        const std::string name = std::string(folder) + "/videos-" + (size.width > 500 ? "tablet-landscape" : "phone") + ".png";
+        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(png.bytes()), static_cast<std::streamsize>(png.length()));
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "Platform/Media/MediaLibrary.h"
 #include "Platform/Services/FileOpener.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Image.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
@@ -25,6 +26,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace platform;
 
@@ -201,6 +204,24 @@ TEST_F(VQiTunesSourceViewControllerTest, OnATabletInThePanelThePermissionScreenO
     ASSERT_EQ(screen->navigationItem()->leftBarButtonItems().size(), 2u);
     EXPECT_EQ(screen->navigationItem()->leftBarButtonItems()[0]->action(), "cancel:");
     EXPECT_TRUE(screen->navigationItem()->rightBarButtonItems().empty());
+}
+
+/// A picture of the permission screen over My Music on a phone, for the eye, when QUIB_SHOTS
+/// names a folder.
+TEST_F(VQiTunesSourceViewControllerTest, PictureOfThePermissionScreen)
+{
+    const char* folder = std::getenv("QUIB_SHOTS");
+    if (!folder) GTEST_SKIP() << "QUIB_SHOTS names no folder";
+    std::filesystem::create_directories(folder);
+    useIdiom(DeviceProfile::Idiom::phone);
+    useMusicFolder(_folder.pathOf("Nowhere"));
+    const Ref<VQiTunesSourceViewController> music = showMusic();
+    ASSERT_TRUE(music->isAuthorizationViewShown());
+    _window->layoutIfNeeded();
+    _window->drawFrame();
+    const Data png = _window->snapshot()->pngData();
+    std::ofstream(std::string(folder) + "/my-music-permission.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.bytes()), static_cast<std::streamsize>(png.length()));
 }
 
 TEST(MediaLibraryAuthorizationTest, NoMusicFolderIsNotDetermined)
