@@ -1,5 +1,7 @@
 #include "Pellucor/screens/VQTiTunesLibraryAuthorizationViewController.h"
 
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 
@@ -63,6 +65,11 @@ void VQTiTunesLibraryAuthorizationViewController::setSourceViewController(VQMedi
 void VQTiTunesLibraryAuthorizationViewController::viewDidLoad()
 {
     VQMediaSectionViewController::viewDidLoad();
+    // The ground of the library's theme, dark or light.
+    if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme(); theme && theme->viewBackgroundColor()) {
+        view()->setBackgroundColor(theme->viewBackgroundColor());
+        if (const Ref<platform::Label> label = authorizationMessageLabel(); label && theme->primaryTextColor()) label->setTextColor(theme->primaryTextColor());
+    }
     const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
     navigationItem()->setTitle(strings.localizedString("My Music"));
     if (const Ref<platform::Label> label = authorizationMessageLabel())
