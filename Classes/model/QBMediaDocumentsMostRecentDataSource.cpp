@@ -76,6 +76,11 @@ void QBMediaDocumentsMostRecentDataSource::insertObjectInTracksAtIndex(const QBT
     markDirty();
 }
 
+void QBMediaDocumentsMostRecentDataSource::insertObjectInTracksAtIndex(const Ref<platform::Object>& track, std::size_t index)
+{
+    if (const auto* programTrack = dynamic_cast<const QBTrack*>(track.get())) insertObjectInTracksAtIndex(*programTrack, index);
+}
+
 void QBMediaDocumentsMostRecentDataSource::insertTracksAtIndexes(const std::vector<Ref<QBTrack>>& tracks,
                                                                  const std::vector<std::size_t>& indexes)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "Classes/decks/QBAbstractTrackList.h"
+#include "Pellucor/model/VQDocumentsMostRecentDataSource.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observation.h"
@@ -12,7 +13,7 @@
 /// tracks, newest first, each dropped as soon as its document is gone. Stored as an array of
 /// track archives in "MostRecentMediaDocuments.plist" in the data folder, written atomically
 /// shortly after each change, when the application resigns active and when it ends. Main thread.
-class QBMediaDocumentsMostRecentDataSource : public QBAbstractTrackList {
+class QBMediaDocumentsMostRecentDataSource : public QBAbstractTrackList, public VQDocumentsMostRecentDataSource {
     QB_OBJECT(QBMediaDocumentsMostRecentDataSource)
 public:
     static constexpr std::size_t kMostDocuments = 10;
@@ -31,6 +32,10 @@ public:
 
     /// A track already listed moves to `index`; a new one beyond ten drops the oldest.
     void insertObjectInTracksAtIndex(const QBTrack& track, std::size_t index) override;
+    /// The documents screen's insertion: `track` must be one of the program's tracks.
+    void insertObjectInTracksAtIndex(const platform::Ref<platform::Object>& track, std::size_t index) override;
+    platform::ValueArray tracks() override { return QBAbstractTrackList::tracks(); }
+    bool containsMediaObject(const platform::Object* mediaObject) override { return QBAbstractTrackList::containsMediaObject(mediaObject); }
     void insertTracksAtIndexes(const std::vector<platform::Ref<QBTrack>>& tracks, const std::vector<std::size_t>& indexes) override;
     void removeObjectFromTracksAtIndex(std::size_t index) override;
     void removeTracksAtIndexes(std::vector<std::size_t> indexes) override;

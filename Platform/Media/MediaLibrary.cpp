@@ -17,6 +17,9 @@
 
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <iterator>
 #include <tuple>
@@ -116,6 +119,26 @@ void MediaLibrary::setDefaultMediaLibrary(Ref<MediaLibrary> library)
     previous = std::exchange(holder.library, std::move(library));
 }
 
+MediaLibrary::AuthorizationStatus MediaLibrary::authorizationStatus()
+{
+    std::string folder;
+    {
+        DefaultLibrary& holder = defaultLibrary();
+        const std::lock_guard<std::mutex> held(holder.lock);
+        if (holder.library) folder = holder.library->configuration().musicFolder;
+        else folder = defaultConfiguration().musicFolder;
+    }
+    if (folder.empty()) return AuthorizationStatus::notDetermined;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return AuthorizationStatus::denied;
+    return ::access(folder.c_str(), R_OK | X_OK) == 0 ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
+}
+
+std::string MediaLibrary::userDirectoriesFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() + "/user-dirs.dirs";
+}
+
 MediaLibrary::MediaLibrary(Configuration configuration) : _configuration(std::move(configuration)), _progress(make<Progress>(0)) {}
 
 MediaLibrary::~MediaLibrary()
@@ -198,7 +221,9 @@ Result<std::vector<MusicLibraryRecord>> MediaLibrary::search(std::string_view te
 {
     Result<MusicLibraryIndexReader> reader = MusicLibraryIndexReader::open(_configuration.indexPath);
     if (!reader) return reader.error();
-    return reader->search(text, roots, limit);
+    Result<std::vector<MusicLibraryRecord>> records = reader->search(text, roots, limit);
+    if (records) leaveOutPathsOutsideFolders(*records);
+    return records;
 }
 
 Result<std::vector<MusicLibraryRecord>> MediaLibrary::searchInFolders(std::string_view text, const std::vector<std::string>& folders,
@@ -222,6 +247,7 @@ Result<std::vector<MusicLibraryRecord>> MediaLibrary::searchInFolders(std::strin
     Result<MusicLibraryIndexReader> reader = MusicLibraryIndexReader::open(_configuration.indexPath);
     if (!reader) return reader.error();
     Result<std::vector<MusicLibraryRecord>> records = reader->search(text, scopes, limit);
+    if (records) leaveOutPathsOutsideFolders(*records);
     if (records)
         std::sort(records->begin(), records->end(), [](const MusicLibraryRecord& a, const MusicLibraryRecord& b) {
             return std::tie(a.root, a.relativePath) < std::tie(b.root, b.relativePath);
@@ -233,6 +259,26 @@ std::string MediaLibrary::absolutePath(const MusicLibraryRecord& record) const
 {
     const std::string& folder = record.root == MusicLibraryRoot::music ? _configuration.musicFolder : _configuration.documentsFolder;
     return folder + "/" + record.relativePath;
+}
+
+void MediaLibrary::leaveOutPathsOutsideFolders(std::vector<MusicLibraryRecord>& records)
+{
+    const auto outside = std::find_if(records.begin(), records.end(), [](const MusicLibraryRecord& record) { return !staysInsideFolder(record.relativePath); });
+    if (outside == records.end()) return;
+    log("Warning: paths of the music index that lie outside their folder are left out of the search (the first: '%@')", outside->relativePath);
+    std::erase_if(records, [](const MusicLibraryRecord& record) { return !staysInsideFolder(record.relativePath); });
+}
+
+bool MediaLibrary::staysInsideFolder(std::string_view relativePath)
+{
+    if (relativePath.empty() || relativePath.front() == '/') return false;
+    for (std::size_t start = 0; start <= relativePath.size();) {
+        const std::size_t end = std::min(relativePath.find('/', start), relativePath.size());
+        const std::string_view component = relativePath.substr(start, end - start);
+        if (component.empty() || component == "." || component == "..") return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 void MediaLibrary::rescan() { requestScan(false); }
@@ -349,12 +395,23 @@ void MediaLibrary::reloadContents()
     auto contents = std::make_shared<MediaLibraryContents>();
     // Making the items is most of a start at a large library: the table's two halves are read
     // at once, each on a connection of its own, and put together in the table's order.
-    const auto readPart = [this](MusicLibraryIndexReader::Part part, MediaItemArray& items) -> VoidResult {
+    // Paths outside the folder an index names are left out; the first of them is told.
+    std::atomic<std::size_t> outside{0};
+    std::mutex firstOutsideLock;
+    std::string firstOutside;
+    const auto readPart = [&](MusicLibraryIndexReader::Part part, MediaItemArray& items) -> VoidResult {
         Result<MusicLibraryIndexReader> reader = MusicLibraryIndexReader::open(_configuration.indexPath);
         if (!reader) return reader.error();
         return reader->eachRecord(
             MusicLibraryRoot::music,
             [&](MusicLibraryRecord&& record) {
+                if (!staysInsideFolder(record.relativePath)) {
+                    if (outside.fetch_add(1) == 0) {
+                        const std::lock_guard<std::mutex> held(firstOutsideLock);
+                        firstOutside = record.relativePath;
+                    }
+                    return;
+                }
                 std::string path = absolutePath(record);
                 items.push_back(make<MediaItem>(std::move(record), std::move(path)));
             },
@@ -368,6 +425,9 @@ void MediaLibrary::reloadContents()
         read = readPart(MusicLibraryIndexReader::Part::lower, contents->items);
     }
     if (read && !upperRead) read = upperRead;
+    if (const std::size_t left = outside.load(); left > 0)
+        log("Warning: %d paths of the music index lie outside their folder and are left out (the first: '%@')", static_cast<std::int64_t>(left),
+            firstOutside);
     Result<MusicLibraryIndexReader> reader = MusicLibraryIndexReader::open(_configuration.indexPath);
     if (read && !reader) read = reader.error();
     if (read) contents->items.insert(contents->items.end(), std::make_move_iterator(upper.begin()), std::make_move_iterator(upper.end()));

@@ -67,6 +67,17 @@ public:
     /// Replaces the process's library (tests); null makes the next use build a new default one.
     static void setDefaultMediaLibrary(Ref<MediaLibrary> library);
 
+    /// Whether the program may read the music library.
+    enum class AuthorizationStatus : std::int32_t { notDetermined = 0, denied = 1, restricted = 2, authorized = 3 };
+    /// The music library is its folder: authorized when the folder that the process's library
+    /// indexes (the default configuration's while none is made) is a folder the user can read
+    /// and enter, denied when it is missing or cannot be read, not determined when no music
+    /// folder is set at all. Reads the file system; makes no library.
+    static AuthorizationStatus authorizationStatus();
+    /// The file in which the desktop keeps the user's folders (the music folder among them):
+    /// "user-dirs.dirs" in the XDG configuration folder.
+    static std::string userDirectoriesFile();
+
     explicit MediaLibrary(Configuration configuration);
     /// Stops the scanning thread (finishing the scan in progress) and the watching.
     ~MediaLibrary() override;
@@ -94,6 +105,10 @@ public:
                                                             std::size_t limit = 10000);
     /// The absolute path of an indexed file.
     std::string absolutePath(const MusicLibraryRecord& record) const;
+    /// Whether a path relative to an indexed folder stays inside it: not empty, not absolute,
+    /// no "." or ".." component. The contents leave out, with one log line, the records of an
+    /// index whose paths do not.
+    static bool staysInsideFolder(std::string_view relativePath);
     const Configuration& configuration() const noexcept { return _configuration; }
 
     /// The current scan's files done of files found.
@@ -106,6 +121,8 @@ public:
     void waitUntilIdle();
 
 private:
+    /// Takes the records whose paths leave their folder out of a search's answer, with one line.
+    static void leaveOutPathsOutsideFolders(std::vector<MusicLibraryRecord>& records);
     void run();
     void scanAll(MusicLibraryScanner& scanner);
     void reloadContents();

@@ -31,6 +31,12 @@
 #include "Classes/DJAudioUnits/DJGraph.h"
 #include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/screens/VQMediaSearchViewController.h"
+#include "Pellucor/look/VQMediaDocumentTrackCell.h"
+#include "Pellucor/screens/VQDocumentsViewController.h"
+#include "Pellucor/screens/VQMediaPeekPresenter.h"
+#include "Pellucor/screens/VQiTunesSourceViewController.h"
+#include "Pellucor/sources/VQMediaDocument.h"
+#include "Classes/model/QBMediaDocumentsMostRecentDataSource.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaSongsViewController.h"
 #include "Pellucor/screens/VQTHistorySessionTableHeaderView.h"
@@ -708,6 +714,80 @@ TEST_F(LibraryWindowTest, ADJOpensAnArtistsGroupSeesItsTracksAsTilesAndRowsAndAC
     ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(deck->songTrack()->name(), chosen);
     EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
+}
+
+}  // namespace librarywindowtests
+
+namespace librarywindowtests {
+
+TEST_F(LibraryWindowTest, MyMusicOpensOnSongsMyFilesListsAHandedOverFileAndAHeldRowPeeksItsPreview)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(deck->turntableNumber());
+    // A file handed over before, at the top of the recent documents.
+    const std::string handed = documents.pathOf("Handed Over.mp3");
+    ASSERT_TRUE(writeTrack(handed, "Handed Over", "Vela", 440.0, 8));
+    const Ref<QBMediaDocumentsMostRecentDataSource> recent = QBMediaDocumentsMostRecentDataSource::sharedDataSource();
+    recent->clear();
+    const Ref<QBTrack> handedTrack =
+        QBTrackFactory::trackForMediaObject(platform::Value(Ref<platform::Object>(make<VQMediaDocument>(platform::URL::fileURL(handed)))));
+    ASSERT_NE(handedTrack, nullptr);
+    recent->insertObjectInTracksAtIndex(*handedTrack, 0);
+
+    // A fresh library opens My Music on Songs, with no permission screen: the folder is there.
+    clickView(*deckScreen.view()->viewWithTag(409));
+    const auto music = [] {
+        const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
+        return platform::dynamicRefCast<VQiTunesSourceViewController>(shown ? shown->currentSourceViewController() : nullptr);
+    };
+    ASSERT_TRUE(turnUntil([&] { return music() && music()->isViewLoaded(); }, std::chrono::milliseconds(10000)));
+    EXPECT_EQ(music()->tabController()->selectedViewController(), music()->navigationControllerForTag(VQiTunesSourceViewController::kSongsTag));
+    EXPECT_FALSE(music()->isAuthorizationViewShown());
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    turnFor(200);
+    keep("my-music-songs.png");
+
+    // A press held on a row peeks: its card shows and its preview plays; lifting ends both.
+    const Ref<VQMediaPeekPresenter> peek = songs()->peekPresenter();
+    ASSERT_NE(peek, nullptr);
+    const auto table = songs()->tableView();
+    EXPECT_EQ(peek->recognizer()->view(), table);
+    // The mouse button goes down on the row and stays down.
+    const Ref<platform::TableViewCell> held = table->cellForRowAtIndexPath({2, 0});
+    ASSERT_NE(held, nullptr);
+    const Point at = onScreen(*held, {held->bounds().midX(), held->bounds().midY()});
+    client->pressButton(at);
+    ASSERT_TRUE(turnUntil([&] { return peek->card() != nullptr; }, std::chrono::milliseconds(10000)));
+    const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying; }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(player->currentItem(), peek->card()->audioPlayerItem());
+    EXPECT_EQ(peek->card()->trackCell()->detailsView()->title(), std::optional<std::string>(titleAt({2, 0})));
+    turnFor(600);
+    keep("peek-card.png");
+    client->releaseButton(at);
+    ASSERT_TRUE(turnUntil([&] { return peek->card() == nullptr && !player->currentItem(); }, std::chrono::milliseconds(10000)));
+    EXPECT_NE(player->state(), VQMediaAudioPlayer::kStatePlaying);
+    EXPECT_FALSE(deck->song() && deck->song()->loadingSuccess());   // a peek loads nothing
+
+    // My Files lists the handed-over file; a click on it loads it on the deck.
+    music()->tabController()->setSelectedViewController(music()->navigationControllerForTag(VQiTunesSourceViewController::kDocumentsTag));
+    const Ref<VQDocumentsViewController> files = music()->documentsViewController();
+    ASSERT_TRUE(turnUntil([&] { return files->isViewLoaded() && files->tableView()->numberOfRowsInSection(0) == 1; },
+                          std::chrono::milliseconds(10000)));
+    ASSERT_TRUE(turnUntil([&] {
+        const auto cell = platform::dynamicRefCast<VQMediaDocumentTrackCell>(files->tableView()->cellForRowAtIndexPath({0, 0}));
+        return cell && cell->detailsView()->title() == std::optional<std::string>("Handed Over");
+    }, std::chrono::milliseconds(10000)));
+    turnFor(200);
+    keep("my-files.png");
+    const Rect first = files->tableView()->rectForRowAtIndexPath({0, 0});
+    click(onScreen(*files->tableView(), {first.midX(), first.midY()}));
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), "Handed Over");
+    recent->clear();
 }
 
 }  // namespace librarywindowtests

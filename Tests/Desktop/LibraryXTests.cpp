@@ -15,6 +15,7 @@
 #include "Classes/model/DJModel.h"
 #include "Classes/model/DJTAudioController.h"
 #include "Classes/DJAudioUnits/DJGraph.h"
+#include "Support/TemporaryFolder.h"
 #include "XServerTest.h"
 
 #include "Support/ScreenProfile.h"
@@ -23,6 +24,7 @@
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
+#include "Platform/Media/MediaLibrary.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -104,6 +106,8 @@ protected:
             DJGraph::disposeSharedDJGraph();
         }
         forgetLibraryState();
+        platform::MediaLibrary::setDefaultMediaLibrary(nullptr);
+        if (musicLibrary) musicLibrary->stop();
     }
     static void forgetLibraryState()
     {
@@ -121,6 +125,11 @@ protected:
     }
     void startMainScreen()
     {
+        // A music folder that can be read, so that My Music shows its tabs, not its permission screen.
+        musicLibrary = make<platform::MediaLibrary>(platform::MediaLibrary::Configuration{
+            musicFolder.makeFolder("Music"), musicFolder.makeFolder("Documents"), musicFolder.pathOf("index.sqlite")});
+        ASSERT_TRUE(musicLibrary->start());
+        platform::MediaLibrary::setDefaultMediaLibrary(musicLibrary);
         DJModel& model = DJModel::sharedDJModel();
         QBMidiModel::applicationMidiModel();
         DJTThemeManager::sharedManager().restoreTheme();
@@ -180,6 +189,8 @@ protected:
     }
     static VQPellucorViewController& library() { return *DJTPellucor::defaultLibrary().libraryViewController(); }
 
+    qbtest::TemporaryFolder musicFolder;
+    platform::Ref<platform::MediaLibrary> musicLibrary;
     platform::Ref<DJTAudioController> controller;
     platform::Ref<QBTWindow> window;
     platform::Ref<DJTMainViewController> root;
@@ -200,16 +211,16 @@ TEST_F(LibraryPanelWindowTest, TheLibraryButtonOpensThePanelAndTheChosenTabSurvi
     ASSERT_TRUE(library().view()->window());
     EXPECT_EQ(library().view()->bounds().size(), (platform::Size{320, 568}));
 
-    // My Music's third tab, chosen with the mouse.
+    // My Music's fourth tab, chosen with the mouse.
     const Ref<VQMediaTabBar> bar = music->tabController()->tabBar();
     ASSERT_GE(bar->itemButtons().size(), 4u);
-    const auto& albums = *bar->itemButtons()[3];
-    client->pressButton(onScreen(albums, {albums.bounds().midX(), albums.bounds().midY()}));
+    const auto& queueTab = *bar->itemButtons()[3];
+    client->pressButton(onScreen(queueTab, {queueTab.bounds().midX(), queueTab.bounds().midY()}));
     turnFor(40);
-    client->releaseButton(onScreen(albums, {albums.bounds().midX(), albums.bounds().midY()}));
+    client->releaseButton(onScreen(queueTab, {queueTab.bounds().midX(), queueTab.bounds().midY()}));
     turnFor(300);
     EXPECT_EQ(music->tabController()->selectedIndex(), 3u);
-    EXPECT_EQ(music->tabController()->selectedViewController()->tabBarItem()->title(), "Albums");
+    EXPECT_EQ(music->tabController()->selectedViewController()->tabBarItem()->title(), "Queue");
     keepShot(*library().view(), "library-panel-over-decks-light");
 
     // The program resigns and is closed: the library's state is written, the screen dropped.

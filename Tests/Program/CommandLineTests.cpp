@@ -155,3 +155,25 @@ TEST_F(CommandLineRunTest, AnOutputFileThatCannotBeWrittenIsSaidInOnePlainLine)
 }
 
 }  // namespace
+
+TEST_F(CommandLineRunTest, AFileOnTheCommandLineLoadsOnADeckAndJoinsTheRecentDocuments)
+{
+    ASSERT_TRUE(bus.started());
+    HelperProcess quib(HelperProcess::pathNextToTest("quib"), home.path(), {tone("handed.wav")},
+                       HelperProcess::Options{{"QUIB_AUDIO_OUTPUT=file:" + output()}, true});
+    ASSERT_TRUE(quib.readUntilLineContaining("Open 'handed.wav' from command line", kRunBound)) << allOf(quib.linesRead());
+    EXPECT_EQ(deckOpening(quib.linesRead(), "handed.wav"), 1);
+    // My Files lists it: the recent documents' file, written soon after the change, holds it.
+    const std::string recent = home.pathOf("Documents/.corvandine/MostRecentMediaDocuments.plist");
+    ASSERT_TRUE(qbtest::MediaPlayerClient::eventually(
+        [&] {
+            const auto read = platform::PropertyList::readFile(recent);
+            return read && read->isArray() && read->asArray().size() == 1u;
+        },
+        kRunBound))
+        << allOf(quib.linesRead());
+    ASSERT_TRUE(qbtest::MediaPlayerClient::eventually([&] { return filesTheDecksHold() == std::vector<std::string>{"handed", ""}; }, kRunBound))
+        << allOf(quib.linesRead());
+    ASSERT_EQ(::kill(quib.pid(), SIGHUP), 0);
+    EXPECT_EQ(quib.waitForExit(kRunBound), 0);
+}

@@ -30,6 +30,9 @@
 #include "Classes/model/DJTStateRestorer.h"
 #include "Classes/model/QBAudioController.h"
 #include "Classes/tracks/QBSongLoaderCommands.h"
+#include "Classes/tracks/QBTrackFactory.h"
+#include "Classes/model/QBMediaDocumentsMostRecentDataSource.h"
+#include "Pellucor/sources/VQMediaDocument.h"
 #include "Platform/UI/WindowAlertPresenter.h"
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/Defaults.h"
@@ -391,6 +394,15 @@ void QBTAppDelegate::openFileOnDeck(const platform::URL& url, const std::string&
             deck = other;
     platform::log("Open '%@' from %@ on deck %d", url.lastPathComponent(), sourceApplication, deck->turntableNumber());
     openFileURLOnTurntable(url, deck);
+    rememberOpenedFile(url);
+}
+
+// A file opened from outside is one of the recent documents of My Files, at the top.
+void QBTAppDelegate::rememberOpenedFile(const platform::URL& url)
+{
+    auto document = platform::make<VQMediaDocument>(url);
+    if (const platform::Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(platform::Value(platform::Ref<platform::Object>(document))))
+        QBMediaDocumentsMostRecentDataSource::sharedDataSource()->insertObjectInTracksAtIndex(*track, 0);
 }
 
 void QBTAppDelegate::openFileURLOnTurntable(const platform::URL& url, const platform::Ref<Turntable>& deck)

@@ -72,6 +72,8 @@ public:
     void applicationOpenCommandLineURLs(const std::vector<platform::URL>& urls) override;
     /// Loads the file of `url` on `deck` through the song loader; logs when it cannot.
     void openFileURLOnTurntable(const platform::URL& url, const platform::Ref<Turntable>& deck);
+    /// Puts the file of `url` at the top of the recent documents.
+    void rememberOpenedFile(const platform::URL& url);
     DJModel& model() const noexcept { return m_model; }
     bool applicationPerformActionForShortcutItem(const std::string& type) override;
     /// Lets go of a popover controller that is not on screen.

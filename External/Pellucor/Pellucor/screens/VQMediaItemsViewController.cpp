@@ -4,6 +4,8 @@
 #include "Pellucor/model/VQCSortExtensions.h"
 #include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
+#include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
+#include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 #include "Platform/Foundation/Defaults.h"
@@ -291,6 +293,13 @@ void VQMediaItemsViewController::loadView()
 {
     VQMediaEntitiesViewController::loadView();
     updateTableHeaderView();
+    _peek = platform::make<VQMediaPeekPresenter>(*this, *tableView(), [weak = platform::Weak<VQMediaItemsViewController>(this)](
+                                                                          const platform::IndexPath& row) -> Ref<VQMediaAudioPlayerItem> {
+        const Ref<VQMediaItemsViewController> screen = weak.lock();
+        const Ref<platform::MediaItem> song = screen ? platform::dynamicRefCast<platform::MediaItem>(screen->itemAtIndexPath(row)) : nullptr;
+        if (!song) return nullptr;
+        return platform::make<VQMediaItemAudioPlayerItem>(song);
+    });
 }
 
 void VQMediaItemsViewController::viewWillAppear(bool animated)

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+class VQMediaPeekPresenter;
+
 /// The songs list: a list data source's songs under a header that counts them ("12 Songs")
 /// and offers "Sort" and "More...". The songs sort by tempo, title, artist, time or key; the
 /// choice, made in the sort sheet, is stored once for every songs list. A chosen song goes to
@@ -74,6 +76,8 @@ public:
     /// representative item).
     platform::Ref<platform::Object> itemAtIndexPath(const platform::IndexPath& indexPath);
 
+    /// The rows' peek, made with the view.
+    const platform::Ref<VQMediaPeekPresenter>& peekPresenter() const noexcept { return _peek; }
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
@@ -113,6 +117,7 @@ private:
     platform::Ref<VQMediaItemsTableHeaderView> _header;
     platform::Ref<platform::AlertView> _sortSheet;
     platform::Ref<platform::AlertView> _moreSheet;
+    platform::Ref<VQMediaPeekPresenter> _peek;
     platform::Value _representedCollection;
     std::int32_t _groupingType = -1;
     bool _bulkQueueActionsAllowed = false;

@@ -5,7 +5,6 @@
 #include "Pellucor/screens/VQPellucorViewController.h"
 
 #include "Platform/Foundation/LocalizedStrings.h"
-#include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 
@@ -98,36 +97,7 @@ void VQMediaQueueViewController::updatePlaceholder(bool animated)
     showPlaceholderLabel(tracks().empty(), animated);
 }
 
-void VQMediaQueueViewController::updateNavigationButtons()
-{
-    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
-    platform::NavigationItem::Items left;
-    platform::NavigationItem::Items right;
-    if (isEditing()) {
-        right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Done"), platform::BarButtonItem::Style::done, this, "edit:"));
-        left.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Clear"), platform::BarButtonItem::Style::plain, this, "clear:"));
-    } else {
-        if (!tracks().empty())
-            right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Edit"), platform::BarButtonItem::Style::plain, this, "edit:"));
-    }
-    navigationItem()->setLeftBarButtonItems(std::move(left));
-    navigationItem()->setRightBarButtonItems(std::move(right));
-    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
-}
-
-bool VQMediaQueueViewController::canPerformAction(std::string_view action, platform::Object* sender) const
-{
-    return action == "edit:" || action == "clear:" || VQMediaTrackContainerViewController::canPerformAction(action, sender);
-}
-
-void VQMediaQueueViewController::performAction(std::string_view action, platform::Object* sender)
-{
-    if (action == "edit:") edit();
-    else if (action == "clear:") clear();
-    else VQMediaTrackContainerViewController::performAction(action, sender);
-}
-
-void VQMediaQueueViewController::edit() { setEditing(!isEditing(), isEditing()); }
+void VQMediaQueueViewController::updateNavigationButtons() { setEditBarItems(); }
 
 void VQMediaQueueViewController::clear()
 {

@@ -27,18 +27,14 @@ public:
 
     platform::ValueArray tracks() override;
     void updateNavigationButtons() override;
-    /// Edit → Done and back.
-    void edit();
     /// Empties the queue and leaves edit mode.
-    void clear();
+    void clear() override;
     /// Moves a queue entry as a dragged row does; the queue's own notice of it is not applied.
     void moveRow(std::size_t from, std::size_t to);
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    void performAction(std::string_view action, platform::Object* sender) override;
-    bool canPerformAction(std::string_view action, platform::Object* sender) const override;
 
 protected:
     void notifyDelegateTrackWasSelectedAtIndex(const platform::Ref<platform::Object>& track, std::uint64_t index) override;

@@ -153,7 +153,12 @@ double VQMediaSourceViewController::queueDrawerWidth()
 
 bool VQMediaSourceViewController::queueLivesInDrawer()
 {
-    if (!_queueNavController || !platform::DeviceProfile::current().isTablet()) return false;
+    return _queueNavController && isWideLandscape();
+}
+
+bool VQMediaSourceViewController::isWideLandscape()
+{
+    if (!platform::DeviceProfile::current().isTablet()) return false;
     if (horizontalSizeClass() != platform::UserInterfaceSizeClass::regular) return false;
     const Ref<platform::Window> window = isViewLoaded() ? view()->window() : nullptr;
     const platform::Size area = window ? window->bounds().size() : platform::Screen::mainSize();
@@ -291,6 +296,10 @@ void VQMediaSourceViewController::updateTabBar()
         if (std::find(list.begin(), list.end(), tab) == list.end()) list.push_back(tab);
     // Where the queue lives in the drawer it is no tab.
     if (_queueNavController && queueLivesInDrawer() && displayMode() == 1) std::erase(list, _queueNavController);
+    if (const std::vector<std::int64_t> leftOff = tagsLeftOffInWideLandscape(); !leftOff.empty() && isWideLandscape())
+        std::erase_if(list, [&](const Ref<platform::ViewController>& tab) {
+            return std::find(leftOff.begin(), leftOff.end(), tab->tabBarItem()->tag()) != leftOff.end();
+        });
     if (_tabController->maxNumberOfTabs() == places && _tabController->viewControllers() == list) return;
     _tabController->setMaxNumberOfTabs(places);
     _tabController->setViewControllers(list);

@@ -118,6 +118,11 @@ protected:
     virtual std::string selectedSectionKey() const { return {}; }
     /// The tag of the tab that shows the queue; none without one.
     virtual std::optional<std::int64_t> queueTabTag() const { return std::nullopt; }
+    /// The tags of the tabs a source leaves off the bar on a tablet in the regular width class
+    /// in landscape; none by default.
+    virtual std::vector<std::int64_t> tagsLeftOffInWideLandscape() const { return {}; }
+    /// A tablet in the regular width class whose window is wider than high.
+    bool isWideLandscape();
 
 private:
     void themeDidChange();

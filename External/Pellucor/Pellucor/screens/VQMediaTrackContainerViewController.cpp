@@ -5,12 +5,17 @@
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/model/KWTrack.h"
 #include "Pellucor/screens/VQCTrackAudioPlayerItem.h"
+#include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTScrubbingGestureRecognizer.h"
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/UI/ForceTouch.h"
 #include "Platform/UI/Window.h"
+
+#include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationController.h"
 
 using platform::Ref;
 
@@ -68,6 +73,15 @@ void VQMediaTrackContainerViewController::loadView()
     _artworkObservation = platform::Defaults::standard().observe(platform::KeyPath(std::string(kShowSongCoverArtworkKey)), platform::Observe::none,
                                                                  [this](const platform::Change&) { artworkSettingDidChange(); });
     updateScrubbingGestureRecognizer();
+    _peek = platform::make<VQMediaPeekPresenter>(*this, *_tableView, [weak = platform::Weak<VQMediaTrackContainerViewController>(this)](
+                                                                         const platform::IndexPath& row) -> Ref<VQMediaAudioPlayerItem> {
+        const Ref<VQMediaTrackContainerViewController> screen = weak.lock();
+        if (!screen || screen->_editing) return nullptr;
+        const platform::ValueArray list = screen->tracks();
+        const auto index = static_cast<std::size_t>(row.row);
+        if (row.row < 0 || index >= list.size() || !list[index].asObject()) return nullptr;
+        return platform::make<VQCTrackAudioPlayerItem>(Ref<platform::Object>(list[index].asObject()));
+    });
 }
 
 void VQMediaTrackContainerViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
@@ -155,6 +169,7 @@ void VQMediaTrackContainerViewController::externalControlTogglePreview()
 void VQMediaTrackContainerViewController::viewWillDisappear(bool animated)
 {
     VQMediaSectionViewController::viewWillDisappear(animated);
+    if (_peek) _peek->endPeek();
     dismissPreviewPlayer(false);
     unloadPreviewStartedHere();
     if (_scrubbing) _scrubbing->removeFromView();
@@ -186,9 +201,9 @@ std::int64_t VQMediaTrackContainerViewController::numberOfRowsInSection(platform
 Ref<platform::TableViewCell> VQMediaTrackContainerViewController::cellForRowAtIndexPath(platform::TableView& table,
                                                                                         const platform::IndexPath& indexPath)
 {
-    Ref<VQMediaTrackCell> cell = platform::dynamicRefCast<VQMediaTrackCell>(table.dequeueReusableCellWithIdentifier(kTrackCellIdentifier));
+    Ref<VQMediaTrackCell> cell = platform::dynamicRefCast<VQMediaTrackCell>(table.dequeueReusableCellWithIdentifier(trackCellIdentifier()));
     if (!cell) {
-        cell = platform::make<VQMediaTrackCell>(kTrackCellIdentifier);
+        cell = makeTrackCell();
         cell->setThemeStylePrefix("itunes");
         cell->setShowInQueueImage(showsInQueueMarks());
         cell->setDeleteAction([weak = platform::Weak<VQMediaTrackContainerViewController>(this)](VQMediaTrackCell& pressed) {
@@ -204,6 +219,39 @@ Ref<platform::TableViewCell> VQMediaTrackContainerViewController::cellForRowAtIn
     cell->setShowsDeleteButton(_editing);
     configureCell(*cell, indexPath);
     return cell;
+}
+
+void VQMediaTrackContainerViewController::edit() { setEditing(!_editing, _editing); }
+
+bool VQMediaTrackContainerViewController::canPerformAction(std::string_view action, platform::Object* sender) const
+{
+    return action == "edit:" || action == "clear:" || VQMediaSectionViewController::canPerformAction(action, sender);
+}
+
+void VQMediaTrackContainerViewController::performAction(std::string_view action, platform::Object* sender)
+{
+    if (action == "edit:") edit();
+    else if (action == "clear:") clear();
+    else VQMediaSectionViewController::performAction(action, sender);
+}
+
+void VQMediaTrackContainerViewController::setEditBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right)
+{
+    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
+    if (_editing) {
+        right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Done"), platform::BarButtonItem::Style::done, this, "edit:"));
+        left.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Clear"), platform::BarButtonItem::Style::plain, this, "clear:"));
+    } else if (!tracks().empty()) {
+        right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Edit"), platform::BarButtonItem::Style::plain, this, "edit:"));
+    }
+    navigationItem()->setLeftBarButtonItems(std::move(left));
+    navigationItem()->setRightBarButtonItems(std::move(right));
+    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+}
+
+Ref<VQMediaTrackCell> VQMediaTrackContainerViewController::makeTrackCell()
+{
+    return platform::make<VQMediaTrackCell>(trackCellIdentifier());
 }
 
 std::optional<std::size_t> VQMediaTrackContainerViewController::rowOfCell(const platform::View& cell) const

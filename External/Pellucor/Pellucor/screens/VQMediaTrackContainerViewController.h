@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Observation.h"
 #include "Platform/UI/EditableTableView.h"
+#include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/TableView.h"
 
 #include <cstdint>
@@ -11,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+class VQMediaPeekPresenter;
 class VQMediaTrackCell;
 class VQTScrubbingGestureRecognizer;
-
 
 /// The base of the screens that list the host's tracks (the queue, a history session): one
 /// section of 58-point track rows, a tapped row handed to the host, the rows' preview button
@@ -49,6 +50,13 @@ public:
     virtual void setEditing(bool editing, bool animated);
     /// The bar items for the current mode.
     virtual void updateNavigationButtons() {}
+    /// Edit → Done and back (entering at once, leaving animated).
+    void edit();
+    /// Empties the list and leaves editing; a list that can be emptied overrides it.
+    virtual void clear() { setEditing(false, true); }
+    /// "edit:" and "clear:" from the bar's items.
+    bool canPerformAction(std::string_view action, platform::Object* sender) const override;
+    void performAction(std::string_view action, platform::Object* sender) override;
 
     /// Loads a preview of `track` into the shared player and shows the preview bar over `anchor`.
     void previewTrack(const platform::Ref<platform::Object>& track, platform::View& anchor, bool playWhenLoaded);
@@ -78,6 +86,8 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
+    /// The rows' peek, made with the view.
+    const platform::Ref<VQMediaPeekPresenter>& peekPresenter() const noexcept { return _peek; }
 
     // Table
     std::int64_t numberOfRowsInSection(platform::TableView& table, std::int64_t section) override;
@@ -109,6 +119,12 @@ protected:
     virtual void moveRowAtIndex(std::size_t from, std::size_t to) {}
     /// Whether the rows mark queued tracks.
     virtual bool showsInQueueMarks() const { return true; }
+    /// The reuse identifier of the rows and a new row of it; subclasses give rows of their own.
+    virtual std::string trackCellIdentifier() const { return kTrackCellIdentifier; }
+    virtual platform::Ref<VQMediaTrackCell> makeTrackCell();
+    /// The edit bar: Done and Clear while editing, else Edit while the list has tracks; then
+    /// the bar shows them.
+    void setEditBarItems(platform::NavigationItem::Items left = {}, platform::NavigationItem::Items right = {});
     /// The row of `cell`, or none.
     std::optional<std::size_t> rowOfCell(const platform::View& cell) const;
 
@@ -127,5 +143,6 @@ private:
     std::optional<platform::IndexPath> _highlighted;
     platform::Observation _artworkObservation;
     platform::Observation _scrollObservation;
+    platform::Ref<VQMediaPeekPresenter> _peek;
     bool _editing = false;
 };

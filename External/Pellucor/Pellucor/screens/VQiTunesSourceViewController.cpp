@@ -1,11 +1,23 @@
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
 
+#include "Pellucor/screens/VQDocumentsViewController.h"
 #include "Pellucor/screens/VQMediaAlbumsViewController.h"
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaGenresViewController.h"
+#include "Pellucor/screens/VQMediaItemsViewController.h"
 #include "Pellucor/screens/VQMediaPlaylistsViewController.h"
+#include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaSongsViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTiTunesLibraryAuthorizationViewController.h"
+
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Media/MediaLibrary.h"
+#include "Platform/UI/AutoresizingMask.h"
+
+#include <mutex>
+
+using platform::Ref;
 
 const platform::ClassInfo& VQiTunesSourceViewController::staticClassInfo()
 {
@@ -16,35 +28,148 @@ const platform::ClassInfo& VQiTunesSourceViewController::staticClassInfo()
 
 QB_REGISTER_CLASS(VQiTunesSourceViewController);
 
-platform::Ref<platform::ViewController> VQiTunesSourceViewController::listFor(std::int64_t tag) const
+VQiTunesSourceViewController::VQiTunesSourceViewController()
 {
-    platform::Ref<VQMediaSectionViewController> list;
-    switch (tag) {
-    case 0: list = platform::make<VQMediaPlaylistsViewController>(); break;
-    case 1: list = platform::make<VQMediaArtistsViewController>(); break;
-    case 2: list = platform::make<VQMediaSongsViewController>(); break;
-    case 4: list = platform::make<VQMediaAlbumsViewController>(); break;
-    case 5: list = platform::make<VQMediaGenresViewController>(); break;
-    default: return nullptr;   // the documents and the queue have no list screens yet
-    }
-    list->setLibraryViewController(libraryViewController().get());
-    return list;
+    // Every run starts the songs lists in the library's own order.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::Defaults& defaults = platform::Defaults::standard();
+        defaults.setIntegerForKey(VQMediaItemsViewController::kSortReset, VQMediaItemsViewController::kSortOptionKey);
+        defaults.setBoolForKey(true, VQMediaItemsViewController::kSortDirectionKey);
+    });
+}
+
+VQiTunesSourceViewController::~VQiTunesSourceViewController()
+{
+    if (_authorizationCheckTimer) _authorizationCheckTimer->invalidate();
 }
 
 std::vector<VQMediaSourceViewController::Tab> VQiTunesSourceViewController::makeTabs()
 {
-    static constexpr PlaceholderTab kTabs[] = {
-        {0, "Playlists", "No playlists yet"},
-        {1, "Artists", "No artists yet"},
-        {2, "Songs", "No songs yet"},
-        {4, "Albums", "No albums yet"},
-        {5, "Genres", "No genres yet"},
-        {9, "Documents", "No documents yet"},
-        {3, "Queue", "The queue is empty"}};
-    std::vector<Tab> tabs;
-    for (const PlaceholderTab& tab : kTabs) {
-        platform::Ref<platform::ViewController> root = listFor(tab.tag);
-        tabs.push_back({tab.tag, tab.titleKey, root ? std::move(root) : placeholderFor(tab)});
+    // The lists are made with the tabs: a songs list applies its sort when it is made, which
+    // ends a preview playing then.
+    _playlists = platform::make<VQMediaPlaylistsViewController>();
+    _artists = platform::make<VQMediaArtistsViewController>();
+    _songs = platform::make<VQMediaSongsViewController>();
+    _albums = platform::make<VQMediaAlbumsViewController>();
+    _genres = platform::make<VQMediaGenresViewController>();
+    _queue = platform::make<VQMediaQueueViewController>();
+    _documents = platform::make<VQDocumentsViewController>();
+    const Ref<VQPellucorViewController> library = libraryViewController();
+    VQPellucorViewController* const owner = library.get();
+    for (VQMediaSectionViewController* list : {static_cast<VQMediaSectionViewController*>(_playlists.get()), static_cast<VQMediaSectionViewController*>(_artists.get()),
+                                               static_cast<VQMediaSectionViewController*>(_songs.get()), static_cast<VQMediaSectionViewController*>(_albums.get()),
+                                               static_cast<VQMediaSectionViewController*>(_genres.get())})
+        list->setLibraryViewController(owner);
+    _queue->setLibraryViewController(owner);
+    _queue->setSourceViewController(this);
+    _queue->setDataSource(library ? library->queueDataSource() : nullptr);
+    _documents->setLibraryViewController(owner);
+    _documents->setSourceViewController(this);
+    _documents->setDataSource(library ? library->documentsDataSource() : nullptr);
+    // The default order: Playlists, Songs, Artists, Queue, Albums, Genres, My Files.
+    return {{kPlaylistsTag, "Playlists", _playlists}, {kSongsTag, "Songs", _songs},     {kArtistsTag, "Artists", _artists},
+            {kQueueTag, "Queue", _queue},             {kAlbumsTag, "Albums", _albums}, {kGenresTag, "Genres", _genres},
+            {kDocumentsTag, "My Files", _documents}};
+}
+
+Ref<platform::NavigationController> VQiTunesSourceViewController::navigationControllerForTag(std::int64_t tag) const
+{
+    for (const Ref<platform::NavigationController>& tab : tabNavigationControllers())
+        if (tab->tabBarItem()->tag() == tag) return tab;
+    return nullptr;
+}
+
+void VQiTunesSourceViewController::loadView()
+{
+    VQMediaSourceViewController::loadView();
+    // The first build of the tabs shows Songs; a saved selection is restored after this.
+    if (const Ref<platform::NavigationController> songs = navigationControllerForTag(kSongsTag)) tabController()->setSelectedViewController(songs);
+    checkPellucorAuthorization();
+}
+
+void VQiTunesSourceViewController::viewDidAppear(bool animated)
+{
+    VQMediaSourceViewController::viewDidAppear(animated);
+    checkPellucorAuthorization();
+}
+
+void VQiTunesSourceViewController::setDisplayMode(std::int32_t mode)
+{
+    if (mode == displayMode()) return;
+    VQMediaSourceViewController::setDisplayMode(mode);
+    if (_authorization) _authorization->setDisplayMode(mode);
+}
+
+void VQiTunesSourceViewController::checkPellucorAuthorization()
+{
+    if (platform::MediaLibrary::authorizationStatus() == platform::MediaLibrary::AuthorizationStatus::authorized) {
+        showAuthorizationView(false, true);
+        return;
     }
-    return tabs;
+    showAuthorizationView(true, false);
+    _authorizationCheckTimer = platform::Timer::schedule<VQiTunesSourceViewController>(
+        *this, kAuthorizationCheckInterval, platform::Repeats::no,
+        [](VQiTunesSourceViewController& container, platform::Timer&) { container.checkPellucorAuthorization(); });
+}
+
+void VQiTunesSourceViewController::showAuthorizationView(bool show, bool animate)
+{
+    if (!isViewLoaded()) return;
+    const Ref<platform::View> root = view();
+    const Ref<platform::View> tabs = tabController()->view();
+    if (show) {
+        if (_authorizationShown) {
+            root->bringSubviewToFront(*_authorizationNav->view());
+            return;
+        }
+        _authorizationShown = true;
+        if (!_authorization) {
+            _authorization = platform::make<VQTiTunesLibraryAuthorizationViewController>();
+            _authorization->setSourceViewController(this);
+            _authorization->setLibraryViewController(libraryViewController().get());
+            _authorizationNav = platform::make<platform::NavigationController>(_authorization);
+        }
+        _authorization->setDisplayMode(displayMode());
+        const Ref<platform::View> cover = _authorizationNav->view();
+        cover->setFrame(root->bounds());
+        cover->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
+        addChildViewController(_authorizationNav);
+        root->addSubview(cover);
+        if (animate) {
+            tabs->setAlpha(1.0);
+            cover->setAlpha(0.0);
+            platform::View::animate(kAuthorizationFadeSeconds, [cover, tabs] {
+                cover->setAlpha(1.0);
+                tabs->setAlpha(0.0);
+            });
+        } else {
+            cover->setAlpha(1.0);
+        }
+        return;
+    }
+    if (!_authorizationShown) return;
+    _authorizationShown = false;
+    if (!animate) {
+        removeAuthorizationView();
+        tabs->setAlpha(1.0);
+        return;
+    }
+    const Ref<platform::View> cover = _authorizationNav->view();
+    tabs->setAlpha(0.0);
+    platform::View::animate(kAuthorizationFadeSeconds, [cover, tabs] {
+        cover->setAlpha(0.0);
+        tabs->setAlpha(1.0);
+    }, [self = platform::Weak<VQiTunesSourceViewController>(this)](bool finished) {
+        const Ref<VQiTunesSourceViewController> container = self.lock();
+        // A show that came during the fade keeps the screen.
+        if (finished && container && !container->_authorizationShown) container->removeAuthorizationView();
+    });
+}
+
+void VQiTunesSourceViewController::removeAuthorizationView()
+{
+    if (!_authorizationNav) return;
+    _authorizationNav->view()->removeFromSuperview();
+    _authorizationNav->removeFromParentViewController();
 }

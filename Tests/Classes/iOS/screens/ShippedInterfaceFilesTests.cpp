@@ -7,6 +7,7 @@
 #include "Classes/iOS/screens/DJTEffectsPanelController.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Classes/model/DJModel.h"
+#include "Pellucor/screens/VQTiTunesLibraryAuthorizationViewController.h"
 #include "Support/GuiApplicationSuite.h"
 
 #include "Platform/Foundation/Bundle.h"
@@ -111,6 +112,14 @@ const std::map<std::string, Owner>& owners()
                [](platform::Object& owner) {
                    const auto& panel = static_cast<QBTWebNotificationViewController&>(owner);
                    return panel.webView() && panel.closeButton();
+               },
+               ""}},
+        {"VQTiTunesLibraryAuthorizationViewController",
+         Owner{[] { return Ref<platform::Object>(make<VQTiTunesLibraryAuthorizationViewController>()); },
+               {},
+               [](platform::Object& owner) {
+                   const auto& screen = static_cast<VQTiTunesLibraryAuthorizationViewController&>(owner);
+                   return screen.authorizationMessageLabel() && screen.openSettingsButton();
                },
                ""}},
     };

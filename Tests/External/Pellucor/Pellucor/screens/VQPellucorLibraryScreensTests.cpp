@@ -207,13 +207,13 @@ TEST_F(VQPellucorLibraryScreensTest, SevenTabsShowFourAndMoreAndADragInEditModeR
     ASSERT_TRUE(music);
     const Ref<VQMediaTabBarController> tabs = music->tabController();
     EXPECT_EQ(tabs->maxNumberOfTabs(), 5);
-    EXPECT_EQ(barTitles(*tabs->tabBar()), (std::vector<std::string>{"Playlists", "Artists", "Songs", "Albums", "More"}));
+    EXPECT_EQ(barTitles(*tabs->tabBar()), (std::vector<std::string>{"Playlists", "Songs", "Artists", "Queue", "More"}));
     const Ref<VQMediaTabBarMoreViewController> more = tabs->moreViewController();
     ASSERT_EQ(more->viewControllers().size(), 3u);
-    EXPECT_EQ(more->viewControllers()[0]->tabBarItem()->title(), "Genres");
-    EXPECT_EQ(more->viewControllers()[2]->tabBarItem()->title(), "Queue");
+    EXPECT_EQ(more->viewControllers()[0]->tabBarItem()->title(), "Albums");
+    EXPECT_EQ(more->viewControllers()[2]->tabBarItem()->title(), "My Files");
 
-    // Choosing More's Queue row pushes the queue's root onto the More stack.
+    // Choosing More's My Files row pushes its root onto the More stack.
     tabs->tabBar()->itemButtonSelected(*tabs->tabBar()->itemButtons()[4]);
     EXPECT_TRUE(tabs->isMoreViewControllerVisible());
     more->didSelectRowAtIndexPath(*more->tableView(), IndexPath{0, 2});
@@ -222,12 +222,12 @@ TEST_F(VQPellucorLibraryScreensTest, SevenTabsShowFourAndMoreAndADragInEditModeR
 
     more->setEditing(true, false);
     EXPECT_EQ(more->listedViewControllers().size(), 7u);
-    more->moveRow(6, 1);  // Queue to the second place
-    EXPECT_EQ(barTitles(*tabs->tabBar()), (std::vector<std::string>{"Playlists", "Queue", "Artists", "Songs", "More"}));
+    more->moveRow(6, 1);  // My Files to the second place
+    EXPECT_EQ(barTitles(*tabs->tabBar()), (std::vector<std::string>{"Playlists", "My Files", "Songs", "Artists", "More"}));
     EXPECT_EQ(more->viewControllers().size(), 3u);
     const ValueArray order = Defaults::standard().arrayForKey(VQiTunesSourceViewController::kTabOrderKey);
     ASSERT_EQ(order.size(), 7u);
-    EXPECT_EQ(order[1].toInt64(), 3);
+    EXPECT_EQ(order[1].toInt64(), 9);
     more->moveRow(1, 1);  // onto its own place: nothing more is told
     more->setEditing(false, false);
     EXPECT_EQ(more->listedViewControllers().size(), 3u);
@@ -236,7 +236,7 @@ TEST_F(VQPellucorLibraryScreensTest, SevenTabsShowFourAndMoreAndADragInEditModeR
     auto again = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
     again->initiateRestoreState();
     const Ref<Window> second = show(*again, {320, 568});
-    EXPECT_EQ(barTitles(*again->currentSourceViewController()->tabController()->tabBar())[1], "Queue");
+    EXPECT_EQ(barTitles(*again->currentSourceViewController()->tabController()->tabBar())[1], "My Files");
 }
 
 TEST_F(VQPellucorLibraryScreensTest, TheSelectedTabSurvivesARestartAndADamagedStateIsIgnored)
@@ -260,7 +260,8 @@ TEST_F(VQPellucorLibraryScreensTest, TheSelectedTabSurvivesARestartAndADamagedSt
     auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1, 4});
     library->initiateRestoreState();
     const Ref<Window> window = show(*library, {320, 568});
-    EXPECT_EQ(library->currentSourceViewController()->tabController()->selectedIndex(), 0u);
+    // As on a first start: Songs, the second tab.
+    EXPECT_EQ(library->currentSourceViewController()->tabController()->selectedIndex(), 1u);
     EXPECT_EQ(log.count("does not read and is ignored"), 1u);
 }
 

@@ -1,0 +1,170 @@
+// The peek of a list row as a DJ meets it on a desktop, without a window server: a press held
+// on a queue row shows the row's card over it and plays its preview, lifting the finger takes
+// the card away and ends the preview; the card's layout and its two actions.
+#include "Pellucor/screens/VQMediaPeekPresenter.h"
+#include "Pellucor/screens/VQMediaQueueViewController.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQT3DTouchPreviewPlayerViewController.h"
+
+#include "Platform/Foundation/ManualClock.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/RunLoopDriver.h"
+#include "Platform/UI/Slider.h"
+#include "Platform/UI/Window.h"
+#include "External/Pellucor/PellucorTestObjects.h"
+#include "Support/GuiApplicationSuite.h"
+#include "Support/HostListFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace platform;
+
+/// A player that records what it is asked to load and unload.
+class PeekPlayer : public VQMediaAudioPlayer {
+public:
+    std::vector<Ref<VQMediaAudioPlayerItem>> loaded;
+    int unloads = 0;
+    void loadItem(const Ref<VQMediaAudioPlayerItem>& item) override
+    {
+        loaded.push_back(item);
+        setCurrentItem(item);
+        setState(kStatePlaying);
+    }
+    void unloadCurrentItem() override
+    {
+        ++unloads;
+        setCurrentItem(nullptr);
+        setState(kStateUnloaded);
+    }
+};
+
+/// Receives the library's loads and queue requests.
+struct PeekHost : VQPellucorViewControllerDelegate {
+    int loads = 0, queued = 0, unqueued = 0;
+    void libraryViewControllerDidSelectMediaObject(VQPellucorViewController&, const Value&, std::uint64_t, const ValueArray&, const Value&,
+                                                   std::int32_t) override
+    {
+        ++loads;
+    }
+    void libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController&, const ValueArray&) override {}
+    void libraryViewControllerAddMediaObjectsToQueue(VQPellucorViewController&, const ValueArray&) override { ++queued; }
+    void libraryViewControllerRemoveMediaObjectsFromQueue(VQPellucorViewController&, const ValueArray&) override { ++unqueued; }
+};
+
+class PeekPreviewTest : public qbtest::GuiApplicationSuite {
+protected:
+    PeekPreviewTest()
+    {
+        VQMediaAudioPlayer::setSharedPlayer(player);
+        library->setDelegate(&host);
+        library->setQueueDataSource(queue);
+        for (const char* title : {"First", "Second", "Third"}) {
+            auto track = qbtest::makeFakeTrack(title, "Ana", std::string("/music/") + title + ".mp3", 0, {}, 200.0f);
+            track->media = qbtest::makeObject(title);
+            queue->list.emplace_back(Ref<Object>(track));
+        }
+        screen->setLibraryViewController(library.get());
+        screen->setDataSource(queue);
+        screen->view()->setFrame({0, 0, 600, 500});
+        window->addSubview(screen->view());
+        window->layoutIfNeeded();
+    }
+    ~PeekPreviewTest() override
+    {
+        screen->view()->removeFromSuperview();
+        VQMediaAudioPlayer::setSharedPlayer(nullptr);
+    }
+    void touch(TouchPhase phase, Point at) { window->injectTouch(1, phase, at, time += 0.02); }
+    void wait(double seconds) { driver.runFor(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds))); }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    RunLoopDriver driver{RunLoop::main(), clock};
+    Ref<PeekPlayer> player = make<PeekPlayer>();
+    PeekHost host;
+    Ref<VQPellucorViewController> library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+    Ref<qbtest::FakeQueue> queue = make<qbtest::FakeQueue>();
+    Ref<VQMediaQueueViewController> screen = make<VQMediaQueueViewController>();
+    Ref<Window> window = make<Window>(Rect{0, 0, 600, 500});
+    double time = 10.0;
+};
+
+TEST_F(PeekPreviewTest, APressHeldOnARowPlaysItsPreviewInACardAndLiftingTheFingerEndsIt)
+{
+    const Ref<VQMediaPeekPresenter> peek = screen->peekPresenter();
+    ASSERT_TRUE(peek);
+    const Rect second = screen->tableView()->rectForRowAtIndexPath({0, 1});
+    const Point at{second.midX(), second.midY()};
+    touch(TouchPhase::began, at);
+    wait(0.3);
+    EXPECT_FALSE(peek->card());  // not held long enough yet
+    wait(0.3);
+    const Ref<VQT3DTouchPreviewPlayerViewController> card = peek->card();
+    ASSERT_TRUE(card);
+    // The card plays the held row's preview from the moment it shows, for this screen.
+    ASSERT_EQ(player->loaded.size(), 1u);
+    EXPECT_EQ(player->loaded[0], card->audioPlayerItem());
+    EXPECT_TRUE(card->audioPlayerItem()->playWhenLoaded());
+    EXPECT_EQ(card->audioPlayerItem()->source().get(), screen.get());
+    EXPECT_EQ(card->audioPlayerItem()->audioFileURL().lastPathComponent(), "Second.mp3");
+    EXPECT_EQ(player->currentItem(), card->audioPlayerItem());
+    EXPECT_TRUE(card->view()->window());
+    // Releasing takes the card away and ends the preview; the row was not chosen.
+    touch(TouchPhase::ended, at);
+    wait(0.5);
+    EXPECT_FALSE(peek->card());
+    EXPECT_EQ(player->unloads, 1);
+    EXPECT_FALSE(player->currentItem());
+    EXPECT_EQ(host.loads, 0);
+}
+
+TEST_F(PeekPreviewTest, TheCardIsLaidOutAsAColumnAndOffersTheQueueActionThatFitsAndLoad)
+{
+    auto item = make<VQMediaAudioPlayerItem>(queue->list[0], URL::fileURL("/music/First.mp3"), 200.0, true);
+    auto card = make<VQT3DTouchPreviewPlayerViewController>(item);
+    card->setLibraryViewController(library.get());
+    const Ref<View> root = card->view();
+    EXPECT_EQ(card->preferredContentSize(), (Size{0, VQT3DTouchPreviewPlayerViewController::kCardHeight}));
+    root->setFrame({0, 0, 320, 175});
+    root->layoutIfNeeded();
+    EXPECT_EQ(card->trackCell()->frame(), (Rect{0, 5, 320, 58}));
+    EXPECT_EQ(card->scrubbingSlider()->frame().width, 240.0);
+    EXPECT_EQ(card->scrubbingSlider()->frame().midX(), 160.0);
+    EXPECT_EQ(card->scrubbingSlider()->frame().y, 73.0);
+    EXPECT_LT(card->currentTimeLabel()->frame().maxX(), card->scrubbingSlider()->frame().x);
+    EXPECT_GT(card->durationLabel()->frame().x, card->scrubbingSlider()->frame().maxX());
+    EXPECT_GT(card->scrubLabel()->frame().y, card->scrubbingSlider()->frame().maxY());
+    EXPECT_GT(card->loadLabel()->frame().y, card->scrubLabel()->frame().maxY());
+    // The bar's buttons are not in the card.
+    EXPECT_FALSE(card->transportButton()->superview());
+    EXPECT_FALSE(card->loadButton()->superview());
+
+    struct Case {
+        bool queued;
+        const char* title;
+    };
+    for (const Case c : {Case{false, "Add to Queue"}, Case{true, "Remove from Queue"}}) {
+        queue->list.clear();
+        if (c.queued) {
+            auto entry = qbtest::makeFakeTrack("First", "Ana");
+            entry->media = Ref<Object>(item->mediaObject().asObject());
+            queue->list.emplace_back(Ref<Object>(entry));
+        }
+        const auto actions = card->previewActionItems();
+        ASSERT_EQ(actions.size(), 2u);
+        EXPECT_EQ(actions[0].title, c.title);
+        EXPECT_EQ(actions[1].title, "Load");
+        actions[0].handler();
+    }
+    EXPECT_EQ(host.queued, 1);
+    EXPECT_EQ(host.unqueued, 1);
+    player->loadItem(item);
+    card->previewActionItems()[1].handler();
+    EXPECT_EQ(host.loads, 1);
+    EXPECT_FALSE(player->currentItem());
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// My Music as a DJ first meets it, without a window server: the tabs of a first start and of a
+// stored order, and the permission screen over them while the music folder cannot be read,
+// which fades away on the clock once the folder is there.
+#include "Pellucor/screens/VQMediaQueueViewController.h"
+#include "Pellucor/screens/VQMediaTabBarController.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTiTunesLibraryAuthorizationViewController.h"
+#include "Pellucor/screens/VQiTunesSourceViewController.h"
+
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/ManualClock.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/RunLoopDriver.h"
+#include "Platform/Media/MediaLibrary.h"
+#include "Platform/Services/FileOpener.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/Window.h"
+#include "Support/GuiApplicationSuite.h"
+#include "Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace platform;
+
+namespace {
+
+class VQiTunesSourceViewControllerTest : public qbtest::GuiApplicationSuite {
+protected:
+    void SetUp() override
+    {
+        _saved = DeviceProfile::current();
+        forget();
+        useMusicFolder(_folder.makeFolder("Music"));
+    }
+    void TearDown() override
+    {
+        forget();
+        DeviceProfile::setCurrent(_saved);
+        MediaLibrary::setDefaultMediaLibrary(nullptr);
+    }
+    static void forget()
+    {
+        for (const std::string& key : {VQPellucorViewController::kCurrentSourceSetting, VQPellucorViewController::kDisplayModeSetting,
+                                       VQiTunesSourceViewController::kTabOrderKey, std::string("VQiTunesSourceViewController - iTunes")})
+            Defaults::standard().removeObjectForKey(key);
+    }
+    /// The process's library indexes `folder` (it is never started: only its folder counts).
+    void useMusicFolder(const std::string& folder)
+    {
+        MediaLibrary::setDefaultMediaLibrary(
+            make<MediaLibrary>(MediaLibrary::Configuration{folder, _folder.makeFolder("Documents"), _folder.pathOf("index.sqlite")}));
+    }
+    void useIdiom(DeviceProfile::Idiom idiom)
+    {
+        DeviceProfile profile = _saved;
+        profile.idiom = idiom;
+        DeviceProfile::setCurrent(profile);
+    }
+    /// My Music in a library filling a phone's window.
+    Ref<VQiTunesSourceViewController> showMusic()
+    {
+        _library = make<VQPellucorViewController>(std::vector<std::int32_t>{1, 4});
+        _library->initiateRestoreState();
+        _window = make<Window>(Rect{0, 0, 320, 568});
+        _library->view()->setFrame({0, 0, 320, 568});
+        _window->addSubview(_library->view());
+        _window->layoutIfNeeded();
+        return dynamicRefCast<VQiTunesSourceViewController>(_library->viewControllerForSource(1));
+    }
+    static std::vector<std::string> barTitles(VQMediaTabBarController& tabs)
+    {
+        std::vector<std::string> titles;
+        for (const Ref<TabBarItem>& item : tabs.tabBar()->items()) titles.push_back(item->title());
+        return titles;
+    }
+
+    qbtest::TemporaryFolder _folder;
+    DeviceProfile _saved;
+    Ref<VQPellucorViewController> _library;
+    Ref<Window> _window;
+};
+
+TEST_F(VQiTunesSourceViewControllerTest, ACompactFirstStartShowsPlaylistsSongsArtistsQueueAndMoreWithSongsSelected)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    const Ref<VQiTunesSourceViewController> music = showMusic();
+    ASSERT_TRUE(music);
+    const Ref<VQMediaTabBarController> tabs = music->tabController();
+    EXPECT_EQ(barTitles(*tabs), (std::vector<std::string>{"Playlists", "Songs", "Artists", "Queue", "More"}));
+    std::vector<std::string> inMore;
+    for (const Ref<ViewController>& tab : tabs->moreViewController()->viewControllers()) inMore.push_back(tab->tabBarItem()->title());
+    EXPECT_EQ(inMore, (std::vector<std::string>{"Albums", "Genres", "My Files"}));
+    EXPECT_EQ(tabs->selectedViewController(), music->navigationControllerForTag(VQiTunesSourceViewController::kSongsTag));
+    EXPECT_EQ(tabs->selectedViewController()->tabBarItem()->tag(), 2);
+    // The queue tab is the library's queue screen over the host's queue.
+    EXPECT_EQ(music->navigationControllerForTag(VQiTunesSourceViewController::kQueueTag)->viewControllers().front(), music->queueViewController());
+    EXPECT_FALSE(music->isAuthorizationViewShown());
+    // Every start lists the songs unsorted, ascending.
+    EXPECT_EQ(Defaults::standard().integerForKey("VQMediaItemsSortOption"), 4);
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, AStoredOrderPutsItsTabsFirstAndAddsTheOthers)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    struct Case {
+        ValueArray stored;
+        std::vector<std::string> bar;
+    };
+    const Case cases[] = {
+        {{Value(std::int64_t{9}), Value(std::int64_t{0})}, {"My Files", "Playlists", "Songs", "Artists", "More"}},
+        // Unknown tags are skipped.
+        {{Value(std::int64_t{7}), Value(std::int64_t{5}), Value(std::int64_t{42})}, {"Genres", "Playlists", "Songs", "Artists", "More"}},
+        {{}, {"Playlists", "Songs", "Artists", "Queue", "More"}},
+    };
+    for (const Case& c : cases) {
+        Defaults::standard().setObjectForKey(Value(c.stored), VQiTunesSourceViewController::kTabOrderKey);
+        const Ref<VQiTunesSourceViewController> music = showMusic();
+        EXPECT_EQ(barTitles(*music->tabController()), c.bar) << c.stored.size();
+        EXPECT_EQ(music->tabController()->viewControllers().size(), 7u);
+    }
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, AMissingMusicFolderIsCoveredUntilItIsThereAndThenFadesAwayOnTheClock)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    RunLoopDriver driver(RunLoop::main(), std::make_shared<ManualClock>());
+    const std::string folder = _folder.pathOf("Later Music");
+    useMusicFolder(folder);
+    EXPECT_EQ(MediaLibrary::authorizationStatus(), MediaLibrary::AuthorizationStatus::denied);
+    const Ref<VQiTunesSourceViewController> music = showMusic();
+    ASSERT_TRUE(music->isAuthorizationViewShown());
+    // Over the tabs at once, without a fade.
+    const Ref<View> cover = music->authorizationNavController()->view();
+    EXPECT_EQ(cover->superview(), music->view());
+    EXPECT_EQ(music->view()->subviews().back(), cover);
+    EXPECT_EQ(cover->alpha(), 1.0);
+    EXPECT_EQ(cover->frame(), music->view()->bounds());
+
+    const Ref<VQTiTunesLibraryAuthorizationViewController> screen = music->authorizationViewController();
+    EXPECT_EQ(screen->navigationItem()->title(), "My Music");
+    ASSERT_TRUE(screen->authorizationMessageLabel());
+    EXPECT_NE(screen->authorizationMessageLabel()->text().find("quib"), std::string::npos);
+    EXPECT_EQ(screen->openSettingsButton()->currentTitle(), "Open Settings");
+    // On a phone: Cancel and the source button on the left, nothing on the right.
+    ASSERT_EQ(screen->navigationItem()->leftBarButtonItems().size(), 2u);
+    EXPECT_EQ(screen->navigationItem()->leftBarButtonItems()[0]->action(), "cancel:");
+    EXPECT_TRUE(screen->navigationItem()->rightBarButtonItems().empty());
+
+    // Open Settings hands the desktop's file of the user's folders over.
+    const char* const savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string keptConfig = savedConfig ? savedConfig : "";
+    ::setenv("XDG_CONFIG_HOME", _folder.makeFolder("config").c_str(), 1);
+    const std::string userDirs = _folder.writeFile("config/user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Later Music\"\n");
+    std::vector<std::string> opened;
+    const FileOpener::Launcher before = FileOpener::setLauncher([&](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    screen->openSettingsButton()->sendActionsForControlEvents(ControlEvent::touchUpInside);
+    FileOpener::setLauncher(before);
+    if (savedConfig) ::setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(opened, std::vector<std::string>{userDirs});
+
+    // Still missing two seconds on: still covered.
+    driver.runFor(std::chrono::milliseconds(2100));
+    EXPECT_TRUE(music->isAuthorizationViewShown());
+    _folder.makeFolder("Later Music");
+    EXPECT_EQ(MediaLibrary::authorizationStatus(), MediaLibrary::AuthorizationStatus::authorized);
+    driver.runFor(std::chrono::milliseconds(2000));
+    EXPECT_FALSE(music->isAuthorizationViewShown());
+    driver.runFor(std::chrono::milliseconds(500));
+    driver.runUntilIdle();
+    EXPECT_FALSE(cover->superview());
+    EXPECT_EQ(music->tabController()->view()->alpha(), 1.0);
+    // Shown again later, the same screen comes back.
+    FileManager::remove(folder);
+    music->checkPellucorAuthorization();
+    EXPECT_TRUE(music->isAuthorizationViewShown());
+    EXPECT_EQ(music->authorizationViewController(), screen);
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, OnATabletInThePanelThePermissionScreenOffersOnlyTheSourceButton)
+{
+    useIdiom(DeviceProfile::Idiom::tablet);
+    useMusicFolder(_folder.pathOf("Nowhere"));
+    const Ref<VQiTunesSourceViewController> music = showMusic();
+    ASSERT_TRUE(music->isAuthorizationViewShown());
+    const Ref<VQTiTunesLibraryAuthorizationViewController> screen = music->authorizationViewController();
+    ASSERT_EQ(screen->navigationItem()->leftBarButtonItems().size(), 1u);
+    EXPECT_TRUE(screen->navigationItem()->leftBarButtonItems()[0]->customView());
+    // Full screen: Cancel too, on every device.
+    _library->setDisplayMode(1);
+    EXPECT_EQ(screen->shownDisplayMode(), 1);
+    ASSERT_EQ(screen->navigationItem()->leftBarButtonItems().size(), 2u);
+    EXPECT_EQ(screen->navigationItem()->leftBarButtonItems()[0]->action(), "cancel:");
+    EXPECT_TRUE(screen->navigationItem()->rightBarButtonItems().empty());
+}
+
+/// A picture of the permission screen over My Music on a phone, for the eye, when QUIB_SHOTS
+/// names a folder.
+TEST_F(VQiTunesSourceViewControllerTest, PictureOfThePermissionScreen)
+{
+    const char* folder = std::getenv("QUIB_SHOTS");
+    if (!folder) GTEST_SKIP() << "QUIB_SHOTS names no folder";
+    std::filesystem::create_directories(folder);
+    useIdiom(DeviceProfile::Idiom::phone);
+    useMusicFolder(_folder.pathOf("Nowhere"));
+    const Ref<VQiTunesSourceViewController> music = showMusic();
+    ASSERT_TRUE(music->isAuthorizationViewShown());
+    _window->layoutIfNeeded();
+    _window->drawFrame();
+    const Data png = _window->snapshot()->pngData();
+    std::ofstream(std::string(folder) + "/my-music-permission.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.bytes()), static_cast<std::streamsize>(png.length()));
+}
+
+TEST(MediaLibraryAuthorizationTest, NoMusicFolderIsNotDetermined)
+{
+    qbtest::TemporaryFolder folder;
+    MediaLibrary::setDefaultMediaLibrary(make<MediaLibrary>(MediaLibrary::Configuration{"", folder.makeFolder("Documents"), folder.pathOf("i.sqlite")}));
+    EXPECT_EQ(MediaLibrary::authorizationStatus(), MediaLibrary::AuthorizationStatus::notDetermined);
+    // A file where the folder should be is no folder.
+    folder.writeFile("Music", "not a folder");
+    MediaLibrary::setDefaultMediaLibrary(make<MediaLibrary>(MediaLibrary::Configuration{folder.pathOf("Music"), folder.pathOf("Documents"), folder.pathOf("i.sqlite")}));
+    EXPECT_EQ(MediaLibrary::authorizationStatus(), MediaLibrary::AuthorizationStatus::denied);
+    MediaLibrary::setDefaultMediaLibrary(nullptr);
+}
+
+}  // namespace
