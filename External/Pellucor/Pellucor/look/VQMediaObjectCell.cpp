@@ -79,10 +79,20 @@ Ref<VQMediaDetailsView> VQMediaObjectCell::makeDetailsView()
     return view;
 }
 
+bool VQMediaObjectCell::listHoldsItsRows() const
+{
+    // A list that peeks at a held row (the held press standing in for a hard press) has the
+    // press itself: the row's menu stays away rather than open over the peek.
+    for (Ref<platform::View> around = superview(); around; around = around->superview())
+        for (const Ref<platform::GestureRecognizer>& recognizer : platform::GestureRecognizer::recognizersOfView(*around))
+            if (recognizer->isEnabled() && dynamic_cast<const platform::LongPressGestureRecognizer*>(recognizer.get())) return true;
+    return false;
+}
+
 void VQMediaObjectCell::showActionMenu(platform::GestureRecognizer& press)
 {
     platform::MenuController& menu = platform::MenuController::shared();
-    if (!_enabled || isEditing() || menu.isMenuVisible() || !becomeFirstResponder()) return;
+    if (!_enabled || isEditing() || menu.isMenuVisible() || listHoldsItsRows() || !becomeFirstResponder()) return;
     const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
     std::vector<platform::MenuItem> items{{strings.localizedString("Preview"), std::string(kPreviewAction)}};
     if (_showQueueActions) {

@@ -93,6 +93,8 @@ public:
     /// `press` holds the row: only for an enabled row that is not being edited, and only while
     /// no menu shows already.
     void showActionMenu(platform::GestureRecognizer& press);
+    /// Whether a view the row sits in takes held presses itself (a list's peek).
+    bool listHoldsItsRows() const;
     bool isPopupActionMenuShowing() const noexcept { return _popupActionMenuShowing; }
     /// The recogniser of the held press on the details view.
     const platform::Ref<platform::GestureRecognizer>& longPressGestureRecognizer() const noexcept { return _longPress; }

@@ -408,8 +408,8 @@ TEST_F(DJTPellucorBrowsingTest, BackClosesTheLibraryFromTheSongsListAndSectionsM
         std::int64_t tab;
     };
     EXPECT_EQ(library.selectedTabTag(), 0);
-    // Playlists, Artists, Songs, Albums and More in the bar; nothing before the first.
-    for (const Step step : {Step{true, 1}, Step{false, 0}, Step{false, 0}, Step{true, 1}, Step{true, 2}}) {
+    // Playlists, Songs, Artists, Queue and More in the bar; nothing before the first.
+    for (const Step step : {Step{true, 2}, Step{false, 0}, Step{false, 0}, Step{true, 2}, Step{true, 1}, Step{false, 2}}) {
         // A shown alert is closed and the command still goes through.
         DJTSongLoader::sharedInstance().showTrackNotAvailableAlertForTrack(nullptr);
         if (step.next) bridge().externalControlNextSection();

@@ -129,6 +129,26 @@ TEST_F(RowMenuTest, TheMenuOffersWhatTheRowCanDo)
     }
 }
 
+TEST_F(RowMenuTest, ARowInAListThatPeeksAtHeldRowsLeavesTheHeldPressToTheList)
+{
+    MenuController& menu = MenuController::shared();
+    auto list = make<platform::View>(Rect{0, 0, 480, 320});
+    window->addSubview(list);
+    const auto cell = row(make<HeldSong>("Amber", true));
+    list->addSubview(cell);
+    auto peek = make<LongPressGestureRecognizer>();
+    platform::GestureRecognizer::addToView(peek, *list);
+    cell->showActionMenu(*press);
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_FALSE(cell->isPopupActionMenuShowing());
+
+    // Without the list's own held press, the row's menu comes back.
+    peek->setEnabled(false);
+    cell->showActionMenu(*press);
+    EXPECT_TRUE(menu.isMenuVisible());
+    peek->removeFromView();
+}
+
 TEST_F(RowMenuTest, TheMenusChoicesReachTheScreenAndTheHighlightWaitsForItsEnd)
 {
     auto song = make<HeldSong>("Amber", true);

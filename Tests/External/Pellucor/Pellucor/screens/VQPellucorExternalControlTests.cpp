@@ -488,12 +488,13 @@ TEST_F(SongsControlTest, TogglePreviewPreviewsTheHighlightedSongAndAMoveClosesTh
 
 TEST_F(SongsControlTest, NextAndPreviousTabGoAlongTheSourcesBar)
 {
+    // Playlists, Songs, Artists, Queue: the bar's order, from Songs.
     EXPECT_EQ(library->selectedTabTag(), 2);
     library->externalControlNextTab();
-    EXPECT_EQ(library->selectedTabTag(), 4);
-    library->externalControlPreviousTab();
-    library->externalControlPreviousTab();
     EXPECT_EQ(library->selectedTabTag(), 1);
+    library->externalControlPreviousTab();
+    library->externalControlPreviousTab();
+    EXPECT_EQ(library->selectedTabTag(), 0);
 }
 
 TEST_F(SongsControlTest, InANarrowLibraryTheArtistsListOpensAnArtistsSongsAndBackReturnsToTheArtist)
