@@ -32,6 +32,7 @@
 #include "Classes/iOS/screens/DJTPanelSwitch.h"
 #include "Classes/iOS/screens/DJTProcessingLibraryPanelController.h"
 #include "Classes/iOS/screens/DJTProcessingProgressCell.h"
+#include "Classes/tracks/QBProcessingLibraryControllerDelegate.h"
 #include "Classes/iOS/screens/DJTRecordingPanelController.h"
 #include "Classes/iOS/screens/DJTSampleLibraryViewController.h"
 #include "Classes/iOS/screens/DJTSamplerPresetsViewController.h"
@@ -86,6 +87,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace panelswindowtests {
@@ -145,6 +147,43 @@ std::vector<float> panelTrack(double seconds, double hertz)
     }
     return samples;
 }
+
+/// Hands the batch's reports to the analysis panel and looks at the panel's rows after each, laid
+/// out as the next frame draws them: on a busy machine the main loop can take every report of a
+/// run in one turn, and a look between turns then misses the whole run.
+class ProgressWatcher final : public QBProcessingLibraryControllerDelegate {
+public:
+    ProgressWatcher(DJTProcessingLibraryPanelController& panel, std::function<bool()> shown) : _panel(panel), _shown(std::move(shown)) {}
+    void didStartProcessing(const platform::ValueDictionary& userInfo) override
+    {
+        _panel.didStartProcessing(userInfo);
+        look();
+    }
+    void didUpdateProcessingProgress(const platform::ValueDictionary& userInfo) override
+    {
+        _panel.didUpdateProcessingProgress(userInfo);
+        look();
+    }
+    void didFinishProcessing(const platform::ValueDictionary& userInfo) override
+    {
+        _panel.didFinishProcessing(userInfo);
+        look();
+    }
+    Ref<QBTrack> trackForMediaObject(platform::Object& element) override { return _panel.trackForMediaObject(element); }
+    bool sawProgress() const noexcept { return _saw; }
+
+private:
+    void look()
+    {
+        if (_saw || !_panel.isViewLoaded()) return;
+        _panel.tableView()->layoutIfNeeded();
+        _saw = _shown();
+    }
+
+    DJTProcessingLibraryPanelController& _panel;
+    std::function<bool()> _shown;
+    bool _saw = false;
+};
 
 class PanelsWindowTest : public qbtest::XServerTest {
 public:
@@ -494,11 +533,6 @@ TEST_F(PanelsWindowTest, ThreeTracksAnalysedWhileADeckPlaysShowTheirProgressAndT
         tracks.emplace_back(track);
     }
     const auto panel = make<DJTProcessingLibraryPanelController>(tracks);
-    const auto navigation = make<platform::NavigationController>(panel);
-    navigation->setPreferredContentSize({480.0, 180.0});
-    navigation->setModalPresentationStyle(platform::ModalPresentationStyle::formSheet);
-    presenter->presentModalViewController(navigation, true);
-    turnFor(200);
     QBProcessingLibraryController& batch = *panel->processingLibraryController();
     const auto progressOnScreen = [&] {
         for (const platform::IndexPath& row : panel->tableView()->indexPathsForVisibleRows()) {
@@ -507,10 +541,22 @@ TEST_F(PanelsWindowTest, ThreeTracksAnalysedWhileADeckPlaysShowTheirProgressAndT
         }
         return false;
     };
+    ProgressWatcher watcher(*panel, progressOnScreen);
+    batch.setDelegate(&watcher);
+    struct PanelHearsAgain {
+        QBProcessingLibraryController& batch;
+        DJTProcessingLibraryPanelController* panel;
+        ~PanelHearsAgain() { batch.setDelegate(panel); }
+    } panelHearsAgain{batch, panel.get()};
+    const auto navigation = make<platform::NavigationController>(panel);
+    navigation->setPreferredContentSize({480.0, 180.0});
+    navigation->setModalPresentationStyle(platform::ModalPresentationStyle::formSheet);
+    presenter->presentModalViewController(navigation, true);
+    turnFor(200);
     std::uint64_t renderAllocations = 0;
     {
         const qbtest::AllocationCounter allocations;
-        ASSERT_TRUE(turnUntil(progressOnScreen, std::chrono::milliseconds(120000)))
+        ASSERT_TRUE(turnUntil([&] { return watcher.sawProgress() || progressOnScreen(); }, std::chrono::milliseconds(120000)))
             << "rows " << panel->tableView()->numberOfRowsInSection(0) << ", analysed " << batch.analyzedTrackCount()
             << ", processing " << batch.isProcessing() << ", footer \"" << panel->footerLabel()->text() << '"';
         ASSERT_NO_FATAL_FAILURE(keepShot("analysis-three-tracks.png"));
