@@ -159,6 +159,7 @@ protected:
         platform::Defaults::standard().removeObjectForKey(VQMediaItemsViewController::kSortDirectionKey);
         platform::Defaults::standard().removeObjectForKey(QBMediaItemExtendedInfoDataSource::kKeyDetectorEnabledSetting);
         platform::Defaults::standard().removeObjectForKey("itunesMediaContentLayout");   // a group screen's layout button
+        platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kCurrentSourceSetting);   // the next case opens on My Music
     }
     static void turnFor(int milliseconds)
     {
@@ -484,11 +485,19 @@ TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPrev
     turnFor(200);
     const auto container = platform::dynamicRefCast<VQTHistorySourceViewController>(shown->currentSourceViewController());
     ASSERT_NE(container, nullptr);
+    // The source keeps the tab it showed last, which an earlier test may have left on the queue.
+    container->tabController()->setSelectedIndex(0);
+    turnFor(200);
     const Ref<VQTHistoryViewController> list = container->historyViewController();
     ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 1);
+    ASSERT_TRUE(list->tableView()->window()) << "the sets' list is on screen";
     const Rect first = list->tableView()->rectForRowAtIndexPath({0, 0});
     click(onScreen(*list->tableView(), {first.midX(), first.midY()}));
-    turnFor(200);
+    ASSERT_TRUE(turnUntil([&] {
+        const auto opened = list->sessionViewController();
+        return opened && opened->isViewLoaded() && opened->tableView()->window();
+    }, std::chrono::milliseconds(10000))) << (list->sessionViewController() ? "the set's screen was made but is not on screen" : "no set's screen");
+    turnFor(200);   // laid out and drawn
     const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
     ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
     EXPECT_EQ(screen->historySessionTableHeaderView()->itemCountLabel()->text(), "2 Songs");
