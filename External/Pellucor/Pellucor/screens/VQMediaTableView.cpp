@@ -8,21 +8,3 @@ const platform::ClassInfo& VQMediaTableView::staticClassInfo()
 }
 
 QB_REGISTER_CLASS(VQMediaTableView);
-
-const platform::Ref<platform::RefreshControl>& VQMediaTableView::refreshControl()
-{
-    if (!_refreshControl) _refreshControl = platform::make<platform::RefreshControl>();
-    return _refreshControl;
-}
-
-void VQMediaTableView::setAllowsPullToReload(bool allows)
-{
-    if (allows == _allowsPullToReload) return;
-    _allowsPullToReload = allows;
-    if (allows) {
-        addSubview(refreshControl());
-        setNeedsLayout();
-    } else {
-        refreshControl()->removeFromSuperview();
-    }
-}

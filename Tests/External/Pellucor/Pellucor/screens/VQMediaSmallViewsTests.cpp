@@ -1,9 +1,10 @@
 // The small views the library's screens are built from and the questions they ask of the
 // platform: the navigation bar's hanging border line, the drawer's divider, the list table's
-// pull to reload, a date's ISO 8601 text, the device tests and the navigation controller that
-// hosts a view.
+// and grid's pull to reload, a date's ISO 8601 text, the device tests and the navigation
+// controller that hosts a view.
 #include "Pellucor/model/VQCDateExtensions.h"
 #include "Pellucor/screens/VQDeviceExtensions.h"
+#include "Pellucor/screens/VQMediaCollectionView.h"
 #include "Pellucor/screens/VQMediaItemsContainerView.h"
 #include "Pellucor/screens/VQMediaNavigationBar.h"
 #include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
@@ -69,9 +70,15 @@ TEST_F(SmallViewsTest, TheContainersDividerRunsFromTheTopInsetToTheBottom)
     EXPECT_EQ(pane->dividerRect(), (Rect{20, 10, 1, 490}));
 }
 
-TEST_F(SmallViewsTest, PullToReloadShowsTheRefreshControlOnceAndAPullTellsItsTarget)
+// The table and the grid of the list screens offer pull to reload alike.
+template <class List>
+class PullToReloadTest : public SmallViewsTest {};
+using PullToReloadLists = ::testing::Types<VQMediaTableView, VQMediaCollectionView>;
+TYPED_TEST_SUITE(PullToReloadTest, PullToReloadLists);
+
+TYPED_TEST(PullToReloadTest, PullToReloadShowsTheRefreshControlOnceAndAPullTellsItsTarget)
 {
-    auto table = make<VQMediaTableView>(Rect{0, 0, 320, 400});
+    auto table = make<TypeParam>(Rect{0, 0, 320, 400});
     const Ref<RefreshControl> control = table->refreshControl();  // made, not shown
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->superview(), nullptr);

@@ -1,0 +1,10 @@
+#include "Pellucor/screens/VQMediaCollectionView.h"
+
+const platform::ClassInfo& VQMediaCollectionView::staticClassInfo()
+{
+    static const auto info = platform::ClassInfo::describe<VQMediaCollectionView>("VQMediaCollectionView",
+                                                                                  VQMediaThemeableCollectionView::staticClassInfo());
+    return info;
+}
+
+QB_REGISTER_CLASS(VQMediaCollectionView);
