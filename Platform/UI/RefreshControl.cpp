@@ -8,16 +8,27 @@ namespace platform {
 
 const ClassInfo& RefreshControl::staticClassInfo()
 {
-    static const auto info = ClassInfo::describe<RefreshControl>("RefreshControl", Control::staticClassInfo());
+    static const auto info = ClassInfo::describe<RefreshControl>("RefreshControl", Control::staticClassInfo())
+                                 .property("tintColor", &RefreshControl::tintColor, &RefreshControl::setTintColor);
     return info;
 }
 
 QB_REGISTER_CLASS(RefreshControl);
 
+namespace {
+Ref<Color> ownSpinnerColor() { return Color::white(0.5); }
+}  // namespace
+
 RefreshControl::RefreshControl() : _spinner(make<ActivityIndicatorView>())
 {
-    _spinner->setColor(Color::white(0.5));
+    _spinner->setColor(ownSpinnerColor());
     addSubview(_spinner);
+}
+
+void RefreshControl::setTintColor(Ref<Color> color)
+{
+    _tintColor = std::move(color);
+    _spinner->setColor(_tintColor ? _tintColor : ownSpinnerColor());
 }
 
 void RefreshControl::beginRefreshing()

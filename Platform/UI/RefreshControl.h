@@ -26,6 +26,9 @@ public:
     /// enough, it begins refreshing and tells its targets.
     void pullReleased(double distance);
     const Ref<ActivityIndicatorView>& spinner() const noexcept { return _spinner; }
+    /// The spinner's colour; none gives the control's own grey. A theme names it "tintColor".
+    const Ref<Color>& tintColor() const noexcept { return _tintColor; }
+    void setTintColor(Ref<Color> color);
 
     /// For the tables and grids: places the refresh controls among `scroller`'s subviews just
     /// above its content, across its width.
@@ -38,6 +41,7 @@ public:
 
 private:
     Ref<ActivityIndicatorView> _spinner;
+    Ref<Color> _tintColor;
     bool _refreshing = false;
 };
 

@@ -3,7 +3,8 @@
 const platform::ClassInfo& VQMediaCollectionView::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<VQMediaCollectionView>("VQMediaCollectionView",
-                                                                                  VQMediaThemeableCollectionView::staticClassInfo());
+                                                                                  VQMediaThemeableCollectionView::staticClassInfo())
+            .property(refreshControlKey(), platform::ValueKind::object, &refreshControlOf);
     return info;
 }
 

@@ -4,10 +4,23 @@
 
 /// Pull to reload for a list of the library's screens (`Base` a themeable table or grid): the
 /// refresh control is made on first use and shows only while pulling is allowed; the screen
-/// adds its own action to it. Main thread.
+/// adds its own action to it. A theme's style set reaches the control under "refreshControl"
+/// (its "refreshControl.tintColor"). Main thread.
 template <class Base>
 class VQMediaPullToReload : public Base {
 public:
+    /// The key of the control in the class descriptions.
+    static const platform::Key& refreshControlKey()
+    {
+        static const platform::Key key{"refreshControl"};
+        return key;
+    }
+    /// The control of `list` (one of these) for the class descriptions' getter.
+    static platform::Value refreshControlOf(platform::Object& list)
+    {
+        return platform::Value(static_cast<VQMediaPullToReload&>(list).refreshControl());
+    }
+
     using Base::Base;
 
     const platform::Ref<platform::RefreshControl>& refreshControl()

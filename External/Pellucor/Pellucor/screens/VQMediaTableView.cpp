@@ -3,7 +3,8 @@
 const platform::ClassInfo& VQMediaTableView::staticClassInfo()
 {
     static const auto info =
-        platform::ClassInfo::describe<VQMediaTableView>("VQMediaTableView", VQMediaThemeableTableView::staticClassInfo());
+        platform::ClassInfo::describe<VQMediaTableView>("VQMediaTableView", VQMediaThemeableTableView::staticClassInfo())
+            .property(refreshControlKey(), platform::ValueKind::object, &refreshControlOf);
     return info;
 }
 

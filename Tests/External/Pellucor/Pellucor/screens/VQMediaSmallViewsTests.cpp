@@ -2,6 +2,9 @@
 // platform: the navigation bar's hanging border line, the drawer's divider, the list table's
 // and grid's pull to reload, a date's ISO 8601 text, the device tests and the navigation
 // controller that hosts a view.
+#include "Pellucor/look/VQPellucorIOS7DarkTheme.h"
+#include "Pellucor/look/VQPellucorIOS7LightTheme.h"
+#include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/model/VQCDateExtensions.h"
 #include "Pellucor/screens/VQDeviceExtensions.h"
 #include "Pellucor/screens/VQMediaCollectionView.h"
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace smallviewstests {
 
@@ -120,6 +124,24 @@ TYPED_TEST(PullToReloadTest, PullToReloadShowsTheRefreshControlOnceAndAPullTells
     table->setAllowsPullToReload(false);
     EXPECT_EQ(held(), 0);
     EXPECT_EQ(control->superview(), nullptr);
+}
+
+TYPED_TEST(PullToReloadTest, TheThemesRefreshColourReachesTheControlAndALookWithoutOneGivesItsOwnGrey)
+{
+    const std::string set = std::is_same_v<TypeParam, VQMediaTableView> ? "itunesTableViewStyles" : "itunesCollectionViewStyles";
+    auto list = make<TypeParam>(Rect{0, 0, 320, 400});
+    const Ref<RefreshControl> control = list->refreshControl();
+    const Ref<Color> ownGrey = control->spinner()->color();
+    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7DarkTheme>());
+    list->setThemeStyleName(Value(set));
+    ASSERT_NE(control->tintColor(), nullptr);
+    EXPECT_EQ(control->tintColor()->argb(), 0xFFFFFFFFu);
+    EXPECT_EQ(control->spinner()->color()->argb(), 0xFFFFFFFFu);
+    // The light look has no colour for it: the control is grey again.
+    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7LightTheme>());
+    EXPECT_EQ(control->tintColor(), nullptr);
+    EXPECT_EQ(control->spinner()->color()->argb(), ownGrey->argb());
+    VQPellucorThemeManager::sharedManager().setTheme(nullptr);
 }
 
 TEST(DateExtensionsTest, ADateIsWrittenInISO8601InUTC)
