@@ -271,6 +271,29 @@ protected:
                               std::chrono::milliseconds(60000)))
             << "state " << player->state() << " at " << player->currentTime() << " s";
     }
+    /// The four artists as groups of the music library, listed by a groups screen of `shown`.
+    Ref<VQTMediaGroupsViewController> artistsGroupsScreen(VQPellucorViewController* shown) const
+    {
+        auto artists = make<KWCMutableMediaGroup>();
+        artists->setName("Artists");
+        artists->setPresentationClass(&KWCMediaGroupChildMediaGroupsPresentation::staticClassInfo());
+        const auto source = make<KWCiTunesSource>();
+        KWCMediaGroupArray groups;
+        for (const char* name : kArtists) {
+            auto artist = make<KWTiTunesQueryGroup>(
+                0, std::vector{platform::MediaPropertyPredicate::equal("artist", platform::Value(std::string(name)))}, source);
+            artist->setMediaLibrary(library);
+            artist->setName(name);
+            artist->setPresentationClass(&KWCiTunesMediaGroupMediaObjectsPresentation::staticClassInfo());
+            groups.push_back(artist);
+        }
+        artists->setChildGroups(std::move(groups));
+        artists->setLoaded(true);
+        auto browser = make<VQTMediaGroupsViewController>();
+        browser->setLibraryViewController(shown);
+        browser->setRootMediaGroup(artists);
+        return browser;
+    }
     void keep(const std::string& name)
     {
         if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, name);
@@ -373,6 +396,71 @@ TEST_F(LibraryWindowTest, AControllersBrowseKeysMoveTheSongsHighlightAndItsLoadK
     EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
     turnFor(300);
     keep("library-controller-loaded.png");
+}
+
+TEST_F(LibraryWindowTest, AControllersLibraryKeysOpenAnArtistMoveThroughItsTilesAndItsLoadKeyLoadsOne)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    DJTPellucorMidiControl::install();
+    QBMidiMusicLibrary& node = QBMidiModel::applicationMidiModel().musicLibrary();
+    const auto press = [&](const std::string& key) {
+        node.triggerAction(key);
+        turnFor(40);
+    };
+    const Ref<Turntable> deck = DJModel::sharedDJModel().turntableNumber(2);
+    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(2);
+    clickView(*deckScreen.view()->viewWithTag(409));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+
+    // The four artists as groups, a groups screen at the root of the library's tab, as a
+    // source whose tab browses groups has it: the controller's commands reach it there.
+    const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
+    const Ref<VQTMediaGroupsViewController> browser = artistsGroupsScreen(shown.get());
+    const Ref<platform::NavigationController> stack = shown->contentNavigationController();
+    stack->setViewControllers({browser}, false);
+    const Ref<VQTMediaGroupViewController>& master = browser->masterMediaGroupViewController();
+    ASSERT_TRUE(turnUntil([&] { return master->isViewLoaded() && master->tableView()->numberOfRowsInSection(0) == 4; }, std::chrono::milliseconds(10000)));
+    turnFor(200);
+
+    // Down highlights "Nova", the load-selection key opens it: its five tracks as tiles.
+    press("libraryDown");
+    ASSERT_EQ(master->externalControlIndexPathForHighlightedRow(), (platform::IndexPath{0, 0}));
+    EXPECT_TRUE(master->tableView()->cellForRowAtIndexPath({0, 0})->isHighlighted());
+    keep("library-controller-groups.png");
+    press("loadSelection");
+    ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController()) != nullptr; },
+                          std::chrono::milliseconds(10000)));
+    const auto screen = platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController());
+    ASSERT_EQ(screen->mediaGroup()->name(), "Nova");
+    const Ref<VQMediaCollectionView>& grid = screen->collectionView();
+    ASSERT_TRUE(turnUntil([&] { return grid->superview() == screen->view() && grid->numberOfItemsInSection(0) == 5 &&
+                                       !screen->mediaGroupPresentation()->isLoading() && grid->cellForItemAtIndexPath({0, 0}); },
+                          std::chrono::milliseconds(20000)));
+    turnFor(300);
+    EXPECT_TRUE(DJTPellucor::defaultLibrary().isShowingLibrary());   // opening a group loads nothing
+
+    // Three steps down, one up: the second tile is lit, brought to the middle of the grid.
+    for (const char* key : {"libraryDown", "libraryDown", "libraryDown", "libraryUp"}) press(key);
+    ASSERT_EQ(screen->externalControlIndexPathForHighlightedRow(), (platform::IndexPath{0, 1}));
+    const auto tile = platform::dynamicRefCast<VQTMediaObjectCollectionViewCell>(grid->cellForItemAtIndexPath({0, 1}));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->isHighlighted());
+    EXPECT_FALSE(grid->cellForItemAtIndexPath({0, 2}) && grid->cellForItemAtIndexPath({0, 2})->isHighlighted());
+    EXPECT_GT(grid->contentOffset(), 0.0);
+    const auto* song = dynamic_cast<KWCMediaObject*>(tile->mediaObject().get());
+    ASSERT_NE(song, nullptr);
+    const std::string chosen = song->name();
+    turnFor(100);
+    keep("library-controller-grid-highlight.png");
+
+    // Deck 2's load key loads the lit tile's track there and closes the library.
+    press("load2");
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), chosen);
+    EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
+    turnFor(300);
+    keep("library-controller-grid-loaded.png");
 }
 
 TEST_F(LibraryWindowTest, TheListFollowsTheFolderAndARowWhoseFileWentAwayIsRefusedOnce)
@@ -648,24 +736,7 @@ TEST_F(LibraryWindowTest, ADJOpensAnArtistsGroupSeesItsTracksAsTilesAndRowsAndAC
     // The four artists as groups of the music library, listed by a groups screen opened in the
     // library's list stack.
     const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
-    auto artists = make<KWCMutableMediaGroup>();
-    artists->setName("Artists");
-    artists->setPresentationClass(&KWCMediaGroupChildMediaGroupsPresentation::staticClassInfo());
-    const auto source = make<KWCiTunesSource>();
-    KWCMediaGroupArray groups;
-    for (const char* name : kArtists) {
-        auto artist = make<KWTiTunesQueryGroup>(0, std::vector{platform::MediaPropertyPredicate::equal("artist", platform::Value(std::string(name)))},
-                                                source);
-        artist->setMediaLibrary(library);
-        artist->setName(name);
-        artist->setPresentationClass(&KWCiTunesMediaGroupMediaObjectsPresentation::staticClassInfo());
-        groups.push_back(artist);
-    }
-    artists->setChildGroups(std::move(groups));
-    artists->setLoaded(true);
-    auto browser = make<VQTMediaGroupsViewController>();
-    browser->setLibraryViewController(shown.get());
-    browser->setRootMediaGroup(artists);
+    const Ref<VQTMediaGroupsViewController> browser = artistsGroupsScreen(shown.get());
     const Ref<platform::NavigationController> stack = shown->contentNavigationController();
     stack->pushViewController(browser, false);
     const Ref<VQTMediaGroupViewController>& master = browser->masterMediaGroupViewController();
@@ -716,88 +787,6 @@ TEST_F(LibraryWindowTest, ADJOpensAnArtistsGroupSeesItsTracksAsTilesAndRowsAndAC
     ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(deck->songTrack()->name(), chosen);
     EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
-}
-
-TEST_F(LibraryWindowTest, AControllersLibraryKeysOpenAnArtistMoveThroughItsTilesAndItsLoadKeyLoadsOne)
-{
-    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
-    ASSERT_NO_FATAL_FAILURE(start());
-    DJTPellucorMidiControl::install();
-    QBMidiMusicLibrary& node = QBMidiModel::applicationMidiModel().musicLibrary();
-    const auto press = [&](const std::string& key) {
-        node.triggerAction(key);
-        turnFor(40);
-    };
-    const Ref<Turntable> deck = DJModel::sharedDJModel().turntableNumber(2);
-    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(2);
-    clickView(*deckScreen.view()->viewWithTag(409));
-    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
-
-    // The four artists as groups, a groups screen at the root of the library's tab, as a
-    // source whose tab browses groups has it: the controller's commands reach it there.
-    const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
-    auto artists = make<KWCMutableMediaGroup>();
-    artists->setName("Artists");
-    artists->setPresentationClass(&KWCMediaGroupChildMediaGroupsPresentation::staticClassInfo());
-    const auto source = make<KWCiTunesSource>();
-    KWCMediaGroupArray groups;
-    for (const char* name : kArtists) {
-        auto artist = make<KWTiTunesQueryGroup>(0, std::vector{platform::MediaPropertyPredicate::equal("artist", platform::Value(std::string(name)))},
-                                                source);
-        artist->setMediaLibrary(library);
-        artist->setName(name);
-        artist->setPresentationClass(&KWCiTunesMediaGroupMediaObjectsPresentation::staticClassInfo());
-        groups.push_back(artist);
-    }
-    artists->setChildGroups(std::move(groups));
-    artists->setLoaded(true);
-    auto browser = make<VQTMediaGroupsViewController>();
-    browser->setLibraryViewController(shown.get());
-    browser->setRootMediaGroup(artists);
-    const Ref<platform::NavigationController> stack = shown->contentNavigationController();
-    stack->setViewControllers({browser}, false);
-    const Ref<VQTMediaGroupViewController>& master = browser->masterMediaGroupViewController();
-    ASSERT_TRUE(turnUntil([&] { return master->isViewLoaded() && master->tableView()->numberOfRowsInSection(0) == 4; }, std::chrono::milliseconds(10000)));
-    turnFor(200);
-
-    // Down highlights "Nova", the load-selection key opens it: its five tracks as tiles.
-    press("libraryDown");
-    ASSERT_EQ(master->externalControlIndexPathForHighlightedRow(), (platform::IndexPath{0, 0}));
-    EXPECT_TRUE(master->tableView()->cellForRowAtIndexPath({0, 0})->isHighlighted());
-    keep("library-controller-groups.png");
-    press("loadSelection");
-    ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController()) != nullptr; },
-                          std::chrono::milliseconds(10000)));
-    const auto screen = platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController());
-    ASSERT_EQ(screen->mediaGroup()->name(), "Nova");
-    const Ref<VQMediaCollectionView>& grid = screen->collectionView();
-    ASSERT_TRUE(turnUntil([&] { return grid->superview() == screen->view() && grid->numberOfItemsInSection(0) == 5 &&
-                                       !screen->mediaGroupPresentation()->isLoading() && grid->cellForItemAtIndexPath({0, 0}); },
-                          std::chrono::milliseconds(20000)));
-    turnFor(300);
-    EXPECT_TRUE(DJTPellucor::defaultLibrary().isShowingLibrary());   // opening a group loads nothing
-
-    // Three steps down, one up: the second tile is lit, brought to the middle of the grid.
-    for (const char* key : {"libraryDown", "libraryDown", "libraryDown", "libraryUp"}) press(key);
-    ASSERT_EQ(screen->externalControlIndexPathForHighlightedRow(), (platform::IndexPath{0, 1}));
-    const auto tile = platform::dynamicRefCast<VQTMediaObjectCollectionViewCell>(grid->cellForItemAtIndexPath({0, 1}));
-    ASSERT_NE(tile, nullptr);
-    EXPECT_TRUE(tile->isHighlighted());
-    EXPECT_FALSE(grid->cellForItemAtIndexPath({0, 2}) && grid->cellForItemAtIndexPath({0, 2})->isHighlighted());
-    EXPECT_GT(grid->contentOffset(), 0.0);
-    const auto* song = dynamic_cast<KWCMediaObject*>(tile->mediaObject().get());
-    ASSERT_NE(song, nullptr);
-    const std::string chosen = song->name();
-    turnFor(100);
-    keep("library-controller-grid-highlight.png");
-
-    // Deck 2's load key loads the lit tile's track there and closes the library.
-    press("load2");
-    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
-    EXPECT_EQ(deck->songTrack()->name(), chosen);
-    EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
-    turnFor(300);
-    keep("library-controller-grid-loaded.png");
 }
 
 }  // namespace librarywindowtests
