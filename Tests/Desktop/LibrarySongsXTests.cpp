@@ -294,6 +294,25 @@ protected:
         browser->setRootMediaGroup(artists);
         return browser;
     }
+    /// A press of a controller's library key: the application's library node drives the
+    /// library through the program's glue.
+    void pressLibraryKey(const std::string& key)
+    {
+        DJTPellucorMidiControl::install();
+        QBMidiModel::applicationMidiModel().musicLibrary().triggerAction(key);
+        turnFor(40);
+    }
+    /// Deck 2's load key: the highlighted track, `chosen`, loads there and the library closes.
+    void loadWithDeck2sKey(const std::string& chosen, const std::string& shot)
+    {
+        const Ref<Turntable> deck = DJModel::sharedDJModel().turntableNumber(2);
+        pressLibraryKey("load2");
+        ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+        EXPECT_EQ(deck->songTrack()->name(), chosen);
+        EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
+        turnFor(300);
+        keep(shot);
+    }
     void keep(const std::string& name)
     {
         if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, name);
@@ -361,15 +380,6 @@ TEST_F(LibraryWindowTest, AControllersBrowseKeysMoveTheSongsHighlightAndItsLoadK
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
     ASSERT_NO_FATAL_FAILURE(start());
-    // The application's library node drives the library through the program's glue.
-    DJTPellucorMidiControl::install();
-    QBMidiMusicLibrary& node = QBMidiModel::applicationMidiModel().musicLibrary();
-    const auto press = [&](const std::string& key) {
-        node.triggerAction(key);
-        turnFor(40);
-    };
-    DJModel& model = DJModel::sharedDJModel();
-    const Ref<Turntable> deck = model.turntableNumber(2);
     DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(2);
     clickView(*deckScreen.view()->viewWithTag(409));
     ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
@@ -378,7 +388,7 @@ TEST_F(LibraryWindowTest, AControllersBrowseKeysMoveTheSongsHighlightAndItsLoadK
 
     // Three steps down, one up: the second song (one a letter, so section 1) is highlighted,
     // its cell lit.
-    for (const char* key : {"libraryDown", "libraryDown", "libraryDown", "libraryUp"}) press(key);
+    for (const char* key : {"libraryDown", "libraryDown", "libraryDown", "libraryUp"}) pressLibraryKey(key);
     ASSERT_EQ(songs()->externalControlIndexPathForHighlightedRow(), (platform::IndexPath{1, 0}));
     const std::string chosen = titleAt({1, 0});
     EXPECT_EQ(chosen, "Basalt");
@@ -390,25 +400,13 @@ TEST_F(LibraryWindowTest, AControllersBrowseKeysMoveTheSongsHighlightAndItsLoadK
     keep("library-controller-highlight.png");
 
     // Deck 2's load key loads the highlighted song there and closes the library.
-    press("load2");
-    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
-    EXPECT_EQ(deck->songTrack()->name(), chosen);
-    EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
-    turnFor(300);
-    keep("library-controller-loaded.png");
+    loadWithDeck2sKey(chosen, "library-controller-loaded.png");
 }
 
 TEST_F(LibraryWindowTest, AControllersLibraryKeysOpenAnArtistMoveThroughItsTilesAndItsLoadKeyLoadsOne)
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
     ASSERT_NO_FATAL_FAILURE(start());
-    DJTPellucorMidiControl::install();
-    QBMidiMusicLibrary& node = QBMidiModel::applicationMidiModel().musicLibrary();
-    const auto press = [&](const std::string& key) {
-        node.triggerAction(key);
-        turnFor(40);
-    };
-    const Ref<Turntable> deck = DJModel::sharedDJModel().turntableNumber(2);
     DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(2);
     clickView(*deckScreen.view()->viewWithTag(409));
     ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
@@ -424,11 +422,11 @@ TEST_F(LibraryWindowTest, AControllersLibraryKeysOpenAnArtistMoveThroughItsTiles
     turnFor(200);
 
     // Down highlights "Nova", the load-selection key opens it: its five tracks as tiles.
-    press("libraryDown");
+    pressLibraryKey("libraryDown");
     ASSERT_EQ(master->externalControlIndexPathForHighlightedRow(), (platform::IndexPath{0, 0}));
     EXPECT_TRUE(master->tableView()->cellForRowAtIndexPath({0, 0})->isHighlighted());
     keep("library-controller-groups.png");
-    press("loadSelection");
+    pressLibraryKey("loadSelection");
     ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController()) != nullptr; },
                           std::chrono::milliseconds(10000)));
     const auto screen = platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController());
@@ -441,7 +439,7 @@ TEST_F(LibraryWindowTest, AControllersLibraryKeysOpenAnArtistMoveThroughItsTiles
     EXPECT_TRUE(DJTPellucor::defaultLibrary().isShowingLibrary());   // opening a group loads nothing
 
     // Three steps down, one up: the second tile is lit, brought to the middle of the grid.
-    for (const char* key : {"libraryDown", "libraryDown", "libraryDown", "libraryUp"}) press(key);
+    for (const char* key : {"libraryDown", "libraryDown", "libraryDown", "libraryUp"}) pressLibraryKey(key);
     ASSERT_EQ(screen->externalControlIndexPathForHighlightedRow(), (platform::IndexPath{0, 1}));
     const auto tile = platform::dynamicRefCast<VQTMediaObjectCollectionViewCell>(grid->cellForItemAtIndexPath({0, 1}));
     ASSERT_NE(tile, nullptr);
@@ -455,12 +453,7 @@ TEST_F(LibraryWindowTest, AControllersLibraryKeysOpenAnArtistMoveThroughItsTiles
     keep("library-controller-grid-highlight.png");
 
     // Deck 2's load key loads the lit tile's track there and closes the library.
-    press("load2");
-    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
-    EXPECT_EQ(deck->songTrack()->name(), chosen);
-    EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
-    turnFor(300);
-    keep("library-controller-grid-loaded.png");
+    loadWithDeck2sKey(chosen, "library-controller-grid-loaded.png");
 }
 
 TEST_F(LibraryWindowTest, TheListFollowsTheFolderAndARowWhoseFileWentAwayIsRefusedOnce)
