@@ -1,6 +1,7 @@
 #include "Platform/UI/CollectionView.h"
 
 #include "Platform/UI/Color.h"
+#include "Platform/UI/RefreshControl.h"
 #include "Platform/UI/Touch.h"
 
 #include <algorithm>
@@ -244,6 +245,7 @@ Ref<CollectionReusableView> CollectionView::supplementaryViewForElementKind(cons
 void CollectionView::layoutSubviews()
 {
     prepareLayoutIfNeeded();
+    RefreshControl::placeAboveContent(*this);
     const Rect box = bounds();
     showItems(box);
     showSupplementaryViews(box);
@@ -525,9 +527,14 @@ void CollectionView::touchesMoved(const TouchSet& touches, Event&)
     if (_scrolling) setContentOffset(_offsetAtStart - (now.y - _touchStart.y));
 }
 
-void CollectionView::touchesEnded(const TouchSet&, Event&)
+void CollectionView::touchesEnded(const TouchSet& touches, Event&)
 {
     const std::optional<IndexPath> item = _scrolling ? std::nullopt : _pressed;
+    if (_scrolling) {
+        // How far the finger pulled the items below their top, beyond where they stop.
+        const double wanted = _offsetAtStart - (touches.front()->locationInWindow().y - _touchStart.y);
+        RefreshControl::pullReleasedIn(*this, -_contentInset.top - wanted);
+    }
     pressItem(std::nullopt);
     _scrolling = false;
     if (!item) return;
