@@ -2,7 +2,8 @@
 // it with the mouse: the button held on a row opens its action menu ("Preview", "Add to
 // Queue", "Load") over the row; choosing "Add to Queue" puts the song into the queue and marks
 // the row, and held again the menu offers "Remove from Queue". A row that cannot be used opens
-// no menu.
+// no menu. A quick sideways drag of the mouse over a row is a swipe: to the right it queues the
+// song, to the left it takes it out; a slow one does nothing, and neither chooses the row.
 #include "Pellucor/look/VQPellucorIOS7LightTheme.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTMediaObjectCell.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,11 +47,17 @@ private:
 };
 
 /// The list screen: rows of songs, a queue of its own and what the rows told it.
-class SongList final : public platform::Object, public platform::TableViewDataSource, public VQMediaObjectCellDelegate {
+class SongList final : public platform::Object,
+                       public platform::TableViewDataSource,
+                       public platform::TableViewDelegate,
+                       public VQMediaObjectCellDelegate {
 public:
     std::vector<Ref<MenuSong>> songs;
     std::set<const platform::Object*> queued;
     std::vector<std::string> told;
+    std::vector<std::int64_t> chosen;
+
+    void didSelectRowAtIndexPath(platform::TableView&, const platform::IndexPath& indexPath) override { chosen.push_back(indexPath.row); }
 
     std::int64_t numberOfRowsInSection(platform::TableView&, std::int64_t) override { return static_cast<std::int64_t>(songs.size()); }
     Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView&, const platform::IndexPath& indexPath) override
@@ -165,6 +173,75 @@ TEST_F(LibraryRowMenuXTest, AHeldRowOffersPreviewQueueAndLoad)
     client->pressButton(unavailable);
     EXPECT_FALSE(turnUntil([&] { return menu.isMenuVisible(); }, std::chrono::milliseconds(1500)));
     client->releaseButton(unavailable);
+    host.hide();
+}
+
+TEST_F(LibraryRowMenuXTest, AQuickSidewaysDragOverARowQueuesItsSongOrTakesItOut)
+{
+    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7LightTheme>());
+    auto list = make<SongList>();
+    for (const char* name : {"Amber", "Basalt", "Cinder"}) list->songs.push_back(make<MenuSong>(name, true));
+    auto window = make<platform::Window>(Rect{0, 0, 480, 320});
+    auto table = make<platform::TableView>(Rect{0, 0, 480, 320});
+    table->setRowHeight(58);
+    table->setDelegate(list.get());
+    window->addSubview(table);
+    table->setDataSource(list.get());
+    platform::WindowHost host(window);
+    host.show();
+    host.requestActivate();
+    ASSERT_TRUE(turnUntil([&] { return host.isExposed() && host.framesPresented() > 0; }));
+    const Point origin = client->originOf(host.nativeId());
+    const auto onScreen = [&](double x, double y) { return Point{origin.x + x, origin.y + y}; };
+    const double rowMiddle = 58.0 + 29.0;
+    // The button pressed on row 1, the pointer moved `dx` in four steps, then lifted; with a
+    // `pause`, it first creeps 15 points (too far for a held press, too short for a swipe) and
+    // waits that long before the rest.
+    const auto drag = [&](double dx, std::chrono::milliseconds pause) {
+        client->pressButton(onScreen(240, rowMiddle));
+        if (pause.count() == 0) {
+            for (int step = 1; step <= 3; ++step) client->movePointer(onScreen(240 + dx * step / 4, rowMiddle + step));
+        } else {
+            client->movePointer(onScreen(255, rowMiddle));
+            const auto until = std::chrono::steady_clock::now() + pause;
+            turnUntil([&] { return std::chrono::steady_clock::now() >= until; }, pause + std::chrono::milliseconds(1000));
+        }
+        client->movePointer(onScreen(240 + dx, rowMiddle + 3));
+        client->releaseButton(onScreen(240 + dx, rowMiddle + 3));
+    };
+    // A quick drag: the X server hands over the whole stroke at once, but a machine busy enough
+    // may still take longer than a swipe lasts, so the stroke is tried again until it counts.
+    const auto swipe = [&](double dx, const std::vector<std::string>& told) {
+        for (int attempt = 0; attempt < 5 && list->told != told; ++attempt) {
+            drag(dx, std::chrono::milliseconds(0));
+            turnUntil([&] { return list->told == told; }, std::chrono::milliseconds(10000));
+        }
+        return list->told == told;
+    };
+    const auto row = platform::dynamicRefCast<VQTMediaObjectCell>(table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(row);
+
+    ASSERT_TRUE(swipe(120, {"add"}));
+    EXPECT_TRUE(row->detailsView()->isInQueue());
+    EXPECT_TRUE(list->chosen.empty()) << "a swipe is no click";
+    // The fade over, the row shows its queue mark before the title.
+    ASSERT_TRUE(turnUntil([&] { return !row->animationView1() && client->pixelAt(onScreen(300, 58 + 4)) == 0xFFFFFFu; },
+                          std::chrono::milliseconds(60000)));
+    if (const auto shot = client->grab({origin.x, origin.y, 480, 320})) qbtest::keepForInspection(*shot, "row-swiped-into-queue.png");
+
+    ASSERT_TRUE(swipe(-120, {"add", "remove"}));
+    EXPECT_FALSE(row->detailsView()->isInQueue());
+
+    // A slow drag is no swipe, and no click either.
+    drag(120, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(turnUntil([&] { return list->told.size() > 2 || !list->chosen.empty(); }, std::chrono::milliseconds(1500)));
+    EXPECT_EQ(list->told, (std::vector<std::string>{"add", "remove"}));
+    EXPECT_TRUE(list->chosen.empty());
+    // A click still chooses the row.
+    client->pressButton(onScreen(240, rowMiddle));
+    client->releaseButton(onScreen(240, rowMiddle));
+    ASSERT_TRUE(turnUntil([&] { return !list->chosen.empty(); }, std::chrono::milliseconds(60000)));
+    EXPECT_EQ(list->chosen, (std::vector<std::int64_t>{1}));
     host.hide();
 }
 
