@@ -82,9 +82,11 @@ Ref<VQMediaDetailsView> VQMediaObjectCell::makeDetailsView()
 
 void VQMediaObjectCell::attachSwipes(platform::View& details)
 {
-    // The swipes go with the cell; their handlers may hold it plainly.
+    // The swipes go with the cell; their handlers may hold it plainly, and keep it while the
+    // screen hears of the swipe.
     _swipes = platform::make<VQMediaQueueSwipes>(VQMediaQueueSwipes::Handlers{
         .swiped = [this](bool toQueue) {
+            const Ref<VQMediaObjectCell> keep = platform::retained(this);
             if (toQueue) addMediaObjectToQueue(true);
             else removeMediaObjectFromQueue(true);
         },

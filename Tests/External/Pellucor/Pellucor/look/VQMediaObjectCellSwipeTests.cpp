@@ -13,6 +13,7 @@
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
+#include "Support/RowDelegateRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,10 @@ private:
     bool _available;
 };
 
-/// A list of song rows that writes down what its rows told it and keeps a queue.
-class SwipedList final : public Object, public TableViewDataSource, public TableViewDelegate, public VQMediaObjectCellDelegate {
+/// A list of song rows that writes down what its rows told it, keeps a queue and the rows chosen.
+class SwipedList final : public qbtest::RowDelegateRecorder, public TableViewDataSource, public TableViewDelegate {
 public:
     std::vector<Ref<SwipedSong>> songs;
-    std::set<const Object*> queued;
-    std::vector<std::string> told;
     std::vector<std::int64_t> chosen;
     bool swipes = true;
 
@@ -53,21 +52,6 @@ public:
         return cell;
     }
     void didSelectRowAtIndexPath(TableView&, const IndexPath& indexPath) override { chosen.push_back(indexPath.row); }
-    void mediaObjectCellLoadMediaObject(View&, const Ref<Object>&) override { told.push_back("load"); }
-    void mediaObjectCellPreviewMediaObject(View&, const Ref<Object>&) override { told.push_back("preview"); }
-    void mediaObjectCellAddMediaObjectToQueue(View&, const Ref<Object>& object) override
-    {
-        told.push_back("add");
-        queued.insert(object.get());
-    }
-    void mediaObjectCellRemoveMediaObjectFromQueue(View&, const Ref<Object>& object) override
-    {
-        told.push_back("remove");
-        queued.erase(object.get());
-    }
-    bool mediaObjectCellIsMediaObjectInQueue(View&, const Ref<Object>& object) override { return queued.contains(object.get()); }
-    bool mediaObjectCellIsMediaObjectInHistory(View&, const Ref<Object>&) override { return false; }
-    bool mediaObjectCellIsMediaObjectLoadedInPlayer(View&, const Ref<Object>&) override { return false; }
 };
 
 class RowSwipeTest : public qbtest::GuiApplicationSuite {
