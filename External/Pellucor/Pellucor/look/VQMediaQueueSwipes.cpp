@@ -1,5 +1,6 @@
 #include "Pellucor/look/VQMediaQueueSwipes.h"
 
+#include "Platform/UI/CollectionView.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/View.h"
 
@@ -41,8 +42,10 @@ void VQMediaQueueSwipes::detach()
 bool VQMediaQueueSwipes::gestureRecognizerShouldBegin(GestureRecognizer& recognizer)
 {
     if (_handlers.mayBegin && !_handlers.mayBegin()) return false;
-    // A list that already scrolls under the finger keeps it.
-    for (Ref<platform::View> around = recognizer.view(); around; around = around->superview())
+    // A list or grid that already scrolls under the finger keeps it.
+    for (Ref<platform::View> around = recognizer.view(); around; around = around->superview()) {
         if (const auto* table = dynamic_cast<const platform::TableView*>(around.get()); table && table->isDragging()) return false;
+        if (const auto* grid = dynamic_cast<const platform::CollectionView*>(around.get()); grid && grid->isDragging()) return false;
+    }
     return true;
 }

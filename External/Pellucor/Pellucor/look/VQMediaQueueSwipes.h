@@ -5,11 +5,11 @@
 
 #include <functional>
 
-/// The two queue swipes of a library row: a swipe to the right over the row's view puts its
+/// The two queue swipes of a library row or tile: a swipe to the right over its view puts its
 /// object into the queue, one to the left takes it out (with a mouse, a quick sideways drag).
-/// They keep out of what else a press on the row does: a swipe begins only while the row says
-/// it may (not while it is edited or shows its menu, say) and never once the list under the
-/// row scrolls; a held press fails as the finger moves, long before a swipe is seen. Main
+/// They keep out of what else a press on it does: a swipe begins only while the row says it
+/// may (not while it is edited or shows its menu, say) and never once the list or grid under
+/// it scrolls; a held press fails as the finger moves, long before a swipe is seen. Main
 /// thread.
 class VQMediaQueueSwipes final : public platform::Object, public platform::GestureRecognizerDelegate {
     QB_OBJECT(VQMediaQueueSwipes)
