@@ -133,6 +133,8 @@ protected:
     virtual void didUpdateMediaObjectExtendedInfo(const platform::Notification& notification) {}
     /// Whether the notified track stands for this row's object.
     virtual bool holdsTrack(const KWTrack& track) const;
+    /// Whether a swipe may begin: the row can be used, is not edited and no menu shows.
+    virtual bool maySwipe() const;
     /// The tempo as shown, "<tempo> BPM", for a tempo whose whole part is `lowestShown` or
     /// more (above 0 unless told); else none.
     std::optional<std::string> bpmText(const platform::Value& bpm, long lowestShown = 1) const;
@@ -147,8 +149,6 @@ protected:
 
 private:
     bool showsContextMenuButton() const;
-    /// Whether a swipe may begin: the row can be used, is not edited and shows no menu.
-    bool maySwipe() const;
     void attachSwipes(platform::View& details);
     void menuControllerWillHideMenu();
     void observeLists();

@@ -4,6 +4,7 @@
 // used, is being edited, shows its menu or has its swipes off, and a list already scrolling
 // take none. A swipe never chooses the row, and a row copied keeps its swipes as they are.
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/look/VQMediaTrackCell.h"
 #include "Pellucor/look/VQTMediaObjectCell.h"
 
 #include "External/Pellucor/PellucorTestObjects.h"
@@ -13,6 +14,7 @@
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
+#include "Support/HostListFakes.h"
 #include "Support/RowDelegateRecorder.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +178,25 @@ TEST_F(RowSwipeTest, TheListsClickAndScrollStayTheirs)
     window->injectTouch(0, TouchPhase::ended, {start.x + 45, start.y + 12}, time + 0.15);
     EXPECT_TRUE(list->told.empty());
     EXPECT_TRUE(list->chosen.empty());
+}
+
+TEST_F(RowSwipeTest, ATrackRowOfferingItsDeleteTakesNoSwipe)
+{
+    window = make<Window>(Rect{0, 0, 480, 320});
+    list = make<SwipedList>();
+    auto row = make<VQMediaTrackCell>("Track");
+    row->setFrame({0, 58, 480, 58});
+    row->setDelegate(WeakInterface<VQMediaObjectCellDelegate>(list.get()));
+    row->setEntity(qbtest::makeFakeTrack("Alder", "Ana"));
+    window->addSubview(row);
+    window->drawFrame();
+    ASSERT_TRUE(row->isEnabled());
+    row->setShowsDeleteButton(true);
+    stroke(80, 0, 0.2);
+    EXPECT_TRUE(list->told.empty()) << "an edited list's row keeps to its Delete";
+    row->setShowsDeleteButton(false);
+    stroke(80, 0, 0.2);
+    EXPECT_EQ(list->told, (std::vector<std::string>{"add"}));
 }
 
 TEST_F(RowSwipeTest, SwipesTurnedOffGoAndTurnedOnComeBackAndACopyKeepsThem)
