@@ -239,7 +239,9 @@ void EditableTableView::placeDeleteButton()
 {
     if (!_deleteButton || !_deleteRow) return;
     if (!isInRange(*_deleteRow)) {
-        hideDeleteConfirmation();
+        // The row went: its button goes with it (a swipe's editing lasts to the next press,
+        // rather than ending in the middle of a layout).
+        removeDeleteButton();
         return;
     }
     const Rect row = rectForRowAtIndexPath(*_deleteRow);
