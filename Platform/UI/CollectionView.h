@@ -61,9 +61,9 @@ public:
 /// exist: those that scroll away are kept for reuse by identifier. Items and sections can be
 /// inserted, deleted and reloaded in a batch, which keeps the cells of the items that stay. A
 /// drag or the wheel scrolls it; a tap selects the item under the finger (one at a time, or
-/// several when told) and tells the delegate. A refresh control among its subviews stands just
-/// above the items and hears a pull beyond their top. Data source and delegate are not
-/// retained. Main thread.
+/// several when told) and tells the delegate, while a press that slid sideways selects
+/// nothing. A refresh control among its subviews stands just above the items and hears a pull
+/// beyond their top. Data source and delegate are not retained. Main thread.
 class PLATFORM_API CollectionView : public View, public ScrollWheelHandler, public VerticalScrolling {
     QB_OBJECT(CollectionView)
 public:
@@ -150,6 +150,8 @@ public:
     /// Room above and below the content that scrolling can reach (left and right unused).
     const EdgeInsets& contentInset() const noexcept override { return _contentInset; }
     void setContentInset(EdgeInsets inset) override;
+    /// Whether a finger is scrolling the items now.
+    bool isDragging() const noexcept { return _scrolling; }
     /// How far the items are scrolled, in points from the top.
     double contentOffset() const override { return bounds().y; }
     void setContentOffset(double offset) override;

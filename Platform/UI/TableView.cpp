@@ -536,6 +536,8 @@ void TableView::touchesBegan(const TouchSet& touches, Event&)
 void TableView::touchesMoved(const TouchSet& touches, Event&)
 {
     const Point now = touches.front()->locationInWindow();
+    // A press that slid sideways is no tap (it may have been a swipe too slow to count).
+    if (!_scrolling && _pressed && std::abs(now.x - _touchStart.x) >= kScrollThreshold) pressRow(std::nullopt);
     if (!_scrolling && std::abs(now.y - _touchStart.y) >= kScrollThreshold) {
         _scrolling = true;
         pressRow(std::nullopt);

@@ -70,8 +70,8 @@ public:
 /// header of that title (or the delegate's header view), below it its footer text (or the
 /// delegate's footer view); at the right edge, when the data source gives index titles, the
 /// index, whose titles scroll to their sections. A drag or the wheel scrolls it; a tap
-/// selects the row under the finger and tells the delegate. Data source and delegate are
-/// not retained. Main thread.
+/// selects the row under the finger and tells the delegate, while a press that slid sideways
+/// selects nothing. Data source and delegate are not retained. Main thread.
 class PLATFORM_API TableView : public View, public ScrollWheelHandler, public VerticalScrolling {
     QB_OBJECT(TableView)
 public:
@@ -155,6 +155,8 @@ public:
     /// the table's bottom edge.
     const EdgeInsets& contentInset() const noexcept override { return _contentInset; }
     void setContentInset(EdgeInsets inset) override;
+    /// Whether a finger is scrolling the rows now.
+    bool isDragging() const noexcept { return _scrolling; }
     /// How far the rows are scrolled, in points from the top.
     double contentOffset() const override { return bounds().y; }
     void setContentOffset(double offset) override;

@@ -328,6 +328,19 @@ TEST_F(CollectionViewTest, ATapSelectsTheItemUnderTheFingerAndADragDoesNot)
     window->drawFrame();
     EXPECT_DOUBLE_EQ(view->contentOffset(), 100.0);
     EXPECT_EQ(grid.chosen.size(), 2u);
+    EXPECT_FALSE(view->isDragging());
+
+    // A press that slid sideways chooses nothing, and only a drag down or up scrolls.
+    window->injectTouch(0, platform::TouchPhase::began, {60, 200}, time += 0.05);
+    window->injectTouch(0, platform::TouchPhase::moved, {100, 201}, time += 0.05);
+    EXPECT_FALSE(view->isDragging());
+    window->injectTouch(0, platform::TouchPhase::ended, {60, 200}, time += 0.05);
+    EXPECT_EQ(grid.chosen.size(), 2u);
+    window->injectTouch(0, platform::TouchPhase::began, {60, 200}, time += 0.05);
+    window->injectTouch(0, platform::TouchPhase::moved, {60, 180}, time += 0.05);
+    EXPECT_TRUE(view->isDragging());
+    window->injectTouch(0, platform::TouchPhase::ended, {60, 180}, time += 0.05);
+    EXPECT_FALSE(view->isDragging());
 }
 
 TEST_F(CollectionViewTest, ARefreshControlStandsAboveTheItemsAndAPullBeyondTheirTopStartsIt)

@@ -3,6 +3,7 @@
 
 #include "Platform/Foundation/Observation.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/StateArchive.h"
 #include "Platform/UI/TableView.h"
 
@@ -14,13 +15,15 @@ class VQMediaSourceViewController;
 /// The Sessions tab of the History: the sets the host recorded, one row each in the host's
 /// order (the current set first), under a "New Session" button. A chosen row opens the set in
 /// the session screen: pushed over the list when narrow, beside a 300-point list when wide (the
-/// first set shown at once). Edit shows Delete on each row. Follows the history's "sessions",
+/// first set shown at once). Edit shows Delete on each row; so does a row swiped to the left,
+/// until the next press on the list (or a Delete, or Done). Follows the history's "sessions",
 /// a new set sliding in and a deleted one fading out. Its bar holds, when not editing, the
 /// display-mode switch (tablet) and the theme switch, Cancel in full screen, and Edit while
 /// there are sets. Its saved state is the opened row. Main thread.
 class VQTHistoryViewController : public VQMediaSectionViewController,
                                  public platform::TableViewDataSource,
-                                 public platform::TableViewDelegate {
+                                 public platform::TableViewDelegate,
+                                 public platform::TableViewEditingDataSource {
     QB_OBJECT(VQTHistoryViewController)
 public:
     static constexpr double kListWidth = 300.0;
@@ -67,8 +70,16 @@ public:
     std::int64_t numberOfRowsInSection(platform::TableView& table, std::int64_t section) override;
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    // The rows' own Delete buttons delete; a swipe over a row enters editing, and the end of
+    // the swipe's editing leaves it.
+    bool canEditRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override { return false; }
+    void commitDeleteForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    bool canSwipeToEditRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override { return !_editing; }
+    void willBeginEditingRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    void didEndEditingRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
 private:
+    void removeSessionAtRow(std::int64_t row);
     void sessionsDidChange(const platform::Change* change);
     std::vector<std::string> sessionNames();
 
