@@ -3,27 +3,15 @@
 #include <algorithm>
 #include <numbers>
 
-namespace {
-
-// The quality of each section of a maximally flat filter of twice `sections` poles.
-double sectionQ(std::int32_t section, std::int32_t sections)
-{
-    if (sections == 1)
-        return 1.0 / std::numbers::sqrt2;
-    const double angle = std::numbers::pi * (2.0 * section + 1.0) / (4.0 * sections);
-    return 1.0 / (2.0 * std::cos(angle));
-}
-
-}  // namespace
-
 DJHighPassDownmix::DJHighPassDownmix(double cutoffHz, double sampleRate, std::int32_t channelCount,
                                      std::int32_t sections)
     : _sectionCount(std::clamp<std::int32_t>(sections, 1, kMaxSections)),
       _channelCount(std::max<std::int32_t>(1, channelCount))
 {
-    const double cutoff = std::min(cutoffHz, 0.45 * sampleRate);
+    const BiquadCoefficients section =
+        BiquadCoefficients::highPass(std::min(cutoffHz, 0.45 * sampleRate), 1.0 / std::numbers::sqrt2, sampleRate);
     for (std::int32_t s = 0; s < _sectionCount; ++s)
-        _sections[s].setCoefficients(BiquadCoefficients::highPass(cutoff, sectionQ(s, _sectionCount), sampleRate));
+        _sections[s].setCoefficients(section);
 }
 
 const std::vector<float>& DJHighPassDownmix::process(const float* const* channels, std::int32_t frames)

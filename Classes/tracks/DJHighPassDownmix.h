@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-/// The mono downmix of an analysis stream above a cutoff (a maximally flat high-pass of second
-/// order, or of fourth order from two sections), block by block with its state kept between
-/// blocks. One analysis thread.
+/// The mono downmix of an analysis stream above a cutoff (a maximally flat second-order
+/// high-pass, or two of them in a row: fourth order, 6 dB down at the cutoff), block by block
+/// with its state kept between blocks. One analysis thread.
 class DJHighPassDownmix {
 public:
     /// `sections` 1 (12 dB per octave) or 2 (24 dB per octave).

@@ -22,9 +22,9 @@ constexpr std::int32_t kSemitonesFromAToC = 3;
 // Kicks sweep down from the lowest octave the finder hears (from C3) into the one below it,
 // where pitched drum bodies sit too; on every beat they outweigh the chords and pull the key
 // towards its subdominant. The finder hears the signal above them through a steep high-pass
-// that leaves it most of its lowest octave, where the chords' bass lies (C3 6 dB down, E3
-// less than 2 dB).
-constexpr double kHighPassFrequency = 150.0;
+// (24 dB per octave) that leaves it most of its lowest octave, where the chords' bass lies
+// (C3 5 dB down, E3 2 dB, where a 250 Hz second-order one took 12 and 8).
+constexpr double kHighPassFrequency = 120.0;
 constexpr std::int32_t kHighPassSections = 2;
 // The finder decimates by eight whatever the rate and reads its chromagram up to C7
 // (2,093 Hz): at the analysis rate its top octave and a half would lie above the decimated

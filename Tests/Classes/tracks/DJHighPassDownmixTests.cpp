@@ -58,12 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{"SnareBodyBelowTheHats", 185.0, 5000.0, 2, 0.0, 0.01},
                       ToneCase{"SixChannelsAverage", 2000.0, 250.0, 6, 0.97, 1.01},
                       ToneCase{"CutoffAboveNyquistStaysBelowIt", 10000.0, 20000.0, 2, 0.5, 1.2},
-                      // Fourth order: 24 dB per octave below the cutoff, flat above it.
-                      ToneCase{"FourthOrderKickBody", 60.0, 120.0, 2, 0.05, 0.07, 2},
-                      ToneCase{"FourthOrderKickTail", 40.0, 120.0, 2, 0.0, 0.015, 2},
-                      ToneCase{"FourthOrderAtTheCutoffHalfPower", 120.0, 120.0, 2, 0.69, 0.73, 2},
-                      ToneCase{"FourthOrderLowestChordOctave", 165.0, 120.0, 2, 0.93, 0.97, 2},
-                      ToneCase{"FourthOrderChord", 1000.0, 120.0, 2, 0.99, 1.01, 2}),
+                      // Two sections: 24 dB per octave below the cutoff, flat above it.
+                      ToneCase{"TwoSectionsKickBody", 60.0, 120.0, 2, 0.05, 0.067, 2},
+                      ToneCase{"TwoSectionsKickTail", 40.0, 120.0, 2, 0.0, 0.015, 2},
+                      ToneCase{"TwoSectionsAtTheCutoffHalfAmplitude", 120.0, 120.0, 2, 0.48, 0.52, 2},
+                      ToneCase{"TwoSectionsLowestChordOctave", 165.0, 120.0, 2, 0.76, 0.80, 2},
+                      ToneCase{"TwoSectionsChord", 1000.0, 120.0, 2, 0.99, 1.01, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DJHighPassDownmixTest, ResetForgetsTheSignal)
