@@ -87,8 +87,11 @@ bool VQTVideosMediaGroupViewController::isContentLayoutSupported(std::int64_t la
 void VQTVideosMediaGroupViewController::applyTileSize()
 {
     if (!collectionView()) return;
-    collectionView()->collectionViewLayout().setItemSize(tileSize());
-    collectionView()->invalidateLayout();
+    const platform::Size size = tileSize();
+    if (collectionView()->collectionViewLayout().itemSize() == size) return;
+    collectionView()->collectionViewLayout().setItemSize(size);
+    // The tiles on show are made anew at the new size.
+    collectionView()->reloadData();
 }
 
 std::optional<platform::EdgeInsets> VQTVideosMediaGroupViewController::insetForSection(platform::CollectionView&, std::int64_t)
@@ -108,6 +111,8 @@ Ref<platform::CollectionViewCell> VQTVideosMediaGroupViewController::cellForItem
     cell->contextMenuButton()->setThemeStyleName(platform::Value(themePrefix() + "CollectionCellContextMenuButtonStyles"));
     cell->setShowInQueueImage(false);
     cell->setShowInHistoryImage(false);
+    // The thumbnail fills its tile and no more.
+    cell->setClipsToBounds(true);
     cell->setMediaObject(platform::dynamicRefCast<KWCMediaObject>(object) ? object : nullptr);
     cell->setHighlighted(externalControlIndexPathForHighlightedRow() == indexPath);
     return cell;
@@ -174,29 +179,47 @@ void VQTVideosMediaGroupViewController::updatePlaceholderState()
 
 // The bar --------------------------------------------------------------------------------------
 
-Ref<platform::Button> VQTVideosMediaGroupViewController::makeLayoutButton(std::string_view title, std::int64_t layout)
+Ref<platform::Button> VQTVideosMediaGroupViewController::makeBarButton(std::string_view glyph, std::string_view labelKey)
 {
+    // A compact mark with its name for the screen reader, so that the bar's title keeps its
+    // room in a popover's width.
+    auto button = platform::make<platform::Button>(platform::Rect{0, 0, 30, 30});
+    button->setNormalTitle(std::string(glyph));
+    button->setAccessibilityLabel(platform::LocalizedStrings::main().localizedString(labelKey));
     const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
-    const std::string text = platform::LocalizedStrings::main().localizedString(title);
-    Ref<platform::Button> button = theme ? theme->buttonWithTitle(text) : platform::make<platform::Button>(platform::Rect{0, 0, 48, 30});
-    if (!theme) button->setNormalTitle(text);
+    if (const Ref<platform::Color> tint = theme ? theme->tintColorForPrefix(themePrefix()) : nullptr)
+        button->setTitleColor(tint, platform::ControlState::normal);
+    return button;
+}
+
+Ref<platform::Button> VQTVideosMediaGroupViewController::makeChainButton(std::string_view glyph, std::string_view labelKey, std::string_view action)
+{
+    Ref<platform::Button> button = makeBarButton(glyph, labelKey);
+    // Like a bar item without a target: the action goes up the responder chain to the library.
+    button->addTarget(*this, [name = std::string(action)](platform::Object& target, platform::Control& sender, platform::Event*) {
+        auto& screen = static_cast<VQTVideosMediaGroupViewController&>(target);
+        if (const Ref<platform::Responder> receiver = screen.targetForAction(name, &sender)) receiver->performAction(name, &sender);
+    }, platform::ControlEvent::touchUpInside);
+    return button;
+}
+
+Ref<platform::Button> VQTVideosMediaGroupViewController::makeLayoutButton(std::string_view glyph, std::string_view labelKey, std::int64_t layout)
+{
+    Ref<platform::Button> button = makeBarButton(glyph, labelKey);
     button->setTag(layout);
-    button->addTarget(static_cast<VQTMediaGroupViewController&>(*this), &VQTMediaGroupViewController::toggleContentLayout, platform::ControlEvent::touchUpInside);
+    button->addTarget(static_cast<VQTMediaGroupViewController&>(*this), &VQTMediaGroupViewController::toggleContentLayout,
+                      platform::ControlEvent::touchUpInside);
     // The button of the layout on keeps the tint; the other one is dimmed.
-    const Ref<platform::Color> tint = theme ? theme->tintColorForPrefix(themePrefix()) : nullptr;
-    const Ref<platform::Color> inactive = theme ? theme->inactiveTintColor() : nullptr;
-    const Ref<platform::Color>& color = layout == contentLayout() ? tint : inactive;
-    if (color) button->setTitleColor(color, platform::ControlState::normal);
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (const Ref<platform::Color> inactive = theme ? theme->inactiveTintColor() : nullptr; inactive && layout != contentLayout())
+        button->setTitleColor(inactive, platform::ControlState::normal);
     return button;
 }
 
 void VQTVideosMediaGroupViewController::updateNavigationButtons()
 {
     const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
-    const auto item = [&](std::string_view title, platform::Responder* target, std::string_view action) {
-        return platform::make<platform::BarButtonItem>(strings.localizedString(title), platform::BarButtonItem::Style::plain, target,
-                                                       std::string(action));
-    };
+    const auto wrap = [](Ref<platform::Button> button) { return platform::make<platform::BarButtonItem>(std::move(button)); };
     platform::NavigationItem::Items left;
     platform::NavigationItem::Items right;
     const bool tablet = platform::DeviceProfile::current().isTablet();
@@ -204,26 +227,28 @@ void VQTVideosMediaGroupViewController::updateNavigationButtons()
     const bool compact = isViewLoaded() && platform::horizontalSizeClassOf(*view()) == platform::UserInterfaceSizeClass::compact;
     const Ref<VQPellucorViewController> library = libraryViewController();
     if (!isInTabBarMoreViewController()) {
-        // Cancel, the display mode and the theme carry no target: they go up to the library.
-        if (fullScreen || !tablet) left.push_back(item("Cancel", nullptr, "cancel:"));
+        // Cancel, the display mode and the theme go up to the library.
+        if (fullScreen || !tablet)
+            left.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Cancel"), platform::BarButtonItem::Style::plain,
+                                                                   nullptr, "cancel:"));
         if (library && library->activeSources().size() > 1) {
             if (!_sourceButton) {
-                _sourceButton = platform::make<platform::Button>(platform::Rect{0, 0, 30, 30});
-                _sourceButton->setNormalTitle("\u21C4");
-                _sourceButton->setAccessibilityLabel(strings.localizedString("Choose Library"));
+                _sourceButton = makeBarButton(kSourceGlyph, "Choose Library");
                 _sourceButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
                     static_cast<VQTVideosMediaGroupViewController&>(target).switchSource();
                 }, platform::ControlEvent::touchUpInside);
             }
-            left.push_back(platform::make<platform::BarButtonItem>(_sourceButton));
+            left.push_back(wrap(_sourceButton));
         }
-        if (tablet && (!compact || !fullScreen)) left.push_back(item(fullScreen ? "Exit Full Screen" : "Full Screen", nullptr, "toggleDisplayMode:"));
-        (compact ? right : left).push_back(item("Theme", nullptr, "toggleTheme:"));
+        if (tablet && (!compact || !fullScreen))
+            left.push_back(wrap(fullScreen ? makeChainButton(kExitFullScreenGlyph, "Exit Full Screen", "toggleDisplayMode:")
+                                           : makeChainButton(kFullScreenGlyph, "Full Screen", "toggleDisplayMode:")));
+        (compact ? right : left).push_back(wrap(makeChainButton(kThemeGlyph, "Theme", "toggleTheme:")));
     }
     _layoutButtons.clear();
     if (isContentLayoutSupported(kLayoutGrid)) {
-        _layoutButtons = {makeLayoutButton(kTilesTitle, kLayoutGrid), makeLayoutButton(kListTitle, kLayoutTable)};
-        for (const Ref<platform::Button>& button : _layoutButtons) right.push_back(platform::make<platform::BarButtonItem>(button));
+        _layoutButtons = {makeLayoutButton(kTilesGlyph, kTilesTitle, kLayoutGrid), makeLayoutButton(kListGlyph, kListTitle, kLayoutTable)};
+        for (const Ref<platform::Button>& button : _layoutButtons) right.push_back(wrap(button));
     }
     navigationItem()->setLeftBarButtonItems(std::move(left));
     navigationItem()->setRightBarButtonItems(std::move(right));

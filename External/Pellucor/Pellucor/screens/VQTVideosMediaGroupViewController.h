@@ -23,9 +23,16 @@ class VQTVideosMediaGroupViewController : public VQTMediaGroupViewController {
 public:
     static constexpr platform::Size kRegularTileSize{321.0, 244.0};
     static constexpr platform::Size kCompactTileSize{265.0, 199.0};
-    /// The bar's layout buttons, whose tags are the layouts they choose.
+    /// The bar's layout buttons, whose tags are the layouts they choose: their names and marks.
     static constexpr std::string_view kTilesTitle = "Tiles";
     static constexpr std::string_view kListTitle = "List";
+    static constexpr std::string_view kTilesGlyph = "\u25A6";
+    static constexpr std::string_view kListGlyph = "\u2630";
+    /// The marks of the source, display-mode and theme buttons.
+    static constexpr std::string_view kSourceGlyph = "\u21C4";
+    static constexpr std::string_view kFullScreenGlyph = "\u2922";
+    static constexpr std::string_view kExitFullScreenGlyph = "\u2921";
+    static constexpr std::string_view kThemeGlyph = "\u25D0";
 
     VQTVideosMediaGroupViewController() = default;
     /// A screen of the videos source's group of `groupType`, taken when the view loads; its
@@ -87,7 +94,11 @@ protected:
     bool isPhoneOnItsSide();
 
 private:
-    platform::Ref<platform::Button> makeLayoutButton(std::string_view title, std::int64_t layout);
+    /// A compact bar button showing `glyph`, named `labelKey` for the screen reader.
+    platform::Ref<platform::Button> makeBarButton(std::string_view glyph, std::string_view labelKey);
+    /// One that sends `action` up the responder chain.
+    platform::Ref<platform::Button> makeChainButton(std::string_view glyph, std::string_view labelKey, std::string_view action);
+    platform::Ref<platform::Button> makeLayoutButton(std::string_view glyph, std::string_view labelKey, std::int64_t layout);
     /// Applies the tiles, the stored layout and the bar when the room changed since last time.
     void followRoom();
 

@@ -40,7 +40,10 @@ platform::Size VQTVideosPhotosVideosViewController::tileSize()
 Ref<platform::CollectionViewCell> VQTVideosPhotosVideosViewController::cellForItemAtIndexPath(platform::CollectionView& view,
                                                                                           const platform::IndexPath& indexPath)
 {
-    return VQTMediaGroupViewController::cellForItemAtIndexPath(view, indexPath);
+    Ref<platform::CollectionViewCell> cell = VQTMediaGroupViewController::cellForItemAtIndexPath(view, indexPath);
+    // The thumbnail fills its tile and no more.
+    if (cell) cell->setClipsToBounds(true);
+    return cell;
 }
 
 bool VQTVideosPhotosVideosViewController::isAccessDenied() const

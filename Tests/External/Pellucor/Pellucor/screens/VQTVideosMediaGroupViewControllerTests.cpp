@@ -157,13 +157,14 @@ TEST_F(VQTVideosMediaGroupViewControllerTest, TheBarCarriesCancelTheSourceButton
         std::vector<std::string> right;
     };
     const Case cases[] = {
-        // A tablet's popover has no Cancel; the theme sits on the left in a regular width.
-        {DeviceProfile::Idiom::tablet, {1024, 768}, 0, {3}, {"Full Screen", "Theme"}, {"", ""}},
-        {DeviceProfile::Idiom::tablet, {1024, 768}, 1, {3}, {"Cancel", "Exit Full Screen", "Theme"}, {"", ""}},
-        // A phone: Cancel, and the theme on the right in the compact width.
-        {DeviceProfile::Idiom::phone, {320, 568}, 1, {3}, {"Cancel"}, {"Theme"}},
+        // A tablet's popover has no Cancel; the theme sits on the left in a regular width, the
+        // layout buttons on the right.
+        {DeviceProfile::Idiom::tablet, {1024, 768}, 0, {3}, {"[Full Screen]", "[Theme]"}, {"[Tiles]", "[List]"}},
+        {DeviceProfile::Idiom::tablet, {1024, 768}, 1, {3}, {"Cancel", "[Exit Full Screen]", "[Theme]"}, {"[Tiles]", "[List]"}},
+        // A phone: Cancel, and the theme on the right in the compact width, where no tiles show.
+        {DeviceProfile::Idiom::phone, {320, 568}, 1, {3}, {"Cancel"}, {"[Theme]"}},
         // With a second active source the source button follows Cancel.
-        {DeviceProfile::Idiom::phone, {320, 568}, 1, {3, 4}, {"Cancel", "[Choose Library]"}, {"Theme"}},
+        {DeviceProfile::Idiom::phone, {320, 568}, 1, {3, 4}, {"Cancel", "[Choose Library]"}, {"[Theme]"}},
     };
     for (const Case& c : cases) {
         useIdiom(c.idiom);
@@ -171,12 +172,19 @@ TEST_F(VQTVideosMediaGroupViewControllerTest, TheBarCarriesCancelTheSourceButton
         ASSERT_TRUE(videos);
         const auto& list = videos->itunesVideosViewController();
         EXPECT_EQ(titlesOf(list->navigationItem()->leftBarButtonItems()), c.left) << c.displayMode << " " << c.sources.size();
-        std::vector<std::string> right = titlesOf(list->navigationItem()->rightBarButtonItems());
-        // The layout buttons are views: their titles stand in.
-        for (std::string& title : right)
-            if (title == "[]") title.clear();
-        EXPECT_EQ(right, c.right) << c.displayMode << " " << c.sources.size();
+        EXPECT_EQ(titlesOf(list->navigationItem()->rightBarButtonItems()), c.right) << c.displayMode << " " << c.sources.size();
     }
+    // The list button of the layout on is tinted, the other one dimmed; pressing it stores it.
+    useIdiom(DeviceProfile::Idiom::tablet);
+    const Ref<VQTVideosSourceViewController> videos = showVideos({1024, 768}, 1, VQTVideosSourceViewController::kMusicVideosTag);
+    const auto& list = videos->itunesVideosViewController();
+    ASSERT_EQ(list->layoutButtons().size(), 2u);
+    EXPECT_EQ(list->contentLayout(), VQTMediaGroupViewController::kLayoutGrid);   // the tiles unless told otherwise
+    list->layoutButtons().back()->sendActionsForControlEvents(ControlEvent::touchUpInside);
+    EXPECT_EQ(Defaults::standard().integerForKey("videosMediaContentLayout"), VQTMediaGroupViewController::kLayoutTable);
+    EXPECT_EQ(list->contentLayout(), VQTMediaGroupViewController::kLayoutTable);
+    ASSERT_EQ(list->layoutButtons().size(), 2u);
+    EXPECT_NE(list->layoutButtons().front()->titleColorForState(ControlState::normal), list->layoutButtons().back()->titleColorForState(ControlState::normal));
 }
 
 TEST_F(VQTVideosMediaGroupViewControllerTest, MyVideosListsTheVideosAndSaysSoWhenTheirFolderCannotBeRead)
