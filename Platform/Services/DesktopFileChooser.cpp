@@ -200,7 +200,11 @@ std::optional<std::string> DesktopFileChooser::acceptedPath(const std::string& u
 {
     const QUrl url(QString::fromStdString(uri));
     if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
+    // A file named with a host (another machine's, as the dialog never names one) is not taken.
+    if (!url.host().isEmpty()) return std::nullopt;
     const std::string path = url.toLocalFile().toStdString();
+    // Only a whole path from the root names one file here.
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return std::nullopt;
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;

@@ -23,8 +23,8 @@ public:
     /// empty); false, and no completion, when no portal answers on the bus.
     static bool chooseFile(const std::string& title, const std::vector<std::string>& extensions, const std::string& parentWindow,
                            Completion completion);
-    /// The full path of the local file `uri` names when its name ends in one of `extensions`
-    /// (either case); none for anything else.
+    /// The full path of the local file `uri` names when it is absolute and its name ends in one
+    /// of `extensions` (either case); none for anything else.
     static std::optional<std::string> acceptedPath(const std::string& uri, const std::vector<std::string>& extensions);
 };
 

@@ -137,6 +137,21 @@ TEST_F(DesktopFileChooserTest, ACancelAFailureOrAPickOfAnotherKindGivesNothing)
     }
 }
 
+TEST(DesktopFileChooserPathTest, OnlyAWholeLocalPathOfTheKindsAskedForIsTaken)
+{
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"file:///home/dj/Set%201.flac", "/home/dj/Set 1.flac"},
+        {"FILE:///home/dj/Intro.WAV", "/home/dj/Intro.WAV"},
+        {"file:///home/dj/notes.txt", std::nullopt},
+        {"file:///home/dj.mp3/notes", std::nullopt},   // the dot is the folder's
+        {"file://server/share/a.mp3", std::nullopt},   // another machine's
+        {"https://example.org/a.mp3", std::nullopt},
+        {"file:\xC3//home/dj/a.mp3", std::nullopt},    // no whole path from the root
+        {"", std::nullopt},
+    };
+    for (const auto& [uri, path] : cases) EXPECT_EQ(DesktopFileChooser::acceptedPath(uri, kAudio), path) << uri;
+}
+
 TEST_F(DesktopFileChooserTest, WithoutAPortalTheOpenPanelPicksNothingAndSaysSo)
 {
     ASSERT_TRUE(bus.started());   // a bus with nobody on it
