@@ -57,6 +57,8 @@ Ref<KWCMediaGroup> VQTVideosMediaGroupViewController::videosGroupOfType(std::str
     return group == groups.end() ? nullptr : group->second;
 }
 
+Ref<VQMediaSourceViewController> VQTVideosMediaGroupViewController::sourceViewController() const { return _source.lock(); }
+
 void VQTVideosMediaGroupViewController::setSourceViewController(VQMediaSourceViewController* source)
 {
     _source = platform::Weak<VQMediaSourceViewController>(source);

@@ -48,7 +48,7 @@ public:
 
     /// The container the screen is a tab of; not retained. Its theme prefix becomes the
     /// screen's when the view loads ("videos" without one).
-    platform::Ref<VQMediaSourceViewController> sourceViewController() const { return _source.lock(); }
+    platform::Ref<VQMediaSourceViewController> sourceViewController() const;
     void setSourceViewController(VQMediaSourceViewController* source);
 
     /// The tile size of the device and width class now.
