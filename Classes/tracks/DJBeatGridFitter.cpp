@@ -12,7 +12,7 @@ constexpr double kMinBpm = 60.0;
 constexpr double kMaxBpm = 190.0;
 // Tempo ratios a tracker confuses with the true tempo, and the doubles of the slower ones
 // (8/3 and 3), so that the double of whichever is strongest is measured too.
-constexpr std::array<double, 9> kRelatives{0.5, 2.0 / 3.0, 0.75, 1.0, 4.0 / 3.0, 1.5, 2.0, 8.0 / 3.0, 3.0};
+constexpr std::array<double, 11> kRelatives{0.5, 0.625, 2.0 / 3.0, 0.75, 1.0, 1.25, 4.0 / 3.0, 1.5, 2.0, 8.0 / 3.0, 3.0};
 // The strongest grid's double wins while its points carry at least these shares of the
 // strongest grid's attacks, on average and at its weaker points (the lower quartile): a
 // two-step pattern leaves one beat in four to the hats, while eighth hats between kicks and
@@ -26,6 +26,15 @@ constexpr double kLowerQuartileShare = 0.6;
 // strongest there; hats in even eighths between loud snares are not.
 constexpr double kHighMeanShare = 0.8;
 constexpr double kHighLowerQuartileShare = 0.8;
+// Only where the top octaves are heard beside the drums' body: their attacks at the double's
+// points at least this share of the whole signal's at the chosen grid's. Faint sixteenth hats
+// over a kick on every beat keep that beat (their off-beat accents are nearly as strong as
+// their on-beat ones there, and would double it).
+constexpr double kHighShareOfWhole = 0.2;
+// Hats that strike every sixteenth of a grid as firmly as its eighths are the even eighths of
+// a half-time pattern read at half its tempo (dubstep, trap, a jungle break's ride): the
+// grid's double is the beat. Where hats really run in sixteenths they lean on the eighths.
+constexpr double kEvenSixteenthsShare = 0.8;
 // How near a measured grid's period must lie to twice another's to be its double.
 constexpr double kDoubleReach = 0.03;
 // Grid points count only where something happens within a couple of seconds: breakdowns and
@@ -277,8 +286,32 @@ DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const Levels& levels
     if (const Alignment* highStrongest = strongestOf(levels.high))
         if (const Alignment* twice = comparableDouble(levels.high, grid.period, *highStrongest, kHighMeanShare,
                                                       kHighLowerQuartileShare))
-            grid = twice->grid;
+            if (twice->meanAttack >= kHighShareOfWhole * chosen->meanAttack)
+                grid = twice->grid;
+    if (hatsEvenInSixteenths(grid))
+        grid = doubleOf(levels.whole, grid);
     return sharpened(grid, onsets);
+}
+
+bool DJBeatGridFitter::hatsEvenInSixteenths(Grid grid) const
+{
+    const auto subdivided = [&](double parts) {
+        Alignment points;
+        points.grid = {grid.period / parts, std::fmod(grid.phase, grid.period / parts)};
+        measurePoints(_highAttacks.perHop, points);
+        return points.lowerQuartileAttack;
+    };
+    const double sixteenths = subdivided(4.0);
+    return sixteenths > 0.0 && sixteenths >= kEvenSixteenthsShare * subdivided(2.0) &&
+           bpmOf(grid.period / 2.0, _sampleRate) <= kMaxBpm;
+}
+
+DJBeatGridFitter::Grid DJBeatGridFitter::doubleOf(const std::vector<Alignment>& levels, Grid grid)
+{
+    for (const Alignment& level : levels)
+        if (std::abs(level.grid.period * 2.0 / grid.period - 1.0) <= kDoubleReach)
+            return level.grid;
+    return {grid.period / 2.0, grid.phase};
 }
 
 DJBeatGridFitter::Grid DJBeatGridFitter::sharpened(Grid grid, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const

@@ -78,6 +78,10 @@ private:
     /// of `reference`'s attacks, or none.
     static const Alignment* comparableDouble(const std::vector<Alignment>& levels, double period, const Alignment& reference,
                                              double meanShare, double lowerQuartileShare);
+    /// Whether the top octaves strike every sixteenth of `grid` about as firmly as its eighths.
+    bool hatsEvenInSixteenths(Grid grid) const;
+    /// The measured grid of `levels` at twice the tempo of `grid`, else `grid` halved.
+    static Grid doubleOf(const std::vector<Alignment>& levels, Grid grid);
     Grid sharpened(Grid grid, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
 
     double _hopFrames;
