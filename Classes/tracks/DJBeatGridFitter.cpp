@@ -26,11 +26,11 @@ constexpr double kLowerQuartileShare = 0.6;
 // strongest there; hats in even eighths between loud snares are not.
 constexpr double kHighMeanShare = 0.8;
 constexpr double kHighLowerQuartileShare = 0.8;
-// Only where the top octaves are heard beside the drums' body: their attacks at the double's
-// points at least this share of the whole signal's at the chosen grid's. Faint sixteenth hats
-// over a kick on every beat keep that beat (their off-beat accents are nearly as strong as
-// their on-beat ones there, and would double it).
-constexpr double kHighShareOfWhole = 0.2;
+// The top octaves double a grid only where they are heard beside the drums' body: their
+// attacks at the double's points at least this share of the whole signal's at the grid's.
+// Faint sixteenth hats over a kick on every beat keep that beat (their off-beat accents are
+// nearly as strong as their on-beat ones there, and would double it).
+constexpr double kHighShareOfWhole = 0.1;
 // Hats that strike every sixteenth of a grid as firmly as its eighths are the even eighths of
 // a half-time pattern read at half its tempo (dubstep, trap, a jungle break's ride): the
 // grid's double is the beat. Where hats really run in sixteenths they lean on the eighths.
@@ -295,15 +295,16 @@ DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const Levels& levels
 
 bool DJBeatGridFitter::hatsEvenInSixteenths(Grid grid) const
 {
-    const auto subdivided = [&](double parts) {
+    if (bpmOf(grid.period / 2.0, _sampleRate) > kMaxBpm)
+        return false;
+    const auto lowerQuartileAt = [&](double parts) {
         Alignment points;
         points.grid = {grid.period / parts, std::fmod(grid.phase, grid.period / parts)};
         measurePoints(_highAttacks.perHop, points);
         return points.lowerQuartileAttack;
     };
-    const double sixteenths = subdivided(4.0);
-    return sixteenths > 0.0 && sixteenths >= kEvenSixteenthsShare * subdivided(2.0) &&
-           bpmOf(grid.period / 2.0, _sampleRate) <= kMaxBpm;
+    const double sixteenths = lowerQuartileAt(4.0);
+    return sixteenths > 0.0 && sixteenths >= kEvenSixteenthsShare * lowerQuartileAt(2.0);
 }
 
 DJBeatGridFitter::Grid DJBeatGridFitter::doubleOf(const std::vector<Alignment>& levels, Grid grid)
