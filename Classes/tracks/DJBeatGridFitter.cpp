@@ -35,12 +35,19 @@ constexpr double kHighShareOfWhole = 0.1;
 // a half-time pattern read at half its tempo (dubstep, trap, a jungle break's ride): the
 // grid's double is the beat. Where hats really run in sixteenths they lean on the eighths.
 constexpr double kEvenSixteenthsShare = 0.8;
+// Hats on every sixteenth, not the decay of a snare's noise: the weakest of them at least this
+// share of the top octaves' attacks at the grid's own points.
+constexpr double kSixteenthsAudible = 0.05;
 // How near a measured grid's period must lie to twice another's to be its double.
 constexpr double kDoubleReach = 0.03;
 // Grid points count only where something happens within a couple of seconds: breakdowns and
 // intros without drums leave every grid empty alike.
 constexpr double kActivityWindowSeconds = 2.0;
 constexpr double kActivityShare = 0.1;
+// A best-placed grid this near the ends of the tempo range is no peak of its own: the search
+// around its relative was cut off there, and the peak lies beyond (a tempo of 60.00 is the
+// half of a 120 whose double the shares did not admit).
+constexpr double kRangeEdgeShare = 0.005;
 // Proposed periods can be off by a few percent where the drums stop for a while.
 constexpr double kSearchSpan = 0.04;
 constexpr int kSearchStepsEachSide = 80;
@@ -188,6 +195,12 @@ double DJBeatGridFitter::meanAttack(const Attacks& attacks, double period, doubl
     return bestSum / std::max(1.0, gridPoints);
 }
 
+bool DJBeatGridFitter::atTheRangesEdge(double period) const
+{
+    const double bpm = bpmOf(period, _sampleRate);
+    return bpm < kMinBpm * (1.0 + kRangeEdgeShare) || bpm > kMaxBpm * (1.0 - kRangeEdgeShare);
+}
+
 DJBeatGridFitter::Alignment DJBeatGridFitter::bestNear(const Attacks& attacks, double period) const
 {
     Alignment best;
@@ -217,6 +230,8 @@ DJBeatGridFitter::Levels DJBeatGridFitter::measure(double proposedPeriod) const
                 continue;
             auto measure = [this, &attacks = *bands[band], &alignment = measured[band][relative], period] {
                 alignment = bestNear(attacks, period);
+                if (atTheRangesEdge(alignment.grid.period))
+                    alignment = {};
                 if (alignment.meanAttack > 0.0)
                     measurePoints(attacks.perHop, alignment);
             };
@@ -297,14 +312,15 @@ bool DJBeatGridFitter::hatsEvenInSixteenths(Grid grid) const
 {
     if (bpmOf(grid.period / 2.0, _sampleRate) > kMaxBpm)
         return false;
-    const auto lowerQuartileAt = [&](double parts) {
+    const auto subdivided = [&](double parts) {
         Alignment points;
         points.grid = {grid.period / parts, std::fmod(grid.phase, grid.period / parts)};
         measurePoints(_highAttacks.perHop, points);
-        return points.lowerQuartileAttack;
+        return points;
     };
-    const double sixteenths = lowerQuartileAt(4.0);
-    return sixteenths > 0.0 && sixteenths >= kEvenSixteenthsShare * lowerQuartileAt(2.0);
+    const double sixteenths = subdivided(4.0).lowerQuartileAttack;
+    return sixteenths > 0.0 && sixteenths >= kSixteenthsAudible * subdivided(1.0).meanAttack &&
+           sixteenths >= kEvenSixteenthsShare * subdivided(2.0).lowerQuartileAttack;
 }
 
 DJBeatGridFitter::Grid DJBeatGridFitter::doubleOf(const std::vector<Alignment>& levels, Grid grid)

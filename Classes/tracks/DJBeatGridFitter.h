@@ -71,6 +71,8 @@ private:
     void markActiveHops();
     double attackAt(const std::vector<double>& attacks, double frame) const;
     Alignment bestNear(const Attacks& attacks, double period) const;
+    /// Whether a grid of `period` frames lies at the ends of the tempo range searched.
+    bool atTheRangesEdge(double period) const;
     /// The mean and lower quartile of the attacks at the grid's points where music plays.
     void measurePoints(const std::vector<double>& attacks, Alignment& alignment) const;
     static const Alignment* strongestOf(const std::vector<Alignment>& levels);
