@@ -36,10 +36,11 @@ constexpr std::uint32_t kFirstSeed = 1;
 constexpr std::size_t kKeysBehindTheFinderAloneAtMost = 2;
 constexpr std::size_t kPlainMissesAtMost = 1;
 // The wider set's tracks (its styles, meters and modal harmony): what the analysis gets right
-// of them on every seed today. It misses the chopped jungle break and dubstep's half time (an
-// octave low), trap's triplet rolls and techno near 89 BPM (an octave high).
-constexpr std::size_t kWiderTempiRightAtLeast = 12;
-constexpr std::size_t kWiderDownbeatsRightAtLeast = 14;
+// of them on every seed today. Of the tempi it misses at most one or two a seed (a jungle
+// break at 175 read at half, now and then trap's rolls); of the bar phases it misses the two
+// jungle breaks, whose second half-bar changes as much as the first, and now and then one more.
+constexpr std::size_t kWiderTempiRightAtLeast = 18;
+constexpr std::size_t kWiderDownbeatsRightAtLeast = 15;
 // The analysis measures every other ten seconds of a longer track, the truth the whole track:
 // intros and breakdowns put the two up to about two thirds of a unit apart.
 constexpr double kLoudnessToleranceLU = 1.0;
