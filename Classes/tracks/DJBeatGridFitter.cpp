@@ -26,11 +26,11 @@ constexpr double kLowerQuartileShare = 0.6;
 // strongest there; hats in even eighths between loud snares are not.
 constexpr double kHighMeanShare = 0.8;
 constexpr double kHighLowerQuartileShare = 0.8;
-// The top octaves double a grid only where they are heard beside the drums' body: their
-// attacks at the double's points at least this share of the whole signal's at the grid's.
-// Faint sixteenth hats over a kick on every beat keep that beat (their off-beat accents are
-// nearly as strong as their on-beat ones there, and would double it).
-constexpr double kHighShareOfWhole = 0.1;
+// Nor where their off-beats are the accented ones: hats that lean on the off-beat eighths over
+// a kick on every beat (house, techno) mark the off-beat, not a beat twice as fast, and the
+// doubled grid's weaker points, which include the off-beats, then carry more than the
+// grid's own.
+constexpr double kOffBeatAccent = 1.1;
 // Hats that strike every sixteenth of a grid as firmly as its eighths are the even eighths of
 // a half-time pattern read at half its tempo (dubstep, trap, a jungle break's ride): the
 // grid's double is the beat. Where hats really run in sixteenths they lean on the eighths.
@@ -301,7 +301,7 @@ DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const Levels& levels
     if (const Alignment* highStrongest = strongestOf(levels.high))
         if (const Alignment* twice = comparableDouble(levels.high, grid.period, *highStrongest, kHighMeanShare,
                                                       kHighLowerQuartileShare))
-            if (twice->meanAttack >= kHighShareOfWhole * chosen->meanAttack)
+            if (!offBeatsAccented(levels.high, grid.period, *twice))
                 grid = twice->grid;
     if (hatsEvenInSixteenths(grid))
         grid = doubleOf(levels.whole, grid);
@@ -323,11 +323,24 @@ bool DJBeatGridFitter::hatsEvenInSixteenths(Grid grid) const
            sixteenths >= kEvenSixteenthsShare * subdivided(2.0).lowerQuartileAttack;
 }
 
-DJBeatGridFitter::Grid DJBeatGridFitter::doubleOf(const std::vector<Alignment>& levels, Grid grid)
+const DJBeatGridFitter::Alignment* DJBeatGridFitter::atPeriod(const std::vector<Alignment>& levels, double period)
 {
     for (const Alignment& level : levels)
-        if (std::abs(level.grid.period * 2.0 / grid.period - 1.0) <= kDoubleReach)
-            return level.grid;
+        if (std::abs(level.grid.period / period - 1.0) <= kDoubleReach)
+            return &level;
+    return nullptr;
+}
+
+bool DJBeatGridFitter::offBeatsAccented(const std::vector<Alignment>& levels, double period, const Alignment& twice)
+{
+    const Alignment* own = atPeriod(levels, period);
+    return own && twice.lowerQuartileAttack > kOffBeatAccent * own->lowerQuartileAttack;
+}
+
+DJBeatGridFitter::Grid DJBeatGridFitter::doubleOf(const std::vector<Alignment>& levels, Grid grid)
+{
+    if (const Alignment* twice = atPeriod(levels, grid.period / 2.0))
+        return twice->grid;
     return {grid.period / 2.0, grid.phase};
 }
 

@@ -82,6 +82,11 @@ private:
                                              double meanShare, double lowerQuartileShare);
     /// Whether the top octaves strike every sixteenth of `grid` about as firmly as its eighths.
     bool hatsEvenInSixteenths(Grid grid) const;
+    /// The level of `levels` whose period lies near `period`, or none.
+    static const Alignment* atPeriod(const std::vector<Alignment>& levels, double period);
+    /// Whether the grid `twice`, of half `period`, is firmer at its weaker points than the grid
+    /// of `period` in `levels`: its off-beats carry more than the beats.
+    static bool offBeatsAccented(const std::vector<Alignment>& levels, double period, const Alignment& twice);
     /// The measured grid of `levels` at twice the tempo of `grid`, else `grid` halved.
     static Grid doubleOf(const std::vector<Alignment>& levels, Grid grid);
     Grid sharpened(Grid grid, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
