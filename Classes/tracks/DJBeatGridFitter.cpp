@@ -13,6 +13,10 @@ constexpr double kMaxBpm = 190.0;
 // Tempo ratios a tracker confuses with the true tempo, and the doubles of the slower ones
 // (8/3 and 3), so that the double of whichever is strongest is measured too.
 constexpr std::array<double, 11> kRelatives{0.5, 0.625, 2.0 / 3.0, 0.75, 1.0, 1.25, 4.0 / 3.0, 1.5, 2.0, 8.0 / 3.0, 3.0};
+// The tracker's own level stands unless another is clearly stronger: where a track has no firm
+// beat every relative is about as strong, and the tracker's choice, which weighs the tempi a
+// listener prefers, is the better guess.
+constexpr double kClearlyStronger = 1.1;
 // The strongest grid's double wins while its points carry at least these shares of the
 // strongest grid's attacks, on average and at its weaker points (the lower quartile): a
 // two-step pattern leaves one beat in four to the hats, while eighth hats between kicks and
@@ -253,15 +257,19 @@ DJBeatGridFitter::Levels DJBeatGridFitter::measure(double proposedPeriod) const
     return levels;
 }
 
+double DJBeatGridFitter::strengthOf(const Alignment& level)
+{
+    return level.meanAttack + level.lowerQuartileAttack;
+}
+
 const DJBeatGridFitter::Alignment* DJBeatGridFitter::strongestOf(const std::vector<Alignment>& levels)
 {
     // The beat is where attacks are strong on average and on nearly every point: a grid at
     // two thirds of a waltz's tempo meets its loud first beats as often as the beat's own
     // grid does, and the empty eighths between on the other points.
-    const auto strength = [](const Alignment& level) { return level.meanAttack + level.lowerQuartileAttack; };
     const Alignment* strongest = nullptr;
     for (const Alignment& level : levels)
-        if (!strongest || strength(level) > strength(*strongest))
+        if (!strongest || strengthOf(level) > strengthOf(*strongest))
             strongest = &level;
     return strongest;
 }
@@ -293,6 +301,9 @@ DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const Levels& levels
     const Alignment* strongest = strongestOf(levels.whole);
     if (!strongest)
         return sharpened(proposed, onsets);
+    if (const Alignment* own = atPeriod(levels.whole, proposed.period))
+        if (strengthOf(*strongest) < kClearlyStronger * strengthOf(*own))
+            strongest = own;
     const Alignment* chosen = strongest;
     if (const Alignment* twice = comparableDouble(levels.whole, strongest->grid.period, *strongest, kMeanShare,
                                                   kLowerQuartileShare))

@@ -75,6 +75,8 @@ private:
     bool atTheRangesEdge(double period) const;
     /// The mean and lower quartile of the attacks at the grid's points where music plays.
     void measurePoints(const std::vector<double>& attacks, Alignment& alignment) const;
+    /// How strongly a grid's points carry attacks, on average and at its weaker points.
+    static double strengthOf(const Alignment& level);
     static const Alignment* strongestOf(const std::vector<Alignment>& levels);
     /// The grid of `levels` at twice the tempo of `period` whose points carry the given shares
     /// of `reference`'s attacks, or none.
