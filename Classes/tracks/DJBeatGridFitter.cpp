@@ -11,8 +11,11 @@ namespace {
 constexpr double kMinBpm = 60.0;
 constexpr double kMaxBpm = 190.0;
 // Tempo ratios a tracker confuses with the true tempo, and the doubles of the slower ones
-// (8/3 and 3), so that the double of whichever is strongest is measured too.
-constexpr std::array<double, 11> kRelatives{0.5, 0.625, 2.0 / 3.0, 0.75, 1.0, 1.25, 4.0 / 3.0, 1.5, 2.0, 8.0 / 3.0, 3.0};
+// (8/3 and 3), so that the double of whichever is strongest is measured too. The last two
+// (5/8 and 5/4, where rolls of triplets mislead it) are measured in the whole signal alone:
+// the top octaves' rule only looks at a half-time grid's double, which the rest cover.
+constexpr std::array<double, 11> kRelatives{0.5, 2.0 / 3.0, 0.75, 1.0, 4.0 / 3.0, 1.5, 2.0, 8.0 / 3.0, 3.0, 0.625, 1.25};
+constexpr std::size_t kRelativesOfTheTopOctaves = 9;
 // The tracker's own level stands unless another is clearly stronger: where a track has no firm
 // beat every relative is about as strong, and the tracker's choice, which weighs the tempi a
 // listener prefers, is the better guess.
@@ -227,7 +230,8 @@ DJBeatGridFitter::Levels DJBeatGridFitter::measure(double proposedPeriod) const
     const std::array<const Attacks*, 2> bands{&_attacks, &_highAttacks};
     std::array<std::array<Alignment, kRelatives.size()>, 2> measured{};
     for (std::size_t band = 0; band < bands.size(); ++band) {
-        for (std::size_t relative = 0; relative < kRelatives.size(); ++relative) {
+        const std::size_t relatives = bands[band] == &_highAttacks ? kRelativesOfTheTopOctaves : kRelatives.size();
+        for (std::size_t relative = 0; relative < relatives; ++relative) {
             const double period = proposedPeriod / kRelatives[relative];
             const double bpm = bpmOf(period, _sampleRate);
             if (bpm < kMinBpm || bpm > kMaxBpm)
