@@ -11,8 +11,15 @@ namespace {
 constexpr double kMinBpm = 60.0;
 constexpr double kMaxBpm = 190.0;
 // Tempo ratios a tracker confuses with the true tempo, and the doubles of the slower ones
-// (8/3 and 3), so that the double of whichever is strongest is measured too.
-constexpr std::array<double, 9> kRelatives{0.5, 2.0 / 3.0, 0.75, 1.0, 4.0 / 3.0, 1.5, 2.0, 8.0 / 3.0, 3.0};
+// (8/3 and 3), so that the double of whichever is strongest is measured too. The last two
+// (5/8 and 5/4, where rolls of triplets mislead it) are measured in the whole signal alone:
+// the top octaves' rule only looks at a half-time grid's double, which the rest cover.
+constexpr std::array<double, 11> kRelatives{0.5, 2.0 / 3.0, 0.75, 1.0, 4.0 / 3.0, 1.5, 2.0, 8.0 / 3.0, 3.0, 0.625, 1.25};
+constexpr std::size_t kRelativesOfTheTopOctaves = 9;
+// The tracker's own level stands unless another is clearly stronger: where a track has no firm
+// beat every relative is about as strong, and the tracker's choice, which weighs the tempi a
+// listener prefers, is the better guess.
+constexpr double kClearlyStronger = 1.1;
 // The strongest grid's double wins while its points carry at least these shares of the
 // strongest grid's attacks, on average and at its weaker points (the lower quartile): a
 // two-step pattern leaves one beat in four to the hats, while eighth hats between kicks and
@@ -26,12 +33,28 @@ constexpr double kLowerQuartileShare = 0.6;
 // strongest there; hats in even eighths between loud snares are not.
 constexpr double kHighMeanShare = 0.8;
 constexpr double kHighLowerQuartileShare = 0.8;
+// Nor where their off-beats are the accented ones: hats that lean on the off-beat eighths over
+// a kick on every beat (house, techno) mark the off-beat, not a beat twice as fast, and the
+// doubled grid's weaker points, which include the off-beats, then carry more than the
+// grid's own.
+constexpr double kOffBeatAccent = 1.1;
+// Hats that strike every sixteenth of a grid as firmly as its eighths are the even eighths of
+// a half-time pattern read at half its tempo (dubstep, trap, a jungle break's ride): the
+// grid's double is the beat. Where hats really run in sixteenths they lean on the eighths.
+constexpr double kEvenSixteenthsShare = 0.8;
+// Hats on every sixteenth, not the decay of a snare's noise: the weakest of them at least this
+// share of the top octaves' attacks at the grid's own points.
+constexpr double kSixteenthsAudible = 0.05;
 // How near a measured grid's period must lie to twice another's to be its double.
 constexpr double kDoubleReach = 0.03;
 // Grid points count only where something happens within a couple of seconds: breakdowns and
 // intros without drums leave every grid empty alike.
 constexpr double kActivityWindowSeconds = 2.0;
 constexpr double kActivityShare = 0.1;
+// A best-placed grid this near the ends of the tempo range is no peak of its own: the search
+// around its relative was cut off there, and the peak lies beyond (a tempo of 60.00 is the
+// half of a 120 whose double the shares did not admit).
+constexpr double kRangeEdgeShare = 0.005;
 // Proposed periods can be off by a few percent where the drums stop for a while.
 constexpr double kSearchSpan = 0.04;
 constexpr int kSearchStepsEachSide = 80;
@@ -179,6 +202,12 @@ double DJBeatGridFitter::meanAttack(const Attacks& attacks, double period, doubl
     return bestSum / std::max(1.0, gridPoints);
 }
 
+bool DJBeatGridFitter::atTheRangesEdge(double period) const
+{
+    const double bpm = bpmOf(period, _sampleRate);
+    return bpm < kMinBpm * (1.0 + kRangeEdgeShare) || bpm > kMaxBpm * (1.0 - kRangeEdgeShare);
+}
+
 DJBeatGridFitter::Alignment DJBeatGridFitter::bestNear(const Attacks& attacks, double period) const
 {
     Alignment best;
@@ -201,13 +230,16 @@ DJBeatGridFitter::Levels DJBeatGridFitter::measure(double proposedPeriod) const
     const std::array<const Attacks*, 2> bands{&_attacks, &_highAttacks};
     std::array<std::array<Alignment, kRelatives.size()>, 2> measured{};
     for (std::size_t band = 0; band < bands.size(); ++band) {
-        for (std::size_t relative = 0; relative < kRelatives.size(); ++relative) {
+        const std::size_t relatives = bands[band] == &_highAttacks ? kRelativesOfTheTopOctaves : kRelatives.size();
+        for (std::size_t relative = 0; relative < relatives; ++relative) {
             const double period = proposedPeriod / kRelatives[relative];
             const double bpm = bpmOf(period, _sampleRate);
             if (bpm < kMinBpm || bpm > kMaxBpm)
                 continue;
             auto measure = [this, &attacks = *bands[band], &alignment = measured[band][relative], period] {
                 alignment = bestNear(attacks, period);
+                if (atTheRangesEdge(alignment.grid.period))
+                    alignment = {};
                 if (alignment.meanAttack > 0.0)
                     measurePoints(attacks.perHop, alignment);
             };
@@ -229,15 +261,19 @@ DJBeatGridFitter::Levels DJBeatGridFitter::measure(double proposedPeriod) const
     return levels;
 }
 
+double DJBeatGridFitter::strengthOf(const Alignment& level)
+{
+    return level.meanAttack + level.lowerQuartileAttack;
+}
+
 const DJBeatGridFitter::Alignment* DJBeatGridFitter::strongestOf(const std::vector<Alignment>& levels)
 {
     // The beat is where attacks are strong on average and on nearly every point: a grid at
     // two thirds of a waltz's tempo meets its loud first beats as often as the beat's own
     // grid does, and the empty eighths between on the other points.
-    const auto strength = [](const Alignment& level) { return level.meanAttack + level.lowerQuartileAttack; };
     const Alignment* strongest = nullptr;
     for (const Alignment& level : levels)
-        if (!strongest || strength(level) > strength(*strongest))
+        if (!strongest || strengthOf(level) > strengthOf(*strongest))
             strongest = &level;
     return strongest;
 }
@@ -269,6 +305,9 @@ DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const Levels& levels
     const Alignment* strongest = strongestOf(levels.whole);
     if (!strongest)
         return sharpened(proposed, onsets);
+    if (const Alignment* own = atPeriod(levels.whole, proposed.period))
+        if (strengthOf(*strongest) < kClearlyStronger * strengthOf(*own))
+            strongest = own;
     const Alignment* chosen = strongest;
     if (const Alignment* twice = comparableDouble(levels.whole, strongest->grid.period, *strongest, kMeanShare,
                                                   kLowerQuartileShare))
@@ -277,8 +316,47 @@ DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const Levels& levels
     if (const Alignment* highStrongest = strongestOf(levels.high))
         if (const Alignment* twice = comparableDouble(levels.high, grid.period, *highStrongest, kHighMeanShare,
                                                       kHighLowerQuartileShare))
-            grid = twice->grid;
+            if (!offBeatsAccented(levels.high, grid.period, *twice))
+                grid = twice->grid;
+    if (hatsEvenInSixteenths(grid))
+        grid = doubleOf(levels.whole, grid);
     return sharpened(grid, onsets);
+}
+
+bool DJBeatGridFitter::hatsEvenInSixteenths(Grid grid) const
+{
+    if (bpmOf(grid.period / 2.0, _sampleRate) > kMaxBpm)
+        return false;
+    const auto subdivided = [&](double parts) {
+        Alignment points;
+        points.grid = {grid.period / parts, std::fmod(grid.phase, grid.period / parts)};
+        measurePoints(_highAttacks.perHop, points);
+        return points;
+    };
+    const double sixteenths = subdivided(4.0).lowerQuartileAttack;
+    return sixteenths > 0.0 && sixteenths >= kSixteenthsAudible * subdivided(1.0).meanAttack &&
+           sixteenths >= kEvenSixteenthsShare * subdivided(2.0).lowerQuartileAttack;
+}
+
+const DJBeatGridFitter::Alignment* DJBeatGridFitter::atPeriod(const std::vector<Alignment>& levels, double period)
+{
+    for (const Alignment& level : levels)
+        if (std::abs(level.grid.period / period - 1.0) <= kDoubleReach)
+            return &level;
+    return nullptr;
+}
+
+bool DJBeatGridFitter::offBeatsAccented(const std::vector<Alignment>& levels, double period, const Alignment& twice)
+{
+    const Alignment* own = atPeriod(levels, period);
+    return own && twice.lowerQuartileAttack > kOffBeatAccent * own->lowerQuartileAttack;
+}
+
+DJBeatGridFitter::Grid DJBeatGridFitter::doubleOf(const std::vector<Alignment>& levels, Grid grid)
+{
+    if (const Alignment* twice = atPeriod(levels, grid.period / 2.0))
+        return twice->grid;
+    return {grid.period / 2.0, grid.phase};
 }
 
 DJBeatGridFitter::Grid DJBeatGridFitter::sharpened(Grid grid, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const

@@ -71,13 +71,26 @@ private:
     void markActiveHops();
     double attackAt(const std::vector<double>& attacks, double frame) const;
     Alignment bestNear(const Attacks& attacks, double period) const;
+    /// Whether a grid of `period` frames lies at the ends of the tempo range searched.
+    bool atTheRangesEdge(double period) const;
     /// The mean and lower quartile of the attacks at the grid's points where music plays.
     void measurePoints(const std::vector<double>& attacks, Alignment& alignment) const;
+    /// How strongly a grid's points carry attacks, on average and at its weaker points.
+    static double strengthOf(const Alignment& level);
     static const Alignment* strongestOf(const std::vector<Alignment>& levels);
     /// The grid of `levels` at twice the tempo of `period` whose points carry the given shares
     /// of `reference`'s attacks, or none.
     static const Alignment* comparableDouble(const std::vector<Alignment>& levels, double period, const Alignment& reference,
                                              double meanShare, double lowerQuartileShare);
+    /// Whether the top octaves strike every sixteenth of `grid` about as firmly as its eighths.
+    bool hatsEvenInSixteenths(Grid grid) const;
+    /// The level of `levels` whose period lies near `period`, or none.
+    static const Alignment* atPeriod(const std::vector<Alignment>& levels, double period);
+    /// Whether the grid `twice`, of half `period`, is firmer at its weaker points than the grid
+    /// of `period` in `levels`: its off-beats carry more than the beats.
+    static bool offBeatsAccented(const std::vector<Alignment>& levels, double period, const Alignment& twice);
+    /// The measured grid of `levels` at twice the tempo of `grid`, else `grid` halved.
+    static Grid doubleOf(const std::vector<Alignment>& levels, Grid grid);
     Grid sharpened(Grid grid, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const;
 
     double _hopFrames;

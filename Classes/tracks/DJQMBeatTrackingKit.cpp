@@ -378,19 +378,25 @@ struct DJQMBeatTrackingKit::Impl {
     }
 
     // Tracked beats lag the attacks they follow (a drum's body keeps changing the spectrum for
-    // a few steps), so the grid's phase is taken from the onsets instead: the phase, within one
-    // period, around which the strongest onsets gather.
-    double onsetPhase(double period, double fallback) const
+    // a few steps), so the grid's phase is taken from the onsets instead: the phase, near the
+    // proposed one, around which the strongest onsets gather. Only near it: where kicks push
+    // onto the off-beats (two-step and broken patterns), the strongest onsets of a whole period
+    // can gather half a beat away, while the proposed phase is measured on every attack.
+    double onsetPhase(double period, double proposed) const
     {
         constexpr int kBins = 64;
+        constexpr int kReachBins = kBins / 8;
         std::array<double, kBins> weights{};
         for (const OnsetRecord& onset : rawOnsets) {
             const double phase = std::fmod(static_cast<double>(onset.position), period) / period;
             weights[static_cast<std::size_t>(phase * kBins) % kBins] += static_cast<double>(onset.transitionEnergy) * onset.transitionEnergy;
         }
+        const double proposedTurn = std::fmod(std::fmod(proposed, period) + period, period) / period;
+        const auto proposedBin = static_cast<int>(proposedTurn * kBins) % kBins;
         std::size_t best = 0;
         double bestWeight = 0.0;
-        for (std::size_t bin = 0; bin < kBins; ++bin) {
+        for (int near = -kReachBins; near <= kReachBins; ++near) {
+            const auto bin = static_cast<std::size_t>((proposedBin + near + kBins) % kBins);
             const double weight = weights[(bin + kBins - 1) % kBins] + weights[bin] + weights[(bin + 1) % kBins];
             if (weight > bestWeight) {
                 bestWeight = weight;
@@ -398,7 +404,7 @@ struct DJQMBeatTrackingKit::Impl {
             }
         }
         if (bestWeight <= 0.0)
-            return fallback;
+            return proposed;
         // The weighted circular mean of the onsets near the best bin.
         double sine = 0.0, cosine = 0.0;
         for (const OnsetRecord& onset : rawOnsets) {

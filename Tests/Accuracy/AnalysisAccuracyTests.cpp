@@ -36,10 +36,11 @@ constexpr std::uint32_t kFirstSeed = 1;
 constexpr std::size_t kKeysBehindTheFinderAloneAtMost = 2;
 constexpr std::size_t kPlainMissesAtMost = 1;
 // The wider set's tracks (its styles, meters and modal harmony): what the analysis gets right
-// of them on every seed today. It misses the chopped jungle break and dubstep's half time (an
-// octave low), trap's triplet rolls and techno near 89 BPM (an octave high).
-constexpr std::size_t kWiderTempiRightAtLeast = 12;
-constexpr std::size_t kWiderDownbeatsRightAtLeast = 14;
+// of them on every seed today. Of the tempi it misses up to two a seed (a jungle break at 175
+// read at half, now and then trap's rolls at 7/8 or 7/6); of the bar phases it misses the two
+// jungle breaks, whose second half-bar changes as much as the first, and now and then one more.
+constexpr std::size_t kWiderTempiRightAtLeast = 17;
+constexpr std::size_t kWiderDownbeatsRightAtLeast = 15;
 // The analysis measures the whole of these tracks, as their truth is measured, at the same rate.
 constexpr double kLoudnessToleranceLU = 0.1;
 // Tracks analysed at once, as library analysis runs them side by side.

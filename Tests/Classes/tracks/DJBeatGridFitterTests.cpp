@@ -62,6 +62,19 @@ const std::vector<Hit> kHalfTime{{0, 0.8f}, {2, 0.7f}, {1, 0.04f}, {3, 0.04f}};
 const std::vector<Hit> kHalfTimeHats{{0, 0.45f}, {1, 0.45f}, {2, 0.5f}, {3, 0.45f}, {0.5, 0.1f}, {1.5, 0.1f}, {2.5, 0.1f}, {3.5, 0.1f}};
 // Even eighth hats under loud snares on 2 and 4.
 const std::vector<Hit> kBackbeatHats{{1, 0.6f}, {3, 0.6f}, {0, 0.08f}, {0.5, 0.08f}, {1.5, 0.08f}, {2, 0.08f}, {2.5, 0.08f}, {3.5, 0.08f}};
+// Dubstep's half time: a kick on 1 and a snare on 3 of a bar at 140, and above them flat
+// eighth hats, which strike every sixteenth of the grid at 70 as firmly as its eighths.
+const std::vector<Hit> kDubstep{{0, 0.85f}, {2, 0.8f}, {2.75, 0.4f}, {0.5, 0.05f}, {1, 0.05f}, {1.5, 0.05f}, {3, 0.05f}, {3.5, 0.05f}};
+const std::vector<Hit> kEvenEighthHats{{0, 0.07f}, {0.5, 0.07f}, {1, 0.07f}, {1.5, 0.07f}, {2, 0.07f}, {2.5, 0.07f}, {3, 0.07f}, {3.5, 0.07f}};
+// A kick on every beat with the bass between, and faint sixteenth hats leaning on the
+// off-beat eighths (every other one played softly).
+const std::vector<Hit> kTechno{{0, 0.85f}, {1, 0.85f}, {2, 0.85f}, {3, 0.85f}, {0.5, 0.25f}, {1.5, 0.25f}, {2.5, 0.25f}, {3.5, 0.25f}};
+const std::vector<Hit> kSixteenthHatsOnTheOffBeats{
+    {0, 0.015f}, {0.25, 0.006f}, {0.5, 0.03f}, {0.75, 0.006f}, {1, 0.015f}, {1.25, 0.006f}, {1.5, 0.005f}, {1.75, 0.006f},
+    {2, 0.015f}, {2.25, 0.006f}, {2.5, 0.03f}, {2.75, 0.006f}, {3, 0.015f}, {3.25, 0.006f}, {3.5, 0.005f}, {3.75, 0.006f}};
+// Loud kicks on 1 and 3, soft ones on 2 and 4: the grid at half the tempo, on the loud ones
+// alone, is the strongest, and lies at the slow end of the range.
+const std::vector<Hit> kLoudOneAndThree{{0, 0.8f}, {1, 0.3f}, {2, 0.8f}, {3, 0.3f}};
 const std::vector<Hit> kTwoStep{{0, 0.8f}, {1, 0.7f}, {2.5, 0.7f}, {3, 0.7f}, {2, 0.05f}, {0.5, 0.05f}, {1.5, 0.05f}, {3.5, 0.05f}};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{"ProposalAFewPercentOff", 128.0, kFourOnTheFloor, 125.0},
                       LevelCase{"HalfTimeFromHalfByItsHats", 140.0, kHalfTime, 70.0, kHalfTimeHats},
                       LevelCase{"HalfTimeFromTwoThirdsByItsHats", 140.0, kHalfTime, 93.33, kHalfTimeHats},
-                      LevelCase{"EvenEighthHatsUnderSnaresDoNotDouble", 70.0, kBackbeatWithEighthHats, 140.0, kBackbeatHats}),
+                      LevelCase{"EvenEighthHatsUnderSnaresDoNotDouble", 70.0, kBackbeatWithEighthHats, 140.0, kBackbeatHats},
+                      LevelCase{"HalfTimeWithEvenEighthHatsFromItsTempo", 140.0, kDubstep, 140.0, kEvenEighthHats},
+                      LevelCase{"HalfTimeWithEvenEighthHatsFromHalf", 140.0, kDubstep, 70.0, kEvenEighthHats},
+                      LevelCase{"OffBeatHatsDoNotDoubleAKickOnEveryBeat", 89.0, kTechno, 89.0, kSixteenthHatsOnTheOffBeats},
+                      LevelCase{"NoTempoAtTheEndOfTheRange", 120.0, kLoudOneAndThree, 120.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DJBeatGridFitterTest, OnsetsOnTheGridSharpenItsPeriodAndPhase)
