@@ -5,12 +5,14 @@
 #include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
+#include "Pellucor/screens/VQMediaStateStore.h"
 #include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Media/MediaItem.h"
+#include "Platform/UI/ApplicationNotifications.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 
@@ -27,7 +29,13 @@ const platform::ClassInfo& VQMediaSectionViewController::staticClassInfo()
     return info;
 }
 
-VQMediaSectionViewController::VQMediaSectionViewController() = default;
+VQMediaSectionViewController::VQMediaSectionViewController()
+{
+    _resignActive = platform::NotificationCenter::defaultCenter().addObserver(platform::kApplicationWillResignActiveNotification, nullptr,
+                                                                              [this](const platform::Notification&) {
+                                                                                  if (isViewLoaded()) initiateSaveState();
+                                                                              });
+}
 
 VQMediaSectionViewController::~VQMediaSectionViewController() { platform::RunLoop::main().cancelPerforms(*this, kSpinnerTag); }
 
@@ -206,4 +214,28 @@ bool VQMediaSectionViewController::isInTabBarMoreViewController() const
     for (const platform::Ref<platform::ViewController>& screen : navigation->viewControllers())
         if (dynamic_cast<VQMediaTabBarMoreViewController*>(screen.get())) return true;
     return false;
+}
+
+std::string VQMediaSectionViewController::stateKey()
+{
+    if (_statePersistenceKey) return *_statePersistenceKey;
+    return VQMediaStateStore::derivedKey(classInfo().name(), navigationItem()->title());
+}
+
+void VQMediaSectionViewController::initiateSaveState()
+{
+    platform::StateArchive archive;
+    const bool keep = saveState(archive);
+    VQMediaStateStore::store(stateKey(), classInfo().name(), archive, keep);
+}
+
+void VQMediaSectionViewController::initiateRestoreState()
+{
+    restoreState(VQMediaStateStore::stored(stateKey(), classInfo().name()));
+}
+
+void VQMediaSectionViewController::viewWillDisappear(bool animated)
+{
+    platform::ViewController::viewWillDisappear(animated);
+    initiateSaveState();
 }

@@ -19,7 +19,10 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/ArchivedGeometry.h"
 #include "Platform/UI/AutoresizingMask.h"
+#include "Platform/UI/ScrollableContent.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
 
@@ -109,6 +112,7 @@ void VQTMediaGroupViewController::setMediaGroupPresentation(Ref<KWCMediaGroupPre
     _errorObservation = {};
     _loadingObservation = {};
     _presentation = std::move(presentation);
+    _wasLoading = false;
     resetExternalControl();
     if (!_presentation) {
         // No presentation: an empty list.
@@ -138,6 +142,13 @@ void VQTMediaGroupViewController::loadingDidChange()
 {
     updateLoadingState();
     updatePlaceholderState();
+    const bool loading = _presentation && _presentation->isLoading();
+    // A restored position that the list could not reach before its content came.
+    if (_wasLoading && !loading && _restoreContentOffset != platform::Point{}) {
+        if (const Ref<platform::View> list = contentScrollView()) platform::ScrollableContent::setContentOffset(*list, _restoreContentOffset.y);
+        _restoreContentOffset = {};
+    }
+    _wasLoading = loading;
 }
 
 void VQTMediaGroupViewController::sortDidChange()
@@ -250,7 +261,39 @@ void VQTMediaGroupViewController::viewWillAppear(bool animated)
     if (_group) setTitle(_group->name());
     if (_contentLayout == kLayoutTable) updateTableHeaderView();
     applyStoredContentLayout();
+    if (_group && _group->isLoaded() && doRestoreStateAfterInitialisation())
+        platform::RunLoop::main().post([screen = Ref<VQTMediaGroupViewController>(this)] { screen->initiateRestoreState(); });
     updateSortingOption();
+}
+
+bool VQTMediaGroupViewController::saveState(platform::StateArchive& archive)
+{
+    VQTMediaObjectContainerViewController::saveState(archive);
+    if (!statePersistenceKey()) return false;
+    const Ref<platform::View> list = contentScrollView();
+    const double offset = list ? platform::ScrollableContent::contentOffset(*list) : 0.0;
+    archive.encodeValue(kContentOffsetKey, platform::ArchivedGeometry::valueOfPoint({0.0, offset}));
+    return true;
+}
+
+void VQTMediaGroupViewController::restoreState(const platform::StateArchive& archive)
+{
+    VQTMediaObjectContainerViewController::restoreState(archive);
+    if (const std::optional<platform::Point> offset = platform::ArchivedGeometry::pointOfValue(archive.decodeValue(kContentOffsetKey)))
+        scrollToSavedContentOffset(*offset);
+}
+
+void VQTMediaGroupViewController::scrollToSavedContentOffset(platform::Point offset)
+{
+    // A screen just pushed makes its lists now, and lays them out to know their heights.
+    view()->layoutIfNeeded();
+    const Ref<platform::View> list = contentScrollView();
+    if (!list) return;
+    if (offset.y < 0.0) offset.y = -platform::ScrollableContent::contentInset(*list).top;
+    list->layoutIfNeeded();
+    platform::ScrollableContent::setContentOffset(*list, offset.y);
+    // Rows still to come would cut the scroll short; a later reload must not scroll again.
+    _restoreContentOffset = _presentation && _presentation->isLoading() ? offset : platform::Point{};
 }
 
 void VQTMediaGroupViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)

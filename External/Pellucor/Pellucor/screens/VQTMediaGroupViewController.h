@@ -9,6 +9,7 @@
 #include "Platform/Foundation/WeakInterface.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/CollectionView.h"
+#include "Platform/UI/Point.h"
 
 #include <cstdint>
 #include <optional>
@@ -134,7 +135,20 @@ public:
     void externalControlSelect();
     void externalControlTogglePreview();
 
+    // Saved state: the visible list's scroll position under "contentOffset".
+    static constexpr std::string_view kContentOffsetKey = "contentOffset";
+    /// Writes the scroll position when the screen has a state key; whether it did.
+    bool saveState(platform::StateArchive& archive) override;
+    /// Scrolls to the saved position through `scrollToSavedContentOffset`.
+    void restoreState(const platform::StateArchive& archive) override;
+    /// Scrolls the visible list to a saved position (one above the top: to the top); while the
+    /// presentation is loading it is kept and applied again once loading ends.
+    void scrollToSavedContentOffset(platform::Point offset);
+    /// The restored position still to apply once loading ends; (0, 0) for none.
+    platform::Point restoreContentOffset() const noexcept { return _restoreContentOffset; }
+
     void loadView() override;
+    /// Also restores the saved state, after this pass, when asked to once the group is loaded.
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     /// A width that turns regular pops the stack to its root; the stored layout is read again.
@@ -211,7 +225,9 @@ private:
     double _gridWidth = 0.0;
     std::int64_t _contentLayout = kLayoutTable;
     std::int32_t _groupingType = 4;
+    platform::Point _restoreContentOffset;
     bool _displayStandardNavigationBarItems = true;
     bool _displayMediaObjectPosition = false;
     bool _analyseSongsEnabled = false;
+    bool _wasLoading = false;
 };

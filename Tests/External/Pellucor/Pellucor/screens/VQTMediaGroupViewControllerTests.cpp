@@ -18,6 +18,7 @@
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/UI/AlertView.h"
+#include "Platform/UI/ArchivedGeometry.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
@@ -475,6 +476,64 @@ TEST_F(GroupScreenTest, GridTilesLoadWithTheirContentIndexAndTheirPreviewOpensAn
     tile->preview();   // the same tile again: the bar closes
     EXPECT_EQ(screen->previewPlayerViewController(), nullptr);
     EXPECT_EQ(player->loads, 1);
+}
+
+/// A saved state holding only a scroll position.
+StateArchive savedOffset(double y)
+{
+    StateArchive archive;
+    archive.encodeValue(VQTMediaGroupViewController::kContentOffsetKey, ArchivedGeometry::valueOfPoint({0.0, y}));
+    return archive;
+}
+
+TEST_F(GroupScreenTest, TheScrollPositionIsKeptUnderTheScreensKeyAndOneAboveTheTopComesBackAsTheTop)
+{
+    fill({{"All", 40}});
+    const std::string key = "NightDriveGroupState";
+    Defaults::standard().removeObjectForKey(key);
+    {
+        // Without a key of its own the screen keeps nothing.
+        const Ref<VQTMediaGroupViewController> screen = show();
+        StateArchive archive;
+        EXPECT_FALSE(screen->saveState(archive));
+        EXPECT_TRUE(archive.values().empty());
+    }
+    {
+        const Ref<VQTMediaGroupViewController> screen = show();
+        screen->setStatePersistenceKey(key);
+        screen->tableView()->setContentOffset(700.0);
+        screen->viewWillDisappear(false);   // leaving stores the state
+        ASSERT_FALSE(Defaults::standard().objectForKey(key).isNoneOrNull());
+    }
+    const Ref<VQTMediaGroupViewController> screen = show();
+    screen->setStatePersistenceKey(key);
+    screen->initiateRestoreState();
+    EXPECT_EQ(screen->tableView()->contentOffset(), 700.0);
+    EXPECT_EQ(screen->restoreContentOffset(), (Point{}));   // loaded already: nothing waits
+
+    screen->restoreState(savedOffset(-300.0));
+    EXPECT_EQ(screen->tableView()->contentOffset(), -screen->tableView()->contentInset().top);
+    Defaults::standard().removeObjectForKey(key);
+}
+
+TEST_F(GroupScreenTest, ARestoredScrollPositionWaitsForTheContentAndALaterReloadLeavesTheListAlone)
+{
+    presentation->setLoading(true);
+    const Ref<VQTMediaGroupViewController> screen = show();
+    screen->restoreState(savedOffset(700.0));
+    // No rows yet: the list stays at its top and the position waits.
+    EXPECT_EQ(screen->tableView()->contentOffset(), -screen->tableView()->contentInset().top);
+    EXPECT_EQ(screen->restoreContentOffset(), (Point{0.0, 700.0}));
+    fill({{"All", 40}});
+    presentation->setLoading(false);
+    EXPECT_EQ(screen->tableView()->contentOffset(), 700.0);
+    EXPECT_EQ(screen->restoreContentOffset(), (Point{}));
+
+    // The DJ scrolls back up; reloading the group does not take the list back down.
+    screen->tableView()->setContentOffset(58.0);
+    presentation->setLoading(true);
+    presentation->setLoading(false);
+    EXPECT_EQ(screen->tableView()->contentOffset(), 58.0);
 }
 
 }  // namespace groupscreentests
