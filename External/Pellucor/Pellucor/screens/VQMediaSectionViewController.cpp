@@ -13,6 +13,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/UI/ApplicationNotifications.h"
+#include "Platform/UI/ScrollableContent.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 
@@ -238,4 +239,13 @@ void VQMediaSectionViewController::viewWillDisappear(bool animated)
 {
     platform::ViewController::viewWillDisappear(animated);
     initiateSaveState();
+}
+
+void VQMediaSectionViewController::applyScrollInsets(platform::View& list) const
+{
+    const platform::EdgeInsets wanted = _shouldAdjustScrollInsets ? platform::EdgeInsets{0.0, 0.0, bottomInset(), 0.0} : platform::EdgeInsets{};
+    if (platform::ScrollableContent::contentInset(list) == wanted) return;
+    const bool atTop = platform::ScrollableContent::contentOffset(list) <= 0.0;
+    platform::ScrollableContent::setContentInset(list, wanted);
+    if (atTop) platform::ScrollableContent::setContentOffset(list, -wanted.top);
 }

@@ -98,6 +98,11 @@ public:
     /// Whether the screen follows the bars with its list's insets; yes at first.
     bool shouldAdjustScrollInsets() const noexcept { return _shouldAdjustScrollInsets; }
     void setShouldAdjustScrollInsets(bool adjust) { _shouldAdjustScrollInsets = adjust; }
+    /// Fits `list`'s insets (a table or a grid) to the bars: none at all when the screen does not
+    /// follow them; else clear of the bottom bar, and nothing at the top, since the navigation
+    /// bar stands above the list rather than over it. Unchanged insets change nothing; a list
+    /// at its top stays at its top, a scrolled one keeps its place.
+    void applyScrollInsets(platform::View& list) const;
 
     void viewWillDisappear(bool animated) override;
 

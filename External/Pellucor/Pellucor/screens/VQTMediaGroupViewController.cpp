@@ -235,7 +235,6 @@ void VQTMediaGroupViewController::loadView()
     layout.setSectionInset({kGridInsetTop, kGridInsetSide, kGridInsetTop, kGridInsetSide});
     _collectionView->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
     _collectionView->setBackgroundColor(tableView()->backgroundColor());
-    _collectionView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
     _collectionView->registerCellClass<VQTMediaObjectCollectionViewCell>(kGridCell);
     _collectionView->registerSupplementaryViewClass<VQTMediaGroupCollectionViewHeaderView>(platform::CollectionView::kElementKindSectionHeader, kGridHeader);
     _collectionView->registerSupplementaryViewClass<VQTMediaGroupCollectionViewSectionHeaderView>(platform::CollectionView::kElementKindSectionHeader,
@@ -243,6 +242,7 @@ void VQTMediaGroupViewController::loadView()
     _collectionView->setDataSource(this);
     _collectionView->setDelegate(this);
     _gridScrollObservation = unloadStillPreviewWhenScrolled(*_collectionView);
+    updateScrollInsets();
     tableView()->setSectionHeaderHeight(kSectionHeaderHeight);
     updateTableHeaderView();
     updateLoadingState();
@@ -264,6 +264,12 @@ void VQTMediaGroupViewController::viewWillAppear(bool animated)
     if (_group && _group->isLoaded() && doRestoreStateAfterInitialisation())
         platform::RunLoop::main().post([screen = Ref<VQTMediaGroupViewController>(this)] { screen->initiateRestoreState(); });
     updateSortingOption();
+}
+
+void VQTMediaGroupViewController::updateScrollInsets()
+{
+    VQTMediaObjectContainerViewController::updateScrollInsets();
+    if (_collectionView) applyScrollInsets(*_collectionView);
 }
 
 bool VQTMediaGroupViewController::saveState(platform::StateArchive& archive)

@@ -147,6 +147,9 @@ public:
     /// The restored position still to apply once loading ends; (0, 0) for none.
     platform::Point restoreContentOffset() const noexcept { return _restoreContentOffset; }
 
+    /// The table's and the grid's insets.
+    void updateScrollInsets() override;
+
     void loadView() override;
     /// Also restores the saved state, after this pass, when asked to once the group is loaded.
     void viewWillAppear(bool animated) override;
@@ -170,6 +173,8 @@ public:
     platform::Ref<platform::CollectionReusableView> viewForSupplementaryElementOfKind(platform::CollectionView& view, const std::string& kind,
                                                                                       const platform::IndexPath& indexPath) override;
     void didSelectItemAtIndexPath(platform::CollectionView& view, const platform::IndexPath& indexPath) override;
+    /// A drag of the tiles takes the controller's highlight off, as one of the rows does.
+    void willBeginDragging(platform::CollectionView& view) override { resetExternalControl(); }
     std::optional<platform::EdgeInsets> insetForSection(platform::CollectionView& view, std::int64_t section) override;
     std::optional<platform::Size> referenceSizeForHeaderInSection(platform::CollectionView& view, std::int64_t section) override;
     /// The insets that centre a row of tiles in `width` with equal gaps.

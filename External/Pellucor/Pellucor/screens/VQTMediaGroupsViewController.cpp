@@ -361,6 +361,7 @@ void VQTMediaGroupsViewController::showMediaGroup(const Ref<KWCMediaGroup>& grou
     const Ref<platform::NavigationController> navigation = navigationController();
     if (!screen || !navigation) return;
     screen->setLibraryViewController(libraryViewController().get());
+    screen->setShouldAdjustScrollInsets(shouldAdjustScrollInsets());
     navigation->pushViewController(screen, animated);
 }
 

@@ -57,7 +57,6 @@ void VQTMediaObjectTableViewController::loadView()
     _sectionHeaderStyle = _themePrefix + "TableSectionHeaderViewStyles";
     _tableView = platform::make<platform::TableView>(root->bounds());
     _tableView->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
-    _tableView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
     if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme(); theme && theme->viewBackgroundColor()) {
         _tableView->setBackgroundColor(theme->viewBackgroundColor());
         root->setBackgroundColor(theme->viewBackgroundColor());
@@ -65,6 +64,12 @@ void VQTMediaObjectTableViewController::loadView()
     _tableView->setDataSource(this);
     _tableView->setDelegate(this);
     root->addSubview(_tableView);
+    updateScrollInsets();
+}
+
+void VQTMediaObjectTableViewController::updateScrollInsets()
+{
+    if (_tableView) applyScrollInsets(*_tableView);
 }
 
 Ref<platform::TableViewCell> VQTMediaObjectTableViewController::cellForRowAtIndexPath(platform::TableView&, const platform::IndexPath&)

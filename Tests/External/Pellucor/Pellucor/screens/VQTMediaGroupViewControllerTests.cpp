@@ -17,14 +17,18 @@
 #include "External/Pellucor/PellucorTestObjects.h"
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/ArchivedGeometry.h"
+#include "Platform/UI/ScrollableContent.h"
+#include "Platform/UI/Touch.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 #include "Support/AlertViewRecorder.h"
 #include "Support/DeckViewFixtures.h"
 #include "Support/GuiApplicationSuite.h"
+#include "Support/ScreenProfile.h"
 #include "Support/RecordingPreviewPlayer.h"
 #include "Support/MainLoopWaiter.h"
 
@@ -534,6 +538,51 @@ TEST_F(GroupScreenTest, ARestoredScrollPositionWaitsForTheContentAndALaterReload
     presentation->setLoading(true);
     presentation->setLoading(false);
     EXPECT_EQ(screen->tableView()->contentOffset(), 58.0);
+}
+
+TEST_F(GroupScreenTest, DraggingEitherListTakesTheControllersHighlightOff)
+{
+    fill({{"All", 40}});
+    for (const std::int64_t layout : {VQTMediaGroupViewController::kLayoutTable, VQTMediaGroupViewController::kLayoutGrid}) {
+        Defaults::standard().setIntegerForKey(layout, "itunesMediaContentLayout");
+        const Ref<VQTMediaGroupViewController> screen = show({768, 1024});
+        ASSERT_EQ(screen->contentLayout(), layout);
+        screen->externalControlDown();
+        screen->externalControlDown();
+        ASSERT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 1})) << layout;
+        // A finger lands on the list and drags it up.
+        window->injectTouch(0, TouchPhase::began, {380, 600}, 1.0);
+        window->injectTouch(0, TouchPhase::moved, {380, 560}, 1.1);
+        window->injectTouch(0, TouchPhase::moved, {380, 500}, 1.2);
+        window->injectTouch(0, TouchPhase::ended, {380, 500}, 1.3);
+        EXPECT_FALSE(screen->externalControlIndexPathForHighlightedRow()) << layout;
+        EXPECT_GT(ScrollableContent::contentOffset(*screen->contentScrollView()), 0.0) << layout;
+    }
+}
+
+TEST_F(GroupScreenTest, BothListsEndAboveTheBottomBarUnlessTheScreenLeavesItsInsetsAlone)
+{
+    fill({{"All", 40}});
+    const platform::DeviceProfileOverride tablet(qbtest::profileOfScale(1.0));
+    const Ref<VQTMediaGroupViewController> screen = show({768, 1024});
+    const EdgeInsets clear{0.0, 0.0, VQMediaSectionViewController::kTabletBottomInset, 0.0};
+    EXPECT_EQ(screen->tableView()->contentInset(), clear);
+    EXPECT_EQ(screen->collectionView()->contentInset(), clear);
+    // Again with the bars as they were: a scrolled list keeps its place.
+    screen->tableView()->setContentOffset(300.0);
+    screen->updateScrollInsets();
+    EXPECT_EQ(screen->tableView()->contentOffset(), 300.0);
+
+    // A screen that leaves its insets alone has none, and its list stays at its top.
+    auto bare = make<VQTMediaGroupViewController>(group);
+    bare->setShouldAdjustScrollInsets(false);
+    bare->setMediaGroupPresentation(presentation);
+    bare->view()->setFrame({0, 0, 768, 1024});
+    window->addSubview(bare->view());
+    window->layoutIfNeeded();
+    EXPECT_EQ(bare->tableView()->contentInset(), EdgeInsets{});
+    EXPECT_EQ(bare->collectionView()->contentInset(), EdgeInsets{});
+    EXPECT_EQ(bare->tableView()->contentOffset(), 0.0);
 }
 
 }  // namespace groupscreentests
