@@ -12,9 +12,11 @@
 #include "Pellucor/model/KWCMediaGroupPresentationPlaceholder.h"
 #include "Pellucor/model/KWCMediaGroupPresentationSortOption.h"
 #include "Pellucor/model/KWCMediaObjectExtendedMetadataMediaGroupPresentation.h"
+#include "Pellucor/model/KWCPageableMediaGroupPresentation.h"
 #include "Pellucor/model/KWCReloadableMediaGroupPresentation.h"
 #include "Pellucor/model/KWCSortableMediaGroupPresentation.h"
 #include "Pellucor/model/KWCUserInterfaceOptionsMediaGroupPresentation.h"
+#include "Pellucor/screens/VQMediaTableView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/LocalizedStrings.h"
@@ -119,6 +121,7 @@ void VQTMediaGroupViewController::setMediaGroupPresentation(Ref<KWCMediaGroupPre
         reloadLists();
         updateLoadingState();
         updatePlaceholderState();
+        updatePullToReload();
         return;
     }
     _contentObservation = _presentation->observe(platform::KeyPath("content"), platform::Observe::initial,
@@ -127,6 +130,7 @@ void VQTMediaGroupViewController::setMediaGroupPresentation(Ref<KWCMediaGroupPre
         _presentation->observe(platform::KeyPath("error"), platform::Observe::initial, [this](const platform::Change&) { updatePlaceholderState(); });
     // The sort changes only through this screen, which then saves it and redraws the header.
     updateSortingOption();
+    updatePullToReload();
     _loadingObservation =
         _presentation->observe(platform::KeyPath("loading"), platform::Observe::initial, [this](const platform::Change&) { loadingDidChange(); });
 }
@@ -244,6 +248,9 @@ void VQTMediaGroupViewController::loadView()
     _gridScrollObservation = unloadStillPreviewWhenScrolled(*_collectionView);
     updateScrollInsets();
     tableView()->setSectionHeaderHeight(kSectionHeaderHeight);
+    if (const auto table = platform::dynamicRefCast<VQMediaTableView>(tableView()))
+        table->refreshControl()->addTarget(*this, &VQTMediaGroupViewController::reload, platform::ControlEvent::valueChanged);
+    updatePullToReload();
     updateTableHeaderView();
     updateLoadingState();
     updatePlaceholderState();
@@ -445,7 +452,22 @@ void VQTMediaGroupViewController::updateLoadingState()
 {
     if (!isViewLoaded()) return;
     const bool empty = !_presentation || !_presentation->content() || _presentation->content()->empty();
-    showLoadingView(_presentation && _presentation->isLoading() && empty);
+    const auto table = platform::dynamicRefCast<VQMediaTableView>(tableView());
+    const Ref<platform::RefreshControl> pull = table && table->allowsPullToReload() ? table->refreshControl() : nullptr;
+    if (_presentation && _presentation->isLoading() && empty) {
+        // A pulled table shows the load already.
+        if (!pull || !pull->isRefreshing()) showLoadingView(true);
+        return;
+    }
+    showLoadingView(false);
+    if (pull && pull->isRefreshing()) pull->endRefreshing();
+}
+
+void VQTMediaGroupViewController::updatePullToReload()
+{
+    if (!isViewLoaded()) return;
+    if (const auto table = platform::dynamicRefCast<VQMediaTableView>(tableView()))
+        table->setAllowsPullToReload(dynamic_cast<KWCReloadableMediaGroupPresentation*>(_presentation.get()) != nullptr);
 }
 
 void VQTMediaGroupViewController::updatePlaceholderState()
@@ -567,6 +589,18 @@ void VQTMediaGroupViewController::didSelectRowAtIndexPath(platform::TableView& t
 }
 
 // Grid -----------------------------------------------------------------------------------------
+
+void VQTMediaGroupViewController::didEndScrolling(platform::TableView& table)
+{
+    auto* pageable = dynamic_cast<KWCPageableMediaGroupPresentation*>(_presentation.get());
+    if (!pageable) return;
+    table.layoutIfNeeded();   // the rows the scroll brought on screen
+    const std::vector<platform::IndexPath> visible = table.indexPathsForVisibleRows();
+    const std::int64_t lastSection = table.numberOfSections() - 1;
+    if (visible.empty() || lastSection < 0) return;
+    const platform::IndexPath last = *std::max_element(visible.begin(), visible.end());
+    if (last == platform::IndexPath{lastSection, table.numberOfRowsInSection(lastSection) - 1}) pageable->loadNextPage();
+}
 
 std::int64_t VQTMediaGroupViewController::numberOfSectionsInCollectionView(platform::CollectionView& view)
 {

@@ -111,8 +111,11 @@ public:
     virtual void updateTableHeaderView();
     void updateCollectionHeaderView(VQTMediaGroupCollectionViewHeaderView& header);
     void updateLoadingState();
-    /// Loads a reloadable presentation's content again ("Try Again"); nothing for others.
+    /// Loads a reloadable presentation's content again ("Try Again", or the table pulled down
+    /// past its top); nothing for others.
     void reload(platform::Control& sender);
+    /// The table offers pull to reload exactly while the presentation is reloadable.
+    void updatePullToReload();
     virtual void updatePlaceholderState();
 
     // Sorting and the More sheet.
@@ -165,6 +168,9 @@ public:
     std::optional<double> heightForHeaderInSection(platform::TableView& table, std::int64_t section) override;
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    /// Scrolled to rest with the last row of the last section on screen: a paged presentation
+    /// loads its next page.
+    void didEndScrolling(platform::TableView& table) override;
 
     // Grid
     std::int64_t numberOfSectionsInCollectionView(platform::CollectionView& view) override;

@@ -3,6 +3,7 @@
 #include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
+#include "Pellucor/screens/VQMediaTableView.h"
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/AutoresizingMask.h"
 
@@ -55,7 +56,7 @@ void VQTMediaObjectTableViewController::loadView()
     _detailsStyle = _themePrefix + "TableCellDetailsViewStyles";
     _headerStyle = _themePrefix + "TableHeaderViewStyles";
     _sectionHeaderStyle = _themePrefix + "TableSectionHeaderViewStyles";
-    _tableView = platform::make<platform::TableView>(root->bounds());
+    _tableView = platform::make<VQMediaTableView>(root->bounds());
     _tableView->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
     if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme(); theme && theme->viewBackgroundColor()) {
         _tableView->setBackgroundColor(theme->viewBackgroundColor());

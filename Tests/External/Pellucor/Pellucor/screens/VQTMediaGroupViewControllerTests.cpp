@@ -14,6 +14,9 @@
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 #include "Pellucor/screens/VQTMediaGroupViewController.h"
+#include "Pellucor/screens/VQMediaTableView.h"
+#include "Pellucor/model/KWCPageableMediaGroupPresentation.h"
+#include "Pellucor/model/KWCReloadableMediaGroupPresentation.h"
 #include "External/Pellucor/PellucorTestObjects.h"
 
 #include "Platform/Foundation/Defaults.h"
@@ -583,6 +586,97 @@ TEST_F(GroupScreenTest, BothListsEndAboveTheBottomBarUnlessTheScreenLeavesItsIns
     EXPECT_EQ(bare->tableView()->contentInset(), EdgeInsets{});
     EXPECT_EQ(bare->collectionView()->contentInset(), EdgeInsets{});
     EXPECT_EQ(bare->tableView()->contentOffset(), 0.0);
+}
+
+/// A presentation that loads again when asked.
+class ReloadablePresentation : public ScriptedPresentation, public KWCReloadableMediaGroupPresentation {
+public:
+    void reloadContent() override
+    {
+        ++reloads;
+        setLoading(true);
+    }
+    int reloads = 0;
+};
+
+TEST_F(GroupScreenTest, AReloadableGroupsTableIsPulledDownToLoadAgainAndItsIndicatorEndsWithTheLoad)
+{
+    // A presentation that cannot load again offers no pulling.
+    fill({{"All", 5}});
+    const Ref<VQTMediaGroupViewController> plain = show();
+    const auto plainTable = dynamicRefCast<VQMediaTableView>(plain->tableView());
+    ASSERT_NE(plainTable, nullptr);
+    EXPECT_FALSE(plainTable->allowsPullToReload());
+
+    auto reloadable = make<ReloadablePresentation>();
+    presentation = reloadable;
+    fill({{"All", 5}});
+    const Ref<VQTMediaGroupViewController> screen = show();
+    const auto table = dynamicRefCast<VQMediaTableView>(screen->tableView());
+    ASSERT_TRUE(table->allowsPullToReload());
+    // The rows pulled down past their top and let go: the group loads again; the rows stay
+    // shown meanwhile, so the indicator goes at once.
+    const auto pull = [&](double at) {
+        window->injectTouch(0, TouchPhase::began, {160, 150}, at);
+        window->injectTouch(0, TouchPhase::moved, {160, 200}, at + 0.1);
+        window->injectTouch(0, TouchPhase::moved, {160, 260}, at + 0.2);
+        window->injectTouch(0, TouchPhase::ended, {160, 260}, at + 0.3);
+    };
+    pull(1.0);
+    EXPECT_EQ(reloadable->reloads, 1);
+    EXPECT_FALSE(table->refreshControl()->isRefreshing());
+    reloadable->setLoading(false);
+
+    // An empty group pulled (its placeholder lies over the rows, so the pull is let go on the
+    // indicator itself): the indicator shows the load, without the spinner, to its end.
+    fill({});
+    table->refreshControl()->pullReleased(2.0 * platform::RefreshControl::kHeight);
+    EXPECT_EQ(reloadable->reloads, 2);
+    EXPECT_TRUE(table->refreshControl()->isRefreshing());
+    EXPECT_FALSE(screen->loadingView()->superview() && screen->loadingView()->isAnimating());
+    fill({{"All", 5}});
+    reloadable->setLoading(false);
+    EXPECT_FALSE(table->refreshControl()->isRefreshing());
+
+    // Bound to a presentation that cannot load again, the table stops offering it.
+    screen->setMediaGroupPresentation(make<ScriptedPresentation>());
+    EXPECT_FALSE(table->allowsPullToReload());
+}
+
+/// A presentation that counts the pages it is asked for.
+class PagedPresentation : public ScriptedPresentation, public KWCPageableMediaGroupPresentation {
+public:
+    void loadNextPage() override { ++pages; }
+    bool isLoadingPage() const override { return false; }
+    bool usePagePlaceholder() const override { return false; }
+    void setUsePagePlaceholder(bool) override {}
+    int pages = 0;
+};
+
+TEST_F(GroupScreenTest, APagedGroupAsksForItsNextPageWhenTheRowsComeToRestAtTheLastRow)
+{
+    auto paged = make<PagedPresentation>();
+    presentation = paged;
+    fill({{"A", 20}, {"B", 20}});
+    const Ref<VQTMediaGroupViewController> screen = show();
+    const Ref<TableView>& table = screen->tableView();
+    const auto drag = [&](double at) {
+        window->injectTouch(0, TouchPhase::began, {160, 500}, at);
+        window->injectTouch(0, TouchPhase::moved, {160, 450}, at + 0.1);
+        window->injectTouch(0, TouchPhase::moved, {160, 200}, at + 0.2);
+        window->injectTouch(0, TouchPhase::ended, {160, 200}, at + 0.3);
+    };
+    drag(1.0);   // the middle of the list: no page
+    EXPECT_GT(table->contentOffset(), 0.0);
+    EXPECT_EQ(paged->pages, 0);
+    table->setContentOffset(1.0e6);   // the end
+    drag(2.0);
+    EXPECT_EQ(paged->pages, 1);
+    // A turn of the wheel at the end asks again; one back up, away from the last row, does not.
+    table->scrollWheel({160, 300}, -1.0);
+    EXPECT_EQ(paged->pages, 2);
+    table->scrollWheel({160, 300}, 10.0);
+    EXPECT_EQ(paged->pages, 2);
 }
 
 }  // namespace groupscreentests
