@@ -4,7 +4,8 @@
 // with the header's Sort button, a row clicked: the track loads on that deck and plays through
 // the null device. Files added to the folder and removed from it come and go in the list; a
 // row whose file went away is refused with one alert. My Music's Artists tab: an artist clicked
-// shows its songs by album, and a clicked song loads on the deck. The artists as groups: one
+// shows its songs by album, and a clicked song loads on the deck; its Albums, through the More
+// list: an album clicked shows its songs, and a clicked one loads. The artists as groups: one
 // opened shows its tracks as tiles and as rows, and a clicked row loads on the deck.
 #include "Classes/core/Effect.h"
 #include "Classes/core/Mixer.h"
@@ -36,7 +37,9 @@
 #include "Pellucor/screens/VQDocumentsViewController.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
+#include "Pellucor/screens/VQMediaAlbumsViewController.h"
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
+#include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
 #include "Pellucor/screens/VQMediaTabBar.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/sources/VQMediaDocument.h"
@@ -797,6 +800,84 @@ TEST_F(LibraryWindowTest, ADJChoosesAnArtistInMyMusicSeesItsAlbumsAndAClickedTra
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->albumTitle(), "Nova II");
     const Rect rect = songsTable->rectForRowAtIndexPath({1, 0});
+    click(onScreen(*songsTable, {rect.midX(), rect.midY()}));
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), chosen->title());
+    EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
+}
+
+TEST_F(LibraryWindowTest, ADJOpensAlbumsThroughTheMoreListAndAClickedAlbumsTrackLoadsOnTheDeck)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    ASSERT_NE(deck, nullptr);
+    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(deck->turntableNumber());
+    clickView(*deckScreen.view()->viewWithTag(409));
+    const auto music = [] {
+        const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
+        return platform::dynamicRefCast<VQiTunesSourceViewController>(shown ? shown->currentSourceViewController() : nullptr);
+    };
+    ASSERT_TRUE(turnUntil([&] { return music() && music()->isViewLoaded(); }, std::chrono::milliseconds(10000)));
+    turnFor(200);
+
+    // The narrow popover keeps Albums in the More list: More, then its Albums row.
+    const Ref<VQMediaTabBar> bar = music()->tabController()->tabBar();
+    std::size_t moreTab = bar->items().size();
+    for (std::size_t i = 0; i < bar->items().size(); ++i)
+        if (bar->items()[i]->title() == "More") moreTab = i;
+    ASSERT_LT(moreTab, bar->itemButtons().size());
+    clickView(*bar->itemButtons()[moreTab]);
+    const Ref<VQMediaTabBarMoreViewController>& more = music()->tabController()->moreViewController();
+    ASSERT_TRUE(turnUntil([&] { return more->isViewLoaded() && more->tableView()->window(); }, std::chrono::milliseconds(10000)));
+    turnFor(200);
+    const Ref<platform::TableView> moreList = more->tableView();
+    std::optional<platform::IndexPath> albumsRow;
+    for (std::int64_t row = 0; row < moreList->numberOfRowsInSection(0); ++row)
+        if (const Ref<platform::TableViewCell> cell = moreList->cellForRowAtIndexPath({0, row}); cell && cell->textLabel()->text() == "Albums")
+            albumsRow = platform::IndexPath{0, row};
+    ASSERT_TRUE(albumsRow);
+    const Rect albumsRect = moreList->rectForRowAtIndexPath(*albumsRow);
+    click(onScreen(*moreList, {albumsRect.midX(), albumsRect.midY()}));
+    const Ref<VQMediaAlbumsViewController>& albums = music()->albumsViewController();
+    ASSERT_TRUE(turnUntil([&] { return albums->isViewLoaded() && albums->dataSource()->state() == 2 && albums->tableView()->window(); },
+                          std::chrono::milliseconds(20000)));
+    turnFor(400);
+    const Ref<platform::TableView> list = albums->tableView();
+    std::optional<platform::IndexPath> kiteTwo;
+    std::size_t listedAlbums = 0;
+    for (std::int64_t section = 0; section < list->numberOfSections(); ++section)
+        for (std::int64_t row = 0; row < list->numberOfRowsInSection(section); ++row) {
+            ++listedAlbums;
+            const auto album = platform::dynamicRefCast<platform::MediaItemCollection>(albums->dataSource()->entityAtIndexPath({section, row}));
+            if (album && album->representativeItem() && album->representativeItem()->albumTitle() == "Kite II") kiteTwo = platform::IndexPath{section, row};
+        }
+    EXPECT_EQ(listedAlbums, 8u);
+    ASSERT_TRUE(kiteTwo);
+    list->scrollToRowAtIndexPath(*kiteTwo, platform::TableViewScrollPosition::middle, false);
+    turnFor(200);
+    keep("my-music-albums.png");
+
+    // "Kite II" clicked: its two songs pushed over the list.
+    const Rect albumRect = list->rectForRowAtIndexPath(*kiteTwo);
+    click(onScreen(*list, {albumRect.midX(), albumRect.midY()}));
+    const Ref<VQMediaItemsViewController>& songsOfAlbum = albums->itemsViewController();
+    ASSERT_TRUE(turnUntil([&] {
+        const Ref<platform::NavigationController> stack = albums->navigationController();
+        return stack && stack->topViewController() == songsOfAlbum && songsOfAlbum->dataSource() && songsOfAlbum->dataSource()->state() == 2;
+    }, std::chrono::milliseconds(20000)));
+    turnFor(400);
+    EXPECT_EQ(songsOfAlbum->title(), "Kite II");
+    EXPECT_EQ(songsOfAlbum->groupingType(), 1);
+    const Ref<platform::TableView> songsTable = songsOfAlbum->tableView();
+    ASSERT_EQ(songsTable->numberOfSections(), 1);
+    ASSERT_EQ(songsTable->numberOfRowsInSection(0), 2);
+    keep("my-music-album-songs.png");
+
+    const auto chosen = platform::dynamicRefCast<platform::MediaItem>(songsOfAlbum->itemAtIndexPath({0, 1}));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->albumTitle(), "Kite II");
+    const Rect rect = songsTable->rectForRowAtIndexPath({0, 1});
     click(onScreen(*songsTable, {rect.midX(), rect.midY()}));
     ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(deck->songTrack()->name(), chosen->title());
