@@ -16,6 +16,9 @@
 #include "Pellucor/model/KWCReloadableMediaGroupPresentation.h"
 #include "Pellucor/model/KWCSortableMediaGroupPresentation.h"
 #include "Pellucor/model/KWCUserInterfaceOptionsMediaGroupPresentation.h"
+#include "Pellucor/model/VQMediaHistoryDataSource.h"
+#include "Pellucor/model/VQCSortExtensions.h"
+#include "Pellucor/model/KWTrack.h"
 #include "Pellucor/screens/VQMediaTableView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Platform/Foundation/Defaults.h"
@@ -251,6 +254,12 @@ void VQTMediaGroupViewController::loadView()
     if (const auto table = platform::dynamicRefCast<VQMediaTableView>(tableView()))
         table->refreshControl()->addTarget(*this, &VQTMediaGroupViewController::reload, platform::ControlEvent::valueChanged);
     updatePullToReload();
+    // The key marks follow the playing track while the list is sorted by key.
+    if (const Ref<VQPellucorViewController> library = libraryViewController(); library && library->historyDataSource())
+        _currentTrackObservation = library->historyDataSource()->observe(platform::KeyPath("currentTrack"), platform::Observe::none,
+                                                                          [this](const platform::Change&) {
+                                                                              if (isSortedByKey()) reloadLists();
+                                                                          });
     updateTableHeaderView();
     updateLoadingState();
     updatePlaceholderState();
@@ -879,6 +888,41 @@ bool VQTMediaGroupViewController::mediaObjectCollectionViewCellIsMediaObjectInHi
 }
 
 // A hardware controller's browsing -------------------------------------------------------------
+
+bool VQTMediaGroupViewController::isSortedByKey() const
+{
+    const KWCSortableMediaGroupPresentation* sortable = sortableOf(_presentation);
+    const Ref<KWCMediaGroupPresentationSortOption> option = sortable ? sortable->sortOption() : nullptr;
+    return option && option->mediaObjectAttributeName() == KWCMediaObjectKeyKey;
+}
+
+bool VQTMediaGroupViewController::keyMatchesCurrentTrack(const Ref<platform::Object>& object) const
+{
+    if (!isSortedByKey()) return false;
+    const Ref<VQPellucorViewController> library = libraryViewController();
+    const auto* history = library ? dynamic_cast<VQMediaHistoryDataSource*>(library->historyDataSource().get()) : nullptr;
+    const Ref<platform::Object> playing = history ? history->currentTrack() : nullptr;
+    const auto* track = dynamic_cast<KWTrack*>(playing.get());
+    const auto playingObject = track ? platform::dynamicRefCast<KWCMediaObject>(track->mediaObject()) : nullptr;
+    const auto asked = platform::dynamicRefCast<KWCMediaObject>(object);
+    if (!playingObject || !asked) return false;
+    const platform::Value playingKey = playingObject->key();
+    const platform::Value askedKey = asked->key();
+    // Two tracks of unknown key are not in key with each other.
+    if (keyNumberOf(playingKey) < 0 || keyNumberOf(askedKey) < 0) return false;
+    return keyMatchCompare(playingKey, askedKey) == 0;
+}
+
+bool VQTMediaGroupViewController::mediaObjectCellDoesMediaObjectKeyMatchCurrentTrack(platform::View&, const Ref<platform::Object>& object)
+{
+    return keyMatchesCurrentTrack(object);
+}
+
+bool VQTMediaGroupViewController::mediaObjectCollectionViewCellDoesMediaObjectKeyMatchCurrentTrack(VQTAbstractMediaObjectCollectionViewCell&,
+                                                                                                  const Ref<platform::Object>& object)
+{
+    return keyMatchesCurrentTrack(object);
+}
 
 Ref<platform::View> VQTMediaGroupViewController::highlightableCellAt(const platform::IndexPath& indexPath)
 {

@@ -198,6 +198,13 @@ public:
                                                            const platform::Ref<platform::Object>& object) override;
     bool mediaObjectCollectionViewCellIsMediaObjectInHistory(VQTAbstractMediaObjectCollectionViewCell& cell,
                                                              const platform::Ref<platform::Object>& object) override;
+    bool mediaObjectCollectionViewCellDoesMediaObjectKeyMatchCurrentTrack(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                          const platform::Ref<platform::Object>& object) override;
+    // Rows
+    bool mediaObjectCellDoesMediaObjectKeyMatchCurrentTrack(platform::View& cell, const platform::Ref<platform::Object>& object) override;
+    /// While the list is sorted by key: whether `object`'s key is the playing track's or its
+    /// relative major or minor. An unknown key on either side matches nothing.
+    bool keyMatchesCurrentTrack(const platform::Ref<platform::Object>& object) const;
 
 protected:
     platform::Ref<platform::View> highlightableCellAt(const platform::IndexPath& indexPath) override;
@@ -215,6 +222,7 @@ private:
     platform::ValueArray mediaObjectsOfContent() const;
     /// Whether the list would show a header: content and a presentation with interface options.
     bool showsListHeader() const;
+    bool isSortedByKey() const;
     void moveHighlight(int step);
     std::string localizedText(std::string_view key) const;
     std::string sheetCancelTitle();
@@ -228,6 +236,7 @@ private:
     platform::Observation _loadingObservation;
     platform::Observation _layoutObservation;
     platform::Observation _gridScrollObservation;
+    platform::Observation _currentTrackObservation;
     platform::Ref<VQTMediaGroupTableHeaderView> _tableHeader;
     platform::Ref<platform::CollectionView> _collectionView;
     platform::Ref<platform::AlertView> _sortSheet;

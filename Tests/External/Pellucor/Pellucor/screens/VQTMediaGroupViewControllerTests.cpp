@@ -14,6 +14,9 @@
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 #include "Pellucor/screens/VQTMediaGroupViewController.h"
+#include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
+#include "Pellucor/look/VQMediaObjectDetailsView.h"
+#include "Support/HostListFakes.h"
 #include "Pellucor/screens/VQMediaTableView.h"
 #include "Pellucor/model/KWCPageableMediaGroupPresentation.h"
 #include "Pellucor/model/KWCReloadableMediaGroupPresentation.h"
@@ -677,6 +680,67 @@ TEST_F(GroupScreenTest, APagedGroupAsksForItsNextPageWhenTheRowsComeToRestAtTheL
     EXPECT_EQ(paged->pages, 2);
     table->scrollWheel({160, 300}, 10.0);
     EXPECT_EQ(paged->pages, 2);
+}
+
+/// A history whose playing track the test sets.
+class PlayingHistory : public qbtest::FakeHistory {
+public:
+    Ref<Object> currentTrack() const override { return playing; }
+    void play(Ref<Object> track)
+    {
+        willChangeValueForKey(Key("currentTrack"));
+        playing = std::move(track);
+        didChangeValueForKey(Key("currentTrack"));
+    }
+    Ref<Object> playing;
+};
+
+TEST_F(GroupScreenTest, SortedByKeyTheRowsInKeyWithThePlayingTrackAreMarkedAndFollowIt)
+{
+    auto info = make<qbtest::TestExtendedInfoDataSource>();
+    // C, A minor (the same signature), E; the fourth song has no key.
+    info->keys = {{"song-0", Value(0)}, {"song-1", Value(1)}, {"song-2", Value(8)}, {"playing-c", Value(0)}, {"playing-e", Value(9)}};
+    VQMediaObjectExtendedInfoDataSource::setSharedDataSource(info);
+    fill({{"All", 4}});
+    for (const Value& song : *presentation->content()) song.as<qbtest::TestMediaObject>()->setAttributes(ValueDictionary{});
+    const auto trackOf = [](const std::string& identifier) {
+        auto object = make<qbtest::TestMediaObject>(identifier);
+        object->setAttributes(ValueDictionary{});
+        auto track = qbtest::makeFakeTrack(identifier, "Artist");
+        track->media = object;
+        return track;
+    };
+    auto history = make<PlayingHistory>();
+    history->playing = trackOf("playing-c");
+    library->setHistoryDataSource(history);
+    presentation->current = presentation->options[1];   // by key
+    const Ref<VQTMediaGroupViewController> screen = show();
+    const auto marks = [&] {
+        std::vector<bool> marked;
+        for (std::int64_t row = 0; row < 4; ++row) {
+            const auto cell = dynamicRefCast<VQTMediaObjectCell>(screen->tableView()->cellForRowAtIndexPath({0, row}));
+            const auto details = cell ? dynamicRefCast<VQMediaObjectDetailsView>(cell->detailsView()) : nullptr;
+            marked.push_back(details && details->highlightKey());
+        }
+        return marked;
+    };
+    EXPECT_EQ(marks(), (std::vector<bool>{true, true, false, false}));
+    // Another track plays: the marks move with it.
+    history->play(trackOf("playing-e"));
+    window->layoutIfNeeded();
+    EXPECT_EQ(marks(), (std::vector<bool>{false, false, true, false}));
+    // A playing track of unknown key is in key with nothing, not even the song of unknown key.
+    history->play(trackOf("playing-unknown"));
+    window->layoutIfNeeded();
+    EXPECT_EQ(marks(), (std::vector<bool>{false, false, false, false}));
+    // Sorted by tempo: no marks.
+    history->play(trackOf("playing-c"));
+    presentation->current = presentation->options[0];
+    screen->tableView()->reloadData();
+    window->layoutIfNeeded();
+    EXPECT_EQ(marks(), (std::vector<bool>{false, false, false, false}));
+    library->setHistoryDataSource(nullptr);
+    VQMediaObjectExtendedInfoDataSource::setSharedDataSource(nullptr);
 }
 
 }  // namespace groupscreentests
