@@ -525,6 +525,7 @@ void CollectionView::touchesMoved(const TouchSet& touches, Event&)
     if (!_scrolling && std::abs(now.y - _touchStart.y) >= kScrollThreshold) {
         _scrolling = true;
         pressItem(std::nullopt);
+        if (_delegate != nullptr) _delegate->willBeginDragging(*this);
     }
     if (_scrolling) setContentOffset(_offsetAtStart - (now.y - _touchStart.y));
 }

@@ -53,6 +53,8 @@ public:
     virtual std::optional<double> minimumInteritemSpacingForSection(CollectionView& view, std::int64_t section) { return std::nullopt; }
     virtual std::optional<Size> referenceSizeForHeaderInSection(CollectionView& view, std::int64_t section) { return std::nullopt; }
     virtual std::optional<Size> referenceSizeForFooterInSection(CollectionView& view, std::int64_t section) { return std::nullopt; }
+    /// A finger began to drag the items.
+    virtual void willBeginDragging(CollectionView& view) {}
 };
 
 /// A vertically scrolling grid of items in sections, placed by its flow layout, each item a

@@ -358,6 +358,7 @@ bool TableView::scrollWheel(Point, double steps)
 {
     if (!std::isfinite(steps) || contentHeight() <= bounds().height) return false;
     setContentOffset(contentOffset() - steps * 3.0 * _rowHeight);
+    if (_delegate != nullptr) _delegate->didEndScrolling(*this);
     return true;
 }
 
@@ -555,7 +556,9 @@ void TableView::touchesEnded(const TouchSet& touches, Event&)
         RefreshControl::pullReleasedIn(*this, -_contentInset.top - wanted);
     }
     pressRow(std::nullopt);
+    const bool dragged = _scrolling;
     _scrolling = false;
+    if (dragged && _delegate != nullptr) _delegate->didEndScrolling(*this);
     if (!row) return;
     const Ref<TableView> keep = retained(this);
     if (const Ref<TableViewCell> cell = cellForRowAtIndexPath(*row);

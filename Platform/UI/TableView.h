@@ -62,6 +62,8 @@ public:
     virtual void willDisplayCell(TableView& table, TableViewCell& cell, const IndexPath& indexPath) {}
     /// A finger began to drag the rows.
     virtual void willBeginDragging(TableView& table) {}
+    /// The rows came to rest after the user moved them: a drag let go, a turn of the wheel.
+    virtual void didEndScrolling(TableView& table) {}
 };
 
 /// A vertical list of rows in sections, each row a cell its data source makes (cells that

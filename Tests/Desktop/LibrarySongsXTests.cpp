@@ -3,9 +3,12 @@
 // stores them; the library opened with a deck's library button, the songs sorted by tempo
 // with the header's Sort button, a row clicked: the track loads on that deck and plays through
 // the null device. Files added to the folder and removed from it come and go in the list; a
-// row whose file went away is refused with one alert. The artists as groups: one opened shows
-// its tracks as tiles and as rows, and a clicked row loads on the deck; a controller's library
-// keys open an artist from the groups and move through its tiles, and its load key loads one.
+// row whose file went away is refused with one alert. My Music's Artists tab: an artist clicked
+// shows its songs by album, and a clicked song loads on the deck; its Albums, through the More
+// list: an album clicked shows its songs, and a clicked one loads. The artists as groups: one
+// opened shows its tracks as tiles and as rows, and a clicked row loads on the deck; a
+// controller's library keys open an artist from the groups and move through its tiles, and its
+// load key loads one.
 #include "Classes/core/Effect.h"
 #include "Classes/core/Mixer.h"
 #include "Classes/decks/Song.h"
@@ -39,7 +42,10 @@
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
 #include "Pellucor/look/VQTPhotosVideoCollectionViewCell.h"
 #include "Pellucor/model/KWCPellucor.h"
+#include "Pellucor/screens/VQMediaAlbumsViewController.h"
+#include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaTabBar.h"
+#include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
 #include "Pellucor/screens/VQTVideosPhotosVideosViewController.h"
 #include "Pellucor/screens/VQTVideosSourceViewController.h"
@@ -131,12 +137,15 @@ private:
     Ref<platform::PopoverController> _popover;
 };
 
-/// A tagged track of `seconds` of a tone, encoded by FFmpeg into `path`.
-bool writeTrack(const std::string& path, const std::string& title, const std::string& artist, double hertz, int seconds)
+/// A tagged track of `seconds` of a tone, encoded by FFmpeg into `path`; an album tag too when
+/// one is given.
+bool writeTrack(const std::string& path, const std::string& title, const std::string& artist, double hertz, int seconds,
+                const std::string& album = {})
 {
+    const std::string albumTag = album.empty() ? std::string() : " -metadata album='" + album + "'";
     const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i 'sine=frequency=" + std::to_string(hertz) +
                                 ":duration=" + std::to_string(seconds) + "' -c:a libmp3lame -b:a 96k -metadata title='" + title +
-                                "' -metadata artist='" + artist + "' '" + path + "'";
+                                "' -metadata artist='" + artist + "'" + albumTag + " '" + path + "'";
     return std::system(command.c_str()) == 0;
 }
 
@@ -181,12 +190,17 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         turnUntil([&] { return std::chrono::steady_clock::now() >= end; }, std::chrono::milliseconds(milliseconds + 1000));
     }
+    /// The album of track `i` when the tracks have albums: two of each artist, "<artist> I"
+    /// with three tracks and "<artist> II" with two.
+    static std::string albumOf(int i) { return std::string(kArtists[i % 4]) + (i % 8 < 4 ? " I" : " II"); }
     /// Twenty tracks in the music folder, their tempi and keys stored as the analysis stores
-    /// them (the last one unanalysed); the engine and the main screen in a window on screen.
-    void start()
+    /// them (the last one unanalysed), with album tags when asked; the engine and the main
+    /// screen in a window on screen.
+    void start(bool withAlbums = false)
     {
         for (int i = 0; i < 20; ++i)
-            ASSERT_TRUE(writeTrack(music.pathOf(std::to_string(i) + ".mp3"), kWords[i], kArtists[i % 4], 200.0 + 20.0 * i, 20));
+            ASSERT_TRUE(writeTrack(music.pathOf(std::to_string(i) + ".mp3"), kWords[i], kArtists[i % 4], 200.0 + 20.0 * i, 20,
+                                   withAlbums ? albumOf(i) : std::string()));
         library = make<platform::MediaLibrary>(platform::MediaLibrary::Configuration{music.path(), documents.path(), index.pathOf("index.sqlite")});
         ASSERT_TRUE(library->start());
         library->waitUntilIdle();
@@ -801,6 +815,159 @@ TEST_F(LibraryWindowTest, ADJOpensAnArtistsGroupSeesItsTracksAsTilesAndRowsAndAC
     click(onScreen(*table, {rect.midX(), rect.midY()}));
     ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(deck->songTrack()->name(), chosen);
+    EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
+}
+
+TEST_F(LibraryWindowTest, ADJChoosesAnArtistInMyMusicSeesItsAlbumsAndAClickedTrackLoadsOnTheDeck)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    ASSERT_NE(deck, nullptr);
+    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(deck->turntableNumber());
+    clickView(*deckScreen.view()->viewWithTag(409));
+    const auto music = [] {
+        const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
+        return platform::dynamicRefCast<VQiTunesSourceViewController>(shown ? shown->currentSourceViewController() : nullptr);
+    };
+    ASSERT_TRUE(turnUntil([&] { return music() && music()->isViewLoaded(); }, std::chrono::milliseconds(10000)));
+    turnFor(200);
+
+    // My Music's Artists tab, chosen with the mouse.
+    const Ref<VQMediaTabBar> bar = music()->tabController()->tabBar();
+    std::size_t artistsTab = bar->items().size();
+    for (std::size_t i = 0; i < bar->items().size(); ++i)
+        if (bar->items()[i]->title() == "Artists") artistsTab = i;
+    ASSERT_LT(artistsTab, bar->itemButtons().size());
+    clickView(*bar->itemButtons()[artistsTab]);
+    const Ref<VQMediaArtistsViewController>& artists = music()->artistsViewController();
+    ASSERT_TRUE(turnUntil([&] { return artists->isViewLoaded() && artists->dataSource()->state() == 2 && artists->tableView()->window(); },
+                          std::chrono::milliseconds(20000)));
+    const Ref<platform::TableView> list = artists->tableView();
+    std::optional<platform::IndexPath> novaPath;
+    std::size_t listedArtists = 0;
+    for (std::int64_t section = 0; section < list->numberOfSections(); ++section)
+        for (std::int64_t row = 0; row < list->numberOfRowsInSection(section); ++row) {
+            ++listedArtists;
+            const auto artist = platform::dynamicRefCast<platform::MediaItemCollection>(artists->dataSource()->entityAtIndexPath({section, row}));
+            if (artist && artist->representativeItem() && artist->representativeItem()->artist() == "Nova") novaPath = platform::IndexPath{section, row};
+        }
+    EXPECT_EQ(listedArtists, 4u);
+    ASSERT_TRUE(novaPath);
+    turnFor(200);
+    keep("my-music-artists.png");
+
+    // A click on Nova: the library is a narrow popover, so Nova's songs are pushed over the
+    // list, one section for each of its two albums.
+    const Rect novaRow = list->rectForRowAtIndexPath(*novaPath);
+    click(onScreen(*list, {novaRow.midX(), novaRow.midY()}));
+    const Ref<VQMediaItemsViewController>& songsOfNova = artists->itemsViewController();
+    const Ref<platform::NavigationController> stack = artists->navigationController();
+    ASSERT_TRUE(turnUntil([&] { return stack->topViewController() == songsOfNova && songsOfNova->dataSource() && songsOfNova->dataSource()->state() == 2; },
+                          std::chrono::milliseconds(20000)));
+    turnFor(400);   // the push slides in to its end
+    EXPECT_EQ(songsOfNova->title(), "Nova");
+    EXPECT_EQ(songsOfNova->groupingType(), 2);
+    const Ref<platform::TableView> songsTable = songsOfNova->tableView();
+    ASSERT_EQ(songsTable->numberOfSections(), 2);
+    EXPECT_EQ(songsTable->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(songsTable->numberOfRowsInSection(1), 2);
+    // The section headers show the album titles (their labels indent the text).
+    const auto headerTitle = [&](std::int64_t section) {
+        const Ref<platform::Label> header = songsTable->headerViewForSection(section);
+        const std::string text = header ? header->text() : std::string();
+        return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+    };
+    EXPECT_EQ(headerTitle(0), "Nova I");
+    EXPECT_EQ(headerTitle(1), "Nova II");
+    keep("my-music-artist-albums.png");
+
+    // The first song of the second album, clicked: it loads on the deck and the library closes.
+    const auto chosen = platform::dynamicRefCast<platform::MediaItem>(songsOfNova->itemAtIndexPath({1, 0}));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->albumTitle(), "Nova II");
+    const Rect rect = songsTable->rectForRowAtIndexPath({1, 0});
+    click(onScreen(*songsTable, {rect.midX(), rect.midY()}));
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), chosen->title());
+    EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
+}
+
+TEST_F(LibraryWindowTest, ADJOpensAlbumsThroughTheMoreListAndAClickedAlbumsTrackLoadsOnTheDeck)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    ASSERT_NE(deck, nullptr);
+    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(deck->turntableNumber());
+    clickView(*deckScreen.view()->viewWithTag(409));
+    const auto music = [] {
+        const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
+        return platform::dynamicRefCast<VQiTunesSourceViewController>(shown ? shown->currentSourceViewController() : nullptr);
+    };
+    ASSERT_TRUE(turnUntil([&] { return music() && music()->isViewLoaded(); }, std::chrono::milliseconds(10000)));
+    turnFor(200);
+
+    // The narrow popover keeps Albums in the More list: More, then its Albums row.
+    const Ref<VQMediaTabBar> bar = music()->tabController()->tabBar();
+    std::size_t moreTab = bar->items().size();
+    for (std::size_t i = 0; i < bar->items().size(); ++i)
+        if (bar->items()[i]->title() == "More") moreTab = i;
+    ASSERT_LT(moreTab, bar->itemButtons().size());
+    clickView(*bar->itemButtons()[moreTab]);
+    const Ref<VQMediaTabBarMoreViewController>& more = music()->tabController()->moreViewController();
+    ASSERT_TRUE(turnUntil([&] { return more->isViewLoaded() && more->tableView()->window(); }, std::chrono::milliseconds(10000)));
+    turnFor(200);
+    const Ref<platform::TableView> moreList = more->tableView();
+    std::optional<platform::IndexPath> albumsRow;
+    for (std::int64_t row = 0; row < moreList->numberOfRowsInSection(0); ++row)
+        if (const Ref<platform::TableViewCell> cell = moreList->cellForRowAtIndexPath({0, row}); cell && cell->textLabel()->text() == "Albums")
+            albumsRow = platform::IndexPath{0, row};
+    ASSERT_TRUE(albumsRow);
+    const Rect albumsRect = moreList->rectForRowAtIndexPath(*albumsRow);
+    click(onScreen(*moreList, {albumsRect.midX(), albumsRect.midY()}));
+    const Ref<VQMediaAlbumsViewController>& albums = music()->albumsViewController();
+    ASSERT_TRUE(turnUntil([&] { return albums->isViewLoaded() && albums->dataSource()->state() == 2 && albums->tableView()->window(); },
+                          std::chrono::milliseconds(20000)));
+    turnFor(400);
+    const Ref<platform::TableView> list = albums->tableView();
+    std::optional<platform::IndexPath> kiteTwo;
+    std::size_t listedAlbums = 0;
+    for (std::int64_t section = 0; section < list->numberOfSections(); ++section)
+        for (std::int64_t row = 0; row < list->numberOfRowsInSection(section); ++row) {
+            ++listedAlbums;
+            const auto album = platform::dynamicRefCast<platform::MediaItemCollection>(albums->dataSource()->entityAtIndexPath({section, row}));
+            if (album && album->representativeItem() && album->representativeItem()->albumTitle() == "Kite II") kiteTwo = platform::IndexPath{section, row};
+        }
+    EXPECT_EQ(listedAlbums, 8u);
+    ASSERT_TRUE(kiteTwo);
+    list->scrollToRowAtIndexPath(*kiteTwo, platform::TableViewScrollPosition::middle, false);
+    turnFor(200);
+    keep("my-music-albums.png");
+
+    // "Kite II" clicked: its two songs pushed over the list.
+    const Rect albumRect = list->rectForRowAtIndexPath(*kiteTwo);
+    click(onScreen(*list, {albumRect.midX(), albumRect.midY()}));
+    const Ref<VQMediaItemsViewController>& songsOfAlbum = albums->itemsViewController();
+    ASSERT_TRUE(turnUntil([&] {
+        const Ref<platform::NavigationController> stack = albums->navigationController();
+        return stack && stack->topViewController() == songsOfAlbum && songsOfAlbum->dataSource() && songsOfAlbum->dataSource()->state() == 2;
+    }, std::chrono::milliseconds(20000)));
+    turnFor(400);
+    EXPECT_EQ(songsOfAlbum->title(), "Kite II");
+    EXPECT_EQ(songsOfAlbum->groupingType(), 1);
+    const Ref<platform::TableView> songsTable = songsOfAlbum->tableView();
+    ASSERT_EQ(songsTable->numberOfSections(), 1);
+    ASSERT_EQ(songsTable->numberOfRowsInSection(0), 2);
+    keep("my-music-album-songs.png");
+
+    const auto chosen = platform::dynamicRefCast<platform::MediaItem>(songsOfAlbum->itemAtIndexPath({0, 1}));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->albumTitle(), "Kite II");
+    const Rect rect = songsTable->rectForRowAtIndexPath({0, 1});
+    click(onScreen(*songsTable, {rect.midX(), rect.midY()}));
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), chosen->title());
     EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
 }
 

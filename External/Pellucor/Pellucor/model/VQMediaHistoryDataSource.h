@@ -5,7 +5,8 @@
 #include <cstddef>
 
 /// The host's history as the library sees it: its sessions (VQMediaHistorySession objects,
-/// the current one first), observable under "sessions" with indexed changes. Main thread.
+/// the current one first), observable under "sessions" with indexed changes, and the track
+/// playing now. Main thread.
 class VQMediaHistoryDataSource {
 public:
     virtual ~VQMediaHistoryDataSource();
@@ -17,4 +18,6 @@ public:
     virtual void removeObjectFromSessionsAtIndex(std::size_t index) = 0;
     /// The current session holds a track made from `mediaObject`.
     virtual bool containsMediaObject(const platform::Object* mediaObject) const = 0;
+    /// The track playing now (a KWTrack object), observable under "currentTrack"; none here.
+    virtual platform::Ref<platform::Object> currentTrack() const { return nullptr; }
 };

@@ -5,12 +5,15 @@
 #include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
+#include "Pellucor/screens/VQMediaStateStore.h"
 #include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Media/MediaItem.h"
+#include "Platform/UI/ApplicationNotifications.h"
+#include "Platform/UI/ScrollableContent.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 
@@ -27,7 +30,13 @@ const platform::ClassInfo& VQMediaSectionViewController::staticClassInfo()
     return info;
 }
 
-VQMediaSectionViewController::VQMediaSectionViewController() = default;
+VQMediaSectionViewController::VQMediaSectionViewController()
+{
+    _resignActive = platform::NotificationCenter::defaultCenter().addObserver(platform::kApplicationWillResignActiveNotification, nullptr,
+                                                                              [this](const platform::Notification&) {
+                                                                                  if (isViewLoaded()) initiateSaveState();
+                                                                              });
+}
 
 VQMediaSectionViewController::~VQMediaSectionViewController() { platform::RunLoop::main().cancelPerforms(*this, kSpinnerTag); }
 
@@ -206,4 +215,37 @@ bool VQMediaSectionViewController::isInTabBarMoreViewController() const
     for (const platform::Ref<platform::ViewController>& screen : navigation->viewControllers())
         if (dynamic_cast<VQMediaTabBarMoreViewController*>(screen.get())) return true;
     return false;
+}
+
+std::string VQMediaSectionViewController::stateKey()
+{
+    if (_statePersistenceKey) return *_statePersistenceKey;
+    return VQMediaStateStore::derivedKey(classInfo().name(), navigationItem()->title());
+}
+
+void VQMediaSectionViewController::initiateSaveState()
+{
+    platform::StateArchive archive;
+    const bool keep = saveState(archive);
+    VQMediaStateStore::store(stateKey(), classInfo().name(), archive, keep);
+}
+
+void VQMediaSectionViewController::initiateRestoreState()
+{
+    restoreState(VQMediaStateStore::stored(stateKey(), classInfo().name()));
+}
+
+void VQMediaSectionViewController::viewWillDisappear(bool animated)
+{
+    platform::ViewController::viewWillDisappear(animated);
+    initiateSaveState();
+}
+
+void VQMediaSectionViewController::applyScrollInsets(platform::View& list) const
+{
+    const platform::EdgeInsets wanted = _shouldAdjustScrollInsets ? platform::EdgeInsets{0.0, 0.0, bottomInset(), 0.0} : platform::EdgeInsets{};
+    if (platform::ScrollableContent::contentInset(list) == wanted) return;
+    const bool atTop = platform::ScrollableContent::contentOffset(list) <= 0.0;
+    platform::ScrollableContent::setContentInset(list, wanted);
+    if (atTop) platform::ScrollableContent::setContentOffset(list, -wanted.top);
 }

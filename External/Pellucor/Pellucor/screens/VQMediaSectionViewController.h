@@ -1,13 +1,17 @@
 #pragma once
 #include "Pellucor/look/VQMediaPlaceholderView.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/PopoverController.h"
+#include "Platform/UI/StateArchive.h"
 #include "Platform/UI/ViewController.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 class VQPellucorViewController;
 class VQMediaAudioPlayerItem;
@@ -75,6 +79,33 @@ public:
     /// navigation stack.
     bool isInTabBarMoreViewController() const;
 
+    // Saved state: a keyed archive the screen writes itself, stored when the screen leaves and
+    // when the application resigns active, read when the screen asks.
+    /// The key of the saved state; none for "<class name> - <title>".
+    const std::optional<std::string>& statePersistenceKey() const noexcept { return _statePersistenceKey; }
+    void setStatePersistenceKey(std::optional<std::string> key) { _statePersistenceKey = std::move(key); }
+    std::string stateKey();
+    /// Stores what `saveState` writes, or removes the stored state when it answers false.
+    void initiateSaveState();
+    /// Hands the stored state (an empty one when there is none) to `restoreState`.
+    void initiateRestoreState();
+    /// Writes the screen's keys; true to have them stored. The base writes nothing: false.
+    virtual bool saveState(platform::StateArchive& archive) { return false; }
+    virtual void restoreState(const platform::StateArchive& archive) {}
+    /// Set by the screens that restore their state only once their content has loaded.
+    bool doRestoreStateAfterInitialisation() const noexcept { return _doRestoreStateAfterInitialisation; }
+    void setDoRestoreStateAfterInitialisation(bool restore) { _doRestoreStateAfterInitialisation = restore; }
+    /// Whether the screen follows the bars with its list's insets; yes at first.
+    bool shouldAdjustScrollInsets() const noexcept { return _shouldAdjustScrollInsets; }
+    void setShouldAdjustScrollInsets(bool adjust) { _shouldAdjustScrollInsets = adjust; }
+    /// Fits `list`'s insets (a table or a grid) to the bars: none at all when the screen does not
+    /// follow them; else clear of the bottom bar, and nothing at the top, since the navigation
+    /// bar stands above the list rather than over it. Unchanged insets change nothing; a list
+    /// at its top stays at its top, a scrolled one keeps its place.
+    void applyScrollInsets(platform::View& list) const;
+
+    void viewWillDisappear(bool animated) override;
+
 private:
     platform::Weak<VQPellucorViewController> _library;
     platform::Ref<VQMediaPlaceholderView> _placeholder;
@@ -82,4 +113,8 @@ private:
     bool _placeholderShown = false;
     platform::Ref<VQTPreviewPlayerViewController> _previewBar;
     platform::Ref<platform::PopoverController> _previewPopover;
+    std::optional<std::string> _statePersistenceKey;
+    platform::NotificationCenter::Token _resignActive;
+    bool _doRestoreStateAfterInitialisation = false;
+    bool _shouldAdjustScrollInsets = true;
 };

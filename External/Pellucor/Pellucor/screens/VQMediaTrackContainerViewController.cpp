@@ -61,7 +61,7 @@ void VQMediaTrackContainerViewController::loadView()
     table->setEditingDataSource(this);
     _tableView = table;
     _tableView->setRowHeight(kRowHeight);
-    _tableView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
+    applyScrollInsets(*_tableView);
     if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme(); theme && theme->viewBackgroundColor()) {
         _tableView->setBackgroundColor(theme->viewBackgroundColor());
         root->setBackgroundColor(theme->viewBackgroundColor());

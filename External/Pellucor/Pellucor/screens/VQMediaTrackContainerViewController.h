@@ -93,6 +93,8 @@ public:
     std::int64_t numberOfRowsInSection(platform::TableView& table, std::int64_t section) override;
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    /// A drag of the rows takes the controller's highlight off.
+    void willBeginDragging(platform::TableView& table) override { resetExternalControl(); }
     // Editing: a row's own Delete button deletes it; movable rows show a grip while editing.
     bool canEditRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override { return false; }
     void commitDeleteForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;

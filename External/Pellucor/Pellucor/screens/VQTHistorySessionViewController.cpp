@@ -10,6 +10,7 @@
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"

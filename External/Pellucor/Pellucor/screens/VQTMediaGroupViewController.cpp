@@ -12,14 +12,22 @@
 #include "Pellucor/model/KWCMediaGroupPresentationPlaceholder.h"
 #include "Pellucor/model/KWCMediaGroupPresentationSortOption.h"
 #include "Pellucor/model/KWCMediaObjectExtendedMetadataMediaGroupPresentation.h"
+#include "Pellucor/model/KWCPageableMediaGroupPresentation.h"
 #include "Pellucor/model/KWCReloadableMediaGroupPresentation.h"
 #include "Pellucor/model/KWCSortableMediaGroupPresentation.h"
 #include "Pellucor/model/KWCUserInterfaceOptionsMediaGroupPresentation.h"
+#include "Pellucor/model/VQMediaHistoryDataSource.h"
+#include "Pellucor/model/VQCSortExtensions.h"
+#include "Pellucor/model/KWTrack.h"
+#include "Pellucor/screens/VQMediaTableView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/ArchivedGeometry.h"
 #include "Platform/UI/AutoresizingMask.h"
+#include "Platform/UI/ScrollableContent.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
 
@@ -109,12 +117,14 @@ void VQTMediaGroupViewController::setMediaGroupPresentation(Ref<KWCMediaGroupPre
     _errorObservation = {};
     _loadingObservation = {};
     _presentation = std::move(presentation);
+    _wasLoading = false;
     resetExternalControl();
     if (!_presentation) {
         // No presentation: an empty list.
         reloadLists();
         updateLoadingState();
         updatePlaceholderState();
+        updatePullToReload();
         return;
     }
     _contentObservation = _presentation->observe(platform::KeyPath("content"), platform::Observe::initial,
@@ -123,6 +133,7 @@ void VQTMediaGroupViewController::setMediaGroupPresentation(Ref<KWCMediaGroupPre
         _presentation->observe(platform::KeyPath("error"), platform::Observe::initial, [this](const platform::Change&) { updatePlaceholderState(); });
     // The sort changes only through this screen, which then saves it and redraws the header.
     updateSortingOption();
+    updatePullToReload();
     _loadingObservation =
         _presentation->observe(platform::KeyPath("loading"), platform::Observe::initial, [this](const platform::Change&) { loadingDidChange(); });
 }
@@ -138,6 +149,13 @@ void VQTMediaGroupViewController::loadingDidChange()
 {
     updateLoadingState();
     updatePlaceholderState();
+    const bool loading = _presentation && _presentation->isLoading();
+    // A restored position that the list could not reach before its content came.
+    if (_wasLoading && !loading && _restoreContentOffset != platform::Point{}) {
+        if (const Ref<platform::View> list = contentScrollView()) platform::ScrollableContent::setContentOffset(*list, _restoreContentOffset.y);
+        _restoreContentOffset = {};
+    }
+    _wasLoading = loading;
 }
 
 void VQTMediaGroupViewController::sortDidChange()
@@ -225,7 +243,6 @@ void VQTMediaGroupViewController::loadView()
     _collectionView->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
     _collectionView->setBackgroundColor(tableView()->backgroundColor());
     _collectionView->setThemeStyleName(platform::Value(themePrefix() + "CollectionViewStyles"));
-    _collectionView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
     _collectionView->registerCellClass<VQTMediaObjectCollectionViewCell>(kGridCell);
     _collectionView->registerSupplementaryViewClass<VQTMediaGroupCollectionViewHeaderView>(platform::CollectionView::kElementKindSectionHeader, kGridHeader);
     _collectionView->registerSupplementaryViewClass<VQTMediaGroupCollectionViewSectionHeaderView>(platform::CollectionView::kElementKindSectionHeader,
@@ -233,7 +250,17 @@ void VQTMediaGroupViewController::loadView()
     _collectionView->setDataSource(this);
     _collectionView->setDelegate(this);
     _gridScrollObservation = unloadStillPreviewWhenScrolled(*_collectionView);
+    updateScrollInsets();
     tableView()->setSectionHeaderHeight(kSectionHeaderHeight);
+    if (const auto table = platform::dynamicRefCast<VQMediaTableView>(tableView()))
+        table->refreshControl()->addTarget(*this, &VQTMediaGroupViewController::reload, platform::ControlEvent::valueChanged);
+    updatePullToReload();
+    // The key marks follow the playing track while the list is sorted by key.
+    if (const Ref<VQPellucorViewController> library = libraryViewController(); library && library->historyDataSource())
+        _currentTrackObservation = library->historyDataSource()->observe(platform::KeyPath("currentTrack"), platform::Observe::none,
+                                                                          [this](const platform::Change&) {
+                                                                              if (isSortedByKey()) reloadLists();
+                                                                          });
     updateTableHeaderView();
     updateLoadingState();
     updatePlaceholderState();
@@ -251,7 +278,45 @@ void VQTMediaGroupViewController::viewWillAppear(bool animated)
     if (_group) setTitle(_group->name());
     if (_contentLayout == kLayoutTable) updateTableHeaderView();
     applyStoredContentLayout();
+    if (_group && _group->isLoaded() && doRestoreStateAfterInitialisation())
+        platform::RunLoop::main().post([screen = Ref<VQTMediaGroupViewController>(this)] { screen->initiateRestoreState(); });
     updateSortingOption();
+}
+
+void VQTMediaGroupViewController::updateScrollInsets()
+{
+    VQTMediaObjectContainerViewController::updateScrollInsets();
+    if (_collectionView) applyScrollInsets(*_collectionView);
+}
+
+bool VQTMediaGroupViewController::saveState(platform::StateArchive& archive)
+{
+    VQTMediaObjectContainerViewController::saveState(archive);
+    if (!statePersistenceKey()) return false;
+    const Ref<platform::View> list = contentScrollView();
+    const double offset = list ? platform::ScrollableContent::contentOffset(*list) : 0.0;
+    archive.encodeValue(kContentOffsetKey, platform::ArchivedGeometry::valueOfPoint({0.0, offset}));
+    return true;
+}
+
+void VQTMediaGroupViewController::restoreState(const platform::StateArchive& archive)
+{
+    VQTMediaObjectContainerViewController::restoreState(archive);
+    if (const std::optional<platform::Point> offset = platform::ArchivedGeometry::pointOfValue(archive.decodeValue(kContentOffsetKey)))
+        scrollToSavedContentOffset(*offset);
+}
+
+void VQTMediaGroupViewController::scrollToSavedContentOffset(platform::Point offset)
+{
+    // A screen just pushed makes its lists now, and lays them out to know their heights.
+    view()->layoutIfNeeded();
+    const Ref<platform::View> list = contentScrollView();
+    if (!list) return;
+    if (offset.y < 0.0) offset.y = -platform::ScrollableContent::contentInset(*list).top;
+    list->layoutIfNeeded();
+    platform::ScrollableContent::setContentOffset(*list, offset.y);
+    // Rows still to come would cut the scroll short; a later reload must not scroll again.
+    _restoreContentOffset = _presentation && _presentation->isLoading() ? offset : platform::Point{};
 }
 
 void VQTMediaGroupViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
@@ -397,7 +462,22 @@ void VQTMediaGroupViewController::updateLoadingState()
 {
     if (!isViewLoaded()) return;
     const bool empty = !_presentation || !_presentation->content() || _presentation->content()->empty();
-    showLoadingView(_presentation && _presentation->isLoading() && empty);
+    const auto table = platform::dynamicRefCast<VQMediaTableView>(tableView());
+    const Ref<platform::RefreshControl> pull = table && table->allowsPullToReload() ? table->refreshControl() : nullptr;
+    if (_presentation && _presentation->isLoading() && empty) {
+        // A pulled table shows the load already.
+        if (!pull || !pull->isRefreshing()) showLoadingView(true);
+        return;
+    }
+    showLoadingView(false);
+    if (pull && pull->isRefreshing()) pull->endRefreshing();
+}
+
+void VQTMediaGroupViewController::updatePullToReload()
+{
+    if (!isViewLoaded()) return;
+    if (const auto table = platform::dynamicRefCast<VQMediaTableView>(tableView()))
+        table->setAllowsPullToReload(dynamic_cast<KWCReloadableMediaGroupPresentation*>(_presentation.get()) != nullptr);
 }
 
 void VQTMediaGroupViewController::updatePlaceholderState()
@@ -519,6 +599,18 @@ void VQTMediaGroupViewController::didSelectRowAtIndexPath(platform::TableView& t
 }
 
 // Grid -----------------------------------------------------------------------------------------
+
+void VQTMediaGroupViewController::didEndScrolling(platform::TableView& table)
+{
+    auto* pageable = dynamic_cast<KWCPageableMediaGroupPresentation*>(_presentation.get());
+    if (!pageable) return;
+    table.layoutIfNeeded();   // the rows the scroll brought on screen
+    const std::vector<platform::IndexPath> visible = table.indexPathsForVisibleRows();
+    const std::int64_t lastSection = table.numberOfSections() - 1;
+    if (visible.empty() || lastSection < 0) return;
+    const platform::IndexPath last = *std::max_element(visible.begin(), visible.end());
+    if (last == platform::IndexPath{lastSection, table.numberOfRowsInSection(lastSection) - 1}) pageable->loadNextPage();
+}
 
 std::int64_t VQTMediaGroupViewController::numberOfSectionsInCollectionView(platform::CollectionView& view)
 {
@@ -797,6 +889,41 @@ bool VQTMediaGroupViewController::mediaObjectCollectionViewCellIsMediaObjectInHi
 }
 
 // A hardware controller's browsing -------------------------------------------------------------
+
+bool VQTMediaGroupViewController::isSortedByKey() const
+{
+    const KWCSortableMediaGroupPresentation* sortable = sortableOf(_presentation);
+    const Ref<KWCMediaGroupPresentationSortOption> option = sortable ? sortable->sortOption() : nullptr;
+    return option && option->mediaObjectAttributeName() == KWCMediaObjectKeyKey;
+}
+
+bool VQTMediaGroupViewController::keyMatchesCurrentTrack(const Ref<platform::Object>& object) const
+{
+    if (!isSortedByKey()) return false;
+    const Ref<VQPellucorViewController> library = libraryViewController();
+    const auto* history = library ? dynamic_cast<VQMediaHistoryDataSource*>(library->historyDataSource().get()) : nullptr;
+    const Ref<platform::Object> playing = history ? history->currentTrack() : nullptr;
+    const auto* track = dynamic_cast<KWTrack*>(playing.get());
+    const auto playingObject = track ? platform::dynamicRefCast<KWCMediaObject>(track->mediaObject()) : nullptr;
+    const auto asked = platform::dynamicRefCast<KWCMediaObject>(object);
+    if (!playingObject || !asked) return false;
+    const platform::Value playingKey = playingObject->key();
+    const platform::Value askedKey = asked->key();
+    // Two tracks of unknown key are not in key with each other.
+    if (keyNumberOf(playingKey) < 0 || keyNumberOf(askedKey) < 0) return false;
+    return keyMatchCompare(playingKey, askedKey) == 0;
+}
+
+bool VQTMediaGroupViewController::mediaObjectCellDoesMediaObjectKeyMatchCurrentTrack(platform::View&, const Ref<platform::Object>& object)
+{
+    return keyMatchesCurrentTrack(object);
+}
+
+bool VQTMediaGroupViewController::mediaObjectCollectionViewCellDoesMediaObjectKeyMatchCurrentTrack(VQTAbstractMediaObjectCollectionViewCell&,
+                                                                                                  const Ref<platform::Object>& object)
+{
+    return keyMatchesCurrentTrack(object);
+}
 
 Ref<platform::View> VQTMediaGroupViewController::highlightableCellAt(const platform::IndexPath& indexPath)
 {

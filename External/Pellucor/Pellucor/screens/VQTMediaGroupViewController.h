@@ -10,6 +10,7 @@
 #include "Platform/Foundation/WeakInterface.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/CollectionView.h"
+#include "Platform/UI/Point.h"
 
 #include <cstdint>
 #include <optional>
@@ -111,8 +112,11 @@ public:
     virtual void updateTableHeaderView();
     void updateCollectionHeaderView(VQTMediaGroupCollectionViewHeaderView& header);
     void updateLoadingState();
-    /// Loads a reloadable presentation's content again ("Try Again"); nothing for others.
+    /// Loads a reloadable presentation's content again ("Try Again", or the table pulled down
+    /// past its top); nothing for others.
     void reload(platform::Control& sender);
+    /// The table offers pull to reload exactly while the presentation is reloadable.
+    void updatePullToReload();
     virtual void updatePlaceholderState();
 
     // Sorting and the More sheet.
@@ -143,7 +147,23 @@ public:
     /// The user's selection becomes the highlight, and is no longer selected.
     void externalControlClearSelection() override;
 
+    // Saved state: the visible list's scroll position under "contentOffset".
+    static constexpr std::string_view kContentOffsetKey = "contentOffset";
+    /// Writes the scroll position when the screen has a state key; whether it did.
+    bool saveState(platform::StateArchive& archive) override;
+    /// Scrolls to the saved position through `scrollToSavedContentOffset`.
+    void restoreState(const platform::StateArchive& archive) override;
+    /// Scrolls the visible list to a saved position (one above the top: to the top); while the
+    /// presentation is loading it is kept and applied again once loading ends.
+    void scrollToSavedContentOffset(platform::Point offset);
+    /// The restored position still to apply once loading ends; (0, 0) for none.
+    platform::Point restoreContentOffset() const noexcept { return _restoreContentOffset; }
+
+    /// The table's and the grid's insets.
+    void updateScrollInsets() override;
+
     void loadView() override;
+    /// Also restores the saved state, after this pass, when asked to once the group is loaded.
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     /// A width that turns regular pops the stack to its root; the stored layout is read again.
@@ -157,6 +177,9 @@ public:
     std::optional<double> heightForHeaderInSection(platform::TableView& table, std::int64_t section) override;
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    /// Scrolled to rest with the last row of the last section on screen: a paged presentation
+    /// loads its next page.
+    void didEndScrolling(platform::TableView& table) override;
 
     // Grid
     std::int64_t numberOfSectionsInCollectionView(platform::CollectionView& view) override;
@@ -165,6 +188,8 @@ public:
     platform::Ref<platform::CollectionReusableView> viewForSupplementaryElementOfKind(platform::CollectionView& view, const std::string& kind,
                                                                                       const platform::IndexPath& indexPath) override;
     void didSelectItemAtIndexPath(platform::CollectionView& view, const platform::IndexPath& indexPath) override;
+    /// A drag of the tiles takes the controller's highlight off, as one of the rows does.
+    void willBeginDragging(platform::CollectionView& view) override { resetExternalControl(); }
     std::optional<platform::EdgeInsets> insetForSection(platform::CollectionView& view, std::int64_t section) override;
     std::optional<platform::Size> referenceSizeForHeaderInSection(platform::CollectionView& view, std::int64_t section) override;
     /// The insets that centre a row of tiles in `width` with equal gaps.
@@ -182,6 +207,13 @@ public:
                                                            const platform::Ref<platform::Object>& object) override;
     bool mediaObjectCollectionViewCellIsMediaObjectInHistory(VQTAbstractMediaObjectCollectionViewCell& cell,
                                                              const platform::Ref<platform::Object>& object) override;
+    bool mediaObjectCollectionViewCellDoesMediaObjectKeyMatchCurrentTrack(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                          const platform::Ref<platform::Object>& object) override;
+    // Rows
+    bool mediaObjectCellDoesMediaObjectKeyMatchCurrentTrack(platform::View& cell, const platform::Ref<platform::Object>& object) override;
+    /// While the list is sorted by key: whether `object`'s key is the playing track's or its
+    /// relative major or minor. An unknown key on either side matches nothing.
+    bool keyMatchesCurrentTrack(const platform::Ref<platform::Object>& object) const;
 
 protected:
     platform::Ref<platform::View> highlightableCellAt(const platform::IndexPath& indexPath) override;
@@ -199,6 +231,7 @@ private:
     platform::ValueArray mediaObjectsOfContent() const;
     /// Whether the list would show a header: content and a presentation with interface options.
     bool showsListHeader() const;
+    bool isSortedByKey() const;
     void moveHighlight(int step);
     /// Scrolls the current list, without animation, to put the row or tile in its middle.
     void scrollToMiddle(const platform::IndexPath& indexPath);
@@ -216,6 +249,7 @@ private:
     platform::Observation _loadingObservation;
     platform::Observation _layoutObservation;
     platform::Observation _gridScrollObservation;
+    platform::Observation _currentTrackObservation;
     platform::Ref<VQTMediaGroupTableHeaderView> _tableHeader;
     platform::Ref<VQMediaCollectionView> _collectionView;
     platform::Ref<platform::AlertView> _sortSheet;
@@ -224,7 +258,9 @@ private:
     double _gridWidth = 0.0;
     std::int64_t _contentLayout = kLayoutTable;
     std::int32_t _groupingType = 4;
+    platform::Point _restoreContentOffset;
     bool _displayStandardNavigationBarItems = true;
     bool _displayMediaObjectPosition = false;
     bool _analyseSongsEnabled = false;
+    bool _wasLoading = false;
 };

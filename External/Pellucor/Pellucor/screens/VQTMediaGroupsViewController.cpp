@@ -1,9 +1,15 @@
 #include "Pellucor/screens/VQTMediaGroupsViewController.h"
 
+#include "Pellucor/model/KWCMediaSource.h"
+#include "Pellucor/model/KWCPellucor.h"
 #include "Pellucor/screens/VQTMediaGroupViewController.h"
 #include "Pellucor/screens/VQTSplitNavigationController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/Weak.h"
+#include "Platform/UI/ArchivedGeometry.h"
+#include "Platform/UI/ScrollableContent.h"
 #include "Platform/UI/Window.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
@@ -30,6 +36,64 @@ public:
 private:
     platform::Weak<VQTMediaGroupsViewController> _screen;
 };
+
+using Screen = VQTMediaGroupsViewController;
+
+/// One list's entry of a saved stack: its scroll position, its insets when asked, its group's
+/// URI and its chosen row.
+platform::Value entryOf(VQTMediaGroupViewController& screen, bool withInset)
+{
+    platform::ValueDictionary entry;
+    const Ref<platform::View> list = screen.contentScrollView();
+    const double offset = list ? platform::ScrollableContent::contentOffset(*list) : 0.0;
+    entry[std::string(Screen::kContentOffsetKey)] = platform::ArchivedGeometry::valueOfPoint({0.0, offset});
+    if (withInset)
+        entry[std::string(Screen::kContentInsetKey)] =
+            platform::ArchivedGeometry::valueOfInsets(list ? platform::ScrollableContent::contentInset(*list) : platform::EdgeInsets{});
+    if (screen.mediaGroup())
+        if (const platform::URL uri = screen.mediaGroup()->pellucorURI(); uri.isValid())
+            entry[std::string(Screen::kMediaGroupURIKey)] = platform::Value(uri.absoluteString());
+    if (screen.isViewLoaded())
+        if (const std::optional<platform::IndexPath> selected = screen.tableView()->indexPathForSelectedRow())
+            entry[std::string(Screen::kSelectionKey)] = platform::ArchivedGeometry::valueOfIndexPath(*selected);
+    return platform::Value(std::move(entry));
+}
+
+/// The group an entry names, or none.
+Ref<KWCMediaGroup> groupOfEntry(const platform::Value& entry)
+{
+    const platform::Value uri = entry[Screen::kMediaGroupURIKey];
+    return uri.isString() ? Screen::mediaGroupForURI(uri.asString()) : nullptr;
+}
+
+/// Selects an entry's saved row once the current pass has filled the list.
+void selectSavedRowLater(const Ref<VQTMediaGroupViewController>& screen, const platform::Value& entry)
+{
+    const std::optional<platform::IndexPath> row = platform::ArchivedGeometry::indexPathOfValue(entry[Screen::kSelectionKey]);
+    if (!row) return;
+    platform::RunLoop::main().post([screen, row = *row] {
+        if (screen->isViewLoaded() && screen->tableView()->isInRange(row)) screen->tableView()->selectRowAtIndexPath(row, false);
+    });
+}
+
+/// Selects an entry's saved row now, when the list has it.
+void selectSavedRow(VQTMediaGroupViewController& screen, const platform::Value& entry)
+{
+    const std::optional<platform::IndexPath> row = platform::ArchivedGeometry::indexPathOfValue(entry[Screen::kSelectionKey]);
+    if (row && screen.isViewLoaded() && screen.tableView()->isInRange(*row)) screen.tableView()->selectRowAtIndexPath(*row, false);
+}
+
+/// Scrolls to an entry's saved position, now or once the current pass has filled the list.
+void scrollToSavedOffset(const Ref<VQTMediaGroupViewController>& screen, const platform::Value& entry, bool later)
+{
+    const std::optional<platform::Point> offset = platform::ArchivedGeometry::pointOfValue(entry[Screen::kContentOffsetKey]);
+    if (!offset) return;
+    if (!later) {
+        screen->scrollToSavedContentOffset(*offset);
+        return;
+    }
+    platform::RunLoop::main().post([screen, offset = *offset] { screen->scrollToSavedContentOffset(offset); });
+}
 
 }  // namespace
 
@@ -64,13 +128,140 @@ const Ref<VQTMediaGroupViewController>& VQTMediaGroupsViewController::masterMedi
 
 const Ref<VQTMediaGroupViewController>& VQTMediaGroupsViewController::detailMediaGroupViewController()
 {
-    if (!_detail) _detail = platform::make<VQTMediaGroupViewController>();
+    if (!_detail) {
+        _detail = platform::make<VQTMediaGroupViewController>();
+        _detail->setStatePersistenceKey(childStatePersistenceKey());
+    }
     return _detail;
 }
 
 Ref<VQTMediaGroupViewController> VQTMediaGroupsViewController::viewControllerForMediaGroup(const Ref<KWCMediaGroup>& group)
 {
-    return platform::make<VQTMediaGroupViewController>(group);
+    return makeGroupScreen(group);
+}
+
+Ref<VQTMediaGroupViewController> VQTMediaGroupsViewController::makeGroupScreen(const Ref<KWCMediaGroup>& group)
+{
+    auto screen = platform::make<VQTMediaGroupViewController>(group);
+    screen->setStatePersistenceKey(childStatePersistenceKey());
+    return screen;
+}
+
+std::optional<std::string> VQTMediaGroupsViewController::childStatePersistenceKey()
+{
+    if (!statePersistenceKey()) return std::nullopt;
+    return *statePersistenceKey() + std::string(kMediaGroupKeySuffix);
+}
+
+Ref<KWCMediaGroup> VQTMediaGroupsViewController::mediaGroupForURI(const std::string& uri)
+{
+    const platform::URL url = platform::URL::fromString(uri);
+    const Ref<KWCPellucor> library = KWCPellucor::sharedLibrary();
+    if (!url.isValid() || !library) return nullptr;
+    const std::string scheme = url.scheme();
+    const Ref<KWCMediaSource> source = library->mediaSourceForIdentifier(scheme);
+    return source ? source->mediaGroupForIdentifier(url.absoluteString().substr(scheme.size() + 1)) : nullptr;
+}
+
+bool VQTMediaGroupsViewController::saveState(platform::StateArchive& archive)
+{
+    VQMediaSectionViewController::saveState(archive);
+    if (!statePersistenceKey()) return false;
+    const Ref<VQTMediaGroupViewController>& master = masterMediaGroupViewController();
+    platform::ValueDictionary state;
+    if (_split) {
+        platform::ValueArray stack;
+        for (const Ref<platform::ViewController>& controller : _split->masterNavigationController()->viewControllers()) {
+            const auto screen = platform::dynamicRefCast<VQTMediaGroupViewController>(controller);
+            stack.push_back(screen ? entryOf(*screen, false) : platform::Value(platform::ValueDictionary{}));
+        }
+        state[std::string(kStackStateKey)] = platform::Value(std::move(stack));
+        const Ref<VQTMediaGroupViewController>& detail = detailMediaGroupViewController();
+        if (detail->mediaGroup()) state[std::string(kDetailStateKey)] = entryOf(*detail, false);
+        archive.encodeValue(kFullScreenStateKey, platform::Value(std::move(state)));
+        return true;
+    }
+    // The screens from this one up: those under it are not this screen's to bring back.
+    platform::ValueArray stack{entryOf(*master, true)};
+    if (const Ref<platform::NavigationController> navigation = navigationController()) {
+        const std::vector<Ref<platform::ViewController>>& controllers = navigation->viewControllers();
+        const auto mine = std::find(controllers.begin(), controllers.end(), Ref<platform::ViewController>(this));
+        for (auto above = mine == controllers.end() ? mine : mine + 1; above != controllers.end(); ++above) {
+            const auto screen = platform::dynamicRefCast<VQTMediaGroupViewController>(*above);
+            stack.push_back(screen ? entryOf(*screen, true) : platform::Value(platform::ValueDictionary{}));
+        }
+    }
+    state[std::string(kNavigationStateKey)] = platform::Value(std::move(stack));
+    archive.encodeValue(kCompactScreenStateKey, platform::Value(std::move(state)));
+    return true;
+}
+
+void VQTMediaGroupsViewController::restoreState(const platform::StateArchive& archive)
+{
+    VQMediaSectionViewController::restoreState(archive);
+    // The state of the layout that stands once the width is known.
+    if (isViewLoaded() && isSplit() != (_split != nullptr)) layoutViews();
+    const std::string_view key = _split ? kFullScreenStateKey : kCompactScreenStateKey;
+    if (!archive.containsKey(key)) {
+        restoreDefaultSelection();
+        return;
+    }
+    if (_split) restoreFullScreenState(archive.decodeValue(key));
+    else restoreCompactState(archive.decodeValue(key));
+}
+
+void VQTMediaGroupsViewController::restoreFullScreenState(const platform::Value& state)
+{
+    const Ref<VQTMediaGroupViewController>& master = masterMediaGroupViewController();
+    const platform::Value stack = state[kStackStateKey];
+    for (std::size_t i = 0; i < stack.count(); ++i) {
+        const platform::Value& entry = stack.asArray()[i];
+        const Ref<KWCMediaGroup> group = groupOfEntry(entry);
+        if (!group) break;
+        if (i == 0) {
+            selectSavedRowLater(master, entry);
+            scrollToSavedOffset(master, entry, false);
+            continue;
+        }
+        const Ref<VQTMediaGroupViewController> screen = viewControllerForMediaGroup(group);
+        if (!screen) break;
+        screen->setClearSelectionOnAppear(false);
+        screen->setDelegate(platform::WeakInterface<VQTMediaGroupViewControllerDelegate>(this));
+        screen->setLibraryViewController(libraryViewController().get());
+        screen->setDisplayStandardNavigationBarItems(false);
+        selectSavedRowLater(screen, entry);
+        _split->masterNavigationController()->pushViewController(screen, false);
+        scrollToSavedOffset(screen, entry, true);
+    }
+    const platform::Value detailEntry = state[kDetailStateKey];
+    if (const Ref<KWCMediaGroup> group = groupOfEntry(detailEntry)) {
+        const Ref<VQTMediaGroupViewController>& detail = detailMediaGroupViewController();
+        detail->setMediaGroup(group);
+        scrollToSavedOffset(detail, detailEntry, true);
+    }
+}
+
+void VQTMediaGroupsViewController::restoreCompactState(const platform::Value& state)
+{
+    const Ref<VQTMediaGroupViewController>& master = masterMediaGroupViewController();
+    const platform::Value stack = state[kNavigationStateKey];
+    const Ref<platform::NavigationController> navigation = navigationController();
+    for (std::size_t i = 0; i < stack.count(); ++i) {
+        const platform::Value& entry = stack.asArray()[i];
+        const Ref<KWCMediaGroup> group = groupOfEntry(entry);
+        if (!group) break;
+        if (i == 0) {
+            selectSavedRow(*master, entry);
+            scrollToSavedOffset(master, entry, false);
+            continue;
+        }
+        const Ref<VQTMediaGroupViewController> screen = viewControllerForMediaGroup(group);
+        if (!screen || !navigation) break;
+        screen->setLibraryViewController(libraryViewController().get());
+        selectSavedRowLater(screen, entry);
+        navigation->pushViewController(screen, false);
+        scrollToSavedOffset(screen, entry, true);
+    }
 }
 
 bool VQTMediaGroupsViewController::isSplit() const
@@ -92,6 +283,20 @@ void VQTMediaGroupsViewController::loadView()
     master->setMediaGroup(_root);
     detailMediaGroupViewController()->setLibraryViewController(libraryViewController().get());
     layoutViews();
+}
+
+void VQTMediaGroupsViewController::viewWillAppear(bool animated)
+{
+    VQMediaSectionViewController::viewWillAppear(animated);
+    if (!_root || !_root->isLoaded() || !doRestoreStateAfterInitialisation()) return;
+    setDoRestoreStateAfterInitialisation(false);
+    initiateRestoreState();
+}
+
+void VQTMediaGroupsViewController::viewDidDisappear(bool animated)
+{
+    VQMediaSectionViewController::viewDidDisappear(animated);
+    setDoRestoreStateAfterInitialisation(false);
 }
 
 void VQTMediaGroupsViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
@@ -156,6 +361,7 @@ void VQTMediaGroupsViewController::showMediaGroup(const Ref<KWCMediaGroup>& grou
     const Ref<platform::NavigationController> navigation = navigationController();
     if (!screen || !navigation) return;
     screen->setLibraryViewController(libraryViewController().get());
+    screen->setShouldAdjustScrollInsets(shouldAdjustScrollInsets());
     navigation->pushViewController(screen, animated);
 }
 

@@ -56,6 +56,8 @@ public:
     void viewWillDisappear(bool animated) override;
 
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    /// A drag of the rows takes the controller's highlight off.
+    void willBeginDragging(platform::TableView& table) override { resetExternalControl(); }
 
     // Rows
     void mediaObjectCellLoadMediaObject(platform::View& cell, const platform::Ref<platform::Object>& object) override;

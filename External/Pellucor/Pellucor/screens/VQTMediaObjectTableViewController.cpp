@@ -3,6 +3,7 @@
 #include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
+#include "Pellucor/screens/VQMediaTableView.h"
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/AutoresizingMask.h"
 
@@ -55,9 +56,8 @@ void VQTMediaObjectTableViewController::loadView()
     _detailsStyle = _themePrefix + "TableCellDetailsViewStyles";
     _headerStyle = _themePrefix + "TableHeaderViewStyles";
     _sectionHeaderStyle = _themePrefix + "TableSectionHeaderViewStyles";
-    _tableView = platform::make<platform::TableView>(root->bounds());
+    _tableView = platform::make<VQMediaTableView>(root->bounds());
     _tableView->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
-    _tableView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
     if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme(); theme && theme->viewBackgroundColor()) {
         _tableView->setBackgroundColor(theme->viewBackgroundColor());
         root->setBackgroundColor(theme->viewBackgroundColor());
@@ -65,6 +65,12 @@ void VQTMediaObjectTableViewController::loadView()
     _tableView->setDataSource(this);
     _tableView->setDelegate(this);
     root->addSubview(_tableView);
+    updateScrollInsets();
+}
+
+void VQTMediaObjectTableViewController::updateScrollInsets()
+{
+    if (_tableView) applyScrollInsets(*_tableView);
 }
 
 Ref<platform::TableViewCell> VQTMediaObjectTableViewController::cellForRowAtIndexPath(platform::TableView&, const platform::IndexPath&)

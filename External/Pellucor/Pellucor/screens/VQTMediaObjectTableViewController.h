@@ -42,6 +42,10 @@ public:
     /// screens are left alone.
     void applyThemeStylesToController(platform::ViewController& other);
 
+    /// Fits the list's insets to the bars (`applyScrollInsets`); when the view loads and when a
+    /// subclass's list changes.
+    virtual void updateScrollInsets();
+
     void loadView() override;
     /// The screen's view has laid its lists out; nothing in the base.
     virtual void viewDidLayoutSubviews() {}

@@ -9,6 +9,7 @@
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/UI/Touch.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/RecordingPreviewPlayer.h"
@@ -101,6 +102,17 @@ TEST_F(TrackContainerTest, AControllersHighlightLightsOneRowAndResetTakesItOff)
     // Nothing highlighted: the toggle does nothing.
     screen->externalControlTogglePreview();
     EXPECT_EQ(player->loads, 0);
+}
+
+TEST_F(TrackContainerTest, DraggingTheRowsTakesTheControllersHighlightOff)
+{
+    screen->setExternalControlIndexPathForHighlightedRow(IndexPath{0, 1});
+    ASSERT_TRUE(row(1)->isHighlighted());
+    window->injectTouch(0, TouchPhase::began, {160, 80}, 1.0);
+    window->injectTouch(0, TouchPhase::moved, {160, 140}, 1.1);
+    window->injectTouch(0, TouchPhase::ended, {160, 140}, 1.2);
+    EXPECT_FALSE(screen->externalControlIndexPathForHighlightedRow());
+    EXPECT_FALSE(row(1)->isHighlighted());
 }
 
 TEST_F(TrackContainerTest, ThePreviewToggleOpensTheBarForTheHighlightedRowAndClosesItAgain)

@@ -15,17 +15,28 @@
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 #include "Pellucor/screens/VQTMediaGroupViewController.h"
+#include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
+#include "Pellucor/look/VQMediaObjectDetailsView.h"
+#include "Support/HostListFakes.h"
+#include "Pellucor/screens/VQMediaTableView.h"
+#include "Pellucor/model/KWCPageableMediaGroupPresentation.h"
+#include "Pellucor/model/KWCReloadableMediaGroupPresentation.h"
 #include "External/Pellucor/PellucorTestObjects.h"
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/UI/AlertView.h"
+#include "Platform/UI/ArchivedGeometry.h"
+#include "Platform/UI/ScrollableContent.h"
+#include "Platform/UI/Touch.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 #include "Support/AlertViewRecorder.h"
 #include "Support/DeckViewFixtures.h"
 #include "Support/GuiApplicationSuite.h"
+#include "Support/ScreenProfile.h"
 #include "Support/RecordingPreviewPlayer.h"
 #include "Support/MainLoopWaiter.h"
 
@@ -592,6 +603,261 @@ TEST_F(GroupScreenTest, SelectOnAGroupRowOpensItAndAFailureThereIsLoggedAndEndsT
     EXPECT_NE(line.find(" [Line "), std::string::npos) << line;
     EXPECT_NE(line.find("the group went away"), std::string::npos) << line;
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+/// A saved state holding only a scroll position.
+StateArchive savedOffset(double y)
+{
+    StateArchive archive;
+    archive.encodeValue(VQTMediaGroupViewController::kContentOffsetKey, ArchivedGeometry::valueOfPoint({0.0, y}));
+    return archive;
+}
+
+TEST_F(GroupScreenTest, TheScrollPositionIsKeptUnderTheScreensKeyAndOneAboveTheTopComesBackAsTheTop)
+{
+    fill({{"All", 40}});
+    const std::string key = "NightDriveGroupState";
+    Defaults::standard().removeObjectForKey(key);
+    {
+        // Without a key of its own the screen keeps nothing.
+        const Ref<VQTMediaGroupViewController> screen = show();
+        StateArchive archive;
+        EXPECT_FALSE(screen->saveState(archive));
+        EXPECT_TRUE(archive.values().empty());
+    }
+    {
+        const Ref<VQTMediaGroupViewController> screen = show();
+        screen->setStatePersistenceKey(key);
+        screen->tableView()->setContentOffset(700.0);
+        screen->viewWillDisappear(false);   // leaving stores the state
+        ASSERT_FALSE(Defaults::standard().objectForKey(key).isNoneOrNull());
+    }
+    const Ref<VQTMediaGroupViewController> screen = show();
+    screen->setStatePersistenceKey(key);
+    screen->initiateRestoreState();
+    EXPECT_EQ(screen->tableView()->contentOffset(), 700.0);
+    EXPECT_EQ(screen->restoreContentOffset(), (Point{}));   // loaded already: nothing waits
+
+    screen->restoreState(savedOffset(-300.0));
+    EXPECT_EQ(screen->tableView()->contentOffset(), -screen->tableView()->contentInset().top);
+    Defaults::standard().removeObjectForKey(key);
+}
+
+TEST_F(GroupScreenTest, ARestoredScrollPositionWaitsForTheContentAndALaterReloadLeavesTheListAlone)
+{
+    presentation->setLoading(true);
+    const Ref<VQTMediaGroupViewController> screen = show();
+    screen->restoreState(savedOffset(700.0));
+    // No rows yet: the list stays at its top and the position waits.
+    EXPECT_EQ(screen->tableView()->contentOffset(), -screen->tableView()->contentInset().top);
+    EXPECT_EQ(screen->restoreContentOffset(), (Point{0.0, 700.0}));
+    fill({{"All", 40}});
+    presentation->setLoading(false);
+    EXPECT_EQ(screen->tableView()->contentOffset(), 700.0);
+    EXPECT_EQ(screen->restoreContentOffset(), (Point{}));
+
+    // The DJ scrolls back up; reloading the group does not take the list back down.
+    screen->tableView()->setContentOffset(58.0);
+    presentation->setLoading(true);
+    presentation->setLoading(false);
+    EXPECT_EQ(screen->tableView()->contentOffset(), 58.0);
+}
+
+TEST_F(GroupScreenTest, DraggingEitherListTakesTheControllersHighlightOff)
+{
+    fill({{"All", 40}});
+    for (const std::int64_t layout : {VQTMediaGroupViewController::kLayoutTable, VQTMediaGroupViewController::kLayoutGrid}) {
+        Defaults::standard().setIntegerForKey(layout, "itunesMediaContentLayout");
+        const Ref<VQTMediaGroupViewController> screen = show({768, 1024});
+        ASSERT_EQ(screen->contentLayout(), layout);
+        screen->externalControlDown();
+        screen->externalControlDown();
+        ASSERT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 1})) << layout;
+        // A finger lands on the list and drags it up.
+        window->injectTouch(0, TouchPhase::began, {380, 600}, 1.0);
+        window->injectTouch(0, TouchPhase::moved, {380, 560}, 1.1);
+        window->injectTouch(0, TouchPhase::moved, {380, 500}, 1.2);
+        window->injectTouch(0, TouchPhase::ended, {380, 500}, 1.3);
+        EXPECT_FALSE(screen->externalControlIndexPathForHighlightedRow()) << layout;
+        EXPECT_GT(ScrollableContent::contentOffset(*screen->contentScrollView()), 0.0) << layout;
+    }
+}
+
+TEST_F(GroupScreenTest, BothListsEndAboveTheBottomBarUnlessTheScreenLeavesItsInsetsAlone)
+{
+    fill({{"All", 40}});
+    const platform::DeviceProfileOverride tablet(qbtest::profileOfScale(1.0));
+    const Ref<VQTMediaGroupViewController> screen = show({768, 1024});
+    const EdgeInsets clear{0.0, 0.0, VQMediaSectionViewController::kTabletBottomInset, 0.0};
+    EXPECT_EQ(screen->tableView()->contentInset(), clear);
+    EXPECT_EQ(screen->collectionView()->contentInset(), clear);
+    // Again with the bars as they were: a scrolled list keeps its place.
+    screen->tableView()->setContentOffset(300.0);
+    screen->updateScrollInsets();
+    EXPECT_EQ(screen->tableView()->contentOffset(), 300.0);
+
+    // A screen that leaves its insets alone has none, and its list stays at its top.
+    auto bare = make<VQTMediaGroupViewController>(group);
+    bare->setShouldAdjustScrollInsets(false);
+    bare->setMediaGroupPresentation(presentation);
+    bare->view()->setFrame({0, 0, 768, 1024});
+    window->addSubview(bare->view());
+    window->layoutIfNeeded();
+    EXPECT_EQ(bare->tableView()->contentInset(), EdgeInsets{});
+    EXPECT_EQ(bare->collectionView()->contentInset(), EdgeInsets{});
+    EXPECT_EQ(bare->tableView()->contentOffset(), 0.0);
+}
+
+/// A presentation that loads again when asked.
+class ReloadablePresentation : public ScriptedPresentation, public KWCReloadableMediaGroupPresentation {
+public:
+    void reloadContent() override
+    {
+        ++reloads;
+        setLoading(true);
+    }
+    int reloads = 0;
+};
+
+TEST_F(GroupScreenTest, AReloadableGroupsTableIsPulledDownToLoadAgainAndItsIndicatorEndsWithTheLoad)
+{
+    // A presentation that cannot load again offers no pulling.
+    fill({{"All", 5}});
+    const Ref<VQTMediaGroupViewController> plain = show();
+    const auto plainTable = dynamicRefCast<VQMediaTableView>(plain->tableView());
+    ASSERT_NE(plainTable, nullptr);
+    EXPECT_FALSE(plainTable->allowsPullToReload());
+
+    auto reloadable = make<ReloadablePresentation>();
+    presentation = reloadable;
+    fill({{"All", 5}});
+    const Ref<VQTMediaGroupViewController> screen = show();
+    const auto table = dynamicRefCast<VQMediaTableView>(screen->tableView());
+    ASSERT_TRUE(table->allowsPullToReload());
+    // The rows pulled down past their top and let go: the group loads again; the rows stay
+    // shown meanwhile, so the indicator goes at once.
+    const auto pull = [&](double at) {
+        window->injectTouch(0, TouchPhase::began, {160, 150}, at);
+        window->injectTouch(0, TouchPhase::moved, {160, 200}, at + 0.1);
+        window->injectTouch(0, TouchPhase::moved, {160, 260}, at + 0.2);
+        window->injectTouch(0, TouchPhase::ended, {160, 260}, at + 0.3);
+    };
+    pull(1.0);
+    EXPECT_EQ(reloadable->reloads, 1);
+    EXPECT_FALSE(table->refreshControl()->isRefreshing());
+    reloadable->setLoading(false);
+
+    // An empty group pulled (its placeholder lies over the rows, so the pull is let go on the
+    // indicator itself): the indicator shows the load, without the spinner, to its end.
+    fill({});
+    table->refreshControl()->pullReleased(2.0 * platform::RefreshControl::kHeight);
+    EXPECT_EQ(reloadable->reloads, 2);
+    EXPECT_TRUE(table->refreshControl()->isRefreshing());
+    EXPECT_FALSE(screen->loadingView()->superview() && screen->loadingView()->isAnimating());
+    fill({{"All", 5}});
+    reloadable->setLoading(false);
+    EXPECT_FALSE(table->refreshControl()->isRefreshing());
+
+    // Bound to a presentation that cannot load again, the table stops offering it.
+    screen->setMediaGroupPresentation(make<ScriptedPresentation>());
+    EXPECT_FALSE(table->allowsPullToReload());
+}
+
+/// A presentation that counts the pages it is asked for.
+class PagedPresentation : public ScriptedPresentation, public KWCPageableMediaGroupPresentation {
+public:
+    void loadNextPage() override { ++pages; }
+    bool isLoadingPage() const override { return false; }
+    bool usePagePlaceholder() const override { return false; }
+    void setUsePagePlaceholder(bool) override {}
+    int pages = 0;
+};
+
+TEST_F(GroupScreenTest, APagedGroupAsksForItsNextPageWhenTheRowsComeToRestAtTheLastRow)
+{
+    auto paged = make<PagedPresentation>();
+    presentation = paged;
+    fill({{"A", 20}, {"B", 20}});
+    const Ref<VQTMediaGroupViewController> screen = show();
+    const Ref<TableView>& table = screen->tableView();
+    const auto drag = [&](double at) {
+        window->injectTouch(0, TouchPhase::began, {160, 500}, at);
+        window->injectTouch(0, TouchPhase::moved, {160, 450}, at + 0.1);
+        window->injectTouch(0, TouchPhase::moved, {160, 200}, at + 0.2);
+        window->injectTouch(0, TouchPhase::ended, {160, 200}, at + 0.3);
+    };
+    drag(1.0);   // the middle of the list: no page
+    EXPECT_GT(table->contentOffset(), 0.0);
+    EXPECT_EQ(paged->pages, 0);
+    table->setContentOffset(1.0e6);   // the end
+    drag(2.0);
+    EXPECT_EQ(paged->pages, 1);
+    // A turn of the wheel at the end asks again; one back up, away from the last row, does not.
+    table->scrollWheel({160, 300}, -1.0);
+    EXPECT_EQ(paged->pages, 2);
+    table->scrollWheel({160, 300}, 10.0);
+    EXPECT_EQ(paged->pages, 2);
+}
+
+/// A history whose playing track the test sets.
+class PlayingHistory : public qbtest::FakeHistory {
+public:
+    Ref<Object> currentTrack() const override { return playing; }
+    void play(Ref<Object> track)
+    {
+        willChangeValueForKey(Key("currentTrack"));
+        playing = std::move(track);
+        didChangeValueForKey(Key("currentTrack"));
+    }
+    Ref<Object> playing;
+};
+
+TEST_F(GroupScreenTest, SortedByKeyTheRowsInKeyWithThePlayingTrackAreMarkedAndFollowIt)
+{
+    auto info = make<qbtest::TestExtendedInfoDataSource>();
+    // C, A minor (the same signature), E; the fourth song has no key.
+    info->keys = {{"song-0", Value(0)}, {"song-1", Value(1)}, {"song-2", Value(8)}, {"playing-c", Value(0)}, {"playing-e", Value(9)}};
+    VQMediaObjectExtendedInfoDataSource::setSharedDataSource(info);
+    fill({{"All", 4}});
+    for (const Value& song : *presentation->content()) song.as<qbtest::TestMediaObject>()->setAttributes(ValueDictionary{});
+    const auto trackOf = [](const std::string& identifier) {
+        auto object = make<qbtest::TestMediaObject>(identifier);
+        object->setAttributes(ValueDictionary{});
+        auto track = qbtest::makeFakeTrack(identifier, "Artist");
+        track->media = object;
+        return track;
+    };
+    auto history = make<PlayingHistory>();
+    history->playing = trackOf("playing-c");
+    library->setHistoryDataSource(history);
+    presentation->current = presentation->options[1];   // by key
+    const Ref<VQTMediaGroupViewController> screen = show();
+    const auto marks = [&] {
+        std::vector<bool> marked;
+        for (std::int64_t row = 0; row < 4; ++row) {
+            const auto cell = dynamicRefCast<VQTMediaObjectCell>(screen->tableView()->cellForRowAtIndexPath({0, row}));
+            const auto details = cell ? dynamicRefCast<VQMediaObjectDetailsView>(cell->detailsView()) : nullptr;
+            marked.push_back(details && details->highlightKey());
+        }
+        return marked;
+    };
+    EXPECT_EQ(marks(), (std::vector<bool>{true, true, false, false}));
+    // Another track plays: the marks move with it.
+    history->play(trackOf("playing-e"));
+    window->layoutIfNeeded();
+    EXPECT_EQ(marks(), (std::vector<bool>{false, false, true, false}));
+    // A playing track of unknown key is in key with nothing, not even the song of unknown key.
+    history->play(trackOf("playing-unknown"));
+    window->layoutIfNeeded();
+    EXPECT_EQ(marks(), (std::vector<bool>{false, false, false, false}));
+    // Sorted by tempo: no marks.
+    history->play(trackOf("playing-c"));
+    presentation->current = presentation->options[0];
+    screen->tableView()->reloadData();
+    window->layoutIfNeeded();
+    EXPECT_EQ(marks(), (std::vector<bool>{false, false, false, false}));
+    library->setHistoryDataSource(nullptr);
+    VQMediaObjectExtendedInfoDataSource::setSharedDataSource(nullptr);
 }
 
 }  // namespace groupscreentests

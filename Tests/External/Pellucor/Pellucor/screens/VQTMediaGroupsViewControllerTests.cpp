@@ -1,8 +1,10 @@
 // A tree of groups as a DJ meets it without a window server: in a wide window the groups
 // beside the first group's songs, in a narrow one the groups alone with a chosen one pushed,
 // both lists kept as tables, and a controller browsing the songs column once a group is chosen,
-// handed back to the groups column by Back, and in a narrow window the screen on top.
+// handed back to the groups column by Back, and in a narrow window the screen on top. The stacks
+// of both layouts, their scroll positions and chosen rows, come back after a restart.
 #include "Pellucor/model/KWCMediaGroupChildMediaGroupsPresentation.h"
+#include "Pellucor/model/KWCPellucor.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTMediaGroupViewController.h"
 #include "Pellucor/screens/VQTMediaGroupsViewController.h"
@@ -10,6 +12,9 @@
 #include "External/Pellucor/PellucorTestObjects.h"
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/UI/ScrollableContent.h"
+#include "Platform/UI/StateArchive.h"
+#include "Support/MainLoopWaiter.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
@@ -32,20 +37,49 @@ struct Host : VQPellucorViewControllerDelegate {
     int closes = 0;
 };
 
+/// Crates found by their identifiers, as a source finds the groups a saved state names.
+class CrateSource : public KWCMediaSource {
+public:
+    CrateSource() { setIdentifier("crates"); }
+    Ref<KWCMediaGroup> mediaGroupForIdentifier(const std::string& identifier) override
+    {
+        const auto found = crates.find(identifier);
+        return found == crates.end() ? nullptr : found->second;
+    }
+    std::map<std::string, Ref<KWCMediaGroup>> crates;
+};
+
+/// The library of the crates' source alone.
+class CrateLibrary : public KWCPellucor {
+public:
+    explicit CrateLibrary(const Ref<CrateSource>& source) { _sources.emplace("crates", source); }
+    const MediaSources& mediaSources() const override { return _sources; }
+
+private:
+    MediaSources _sources;
+};
+
 class GroupsScreenTest : public qbtest::GuiApplicationSuite {
 protected:
     GroupsScreenTest()
     {
+        KWCPellucor::setSharedPellucor(make<CrateLibrary>(source));
+        Defaults::standard().removeObjectForKey(kStateKey);
+        root->setSource(source);
+        source->crates.emplace("crates", root);
         library->setDelegate(&host);
         // The library's default is the grid; these lists must stay tables whatever is stored.
         Defaults::standard().setIntegerForKey(VQTMediaGroupViewController::kLayoutGrid, "itunesMediaContentLayout");
         root->setPresentationClass(&KWCMediaGroupChildMediaGroupsPresentation::staticClassInfo());
         KWCMediaGroupArray crates;
-        for (const char* name : {"Warm-up", "Peak", "Closing"}) {
+        // Peak is long enough to scroll.
+        for (const auto& [name, length] : {std::pair{"Warm-up", 3}, {"Peak", 30}, {"Closing", 3}}) {
             auto crate = qbtest::makeGroup(name);
             crate->setName(name);
+            crate->setSource(source);
+            source->crates.emplace(name, crate);
             KWCMediaObjectArray songs;
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < length; ++i) {
                 auto song = qbtest::makeObject(std::string(name) + "-" + std::to_string(i));
                 song->setName(std::string(name) + " song " + std::to_string(i));
                 songs.push_back(song);
@@ -57,10 +91,17 @@ protected:
         root->setChildGroups(std::move(crates));
         root->setLoaded(true);
     }
-    ~GroupsScreenTest() override { Defaults::standard().removeObjectForKey("itunesMediaContentLayout"); }
-    Ref<VQTMediaGroupsViewController> show(Size size)
+    ~GroupsScreenTest() override
+    {
+        Defaults::standard().removeObjectForKey("itunesMediaContentLayout");
+        Defaults::standard().removeObjectForKey(kStateKey);
+        KWCPellucor::setSharedPellucor(nullptr);
+    }
+    /// The screen in a navigation stack of a window of `size`, with `key` as its state key.
+    Ref<VQTMediaGroupsViewController> show(Size size, std::optional<std::string> key = std::nullopt)
     {
         auto screen = make<VQTMediaGroupsViewController>();
+        screen->setStatePersistenceKey(std::move(key));
         screen->setLibraryViewController(library.get());
         screen->setRootMediaGroup(root);
         navigation = make<NavigationController>(Ref<ViewController>(screen));
@@ -74,6 +115,23 @@ protected:
         return screen;
     }
 
+    /// The group screen on top of `stack`, or null.
+    static Ref<VQTMediaGroupViewController> topGroupScreen(NavigationController& stack)
+    {
+        return dynamicRefCast<VQTMediaGroupViewController>(stack.topViewController());
+    }
+    /// How far the list a group screen shows (its tiles, opened from the groups) is scrolled.
+    static double offsetOf(VQTMediaGroupViewController& screen) { return ScrollableContent::contentOffset(*screen.contentScrollView()); }
+    static void scroll(VQTMediaGroupViewController& screen, double offset)
+    {
+        ScrollableContent::setContentOffset(*screen.contentScrollView(), offset);
+        ASSERT_EQ(offsetOf(screen), offset);
+    }
+    /// Turns the main loop until `done`, for what the restore does after its pass.
+    static bool settles(const std::function<bool()>& done) { return qbtest::MainLoopWaiter::runUntil(done); }
+
+    static inline const std::string kStateKey = "CratesBrowserState";
+    Ref<CrateSource> source = make<CrateSource>();
     Host host;
     Ref<VQPellucorViewController> library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
     Ref<KWCMutableMediaGroup> root = qbtest::makeGroup("crates");
@@ -192,6 +250,93 @@ TEST_F(GroupsScreenTest, InANarrowWindowTheScreenOnTopBrowsesAndBackFromTheTopCl
     EXPECT_EQ(host.closes, 0);
     link.externalControlBack();
     EXPECT_EQ(host.closes, 1);
+}
+
+TEST_F(GroupsScreenTest, AWideScreensColumnStackAndDetailComeBackAndAVanishedGroupCutsTheStack)
+{
+    {
+        const Ref<VQTMediaGroupsViewController> screen = show({1024, 768}, kStateKey);
+        EXPECT_EQ(screen->detailMediaGroupViewController()->statePersistenceKey(), kStateKey + "MediaGroup");
+        // Peak, chosen in the groups column, opens in that column; it is scrolled down.
+        const Ref<VQTMediaGroupViewController>& master = screen->masterMediaGroupViewController();
+        master->tableView()->selectRowAtIndexPath({0, 1}, false);   // as the table does before it tells
+        master->didSelectRowAtIndexPath(*master->tableView(), {0, 1});
+        window->layoutIfNeeded();
+        const Ref<NavigationController>& column = screen->splitNavigationController()->masterNavigationController();
+        const Ref<VQTMediaGroupViewController> peak = topGroupScreen(*column);
+        ASSERT_NE(peak, nullptr);
+        ASSERT_EQ(peak->mediaGroup()->name(), "Peak");
+        ASSERT_NO_FATAL_FAILURE(scroll(*peak, 600.0));
+        screen->initiateSaveState();
+    }
+    {
+        // The next start: the column holds the groups and Peak again, at its place.
+        const Ref<VQTMediaGroupsViewController> screen = show({1024, 768}, kStateKey);
+        screen->initiateRestoreState();
+        const Ref<NavigationController>& column = screen->splitNavigationController()->masterNavigationController();
+        ASSERT_EQ(column->viewControllers().size(), 2u);
+        const Ref<VQTMediaGroupViewController> peak = topGroupScreen(*column);
+        ASSERT_NE(peak, nullptr);
+        EXPECT_EQ(peak->mediaGroup()->name(), "Peak");
+        const Ref<VQTMediaGroupViewController>& master = screen->masterMediaGroupViewController();
+        EXPECT_TRUE(settles([&] { return offsetOf(*peak) == 600.0 && master->tableView()->indexPathForSelectedRow() == IndexPath{0, 1}; }))
+            << offsetOf(*peak);
+        EXPECT_EQ(screen->detailMediaGroupViewController()->mediaGroup()->name(), "Warm-up");
+    }
+    // Peak went away: the column stops before it.
+    source->crates.erase("Peak");
+    const Ref<VQTMediaGroupsViewController> screen = show({1024, 768}, kStateKey);
+    screen->initiateRestoreState();
+    EXPECT_EQ(screen->splitNavigationController()->masterNavigationController()->viewControllers().size(), 1u);
+}
+
+TEST_F(GroupsScreenTest, ANarrowScreensPushedGroupComesBackAtItsPlace)
+{
+    {
+        const Ref<VQTMediaGroupsViewController> screen = show({320, 568}, kStateKey);
+        const Ref<VQTMediaGroupViewController>& master = screen->masterMediaGroupViewController();
+        master->tableView()->selectRowAtIndexPath({0, 1}, false);   // as the table does before it tells
+        master->didSelectRowAtIndexPath(*master->tableView(), {0, 1});
+        window->layoutIfNeeded();
+        const Ref<VQTMediaGroupViewController> peak = topGroupScreen(*navigation);
+        ASSERT_NE(peak, nullptr);
+        ASSERT_NO_FATAL_FAILURE(scroll(*peak, 500.0));
+        StateArchive archive;
+        ASSERT_TRUE(screen->saveState(archive));
+        const Value stack = archive.decodeValue(VQTMediaGroupsViewController::kCompactScreenStateKey)[VQTMediaGroupsViewController::kNavigationStateKey];
+        ASSERT_EQ(stack.count(), 2u);
+        EXPECT_EQ(stack.asArray()[0][VQTMediaGroupsViewController::kMediaGroupURIKey].asString(), "crates:crates");
+        EXPECT_EQ(stack.asArray()[1][VQTMediaGroupsViewController::kMediaGroupURIKey].asString(), "crates:Peak");
+        EXPECT_TRUE(stack.asArray()[1][VQTMediaGroupsViewController::kContentInsetKey].isDictionary());
+        screen->initiateSaveState();
+    }
+    const Ref<VQTMediaGroupsViewController> screen = show({320, 568}, kStateKey);
+    screen->initiateRestoreState();
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    const Ref<VQTMediaGroupViewController> peak = topGroupScreen(*navigation);
+    ASSERT_NE(peak, nullptr);
+    EXPECT_EQ(peak->mediaGroup()->name(), "Peak");
+    EXPECT_TRUE(settles([&] { return offsetOf(*peak) == 500.0; })) << offsetOf(*peak);
+}
+
+TEST_F(GroupsScreenTest, WithoutAKeyNothingIsKeptAndWithoutAStateTheFirstGroupIsShown)
+{
+    {
+        const Ref<VQTMediaGroupsViewController> screen = show({1024, 768});
+        StateArchive archive;
+        EXPECT_FALSE(screen->saveState(archive));
+        EXPECT_TRUE(archive.values().empty());
+        EXPECT_FALSE(screen->detailMediaGroupViewController()->statePersistenceKey());
+    }
+    // Nothing stored under the key: the default selection, the first group in the detail.
+    const Ref<VQTMediaGroupsViewController> screen = show({1024, 768}, kStateKey);
+    const Ref<VQTMediaGroupViewController>& master = screen->masterMediaGroupViewController();
+    master->tableView()->deselectRowAtIndexPath({0, 0}, false);
+    screen->detailMediaGroupViewController()->setMediaGroup(nullptr);
+    screen->initiateRestoreState();
+    EXPECT_EQ(master->tableView()->indexPathForSelectedRow(), (IndexPath{0, 0}));
+    ASSERT_NE(screen->detailMediaGroupViewController()->mediaGroup(), nullptr);
+    EXPECT_EQ(screen->detailMediaGroupViewController()->mediaGroup()->name(), "Warm-up");
 }
 
 }  // namespace groupsscreentests
