@@ -25,6 +25,7 @@
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Weak.h"
 #include "Platform/UI/ArchivedGeometry.h"
 #include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/ScrollableContent.h"
@@ -279,7 +280,9 @@ void VQTMediaGroupViewController::viewWillAppear(bool animated)
     if (_contentLayout == kLayoutTable) updateTableHeaderView();
     applyStoredContentLayout();
     if (_group && _group->isLoaded() && doRestoreStateAfterInitialisation())
-        platform::RunLoop::main().post([screen = Ref<VQTMediaGroupViewController>(this)] { screen->initiateRestoreState(); });
+        platform::RunLoop::main().post([weak = platform::Weak<VQTMediaGroupViewController>(this)] {
+            if (const Ref<VQTMediaGroupViewController> screen = weak.lock()) screen->initiateRestoreState();
+        });
     updateSortingOption();
 }
 

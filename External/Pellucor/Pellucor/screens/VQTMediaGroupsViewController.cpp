@@ -71,8 +71,9 @@ void selectSavedRowLater(const Ref<VQTMediaGroupViewController>& screen, const p
 {
     const std::optional<platform::IndexPath> row = platform::ArchivedGeometry::indexPathOfValue(entry[Screen::kSelectionKey]);
     if (!row) return;
-    platform::RunLoop::main().post([screen, row = *row] {
-        if (screen->isViewLoaded() && screen->tableView()->isInRange(row)) screen->tableView()->selectRowAtIndexPath(row, false);
+    platform::RunLoop::main().post([weak = platform::Weak<VQTMediaGroupViewController>(screen.get()), row = *row] {
+        const Ref<VQTMediaGroupViewController> screen = weak.lock();
+        if (screen && screen->isViewLoaded() && screen->tableView()->isInRange(row)) screen->tableView()->selectRowAtIndexPath(row, false);
     });
 }
 
@@ -92,7 +93,10 @@ void scrollToSavedOffset(const Ref<VQTMediaGroupViewController>& screen, const p
         screen->scrollToSavedContentOffset(*offset);
         return;
     }
-    platform::RunLoop::main().post([screen, offset = *offset] { screen->scrollToSavedContentOffset(offset); });
+    // A screen gone by then (closed, or never shown) has nothing to scroll.
+    platform::RunLoop::main().post([weak = platform::Weak<VQTMediaGroupViewController>(screen.get()), offset = *offset] {
+        if (const Ref<VQTMediaGroupViewController> screen = weak.lock()) screen->scrollToSavedContentOffset(offset);
+    });
 }
 
 }  // namespace
