@@ -12,10 +12,38 @@ const platform::ClassInfo& VQMediaPeekPresenter::staticClassInfo()
 }
 
 VQMediaPeekPresenter::VQMediaPeekPresenter(VQMediaSectionViewController& screen, platform::TableView& table, ItemForRow itemForRow)
-    : _screen(&screen), _table(&table), _itemForRow(std::move(itemForRow)), _recognizer(platform::make<platform::LongPressGestureRecognizer>())
+    : VQMediaPeekPresenter(
+          screen, table, std::move(itemForRow), [list = platform::Weak<platform::TableView>(&table)](platform::Point at) {
+              const Ref<platform::TableView> shown = list.lock();
+              return shown ? shown->indexPathForRowAtPoint(at) : std::nullopt;
+          },
+          [list = platform::Weak<platform::TableView>(&table)](const platform::IndexPath& row) {
+              const Ref<platform::TableView> shown = list.lock();
+              return shown ? shown->rectForRowAtIndexPath(row) : platform::Rect{};
+          })
+{
+}
+
+VQMediaPeekPresenter::VQMediaPeekPresenter(VQMediaSectionViewController& screen, platform::CollectionView& grid, ItemForRow itemForRow)
+    : VQMediaPeekPresenter(
+          screen, grid, std::move(itemForRow), [list = platform::Weak<platform::CollectionView>(&grid)](platform::Point at) {
+              const Ref<platform::CollectionView> shown = list.lock();
+              return shown ? shown->indexPathForItemAtPoint(at) : std::nullopt;
+          },
+          [list = platform::Weak<platform::CollectionView>(&grid)](const platform::IndexPath& item) {
+              const Ref<platform::CollectionView> shown = list.lock();
+              return shown ? shown->frameForItemAtIndexPath(item) : platform::Rect{};
+          })
+{
+}
+
+VQMediaPeekPresenter::VQMediaPeekPresenter(VQMediaSectionViewController& screen, platform::View& list, ItemForRow itemForRow, RowAtPoint rowAtPoint,
+                                           RectOfRow rectOfRow)
+    : _screen(&screen), _list(&list), _rowAtPoint(std::move(rowAtPoint)), _rectOfRow(std::move(rectOfRow)), _itemForRow(std::move(itemForRow)),
+      _recognizer(platform::make<platform::LongPressGestureRecognizer>())
 {
     _recognizer->addTarget(*this, &VQMediaPeekPresenter::pressChanged);
-    platform::GestureRecognizer::addToView(_recognizer, table);
+    platform::GestureRecognizer::addToView(_recognizer, list);
 }
 
 VQMediaPeekPresenter::~VQMediaPeekPresenter()
@@ -26,11 +54,11 @@ VQMediaPeekPresenter::~VQMediaPeekPresenter()
 
 void VQMediaPeekPresenter::pressChanged(platform::GestureRecognizer& recognizer)
 {
-    const Ref<platform::TableView> table = _table.lock();
+    const Ref<platform::View> list = _list.lock();
     switch (recognizer.state()) {
     case platform::GestureRecognizerState::began:
-        if (table)
-            if (const std::optional<platform::IndexPath> row = table->indexPathForRowAtPoint(recognizer.locationInView(table.get()))) peek(*row);
+        if (list)
+            if (const std::optional<platform::IndexPath> row = _rowAtPoint(recognizer.locationInView(list.get()))) peek(*row);
         break;
     case platform::GestureRecognizerState::ended:
     case platform::GestureRecognizerState::cancelled:
@@ -42,9 +70,9 @@ void VQMediaPeekPresenter::pressChanged(platform::GestureRecognizer& recognizer)
 bool VQMediaPeekPresenter::peek(const platform::IndexPath& row)
 {
     const Ref<VQMediaSectionViewController> screen = _screen.lock();
-    const Ref<platform::TableView> table = _table.lock();
-    const Ref<VQMediaAudioPlayerItem> item = screen && table && _itemForRow ? _itemForRow(row) : nullptr;
-    if (!item || !table->window()) return false;
+    const Ref<platform::View> list = _list.lock();
+    const Ref<VQMediaAudioPlayerItem> item = screen && list && _itemForRow ? _itemForRow(row) : nullptr;
+    if (!item || !list->window()) return false;
     endPeek();
     item->setSource(screen.get());
     item->setPlayWhenLoaded(true);
@@ -54,7 +82,7 @@ bool VQMediaPeekPresenter::peek(const platform::IndexPath& row)
     _card->setPreferredContentSize({VQT3DTouchPreviewPlayerViewController::kCardWidth, VQT3DTouchPreviewPlayerViewController::kCardHeight});
     _popover = platform::make<platform::PopoverController>(_card);
     _popover->setBackgroundColor(platform::Color::whiteColor());
-    if (!_popover->presentFromRect(table->rectForRowAtIndexPath(row), *table, platform::PopoverArrow::up | platform::PopoverArrow::down, true)) {
+    if (!_popover->presentFromRect(_rectOfRow(row), *list, platform::PopoverArrow::up | platform::PopoverArrow::down, true)) {
         _popover = nullptr;
         _card = nullptr;
         return false;

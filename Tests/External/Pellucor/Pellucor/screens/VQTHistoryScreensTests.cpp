@@ -87,7 +87,9 @@ protected:
     static void forget()
     {
         for (const std::string& key : {VQTHistorySourceViewController::kTabOrderKey, VQPellucorViewController::kCurrentSourceSetting,
-                                       std::string("VQTHistorySourceViewController - History")})
+                                       std::string("VQTHistorySourceViewController - History"), std::string(VQTHistorySessionViewController::kContentLayoutKey),
+                                       std::string(VQPellucorViewController::kPreCueingEnabledKey), std::string(VQPellucorViewController::kPreviewModeEnabledKey),
+                                       std::string(VQPellucorViewController::kMultipleSourcesEnabledKey)})
             Defaults::standard().removeObjectForKey(key);
     }
     /// The History container of a new library, shown in a window of `size`.
@@ -123,6 +125,14 @@ protected:
         const Rect rect = view.convertRectToView(view.bounds(), window.get());
         window->injectTouch(0, TouchPhase::began, {rect.midX(), rect.midY()}, time += 0.05);
         window->injectTouch(0, TouchPhase::ended, {rect.midX(), rect.midY()}, time += 0.05);
+    }
+
+    /// The header of the session screen's grid, as drawn in the window.
+    Ref<VQTHistorySessionCollectionHeaderView> gridHeader(VQTHistorySessionViewController& screen)
+    {
+        window->drawFrame();
+        return dynamicRefCast<VQTHistorySessionCollectionHeaderView>(
+            screen.collectionView()->supplementaryViewForElementKind(CollectionView::kElementKindSectionHeader, {0, 0}));
     }
 
     Ref<qbtest::FakeHistory> history = make<qbtest::FakeHistory>();
@@ -291,12 +301,16 @@ TEST_F(HistoryScreensTest, ExportWritesTheSetAsCSVInTheTemporaryFolderAndOffersT
     const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
     EXPECT_EQ(screen->session(), set);
     EXPECT_EQ(screen->parentViewController(), list);
+    // Wide, the set shows as the History's stored layout, the grid, under the grid's header.
+    ASSERT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutGrid);
+    const Ref<VQTHistorySessionCollectionHeaderView> header = gridHeader(*screen);
+    ASSERT_NE(header, nullptr);
 
     const qbtest::TemporaryFolder saved;
     DocumentMenu::setDestinationChooser([&](const std::string& name) { return std::optional<std::string>(saved.pathOf(name)); });
     for (int run = 0; run < 2; ++run) {  // the second export replaces the first file
         alerts->shown.clear();
-        tap(*screen->historySessionTableHeaderView()->exportButton());
+        tap(*header->exportButton());
         const std::string path = screen->exportFilePath();
         EXPECT_EQ(path, ApplicationContainer::temporaryFolder() + "/Late-Night.csv");
         Result<Data> bytes = FileManager::readFile(path);
@@ -513,7 +527,8 @@ TEST_F(HistoryScreensTest, TheSessionsListsBarFollowsModeAndWidthNewSetsAnimateI
                      Value(makeFakeSession("Thursday"))};
     const auto titles = [](const NavigationItem::Items& items) {
         std::vector<std::string> list;
-        for (const Ref<BarButtonItem>& item : items) list.push_back(item->title());
+        // A button of its own speaks its name.
+        for (const Ref<BarButtonItem>& item : items) list.push_back(item->customView() ? item->customView()->accessibilityLabel() : item->title());
         return list;
     };
     struct Case {
@@ -522,9 +537,9 @@ TEST_F(HistoryScreensTest, TheSessionsListsBarFollowsModeAndWidthNewSetsAnimateI
         std::int32_t displayMode;
         std::vector<std::string> left, right;
     };
-    for (const Case& c : {Case{"WidePopover", {1024, 768}, 0, {"Full Screen", "Theme"}, {"Edit"}},
+    for (const Case& c : {Case{"WidePopover", {1024, 768}, 0, {"Full Screen", "Theme"}, {"Edit", "Collection layout", "List layout"}},
                           Case{"NarrowPopover", {320, 568}, 0, {"Full Screen"}, {"Edit", "Theme"}},
-                          Case{"WideFullScreen", {1024, 768}, 1, {"Cancel", "Exit Full Screen", "Theme"}, {"Edit"}},
+                          Case{"WideFullScreen", {1024, 768}, 1, {"Cancel", "Exit Full Screen", "Theme"}, {"Edit", "Collection layout", "List layout"}},
                           Case{"NarrowFullScreen", {320, 568}, 1, {"Cancel"}, {"Edit", "Theme"}}}) {
         library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
         library->setHistoryDataSource(history);
