@@ -190,7 +190,9 @@ void VQTHistorySessionViewController::setContentLayout(std::int64_t layout)
 {
     if (layout == _contentLayout) return;
     if (isViewLoaded()) resetExternalControl();
+    willChangeValueForKey("contentLayout");
     _contentLayout = layout;
+    didChangeValueForKey("contentLayout");
     if (!isViewLoaded()) return;
     showViewForCurrentContentLayout();
     updateNavigationButtons();

@@ -121,7 +121,7 @@ public:
 
     // Layout: 0 rows, 1 grid.
     std::int64_t contentLayout() const noexcept { return _contentLayout; }
-    /// Shows the rows or the grid; an unknown layout shows neither.
+    /// Shows the rows or the grid; an unknown layout shows neither. Observable as "contentLayout".
     void setContentLayout(std::int64_t layout);
     /// Stores the sender's tag as the History's layout, which the screen then follows.
     void toggleContentLayout(platform::Control& sender);

@@ -48,6 +48,10 @@ QB_REGISTER_CLASS(VQTHistoryViewController);
 VQTHistoryViewController::VQTHistoryViewController()
     : _sessionScreen(platform::make<VQTHistorySessionViewController>()), _switcher(platform::make<VQMediaSourceSwitchPresenter>())
 {
+    // The layout buttons show the session screen's layout, however it changed.
+    _layoutObservation = _sessionScreen->observe("contentLayout", platform::Observe::none, [weak = platform::Weak<VQTHistoryViewController>(this)](const platform::Change&) {
+        if (const Ref<VQTHistoryViewController> list = weak.lock(); list && list->isViewLoaded()) list->updateNavigationButtons();
+    });
     _sessionScreen->setTakenNames([weak = platform::Weak<VQTHistoryViewController>(this)] {
         const Ref<VQTHistoryViewController> list = weak.lock();
         return list ? list->sessionNames() : std::vector<std::string>();
@@ -164,6 +168,8 @@ void VQTHistoryViewController::layoutViews()
         }
     }
     if (changed) restoreDefaultSelection();
+    // The bar was built for another width: its layout buttons and theme item move.
+    if (!_editing && _barCompact != (horizontalSizeClass() == platform::UserInterfaceSizeClass::compact)) updateNavigationButtons();
     if (twoPane) {
         _tableView->setFrame({0.0, 0.0, kListWidth, box.height});
         _sessionContainer->setFrame({kListWidth, 0.0, std::max(0.0, box.width - kListWidth), box.height});
@@ -259,7 +265,8 @@ void VQTHistoryViewController::updateNavigationButtons()
         // Cancel, the display mode, the preview mode and the theme go up to the library.
         const bool tablet = platform::DeviceProfile::current().isTablet();
         const bool fullScreen = displayMode() == 1;
-        const bool compact = isViewLoaded() && platform::horizontalSizeClassOf(*view()) == platform::UserInterfaceSizeClass::compact;
+        const bool compact = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
+        _barCompact = compact;
         const bool inMore = isInTabBarMoreViewController();
         const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
         const Ref<VQPellucorViewController> library = libraryViewController();

@@ -116,6 +116,9 @@ private:
     platform::Ref<platform::View> _sessionContainer;
     std::optional<platform::IndexPath> _lastSelected;
     std::optional<platform::IndexPath> _highlighted;
+    platform::Observation _layoutObservation;
+    /// Whether the bar was last built for a compact width.
+    std::optional<bool> _barCompact;
     platform::Ref<VQMediaSourceSwitchPresenter> _switcher;
     platform::Ref<platform::Button> _sourceButton;
     bool _editing = false;
