@@ -492,14 +492,12 @@ void VQTHistoryViewController::restoreState(const platform::StateArchive& archiv
 {
     const std::int64_t row = archive.containsKey("selectedPath") ? archive.decodeInt64("selectedPath") : -1;
     const bool listed = row >= 0 && row < static_cast<std::int64_t>(sessions().size());
-    if (!isViewLoaded()) {
-        // The default selection opens the remembered row when the list shows.
-        if (listed) _lastSelected = platform::IndexPath{0, row};
-        return;
-    }
-    if (listed) {
+    // Beside the list the kept set opens at once; a narrow list keeps it for the default
+    // selection and pushes nothing of itself.
+    if (listed && isTwoPane()) {
         showSessionAtRow(static_cast<std::size_t>(row), false);
         return;
     }
+    if (listed) _lastSelected = platform::IndexPath{0, row};
     restoreDefaultSelection();
 }

@@ -72,8 +72,9 @@ public:
     /// Writes the opened row under "selectedPath" (the History container keeps it in its own
     /// saved state); true when there is state to keep.
     bool saveState(platform::StateArchive& archive) const;
-    /// Opens the saved row when it still exists, else restores the default selection; before
-    /// the view is loaded it only remembers the row, which the default selection then opens.
+    /// Opens the saved row beside the list when it still exists; a narrow list only remembers
+    /// it (the default selection opens it once the list stands beside the set). Otherwise the
+    /// default selection applies.
     void restoreState(const platform::StateArchive& archive);
 
     // A hardware controller: the list's own highlight until a set is open, then the session screen.

@@ -903,4 +903,39 @@ TEST_F(HistoryScreensTest, ATileHeldDownShowsItsPeekCardPlayingItsPreviewAndTheC
     EXPECT_EQ(player->currentItem()->audioFileURL().lastPathComponent(), "b.mp3");
 }
 
+TEST_F(HistoryScreensTest, TheOpenedSetIsKeptWithTheHistorysStateAndOpensAgainInANewLibrary)
+{
+    history->list = {Value(makeFakeSession("Current Session")), Value(makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana")})),
+                     Value(makeFakeSession("Thursday"))};
+    {
+        const Ref<VQTHistorySourceViewController> container = showHistory({1024, 768});
+        container->historyViewController()->showSessionAtRow(1, false);
+        container->initiateSaveState();   // as when the library goes or the program resigns
+    }
+    struct Case {
+        const char* name;
+        Size window;
+    };
+    for (const Case& c : {Case{"Wide", {1024, 768}}, Case{"Narrow", {320, 568}}}) {
+        library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+        library->setHistoryDataSource(history);
+        library->setQueueDataSource(queue);
+        const Ref<VQTHistoryViewController> list = showHistory(c.window)->historyViewController();
+        ASSERT_TRUE(list->lastSelectedIndexPath()) << c.name;
+        EXPECT_EQ(list->lastSelectedIndexPath()->row, 1) << c.name;
+        ASSERT_EQ(list->isTwoPane(), c.window.width > 640) << c.name;
+        if (list->isTwoPane()) EXPECT_EQ(list->sessionViewController()->session().get(), history->list[1].asObject()) << c.name;
+        else EXPECT_EQ(list->navigationController()->topViewController(), list) << "narrow, the list shows; the set waits to be opened";
+    }
+
+    // A kept row that no longer exists falls back to the first set.
+    history->list.resize(1);
+    library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+    library->setHistoryDataSource(history);
+    library->setQueueDataSource(queue);
+    const Ref<VQTHistoryViewController> list = showHistory({1024, 768})->historyViewController();
+    EXPECT_EQ(list->lastSelectedIndexPath()->row, 0);
+    EXPECT_EQ(list->sessionViewController()->session().get(), history->list[0].asObject());
+}
+
 }  // namespace historyscreenstests
