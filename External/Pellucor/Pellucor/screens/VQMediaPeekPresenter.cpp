@@ -11,29 +11,39 @@ const platform::ClassInfo& VQMediaPeekPresenter::staticClassInfo()
     return info;
 }
 
+namespace {
+
+/// Asks `list` (kept weakly) where a point's row is, through its own `method`.
+template <class List>
+auto askingList(List& list, std::optional<platform::IndexPath> (List::*method)(platform::Point) const)
+{
+    return [weak = platform::Weak<List>(&list), method](platform::Point at) {
+        const Ref<List> shown = weak.lock();
+        return shown ? (shown.get()->*method)(at) : std::nullopt;
+    };
+}
+
+/// Asks `list` (kept weakly) for a row's rectangle, through its own `method`.
+template <class List>
+auto askingList(List& list, platform::Rect (List::*method)(const platform::IndexPath&) const)
+{
+    return [weak = platform::Weak<List>(&list), method](const platform::IndexPath& row) {
+        const Ref<List> shown = weak.lock();
+        return shown ? (shown.get()->*method)(row) : platform::Rect{};
+    };
+}
+
+}  // namespace
+
 VQMediaPeekPresenter::VQMediaPeekPresenter(VQMediaSectionViewController& screen, platform::TableView& table, ItemForRow itemForRow)
-    : VQMediaPeekPresenter(
-          screen, table, std::move(itemForRow), [list = platform::Weak<platform::TableView>(&table)](platform::Point at) {
-              const Ref<platform::TableView> shown = list.lock();
-              return shown ? shown->indexPathForRowAtPoint(at) : std::nullopt;
-          },
-          [list = platform::Weak<platform::TableView>(&table)](const platform::IndexPath& row) {
-              const Ref<platform::TableView> shown = list.lock();
-              return shown ? shown->rectForRowAtIndexPath(row) : platform::Rect{};
-          })
+    : VQMediaPeekPresenter(screen, table, std::move(itemForRow), askingList(table, &platform::TableView::indexPathForRowAtPoint),
+                           askingList(table, &platform::TableView::rectForRowAtIndexPath))
 {
 }
 
 VQMediaPeekPresenter::VQMediaPeekPresenter(VQMediaSectionViewController& screen, platform::CollectionView& grid, ItemForRow itemForRow)
-    : VQMediaPeekPresenter(
-          screen, grid, std::move(itemForRow), [list = platform::Weak<platform::CollectionView>(&grid)](platform::Point at) {
-              const Ref<platform::CollectionView> shown = list.lock();
-              return shown ? shown->indexPathForItemAtPoint(at) : std::nullopt;
-          },
-          [list = platform::Weak<platform::CollectionView>(&grid)](const platform::IndexPath& item) {
-              const Ref<platform::CollectionView> shown = list.lock();
-              return shown ? shown->frameForItemAtIndexPath(item) : platform::Rect{};
-          })
+    : VQMediaPeekPresenter(screen, grid, std::move(itemForRow), askingList(grid, &platform::CollectionView::indexPathForItemAtPoint),
+                           askingList(grid, &platform::CollectionView::frameForItemAtIndexPath))
 {
 }
 
