@@ -198,7 +198,7 @@ void DJProcessingTurntableController::processorDidUpdateCurrentProgress(QBAudioP
     if (!temporaryResult.empty())
         applyTemporarySongProcessorAnalyzeInfo(temporaryResult);
     const platform::Ref<Song> song = m_turntable->song();
-    const double runProgress = processor.currentProgress();
+    const double runProgress = processor.reportedProgress();
     song->setCurrentProcessingProgress(runProgress);
     for (const auto& [key, own] : processorProgress)
         if (const platform::Ref<SongProcessor> holder = song->processor(key))

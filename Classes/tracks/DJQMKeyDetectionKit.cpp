@@ -1,6 +1,7 @@
 #include "Classes/tracks/DJQMKeyDetectionKit.h"
 
 #include "Classes/tracks/DJHighPassDownmix.h"
+#include "Classes/tracks/DJRateDoubler.h"
 
 #include <qm-dsp/dsp/keydetection/GetKeyMode.h>
 
@@ -18,10 +19,18 @@ constexpr std::int32_t kKeysPerMode = 12;
 // The finder names the major keys 1 to 12 and the minor keys 13 to 24, each from C upwards;
 // the kit counts from A.
 constexpr std::int32_t kSemitonesFromAToC = 3;
-// Kicks sweep down through the lowest octaves the finder hears and pitched drum bodies sit
-// there too; on every beat they outweigh the chords and pull the key towards its
-// subdominant. The finder hears the signal above them.
-constexpr double kHighPassFrequency = 250.0;
+// Kicks sweep down from the lowest octave the finder hears (from C3) into the one below it,
+// where pitched drum bodies sit too; on every beat they outweigh the chords and pull the key
+// towards its subdominant. The finder hears the signal above them through a steep high-pass
+// (24 dB per octave) that leaves it most of its lowest octave, where the chords' bass lies
+// (C3 5 dB down, E3 2 dB, where a 250 Hz second-order one took 12 and 8).
+constexpr double kHighPassFrequency = 120.0;
+constexpr std::int32_t kHighPassSections = 2;
+// The finder decimates by eight whatever the rate and reads its chromagram up to C7
+// (2,093 Hz): at the analysis rate its top octave and a half would lie above the decimated
+// Nyquist frequency and read mirrored pitches. It hears the stream at twice the rate, where
+// it names keys as on the file itself.
+constexpr std::int32_t kFinderRateFactor = 2;  // DJRateDoubler's
 
 std::int32_t kitIndexForFinderKey(int key)
 {
@@ -44,6 +53,7 @@ std::mutex& finderLock()
 struct DJQMKeyDetectionKit::Impl {
     std::int32_t channelCount = 0;
     std::optional<DJHighPassDownmix> highPass;
+    DJRateDoubler doubler;
     std::unique_ptr<GetKeyMode> finder;
     std::vector<double> block;
     std::size_t blockFill = 0;
@@ -61,10 +71,11 @@ std::unique_ptr<DJKeyDetectionKit> DJQMKeyDetectionKit::create(std::int32_t samp
     }
     auto impl = std::make_unique<Impl>();
     impl->channelCount = channelCount;
-    impl->highPass.emplace(kHighPassFrequency, sampleRate, channelCount);
+    impl->highPass.emplace(kHighPassFrequency, sampleRate, channelCount, kHighPassSections);
     {
         const std::lock_guard<std::mutex> guard(finderLock());
-        impl->finder = std::make_unique<GetKeyMode>(sampleRate, kTuningFrequency, kChromaAverageFrames, kMedianFrames);
+        impl->finder = std::make_unique<GetKeyMode>(sampleRate * kFinderRateFactor, kTuningFrequency,
+                                                    kChromaAverageFrames, kMedianFrames);
     }
     impl->block.assign(impl->finder->getBlockSize(), 0.0);
     impl->hop = std::max<std::size_t>(1, impl->finder->getHopSize());
@@ -79,8 +90,8 @@ DJQMKeyDetectionKit::~DJQMKeyDetectionKit() = default;
 void DJQMKeyDetectionKit::process(const float* const* channels, std::int32_t frames)
 {
     Impl& d = *m_impl;
-    const std::vector<float>& downmix = d.highPass->process(channels, frames);
-    for (float sample : downmix) {
+    const std::vector<float>& atFinderRate = d.doubler.process(d.highPass->process(channels, frames));
+    for (float sample : atFinderRate) {
         d.block[d.blockFill++] = sample;
         if (d.blockFill < d.block.size())
             continue;

@@ -8,9 +8,11 @@
 
 namespace {
 
+// Every block of the first six minutes reaches the meter. Measuring only every other ten
+// seconds of a longer track, as a phone would to save time, gives the loudness of half of it:
+// intros, breakdowns and quiet endings put that up to two thirds of a unit away from the
+// track's own, more than the automatic gain may be off.
 constexpr double kMeasuredSeconds = 360.0;
-constexpr double kOptimizedAboveSeconds = 50.0;
-constexpr double kPhaseSeconds = 10.0;
 
 // What a meter reports for digital silence: the power floor of single precision.
 const float kSilenceLoudness = static_cast<float>(10.0 * std::log10(static_cast<double>(FLT_MIN)) - 0.691);
@@ -42,7 +44,6 @@ DJZGainDetector::DJZGainDetector(const QBProcessingSetup& setup, DJLoudnessMeter
         }
     }
     m_maxFrames = static_cast<std::int64_t>(m_sampleRate * kMeasuredSeconds);
-    m_optimized = static_cast<double>(setup.totalFrameCount) > m_sampleRate * kOptimizedAboveSeconds;
 }
 
 DJZGainDetector::~DJZGainDetector() = default;
@@ -52,7 +53,7 @@ platform::ValueDictionary DJZGainDetector::processBufferNumFrames(const platform
 {
     if (m_currentFrame > m_maxFrames)
         return {};
-    if (m_meter && m_phaseActive) {
+    if (m_meter) {
         const float* channels[platform::AudioBuffers::kMaxBuffers] = {};
         for (std::uint32_t c = 0; c < buffer.count(); ++c)
             channels[c] = buffer.channel(c);
@@ -60,14 +61,6 @@ platform::ValueDictionary DJZGainDetector::processBufferNumFrames(const platform
         m_measuredFrames += numFrames;
     }
     m_currentFrame += numFrames;
-    if (m_optimized) {
-        m_phaseFrames += numFrames;
-        if (static_cast<double>(m_phaseFrames) > m_sampleRate * kPhaseSeconds) {
-            ++m_phaseCount;
-            m_phaseActive = m_phaseCount % 2 == 0;
-            m_phaseFrames = 0;
-        }
-    }
     return {};
 }
 
@@ -94,8 +87,6 @@ platform::ValueDictionary DJZGainDetector::analyzeInfo() const
 {
     platform::ValueDictionary info{{"AutoTitleGain", m_programmeLoudness},
                                    {"AutoTitleGainLoudnessRange", m_loudnessRange}};
-    if (m_optimized)
-        info["isiOSOptimized"] = true;
     if (m_errorOccured)
         info["errorOccured"] = true;
     return info;

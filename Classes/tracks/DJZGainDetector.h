@@ -7,8 +7,7 @@
 #include <memory>
 
 /// The loudness analysis ("newGainInfo"): programme loudness and loudness range of the first
-/// six minutes, measured whole for tracks up to 50 seconds and in every other 10-second phase
-/// for longer ones. One run's analysis thread.
+/// six minutes, every block of them measured. One run's analysis thread.
 class DJZGainDetector final : public QBProcessing {
 public:
     static const QBProcessingClass kClass;
@@ -27,7 +26,6 @@ public:
     float programmeLoudness() const noexcept { return m_programmeLoudness; }
     float loudnessRange() const noexcept { return m_loudnessRange; }
     bool errorOccured() const noexcept { return m_errorOccured; }
-    bool isOptimized() const noexcept { return m_optimized; }
     /// Frames that reached the meter.
     std::int64_t measuredFrames() const noexcept { return m_measuredFrames; }
 
@@ -38,10 +36,6 @@ private:
     bool m_errorOccured = false;
     std::int64_t m_currentFrame = 0;
     std::int64_t m_maxFrames = 0;
-    std::int64_t m_phaseFrames = 0;
     std::int64_t m_measuredFrames = 0;
-    bool m_phaseActive = true;
     double m_sampleRate = 22050.0;
-    bool m_optimized = false;
-    std::int32_t m_phaseCount = 0;
 };

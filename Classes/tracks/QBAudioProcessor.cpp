@@ -430,7 +430,8 @@ void QBAudioProcessor::readAndProcess()
         for (std::size_t index = 0; index < lanes.entries.size(); ++index)
             if (!lanes.reportedDone[index])
                 progress[std::string(lanes.entries[index]->processorClass->analyzeInfoKey)] = lanes.lastProgress[index];
-        postToMain([this, progress = std::move(progress)](QBAudioProcessorDelegate& d) {
+        postToMain([this, runProgress = currentProgress(), progress = std::move(progress)](QBAudioProcessorDelegate& d) {
+            m_reportedProgress = runProgress;
             d.processorDidUpdateCurrentProgress(*this, {}, progress);
         });
     }
@@ -495,7 +496,9 @@ bool QBAudioProcessor::reportBlock(std::uint64_t block)
     for (std::size_t index = 0; index < lanes.entries.size(); ++index)
         if (!lanes.reportedDone[index])
             progress[std::string(lanes.entries[index]->processorClass->analyzeInfoKey)] = lanes.lastProgress[index];
-    postToMain([this, temporary = std::move(temporary), progress = std::move(progress)](QBAudioProcessorDelegate& d) {
+    postToMain([this, runProgress = currentProgress(), temporary = std::move(temporary),
+                progress = std::move(progress)](QBAudioProcessorDelegate& d) {
+        m_reportedProgress = runProgress;
         d.processorDidUpdateCurrentProgress(*this, temporary, progress);
     });
     return true;

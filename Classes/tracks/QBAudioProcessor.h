@@ -75,8 +75,13 @@ public:
 
     bool processingDidFail() const noexcept { return m_processingDidFail.load(std::memory_order_acquire); }
     bool isProcessing() const noexcept { return isExecuting(); }
-    /// Frames read divided by the file's frame count.
+    /// Frames every processor is done with, divided by the file's frame count. Runs ahead of
+    /// the reports still on their way to the main thread.
     float currentProgress() const noexcept;
+    /// The run's progress as of the report its delegate is being given (or was given last):
+    /// reports queued for a busy main thread each keep their own block's progress, where
+    /// `currentProgress()` would say the run's newest. Main thread.
+    float reportedProgress() const noexcept { return m_reportedProgress; }
     /// The processors still in the run as the main thread knows them: processors that finished
     /// early leave once the main thread has had their report. Main thread (the delegate's calls).
     const std::vector<QBRunningProcessor*>& processors() const noexcept { return m_processors; }
@@ -128,6 +133,7 @@ private:
     std::atomic<std::thread::id> m_runThread{};
     std::atomic<std::int64_t> m_framesRead{0};
     std::atomic<std::int64_t> m_fileFrameCount{0};
+    float m_reportedProgress = 0.0f;  // main thread
     const bool m_pausingEnabled;
     std::mutex m_pauseLock;
     std::condition_variable m_pauseChanged;

@@ -263,7 +263,7 @@ void QBProcessingLibraryController::processorDidUpdateCurrentProgress(QBAudioPro
     Run* run = runOf(processor);
     if (!run)
         return;
-    run->userInfo["progress"] = processor.currentProgress();
+    run->userInfo["progress"] = processor.reportedProgress();
     if (m_delegate)
         m_delegate->didUpdateProcessingProgress(run->userInfo);
 }

@@ -1,6 +1,7 @@
 #include "Platform/UI/CollectionView.h"
 
 #include "Platform/UI/Color.h"
+#include "Platform/UI/RefreshControl.h"
 #include "Platform/UI/Touch.h"
 
 #include <algorithm>
@@ -244,6 +245,7 @@ Ref<CollectionReusableView> CollectionView::supplementaryViewForElementKind(cons
 void CollectionView::layoutSubviews()
 {
     prepareLayoutIfNeeded();
+    RefreshControl::placeAboveContent(*this);
     const Rect box = bounds();
     showItems(box);
     showSupplementaryViews(box);
@@ -518,6 +520,8 @@ void CollectionView::touchesBegan(const TouchSet& touches, Event&)
 void CollectionView::touchesMoved(const TouchSet& touches, Event&)
 {
     const Point now = touches.front()->locationInWindow();
+    // A press that slid sideways is no tap (it may have been a swipe too slow to count).
+    if (!_scrolling && _pressed && std::abs(now.x - _touchStart.x) >= kScrollThreshold) pressItem(std::nullopt);
     if (!_scrolling && std::abs(now.y - _touchStart.y) >= kScrollThreshold) {
         _scrolling = true;
         pressItem(std::nullopt);
@@ -525,9 +529,14 @@ void CollectionView::touchesMoved(const TouchSet& touches, Event&)
     if (_scrolling) setContentOffset(_offsetAtStart - (now.y - _touchStart.y));
 }
 
-void CollectionView::touchesEnded(const TouchSet&, Event&)
+void CollectionView::touchesEnded(const TouchSet& touches, Event&)
 {
     const std::optional<IndexPath> item = _scrolling ? std::nullopt : _pressed;
+    if (_scrolling) {
+        // How far the finger pulled the items below their top, beyond where they stop.
+        const double wanted = _offsetAtStart - (touches.front()->locationInWindow().y - _touchStart.y);
+        RefreshControl::pullReleasedIn(*this, -_contentInset.top - wanted);
+    }
     pressItem(std::nullopt);
     _scrolling = false;
     if (!item) return;

@@ -6,6 +6,7 @@
 #include "Platform/UI/EdgeInsets.h"
 #include "Platform/UI/IndexPath.h"
 #include "Platform/UI/ScrollWheelHandler.h"
+#include "Platform/UI/VerticalScrolling.h"
 #include "Platform/UI/View.h"
 
 #include <functional>
@@ -60,9 +61,10 @@ public:
 /// exist: those that scroll away are kept for reuse by identifier. Items and sections can be
 /// inserted, deleted and reloaded in a batch, which keeps the cells of the items that stay. A
 /// drag or the wheel scrolls it; a tap selects the item under the finger (one at a time, or
-/// several when told) and tells the delegate. Data source and delegate are not retained. Main
-/// thread.
-class PLATFORM_API CollectionView : public View, public ScrollWheelHandler {
+/// several when told) and tells the delegate, while a press that slid sideways selects
+/// nothing. A refresh control among its subviews stands just above the items and hears a pull
+/// beyond their top. Data source and delegate are not retained. Main thread.
+class PLATFORM_API CollectionView : public View, public ScrollWheelHandler, public VerticalScrolling {
     QB_OBJECT(CollectionView)
 public:
     static inline const std::string kElementKindSectionHeader = "CollectionElementKindSectionHeader";
@@ -146,11 +148,13 @@ public:
     void deselectItemAtIndexPath(const IndexPath& indexPath);
 
     /// Room above and below the content that scrolling can reach (left and right unused).
-    const EdgeInsets& contentInset() const noexcept { return _contentInset; }
-    void setContentInset(EdgeInsets inset);
+    const EdgeInsets& contentInset() const noexcept override { return _contentInset; }
+    void setContentInset(EdgeInsets inset) override;
+    /// Whether a finger is scrolling the items now.
+    bool isDragging() const noexcept { return _scrolling; }
     /// How far the items are scrolled, in points from the top.
-    double contentOffset() const { return bounds().y; }
-    void setContentOffset(double offset);
+    double contentOffset() const override { return bounds().y; }
+    void setContentOffset(double offset) override;
     double contentHeight();
     /// Scrolls as little as it takes to show the item whole.
     void scrollToItemAtIndexPath(const IndexPath& indexPath);

@@ -22,7 +22,7 @@ QB_REGISTER_CLASS(EditableTableView);
 
 void EditableTableView::showDeleteConfirmationForRowAtIndexPath(const IndexPath& indexPath)
 {
-    hideDeleteConfirmation();
+    removeDeleteButton();
     if (_editing == nullptr || !isInRange(indexPath) || !_editing->canEditRowAtIndexPath(*this, indexPath)) return;
     _deleteRow = indexPath;
     auto button = make<Button>();
@@ -39,10 +39,35 @@ void EditableTableView::showDeleteConfirmationForRowAtIndexPath(const IndexPath&
 
 void EditableTableView::hideDeleteConfirmation()
 {
+    removeDeleteButton();
+    endSwipeEditing();
+}
+
+void EditableTableView::removeDeleteButton()
+{
     if (_deleteButton) _deleteButton->removeFromSuperview();
     _deleteButton = nullptr;
     _deleteRow.reset();
     setNeedsLayout();
+}
+
+void EditableTableView::beginSwipeEditing(const IndexPath& indexPath)
+{
+    if (_editing == nullptr || !isInRange(indexPath) || !_editing->canSwipeToEditRowAtIndexPath(*this, indexPath)) return;
+    showDeleteConfirmationForRowAtIndexPath(indexPath);
+    _swipeRow = indexPath;
+    const Ref<EditableTableView> keep = retained(this);
+    _editing->willBeginEditingRowAtIndexPath(*this, indexPath);
+}
+
+void EditableTableView::endSwipeEditing()
+{
+    if (!_swipeRow) return;
+    const IndexPath row = *_swipeRow;
+    _swipeRow.reset();
+    removeDeleteButton();
+    const Ref<EditableTableView> keep = retained(this);
+    if (_editing != nullptr) _editing->didEndEditingRowAtIndexPath(*this, row);
 }
 
 void EditableTableView::layoutSubviews()
@@ -54,7 +79,10 @@ void EditableTableView::layoutSubviews()
 
 void EditableTableView::setEditing(bool editing, bool /*animated*/)
 {
-    hideDeleteConfirmation();
+    // A list may enter editing mode as a swipe begins editing one row: that row stays
+    // swiped. Leaving editing mode ends it.
+    if (!editing) hideDeleteConfirmation();
+    else if (!_swipeRow) removeDeleteButton();
     if (_isEditing == editing) return;
     _isEditing = editing;
     _movingRow.reset();
@@ -211,7 +239,9 @@ void EditableTableView::placeDeleteButton()
 {
     if (!_deleteButton || !_deleteRow) return;
     if (!isInRange(*_deleteRow)) {
-        hideDeleteConfirmation();
+        // The row went: its button goes with it (a swipe's editing lasts to the next press,
+        // rather than ending in the middle of a layout).
+        removeDeleteButton();
         return;
     }
     const Rect row = rectForRowAtIndexPath(*_deleteRow);
@@ -230,22 +260,25 @@ void EditableTableView::commitDelete()
 void EditableTableView::touchesBegan(const TouchSet& touches, Event& event)
 {
     _sideways = false;
-    // A tap beside an offered Delete button only puts it away.
-    _swallowed = _deleteRow.has_value();
-    if (_swallowed) {
-        hideDeleteConfirmation();
-        return;
-    }
     _start = touches.front()->locationInWindow();
     const Point location = touches.front()->locationInView(this);
     _touchedRow = indexPathForRowAtPoint(location);
-    // A press on a grip while editing picks its row up; elsewhere the touch may scroll.
-    if (_isEditing && _touchedRow)
+    // A press on a grip while editing picks its row up (a swipe's editing goes on), unless it
+    // only puts an offered Delete button away; elsewhere the touch may scroll.
+    const bool besideButton = _deleteRow && !_swipeRow;
+    if (_isEditing && _touchedRow && !besideButton)
         if (const Ref<View> grip = reorderControlForRow(*_touchedRow); grip && grip->frame().contains(location)) {
             _movingRow = _touchedRow;
             _movingTop = rectForRowAtIndexPath(*_movingRow).y;
             return;
         }
+    // A tap beside an offered Delete button, or anywhere while a swipe edits a row, only puts
+    // that away.
+    _swallowed = _deleteRow.has_value() || _swipeRow.has_value();
+    if (_swallowed) {
+        hideDeleteConfirmation();
+        return;
+    }
     TableView::touchesBegan(touches, event);
 }
 
@@ -296,7 +329,7 @@ void EditableTableView::touchesEnded(const TouchSet& touches, Event& event)
     if (_sideways) {
         _sideways = false;
         const double dx = touches.front()->locationInWindow().x - _start.x;
-        if (_touchedRow && dx <= -kSwipeToDeleteDistance) showDeleteConfirmationForRowAtIndexPath(*_touchedRow);
+        if (_touchedRow && dx <= -kSwipeToDeleteDistance) beginSwipeEditing(*_touchedRow);
         return;
     }
     TableView::touchesEnded(touches, event);

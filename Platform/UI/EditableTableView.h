@@ -19,6 +19,18 @@ public:
     /// The user dragged the row from `from` to `to` (same section); the data source moves its
     /// item, and the table then shows the rows again in their new order.
     virtual void moveRowAtIndexPath(TableView& table, const IndexPath& from, const IndexPath& to) {}
+    /// Whether a leftward swipe over the row begins editing that row alone; by default the
+    /// rows whose deletion the table offers. A list whose rows carry Delete buttons of their
+    /// own answers yes for rows the table itself does not delete.
+    virtual bool canSwipeToEditRowAtIndexPath(TableView& table, const IndexPath& indexPath)
+    {
+        return canEditRowAtIndexPath(table, indexPath);
+    }
+    /// A swipe began editing the row alone (the table offers its Delete button where it may
+    /// delete the row).
+    virtual void willBeginEditingRowAtIndexPath(TableView& table, const IndexPath& indexPath) {}
+    /// That row's editing ended (`EditableTableView::endSwipeEditing` says when).
+    virtual void didEndEditingRowAtIndexPath(TableView& table, const IndexPath& indexPath) {}
 };
 
 /// A table whose rows can be deleted, moved and scrolled to: a row its editing data source lets
@@ -27,8 +39,11 @@ public:
 /// a row. In editing mode each row that can be deleted shows a red round button at its left,
 /// which offers the Delete button, and each row that can be moved a grip at its right, which
 /// drags the row to another place; rows are not selected then. Each row is told, around the
-/// move, which of these controls it shows (`TableViewCell::willTransitionToState`). The
-/// editing data source is not retained. Main thread.
+/// move, which of these controls it shows (`TableViewCell::willTransitionToState`). A leftward
+/// swipe begins editing its row alone where the editing data source lets it (and offers the
+/// Delete button there when the row may be deleted); that editing lasts into editing mode, and
+/// ends at the next press on the table off a grip, when the button is put away or used, and
+/// when editing mode ends. The editing data source is not retained. Main thread.
 class PLATFORM_API EditableTableView : public TableView {
     QB_OBJECT(EditableTableView)
 public:
@@ -46,7 +61,13 @@ public:
 
     /// Offers the Delete button on a row the data source lets delete, as a swipe does.
     void showDeleteConfirmationForRowAtIndexPath(const IndexPath& indexPath);
+    /// Puts the Delete button away, ending the editing a swipe began.
     void hideDeleteConfirmation();
+    /// The row a swipe is editing alone, if any.
+    const std::optional<IndexPath>& swipeEditingRow() const noexcept { return _swipeRow; }
+    /// Ends the editing a swipe began (its Delete button goes) and tells the editing data
+    /// source; nothing when no swipe is editing a row.
+    void endSwipeEditing();
 
     bool isEditing() const noexcept { return _isEditing; }
     /// Editing mode on or off (off also puts away the Delete button).
@@ -68,6 +89,8 @@ public:
 
 private:
     void placeDeleteButton();
+    void removeDeleteButton();
+    void beginSwipeEditing(const IndexPath& indexPath);
     void commitDelete();
     /// What a row shows of the editing: its edit control, the Delete button.
     CellStateMask stateOfRow(const IndexPath& indexPath, bool removable) const;
@@ -82,6 +105,7 @@ private:
     Point _start;
     std::optional<IndexPath> _touchedRow;
     std::optional<IndexPath> _deleteRow;
+    std::optional<IndexPath> _swipeRow;
     Ref<View> _deleteButton;
     /// The touch is a sideways drag (a swipe, or nothing), no longer the table's.
     bool _sideways = false;

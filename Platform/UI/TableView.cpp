@@ -364,8 +364,7 @@ bool TableView::scrollWheel(Point, double steps)
 void TableView::layoutSubviews()
 {
     const Rect box = bounds();
-    for (const Ref<View>& child : subviews())
-        if (dynamic_cast<RefreshControl*>(child.get())) child->setFrame({0.0, -RefreshControl::kHeight, box.width, RefreshControl::kHeight});
+    RefreshControl::placeAboveContent(*this);
     if (_tableHeaderView) {
         const Rect frame = _tableHeaderView->frame();
         _tableHeaderView->setFrame({0.0, 0.0, box.width, frame.height});
@@ -537,6 +536,8 @@ void TableView::touchesBegan(const TouchSet& touches, Event&)
 void TableView::touchesMoved(const TouchSet& touches, Event&)
 {
     const Point now = touches.front()->locationInWindow();
+    // A press that slid sideways is no tap (it may have been a swipe too slow to count).
+    if (!_scrolling && _pressed && std::abs(now.x - _touchStart.x) >= kScrollThreshold) pressRow(std::nullopt);
     if (!_scrolling && std::abs(now.y - _touchStart.y) >= kScrollThreshold) {
         _scrolling = true;
         pressRow(std::nullopt);
@@ -551,10 +552,7 @@ void TableView::touchesEnded(const TouchSet& touches, Event&)
     if (_scrolling) {
         // How far the finger pulled the rows below their top, beyond where they stop.
         const double wanted = _offsetAtStart - (touches.front()->locationInWindow().y - _touchStart.y);
-        const double pulled = -_contentInset.top - wanted;
-        if (pulled > 0.0)
-            for (const Ref<View>& child : subviews())
-                if (const auto refresh = dynamicRefCast<RefreshControl>(child)) refresh->pullReleased(pulled);
+        RefreshControl::pullReleasedIn(*this, -_contentInset.top - wanted);
     }
     pressRow(std::nullopt);
     _scrolling = false;

@@ -5,6 +5,7 @@
 #include "Platform/UI/IndexPath.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ScrollWheelHandler.h"
+#include "Platform/UI/VerticalScrolling.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/TableViewHeaderFooterView.h"
 #include "Platform/UI/View.h"
@@ -69,9 +70,9 @@ public:
 /// header of that title (or the delegate's header view), below it its footer text (or the
 /// delegate's footer view); at the right edge, when the data source gives index titles, the
 /// index, whose titles scroll to their sections. A drag or the wheel scrolls it; a tap
-/// selects the row under the finger and tells the delegate. Data source and delegate are
-/// not retained. Main thread.
-class PLATFORM_API TableView : public View, public ScrollWheelHandler {
+/// selects the row under the finger and tells the delegate, while a press that slid sideways
+/// selects nothing. Data source and delegate are not retained. Main thread.
+class PLATFORM_API TableView : public View, public ScrollWheelHandler, public VerticalScrolling {
     QB_OBJECT(TableView)
 public:
     /// How far a finger must move before a touch scrolls instead of selecting, in points.
@@ -152,11 +153,13 @@ public:
     /// Room above and below the content that scrolling can reach (left and right unused):
     /// scrolled to the top the offset is -top, to the end the last row stands `bottom` above
     /// the table's bottom edge.
-    const EdgeInsets& contentInset() const noexcept { return _contentInset; }
-    void setContentInset(EdgeInsets inset);
+    const EdgeInsets& contentInset() const noexcept override { return _contentInset; }
+    void setContentInset(EdgeInsets inset) override;
+    /// Whether a finger is scrolling the rows now.
+    bool isDragging() const noexcept { return _scrolling; }
     /// How far the rows are scrolled, in points from the top.
-    double contentOffset() const { return bounds().y; }
-    void setContentOffset(double offset);
+    double contentOffset() const override { return bounds().y; }
+    void setContentOffset(double offset) override;
     double contentHeight() const;
 
     void layoutSubviews() override;

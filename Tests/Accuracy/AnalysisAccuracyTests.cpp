@@ -40,9 +40,8 @@ constexpr std::size_t kPlainMissesAtMost = 1;
 // octave low), trap's triplet rolls and techno near 89 BPM (an octave high).
 constexpr std::size_t kWiderTempiRightAtLeast = 12;
 constexpr std::size_t kWiderDownbeatsRightAtLeast = 14;
-// The analysis measures every other ten seconds of a longer track, the truth the whole track:
-// intros and breakdowns put the two up to about two thirds of a unit apart.
-constexpr double kLoudnessToleranceLU = 1.0;
+// The analysis measures the whole of these tracks, as their truth is measured, at the same rate.
+constexpr double kLoudnessToleranceLU = 0.1;
 // Tracks analysed at once, as library analysis runs them side by side.
 constexpr std::size_t kTracksAtOnce = 4;
 

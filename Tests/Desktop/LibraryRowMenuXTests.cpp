@@ -2,13 +2,15 @@
 // it with the mouse: the button held on a row opens its action menu ("Preview", "Add to
 // Queue", "Load") over the row; choosing "Add to Queue" puts the song into the queue and marks
 // the row, and held again the menu offers "Remove from Queue". A row that cannot be used opens
-// no menu.
+// no menu. A quick sideways drag of the mouse over a row is a swipe: to the right it queues the
+// song, to the left it takes it out; a slow one does nothing, and neither chooses the row.
 #include "Pellucor/look/VQPellucorIOS7LightTheme.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTMediaObjectCell.h"
 #include "Pellucor/model/KWCMediaObject.h"
 #include "XServerTest.h"
 #include "Support/DeckViewFixtures.h"
+#include "Support/RowDelegateRecorder.h"
 
 #include "Platform/UI/MenuController.h"
 #include "Platform/UI/TableView.h"
@@ -17,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,11 +49,10 @@ private:
 };
 
 /// The list screen: rows of songs, a queue of its own and what the rows told it.
-class SongList final : public platform::Object, public platform::TableViewDataSource, public VQMediaObjectCellDelegate {
+class SongList final : public qbtest::RowDelegateRecorder, public platform::TableViewDataSource, public platform::TableViewDelegate {
 public:
     std::vector<Ref<MenuSong>> songs;
-    std::set<const platform::Object*> queued;
-    std::vector<std::string> told;
+    std::vector<std::int64_t> chosen;
 
     std::int64_t numberOfRowsInSection(platform::TableView&, std::int64_t) override { return static_cast<std::int64_t>(songs.size()); }
     Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView&, const platform::IndexPath& indexPath) override
@@ -61,24 +64,7 @@ public:
         cell->setMediaObject(songs[static_cast<std::size_t>(indexPath.row)]);
         return cell;
     }
-    void mediaObjectCellLoadMediaObject(platform::View&, const Ref<platform::Object>&) override { told.push_back("load"); }
-    void mediaObjectCellPreviewMediaObject(platform::View&, const Ref<platform::Object>&) override { told.push_back("preview"); }
-    void mediaObjectCellAddMediaObjectToQueue(platform::View&, const Ref<platform::Object>& object) override
-    {
-        told.push_back("add");
-        queued.insert(object.get());
-    }
-    void mediaObjectCellRemoveMediaObjectFromQueue(platform::View&, const Ref<platform::Object>& object) override
-    {
-        told.push_back("remove");
-        queued.erase(object.get());
-    }
-    bool mediaObjectCellIsMediaObjectInQueue(platform::View&, const Ref<platform::Object>& object) override
-    {
-        return queued.contains(object.get());
-    }
-    bool mediaObjectCellIsMediaObjectInHistory(platform::View&, const Ref<platform::Object>&) override { return false; }
-    bool mediaObjectCellIsMediaObjectLoadedInPlayer(platform::View&, const Ref<platform::Object>&) override { return false; }
+    void didSelectRowAtIndexPath(platform::TableView&, const platform::IndexPath& indexPath) override { chosen.push_back(indexPath.row); }
 };
 
 class LibraryRowMenuXTest : public qbtest::XServerTest {
@@ -89,28 +75,41 @@ public:
 protected:
     void TearDown() override
     {
+        if (host) host->hide();
         platform::MenuController::shared().setMenuVisible(false, false);
         VQPellucorThemeManager::sharedManager().setTheme(nullptr);
     }
+    /// A list of these songs in rows of 58 points, in a 480 x 320 window on the screen.
+    void showSongs(std::initializer_list<std::pair<const char*, bool>> songs)
+    {
+        VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7LightTheme>());
+        list = make<SongList>();
+        for (const auto& [name, available] : songs) list->songs.push_back(make<MenuSong>(name, available));
+        window = make<platform::Window>(Rect{0, 0, 480, 320});
+        table = make<platform::TableView>(Rect{0, 0, 480, 320});
+        table->setRowHeight(58);
+        table->setDelegate(list.get());
+        window->addSubview(table);
+        table->setDataSource(list.get());
+        host = std::make_unique<platform::WindowHost>(window);
+        host->show();
+        host->requestActivate();
+        ASSERT_TRUE(turnUntil([&] { return host->isExposed() && host->framesPresented() > 0; }));
+        origin = client->originOf(host->nativeId());
+    }
+    /// A point of the window on the screen.
+    Point onScreen(double x, double y) const { return Point{origin.x + x, origin.y + y}; }
+
+    Ref<SongList> list;
+    Ref<platform::Window> window;
+    Ref<platform::TableView> table;
+    std::unique_ptr<platform::WindowHost> host;
+    Point origin;
 };
 
 TEST_F(LibraryRowMenuXTest, AHeldRowOffersPreviewQueueAndLoad)
 {
-    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7LightTheme>());
-    auto list = make<SongList>();
-    for (const auto& [name, available] : {std::pair{"Amber", true}, {"Basalt", true}, {"Cinder", false}})
-        list->songs.push_back(make<MenuSong>(name, available));
-    auto window = make<platform::Window>(Rect{0, 0, 480, 320});
-    auto table = make<platform::TableView>(Rect{0, 0, 480, 320});
-    table->setRowHeight(58);
-    window->addSubview(table);
-    table->setDataSource(list.get());
-    platform::WindowHost host(window);
-    host.show();
-    host.requestActivate();
-    ASSERT_TRUE(turnUntil([&] { return host.isExposed() && host.framesPresented() > 0; }));
-    const Point origin = client->originOf(host.nativeId());
-    const auto onScreen = [&](double x, double y) { return Point{origin.x + x, origin.y + y}; };
+    ASSERT_NO_FATAL_FAILURE(showSongs({{"Amber", true}, {"Basalt", true}, {"Cinder", false}}));
     platform::MenuController& menu = platform::MenuController::shared();
     const auto holdRow = [&](std::int64_t row) {
         const Point at = onScreen(120, 58.0 * static_cast<double>(row) + 29);
@@ -165,7 +164,60 @@ TEST_F(LibraryRowMenuXTest, AHeldRowOffersPreviewQueueAndLoad)
     client->pressButton(unavailable);
     EXPECT_FALSE(turnUntil([&] { return menu.isMenuVisible(); }, std::chrono::milliseconds(1500)));
     client->releaseButton(unavailable);
-    host.hide();
+}
+
+TEST_F(LibraryRowMenuXTest, AQuickSidewaysDragOverARowQueuesItsSongOrTakesItOut)
+{
+    ASSERT_NO_FATAL_FAILURE(showSongs({{"Amber", true}, {"Basalt", true}, {"Cinder", true}}));
+    const double rowMiddle = 58.0 + 29.0;
+    // The button pressed on row 1, the pointer moved `dx` in four steps, then lifted; with a
+    // `pause`, it first creeps 15 points (too far for a held press, too short for a swipe) and
+    // waits that long before the rest.
+    const auto drag = [&](double dx, std::chrono::milliseconds pause) {
+        client->pressButton(onScreen(240, rowMiddle));
+        if (pause.count() == 0) {
+            for (int step = 1; step <= 3; ++step) client->movePointer(onScreen(240 + dx * step / 4, rowMiddle + step));
+        } else {
+            client->movePointer(onScreen(255, rowMiddle));
+            const auto until = std::chrono::steady_clock::now() + pause;
+            turnUntil([&] { return std::chrono::steady_clock::now() >= until; }, pause + std::chrono::milliseconds(1000));
+        }
+        client->movePointer(onScreen(240 + dx, rowMiddle + 3));
+        client->releaseButton(onScreen(240 + dx, rowMiddle + 3));
+    };
+    // A quick drag: the X server hands over the whole stroke at once, but a machine busy enough
+    // may still take longer than a swipe lasts, so the stroke is tried again until it counts.
+    const auto swipe = [&](double dx, const std::vector<std::string>& told) {
+        for (int attempt = 0; attempt < 5 && list->told != told; ++attempt) {
+            drag(dx, std::chrono::milliseconds(0));
+            turnUntil([&] { return list->told == told; }, std::chrono::milliseconds(10000));
+        }
+        return list->told == told;
+    };
+    const auto row = platform::dynamicRefCast<VQTMediaObjectCell>(table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(row);
+
+    ASSERT_TRUE(swipe(120, {"add"}));
+    EXPECT_TRUE(row->detailsView()->isInQueue());
+    EXPECT_TRUE(list->chosen.empty()) << "a swipe is no click";
+    // The fade over, the row shows its queue mark before the title.
+    ASSERT_TRUE(turnUntil([&] { return !row->animationView1() && client->pixelAt(onScreen(300, 58 + 4)) == 0xFFFFFFu; },
+                          std::chrono::milliseconds(60000)));
+    if (const auto shot = client->grab({origin.x, origin.y, 480, 320})) qbtest::keepForInspection(*shot, "row-swiped-into-queue.png");
+
+    ASSERT_TRUE(swipe(-120, {"add", "remove"}));
+    EXPECT_FALSE(row->detailsView()->isInQueue());
+
+    // A slow drag is no swipe, and no click either.
+    drag(120, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(turnUntil([&] { return list->told.size() > 2 || !list->chosen.empty(); }, std::chrono::milliseconds(1500)));
+    EXPECT_EQ(list->told, (std::vector<std::string>{"add", "remove"}));
+    EXPECT_TRUE(list->chosen.empty());
+    // A click still chooses the row.
+    client->pressButton(onScreen(240, rowMiddle));
+    client->releaseButton(onScreen(240, rowMiddle));
+    ASSERT_TRUE(turnUntil([&] { return !list->chosen.empty(); }, std::chrono::milliseconds(60000)));
+    EXPECT_EQ(list->chosen, (std::vector<std::int64_t>{1}));
 }
 
 }  // namespace librarymenuwindowtests

@@ -4,7 +4,8 @@
 // with the header's Sort button, a row clicked: the track loads on that deck and plays through
 // the null device. Files added to the folder and removed from it come and go in the list; a
 // row whose file went away is refused with one alert. The artists as groups: one opened shows
-// its tracks as tiles and as rows, and a clicked row loads on the deck.
+// its tracks as tiles and as rows, and a clicked row loads on the deck; a controller's library
+// keys open an artist from the groups and move through its tiles, and its load key loads one.
 #include "Classes/core/Effect.h"
 #include "Classes/core/Mixer.h"
 #include "Classes/decks/Song.h"
@@ -30,6 +31,7 @@
 #include "Classes/tracks/QBTrackFactory.h"
 #include "Classes/DJAudioUnits/DJGraph.h"
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/look/VQTMediaObjectCollectionViewCell.h"
 #include "Pellucor/screens/VQMediaSearchViewController.h"
 #include "Pellucor/look/VQMediaDocumentTrackCell.h"
 #include "Pellucor/screens/VQDocumentsViewController.h"
@@ -161,6 +163,7 @@ protected:
         platform::Defaults::standard().removeObjectForKey(QBMediaItemExtendedInfoDataSource::kKeyDetectorEnabledSetting);
         platform::Defaults::standard().removeObjectForKey("itunesMediaContentLayout");   // a group screen's layout button
         platform::Defaults::standard().removeObjectForKey(VQTHistorySessionViewController::kContentLayoutKey);
+        platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kCurrentSourceSetting);   // the next case opens on My Music
     }
     static void turnFor(int milliseconds)
     {
@@ -277,6 +280,48 @@ protected:
         return platform::dynamicRefCast<VQTHistorySessionCollectionHeaderView>(
             screen.collectionView()->supplementaryViewForElementKind(platform::CollectionView::kElementKindSectionHeader, {0, 0}));
     }
+    /// The four artists as groups of the music library, listed by a groups screen of `shown`.
+    Ref<VQTMediaGroupsViewController> artistsGroupsScreen(VQPellucorViewController* shown) const
+    {
+        auto artists = make<KWCMutableMediaGroup>();
+        artists->setName("Artists");
+        artists->setPresentationClass(&KWCMediaGroupChildMediaGroupsPresentation::staticClassInfo());
+        const auto source = make<KWCiTunesSource>();
+        KWCMediaGroupArray groups;
+        for (const char* name : kArtists) {
+            auto artist = make<KWTiTunesQueryGroup>(
+                0, std::vector{platform::MediaPropertyPredicate::equal("artist", platform::Value(std::string(name)))}, source);
+            artist->setMediaLibrary(library);
+            artist->setName(name);
+            artist->setPresentationClass(&KWCiTunesMediaGroupMediaObjectsPresentation::staticClassInfo());
+            groups.push_back(artist);
+        }
+        artists->setChildGroups(std::move(groups));
+        artists->setLoaded(true);
+        auto browser = make<VQTMediaGroupsViewController>();
+        browser->setLibraryViewController(shown);
+        browser->setRootMediaGroup(artists);
+        return browser;
+    }
+    /// A press of a controller's library key: the application's library node drives the
+    /// library through the program's glue.
+    void pressLibraryKey(const std::string& key)
+    {
+        DJTPellucorMidiControl::install();
+        QBMidiModel::applicationMidiModel().musicLibrary().triggerAction(key);
+        turnFor(40);
+    }
+    /// Deck 2's load key: the highlighted track, `chosen`, loads there and the library closes.
+    void loadWithDeck2sKey(const std::string& chosen, const std::string& shot)
+    {
+        const Ref<Turntable> deck = DJModel::sharedDJModel().turntableNumber(2);
+        pressLibraryKey("load2");
+        ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+        EXPECT_EQ(deck->songTrack()->name(), chosen);
+        EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
+        turnFor(300);
+        keep(shot);
+    }
     void keep(const std::string& name)
     {
         if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, name);
@@ -344,15 +389,6 @@ TEST_F(LibraryWindowTest, AControllersBrowseKeysMoveTheSongsHighlightAndItsLoadK
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
     ASSERT_NO_FATAL_FAILURE(start());
-    // The application's library node drives the library through the program's glue.
-    DJTPellucorMidiControl::install();
-    QBMidiMusicLibrary& node = QBMidiModel::applicationMidiModel().musicLibrary();
-    const auto press = [&](const std::string& key) {
-        node.triggerAction(key);
-        turnFor(40);
-    };
-    DJModel& model = DJModel::sharedDJModel();
-    const Ref<Turntable> deck = model.turntableNumber(2);
     DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(2);
     clickView(*deckScreen.view()->viewWithTag(409));
     ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
@@ -361,7 +397,7 @@ TEST_F(LibraryWindowTest, AControllersBrowseKeysMoveTheSongsHighlightAndItsLoadK
 
     // Three steps down, one up: the second song (one a letter, so section 1) is highlighted,
     // its cell lit.
-    for (const char* key : {"libraryDown", "libraryDown", "libraryDown", "libraryUp"}) press(key);
+    for (const char* key : {"libraryDown", "libraryDown", "libraryDown", "libraryUp"}) pressLibraryKey(key);
     ASSERT_EQ(songs()->externalControlIndexPathForHighlightedRow(), (platform::IndexPath{1, 0}));
     const std::string chosen = titleAt({1, 0});
     EXPECT_EQ(chosen, "Basalt");
@@ -373,12 +409,60 @@ TEST_F(LibraryWindowTest, AControllersBrowseKeysMoveTheSongsHighlightAndItsLoadK
     keep("library-controller-highlight.png");
 
     // Deck 2's load key loads the highlighted song there and closes the library.
-    press("load2");
-    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
-    EXPECT_EQ(deck->songTrack()->name(), chosen);
-    EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
+    loadWithDeck2sKey(chosen, "library-controller-loaded.png");
+}
+
+TEST_F(LibraryWindowTest, AControllersLibraryKeysOpenAnArtistMoveThroughItsTilesAndItsLoadKeyLoadsOne)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(2);
+    clickView(*deckScreen.view()->viewWithTag(409));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+
+    // The four artists as groups, a groups screen at the root of the library's tab, as a
+    // source whose tab browses groups has it: the controller's commands reach it there.
+    const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
+    const Ref<VQTMediaGroupsViewController> browser = artistsGroupsScreen(shown.get());
+    const Ref<platform::NavigationController> stack = shown->contentNavigationController();
+    stack->setViewControllers({browser}, false);
+    const Ref<VQTMediaGroupViewController>& master = browser->masterMediaGroupViewController();
+    ASSERT_TRUE(turnUntil([&] { return master->isViewLoaded() && master->tableView()->numberOfRowsInSection(0) == 4; }, std::chrono::milliseconds(10000)));
+    turnFor(200);
+
+    // Down highlights "Nova", the load-selection key opens it: its five tracks as tiles.
+    pressLibraryKey("libraryDown");
+    ASSERT_EQ(master->externalControlIndexPathForHighlightedRow(), (platform::IndexPath{0, 0}));
+    EXPECT_TRUE(master->tableView()->cellForRowAtIndexPath({0, 0})->isHighlighted());
+    keep("library-controller-groups.png");
+    pressLibraryKey("loadSelection");
+    ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController()) != nullptr; },
+                          std::chrono::milliseconds(10000)));
+    const auto screen = platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController());
+    ASSERT_EQ(screen->mediaGroup()->name(), "Nova");
+    const Ref<VQMediaCollectionView>& grid = screen->collectionView();
+    ASSERT_TRUE(turnUntil([&] { return grid->superview() == screen->view() && grid->numberOfItemsInSection(0) == 5 &&
+                                       !screen->mediaGroupPresentation()->isLoading() && grid->cellForItemAtIndexPath({0, 0}); },
+                          std::chrono::milliseconds(20000)));
     turnFor(300);
-    keep("library-controller-loaded.png");
+    EXPECT_TRUE(DJTPellucor::defaultLibrary().isShowingLibrary());   // opening a group loads nothing
+
+    // Three steps down, one up: the second tile is lit, brought to the middle of the grid.
+    for (const char* key : {"libraryDown", "libraryDown", "libraryDown", "libraryUp"}) pressLibraryKey(key);
+    ASSERT_EQ(screen->externalControlIndexPathForHighlightedRow(), (platform::IndexPath{0, 1}));
+    const auto tile = platform::dynamicRefCast<VQTMediaObjectCollectionViewCell>(grid->cellForItemAtIndexPath({0, 1}));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->isHighlighted());
+    EXPECT_FALSE(grid->cellForItemAtIndexPath({0, 2}) && grid->cellForItemAtIndexPath({0, 2})->isHighlighted());
+    EXPECT_GT(grid->contentOffset(), 0.0);
+    const auto* song = dynamic_cast<KWCMediaObject*>(tile->mediaObject().get());
+    ASSERT_NE(song, nullptr);
+    const std::string chosen = song->name();
+    turnFor(100);
+    keep("library-controller-grid-highlight.png");
+
+    // Deck 2's load key loads the lit tile's track there and closes the library.
+    loadWithDeck2sKey(chosen, "library-controller-grid-loaded.png");
 }
 
 TEST_F(LibraryWindowTest, TheListFollowsTheFolderAndARowWhoseFileWentAwayIsRefusedOnce)
@@ -492,11 +576,19 @@ TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPrev
     turnFor(200);
     const auto container = platform::dynamicRefCast<VQTHistorySourceViewController>(shown->currentSourceViewController());
     ASSERT_NE(container, nullptr);
+    // The source keeps the tab it showed last, which an earlier test may have left on the queue.
+    container->tabController()->setSelectedIndex(0);
+    turnFor(200);
     const Ref<VQTHistoryViewController> list = container->historyViewController();
     ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 1);
+    ASSERT_TRUE(list->tableView()->window()) << "the sets' list is on screen";
     const Rect first = list->tableView()->rectForRowAtIndexPath({0, 0});
     click(onScreen(*list->tableView(), {first.midX(), first.midY()}));
-    turnFor(200);
+    ASSERT_TRUE(turnUntil([&] {
+        const auto opened = list->sessionViewController();
+        return opened && opened->isViewLoaded() && opened->contentScrollView() && opened->contentScrollView()->window();
+    }, std::chrono::milliseconds(10000))) << (list->sessionViewController() ? "the set's screen was made but is not on screen" : "no set's screen");
+    turnFor(200);   // laid out and drawn
     const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
     // The wide library shows the set as the History's stored layout, tiles, under its header.
     ASSERT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutGrid);
@@ -772,24 +864,7 @@ TEST_F(LibraryWindowTest, ADJOpensAnArtistsGroupSeesItsTracksAsTilesAndRowsAndAC
     // The four artists as groups of the music library, listed by a groups screen opened in the
     // library's list stack.
     const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
-    auto artists = make<KWCMutableMediaGroup>();
-    artists->setName("Artists");
-    artists->setPresentationClass(&KWCMediaGroupChildMediaGroupsPresentation::staticClassInfo());
-    const auto source = make<KWCiTunesSource>();
-    KWCMediaGroupArray groups;
-    for (const char* name : kArtists) {
-        auto artist = make<KWTiTunesQueryGroup>(0, std::vector{platform::MediaPropertyPredicate::equal("artist", platform::Value(std::string(name)))},
-                                                source);
-        artist->setMediaLibrary(library);
-        artist->setName(name);
-        artist->setPresentationClass(&KWCiTunesMediaGroupMediaObjectsPresentation::staticClassInfo());
-        groups.push_back(artist);
-    }
-    artists->setChildGroups(std::move(groups));
-    artists->setLoaded(true);
-    auto browser = make<VQTMediaGroupsViewController>();
-    browser->setLibraryViewController(shown.get());
-    browser->setRootMediaGroup(artists);
+    const Ref<VQTMediaGroupsViewController> browser = artistsGroupsScreen(shown.get());
     const Ref<platform::NavigationController> stack = shown->contentNavigationController();
     stack->pushViewController(browser, false);
     const Ref<VQTMediaGroupViewController>& master = browser->masterMediaGroupViewController();

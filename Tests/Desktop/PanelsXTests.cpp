@@ -533,10 +533,7 @@ TEST_F(PanelsWindowTest, TheMatchSwitchOfTheAutomixPanelHidesTheQueueAndSourceRo
     model.setAutomix(false);
 }
 
-// Off for now: run whole in a freshly built tree, after the suites before it, the panel's three
-// rows stay without progress although the batch reports it 366 times up to the end (its
-// message says so); run alone, or in a tree built before, it passes. The cause is not found yet.
-TEST_F(PanelsWindowTest, DISABLED_ThreeTracksAnalysedWhileADeckPlaysShowTheirProgressAndTheCountsAndTheRenderThreadAllocatesNothing)
+TEST_F(PanelsWindowTest, ThreeTracksAnalysedWhileADeckPlaysShowTheirProgressAndTheCountsAndTheRenderThreadAllocatesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(startMainScreen());
     DJModel& model = DJModel::sharedDJModel();

@@ -17,6 +17,7 @@ struct ToneCase {
     std::int32_t channels;
     double gainAtLeast;
     double gainAtMost;
+    std::int32_t sections = 1;
 };
 
 class DJHighPassDownmixTest : public ::testing::TestWithParam<ToneCase> {};
@@ -26,7 +27,7 @@ class DJHighPassDownmixTest : public ::testing::TestWithParam<ToneCase> {};
 TEST_P(DJHighPassDownmixTest, KeepsWhatLiesAboveTheCutoff)
 {
     const ToneCase& c = GetParam();
-    DJHighPassDownmix filter(c.cutoff, kRate, c.channels);
+    DJHighPassDownmix filter(c.cutoff, kRate, c.channels, c.sections);
     const std::size_t frames = 22050;
     std::vector<float> tone(frames);
     for (std::size_t n = 0; n < frames; ++n)
@@ -56,7 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{"MonoHat", 8000.0, 5000.0, 1, 0.97, 1.05},
                       ToneCase{"SnareBodyBelowTheHats", 185.0, 5000.0, 2, 0.0, 0.01},
                       ToneCase{"SixChannelsAverage", 2000.0, 250.0, 6, 0.97, 1.01},
-                      ToneCase{"CutoffAboveNyquistStaysBelowIt", 10000.0, 20000.0, 2, 0.5, 1.2}),
+                      ToneCase{"CutoffAboveNyquistStaysBelowIt", 10000.0, 20000.0, 2, 0.5, 1.2},
+                      // Two sections: 24 dB per octave below the cutoff, flat above it.
+                      ToneCase{"TwoSectionsKickBody", 60.0, 120.0, 2, 0.05, 0.067, 2},
+                      ToneCase{"TwoSectionsKickTail", 40.0, 120.0, 2, 0.0, 0.015, 2},
+                      ToneCase{"TwoSectionsAtTheCutoffHalfAmplitude", 120.0, 120.0, 2, 0.48, 0.52, 2},
+                      ToneCase{"TwoSectionsLowestChordOctave", 165.0, 120.0, 2, 0.76, 0.80, 2},
+                      ToneCase{"TwoSectionsChord", 1000.0, 120.0, 2, 0.99, 1.01, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DJHighPassDownmixTest, ResetForgetsTheSignal)

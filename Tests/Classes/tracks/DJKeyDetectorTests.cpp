@@ -143,14 +143,24 @@ struct KeyCase {
 
 class DJKeyDetectorKitTest : public ::testing::TestWithParam<KeyCase> {};
 
+/// The key the real kit names for a cadence moved by `semitones`, -2 when it cannot run.
+std::int32_t keyOfCadence(const std::vector<std::vector<int>>& chords, int semitones = 0)
+{
+    std::vector<std::vector<int>> moved = chords;
+    for (auto& chord : moved)
+        for (int& note : chord)
+            note += semitones;
+    qbtest::PlanarAudio audio = qbtest::chordAudio(moved, 24.0, 1.5);
+    auto detector = DJKeyDetector::make(qbtest::analysisSetup(audio.frames()));
+    if (!detector)
+        return -2;
+    qbtest::feedProcessor(*detector, audio);
+    return detector->finishProcessing() ? detector->keyIndex() : -2;
+}
+
 TEST_P(DJKeyDetectorKitTest, NamesTheKeyOfACadence)
 {
-    qbtest::PlanarAudio audio = qbtest::chordAudio(GetParam().chords, 24.0, 1.5);
-    auto detector = DJKeyDetector::make(qbtest::analysisSetup(audio.frames()));
-    ASSERT_NE(detector, nullptr);
-    qbtest::feedProcessor(*detector, audio);
-    ASSERT_TRUE(detector->finishProcessing());
-    EXPECT_EQ(detector->keyIndex(), GetParam().programKey);
+    EXPECT_EQ(keyOfCadence(GetParam().chords), GetParam().programKey);
 }
 
 const KeyCase kCMajor{"CMajor", {{60, 64, 67}, {65, 69, 72}, {67, 71, 74}, {60, 64, 67}}, 0};
@@ -160,6 +170,32 @@ const KeyCase kFSharpMinor{"FSharpMinor", {{54, 57, 61}, {59, 62, 66}, {61, 65, 
 
 INSTANTIATE_TEST_SUITE_P(Keys, DJKeyDetectorKitTest, ::testing::Values(kCMajor, kAMinor, kDMajor, kFSharpMinor),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The finder's chromagram reaches up to C7: cadences voiced an octave higher, whose top
+// voices and overtones lie above half the analysis rate once the finder has decimated it,
+// still name their key.
+class DJKeyDetectorHighVoicingTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(DJKeyDetectorHighVoicingTest, NamesTheKeyOfACadenceVoicedHigh)
+{
+    EXPECT_EQ(keyOfCadence(GetParam().chords, 12), GetParam().programKey);
+}
+
+const KeyCase kEMajor{"EMajor", {{64, 68, 71}, {69, 73, 76}, {71, 75, 78}, {64, 68, 71}}, 8};
+const KeyCase kBMajor{"BMajor", {{59, 63, 66}, {64, 68, 71}, {66, 70, 73}, {59, 63, 66}}, 22};
+const KeyCase kGMinor{"GMinor", {{55, 58, 62}, {60, 63, 67}, {62, 66, 69}, {55, 58, 62}}, 21};
+const KeyCase kBMinor{"BMinor", {{59, 62, 66}, {64, 67, 71}, {66, 70, 73}, {59, 62, 66}}, 5};
+
+INSTANTIATE_TEST_SUITE_P(Keys, DJKeyDetectorHighVoicingTest,
+                         ::testing::Values(kCMajor, kEMajor, kBMajor, kGMinor, kBMinor, kAMinor, kFSharpMinor),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The octave above the kicks' sweep carries the bass of the chords: voiced an octave lower,
+// down to the finder's lowest octave and below it, they still name their key.
+TEST_P(DJKeyDetectorKitTest, NamesTheKeyOfACadenceVoicedLow)
+{
+    EXPECT_EQ(keyOfCadence(GetParam().chords, -12), GetParam().programKey);
+}
 
 /// Adds a kick on every beat at `bpm` to both channels: a sine falling from 140 Hz to 50 Hz,
 /// far louder than the chords, as dance music mixes it.
@@ -182,8 +218,7 @@ void addKicks(qbtest::PlanarAudio& audio, double bpm, float gain)
 // that shares all but one note with its subdominant keeps its name.
 TEST(DJKeyDetectorKitTest, KicksOnEveryBeatLeaveTheKey)
 {
-    const std::vector<std::vector<int>> eMajor{{64, 68, 71}, {69, 73, 76}, {71, 75, 78}, {64, 68, 71}};
-    qbtest::PlanarAudio audio = qbtest::chordAudio(eMajor, 30.0, 4 * 60.0 / 165.0);
+    qbtest::PlanarAudio audio = qbtest::chordAudio(kEMajor.chords, 30.0, 4 * 60.0 / 165.0);
     addKicks(audio, 165.0, 2.4f);
     auto detector = DJKeyDetector::make(qbtest::analysisSetup(audio.frames()));
     ASSERT_NE(detector, nullptr);

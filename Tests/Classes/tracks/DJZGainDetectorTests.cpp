@@ -46,48 +46,43 @@ DJLoudnessMeter::Factory fakeMeterFactory(std::shared_ptr<MeterScript> script)
     };
 }
 
-struct PhaseCase {
+struct StretchCase {
     const char* name;
     double seconds;
-    bool optimized;
-    double lastMeasuredBeforeSeconds;
+    double measuredSeconds;  // to within one block
 };
 
-class DJZGainDetectorPhaseTest : public ::testing::TestWithParam<PhaseCase> {};
+class DJZGainDetectorStretchTest : public ::testing::TestWithParam<StretchCase> {};
 
-TEST_P(DJZGainDetectorPhaseTest, MeasuresTheRightStretches)
+// Every block of the first six minutes reaches the meter, one after another without a gap; a
+// measure of every other stretch would give the loudness of half the track.
+TEST_P(DJZGainDetectorStretchTest, MeasuresEveryBlockOfTheFirstSixMinutes)
 {
-    const PhaseCase& c = GetParam();
+    const StretchCase& c = GetParam();
     auto script = std::make_shared<MeterScript>();
     const auto frames = static_cast<std::int64_t>(c.seconds * kRate);
     DJZGainDetector detector(qbtest::analysisSetup(frames), fakeMeterFactory(script));
     qbtest::feedNumberedSilence(detector, frames);
     ASSERT_TRUE(detector.finishProcessing());
-    EXPECT_EQ(detector.isOptimized(), c.optimized);
     const auto info = detector.analyzeInfo();
-    EXPECT_EQ(info.count("isiOSOptimized"), c.optimized ? 1u : 0u);
+    EXPECT_EQ(info.count("isiOSOptimized"), 0u);
     EXPECT_EQ(info.count("errorOccured"), 0u);
     EXPECT_FLOAT_EQ(info.at("AutoTitleGain").toFloat(), -14.0f);
     EXPECT_FLOAT_EQ(info.at("AutoTitleGainLoudnessRange").toFloat(), 6.0f);
     ASSERT_FALSE(script->measuredStarts.empty());
-    EXPECT_LT(static_cast<double>(script->measuredStarts.back()) / kRate, c.lastMeasuredBeforeSeconds);
-    if (!c.optimized) {
-        EXPECT_EQ(detector.measuredFrames(), frames);
-        return;
-    }
-    // Every other stretch of just over 10 s: the measured blocks fall into even phases.
-    bool sawGap = false;
+    EXPECT_EQ(script->measuredStarts.front(), 0);
+    std::int64_t widestStep = 0;
     for (std::size_t i = 1; i < script->measuredStarts.size(); ++i)
-        sawGap = sawGap || script->measuredStarts[i] - script->measuredStarts[i - 1] > 16384;
-    EXPECT_TRUE(sawGap);
-    EXPECT_NEAR(static_cast<double>(detector.measuredFrames()) / std::min(frames, static_cast<std::int64_t>(360 * kRate)),
-                0.5, 0.06);
+        widestStep = std::max(widestStep, script->measuredStarts[i] - script->measuredStarts[i - 1]);
+    EXPECT_LE(widestStep, 16384);
+    const double measured = static_cast<double>(detector.measuredFrames()) / kRate;
+    EXPECT_GE(measured, c.measuredSeconds);
+    EXPECT_LE(measured, c.measuredSeconds + 16384 / kRate);
 }
 
-INSTANTIATE_TEST_SUITE_P(Phases, DJZGainDetectorPhaseTest,
-                         ::testing::Values(PhaseCase{"Whole40s", 40.0, false, 40.0},
-                                           PhaseCase{"Alternating5min", 300.0, true, 300.0},
-                                           PhaseCase{"FirstSixMinutesOf10", 600.0, true, 361.0}),
+INSTANTIATE_TEST_SUITE_P(Stretches, DJZGainDetectorStretchTest,
+                         ::testing::Values(StretchCase{"Whole40s", 40.0, 40.0}, StretchCase{"Whole5min", 300.0, 300.0},
+                                           StretchCase{"FirstSixMinutesOf10", 600.0, 360.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
@@ -140,6 +135,26 @@ TEST(DJZGainDetectorMeterTest, MeasuresAReferenceSine)
     ASSERT_TRUE(detector.finishProcessing());
     EXPECT_NEAR(detector.programmeLoudness(), -23.0, 0.3);
     EXPECT_NEAR(detector.loudnessRange(), 0.0, 0.5);
+}
+
+// The real meter on a track whose level changes every ten seconds or so, in step with the
+// blocks: -20 dBFS, then -26, and so on for a minute. Its loudness is that of both levels
+// together, not that of the louder stretches alone (-20 LUFS).
+TEST(DJZGainDetectorMeterTest, MeasuresATrackOfChangingLevelWhole)
+{
+    constexpr std::size_t kStretchFrames = 14 * 16384;
+    qbtest::PlanarAudio audio = qbtest::sineAudio(1000.0, 6.0 * kStretchFrames / kRate, 1.0f);
+    for (std::size_t n = 0; n < audio.left.size(); ++n) {
+        const float level = static_cast<float>(std::pow(10.0, ((n / kStretchFrames) % 2 == 0 ? -20.0 : -26.0) / 20.0));
+        audio.left[n] *= level;
+        audio.right[n] *= level;
+    }
+    DJZGainDetector detector(qbtest::analysisSetup(audio.frames()));
+    qbtest::feedProcessor(detector, audio, 16384);
+    ASSERT_TRUE(detector.finishProcessing());
+    const double together = 10.0 * std::log10((std::pow(10.0, -2.0) + std::pow(10.0, -2.6)) / 2.0);
+    EXPECT_NEAR(detector.programmeLoudness(), together, 0.15);
+    EXPECT_EQ(detector.analyzeInfo().count("isiOSOptimized"), 0u);
 }
 
 TEST(DJZGainDetectorMeterTest, SilenceIsAnError)

@@ -35,6 +35,7 @@ class RecordingDelegate final : public QBAudioProcessorDelegate {
 public:
     std::vector<std::string> calls;  // main thread, in order
     std::vector<double> progress;
+    std::vector<float> reported;  // the run's progress each report carries
     std::vector<std::string> earlyKeys;
     ValueDictionary earlyResult;
     ValueDictionary exitResult;
@@ -56,6 +57,7 @@ public:
     {
         noteMain("progress");
         progress.push_back(p.currentProgress());
+        reported.push_back(p.reportedProgress());
     }
     void processorDidFinishProcessingPrematurely(QBAudioProcessor&, const std::vector<const QBRunningProcessor*>& done) override
     {
@@ -222,6 +224,14 @@ TEST_F(QBAudioProcessorTest, ARunEndsWithoutWaitingForTheMainThread)
     EXPECT_EQ(_delegate.calls.front(), "start");
     EXPECT_EQ(_delegate.calls.back(), "end");
     EXPECT_EQ(_delegate.processorsAtEnd, std::vector<std::string>{"newGainInfo"});
+    // Every report arrived after the run had read the whole file, yet each says how far the
+    // run was when it left: a list that shows them shows the analysis advance block by block.
+    const std::size_t blocks = (5 * 22050 + 16383) / 16384;
+    ASSERT_EQ(_delegate.reported.size(), blocks);
+    for (std::size_t block = 0; block < blocks; ++block) {
+        EXPECT_FLOAT_EQ(_delegate.progress[block], 1.0f) << block;
+        EXPECT_NEAR(_delegate.reported[block], std::min(1.0, (block + 1) * 16384.0 / (5 * 22050)), 1e-5) << block;
+    }
 }
 
 TEST_F(QBAudioProcessorTest, AProcessorDoneEarlyIsFinishedAndReportedAndTheOthersGoOn)

@@ -1,7 +1,9 @@
 // The collection view and its flow layout: where the layout puts items, lines, insets and
 // section headers (a table of grids); only the items on screen exist and cells come back by
-// identifier; batch updates keep the cells of the items that stay; a tap selects.
+// identifier; batch updates keep the cells of the items that stay; a tap selects; a refresh
+// control stands above the items and a pull beyond their top starts it.
 #include "Platform/UI/CollectionView.h"
+#include "Platform/UI/RefreshControl.h"
 
 #include "Support/GuiApplicationSuite.h"
 
@@ -326,6 +328,62 @@ TEST_F(CollectionViewTest, ATapSelectsTheItemUnderTheFingerAndADragDoesNot)
     window->drawFrame();
     EXPECT_DOUBLE_EQ(view->contentOffset(), 100.0);
     EXPECT_EQ(grid.chosen.size(), 2u);
+    EXPECT_FALSE(view->isDragging());
+
+    // A press that slid sideways chooses nothing, and only a drag down or up scrolls.
+    window->injectTouch(0, platform::TouchPhase::began, {60, 200}, time += 0.05);
+    window->injectTouch(0, platform::TouchPhase::moved, {100, 201}, time += 0.05);
+    EXPECT_FALSE(view->isDragging());
+    window->injectTouch(0, platform::TouchPhase::ended, {60, 200}, time += 0.05);
+    EXPECT_EQ(grid.chosen.size(), 2u);
+    window->injectTouch(0, platform::TouchPhase::began, {60, 200}, time += 0.05);
+    window->injectTouch(0, platform::TouchPhase::moved, {60, 180}, time += 0.05);
+    EXPECT_TRUE(view->isDragging());
+    window->injectTouch(0, platform::TouchPhase::ended, {60, 180}, time += 0.05);
+    EXPECT_FALSE(view->isDragging());
+}
+
+TEST_F(CollectionViewTest, ARefreshControlStandsAboveTheItemsAndAPullBeyondTheirTopStartsIt)
+{
+    show({numbered(30)});
+    auto refresh = make<platform::RefreshControl>();
+    int told = 0;
+    refresh->addTarget(*view, [&told](platform::Object&, platform::Control&, platform::Event*) { ++told; },
+                       platform::ControlEvent::valueChanged);
+    view->addSubview(refresh);
+    window->drawFrame();
+    EXPECT_EQ(refresh->frame(), (Rect{0, -platform::RefreshControl::kHeight, 320, platform::RefreshControl::kHeight}));
+    double time = 20.0;
+    const auto drag = [&](double from, double to) {
+        window->injectTouch(0, platform::TouchPhase::began, {160, from}, time += 0.05);
+        window->injectTouch(0, platform::TouchPhase::moved, {160, (from + to) / 2.0}, time += 0.05);
+        window->injectTouch(0, platform::TouchPhase::moved, {160, to}, time += 0.05);
+        window->injectTouch(0, platform::TouchPhase::ended, {160, to}, time += 0.05);
+        window->drawFrame();
+    };
+
+    // Scrolled down 150 points, a drag of 200 pulls 50 beyond the top: too little.
+    view->setContentOffset(150);
+    drag(100, 300);
+    EXPECT_EQ(told, 0);
+    EXPECT_DOUBLE_EQ(view->contentOffset(), 0.0);
+    // From the top a drag of 80 is enough: the items make room, and no item was chosen.
+    drag(100, 180);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(refresh->isRefreshing());
+    EXPECT_DOUBLE_EQ(view->contentInset().top, platform::RefreshControl::kHeight);
+    EXPECT_DOUBLE_EQ(view->contentOffset(), -platform::RefreshControl::kHeight);
+    EXPECT_TRUE(grid.chosen.empty());
+    // A second pull while it turns tells nobody; ended, the room goes again.
+    drag(100, 300);
+    EXPECT_EQ(told, 1);
+    refresh->endRefreshing();
+    EXPECT_DOUBLE_EQ(view->contentInset().top, 0.0);
+    EXPECT_DOUBLE_EQ(view->contentOffset(), 0.0);
+    // A drag upwards scrolls the items and tells nobody.
+    drag(300, 100);
+    EXPECT_EQ(told, 1);
+    EXPECT_DOUBLE_EQ(view->contentOffset(), 200.0);
 }
 
 }  // namespace

@@ -75,6 +75,25 @@ public:
     void moveRowAtIndexPath(platform::TableView&, const IndexPath& from, const IndexPath& to) override { moved.emplace_back(from, to); }
     // Even rows may be deleted.
     bool canEditRowAtIndexPath(platform::TableView&, const IndexPath& indexPath) override { return indexPath.row % 2 == 0; }
+    // As a list whose rows carry Delete buttons of their own: a swipe edits any row.
+    bool swipeEditsEveryRow = false;
+    // As a list that enters editing mode while a swipe edits a row.
+    bool editsWhileSwiped = false;
+    std::vector<std::string> swipeEditing;
+    bool canSwipeToEditRowAtIndexPath(platform::TableView& table, const IndexPath& indexPath) override
+    {
+        return swipeEditsEveryRow || canEditRowAtIndexPath(table, indexPath);
+    }
+    void willBeginEditingRowAtIndexPath(platform::TableView& table, const IndexPath& indexPath) override
+    {
+        swipeEditing.push_back("begin " + std::to_string(indexPath.row));
+        if (editsWhileSwiped) static_cast<platform::EditableTableView&>(table).setEditing(true, true);
+    }
+    void didEndEditingRowAtIndexPath(platform::TableView& table, const IndexPath& indexPath) override
+    {
+        swipeEditing.push_back("end " + std::to_string(indexPath.row));
+        if (editsWhileSwiped) static_cast<platform::EditableTableView&>(table).setEditing(false, true);
+    }
     void commitDeleteForRowAtIndexPath(platform::TableView& table, const IndexPath& indexPath) override
     {
         deleted.push_back(indexPath);
@@ -149,6 +168,76 @@ TEST_F(EditableTableViewTest, ASwipeToTheLeftOffersDeleteOnAnEditableRowOnly)
     tapAt(button->convertPointToView({10, 10}, nullptr));
     EXPECT_EQ(rows->deleted, (std::vector<IndexPath>{IndexPath{0, 2}}));
     EXPECT_EQ(table->numberOfRowsInSection(0), 29);
+    EXPECT_TRUE(rows->chosen.empty());
+}
+
+TEST_F(EditableTableViewTest, ASwipeEditsItsRowAloneUntilTheNextPressOnTheTable)
+{
+    const auto table = rows->editable();
+    using Heard = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        bool everyRow;
+        std::int64_t row;
+        double dx;
+        Heard begun;
+        bool button;
+    };
+    const Case cases[] = {
+        {"a row the table deletes", false, 2, -60, {"begin 2"}, true},
+        {"a row it does not", false, 1, -60, {}, false},
+        {"a row with a Delete button of its own", true, 1, -60, {"begin 1"}, false},
+        {"too short", true, 1, -20, {}, false},
+        {"to the right", true, 1, 60, {}, false},
+    };
+    for (const Case& c : cases) {
+        rows->swipeEditsEveryRow = c.everyRow;
+        rows->swipeEditing.clear();
+        drag({150, 22.0 + 44.0 * static_cast<double>(c.row)}, c.dx, 0);
+        EXPECT_EQ(rows->swipeEditing, c.begun) << c.what;
+        EXPECT_EQ(table->swipeEditingRow().has_value(), !c.begun.empty()) << c.what;
+        EXPECT_EQ(table->deleteConfirmationRow().has_value(), c.button) << c.what;
+        if (c.begun.empty()) continue;
+        // The next press anywhere on the table ends it and chooses nothing.
+        tapAt({40, 22.0 + 44.0 * 3});
+        EXPECT_EQ(rows->swipeEditing.size(), 2u) << c.what;
+        EXPECT_FALSE(table->swipeEditingRow()) << c.what;
+        EXPECT_FALSE(table->deleteConfirmationRow()) << c.what;
+    }
+    EXPECT_TRUE(rows->chosen.empty());
+
+    // Deleting through the button ends it as well, and so does the end of editing mode.
+    rows->swipeEditing.clear();
+    drag({150, 22.0 + 88.0}, -60, 0);
+    const auto button = table->deleteConfirmationButton();
+    ASSERT_TRUE(button);
+    tapAt(button->convertPointToView({10, 10}, nullptr));
+    EXPECT_EQ(rows->deleted, (std::vector<IndexPath>{IndexPath{0, 2}}));
+    drag({150, 22.0 + 44.0}, -60, 0);
+    table->setEditing(false, false);
+    EXPECT_EQ(rows->swipeEditing, (Heard{"begin 2", "end 2", "begin 1", "end 1"}));
+    EXPECT_FALSE(table->swipeEditingRow());
+}
+
+TEST_F(EditableTableViewTest, AListThatEditsWhileSwipedKeepsTheSwipeUntilItEnds)
+{
+    const auto table = rows->editable();
+    rows->swipeEditsEveryRow = true;
+    rows->editsWhileSwiped = true;
+    drag({150, 22.0 + 44.0 * 3}, -60, 0);
+    EXPECT_TRUE(table->isEditing()) << "the list entered editing mode as the swipe began";
+    EXPECT_EQ(table->swipeEditingRow(), (IndexPath{0, 3}));
+    EXPECT_TRUE(table->reorderControlForRow({0, 0}));
+    // A row dragged by its grip is editing too: the swipe's editing goes on.
+    drag({180, 22.0}, 0, 50.0);
+    EXPECT_EQ(rows->moved, (std::vector<std::pair<IndexPath, IndexPath>>{{{0, 0}, {0, 1}}}));
+    EXPECT_TRUE(table->swipeEditingRow());
+    EXPECT_TRUE(table->isEditing());
+    // A press beside the grips ends it, and the list leaves editing mode.
+    tapAt({100, 22.0 + 44.0 * 4});
+    EXPECT_EQ(rows->swipeEditing, (std::vector<std::string>{"begin 3", "end 3"}));
+    EXPECT_FALSE(table->isEditing());
+    EXPECT_FALSE(table->reorderControlForRow({0, 0}));
     EXPECT_TRUE(rows->chosen.empty());
 }
 

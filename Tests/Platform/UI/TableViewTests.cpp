@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -98,6 +99,37 @@ TEST_F(TableViewTest, ATapSelectsTheRowUnderTheFinger)
     window->drawFrame();
     EXPECT_FALSE(rows->tableView()->cellForRowAtIndexPath({0, 1}));
     EXPECT_FALSE(rows->tableView()->indexPathForRowAtPoint({10, 60}));
+}
+
+TEST_F(TableViewTest, APressThatSlidSidewaysChoosesNothing)
+{
+    const auto table = rows->tableView();
+    struct Case {
+        const char* what;
+        double dx, dy;
+        bool chosen, dragging;
+    };
+    const Case cases[] = {
+        {"held still", 0, 0, true, false},
+        {"a little unsteady", 5, 3, true, false},
+        {"slid sideways", 40, 0, false, false},
+        {"slid back where it began", 40, 0, false, false},
+        {"dragged down", 0, 30, false, true},
+    };
+    for (const Case& c : cases) {
+        rows->chosen.clear();
+        table->setContentOffset(0);
+        window->drawFrame();
+        window->injectTouch(0, TouchPhase::began, {60, 100}, time += 0.05);
+        window->injectTouch(0, TouchPhase::moved, {60 + c.dx, 100 + c.dy}, time += 0.05);
+        EXPECT_EQ(table->isDragging(), c.dragging) << c.what;
+        EXPECT_EQ(table->cellForRowAtIndexPath({0, 2})->isHighlighted(), c.chosen) << c.what << ": only a press that may be a tap stays lit";
+        const double back = std::string_view(c.what) == "slid back where it began" ? 0 : c.dx;
+        window->injectTouch(0, TouchPhase::ended, {60 + back, 100 + c.dy}, time += 0.05);
+        EXPECT_EQ(rows->chosen.size(), c.chosen ? 1u : 0u) << c.what;
+        EXPECT_FALSE(table->isDragging()) << c.what;
+        if (c.chosen) table->deselectRowAtIndexPath({0, 2}, false);
+    }
 }
 
 /// Sections of 100 rows, every third one without a title, with an index of their titles.

@@ -35,6 +35,7 @@ Ref<platform::TableViewCell> VQMediaItemCell::copyCell() const
     copy->setArtworkPropertyName(_artworkProperty);
     copy->setAccessoryType(accessoryType());
     copy->setDelegate(delegate());
+    copy->setEnabledSwipeGestures(enabledSwipeGestures());
     copy->setShowInQueueImage(showInQueueImage());
     copy->setShowInHistoryImage(showInHistoryImage());
     copy->setShowQueueActions(showQueueActions());

@@ -76,7 +76,53 @@ Ref<VQMediaDetailsView> VQMediaObjectCell::makeDetailsView()
         if (press.state() == platform::GestureRecognizerState::began) static_cast<VQMediaObjectCell&>(target).showActionMenu(press);
     });
     platform::GestureRecognizer::addToView(_longPress, *view);
+    if (_enabledSwipeGestures) attachSwipes(*view);
     return view;
+}
+
+void VQMediaObjectCell::attachSwipes(platform::View& details)
+{
+    // The swipes go with the cell; their handlers may hold it plainly, and keep it while the
+    // screen hears of the swipe.
+    _swipes = platform::make<VQMediaQueueSwipes>(VQMediaQueueSwipes::Handlers{
+        .swiped = [this](bool toQueue) {
+            const Ref<VQMediaObjectCell> keep = platform::retained(this);
+            if (toQueue) addMediaObjectToQueue(true);
+            else removeMediaObjectFromQueue(true);
+        },
+        .mayBegin = [this] { return maySwipe(); },
+    });
+    _swipes->attach(details);
+}
+
+void VQMediaObjectCell::setEnabledSwipeGestures(bool enabled)
+{
+    if (enabled == _enabledSwipeGestures) return;
+    _enabledSwipeGestures = enabled;
+    if (!enabled) {
+        if (_swipes) _swipes->detach();
+        _swipes = nullptr;
+        return;
+    }
+    // A details view made now gets the swipes as it is made; one made while they were off
+    // gets them here.
+    const Ref<VQMediaObjectDetailsView> details = detailsView();
+    if (!_swipes) attachSwipes(*details);
+}
+
+Ref<platform::SwipeGestureRecognizer> VQMediaObjectCell::rightSwipeGestureRecognizer() const
+{
+    return _swipes ? _swipes->rightSwipe() : nullptr;
+}
+
+Ref<platform::SwipeGestureRecognizer> VQMediaObjectCell::leftSwipeGestureRecognizer() const
+{
+    return _swipes ? _swipes->leftSwipe() : nullptr;
+}
+
+bool VQMediaObjectCell::maySwipe() const
+{
+    return _enabled && !isEditing() && !_popupActionMenuShowing && !platform::MenuController::shared().isMenuVisible();
 }
 
 bool VQMediaObjectCell::listHoldsItsRows() const

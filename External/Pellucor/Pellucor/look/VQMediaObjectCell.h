@@ -3,6 +3,7 @@
 #include "Pellucor/look/VQMediaObjectDetailsView.h"
 #include "Pellucor/look/VQMediaObjectTexts.h"
 #include "Pellucor/look/VQMediaQueueMarkFade.h"
+#include "Pellucor/look/VQMediaQueueSwipes.h"
 #include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQMediaThemeableButton.h"
 
@@ -20,8 +21,9 @@ class KWTrack;
 /// context-menu button at the right (of rows wider than 320 points where a long-press menu
 /// stands in for it on narrower ones), and the in-queue and
 /// in-history marks kept in step with the host's queue and history notifications (the queue
-/// mark changes with a cross-fade). Asks and tells its screen through the delegate; filling
-/// the details view is the subclasses' work. Main thread.
+/// mark changes with a cross-fade). A swipe to the right over the row puts its object into the
+/// queue, one to the left takes it out. Asks and tells its screen through the delegate;
+/// filling the details view is the subclasses' work. Main thread.
 class VQMediaObjectCell : public VQMediaTableViewCell {
     QB_OBJECT(VQMediaObjectCell)
 public:
@@ -56,6 +58,13 @@ public:
     void setShowInQueueImage(bool show) { _showInQueueImage = show; }
     bool showInHistoryImage() const noexcept { return _showInHistoryImage; }
     void setShowInHistoryImage(bool show) { _showInHistoryImage = show; }
+    /// Whether the two queue swipes are on the details view (on by default). The rows make
+    /// their details view as they are made, so turning this off takes the swipes away again.
+    bool enabledSwipeGestures() const noexcept { return _enabledSwipeGestures; }
+    void setEnabledSwipeGestures(bool enabled);
+    /// The swipes to the right (into the queue) and to the left (out of it), while on.
+    platform::Ref<platform::SwipeGestureRecognizer> rightSwipeGestureRecognizer() const;
+    platform::Ref<platform::SwipeGestureRecognizer> leftSwipeGestureRecognizer() const;
     bool showQueueActions() const noexcept { return _showQueueActions; }
     void setShowQueueActions(bool show) { _showQueueActions = show; }
     /// The object can be used; a row that cannot ignores queue actions.
@@ -124,6 +133,8 @@ protected:
     virtual void didUpdateMediaObjectExtendedInfo(const platform::Notification& notification) {}
     /// Whether the notified track stands for this row's object.
     virtual bool holdsTrack(const KWTrack& track) const;
+    /// Whether a swipe may begin: the row can be used, is not edited and no menu shows.
+    virtual bool maySwipe() const;
     /// The tempo as shown, "<tempo> BPM", for a tempo whose whole part is `lowestShown` or
     /// more (above 0 unless told); else none.
     std::optional<std::string> bpmText(const platform::Value& bpm, long lowestShown = 1) const;
@@ -138,6 +149,7 @@ protected:
 
 private:
     bool showsContextMenuButton() const;
+    void attachSwipes(platform::View& details);
     void menuControllerWillHideMenu();
     void observeLists();
     void queueChanged(const KWTrack* track, bool added);
@@ -150,9 +162,11 @@ private:
     platform::Ref<VQMediaThemeableButton> _contextMenuButton;
     platform::Ref<platform::Object> _mediaObject;
     platform::Ref<platform::GestureRecognizer> _longPress;
+    platform::Ref<VQMediaQueueSwipes> _swipes;
     VQMediaObjectTexts _texts;
     bool _showInQueueImage = false;
     bool _showInHistoryImage = false;
+    bool _enabledSwipeGestures = true;
     bool _showQueueActions = true;
     bool _enabled = false;
     bool _played = false;

@@ -7,7 +7,7 @@ class KWTrack;
 
 /// A row of a host track (queue, history session): the track's name, artist, artwork and
 /// duration, its song's tempo and key, disabled while the track's file is not there; in edit
-/// mode a Delete button over its right end. The queue and history marks follow the track's
+/// mode a Delete button over its right end (and no queue swipes). The queue and history marks follow the track's
 /// song, so another track of the same song marks this row too. Main thread.
 class VQMediaTrackCell : public VQMediaObjectCell {
     QB_OBJECT(VQMediaTrackCell)
@@ -32,6 +32,8 @@ public:
 
 protected:
     bool holdsTrack(const KWTrack& track) const override;
+    /// Not while the row offers its Delete button.
+    bool maySwipe() const override { return VQMediaObjectCell::maySwipe() && !showsDeleteButton(); }
     void didUpdateMediaObjectExtendedInfo(const platform::Notification& notification) override;
 
 private:

@@ -6,7 +6,6 @@
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Screen.h"
-#include "Platform/UI/SwipeGestureRecognizer.h"
 #include "Platform/UI/ViewSnapshot.h"
 
 using platform::LayoutConstraint;
@@ -88,17 +87,17 @@ void VQTAbstractMediaObjectCollectionViewCell::setupSubviews()
     content->addConstraintsWithVisualFormat("H:[contextMenuButton(==40)]", views);
     content->addConstraintsWithVisualFormat("V:[contextMenuButton(==40)]", views);
 
-    const auto swipe = [&](platform::SwipeDirection direction, bool add) {
-        auto recognizer = platform::make<platform::SwipeGestureRecognizer>(direction);
-        recognizer->addTarget(*this, [add](platform::Object& target, platform::GestureRecognizer&) {
-            auto& cell = static_cast<VQTAbstractMediaObjectCollectionViewCell&>(target);
-            if (add) cell.addMediaObjectToQueue(true);
-            else cell.removeMediaObjectFromQueue(true);
-        });
-        platform::GestureRecognizer::addToView(recognizer, *content);
-    };
-    swipe(platform::SwipeDirection::right, true);
-    swipe(platform::SwipeDirection::left, false);
+    // The swipes go with the tile; their handlers may hold it plainly, and keep it while the
+    // screen hears of the swipe.
+    _swipes = platform::make<VQMediaQueueSwipes>(VQMediaQueueSwipes::Handlers{
+        .swiped = [this](bool toQueue) {
+            const Ref<VQTAbstractMediaObjectCollectionViewCell> keep = platform::retained(this);
+            if (toQueue) addMediaObjectToQueue(true);
+            else removeMediaObjectFromQueue(true);
+        },
+        .mayBegin = [this] { return _enabled; },
+    });
+    _swipes->attach(*content);
 }
 
 void VQTAbstractMediaObjectCollectionViewCell::observeLists()

@@ -2,6 +2,7 @@
 #include "Pellucor/look/VQMediaObjectDetailsView.h"
 #include "Pellucor/look/VQMediaObjectTexts.h"
 #include "Pellucor/look/VQMediaQueueMarkFade.h"
+#include "Pellucor/look/VQMediaQueueSwipes.h"
 #include "Pellucor/look/VQMediaThemeableButton.h"
 #include "Pellucor/look/VQMediaThemeableCollectionViewCell.h"
 #include "Pellucor/look/VQTAbstractMediaObjectCollectionViewCellDelegate.h"
@@ -128,6 +129,7 @@ private:
     platform::Ref<platform::ImageView> _animationView2;
     platform::Ref<platform::Image> _placeholderImage;
     platform::Ref<platform::Color> _tintColor;
+    platform::Ref<VQMediaQueueSwipes> _swipes;
     VQMediaObjectTexts _texts;
     std::string _imageKeyPath = "largeImage";
     bool _showInQueueImage = false;

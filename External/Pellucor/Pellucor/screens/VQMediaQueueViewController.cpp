@@ -1,5 +1,6 @@
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 
+#include "Pellucor/look/VQMediaTrackCell.h"
 #include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
@@ -115,8 +116,28 @@ void VQMediaQueueViewController::moveRow(std::size_t from, std::size_t to)
     if (isViewLoaded()) tableView()->reloadData();
 }
 
+Ref<VQMediaTrackCell> VQMediaQueueViewController::makeTrackCell()
+{
+    Ref<VQMediaTrackCell> cell = VQMediaTrackContainerViewController::makeTrackCell();
+    // A sideways drag over a queue row is the list's: it enters edit mode.
+    cell->setEnabledSwipeGestures(false);
+    cell->setShowQueueActions(false);
+    return cell;
+}
+
+bool VQMediaQueueViewController::canSwipeToEditRowAtIndexPath(platform::TableView&, const platform::IndexPath&) { return !isEditing(); }
+
+void VQMediaQueueViewController::willBeginEditingRowAtIndexPath(platform::TableView&, const platform::IndexPath&) { setEditing(true, true); }
+
+void VQMediaQueueViewController::didEndEditingRowAtIndexPath(platform::TableView&, const platform::IndexPath&)
+{
+    if (isEditing()) setEditing(false, true);
+}
+
 void VQMediaQueueViewController::commitDeleteAtIndex(std::size_t index)
 {
+    // A Delete ends the editing a swipe began, as any other press would.
+    editableTableView().endSwipeEditing();
     // The row goes when the queue reports its removal.
     if (auto* queue = dynamic_cast<VQMediaQueueDataSource*>(_dataSource.get())) queue->removeObjectFromTracksAtIndex(index);
 }

@@ -8,7 +8,9 @@ class VQMediaSourceViewController;
 /// The play queue inside the library: one row per queued track in queue order, read from the
 /// host's queue (VQMediaQueueDataSource) and following its "tracks" changes. A tapped row loads
 /// on a deck and the host plays on from the row after it; Edit shows Delete on each row, a grip
-/// that drags the row to another place, and Clear; an empty queue shows its placeholder. Main
+/// that drags the row to another place, and Clear; a row swiped to the left enters that edit
+/// mode until the next press on the list (or a Delete, or Done); an empty queue shows its
+/// placeholder. The rows take no queue swipes and offer no queue actions in their menu. Main
 /// thread.
 class VQMediaQueueViewController : public VQMediaTrackContainerViewController {
     QB_OBJECT(VQMediaQueueViewController)
@@ -42,6 +44,13 @@ protected:
     bool showsInQueueMarks() const override { return false; }
     bool canMoveRows() const override { return true; }
     void moveRowAtIndex(std::size_t from, std::size_t to) override { moveRow(from, to); }
+    platform::Ref<VQMediaTrackCell> makeTrackCell() override;
+
+public:
+    // A swipe over a row enters edit mode; the end of the swipe's editing leaves it.
+    bool canSwipeToEditRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    void willBeginEditingRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    void didEndEditingRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
 private:
     void queueDidChange(const platform::Change& change);

@@ -3,26 +3,9 @@
 const platform::ClassInfo& VQMediaTableView::staticClassInfo()
 {
     static const auto info =
-        platform::ClassInfo::describe<VQMediaTableView>("VQMediaTableView", VQMediaThemeableTableView::staticClassInfo());
+        platform::ClassInfo::describe<VQMediaTableView>("VQMediaTableView", VQMediaThemeableTableView::staticClassInfo())
+            .property(refreshControlKey(), platform::ValueKind::object, &refreshControlOf);
     return info;
 }
 
 QB_REGISTER_CLASS(VQMediaTableView);
-
-const platform::Ref<platform::RefreshControl>& VQMediaTableView::refreshControl()
-{
-    if (!_refreshControl) _refreshControl = platform::make<platform::RefreshControl>();
-    return _refreshControl;
-}
-
-void VQMediaTableView::setAllowsPullToReload(bool allows)
-{
-    if (allows == _allowsPullToReload) return;
-    _allowsPullToReload = allows;
-    if (allows) {
-        addSubview(refreshControl());
-        setNeedsLayout();
-    } else {
-        refreshControl()->removeFromSuperview();
-    }
-}

@@ -103,7 +103,9 @@ void VQTHistoryViewController::loadView()
     const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
     navigationItem()->setTitle(strings.localizedString("History"));
     const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
-    _tableView = platform::make<platform::TableView>(view()->bounds());
+    auto table = platform::make<platform::EditableTableView>(view()->bounds());
+    table->setEditingDataSource(this);
+    _tableView = table;
     _tableView->setRowHeight(kRowHeight);
     _tableView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
     _header = platform::make<platform::View>(platform::Rect{0.0, 0.0, 320.0, kHeaderHeight});
@@ -245,6 +247,7 @@ void VQTHistoryViewController::edit() { setEditing(!_editing); }
 void VQTHistoryViewController::setEditing(bool editing)
 {
     _editing = editing;
+    if (auto* table = dynamic_cast<platform::EditableTableView*>(_tableView.get()); table && !editing) table->endSwipeEditing();
     if (_tableView)
         for (const platform::IndexPath& row : _tableView->indexPathsForVisibleRows())
             if (auto* cell = dynamic_cast<VQMediaHistorySessionCell*>(_tableView->cellForRowAtIndexPath(row).get())) cell->setShowsDeleteButton(editing);
@@ -459,10 +462,7 @@ Ref<platform::TableViewCell> VQTHistoryViewController::cellForRowAtIndexPath(pla
     if (!cell) {
         cell = platform::make<VQMediaHistorySessionCell>();
         cell->setDeleteAction([weak = platform::Weak<VQTHistoryViewController>(this)](VQMediaHistorySessionCell& pressed) {
-            const Ref<VQTHistoryViewController> list = weak.lock();
-            auto* history = list ? dynamic_cast<VQMediaHistoryDataSource*>(list->_dataSource.get()) : nullptr;
-            // The row goes when the history reports the removal.
-            if (history && pressed.row() >= 0) history->removeObjectFromSessionsAtIndex(static_cast<std::size_t>(pressed.row()));
+            if (const Ref<VQTHistoryViewController> list = weak.lock()) list->removeSessionAtRow(pressed.row());
         });
     }
     const platform::ValueArray list = sessions();
@@ -473,6 +473,27 @@ Ref<platform::TableViewCell> VQTHistoryViewController::cellForRowAtIndexPath(pla
     cell->setShowsDeleteButton(_editing);
     cell->setHighlighted(_highlighted && *_highlighted == indexPath);
     return cell;
+}
+
+void VQTHistoryViewController::removeSessionAtRow(std::int64_t row)
+{
+    // A Delete ends the editing a swipe began, as any other press would.
+    if (auto* table = dynamic_cast<platform::EditableTableView*>(_tableView.get())) table->endSwipeEditing();
+    auto* history = dynamic_cast<VQMediaHistoryDataSource*>(_dataSource.get());
+    // The row goes when the history reports the removal.
+    if (history && row >= 0) history->removeObjectFromSessionsAtIndex(static_cast<std::size_t>(row));
+}
+
+void VQTHistoryViewController::commitDeleteForRowAtIndexPath(platform::TableView&, const platform::IndexPath& indexPath)
+{
+    removeSessionAtRow(indexPath.row);
+}
+
+void VQTHistoryViewController::willBeginEditingRowAtIndexPath(platform::TableView&, const platform::IndexPath&) { setEditing(true); }
+
+void VQTHistoryViewController::didEndEditingRowAtIndexPath(platform::TableView&, const platform::IndexPath&)
+{
+    if (_editing) setEditing(false);
 }
 
 void VQTHistoryViewController::didSelectRowAtIndexPath(platform::TableView&, const platform::IndexPath& indexPath)

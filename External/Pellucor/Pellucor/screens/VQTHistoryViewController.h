@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Observation.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/StateArchive.h"
 #include "Platform/UI/TableView.h"
 
@@ -17,7 +18,8 @@ class VQMediaSourceViewController;
 /// The Sessions tab of the History: the sets the host recorded, one row each in the host's
 /// order (the current set first), under a "New Session" button. A chosen row opens the set in
 /// the session screen: pushed over the list when narrow, beside a 300-point list when wide (the
-/// first set shown at once). Edit shows Delete on each row. Follows the history's "sessions",
+/// first set shown at once). Edit shows Delete on each row; so does a row swiped to the left,
+/// until the next press on the list (or a Delete, or Done). Follows the history's "sessions",
 /// a new set sliding in and a deleted one fading out. Its bar holds, when not editing, the
 /// display-mode switch (tablet) and the theme switch, Cancel in full screen, and Edit while
 /// there are sets, the switch to another source when several are offered, the session screen's
@@ -28,6 +30,7 @@ class VQMediaSourceViewController;
 class VQTHistoryViewController : public VQMediaSectionViewController,
                                  public platform::TableViewDataSource,
                                  public platform::TableViewDelegate,
+                                 public platform::TableViewEditingDataSource,
                                  public VQPellucorExternalControl {
     QB_OBJECT(VQTHistoryViewController)
 public:
@@ -96,8 +99,16 @@ public:
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void willBeginDragging(platform::TableView& table) override { resetExternalControl(); }
+    // The rows' own Delete buttons delete; a swipe over a row enters editing, and the end of
+    // the swipe's editing leaves it.
+    bool canEditRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override { return false; }
+    void commitDeleteForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    bool canSwipeToEditRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override { return !_editing; }
+    void willBeginEditingRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    void didEndEditingRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
 private:
+    void removeSessionAtRow(std::int64_t row);
     /// Whether the controller's commands go to the session screen: a set is selected beside the
     /// list, or the session screen is pushed over it.
     bool sessionScreenHasControl();

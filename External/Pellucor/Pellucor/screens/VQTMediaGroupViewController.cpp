@@ -218,12 +218,13 @@ void VQTMediaGroupViewController::loadView()
 {
     VQTMediaObjectContainerViewController::loadView();
     const Ref<platform::View> root = view();
-    _collectionView = platform::make<platform::CollectionView>(root->bounds());
+    _collectionView = platform::make<VQMediaCollectionView>(root->bounds());
     platform::CollectionViewFlowLayout& layout = _collectionView->collectionViewLayout();
     layout.setItemSize({kItemWidth, kItemHeight});
     layout.setSectionInset({kGridInsetTop, kGridInsetSide, kGridInsetTop, kGridInsetSide});
     _collectionView->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
     _collectionView->setBackgroundColor(tableView()->backgroundColor());
+    _collectionView->setThemeStyleName(platform::Value(themePrefix() + "CollectionViewStyles"));
     _collectionView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
     _collectionView->registerCellClass<VQTMediaObjectCollectionViewCell>(kGridCell);
     _collectionView->registerSupplementaryViewClass<VQTMediaGroupCollectionViewHeaderView>(platform::CollectionView::kElementKindSectionHeader, kGridHeader);
@@ -821,35 +822,107 @@ void VQTMediaGroupViewController::moveHighlight(int step)
             target = platform::IndexPath{from->section - 1, numberOfContentRows(from->section - 1) - 1};
     }
     if (!target) return;
-    resetExternalControl();
+    if (target != from) resetExternalControl();
     setExternalControlIndexPathForHighlightedRow(target);
-    if (const Ref<platform::View> cell = highlightableCellAt(*target)) setCellHighlighted(cell.get(), true);
+    // A highlight on screen comes to the middle of the list; one scrolled away stays unlit.
+    if (highlightableCellAt(*target)) {
+        scrollToMiddle(*target);
+        if (const Ref<platform::View> cell = highlightableCellAt(*target)) setCellHighlighted(cell.get(), true);
+    }
     dismissPreviewPlayer(false);
     if (const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->unloadCurrentItem();
 }
 
-void VQTMediaGroupViewController::externalControlDown() { moveHighlight(1); }
+void VQTMediaGroupViewController::scrollToMiddle(const platform::IndexPath& indexPath)
+{
+    if (_contentLayout != kLayoutGrid) {
+        tableView()->scrollToRowAtIndexPath(indexPath, platform::TableViewScrollPosition::middle, false);
+        return;
+    }
+    const platform::Rect item = _collectionView->frameForItemAtIndexPath(indexPath);
+    _collectionView->setContentOffset(item.midY() - _collectionView->bounds().height / 2.0);
+    _collectionView->layoutIfNeeded();
+}
 
-void VQTMediaGroupViewController::externalControlUp() { moveHighlight(-1); }
+void VQTMediaGroupViewController::forgetHighlight() { setExternalControlIndexPathForHighlightedRow(std::nullopt); }
+
+void VQTMediaGroupViewController::externalControlDown()
+{
+    runGuarded([this] { moveHighlight(1); }, [this] { forgetHighlight(); });
+}
+
+void VQTMediaGroupViewController::externalControlUp()
+{
+    runGuarded([this] { moveHighlight(-1); }, [this] { forgetHighlight(); });
+}
 
 void VQTMediaGroupViewController::externalControlTogglePreview()
 {
-    const std::optional<platform::IndexPath> row = externalControlIndexPathForHighlightedRow();
-    const Ref<platform::View> cell = row ? highlightableCellAt(*row) : nullptr;
-    // The row's own preview button: it opens the bar, or closes the bar that shows this row.
-    if (auto* tableRow = dynamic_cast<VQTMediaObjectCell*>(cell.get())) {
-        tableRow->setHighlighted(false);
-        tableRow->preview();
-    } else if (auto* tile = dynamic_cast<VQTAbstractMediaObjectCollectionViewCell*>(cell.get())) {
-        tile->setHighlighted(false);
-        tile->preview();
-    }
+    runGuarded(
+        [this] {
+            const std::optional<platform::IndexPath> row = externalControlIndexPathForHighlightedRow();
+            const Ref<platform::View> cell = row ? highlightableCellAt(*row) : nullptr;
+            // The row's own preview button: it opens the bar, or closes the bar that shows this row.
+            if (auto* tableRow = dynamic_cast<VQTMediaObjectCell*>(cell.get())) {
+                tableRow->setHighlighted(false);
+                tableRow->preview();
+            } else if (auto* tile = dynamic_cast<VQTMediaObjectCollectionViewCell*>(cell.get())) {
+                tile->preview();
+            }
+        },
+        [this] { forgetHighlight(); });
 }
 
 void VQTMediaGroupViewController::externalControlSelect()
 {
-    const std::optional<platform::IndexPath> row = externalControlIndexPathForHighlightedRow();
-    if (!row || !isViewLoaded()) return;
-    if (_contentLayout == kLayoutGrid) didSelectItemAtIndexPath(*_collectionView, *row);
-    else didSelectRowAtIndexPath(*tableView(), *row);
+    runGuarded(
+        [this] {
+            const std::optional<platform::IndexPath> row = externalControlIndexPathForHighlightedRow();
+            if (!row || !isViewLoaded()) return;
+            if (_contentLayout == kLayoutGrid) {
+                didSelectItemAtIndexPath(*_collectionView, *row);
+                return;
+            }
+            // A song's row flashes as it goes to the host; any other row is selected first.
+            const Ref<platform::TableView>& table = tableView();
+            if (platform::dynamicRefCast<KWCMediaObject>(contentObjectAtIndexPath(*row))) {
+                if (const Ref<platform::TableViewCell> cell = table->cellForRowAtIndexPath(*row)) {
+                    cell->setHighlighted(false);
+                    cell->setHighlighted(true);
+                }
+            } else {
+                table->selectRowAtIndexPath(*row, false);
+            }
+            didSelectRowAtIndexPath(*table, *row);
+        },
+        [this] { forgetHighlight(); });
+}
+
+void VQTMediaGroupViewController::externalControlBack()
+{
+    runGuarded([this] { resetExternalControl(); }, [this] { forgetHighlight(); });
+}
+
+void VQTMediaGroupViewController::externalControlClearSelection()
+{
+    runGuarded(
+        [this] {
+            if (!isViewLoaded()) return;
+            std::optional<platform::IndexPath> selected;
+            if (_contentLayout == kLayoutTable) {
+                selected = tableView()->indexPathForSelectedRow();
+                if (selected) tableView()->deselectRowAtIndexPath(*selected, false);
+            } else if (_contentLayout == kLayoutGrid) {
+                const std::vector<platform::IndexPath> items = _collectionView->indexPathsForSelectedItems();
+                if (!items.empty()) {
+                    selected = items.front();
+                    _collectionView->deselectItemAtIndexPath(*selected);
+                }
+            }
+            resetExternalControl();
+            setExternalControlIndexPathForHighlightedRow(selected);
+            if (selected)
+                if (const Ref<platform::View> cell = highlightableCellAt(*selected)) setCellHighlighted(cell.get(), true);
+        },
+        [this] { forgetHighlight(); });
 }

@@ -2,6 +2,7 @@
 #include "Pellucor/look/VQTAbstractMediaObjectCollectionViewCellDelegate.h"
 #include "Pellucor/model/KWCMediaGroup.h"
 #include "Pellucor/model/KWCMediaGroupPresentation.h"
+#include "Pellucor/screens/VQMediaCollectionView.h"
 #include "Pellucor/screens/VQTMediaGroupViewControllerDelegate.h"
 #include "Pellucor/screens/VQTMediaObjectContainerViewController.h"
 
@@ -94,7 +95,7 @@ public:
     void toggleContentLayout(platform::Control& sender);
     /// The stored layout's key: the lower-cased theme prefix and "MediaContentLayout".
     std::string contentLayoutDefaultsKey() const;
-    const platform::Ref<platform::CollectionView>& collectionView() const noexcept { return _collectionView; }
+    const platform::Ref<VQMediaCollectionView>& collectionView() const noexcept { return _collectionView; }
     /// The list of the current layout, in the view.
     platform::Ref<platform::View> contentScrollView() const;
 
@@ -128,11 +129,19 @@ public:
     void analyseSongs();
     void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
 
-    // A hardware controller's browsing.
-    void externalControlDown();
-    void externalControlUp();
-    void externalControlSelect();
-    void externalControlTogglePreview();
+    // A hardware controller's browsing; each command runs guarded (a failure is logged and ends
+    // the highlight).
+    /// The next or the previous row or tile, across sections, scrolled to the middle when on
+    /// screen; the first one on screen when nothing is highlighted yet.
+    void externalControlDown() override;
+    void externalControlUp() override;
+    /// Reports the highlighted object to the host, or opens the highlighted group.
+    void externalControlSelect() override;
+    /// Ends the highlight; leaving the list is for the screens around it.
+    void externalControlBack() override;
+    void externalControlTogglePreview() override;
+    /// The user's selection becomes the highlight, and is no longer selected.
+    void externalControlClearSelection() override;
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
@@ -191,6 +200,10 @@ private:
     /// Whether the list would show a header: content and a presentation with interface options.
     bool showsListHeader() const;
     void moveHighlight(int step);
+    /// Scrolls the current list, without animation, to put the row or tile in its middle.
+    void scrollToMiddle(const platform::IndexPath& indexPath);
+    /// What a failed command leaves: no highlight.
+    void forgetHighlight();
     std::string localizedText(std::string_view key) const;
     std::string sheetCancelTitle();
 
@@ -204,7 +217,7 @@ private:
     platform::Observation _layoutObservation;
     platform::Observation _gridScrollObservation;
     platform::Ref<VQTMediaGroupTableHeaderView> _tableHeader;
-    platform::Ref<platform::CollectionView> _collectionView;
+    platform::Ref<VQMediaCollectionView> _collectionView;
     platform::Ref<platform::AlertView> _sortSheet;
     platform::Ref<platform::AlertView> _moreSheet;
     std::string _sortingPersistenceKey;

@@ -181,29 +181,52 @@ void VQTMediaGroupsViewController::mediaGroupViewControllerMediaGroupContentDidC
     if (&screen == _master.get()) restoreDefaultSelection();
 }
 
-Ref<VQTMediaGroupViewController> VQTMediaGroupsViewController::browsedList(bool selecting)
+VQPellucorExternalControl* VQTMediaGroupsViewController::compactTarget()
 {
-    const Ref<VQTMediaGroupViewController>& master = masterMediaGroupViewController();
-    if (!isSplit()) {
-        const Ref<platform::NavigationController> navigation = navigationController();
-        const auto top = navigation ? platform::dynamicRefCast<VQTMediaGroupViewController>(navigation->topViewController()) : nullptr;
-        return top ? top : master;
-    }
-    const Ref<VQTMediaGroupViewController>& detail = detailMediaGroupViewController();
-    if (selecting) return detail->externalControlIndexPathForHighlightedRow() ? detail : master;
-    return master->isViewLoaded() && master->tableView()->indexPathForSelectedRow() ? detail : master;
+    const Ref<platform::NavigationController> navigation = navigationController();
+    const Ref<platform::ViewController> top = navigation ? navigation->topViewController() : nullptr;
+    if (!top || top.get() == this) return masterMediaGroupViewController().get();
+    return dynamic_cast<VQPellucorExternalControl*>(top.get());
 }
 
-void VQTMediaGroupsViewController::externalControlDown() { browsedList(false)->externalControlDown(); }
+Ref<VQTMediaGroupViewController> VQTMediaGroupsViewController::masterColumnTop()
+{
+    const Ref<platform::ViewController> top = _split ? _split->masterNavigationController()->topViewController() : nullptr;
+    const auto screen = platform::dynamicRefCast<VQTMediaGroupViewController>(top);
+    return screen ? screen : masterMediaGroupViewController();
+}
 
-void VQTMediaGroupsViewController::externalControlUp() { browsedList(false)->externalControlUp(); }
+VQPellucorExternalControl* VQTMediaGroupsViewController::browsedList(bool selecting)
+{
+    // Commands wait until the screen has its view and a width to go by.
+    if (!isViewLoaded()) return nullptr;
+    if (!isSplit()) return compactTarget();
+    const Ref<VQTMediaGroupViewController>& detail = detailMediaGroupViewController();
+    if (selecting) return detail->externalControlIndexPathForHighlightedRow() ? detail.get() : masterColumnTop().get();
+    const Ref<VQTMediaGroupViewController> top = masterColumnTop();
+    return top->isViewLoaded() && top->tableView()->indexPathForSelectedRow() ? detail.get() : top.get();
+}
 
-void VQTMediaGroupsViewController::externalControlSelect() { browsedList(true)->externalControlSelect(); }
+void VQTMediaGroupsViewController::externalControlDown()
+{
+    if (VQPellucorExternalControl* list = browsedList(false)) list->externalControlDown();
+}
+
+void VQTMediaGroupsViewController::externalControlUp()
+{
+    if (VQPellucorExternalControl* list = browsedList(false)) list->externalControlUp();
+}
+
+void VQTMediaGroupsViewController::externalControlSelect()
+{
+    if (VQPellucorExternalControl* list = browsedList(true)) list->externalControlSelect();
+}
 
 void VQTMediaGroupsViewController::externalControlTogglePreview()
 {
+    if (!isViewLoaded()) return;
     if (!isSplit()) {
-        browsedList(false)->externalControlTogglePreview();
+        if (VQPellucorExternalControl* list = compactTarget()) list->externalControlTogglePreview();
         return;
     }
     const Ref<VQTMediaGroupViewController>& detail = detailMediaGroupViewController();
@@ -212,15 +235,24 @@ void VQTMediaGroupsViewController::externalControlTogglePreview()
 
 void VQTMediaGroupsViewController::externalControlBack()
 {
+    if (!isViewLoaded()) return;
     if (isSplit()) {
         const Ref<VQTMediaGroupViewController>& detail = detailMediaGroupViewController();
         if (detail->externalControlIndexPathForHighlightedRow()) {
+            // The controller goes back to the column beside, starting from the row chosen there.
             detail->resetExternalControl();
+            masterColumnTop()->externalControlClearSelection();
             return;
         }
         if (_split) _split->masterNavigationController()->popViewController(true);
         return;
     }
-    if (const Ref<platform::NavigationController> navigation = navigationController(); navigation && navigation->topViewController().get() != this)
+    const Ref<platform::NavigationController> navigation = navigationController();
+    if (navigation && navigation->topViewController().get() != this) {
         navigation->popViewController(true);
+        return;
+    }
+    // On top: Back closes the library, except in the More list, which has its own way back.
+    if (isInTabBarMoreViewController()) return;
+    if (const Ref<VQPellucorViewController> library = libraryViewController()) library->cancel();
 }

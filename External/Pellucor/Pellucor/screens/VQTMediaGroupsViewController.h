@@ -1,6 +1,7 @@
 #pragma once
 #include "Pellucor/model/KWCMediaGroup.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
+#include "Pellucor/screens/VQPellucorExternalControl.h"
 #include "Pellucor/screens/VQTMediaGroupViewControllerDelegate.h"
 
 class VQTMediaGroupViewController;
@@ -10,8 +11,10 @@ class VQTSplitNavigationController;
 /// a regular width the chosen group shows in the detail pane beside it (the first one when
 /// nothing is chosen), in a compact width only the master shows and a chosen group is pushed
 /// onto the navigation stack. Both lists stay tables. A hardware controller browses the
-/// column it is in. Main thread.
-class VQTMediaGroupsViewController : public VQMediaSectionViewController, public VQTMediaGroupViewControllerDelegate {
+/// column it is in, or in a compact width the screen on top of the stack. Main thread.
+class VQTMediaGroupsViewController : public VQMediaSectionViewController,
+                                     public VQTMediaGroupViewControllerDelegate,
+                                     public VQPellucorExternalControl {
     QB_OBJECT(VQTMediaGroupsViewController)
 public:
     VQTMediaGroupsViewController();
@@ -43,20 +46,28 @@ public:
     void loadView() override;
     void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
 
-    // A hardware controller's browsing, routed to the column it is in.
-    void externalControlDown();
-    void externalControlUp();
-    void externalControlSelect();
-    void externalControlBack();
-    void externalControlTogglePreview();
+    // A hardware controller's browsing. In a compact width: the screen on top of the stack
+    // (the master while this one is on top) browses, and Back pops it, or closes the library
+    // from the top. Side by side: Down and Up browse the detail once a group is chosen in the
+    // master column, Select and the preview go to the detail while it has a highlight, and Back
+    // hands the controller from the detail back to the master column, or pops that column.
+    void externalControlDown() override;
+    void externalControlUp() override;
+    void externalControlSelect() override;
+    void externalControlBack() override;
+    void externalControlTogglePreview() override;
 
     // What the master asks.
     std::optional<bool> mediaGroupViewControllerIsContentLayoutSupported(VQTMediaGroupViewController&, std::int64_t layout) override;
     void mediaGroupViewControllerMediaGroupContentDidChange(VQTMediaGroupViewController& screen) override;
 
 private:
-    /// The list that Down, Up and Select act on.
-    platform::Ref<VQTMediaGroupViewController> browsedList(bool selecting);
+    /// The list that Down, Up and Select act on; none before the screen has its view.
+    VQPellucorExternalControl* browsedList(bool selecting);
+    /// In a compact width: the screen on top of the stack, the master for this one.
+    VQPellucorExternalControl* compactTarget();
+    /// The screen on top of the master column, the master when nothing is pushed there.
+    platform::Ref<VQTMediaGroupViewController> masterColumnTop();
 
     platform::Ref<KWCMediaGroup> _root;
     platform::Ref<VQTMediaGroupViewController> _master;

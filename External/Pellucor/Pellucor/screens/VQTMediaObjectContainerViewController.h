@@ -1,5 +1,6 @@
 #pragma once
 #include "Pellucor/look/VQMediaObjectCellDelegate.h"
+#include "Pellucor/screens/VQPellucorExternalControl.h"
 #include "Pellucor/screens/VQTMediaObjectTableViewController.h"
 
 #include "Platform/Foundation/Observation.h"
@@ -14,8 +15,10 @@ class KWCMediaObject;
 /// host's queue, in its history, loaded in the preview player), the preview bar opened over a
 /// row, a tapped row handed to the selection hook, the cover-artwork setting followed by the
 /// rows, the preview unloaded when the screen goes, and the row a hardware controller
-/// highlights. Main thread.
-class VQTMediaObjectContainerViewController : public VQTMediaObjectTableViewController, public VQMediaObjectCellDelegate {
+/// highlights, which the lists built on it move. Main thread.
+class VQTMediaObjectContainerViewController : public VQTMediaObjectTableViewController,
+                                              public VQMediaObjectCellDelegate,
+                                              public VQPellucorExternalControl {
     QB_OBJECT(VQTMediaObjectContainerViewController)
 public:
     static constexpr double kRowHeight = 58.0;
@@ -40,6 +43,13 @@ public:
     void setExternalControlIndexPathForHighlightedRow(std::optional<platform::IndexPath> row) { _highlighted = row; }
     /// Takes the highlight off its row.
     virtual void resetExternalControl();
+    /// The controller's commands: nothing here; the lists built on this one browse.
+    void externalControlDown() override {}
+    void externalControlUp() override {}
+    void externalControlBack() override {}
+    void externalControlSelect() override {}
+    /// Makes the user's selection the controller's highlight: nothing here.
+    virtual void externalControlClearSelection() {}
 
     void loadView() override;
     void viewWillAppear(bool animated) override;

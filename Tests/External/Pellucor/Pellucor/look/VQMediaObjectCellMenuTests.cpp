@@ -9,6 +9,7 @@
 #include "Platform/UI/MenuController.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
+#include "Support/RowDelegateRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +22,7 @@ namespace rowmenutests {
 using namespace platform;
 
 /// A list screen that writes down what its rows told it and keeps a queue.
-class MenuScreen final : public Object, public VQMediaObjectCellDelegate {
-public:
-    std::set<const Object*> queued;
-    std::vector<std::string> told;
-
-    void mediaObjectCellLoadMediaObject(View&, const Ref<Object>&) override { told.push_back("load"); }
-    void mediaObjectCellPreviewMediaObject(View&, const Ref<Object>&) override { told.push_back("preview"); }
-    void mediaObjectCellAddMediaObjectToQueue(View&, const Ref<Object>& object) override
-    {
-        told.push_back("add");
-        queued.insert(object.get());
-    }
-    void mediaObjectCellRemoveMediaObjectFromQueue(View&, const Ref<Object>& object) override
-    {
-        told.push_back("remove");
-        queued.erase(object.get());
-    }
-    bool mediaObjectCellIsMediaObjectInQueue(View&, const Ref<Object>& object) override { return queued.contains(object.get()); }
-    bool mediaObjectCellIsMediaObjectInHistory(View&, const Ref<Object>&) override { return false; }
-    bool mediaObjectCellIsMediaObjectLoadedInPlayer(View&, const Ref<Object>&) override { return false; }
-};
+using MenuScreen = qbtest::RowDelegateRecorder;
 
 class HeldSong final : public qbtest::TestMediaObject {
 public:

@@ -249,6 +249,36 @@ TEST_F(VQTMediaObjectCollectionViewCellTest, SwipesQueueTheObjectAndTheMarksFoll
     EXPECT_FALSE(cell->detailsView()->isInQueue());
 }
 
+TEST_F(VQTMediaObjectCollectionViewCellTest, AQuickSidewaysStrokeOverTheTileQueuesItUnlessItsGridScrolls)
+{
+    // The tile stands in a tall grid of its own, so that a drag down scrolls it.
+    auto grid = make<CollectionView>(Rect{0, 0, 800, 600});
+    grid->setContentInset({0, 0, 2000, 0});
+    window->addSubview(grid);
+    const auto cell = tile();
+    grid->addSubview(cell);
+    window->drawFrame();
+    double time = 30.0;
+    const auto stroke = [&](std::vector<Point> moves) {
+        const Point start{80, 100};
+        window->injectTouch(0, TouchPhase::began, start, time += 0.05);
+        for (const Point& move : moves) window->injectTouch(0, TouchPhase::moved, {start.x + move.x, start.y + move.y}, time += 0.05);
+        window->injectTouch(0, TouchPhase::ended, {start.x + moves.back().x, start.y + moves.back().y}, time += 0.05);
+        time += 1.0;
+    };
+    stroke({{20, 0}, {60, 0}});
+    EXPECT_TRUE(screen->told.empty()) << "a tile without an object takes no swipe";
+
+    cell->setMediaObject(object("a"));
+    stroke({{20, 0}, {60, 0}});
+    EXPECT_EQ(screen->told, (std::vector<std::string>{"add"}));
+    stroke({{-20, 0}, {-60, 0}});
+    EXPECT_EQ(screen->told, (std::vector<std::string>{"add", "remove"}));
+    // Set off down the grid, the stroke scrolls on though it turns sideways.
+    stroke({{0, 10}, {45, 12}});
+    EXPECT_EQ(screen->told.size(), 2u);
+}
+
 TEST_F(VQTMediaObjectCollectionViewCellTest, TheSummaryListsWhatApplies)
 {
     const auto cell = tile();

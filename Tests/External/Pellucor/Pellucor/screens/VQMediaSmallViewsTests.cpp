@@ -1,9 +1,13 @@
 // The small views the library's screens are built from and the questions they ask of the
 // platform: the navigation bar's hanging border line, the drawer's divider, the list table's
-// pull to reload, a date's ISO 8601 text, the device tests and the navigation controller that
-// hosts a view.
+// and grid's pull to reload, a date's ISO 8601 text, the device tests and the navigation
+// controller that hosts a view.
+#include "Pellucor/look/VQPellucorIOS7DarkTheme.h"
+#include "Pellucor/look/VQPellucorIOS7LightTheme.h"
+#include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/model/VQCDateExtensions.h"
 #include "Pellucor/screens/VQDeviceExtensions.h"
+#include "Pellucor/screens/VQMediaCollectionView.h"
 #include "Pellucor/screens/VQMediaItemsContainerView.h"
 #include "Pellucor/screens/VQMediaNavigationBar.h"
 #include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
@@ -22,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace smallviewstests {
 
@@ -69,9 +74,15 @@ TEST_F(SmallViewsTest, TheContainersDividerRunsFromTheTopInsetToTheBottom)
     EXPECT_EQ(pane->dividerRect(), (Rect{20, 10, 1, 490}));
 }
 
-TEST_F(SmallViewsTest, PullToReloadShowsTheRefreshControlOnceAndAPullTellsItsTarget)
+// The table and the grid of the list screens offer pull to reload alike.
+template <class List>
+class PullToReloadTest : public SmallViewsTest {};
+using PullToReloadLists = ::testing::Types<VQMediaTableView, VQMediaCollectionView>;
+TYPED_TEST_SUITE(PullToReloadTest, PullToReloadLists);
+
+TYPED_TEST(PullToReloadTest, PullToReloadShowsTheRefreshControlOnceAndAPullTellsItsTarget)
 {
-    auto table = make<VQMediaTableView>(Rect{0, 0, 320, 400});
+    auto table = make<TypeParam>(Rect{0, 0, 320, 400});
     const Ref<RefreshControl> control = table->refreshControl();  // made, not shown
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->superview(), nullptr);
@@ -113,6 +124,24 @@ TEST_F(SmallViewsTest, PullToReloadShowsTheRefreshControlOnceAndAPullTellsItsTar
     table->setAllowsPullToReload(false);
     EXPECT_EQ(held(), 0);
     EXPECT_EQ(control->superview(), nullptr);
+}
+
+TYPED_TEST(PullToReloadTest, TheThemesRefreshColourReachesTheControlAndALookWithoutOneGivesItsOwnGrey)
+{
+    const std::string set = std::is_same_v<TypeParam, VQMediaTableView> ? "itunesTableViewStyles" : "itunesCollectionViewStyles";
+    auto list = make<TypeParam>(Rect{0, 0, 320, 400});
+    const Ref<RefreshControl> control = list->refreshControl();
+    const Ref<Color> ownGrey = control->spinner()->color();
+    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7DarkTheme>());
+    list->setThemeStyleName(Value(set));
+    ASSERT_NE(control->tintColor(), nullptr);
+    EXPECT_EQ(control->tintColor()->argb(), 0xFFFFFFFFu);
+    EXPECT_EQ(control->spinner()->color()->argb(), 0xFFFFFFFFu);
+    // The light look has no colour for it: the control is grey again.
+    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7LightTheme>());
+    EXPECT_EQ(control->tintColor(), nullptr);
+    EXPECT_EQ(control->spinner()->color()->argb(), ownGrey->argb());
+    VQPellucorThemeManager::sharedManager().setTheme(nullptr);
 }
 
 TEST(DateExtensionsTest, ADateIsWrittenInISO8601InUTC)

@@ -2,7 +2,8 @@
 // the library screen and travel down the current source's container to the More list or the
 // root screen of the selected tab, and from there to the list on screen, which moves its
 // highlighted row, opens it or hands its song to the host. A command that fails inside a list
-// is logged and ends the highlight; nothing reaches the controller.
+// is logged and ends the highlight; nothing reaches the controller. The questions a controller
+// with a display of its own may ask (focus, rows) have no answer from the library's links.
 #include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
@@ -12,6 +13,7 @@
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQMediaTableView.h"
+#include "Pellucor/screens/VQPellucorExternalControlRowItem.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
 
@@ -279,6 +281,44 @@ protected:
     Ref<NotingSource> source;
     Ref<Window> window;
 };
+
+TEST(ExternalControlRowItemTest, ARowItemKeepsItsTypeItsOwnCopyOfTheTextAndItsPicture)
+{
+    std::string text = "Amber";
+    const Ref<VQPellucorExternalControlRowItem> plain = VQPellucorExternalControlRowItem::rowItemWithType(2, text);
+    text = "Basalt";
+    EXPECT_EQ(plain->type(), 2);
+    EXPECT_EQ(plain->value(), "Amber");
+    EXPECT_EQ(plain->image(), nullptr);
+    const auto picture = make<Image>();
+    const Ref<VQPellucorExternalControlRowItem> pictured = VQPellucorExternalControlRowItem::rowItemWithType(-1, text, picture);
+    EXPECT_EQ(pictured->type(), -1);
+    EXPECT_EQ(pictured->value(), "Basalt");
+    EXPECT_EQ(pictured->image(), picture);
+    const auto blank = make<VQPellucorExternalControlRowItem>();
+    EXPECT_EQ(blank->type(), 0);
+    EXPECT_TRUE(blank->value().empty());
+}
+
+TEST_F(SourceControlTest, NoLinkOfTheChainAnswersTheFocusAndRowQuestionsAndFocusCommandsChangeNothing)
+{
+    open({320, 568});
+    library->setCurrentSource(1);
+    const std::vector<VQPellucorExternalControl*> links{library.get(), source.get(), tabs().moreViewController().get()};
+    for (VQPellucorExternalControl* link : links) {
+        EXPECT_EQ(link->externalControlHasFocus(), std::nullopt);
+        EXPECT_EQ(link->externalControlNumberOfRows(), std::nullopt);
+        EXPECT_EQ(link->externalControlSelectedRow(), std::nullopt);
+        EXPECT_EQ(link->externalControlRowItemsInRange({0, 3}), std::nullopt);
+        link->externalControlFocusGrid();
+        link->externalControlFocusSource();
+        link->externalControlToggleFocus();
+        link->externalControlNextSource();
+        link->externalControlPreviousSource();
+    }
+    EXPECT_EQ(source->selectedTabTag(), 0);
+    for (const Ref<NotingScreen>& screen : source->screens) EXPECT_TRUE(screen->calls.empty());
+}
 
 TEST_F(SourceControlTest, CommandsGoToTheRootScreenOfTheSelectedTabAndTabCommandsMoveAlongTheBar)
 {

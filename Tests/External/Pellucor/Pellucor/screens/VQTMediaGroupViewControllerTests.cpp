@@ -2,7 +2,8 @@
 // sections, a chosen song handed to the host with its place in the whole list, child groups
 // opening further screens, the table or the grid as the source's stored layout says (the
 // grid's tiles centred with equal gaps), the header's count, the empty, error and loading
-// states, the sort sheet with its stored choice, and the bulk actions of the More sheet.
+// states, the sort sheet with its stored choice, the bulk actions of the More sheet, and a
+// hardware controller browsing the rows and tiles as one link of the library's chain.
 #include "Pellucor/look/VQTMediaGroupTableHeaderView.h"
 #include "Pellucor/look/VQTMediaObjectCell.h"
 #include "Pellucor/model/KWCMediaGroupPresentationPlaceholder.h"
@@ -17,6 +18,7 @@
 #include "External/Pellucor/PellucorTestObjects.h"
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
@@ -28,6 +30,9 @@
 #include "Support/MainLoopWaiter.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace groupscreentests {
 
@@ -475,6 +480,118 @@ TEST_F(GroupScreenTest, GridTilesLoadWithTheirContentIndexAndTheirPreviewOpensAn
     tile->preview();   // the same tile again: the bar closes
     EXPECT_EQ(screen->previewPlayerViewController(), nullptr);
     EXPECT_EQ(player->loads, 1);
+}
+
+/// A group screen whose choosing of a child group fails, as a broken source would.
+class FailingGroupScreen : public VQTMediaGroupViewController {
+public:
+    using VQTMediaGroupViewController::VQTMediaGroupViewController;
+    bool itemWasSelected(const Ref<Object>& object) override
+    {
+        if (dynamicRefCast<KWCMediaGroup>(object)) throw std::runtime_error("the group went away");
+        return false;
+    }
+};
+
+TEST_F(GroupScreenTest, AControllersHighlightInTheGridComesToTheMiddleLoadsItsTileAndBackEndsIt)
+{
+    fill({{"A", 30}});
+    Defaults::standard().setIntegerForKey(VQTMediaGroupViewController::kLayoutGrid, "itunesMediaContentLayout");
+    const Ref<VQTMediaGroupViewController> screen = show({768, 1024});
+    const Ref<CollectionView>& grid = screen->collectionView();
+    ASSERT_EQ(grid->superview(), screen->view());
+    // The screen is one link of the chain: commands come through the controller's interface.
+    VQPellucorExternalControl& link = *screen;
+    link.externalControlSelect();   // nothing highlighted: nothing chosen
+    EXPECT_TRUE(host.choices.empty());
+    link.externalControlDown();
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 0}));
+    EXPECT_DOUBLE_EQ(grid->contentOffset(), 0.0);   // the first line cannot come further up
+    for (int i = 0; i < 13; ++i) link.externalControlDown();
+    ASSERT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 13}));
+    // The fifth line's tile stands in the middle of the grid, lit; the first one is out.
+    const Rect tile = grid->frameForItemAtIndexPath({0, 13});
+    EXPECT_DOUBLE_EQ(grid->contentOffset(), tile.midY() - grid->bounds().height / 2.0);
+    ASSERT_NE(grid->cellForItemAtIndexPath({0, 13}), nullptr);
+    EXPECT_TRUE(grid->cellForItemAtIndexPath({0, 13})->isHighlighted());
+    const std::vector<Ref<CollectionViewCell>> shown = grid->visibleCells();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const Ref<CollectionViewCell>& cell) { return cell->isHighlighted(); }), 1);
+    link.externalControlUp();
+    EXPECT_TRUE(grid->cellForItemAtIndexPath({0, 12})->isHighlighted());
+    EXPECT_FALSE(grid->cellForItemAtIndexPath({0, 13})->isHighlighted());
+
+    // Select hands the tile's song to the host with its place in the content; the highlight stays.
+    link.externalControlSelect();
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].index, 12u);
+    EXPECT_EQ(host.choices[0].object, (*presentation->content())[12]);
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 12}));
+    // Back ends the highlight and puts the tile out; leaving is for the screens around it.
+    link.externalControlBack();
+    EXPECT_FALSE(screen->externalControlIndexPathForHighlightedRow());
+    EXPECT_FALSE(grid->cellForItemAtIndexPath({0, 12})->isHighlighted());
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    link.externalControlSelect();
+    EXPECT_EQ(host.choices.size(), 1u);
+}
+
+TEST_F(GroupScreenTest, TheUsersSelectionBecomesTheControllersHighlight)
+{
+    fill({{"A", 6}});
+    const Ref<VQTMediaGroupViewController> screen = show();
+    screen->externalControlClearSelection();   // nothing selected: no highlight
+    EXPECT_FALSE(screen->externalControlIndexPathForHighlightedRow());
+    screen->externalControlDown();
+    screen->tableView()->selectRowAtIndexPath({0, 3}, false);
+    screen->externalControlClearSelection();
+    EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), std::nullopt);
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 3}));
+    EXPECT_TRUE(screen->tableView()->cellForRowAtIndexPath({0, 3})->isHighlighted());
+    EXPECT_FALSE(screen->tableView()->cellForRowAtIndexPath({0, 0})->isHighlighted());
+    screen->externalControlDown();
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 4}));
+
+    // In the grid the first selected tile is taken.
+    Defaults::standard().setIntegerForKey(VQTMediaGroupViewController::kLayoutGrid, "itunesMediaContentLayout");
+    window->setFrame({0, 0, 768, 1024});
+    navigation->view()->setFrame({0, 0, 768, 1024});
+    window->layoutIfNeeded();
+    ASSERT_EQ(screen->contentLayout(), VQTMediaGroupViewController::kLayoutGrid);
+    EXPECT_FALSE(screen->externalControlIndexPathForHighlightedRow());   // a layout change ends it
+    screen->collectionView()->selectItemAtIndexPath({0, 2});
+    screen->externalControlClearSelection();
+    EXPECT_TRUE(screen->collectionView()->indexPathsForSelectedItems().empty());
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 2}));
+}
+
+TEST_F(GroupScreenTest, SelectOnAGroupRowOpensItAndAFailureThereIsLoggedAndEndsTheHighlight)
+{
+    auto child = qbtest::makeGroup("child");
+    child->setName("B-Sides");
+    presentation->setContent(KWCPresentationContent{Ref<Object>(child)});
+    const Ref<VQTMediaGroupViewController> screen = show();
+    screen->externalControlDown();
+    screen->externalControlSelect();
+    EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), (IndexPath{0, 0}));
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(dynamicRefCast<VQTMediaGroupViewController>(navigation->topViewController())->mediaGroup(), Ref<KWCMediaGroup>(child));
+
+    auto failing = make<FailingGroupScreen>(group);
+    failing->setLibraryViewController(library.get());
+    failing->setMediaGroupPresentation(presentation);
+    navigation->setViewControllers({failing}, false);
+    window->layoutIfNeeded();
+    failing->externalControlDown();
+    ASSERT_TRUE(failing->externalControlIndexPathForHighlightedRow());
+    LogCapture log(LogCapture::Threads::callingOnly);
+    EXPECT_NO_THROW(failing->externalControlSelect());
+    EXPECT_FALSE(failing->externalControlIndexPathForHighlightedRow());
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string line = log.lines().front();
+    EXPECT_NE(line.find("externalControlSelect"), std::string::npos) << line;
+    EXPECT_NE(line.find(" [Line "), std::string::npos) << line;
+    EXPECT_NE(line.find("the group went away"), std::string::npos) << line;
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
 }  // namespace groupscreentests

@@ -1,6 +1,7 @@
 // A tree of groups as a DJ meets it without a window server: in a wide window the groups
 // beside the first group's songs, in a narrow one the groups alone with a chosen one pushed,
-// both lists kept as tables, and a controller browsing the songs column once a group is chosen.
+// both lists kept as tables, and a controller browsing the songs column once a group is chosen,
+// handed back to the groups column by Back, and in a narrow window the screen on top.
 #include "Pellucor/model/KWCMediaGroupChildMediaGroupsPresentation.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTMediaGroupViewController.h"
@@ -27,6 +28,8 @@ struct Host : VQPellucorViewControllerDelegate {
         choices.emplace_back(Ref<Object>(object.asObject()), index);
     }
     void libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController&, const ValueArray&) override {}
+    void libraryDidClose(VQPellucorViewController&) override { ++closes; }
+    int closes = 0;
 };
 
 class GroupsScreenTest : public qbtest::GuiApplicationSuite {
@@ -122,6 +125,73 @@ TEST_F(GroupsScreenTest, ANarrowWindowShowsTheGroupsAloneAndPushesAChosenOne)
     // Back pops it.
     screen->externalControlBack();
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+TEST_F(GroupsScreenTest, InAWideWindowBackHandsTheControllerToTheGroupsColumnFromItsChosenRow)
+{
+    const Ref<VQTMediaGroupsViewController> screen = show({1024, 768});
+    ASSERT_TRUE(screen->isSplit());
+    const Ref<VQTMediaGroupViewController>& master = screen->masterMediaGroupViewController();
+    const Ref<VQTMediaGroupViewController>& detail = screen->detailMediaGroupViewController();
+    VQPellucorExternalControl& link = *screen;
+    link.externalControlTogglePreview();   // no song highlighted: the preview goes nowhere
+    link.externalControlDown();
+    ASSERT_EQ(detail->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 0}));
+
+    // Back: the songs lose the highlight and the chosen group's row becomes the groups' one.
+    link.externalControlBack();
+    EXPECT_FALSE(detail->externalControlIndexPathForHighlightedRow());
+    EXPECT_EQ(master->tableView()->indexPathForSelectedRow(), std::nullopt);
+    EXPECT_EQ(master->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 0}));
+    // Nothing chosen in the groups column now: Down and Select browse it. The chosen group
+    // opens in the groups column, whose top screen the controller then browses.
+    link.externalControlDown();
+    EXPECT_EQ(master->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 1}));
+    link.externalControlSelect();
+    EXPECT_EQ(master->tableView()->indexPathForSelectedRow(), (IndexPath{0, 1}));
+    const Ref<NavigationController> column = screen->splitNavigationController()->masterNavigationController();
+    ASSERT_EQ(column->viewControllers().size(), 2u);
+    const auto opened = dynamicRefCast<VQTMediaGroupViewController>(column->topViewController());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->mediaGroup()->name(), "Peak");
+    window->layoutIfNeeded();
+    link.externalControlDown();
+    EXPECT_EQ(opened->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 0}));
+    EXPECT_FALSE(detail->externalControlIndexPathForHighlightedRow());
+    // Back with no song highlighted pops the groups column; the library stays open.
+    link.externalControlBack();
+    EXPECT_EQ(column->viewControllers().size(), 1u);
+    EXPECT_EQ(host.closes, 0);
+}
+
+TEST_F(GroupsScreenTest, InANarrowWindowTheScreenOnTopBrowsesAndBackFromTheTopClosesTheLibrary)
+{
+    const Ref<VQTMediaGroupsViewController> screen = show({320, 568});
+    ASSERT_FALSE(screen->isSplit());
+    const Ref<VQTMediaGroupViewController>& master = screen->masterMediaGroupViewController();
+    VQPellucorExternalControl& link = *screen;
+    link.externalControlDown();
+    link.externalControlDown();
+    EXPECT_EQ(master->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 1}));
+    link.externalControlSelect();
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    const auto opened = dynamicRefCast<VQTMediaGroupViewController>(navigation->topViewController());
+    ASSERT_NE(opened, nullptr);
+    window->layoutIfNeeded();
+    // The pushed group's songs take the commands; Select hands the highlighted one over.
+    link.externalControlDown();
+    link.externalControlDown();
+    EXPECT_EQ(opened->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 1}));
+    EXPECT_EQ(master->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 1}));
+    link.externalControlSelect();
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].second, 1u);
+    // Back pops the pushed screen; from the top it closes the library.
+    link.externalControlBack();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(host.closes, 0);
+    link.externalControlBack();
+    EXPECT_EQ(host.closes, 1);
 }
 
 }  // namespace groupsscreentests
