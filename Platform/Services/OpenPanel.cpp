@@ -1,6 +1,7 @@
 #include "Platform/Services/OpenPanel.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Services/DesktopFileChooser.h"
 
 #include <utility>
 
@@ -15,11 +16,16 @@ OpenPanel::Chooser& installedChooser()
 
 }  // namespace
 
-std::optional<std::string> OpenPanel::chooseFile(const std::vector<std::string>& extensions)
+void OpenPanel::chooseFile(const std::string& title, const std::vector<std::string>& extensions, Completion completion)
 {
-    if (const Chooser& chooser = installedChooser()) return chooser(extensions);
+    if (const Chooser& chooser = installedChooser()) {
+        std::optional<std::string> picked = chooser(extensions);
+        if (completion) completion(std::move(picked));
+        return;
+    }
+    if (DesktopFileChooser::chooseFile(title, extensions, std::string(), completion)) return;
     log("No file dialog on this desktop: open files from the command line or drop them on the window");
-    return std::nullopt;
+    if (completion) completion(std::nullopt);
 }
 
 OpenPanel::Chooser OpenPanel::setChooser(Chooser chooser)

@@ -37,6 +37,14 @@
 #include "Pellucor/screens/VQDocumentsViewController.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
+#include "Pellucor/look/VQTPhotosVideoCollectionViewCell.h"
+#include "Pellucor/model/KWCPellucor.h"
+#include "Pellucor/screens/VQMediaTabBar.h"
+#include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
+#include "Pellucor/screens/VQTVideosPhotosVideosViewController.h"
+#include "Pellucor/screens/VQTVideosSourceViewController.h"
+#include "Pellucor/sources/KWTPhotosAssetCollectionGroup.h"
+#include "Pellucor/sources/KWTVideosSource.h"
 #include "Pellucor/sources/VQMediaDocument.h"
 #include "Classes/model/QBMediaDocumentsMostRecentDataSource.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
@@ -60,6 +68,7 @@
 
 #include "Support/AlertViewRecorder.h"
 #include "Support/DeckViewFixtures.h"
+#include "Support/MovieFixtureFiles.h"
 #include "Support/ScreenProfile.h"
 #include "Support/SharedDecks.h"
 #include "Support/TemporaryFolder.h"
@@ -74,6 +83,8 @@
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaLibrary.h"
 #include "Platform/Media/MediaPropertyPredicate.h"
+#include "Platform/Media/PhotoLibrary.h"
+#include "Platform/Services/OpenPanel.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/DocumentMenu.h"
 #include "Platform/UI/PopoverController.h"
@@ -164,6 +175,8 @@ protected:
         platform::Defaults::standard().removeObjectForKey("itunesMediaContentLayout");   // a group screen's layout button
         platform::Defaults::standard().removeObjectForKey(VQTHistorySessionViewController::kContentLayoutKey);
         platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kCurrentSourceSetting);   // the next case opens on My Music
+        platform::Defaults::standard().removeObjectForKey("videosMediaContentLayout");
+        platform::OpenPanel::setChooser({});   // a test's chooser, had it stopped early
     }
     static void turnFor(int milliseconds)
     {
@@ -989,6 +1002,130 @@ TEST_F(LibraryWindowTest, MyMusicOpensOnSongsMyFilesListsAHandedOverFileAndAHeld
     ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(deck->songTrack()->name(), "Handed Over");
     recent->clear();
+}
+
+/// The button of the tab titled `title` in a source's tab bar, or null.
+Ref<VQMediaTabBarItemButton> tabButton(VQMediaSourceViewController& source, const std::string& title)
+{
+    const Ref<VQMediaTabBar> bar = source.tabController()->tabBar();
+    const auto& items = bar->items();
+    for (std::size_t i = 0; i < items.size() && i < bar->itemButtons().size(); ++i)
+        if (items[i]->title() == title) return bar->itemButtons()[i];
+    return nullptr;
+}
+
+TEST_F(LibraryWindowTest, ADJOpensMyVideosSeesTheirVideoAndOpensAFileInMyFiles)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The DJ's own video, in a videos folder of the test's own.
+    const qbtest::MovieFixtureFiles movies;
+    ASSERT_FALSE(movies.testPicture("Sunset Loop.mp4", 320, 180, 6).empty());
+    (void)DJTPellucor::defaultLibrary();   // which installs the shared media library
+    ASSERT_NE(KWCPellucor::sharedLibrary(), nullptr);
+    auto* photos = dynamic_cast<KWTPhotosAssetCollectionGroup*>(
+        KWCPellucor::sharedLibrary()->mediaSources().at(std::string(KWTMediaSourceVideosIdentifier))->groups().at(
+            std::string(KWTVideosPhotosVideosGroupTypeIdentifier)).get());
+    ASSERT_NE(photos, nullptr);
+    photos->setPhotoLibrary(make<platform::PhotoLibrary>(std::vector<std::string>{movies.folder().path()}));
+    photos->loadMediaObjects();
+    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(deck->turntableNumber());
+
+    // Asked for a video, the deck's library button opens Videos; the DJ clicks My Videos.
+    DJTPellucor::defaultLibrary().setCurrentMediaType(DJTPellucor::kMediaTypeVideo);
+    clickView(*deckScreen.view()->viewWithTag(409));
+    const auto shownSource = [] {
+        const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
+        return shown ? shown->currentSourceViewController() : nullptr;
+    };
+    const auto videos = [&] { return platform::dynamicRefCast<VQTVideosSourceViewController>(shownSource()); };
+    ASSERT_TRUE(turnUntil([&] { return videos() && videos()->isViewLoaded() && videos()->tabController(); }, std::chrono::milliseconds(10000)));
+    turnFor(300);
+    const Ref<VQMediaTabBarItemButton> myVideosTab = tabButton(*videos(), "My Videos");
+    ASSERT_NE(myVideosTab, nullptr);
+    clickView(*myVideosTab);
+    ASSERT_TRUE(turnUntil([&] {
+        return videos()->tabController()->selectedViewController() == videos()->navigationControllerForTag(VQTVideosSourceViewController::kMyVideosTag);
+    }, std::chrono::milliseconds(10000)));
+    const Ref<VQTVideosPhotosVideosViewController> mine = videos()->photosVideosViewController();
+    ASSERT_TRUE(turnUntil([&] { return mine->isViewLoaded() && mine->numberOfContentRows(0) == 1; }, std::chrono::milliseconds(60000)));
+    EXPECT_FALSE(mine->isPlaceholderShown());
+    EXPECT_EQ(photos->fetchResult().at(0).path, movies.folder().pathOf("Sunset Loop.mp4"));
+    // The tiles, as the library shows them unless told otherwise, with the video's picture and
+    // its duration; then the rows.
+    ASSERT_EQ(mine->contentLayout(), VQTMediaGroupViewController::kLayoutGrid);
+    ASSERT_TRUE(turnUntil([&] {
+        const auto tile = platform::dynamicRefCast<VQTPhotosVideoCollectionViewCell>(mine->collectionView()->cellForItemAtIndexPath({0, 0}));
+        return tile && !tile->durationLabel()->text().empty() && tile->imageView()->image();
+    }, std::chrono::milliseconds(60000)));
+    turnFor(600);
+    keep("videos-my-videos-tiles.png");
+    ASSERT_EQ(mine->layoutButtons().size(), 2u);
+    clickView(*mine->layoutButtons().back());
+    ASSERT_TRUE(turnUntil([&] { return mine->contentLayout() == VQTMediaGroupViewController::kLayoutTable; }, std::chrono::milliseconds(10000)));
+    ASSERT_TRUE(turnUntil([&] { return mine->tableView()->cellForRowAtIndexPath({0, 0}) != nullptr; }, std::chrono::milliseconds(10000)));
+    turnFor(600);
+    keep("videos-my-videos-rows.png");
+    platform::Defaults::standard().removeObjectForKey("videosMediaContentLayout");
+    DJTPellucor::defaultLibrary().dismissLibrary();
+    ASSERT_TRUE(turnUntil([&] { return !DJTPellucor::defaultLibrary().isShowingLibrary() && !videos()->view()->window(); },
+                          std::chrono::milliseconds(10000)));
+    turnFor(300);
+
+    // My Files' Open… asks the file dialog (the test's chooser) for an audio file: the picked
+    // one loads on the deck and heads the list.
+    const std::string picked = documents.pathOf("Picked Up.mp3");
+    ASSERT_TRUE(writeTrack(picked, "Picked Up", "Vela", 550.0, 8));
+    std::vector<std::string> asked;
+    const platform::OpenPanel::Chooser before = platform::OpenPanel::setChooser([&](const std::vector<std::string>& extensions) {
+        asked = extensions;
+        return std::optional<std::string>(picked);
+    });
+    const Ref<QBMediaDocumentsMostRecentDataSource> recent = QBMediaDocumentsMostRecentDataSource::sharedDataSource();
+    recent->clear();
+    DJTPellucor::defaultLibrary().setCurrentMediaType(DJTPellucor::kMediaTypeAny);
+    clickView(*deckScreen.view()->viewWithTag(409));
+    const auto music = [&] { return platform::dynamicRefCast<VQiTunesSourceViewController>(shownSource()); };
+    ASSERT_TRUE(turnUntil([&] { return music() && music()->isViewLoaded() && music()->view()->window(); }, std::chrono::milliseconds(10000)));
+    turnFor(300);
+    // My Files is in the More list beyond the bar's places, or on the bar itself.
+    if (const Ref<VQMediaTabBarItemButton> filesTab = tabButton(*music(), "My Files")) {
+        clickView(*filesTab);
+    } else {
+        const Ref<VQMediaTabBarItemButton> moreTab = tabButton(*music(), "More");
+        ASSERT_NE(moreTab, nullptr);
+        clickView(*moreTab);
+        const Ref<VQMediaTabBarMoreViewController> more = music()->tabController()->moreViewController();
+        const auto& listed = more->viewControllers();
+        const auto found = std::find(listed.begin(), listed.end(),
+                                     Ref<platform::ViewController>(music()->navigationControllerForTag(VQiTunesSourceViewController::kDocumentsTag)));
+        ASSERT_NE(found, listed.end());
+        const platform::IndexPath row{0, static_cast<std::int64_t>(found - listed.begin())};
+        ASSERT_TRUE(turnUntil([&] { return more->view()->window() && more->tableView()->cellForRowAtIndexPath(row); }, std::chrono::milliseconds(10000)));
+        const Rect rect = more->tableView()->rectForRowAtIndexPath(row);
+        click(onScreen(*more->tableView(), {rect.midX(), rect.midY()}));
+    }
+    const Ref<VQDocumentsViewController> files = music()->documentsViewController();
+    ASSERT_TRUE(turnUntil([&] { return files->isViewLoaded() && files->view()->window(); }, std::chrono::milliseconds(10000)));
+    turnFor(200);
+    clickView(*files->openButton());
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    platform::OpenPanel::setChooser(before);
+    EXPECT_EQ(deck->songTrack()->name(), "Picked Up");
+    EXPECT_EQ(asked, VQDocumentsViewController::acceptedExtensions());
+    ASSERT_EQ(recent->tracks().size(), 1u);
+    // Opened again, My Files shows the picked file at its top.
+    DJTPellucor::defaultLibrary().chooseTrack(deckScreen, {}, 15, *deck, DJTPellucor::kMediaTypeAny);
+    ASSERT_TRUE(turnUntil([&] {
+        const auto cell = platform::dynamicRefCast<VQMediaDocumentTrackCell>(files->tableView()->cellForRowAtIndexPath({0, 0}));
+        return files->view()->window() && files->tableView()->numberOfRowsInSection(0) == 1 && cell &&
+               cell->detailsView()->title() == std::optional<std::string>("Picked Up");
+    }, std::chrono::milliseconds(10000)));
+    turnFor(300);
+    keep("my-files-opened.png");
+    recent->clear();
+    photos->setPhotoLibrary(nullptr);   // the test's folder goes with it
 }
 
 }  // namespace librarywindowtests

@@ -46,7 +46,12 @@ const std::vector<std::pair<QString, QVariantList>>& FakeBusService::calls() con
 
 void FakeBusService::emitSignal(const QString& interface, const QString& name, const QVariantList& arguments)
 {
-    QDBusMessage signal = QDBusMessage::createSignal(_path, interface, name);
+    emitSignalFrom(_path, interface, name, arguments);
+}
+
+void FakeBusService::emitSignalFrom(const QString& path, const QString& interface, const QString& name, const QVariantList& arguments)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(path, interface, name);
     signal.setArguments(arguments);
     QDBusConnection(_connectionName).send(signal);
 }

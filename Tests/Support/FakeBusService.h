@@ -29,6 +29,8 @@ public:
     const std::vector<std::pair<QString, QVariantList>>& calls() const noexcept;
     /// Sends a signal from the service's object.
     void emitSignal(const QString& interface, const QString& name, const QVariantList& arguments);
+    /// Sends a signal from another object of the service (a request object it handed out).
+    void emitSignalFrom(const QString& path, const QString& interface, const QString& name, const QVariantList& arguments);
 
 private:
     struct Object;

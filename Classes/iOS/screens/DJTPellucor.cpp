@@ -212,9 +212,11 @@ void DJTPellucor::makeLibraryViewController()
     if (!VQMediaAudioPlayer::sharedPlayer()) VQMediaAudioPlayer::setSharedPlayer(platform::make<QBMediaPreviewPlayer>());
     if (!VQMediaObjectExtendedInfoDataSource::sharedDataSource())
         VQMediaObjectExtendedInfoDataSource::setSharedDataSource(platform::make<QBMediaItemExtendedInfoDataSource>());
+    // Every source has its container, so that a request for videos, whose only active source
+    // is Videos, finds one; which sources are offered is the active sources' choice.
     _libraryViewController = platform::make<VQPellucorViewController>(std::vector<std::int32_t>{
         VQPellucorViewController::kSourceMusicLibrary, VQPellucorViewController::kSourceStreaming,
-        VQPellucorViewController::kSourceHistory});
+        VQPellucorViewController::kSourceVideos, VQPellucorViewController::kSourceHistory});
     _libraryViewController->setDelegate(this);
     _libraryViewController->setQueueDataSource(QBQueueController::sharedInstance());
     _libraryViewController->setHistoryDataSource(QBHistoryController::sharedInstance());

@@ -1,9 +1,12 @@
 #include "Fuzz/Targets/HandOverTargets.h"
 
 #include "Platform/Foundation/URL.h"
+#include "Platform/Services/DesktopFileChooser.h"
 #include "Platform/UI/ApplicationHost.h"
 #include "Support/TemporaryFolder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -51,6 +54,23 @@ std::string checkOpenable(const platform::URL& url)
     return {};
 }
 
+/// What the file dialog's answer may give: none, or an absolute local path ending in one of
+/// the kinds asked for.
+std::string checkChosen(const std::string& uri)
+{
+    static const std::vector<std::string> kinds{"mp3", "m4a", "wav", "ogg"};
+    const std::optional<std::string> path = platform::DesktopFileChooser::acceptedPath(uri, kinds);
+    if (!path) return {};
+    std::string scheme = uri.substr(0, uri.find(':') + 1);   // schemes know no case
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "file:") return "a path taken from no file URI: " + uri;
+    if (path->empty() || path->front() != '/') return "a path that is not absolute: " + *path;
+    std::string extension = path->substr(path->rfind('.') + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::find(kinds.begin(), kinds.end(), extension) == kinds.end()) return "a path of another kind: " + *path;
+    return {};
+}
+
 }  // namespace
 
 std::vector<FuzzTarget> handOverTargets()
@@ -75,6 +95,17 @@ std::vector<FuzzTarget> handOverTargets()
                        for (std::string& line : linesOf(input)) arguments.push_back(std::move(line));
                        for (const platform::URL& url : platform::ApplicationHost::urlsFromArguments(arguments))
                            if (std::string broken = checkOpenable(url); !broken.empty()) return broken;
+                       return std::string();
+                   }},
+        FuzzTarget{"file-chooser-uris",
+                   [] {
+                       return std::vector<Bytes>{bytesOf("file:///home/dj/Crates/Warm%20Up.MP3\nfile:///home/dj/notes.txt\nfile:///home/dj/mp3"),
+                                                 bytesOf("https://example.org/set.mp3\nfile://host/x.wav\nfile:%2Fetc%2Fpasswd.ogg\n%00.m4a"),
+                                                 bytesOf("file:///a/b.c/d\nfile:///x/.wav\nfile:///x/y.WaV?query#frag")};
+                   },
+                   [](std::span<const std::uint8_t> input) {
+                       for (const std::string& line : linesOf(input))
+                           if (std::string broken = checkChosen(line); !broken.empty()) return broken;
                        return std::string();
                    }},
     };

@@ -10,6 +10,7 @@
 #include "Pellucor/sources/VQMediaDocument.h"
 
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/Foundation/Weak.h"
 #include "Platform/Services/OpenPanel.h"
 #include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/LayoutConstraint.h"
@@ -124,8 +125,12 @@ void VQDocumentsViewController::viewWillDisappear(bool animated)
 void VQDocumentsViewController::showDocumentMenu()
 {
     if (isEditing()) return;
-    if (const std::optional<std::string> picked = platform::OpenPanel::chooseFile(acceptedExtensions()))
-        documentPickerDidPickDocumentAtURL(platform::URL::fileURL(*picked));
+    // The dialog answers later; a screen gone by then takes nothing.
+    platform::OpenPanel::chooseFile(platform::LocalizedStrings::main().localizedString("Open Audio File"), acceptedExtensions(),
+                                    [weak = platform::Weak<VQDocumentsViewController>(this)](std::optional<std::string> picked) {
+                                        const Ref<VQDocumentsViewController> screen = weak.lock();
+                                        if (screen && picked) screen->documentPickerDidPickDocumentAtURL(platform::URL::fileURL(*picked));
+                                    });
 }
 
 void VQDocumentsViewController::documentPickerDidPickDocumentAtURL(const platform::URL& url)

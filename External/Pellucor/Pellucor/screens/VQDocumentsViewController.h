@@ -33,7 +33,8 @@ public:
     /// The header holding "Open...", made on first use.
     const platform::Ref<VQMediaTableHeaderView>& tableHeaderView();
     const platform::Ref<platform::Button>& openButton() { tableHeaderView(); return _openButton; }
-    /// Asks the user for a file and opens the one picked.
+    /// Asks the user for a file in the desktop's file dialog and opens the one picked once the
+    /// dialog answers (nothing when the screen has gone by then).
     void showDocumentMenu();
     /// A picked file: its document is loaded on a deck and its track becomes the first row.
     void documentPickerDidPickDocumentAtURL(const platform::URL& url);

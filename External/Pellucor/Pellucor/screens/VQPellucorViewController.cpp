@@ -168,8 +168,11 @@ void VQPellucorViewController::viewDidLoad()
 void VQPellucorViewController::updateOverrideTraitCollection(platform::Size size)
 {
     // A library that covers less than half the screen, or (but on the largest tablets) less
-    // than the screen's width, lays its lists out compact.
-    const double screenWidth = isViewLoaded() && view()->window() ? platform::Screen::mainSize().width : 0.0;
+    // than the screen's width, lays its lists out compact. Out of any window it keeps the
+    // traits it had: it is about to be shown again in the place it had, and a layout pass
+    // there comes only when its size changes.
+    if (!isViewLoaded() || !view()->window()) return;
+    const double screenWidth = platform::Screen::mainSize().width;
     const bool compact = size.width < screenWidth / 2.0 || (!vq_deviceIsiPadPro() && std::max(size.width, size.height) < screenWidth);
     _overrideTraits = compact ? std::optional(platform::UserInterfaceSizeClass::compact) : std::nullopt;
     if (_currentContainer) _currentContainer->setOverrideHorizontalSizeClass(_overrideTraits);

@@ -2,6 +2,9 @@
 
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTVideosFeaturedVideosViewController.h"
+#include "Pellucor/screens/VQTVideosPhotosVideosViewController.h"
+#include "Pellucor/screens/VQTVideosiTunesVideosViewController.h"
 
 const platform::ClassInfo& VQTVideosSourceViewController::staticClassInfo()
 {
@@ -12,21 +15,48 @@ const platform::ClassInfo& VQTVideosSourceViewController::staticClassInfo()
 
 QB_REGISTER_CLASS(VQTVideosSourceViewController);
 
+VQTVideosSourceViewController::VQTVideosSourceViewController() = default;
+
+VQTVideosSourceViewController::~VQTVideosSourceViewController() = default;
+
 std::vector<VQMediaSourceViewController::Tab> VQTVideosSourceViewController::makeTabs()
 {
     const platform::Ref<VQPellucorViewController> library = libraryViewController();
+    _featured = platform::make<VQTVideosFeaturedVideosViewController>();
+    _musicVideos = platform::make<VQTVideosiTunesVideosViewController>();
+    _myVideos = platform::make<VQTVideosPhotosVideosViewController>();
+    for (VQTVideosMediaGroupViewController* list : {static_cast<VQTVideosMediaGroupViewController*>(_featured.get()),
+                                                    static_cast<VQTVideosMediaGroupViewController*>(_musicVideos.get()),
+                                                    static_cast<VQTVideosMediaGroupViewController*>(_myVideos.get())}) {
+        list->setLibraryViewController(library.get());
+        list->setSourceViewController(this);
+    }
     _queue = platform::make<VQMediaQueueViewController>();
     _queue->setLibraryViewController(library.get());
     _queue->setSourceViewController(this);
     _queue->setDataSource(library ? library->queueDataSource() : nullptr);
-    // The video lists and the store have no screens yet.
-    static constexpr PlaceholderTab kFeatured{kFeaturedTag, "Featured", "No featured videos yet"};
-    static constexpr PlaceholderTab kMusicVideos{kMusicVideosTag, "Music Videos", "No music videos yet"};
-    static constexpr PlaceholderTab kMyVideos{kMyVideosTag, "My Videos", "No videos yet"};
+    // No music store is installed: its tab says so.
     static constexpr PlaceholderTab kStore{kStoreTag, "Store", "No music store is installed"};
-    return {{kFeaturedTag, kFeatured.titleKey, placeholderFor(kFeatured)},
-            {kMusicVideosTag, kMusicVideos.titleKey, placeholderFor(kMusicVideos)},
-            {kMyVideosTag, kMyVideos.titleKey, placeholderFor(kMyVideos)},
+    return {{kFeaturedTag, "Featured", _featured},
+            {kMusicVideosTag, "Music Videos", _musicVideos},
+            {kMyVideosTag, "My Videos", _myVideos},
             {kQueueTag, "Queue", _queue},
             {kStoreTag, kStore.titleKey, placeholderFor(kStore)}};
+}
+
+void VQTVideosSourceViewController::setDisplayMode(std::int32_t mode)
+{
+    if (mode == displayMode()) return;
+    VQMediaSourceViewController::setDisplayMode(mode);
+    for (VQTVideosMediaGroupViewController* list : {static_cast<VQTVideosMediaGroupViewController*>(_featured.get()),
+                                                    static_cast<VQTVideosMediaGroupViewController*>(_musicVideos.get()),
+                                                    static_cast<VQTVideosMediaGroupViewController*>(_myVideos.get())})
+        if (list && list->isViewLoaded()) list->updateNavigationButtons();
+}
+
+platform::Ref<platform::NavigationController> VQTVideosSourceViewController::navigationControllerForTag(std::int64_t tag) const
+{
+    for (const platform::Ref<platform::NavigationController>& tab : tabNavigationControllers())
+        if (tab->tabBarItem()->tag() == tag) return tab;
+    return nullptr;
 }

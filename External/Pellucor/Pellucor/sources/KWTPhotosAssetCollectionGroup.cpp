@@ -33,7 +33,17 @@ KWTPhotosAssetCollectionGroup::~KWTPhotosAssetCollectionGroup()
     if (_hasRegisteredChangeObserver) _library->unregisterChangeObserver();
 }
 
-void KWTPhotosAssetCollectionGroup::setPhotoLibrary(Ref<PhotoLibrary> library) { _library = std::move(library); }
+void KWTPhotosAssetCollectionGroup::setPhotoLibrary(Ref<PhotoLibrary> library)
+{
+    if (library == _library) return;
+    // The old library is followed no more; the next load follows the new one.
+    if (_hasRegisteredChangeObserver) {
+        _changes.reset();
+        _library->unregisterChangeObserver();
+        _hasRegisteredChangeObserver = false;
+    }
+    _library = std::move(library);
+}
 
 Ref<PhotoLibrary> KWTPhotosAssetCollectionGroup::library()
 {

@@ -35,7 +35,8 @@ public:
 
     std::int64_t type() const noexcept { return _type; }
     std::int64_t subType() const noexcept { return _subType; }
-    /// The library the group shows; the process's one unless set. Before the first load.
+    /// The library the group shows; the process's one unless set (null goes back to it). The
+    /// old library's changes are followed no more; the next load reads and follows the new one.
     void setPhotoLibrary(platform::Ref<platform::PhotoLibrary> library);
 
     /// None until the first load has finished; asking starts it.

@@ -25,6 +25,7 @@
 #include "Pellucor/screens/VQMediaSongsViewController.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
+#include "Pellucor/screens/VQTVideosSourceViewController.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
 #include "Pellucor/sources/KWCFileSystemMediaObject.h"
 #include "Pellucor/streaming/KWCSpotifySource.h"
@@ -253,6 +254,26 @@ TEST_F(DJTPellucorTest, SourcesFollowTheMediaTypeAndExternalControlWrapsAround)
     EXPECT_EQ(library.currentSource(), 4);
     bridge().externalControlPreviousSource();
     EXPECT_EQ(library.currentSource(), 2);
+}
+
+TEST_F(DJTPellucorTest, AVideoRequestShowsTheVideosSourceAloneAndAnyOtherTheMusicSources)
+{
+    const Ref<platform::ViewController> source = platform::make<platform::ViewController>();
+    bridge().chooseTrack(*source, {}, 0, *model().turntable1(), DJTPellucor::kMediaTypeVideo);
+    ASSERT_TRUE(bridge().libraryViewController());
+    VQPellucorViewController& library = *bridge().libraryViewController();
+    EXPECT_EQ(library.currentSource(), VQPellucorViewController::kSourceVideos);
+    EXPECT_TRUE(platform::dynamicRefCast<VQTVideosSourceViewController>(library.currentSourceViewController()));
+    EXPECT_EQ(library.sourceSwitcherItems().size(), 1u);
+    bridge().dismissLibrary();
+    qbtest::MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(10));
+
+    // Asked for anything, the library shows the music sources and no Videos.
+    bridge().chooseTrack(*source, {}, 0, *model().turntable1(), DJTPellucor::kMediaTypeAny);
+    EXPECT_EQ(library.currentSource(), VQPellucorViewController::kSourceMusicLibrary);
+    std::vector<std::int64_t> offered;
+    for (const auto& item : library.sourceSwitcherItems()) offered.push_back(item->tag());
+    EXPECT_EQ(offered, (std::vector<std::int64_t>{1, 2, 4}));
 }
 
 /// Keeps what it is asked to preview.

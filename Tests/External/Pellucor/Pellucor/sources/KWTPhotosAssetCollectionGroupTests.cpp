@@ -128,6 +128,26 @@ TEST_F(KWTPhotosAssetCollectionGroupTest, AVideoCopiedInAndOneDeletedReachTheLis
     EXPECT_EQ(group->fetchResult().front().path, folder.pathOf("Videos/second.mp4"));
 }
 
+TEST_F(KWTPhotosAssetCollectionGroupTest, AnotherLibraryIsFollowedFromTheNextLoadAndTheOldOneNoMore)
+{
+    addClip("first.mp4");
+    group->mediaObjects();
+    ASSERT_TRUE(loads());
+    ASSERT_TRUE(group->hasRegisteredChangeObserver());
+    const qbtest::TemporaryFolder other;
+    ASSERT_TRUE(qbtest::copyLaterThan(clip(), other.pathOf("Gigs/encore.mp4")));
+    group->setPhotoLibrary(make<PhotoLibrary>(std::vector<std::string>{other.pathOf("Gigs")}));
+    EXPECT_FALSE(group->hasRegisteredChangeObserver());
+    group->loadMediaObjects();
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return group->isLoaded() && !group->isLoading() && group->hasRegisteredChangeObserver(); }));
+    ASSERT_EQ(group->fetchResult().size(), 1u);
+    EXPECT_EQ(group->fetchResult().front().path, other.pathOf("Gigs/encore.mp4"));
+    // Back to the process's library: a group let go of then follows nothing, and goes quietly.
+    group->setPhotoLibrary(nullptr);
+    EXPECT_FALSE(group->hasRegisteredChangeObserver());
+    group = nullptr;
+}
+
 TEST_F(KWTPhotosAssetCollectionGroupTest, EachChangeIsReadAgainstTheListTheLastOneLeft)
 {
     group->mediaObjects();

@@ -1,0 +1,232 @@
+// The Videos source's lists as a DJ meets them, without a window server: tiles sized by device
+// and width, the layouts a width allows, the bar's items, the no-videos placeholder, and My
+// Videos listing the user's videos or saying that their folder cannot be read.
+#include "Pellucor/look/VQTPhotosVideoCollectionViewCell.h"
+#include "Pellucor/model/VQTPellucor.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTVideosFeaturedVideosViewController.h"
+#include "Pellucor/screens/VQTVideosPhotosVideosViewController.h"
+#include "Pellucor/screens/VQTVideosSourceViewController.h"
+#include "Pellucor/screens/VQTVideosiTunesVideosViewController.h"
+#include "Pellucor/sources/KWTPhotosAssetCollectionGroup.h"
+#include "Pellucor/sources/KWTVideosSource.h"
+
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Media/PhotoLibrary.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/Window.h"
+#include "Support/GuiApplicationSuite.h"
+#include "Support/LaterFileCopy.h"
+#include "Support/MainLoopWaiter.h"
+#include "Support/MovieFixtureFiles.h"
+#include "Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace platform;
+
+namespace {
+
+class VQTVideosMediaGroupViewControllerTest : public qbtest::GuiApplicationSuite {
+protected:
+    void SetUp() override
+    {
+        _saved = DeviceProfile::current();
+        _savedPellucor = KWCPellucor::sharedLibrary();
+        forget();
+        // A media library of the test's own, whose My Videos reads a folder of the test's own.
+        KWCPellucor::setSharedPellucor(make<VQTPellucor>());
+        _folder.makeFolder("Videos");
+        _photos = make<PhotoLibrary>(std::vector<std::string>{_folder.pathOf("Videos")});
+        photosGroup()->setPhotoLibrary(_photos);
+    }
+    void TearDown() override
+    {
+        KWTPhotosAssetCollectionGroup::queue()->waitUntilAllOperationsAreFinished();
+        qbtest::MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(10));
+        _library = nullptr;
+        _window = nullptr;
+        KWCPellucor::setSharedPellucor(_savedPellucor);
+        forget();
+        DeviceProfile::setCurrent(_saved);
+    }
+    static void forget()
+    {
+        for (const std::string& key : {VQPellucorViewController::kCurrentSourceSetting, VQPellucorViewController::kDisplayModeSetting,
+                                       VQTVideosSourceViewController::kTabOrderKey, std::string("VQTVideosSourceViewController - Videos"),
+                                       std::string("videosMediaContentLayout")})
+            Defaults::standard().removeObjectForKey(key);
+    }
+    static KWTPhotosAssetCollectionGroup* photosGroup()
+    {
+        return dynamic_cast<KWTPhotosAssetCollectionGroup*>(
+            VQTVideosMediaGroupViewController::videosGroupOfType(KWTVideosPhotosVideosGroupTypeIdentifier).get());
+    }
+    void useIdiom(DeviceProfile::Idiom idiom)
+    {
+        DeviceProfile profile = _saved;
+        profile.idiom = idiom;
+        DeviceProfile::setCurrent(profile);
+    }
+    /// The Videos container of a library of `sources` filling a window of `size`, on the tab
+    /// of `tag`.
+    Ref<VQTVideosSourceViewController> showVideos(Size size, std::int32_t displayMode, std::int64_t tag,
+                                                  std::vector<std::int32_t> sources = {3})
+    {
+        _library = make<VQPellucorViewController>(std::move(sources));
+        _library->initiateRestoreState();
+        _library->setCurrentSource(3, false, false);
+        _library->setDisplayMode(displayMode);
+        _window = make<Window>(Rect{0, 0, size.width, size.height});
+        _library->view()->setFrame({0, 0, size.width, size.height});
+        _window->addSubview(_library->view());
+        _window->layoutIfNeeded();
+        const auto videos = dynamicRefCast<VQTVideosSourceViewController>(_library->viewControllerForSource(3));
+        if (!videos || !videos->tabController()) return nullptr;
+        videos->tabController()->setSelectedViewController(videos->navigationControllerForTag(tag));
+        videos->viewWillAppear(false);
+        _window->layoutIfNeeded();
+        return videos;
+    }
+    static std::vector<std::string> titlesOf(const NavigationItem::Items& items)
+    {
+        std::vector<std::string> titles;
+        for (const Ref<BarButtonItem>& item : items) titles.push_back(item->customView() ? "[" + item->customView()->accessibilityLabel() + "]" : item->title());
+        return titles;
+    }
+
+    DeviceProfile _saved;
+    Ref<KWCPellucor> _savedPellucor;
+    qbtest::TemporaryFolder _folder;
+    Ref<PhotoLibrary> _photos;
+    Ref<VQPellucorViewController> _library;
+    Ref<Window> _window;
+};
+
+TEST_F(VQTVideosMediaGroupViewControllerTest, TilesAndLayoutsFollowTheDeviceAndTheWidth)
+{
+    // The tiles are stored as the source's layout; only a width that allows them shows them.
+    Defaults::standard().setIntegerForKey(VQTMediaGroupViewController::kLayoutGrid, "videosMediaContentLayout");
+    struct Case {
+        DeviceProfile::Idiom idiom;
+        Size window;
+        Size tile;
+        Size myVideosTile;
+        bool tiles;
+    };
+    const Case cases[] = {
+        {DeviceProfile::Idiom::tablet, {1024, 768}, {321, 244}, {321, 187}, true},
+        {DeviceProfile::Idiom::tablet, {500, 768}, {321, 244}, {321, 187}, false},
+        {DeviceProfile::Idiom::phone, {320, 568}, {265, 199}, {265, 199}, false},
+        // A phone on its side is compact both ways and may show tiles.
+        {DeviceProfile::Idiom::phone, {568, 320}, {265, 199}, {265, 199}, true},
+        {DeviceProfile::Idiom::phone, {736, 414}, {321, 244}, {321, 187}, true},
+    };
+    for (const Case& c : cases) {
+        useIdiom(c.idiom);
+        const Ref<VQTVideosSourceViewController> videos = showVideos(c.window, 1, VQTVideosSourceViewController::kFeaturedTag);
+        ASSERT_TRUE(videos);
+        const auto& featured = videos->featuredVideosController();
+        ASSERT_TRUE(featured->isViewLoaded());
+        const std::string label = std::to_string(c.window.width) + "x" + std::to_string(c.window.height);
+        EXPECT_EQ(featured->collectionView()->collectionViewLayout().itemSize(), c.tile) << label;
+        EXPECT_EQ(featured->isContentLayoutSupported(VQTMediaGroupViewController::kLayoutGrid), c.tiles) << label;
+        EXPECT_EQ(featured->contentLayout(), c.tiles ? VQTMediaGroupViewController::kLayoutGrid : VQTMediaGroupViewController::kLayoutTable) << label;
+        EXPECT_EQ(featured->layoutButtons().size(), c.tiles ? 2u : 0u) << label;
+        // My Videos, once its tab is chosen.
+        videos->tabController()->setSelectedViewController(videos->navigationControllerForTag(VQTVideosSourceViewController::kMyVideosTag));
+        _window->layoutIfNeeded();
+        const auto& mine = videos->photosVideosViewController();
+        ASSERT_TRUE(mine->isViewLoaded());
+        EXPECT_EQ(mine->collectionView()->collectionViewLayout().itemSize(), c.myVideosTile) << label;
+        EXPECT_FALSE(mine->isCameraAvailable());
+    }
+}
+
+TEST_F(VQTVideosMediaGroupViewControllerTest, TheBarCarriesCancelTheSourceButtonAndTheThemeWhereTheyBelong)
+{
+    struct Case {
+        DeviceProfile::Idiom idiom;
+        Size window;
+        std::int32_t displayMode;
+        std::vector<std::int32_t> sources;
+        std::vector<std::string> left;
+        std::vector<std::string> right;
+    };
+    const Case cases[] = {
+        // A tablet's popover has no Cancel; the theme sits on the left in a regular width, the
+        // layout buttons on the right.
+        {DeviceProfile::Idiom::tablet, {1024, 768}, 0, {3}, {"[Full Screen]", "[Theme]"}, {"[Tiles]", "[List]"}},
+        {DeviceProfile::Idiom::tablet, {1024, 768}, 1, {3}, {"Cancel", "[Exit Full Screen]", "[Theme]"}, {"[Tiles]", "[List]"}},
+        // A phone: Cancel, and the theme on the right in the compact width, where no tiles show.
+        {DeviceProfile::Idiom::phone, {320, 568}, 1, {3}, {"Cancel"}, {"[Theme]"}},
+        // With a second active source the source button follows Cancel.
+        {DeviceProfile::Idiom::phone, {320, 568}, 1, {3, 4}, {"Cancel", "[Choose Library]"}, {"[Theme]"}},
+    };
+    for (const Case& c : cases) {
+        useIdiom(c.idiom);
+        const Ref<VQTVideosSourceViewController> videos = showVideos(c.window, c.displayMode, VQTVideosSourceViewController::kMusicVideosTag, c.sources);
+        ASSERT_TRUE(videos);
+        const auto& list = videos->itunesVideosViewController();
+        EXPECT_EQ(titlesOf(list->navigationItem()->leftBarButtonItems()), c.left) << c.displayMode << " " << c.sources.size();
+        EXPECT_EQ(titlesOf(list->navigationItem()->rightBarButtonItems()), c.right) << c.displayMode << " " << c.sources.size();
+    }
+    // The list button of the layout on is tinted, the other one dimmed; pressing it stores it.
+    useIdiom(DeviceProfile::Idiom::tablet);
+    const Ref<VQTVideosSourceViewController> videos = showVideos({1024, 768}, 1, VQTVideosSourceViewController::kMusicVideosTag);
+    const auto& list = videos->itunesVideosViewController();
+    ASSERT_EQ(list->layoutButtons().size(), 2u);
+    EXPECT_EQ(list->contentLayout(), VQTMediaGroupViewController::kLayoutGrid);   // the tiles unless told otherwise
+    list->layoutButtons().back()->sendActionsForControlEvents(ControlEvent::touchUpInside);
+    EXPECT_EQ(Defaults::standard().integerForKey("videosMediaContentLayout"), VQTMediaGroupViewController::kLayoutTable);
+    EXPECT_EQ(list->contentLayout(), VQTMediaGroupViewController::kLayoutTable);
+    ASSERT_EQ(list->layoutButtons().size(), 2u);
+    EXPECT_NE(list->layoutButtons().front()->titleColorForState(ControlState::normal), list->layoutButtons().back()->titleColorForState(ControlState::normal));
+}
+
+TEST_F(VQTVideosMediaGroupViewControllerTest, MyVideosListsTheVideosAndSaysSoWhenTheirFolderCannotBeRead)
+{
+    ASSERT_FALSE(qbtest::oneSecondClip().empty());
+    useIdiom(DeviceProfile::Idiom::tablet);
+    const Ref<VQTVideosSourceViewController> videos = showVideos({1024, 768}, 1, VQTVideosSourceViewController::kMyVideosTag);
+    ASSERT_TRUE(videos);
+    const auto& mine = videos->photosVideosViewController();
+    ASSERT_TRUE(mine->isViewLoaded());
+    // An empty folder: the no-videos placeholder.
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return mine->isPlaceholderShown(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(mine->placeholderView()->label()->text(), "No Videos");
+    EXPECT_EQ(mine->placeholderView()->themeStyleName(), Value(std::string("videosPlaceholderViewNoVideosStyles")));
+
+    // A video put into the folder joins the list.
+    ASSERT_TRUE(qbtest::copyLaterThan(qbtest::oneSecondClip(), _folder.pathOf("Videos/Warm Up.mp4"), {}));
+    mine->reloadVideos(*mine->placeholderView()->actionButton());
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return mine->numberOfContentRows(0) == 1; }, std::chrono::seconds(60)));
+    EXPECT_FALSE(mine->isPlaceholderShown());
+    const auto object = dynamicRefCast<KWCMediaObject>(mine->contentObjectAtIndexPath({0, 0}));
+    ASSERT_TRUE(object);
+    ASSERT_EQ(photosGroup()->fetchResult().size(), 1u);
+    EXPECT_EQ(photosGroup()->fetchResult()[0].path, _folder.pathOf("Videos/Warm Up.mp4"));
+    // Its tile is the video tile with the duration.
+    mine->setContentLayout(VQTMediaGroupViewController::kLayoutGrid);
+    const auto tile = dynamicRefCast<VQTPhotosVideoCollectionViewCell>(mine->cellForItemAtIndexPath(*mine->collectionView(), {0, 0}));
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->imageKeyPath(), "videoThumbnailImage");
+
+    // The folder may not be read: the notice with Try Again, which lists the videos again.
+    photosGroup()->setError(Error(std::string(KWTPhotosErrorDomain), KWTPhotosErrorAuthorizationDenied, "Authorization Denied"));
+    ASSERT_TRUE(mine->isPlaceholderShown());
+    EXPECT_EQ(mine->placeholderView()->label()->text(), "No Access to Your Videos");
+    EXPECT_EQ(mine->placeholderView()->subLabel()->text(), "Your Pictures or Videos folder cannot be read. Make it readable, then try again.");
+    EXPECT_EQ(mine->placeholderView()->actionButton()->normalTitle(), "Try Again");
+    mine->placeholderView()->actionButton()->sendActionsForControlEvents(ControlEvent::touchUpInside);
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return !mine->isPlaceholderShown() && mine->numberOfContentRows(0) == 1; },
+                                                 std::chrono::seconds(60)));
+    // Another error is the lists' own notice, without the access texts.
+    photosGroup()->setError(Error("Could not read the video"));
+    EXPECT_EQ(mine->placeholderView()->label()->text(), "Could not read the video");
+}
+
+}  // namespace
