@@ -49,7 +49,6 @@
 #include "Classes/model/QBMediaDocumentsMostRecentDataSource.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaSongsViewController.h"
-#include "Pellucor/screens/VQTHistorySessionCollectionHeaderView.h"
 #include "Pellucor/screens/VQTHistorySessionTableHeaderView.h"
 #include "Pellucor/screens/VQTHistorySessionViewController.h"
 #include "Pellucor/screens/VQTHistorySourceViewController.h"
@@ -286,12 +285,6 @@ protected:
         ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying && player->currentTime() > 0.5; },
                               std::chrono::milliseconds(60000)))
             << "state " << player->state() << " at " << player->currentTime() << " s";
-    }
-    /// The header over the session screen's tiles, once drawn.
-    static Ref<VQTHistorySessionCollectionHeaderView> gridHeaderOf(VQTHistorySessionViewController& screen)
-    {
-        return platform::dynamicRefCast<VQTHistorySessionCollectionHeaderView>(
-            screen.collectionView()->supplementaryViewForElementKind(platform::CollectionView::kElementKindSectionHeader, {0, 0}));
     }
     /// The four artists as groups of the music library, listed by a groups screen of `shown`.
     Ref<VQTMediaGroupsViewController> artistsGroupsScreen(VQPellucorViewController* shown) const
@@ -603,18 +596,16 @@ TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPrev
     }, std::chrono::milliseconds(10000))) << (list->sessionViewController() ? "the set's screen was made but is not on screen" : "no set's screen");
     turnFor(200);   // laid out and drawn
     const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
-    // The wide library shows the set as the History's stored layout, tiles, under its header.
-    ASSERT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutGrid);
-    ASSERT_EQ(screen->collectionView()->numberOfItemsInSection(0), 2);
-    const Ref<VQTHistorySessionCollectionHeaderView> header = gridHeaderOf(*screen);
-    ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->itemCountLabel()->text(), "2 Songs");
+    // The library in its popover lays its lists out compact: the set shows as rows.
+    ASSERT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutTable);
+    ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(screen->historySessionTableHeaderView()->itemCountLabel()->text(), "2 Songs");
     keep("history-session.png");
 
     // Export: the CSV in the temporary folder holds both tracks; the menu saves a copy.
     platform::DocumentMenu::setDestinationChooser([&](const std::string& name) { return std::optional<std::string>(saved.pathOf(name)); });
     alerts->shown.clear();
-    clickView(*header->exportButton());
+    clickView(*screen->historySessionTableHeaderView()->exportButton());
     ASSERT_FALSE(screen->exportFilePath().empty());
     const auto csv = platform::FileManager::readFile(screen->exportFilePath());
     ASSERT_TRUE(csv.ok());
