@@ -181,6 +181,7 @@ protected:
         platform::Defaults::standard().removeObjectForKey(VQMediaItemsViewController::kSortDirectionKey);
         platform::Defaults::standard().removeObjectForKey(QBMediaItemExtendedInfoDataSource::kKeyDetectorEnabledSetting);
         platform::Defaults::standard().removeObjectForKey("itunesMediaContentLayout");   // a group screen's layout button
+        platform::Defaults::standard().removeObjectForKey(VQTHistorySessionViewController::kContentLayoutKey);
         platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kCurrentSourceSetting);   // the next case opens on My Music
         platform::Defaults::standard().removeObjectForKey("videosMediaContentLayout");
         platform::OpenPanel::setChooser({});   // a test's chooser, had it stopped early
@@ -605,10 +606,12 @@ TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPrev
     click(onScreen(*list->tableView(), {first.midX(), first.midY()}));
     ASSERT_TRUE(turnUntil([&] {
         const auto opened = list->sessionViewController();
-        return opened && opened->isViewLoaded() && opened->tableView()->window();
+        return opened && opened->isViewLoaded() && opened->contentScrollView() && opened->contentScrollView()->window();
     }, std::chrono::milliseconds(10000))) << (list->sessionViewController() ? "the set's screen was made but is not on screen" : "no set's screen");
     turnFor(200);   // laid out and drawn
     const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    // The library in its popover lays its lists out compact: the set shows as rows.
+    ASSERT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutTable);
     ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
     EXPECT_EQ(screen->historySessionTableHeaderView()->itemCountLabel()->text(), "2 Songs");
     keep("history-session.png");
@@ -675,6 +678,120 @@ TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPrev
     EXPECT_GT(powerAt(main, 220.0, rate), 100.0 * powerAt(main, 240.0, rate));
     EXPECT_GT(powerAt(cue, 240.0, rate), 100.0 * powerAt(cue, 200.0, rate));
     EXPECT_GT(powerAt(cue, 240.0, rate), 100.0 * powerAt(cue, 220.0, rate));
+}
+
+TEST_F(LibraryWindowTest, AHistorySetShowsAsTilesThatPeekTheLayoutButtonSwitchesToRowsAndTheControllerLoadsATrack)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    const qbtest::TemporaryFolder sets;
+    const auto history = make<QBHistoryController>(MixingModel::shared(), sets.path(), [] { return platform::Date::now(); });
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto& items = library->contents()->items;
+    for (std::size_t index = 0; index < 3; ++index) {
+        const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(platform::Value(items[index]));
+        ASSERT_NE(track, nullptr);
+        history->addTrack(*track);
+    }
+    ASSERT_EQ(history->currentSession()->sessionTracks().size(), 3u);
+    const Ref<Turntable> deck = DJModel::sharedDJModel().turntableNumber(2);
+    clickView(*root->landscapeViewController()->turntableViewController(2)->view()->viewWithTag(409));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
+    shown->setHistoryDataSource(history);
+    shown->setCurrentSource(VQPellucorViewController::kSourceHistory);
+    // The next library opens on My Music again, as the other cases expect.
+    struct BackToMyMusic {
+        Ref<VQPellucorViewController> library;
+        ~BackToMyMusic() { library->setCurrentSource(VQPellucorViewController::kSourceMusicLibrary); }
+    } backToMyMusic{shown};
+    turnFor(200);
+    const auto container = platform::dynamicRefCast<VQTHistorySourceViewController>(shown->currentSourceViewController());
+    ASSERT_NE(container, nullptr);
+    const Ref<VQTHistoryViewController> list = container->historyViewController();
+    // The library's lists laid out regular, as in a library wide enough for it: the set that
+    // opens shows as the stored layout, tiles.
+    struct KeptTraits {
+        Ref<VQMediaSourceViewController> container;
+        std::optional<platform::UserInterfaceSizeClass> kept = container->overrideHorizontalSizeClass();
+        ~KeptTraits() { container->setOverrideHorizontalSizeClass(kept); }
+    } keptTraits{container};
+    container->setOverrideHorizontalSizeClass(platform::UserInterfaceSizeClass::regular);
+    // The Sessions tab at its list, whichever tab and set the History kept open.
+    container->tabController()->setSelectedIndex(0);
+    list->navigationController()->popToRootViewController(false);
+    turnFor(200);
+    const auto openSet = [&] {
+        ASSERT_TRUE(turnUntil([&] { return list->tableView()->numberOfRowsInSection(0) == 1; }, std::chrono::milliseconds(10000)));
+        const Rect first = list->tableView()->rectForRowAtIndexPath({0, 0});
+        click(onScreen(*list->tableView(), {first.midX(), first.midY()}));
+        ASSERT_TRUE(turnUntil([&] { return list->navigationController()->topViewController() == list->sessionViewController(); },
+                              std::chrono::milliseconds(10000)));
+        turnFor(300);
+    };
+    ASSERT_NO_FATAL_FAILURE(openSet());
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    ASSERT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutGrid);
+    ASSERT_EQ(screen->collectionView()->numberOfItemsInSection(0), 3);
+    keep("history-session-tiles.png");
+
+    // The mouse held on the first tile peeks it: its card shows and plays; lifting ends both.
+    ASSERT_TRUE(turnUntil([&] { return screen->collectionView()->cellForItemAtIndexPath({0, 0}) != nullptr; }, std::chrono::milliseconds(10000)));
+    const Ref<platform::CollectionViewCell> held = screen->collectionView()->cellForItemAtIndexPath({0, 0});
+    const Point at = onScreen(*held, {held->bounds().midX(), 80.0});
+    client->pressButton(at);
+    struct Lift {   // the button never stays down for the cases after this one
+        qbtest::XClient& client;
+        Point at;
+        bool down = true;
+        ~Lift() { if (down) client.releaseButton(at); }
+    } lift{*client, at};
+    ASSERT_TRUE(turnUntil([&] { return screen->gridPeekPresenter()->card() != nullptr; }, std::chrono::milliseconds(10000)));
+    const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying; }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(screen->gridPeekPresenter()->card()->trackCell()->detailsView()->title(), std::optional<std::string>(items[0]->title()));
+    turnFor(600);
+    keep("history-tile-peek.png");
+    client->releaseButton(at);
+    lift.down = false;
+    ASSERT_TRUE(turnUntil([&] { return screen->gridPeekPresenter()->card() == nullptr && !player->currentItem(); },
+                          std::chrono::milliseconds(10000)));
+    EXPECT_FALSE(deck->song() && deck->song()->loadingSuccess());   // a peek loads nothing
+
+    // Back on the list, its list-layout button; the set opens again as rows under the same count.
+    const Ref<platform::NavigationController> stack = list->navigationController();
+    ASSERT_NE(stack->backButton(), nullptr);
+    clickView(*stack->backButton());
+    ASSERT_TRUE(turnUntil([&] { return stack->topViewController() == list; }, std::chrono::milliseconds(10000)));
+    turnFor(300);
+    Ref<platform::Button> toRows;
+    for (const Ref<platform::BarButtonItem>& item : list->navigationItem()->rightBarButtonItems())
+        if (item->customView() && item->customView()->accessibilityLabel() == "List layout") toRows = platform::dynamicRefCast<platform::Button>(item->customView());
+    ASSERT_NE(toRows, nullptr);
+    keep("history-sessions-layout-buttons.png");
+    clickView(*toRows);
+    ASSERT_NO_FATAL_FAILURE(openSet());
+    ASSERT_TRUE(turnUntil([&] { return screen->contentLayout() == VQTHistorySessionViewController::kLayoutTable; }, std::chrono::milliseconds(10000)));
+    ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(screen->historySessionTableHeaderView()->itemCountLabel()->text(), "3 Songs");
+    turnFor(300);
+    keep("history-session-rows.png");
+
+    // The controller's keys: the open set takes Down twice, deck 2's load key loads that track.
+    DJTPellucorMidiControl::install();
+    QBMidiMusicLibrary& node = QBMidiModel::applicationMidiModel().musicLibrary();
+    for (const char* key : {"libraryDown", "libraryDown"}) {
+        node.triggerAction(key);
+        turnFor(40);
+    }
+    ASSERT_TRUE(screen->externalControlIndexPathForHighlightedRow());
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow()->row, 1);
+    EXPECT_TRUE(screen->tableView()->cellForRowAtIndexPath({0, 1})->isHighlighted());
+    turnFor(100);
+    keep("history-controller-highlight.png");
+    node.triggerAction("load2");
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), items[1]->title());
 }
 
 TEST_F(LibraryWindowTest, AQueuedSongIsDraggedByItsGripToTheEndAndAPreviewIsScrubbedOnItsBar)

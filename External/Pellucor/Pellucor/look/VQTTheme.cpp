@@ -2,7 +2,9 @@
 
 #include "Pellucor/look/VQTImageExtensions.h"
 #include "Pellucor/look/VQTThemeImages.h"
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/Control.h"
 #include "Platform/UI/EdgeInsets.h"
 
@@ -69,6 +71,41 @@ Ref<platform::Button> VQTTheme::buttonWithTitle(const std::string& title) const
     frame.width += 16;
     button->setFrame(frame);
     return button;
+}
+
+namespace {
+
+/// A button showing the framework's picture `name` as a template in `tint`, fitted to it and
+/// `widening` points wider, the widening on its right when `widenRight`.
+Ref<platform::Button> pictureButton(std::string_view name, const Ref<Color>& tint, double widening, bool widenRight, std::string label)
+{
+    auto button = platform::make<platform::Button>();
+    button->setImage(VQTThemeImages::templateImageNamed(name, *tint), platform::ControlState::normal);
+    button->setImage(VQTThemeImages::templateImageNamed(name, *Color::white(0.6)), platform::ControlState::highlighted);
+    button->setAccessibilityLabel(std::move(label));
+    button->sizeToFit();
+    platform::Rect frame = button->frame();
+    frame.width += widening;
+    button->setFrame(frame);
+    if (widenRight) button->setImageEdgeInsets({0.0, 0.0, 0.0, widening});
+    return button;
+}
+
+}  // namespace
+
+Ref<platform::Button> VQTTheme::contentLayoutButton(std::int64_t layout, bool regularWidth, const Ref<Color>& tint) const
+{
+    const bool grid = layout == 1;
+    auto button = pictureButton(grid ? "icon-toggle-collection" : "icon-toggle-table", tint ? tint : blueTintColor(), regularWidth ? 12.0 : 5.0,
+                                regularWidth, platform::LocalizedStrings::main().localizedString(grid ? "Collection layout" : "List layout"));
+    button->setTag(grid ? 1 : 0);
+    return button;
+}
+
+Ref<platform::Button> VQTTheme::previewModeButton(bool regularWidth) const
+{
+    const bool on = platform::Defaults::standard().boolForKey("VQMediaPreviewModeEnabled");
+    return pictureButton(on ? "precue-active" : "precue", blueTintColor(), regularWidth ? 25.0 : 5.0, false, platform::LocalizedStrings::main().localizedString("Preview mode"));
 }
 
 Ref<Font> VQTTheme::defaultFontWithSize(double size) const

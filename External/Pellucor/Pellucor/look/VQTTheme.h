@@ -80,6 +80,13 @@ public:
     /// A plain button with `title`, the system font of 17 points, fitted to its content and
     /// 16 points wider.
     platform::Ref<platform::Button> buttonWithTitle(const std::string& title) const;
+    /// A bar's layout button: the list picture for layout 0, the grid's for 1, drawn in `tint`,
+    /// tagged with the layout and fitted to its picture, 12 points wider in a regular width (5
+    /// otherwise) with the widening on its right; spoken "List layout" or "Collection layout".
+    platform::Ref<platform::Button> contentLayoutButton(std::int64_t layout, bool regularWidth, const platform::Ref<platform::Color>& tint) const;
+    /// The bar's preview-mode button: the headphones, filled while the preview mode is on,
+    /// 25 points wider in a regular width (5 otherwise); spoken "Preview mode".
+    platform::Ref<platform::Button> previewModeButton(bool regularWidth) const;
     /// The library's text font of `size` points.
     platform::Ref<platform::Font> defaultFontWithSize(double size) const;
 

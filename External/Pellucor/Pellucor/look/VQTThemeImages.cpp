@@ -147,6 +147,34 @@ void addPlayerImages(std::map<std::string, DrawnImage, std::less<>>& table)
     }};
 }
 
+/// Headphones: the headband's arc over two ear cups.
+void paintHeadphones(GraphicsContext& context, double side)
+{
+    context.setLineWidth(side * 0.1);
+    Path band;
+    band.moveTo({side * 0.2, side * 0.62});
+    band.addArc({side * 0.5, side * 0.55}, side * 0.3, M_PI, 2.0 * M_PI, false);
+    band.lineTo({side * 0.8, side * 0.62});
+    context.strokePath(band);
+    for (const double x : {0.14, 0.66}) context.fillPath(Path::roundedRect({side * x, side * 0.52, side * 0.2, side * 0.32}, side * 0.06));
+}
+
+/// The bar's pictures: the list and grid layouts, the preview mode off and on.
+void addBarImages(std::map<std::string, DrawnImage, std::less<>>& table)
+{
+    table["icon-toggle-table"] = {22, 22, [](GraphicsContext& c, double s) { paintBars(c, s, 4); }};
+    table["icon-toggle-collection"] = {22, 22, [](GraphicsContext& c, double s) {
+        for (const double x : {0.12, 0.56})
+            for (const double y : {0.12, 0.56}) c.fillPath(Path::roundedRect({s * x, s * y, s * 0.32, s * 0.32}, s * 0.05));
+    }};
+    table["precue"] = {22, 22, paintHeadphones};
+    table["precue-active"] = {22, 22, [](GraphicsContext& c, double s) {
+        c.fillPath(Path::roundedRect({0, 0, s, s}, s * 0.2));
+        c.setBlendMode(platform::BlendMode::clear);
+        paintHeadphones(c, s);
+    }};
+}
+
 const std::map<std::string, DrawnImage, std::less<>>& drawnImages()
 {
     static const auto* images = [] {
@@ -194,6 +222,7 @@ const std::map<std::string, DrawnImage, std::less<>>& drawnImages()
             (*table)["placeholder-artwork-video-large" + tail] = {160, 160, paintVideo};
         }
         addPlayerImages(*table);
+        addBarImages(*table);
         return table;
     }();
     return *images;

@@ -11,11 +11,49 @@ const platform::ClassInfo& VQMediaPeekPresenter::staticClassInfo()
     return info;
 }
 
+namespace {
+
+/// Asks `list` (kept weakly) where a point's row is, through its own `method`.
+template <class List>
+auto askingList(List& list, std::optional<platform::IndexPath> (List::*method)(platform::Point) const)
+{
+    return [weak = platform::Weak<List>(&list), method](platform::Point at) {
+        const Ref<List> shown = weak.lock();
+        return shown ? (shown.get()->*method)(at) : std::nullopt;
+    };
+}
+
+/// Asks `list` (kept weakly) for a row's rectangle, through its own `method`.
+template <class List>
+auto askingList(List& list, platform::Rect (List::*method)(const platform::IndexPath&) const)
+{
+    return [weak = platform::Weak<List>(&list), method](const platform::IndexPath& row) {
+        const Ref<List> shown = weak.lock();
+        return shown ? (shown.get()->*method)(row) : platform::Rect{};
+    };
+}
+
+}  // namespace
+
 VQMediaPeekPresenter::VQMediaPeekPresenter(VQMediaSectionViewController& screen, platform::TableView& table, ItemForRow itemForRow)
-    : _screen(&screen), _table(&table), _itemForRow(std::move(itemForRow)), _recognizer(platform::make<platform::LongPressGestureRecognizer>())
+    : VQMediaPeekPresenter(screen, table, std::move(itemForRow), askingList(table, &platform::TableView::indexPathForRowAtPoint),
+                           askingList(table, &platform::TableView::rectForRowAtIndexPath))
+{
+}
+
+VQMediaPeekPresenter::VQMediaPeekPresenter(VQMediaSectionViewController& screen, platform::CollectionView& grid, ItemForRow itemForRow)
+    : VQMediaPeekPresenter(screen, grid, std::move(itemForRow), askingList(grid, &platform::CollectionView::indexPathForItemAtPoint),
+                           askingList(grid, &platform::CollectionView::frameForItemAtIndexPath))
+{
+}
+
+VQMediaPeekPresenter::VQMediaPeekPresenter(VQMediaSectionViewController& screen, platform::View& list, ItemForRow itemForRow, RowAtPoint rowAtPoint,
+                                           RectOfRow rectOfRow)
+    : _screen(&screen), _list(&list), _rowAtPoint(std::move(rowAtPoint)), _rectOfRow(std::move(rectOfRow)), _itemForRow(std::move(itemForRow)),
+      _recognizer(platform::make<platform::LongPressGestureRecognizer>())
 {
     _recognizer->addTarget(*this, &VQMediaPeekPresenter::pressChanged);
-    platform::GestureRecognizer::addToView(_recognizer, table);
+    platform::GestureRecognizer::addToView(_recognizer, list);
 }
 
 VQMediaPeekPresenter::~VQMediaPeekPresenter()
@@ -26,11 +64,11 @@ VQMediaPeekPresenter::~VQMediaPeekPresenter()
 
 void VQMediaPeekPresenter::pressChanged(platform::GestureRecognizer& recognizer)
 {
-    const Ref<platform::TableView> table = _table.lock();
+    const Ref<platform::View> list = _list.lock();
     switch (recognizer.state()) {
     case platform::GestureRecognizerState::began:
-        if (table)
-            if (const std::optional<platform::IndexPath> row = table->indexPathForRowAtPoint(recognizer.locationInView(table.get()))) peek(*row);
+        if (list)
+            if (const std::optional<platform::IndexPath> row = _rowAtPoint(recognizer.locationInView(list.get()))) peek(*row);
         break;
     case platform::GestureRecognizerState::ended:
     case platform::GestureRecognizerState::cancelled:
@@ -42,9 +80,9 @@ void VQMediaPeekPresenter::pressChanged(platform::GestureRecognizer& recognizer)
 bool VQMediaPeekPresenter::peek(const platform::IndexPath& row)
 {
     const Ref<VQMediaSectionViewController> screen = _screen.lock();
-    const Ref<platform::TableView> table = _table.lock();
-    const Ref<VQMediaAudioPlayerItem> item = screen && table && _itemForRow ? _itemForRow(row) : nullptr;
-    if (!item || !table->window()) return false;
+    const Ref<platform::View> list = _list.lock();
+    const Ref<VQMediaAudioPlayerItem> item = screen && list && _itemForRow ? _itemForRow(row) : nullptr;
+    if (!item || !list->window()) return false;
     endPeek();
     item->setSource(screen.get());
     item->setPlayWhenLoaded(true);
@@ -54,7 +92,7 @@ bool VQMediaPeekPresenter::peek(const platform::IndexPath& row)
     _card->setPreferredContentSize({VQT3DTouchPreviewPlayerViewController::kCardWidth, VQT3DTouchPreviewPlayerViewController::kCardHeight});
     _popover = platform::make<platform::PopoverController>(_card);
     _popover->setBackgroundColor(platform::Color::whiteColor());
-    if (!_popover->presentFromRect(table->rectForRowAtIndexPath(row), *table, platform::PopoverArrow::up | platform::PopoverArrow::down, true)) {
+    if (!_popover->presentFromRect(_rectOfRow(row), *list, platform::PopoverArrow::up | platform::PopoverArrow::down, true)) {
         _popover = nullptr;
         _card = nullptr;
         return false;

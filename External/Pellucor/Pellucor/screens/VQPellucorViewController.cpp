@@ -296,9 +296,18 @@ void VQPellucorViewController::toggleTheme()
     setThemeStyle(themeStyle() == 0 ? 1 : 0);
 }
 
+void VQPellucorViewController::togglePreviewMode()
+{
+    platform::Defaults& defaults = platform::Defaults::standard();
+    const bool wasOn = defaults.boolForKey(kPreviewModeEnabledKey);
+    defaults.setBoolForKey(!wasOn, kPreviewModeEnabledKey);
+    if (wasOn)
+        if (const platform::Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->unloadCurrentItem();
+}
+
 bool VQPellucorViewController::canPerformAction(std::string_view action, platform::Object* sender) const
 {
-    return action == "cancel:" || action == "toggleDisplayMode:" || action == "toggleTheme:" ||
+    return action == "cancel:" || action == "toggleDisplayMode:" || action == "toggleTheme:" || action == "togglePreviewMode:" ||
            VQMediaViewController::canPerformAction(action, sender);
 }
 
@@ -307,6 +316,7 @@ void VQPellucorViewController::performAction(std::string_view action, platform::
     if (action == "cancel:") cancel();
     else if (action == "toggleDisplayMode:") toggleDisplayMode();
     else if (action == "toggleTheme:") toggleTheme();
+    else if (action == "togglePreviewMode:") togglePreviewMode();
     else VQMediaViewController::performAction(action, sender);
 }
 

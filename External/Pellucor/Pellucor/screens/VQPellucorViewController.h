@@ -43,6 +43,12 @@ public:
     /// The per-source list layouts, 1 unless the list screens stored another.
     static inline const char* const kContentLayoutSettings[] = {"itunesMediaContentLayout", "spotifyMediaContentLayout",
                                                                 "videosMediaContentLayout", "historyMediaContentLayout"};
+    /// The preview mode, which the bars' preview-mode button turns on and off.
+    static constexpr std::string_view kPreviewModeEnabledKey = "VQMediaPreviewModeEnabled";
+    /// Whether the host can pre-cue on headphones; the bars show the preview-mode button then.
+    static constexpr std::string_view kPreCueingEnabledKey = "VQMediaPreCueingEnabled";
+    /// Whether the bars offer the switch to another source.
+    static constexpr std::string_view kMultipleSourcesEnabledKey = "VQPellucorMultipleSourcesEnabled";
     /// Seconds a container fades in over the one it replaces, when animated.
     static constexpr double kSourceFadeSeconds = 0.5;
 
@@ -111,9 +117,13 @@ public:
     void setThemeStyle(std::int64_t style);
     /// Dark after light, light after anything else.
     void toggleTheme();
+    /// Turns the preview mode ("VQMediaPreviewModeEnabled") on, or off, which also unloads the
+    /// shared preview player's item.
+    void togglePreviewMode();
 
     bool canPerformAction(std::string_view action, platform::Object* sender) const override;
-    /// "cancel:", "toggleDisplayMode:" and "toggleTheme:" from bar buttons without a target.
+    /// "cancel:", "toggleDisplayMode:", "toggleTheme:" and "togglePreviewMode:" from bar buttons
+    /// without a target.
     void performAction(std::string_view action, platform::Object* sender) override;
 
     /// The tag of the selected tab of the shown source; -1 without a container or a tab.

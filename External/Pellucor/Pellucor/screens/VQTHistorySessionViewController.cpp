@@ -1,22 +1,32 @@
 #include "Pellucor/screens/VQTHistorySessionViewController.h"
 
+#include "Pellucor/look/VQMediaTrackCell.h"
+#include "Pellucor/look/VQTTrackCollectionViewCell.h"
 #include "Pellucor/model/KWTrack.h"
 #include "Pellucor/model/VQCHistorySessionCSVExportOperation.h"
 #include "Pellucor/model/VQMediaHistorySession.h"
+#include "Pellucor/screens/VQCTrackAudioPlayerItem.h"
+#include "Pellucor/screens/VQMediaAudioPlayer.h"
+#include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTHistorySessionCollectionHeaderView.h"
 #include "Pellucor/screens/VQTHistorySessionTableHeaderView.h"
 #include "Pellucor/screens/VQTRenamePromptViewController.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/UserInterfaceSizeClass.h"
 #include "Platform/UI/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 using platform::Ref;
 
@@ -31,6 +41,9 @@ std::string trimmed(const std::string& text)
     while (end > begin && isSpaceOrNewline(static_cast<unsigned char>(text[end - 1]))) --end;
     return text.substr(begin, end - begin);
 }
+
+const std::string kGridCell = "VQTTrackCollectionViewCell";
+const std::string kGridHeader = "VQTHistorySessionCollectionHeaderView";
 
 /// `text` cut to at most `bytes` bytes, never inside a character.
 std::string cutToBytes(std::string text, std::size_t bytes)
@@ -98,27 +111,127 @@ void VQTHistorySessionViewController::loadView()
 {
     VQMediaTrackContainerViewController::loadView();
     placeholderView()->label()->setText(platform::LocalizedStrings::main().localizedString("No songs played in this session"));
+    const Ref<platform::View> root = view();
+    _collectionView = platform::make<platform::CollectionView>(root->bounds());
+    platform::CollectionViewFlowLayout& layout = _collectionView->collectionViewLayout();
+    layout.setItemSize({kItemWidth, kItemHeight});
+    layout.setSectionInset({kGridInsetTop, kGridInsetSide, kGridInsetTop, kGridInsetSide});
+    _collectionView->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
+    _collectionView->setBackgroundColor(tableView()->backgroundColor());
+    _collectionView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
+    _collectionView->registerCellClass<VQTTrackCollectionViewCell>(kGridCell);
+    _collectionView->registerSupplementaryViewClass<VQTHistorySessionCollectionHeaderView>(platform::CollectionView::kElementKindSectionHeader, kGridHeader);
+    _collectionView->setDataSource(this);
+    _collectionView->setDelegate(this);
+    // Scrolling the grid unloads a still preview of this screen, as scrolling the rows does.
+    _gridScrollObservation = unloadStillPreviewWhenScrolled(*_collectionView);
+    _gridPeek = platform::make<VQMediaPeekPresenter>(*this, *_collectionView, [weak = platform::Weak<VQTHistorySessionViewController>(this)](
+                                                                              const platform::IndexPath& item) -> Ref<VQMediaAudioPlayerItem> {
+        const Ref<VQTHistorySessionViewController> screen = weak.lock();
+        const platform::ValueArray list = screen ? screen->tracks() : platform::ValueArray();
+        const auto index = static_cast<std::size_t>(item.row);
+        if (item.row < 0 || index >= list.size() || !list[index].asObject()) return nullptr;
+        return platform::make<VQCTrackAudioPlayerItem>(Ref<platform::Object>(list[index].asObject()));
+    });
     updateHistorySessionTableHeaderView();
     updatePlaceholderState();
     nameDidChange();
+    // The stored layout's first report puts the chosen list into the view.
+    _layoutObservation = platform::Defaults::standard().observe(platform::KeyPath(std::string(kContentLayoutKey)), platform::Observe::none,
+                                                                [weak = platform::Weak<VQTHistorySessionViewController>(this)](const platform::Change&) {
+                                                                    if (const Ref<VQTHistorySessionViewController> screen = weak.lock())
+                                                                        screen->setContentLayout(platform::Defaults::standard().integerForKey(kContentLayoutKey));
+                                                                });
+    applyStoredContentLayout();
+    showViewForCurrentContentLayout();
 }
 
 void VQTHistorySessionViewController::viewWillAppear(bool animated)
 {
     VQMediaTrackContainerViewController::viewWillAppear(animated);
     nameDidChange();
-    tableView()->reloadData();
+    applyStoredContentLayout();
+    if (_contentLayout == kLayoutGrid) _collectionView->reloadData();
+    else tableView()->reloadData();
     updateHistorySessionTableHeaderView();
     updatePlaceholderState();
+}
+
+void VQTHistorySessionViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
+{
+    VQMediaTrackContainerViewController::traitCollectionDidChange(previous);
+    // Pushed while narrow, the screen goes back to the sessions list's side once the width is regular.
+    if (previous == platform::UserInterfaceSizeClass::compact && horizontalSizeClass() == platform::UserInterfaceSizeClass::regular)
+        if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->popToRootViewController(false);
+    if (isViewLoaded()) applyStoredContentLayout();
 }
 
 void VQTHistorySessionViewController::tracksDidChange()
 {
     if (!isViewLoaded()) return;
     unloadPreviewStartedHere();
-    updateHistorySessionTableHeaderView();
-    tableView()->reloadData();
+    if (_contentLayout == kLayoutGrid) _collectionView->reloadData();
+    else {
+        updateHistorySessionTableHeaderView();
+        tableView()->reloadData();
+    }
+    if (tracks().empty()) resetExternalControl();
     updatePlaceholderState();
+}
+
+// Layout ---------------------------------------------------------------------------------------
+
+void VQTHistorySessionViewController::applyStoredContentLayout()
+{
+    const bool narrow = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
+    setContentLayout(narrow ? kLayoutTable : platform::Defaults::standard().integerForKey(kContentLayoutKey));
+}
+
+void VQTHistorySessionViewController::setContentLayout(std::int64_t layout)
+{
+    if (layout == _contentLayout) return;
+    if (isViewLoaded()) resetExternalControl();
+    willChangeValueForKey("contentLayout");
+    _contentLayout = layout;
+    didChangeValueForKey("contentLayout");
+    if (!isViewLoaded()) return;
+    showViewForCurrentContentLayout();
+    updateNavigationButtons();
+}
+
+void VQTHistorySessionViewController::toggleContentLayout(platform::Control& sender)
+{
+    platform::Defaults::standard().setIntegerForKey(sender.tag(), kContentLayoutKey);
+}
+
+Ref<platform::View> VQTHistorySessionViewController::contentScrollView() const
+{
+    if (!isViewLoaded()) return nullptr;
+    if (_contentLayout == kLayoutGrid) return _collectionView;
+    if (_contentLayout == kLayoutTable) return tableView();
+    return nullptr;
+}
+
+void VQTHistorySessionViewController::showViewForCurrentContentLayout()
+{
+    if (!isViewLoaded()) return;
+    const Ref<platform::View> root = view();
+    for (const Ref<platform::View> list : {Ref<platform::View>(tableView()), Ref<platform::View>(_collectionView)})
+        if (list->superview()) list->removeFromSuperview();
+    const Ref<platform::View> wanted = contentScrollView();
+    if (!wanted) return;
+    if (_contentLayout == kLayoutGrid) _collectionView->reloadData();
+    else {
+        updateHistorySessionTableHeaderView();
+        tableView()->reloadData();
+    }
+    wanted->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
+    wanted->setFrame(root->bounds());
+    root->insertSubview(wanted, 0);
+    if (_contentLayout == kLayoutGrid) _collectionView->setContentOffset(-_collectionView->contentInset().top);
+    else tableView()->setContentOffset(-tableView()->contentInset().top);
+    // The empty set's placeholder stays above the new list.
+    if (placeholderView()->superview()) placeholderView()->superview()->bringSubviewToFront(*placeholderView());
 }
 
 void VQTHistorySessionViewController::nameDidChange()
@@ -132,32 +245,66 @@ const Ref<VQTHistorySessionTableHeaderView>& VQTHistorySessionViewController::hi
 {
     if (_header) return _header;
     _header = platform::make<VQTHistorySessionTableHeaderView>();
+    wireHeaderButtons(_header->renameSessionButton(), _header->moreButton(), _header->exportButton());
+    return _header;
+}
+
+void VQTHistorySessionViewController::wireHeaderButtons(const Ref<platform::Button>& rename, const Ref<platform::Button>& more,
+                                                        const Ref<platform::Button>& share)
+{
     const auto wire = [this](const Ref<platform::Button>& button, void (VQTHistorySessionViewController::*action)()) {
+        // A reused grid header is wired again: its earlier wiring to this screen goes first.
+        button->removeTarget(this, platform::ControlEvent::touchUpInside);
         button->addTarget(*this, [action](platform::Object& target, platform::Control&, platform::Event*) {
             (static_cast<VQTHistorySessionViewController&>(target).*action)();
         }, platform::ControlEvent::touchUpInside);
     };
-    wire(_header->renameSessionButton(), &VQTHistorySessionViewController::rename);
-    wire(_header->moreButton(), &VQTHistorySessionViewController::showMoreActions);
-    wire(_header->exportButton(), &VQTHistorySessionViewController::exportSession);
-    return _header;
+    wire(rename, &VQTHistorySessionViewController::rename);
+    wire(more, &VQTHistorySessionViewController::showMoreActions);
+    wire(share, &VQTHistorySessionViewController::exportSession);
+}
+
+std::string VQTHistorySessionViewController::songCountText()
+{
+    const std::size_t count = tracks().size();
+    if (count == 0) return {};
+    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
+    return platform::formatString(strings.localizedString(count == 1 ? "%d Song" : "%d Songs"), {static_cast<std::int64_t>(count)});
 }
 
 void VQTHistorySessionViewController::updateHistorySessionTableHeaderView()
 {
     if (!isViewLoaded()) return;
-    const std::size_t count = tracks().size();
     const Ref<VQTHistorySessionTableHeaderView>& header = historySessionTableHeaderView();
-    if (count == 0) {
-        header->itemCountLabel()->setText({});
+    header->itemCountLabel()->setText(songCountText());
+    if (tracks().empty()) {
         tableView()->setTableHeaderView(nullptr);
         return;
     }
-    const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
-    header->itemCountLabel()->setText(
-        platform::formatString(strings.localizedString(count == 1 ? "%d Song" : "%d Songs"), {static_cast<std::int64_t>(count)}));
     header->setNeedsLayout();
     if (tableView()->tableHeaderView() != header) tableView()->setTableHeaderView(header);
+}
+
+Ref<platform::Button> VQTHistorySessionViewController::shownRenameButton()
+{
+    if (_contentLayout == kLayoutGrid && _collectionView)
+        if (const auto header = platform::dynamicRefCast<VQTHistorySessionCollectionHeaderView>(
+                _collectionView->supplementaryViewForElementKind(platform::CollectionView::kElementKindSectionHeader, {0, 0})))
+            return header->renameSessionButton();
+    return historySessionTableHeaderView()->renameSessionButton();
+}
+
+void VQTHistorySessionViewController::updateCollectionHeaderView(VQTHistorySessionCollectionHeaderView& header)
+{
+    const bool hasTracks = !tracks().empty();
+    header.setHidden(!hasTracks);
+    platform::Rect frame = header.frame();
+    frame.height = hasTracks ? kHeaderHeight : 0.0;
+    header.setFrame(frame);
+    header.setThemeStyleName(platform::Value(std::string("historyTableHeaderViewStyles")));
+    wireHeaderButtons(header.renameSessionButton(), header.moreButton(), header.exportButton());
+    header.itemCountLabel()->setText(songCountText());
+    header.setNeedsLayout();
 }
 
 void VQTHistorySessionViewController::updatePlaceholderState()
@@ -171,6 +318,209 @@ void VQTHistorySessionViewController::notifyDelegateTrackWasSelectedAtIndex(cons
     const Ref<VQPellucorViewController> library = libraryViewController();
     if (!library || !library->delegate() || !track) return;
     library->delegate()->libraryViewControllerDidSelectMediaObject(*library, platform::Value(track), index, tracks(), {}, -1);
+}
+
+// Grid -----------------------------------------------------------------------------------------
+
+std::int64_t VQTHistorySessionViewController::numberOfSectionsInCollectionView(platform::CollectionView&) { return _session ? 1 : 0; }
+
+std::int64_t VQTHistorySessionViewController::numberOfItemsInSection(platform::CollectionView&, std::int64_t)
+{
+    return static_cast<std::int64_t>(tracks().size());
+}
+
+Ref<platform::CollectionViewCell> VQTHistorySessionViewController::cellForItemAtIndexPath(platform::CollectionView& view, const platform::IndexPath& indexPath)
+{
+    const auto cell = platform::dynamicRefCast<VQTTrackCollectionViewCell>(view.dequeueReusableCell(kGridCell, indexPath));
+    if (!cell) return nullptr;
+    const platform::ValueArray list = tracks();
+    const auto index = static_cast<std::size_t>(indexPath.row);
+    cell->setMediaObject(indexPath.row >= 0 && index < list.size() ? Ref<platform::Object>(list[index].asObject()) : nullptr);
+    cell->setDelegate(platform::WeakInterface<VQTAbstractMediaObjectCollectionViewCellDelegate>(this));
+    cell->setThemeStyleName(platform::Value(std::string("historyCollectionCellViewStyles")));
+    cell->detailsView()->setThemeStyleName(platform::Value(std::string("historyCollectionCellDetailsViewStyles")));
+    cell->contextMenuButton()->setThemeStyleName(platform::Value(std::string("historyCollectionCellContextMenuButtonStyles")));
+    cell->setShowInQueueImage(true);
+    cell->setHighlighted(externalControlIndexPathForHighlightedRow() == indexPath);
+    return cell;
+}
+
+Ref<platform::CollectionReusableView> VQTHistorySessionViewController::viewForSupplementaryElementOfKind(platform::CollectionView& view, const std::string& kind,
+                                                                                                       const platform::IndexPath& indexPath)
+{
+    const auto header = platform::dynamicRefCast<VQTHistorySessionCollectionHeaderView>(view.dequeueReusableSupplementaryView(kind, kGridHeader, indexPath));
+    if (header) updateCollectionHeaderView(*header);
+    return header;
+}
+
+std::optional<platform::Size> VQTHistorySessionViewController::referenceSizeForHeaderInSection(platform::CollectionView&, std::int64_t)
+{
+    return platform::Size{0.0, tracks().empty() ? 0.0 : kHeaderHeight};
+}
+
+platform::EdgeInsets VQTHistorySessionViewController::sectionInsetForWidth(double width)
+{
+    // A grid narrower than one tile and its two side insets still shows one column.
+    const double columns = std::max(1.0, std::floor((width - 2.0 * kGridInsetSide) / kItemWidth));
+    const double gap = std::max(0.0, std::ceil((width - columns * kItemWidth) / (columns + 1.0)));
+    return {kGridInsetTop, gap, kGridInsetTop, gap};
+}
+
+std::optional<platform::EdgeInsets> VQTHistorySessionViewController::insetForSection(platform::CollectionView& view, std::int64_t)
+{
+    return sectionInsetForWidth(view.bounds().width);
+}
+
+void VQTHistorySessionViewController::didSelectItemAtIndexPath(platform::CollectionView& view, const platform::IndexPath& indexPath)
+{
+    view.deselectItemAtIndexPath(indexPath);
+    const platform::ValueArray list = tracks();
+    const auto index = static_cast<std::size_t>(indexPath.row);
+    if (indexPath.row < 0 || index >= list.size()) return;
+    notifyDelegateTrackWasSelectedAtIndex(Ref<platform::Object>(list[index].asObject()), index);
+}
+
+void VQTHistorySessionViewController::mediaObjectCollectionViewCellLoadMediaObject(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                                   const Ref<platform::Object>& object)
+{
+    const std::optional<platform::IndexPath> item = _collectionView ? _collectionView->indexPathForCell(cell) : std::nullopt;
+    if (item && item->row >= 0 && object) notifyDelegateTrackWasSelectedAtIndex(object, static_cast<std::uint64_t>(item->row));
+}
+
+void VQTHistorySessionViewController::mediaObjectCollectionViewCellPreviewMediaObject(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                                      const Ref<platform::Object>& object)
+{
+    // A second Preview of the tile whose track the bar shows closes the bar, as a row's does.
+    if (dismissPreviewPlayerShowing(object.get())) return;
+    previewTrack(cell.mediaObject(), *cell.contextMenuButton(), true);
+}
+
+void VQTHistorySessionViewController::mediaObjectCollectionViewCellAddMediaObjectToQueue(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                                         const Ref<platform::Object>& object)
+{
+    mediaObjectCellAddMediaObjectToQueue(cell, object);
+}
+
+void VQTHistorySessionViewController::mediaObjectCollectionViewCellRemoveMediaObjectFromQueue(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                                              const Ref<platform::Object>& object)
+{
+    mediaObjectCellRemoveMediaObjectFromQueue(cell, object);
+}
+
+bool VQTHistorySessionViewController::mediaObjectCollectionViewCellIsMediaObjectInQueue(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                                        const Ref<platform::Object>& object)
+{
+    return mediaObjectCellIsMediaObjectInQueue(cell, object);
+}
+
+bool VQTHistorySessionViewController::mediaObjectCollectionViewCellIsMediaObjectInHistory(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                                          const Ref<platform::Object>& object)
+{
+    return mediaObjectCellIsMediaObjectInHistory(cell, object);
+}
+
+// A hardware controller's browsing -------------------------------------------------------------
+
+Ref<platform::View> VQTHistorySessionViewController::visibleCellAt(const platform::IndexPath& indexPath) const
+{
+    if (!isViewLoaded()) return nullptr;
+    if (_contentLayout == kLayoutGrid) return _collectionView->cellForItemAtIndexPath(indexPath);
+    if (_contentLayout == kLayoutTable) return tableView()->cellForRowAtIndexPath(indexPath);
+    return nullptr;
+}
+
+void VQTHistorySessionViewController::resetExternalControl()
+{
+    runGuarded(
+        [this] {
+            const std::optional<platform::IndexPath> row = externalControlIndexPathForHighlightedRow();
+            if (!row) return;
+            if (const Ref<platform::View> cell = visibleCellAt(*row)) {
+                if (auto* tableRow = dynamic_cast<platform::TableViewCell*>(cell.get())) tableRow->setHighlighted(false);
+                else if (auto* tile = dynamic_cast<platform::CollectionViewCell*>(cell.get())) tile->setHighlighted(false);
+            }
+            VQMediaTrackContainerViewController::resetExternalControl();
+        },
+        [this] { VQMediaTrackContainerViewController::resetExternalControl(); });
+}
+
+void VQTHistorySessionViewController::moveHighlight(bool down, std::source_location where)
+{
+    runGuarded(
+        [this, down] {
+            if (!isViewLoaded()) return;
+            const auto count = static_cast<std::int64_t>(tracks().size());
+            const std::optional<platform::IndexPath> from = externalControlIndexPathForHighlightedRow();
+            platform::IndexPath target{0, 0};
+            if (!from) {
+                const std::vector<platform::IndexPath> visible =
+                    _contentLayout == kLayoutGrid ? _collectionView->indexPathsForVisibleItems() : tableView()->indexPathsForVisibleRows();
+                if (!visible.empty()) target = *std::min_element(visible.begin(), visible.end());
+            } else if (down) {
+                // At the last track nothing happens at all: the preview plays on.
+                if (from->row + 1 >= count) return;
+                target = {0, from->row + 1};
+            } else {
+                // A list that shrank below the highlight goes on from its new end.
+                const std::int64_t clamped = std::min(from->row, count);
+                target = {0, std::max<std::int64_t>(0, clamped - 1)};
+            }
+            resetExternalControl();
+            VQMediaTrackContainerViewController::setExternalControlIndexPathForHighlightedRow(target);
+            if (count > 0) {
+                if (_contentLayout == kLayoutGrid) {
+                    _collectionView->scrollToItemAtIndexPath(target);
+                    if (const Ref<platform::CollectionViewCell> tile = _collectionView->cellForItemAtIndexPath(target)) tile->setHighlighted(true);
+                } else if (_contentLayout == kLayoutTable) {
+                    tableView()->scrollToRowAtIndexPath(target, platform::TableViewScrollPosition::middle, false);
+                    if (const Ref<platform::TableViewCell> row = tableView()->cellForRowAtIndexPath(target)) row->setHighlighted(true);
+                }
+            }
+            dismissPreviewPlayer(false);
+            if (const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->unloadCurrentItem();
+        },
+        [this] { VQMediaTrackContainerViewController::resetExternalControl(); }, where);
+}
+
+void VQTHistorySessionViewController::externalControlDown() { moveHighlight(true, std::source_location::current()); }
+
+void VQTHistorySessionViewController::externalControlUp() { moveHighlight(false, std::source_location::current()); }
+
+void VQTHistorySessionViewController::externalControlBack() { resetExternalControl(); }
+
+void VQTHistorySessionViewController::externalControlSelect()
+{
+    runGuarded(
+        [this] {
+            const std::optional<platform::IndexPath> row = externalControlIndexPathForHighlightedRow();
+            const platform::ValueArray list = tracks();
+            if (!row || row->row < 0 || static_cast<std::size_t>(row->row) >= list.size()) return;
+            if (_contentLayout == kLayoutTable)
+                if (const Ref<platform::TableViewCell> cell = tableView()->cellForRowAtIndexPath(*row)) {
+                    // The row flashes: out and back on.
+                    cell->setHighlighted(false);
+                    cell->setHighlighted(true);
+                }
+            notifyDelegateTrackWasSelectedAtIndex(Ref<platform::Object>(list[static_cast<std::size_t>(row->row)].asObject()),
+                                                  static_cast<std::uint64_t>(row->row));
+        },
+        [this] { VQMediaTrackContainerViewController::resetExternalControl(); });
+}
+
+void VQTHistorySessionViewController::externalControlTogglePreview()
+{
+    runGuarded(
+        [this] {
+            const std::optional<platform::IndexPath> row = externalControlIndexPathForHighlightedRow();
+            const Ref<platform::View> cell = row ? visibleCellAt(*row) : nullptr;
+            if (auto* trackRow = dynamic_cast<VQMediaTrackCell*>(cell.get()); trackRow && _contentLayout == kLayoutTable) {
+                trackRow->setHighlighted(false);
+                if (trackRow->mediaObject()) mediaObjectCellPreviewMediaObject(*trackRow, trackRow->mediaObject());
+            } else if (auto* tile = dynamic_cast<VQTTrackCollectionViewCell*>(cell.get()); tile && _contentLayout == kLayoutGrid) {
+                tile->preview();
+            }
+        },
+        [this] { VQMediaTrackContainerViewController::resetExternalControl(); });
 }
 
 // Renaming -------------------------------------------------------------------------------------
@@ -230,7 +580,7 @@ void VQTHistorySessionViewController::showNamePrompt(const std::string& title,
         const Ref<platform::PopoverController> popover = std::move(screen->_renamePopover);
         popover->dismiss(true);
     });
-    platform::View& anchor = *historySessionTableHeaderView()->renameSessionButton();
+    platform::View& anchor = *shownRenameButton();
     if (!_renamePopover->presentFromRect(anchor.bounds(), anchor, platform::PopoverArrow::up | platform::PopoverArrow::down, true))
         _renamePopover = nullptr;
 }

@@ -1,29 +1,55 @@
 #pragma once
+#include "Pellucor/look/VQTAbstractMediaObjectCollectionViewCellDelegate.h"
 #include "Pellucor/screens/VQMediaTrackContainerViewController.h"
+#include "Pellucor/screens/VQPellucorExternalControl.h"
 
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/UI/AlertView.h"
+#include "Platform/UI/CollectionView.h"
 #include "Platform/UI/DocumentMenu.h"
 
 #include <functional>
 #include <optional>
+#include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class VQCHistorySessionExportOperation;
+class VQTHistorySessionCollectionHeaderView;
 class VQTHistorySessionTableHeaderView;
 class VQTRenamePromptViewController;
 
 /// The tracks of one played set: a header with the song count, Rename..., More... and Export
-/// above one row per track in play order. A tapped row loads on a deck (the whole set as the
-/// list, grouping -1); the rows preview in the preview bar; More offers the whole-set actions;
-/// Export writes the set as CSV into the temporary folder and offers the file. The session (a
-/// VQMediaHistorySession object) is observed for "tracks" and "name". Main thread.
-class VQTHistorySessionViewController : public VQMediaTrackContainerViewController, public platform::AlertViewDelegate {
+/// above the tracks in play order, as rows (layout 0) or as a grid of track tiles (layout 1)
+/// as the History's stored layout says (a narrow width always shows rows). A tapped row or
+/// tile loads on a deck (the whole set as the list, grouping -1); rows and tiles preview in
+/// the preview bar, and a tile held down shows its peek card; More offers the whole-set
+/// actions; Export writes the set as CSV into the temporary folder and offers the file. A
+/// hardware controller walks the tracks, loads or previews the highlighted one. The session
+/// (a VQMediaHistorySession object) is observed for "tracks" and "name". Main thread.
+class VQTHistorySessionViewController : public VQMediaTrackContainerViewController,
+                                        public platform::AlertViewDelegate,
+                                        public platform::CollectionViewDataSource,
+                                        public platform::CollectionViewDelegate,
+                                        public VQTAbstractMediaObjectCollectionViewCellDelegate,
+                                        public VQPellucorExternalControl {
     QB_OBJECT(VQTHistorySessionViewController)
 public:
+    /// The content layouts.
+    static constexpr std::int64_t kLayoutTable = 0;
+    static constexpr std::int64_t kLayoutGrid = 1;
+    /// The History's stored layout, which its layout buttons write.
+    static constexpr std::string_view kContentLayoutKey = "historyMediaContentLayout";
+    /// Grid tiles and their section insets, in points.
+    static constexpr double kItemWidth = 226.0;
+    static constexpr double kItemHeight = 284.0;
+    static constexpr double kGridInsetTop = 5.0;
+    static constexpr double kGridInsetSide = 11.0;
+    static constexpr double kHeaderHeight = 58.0;
+
     /// Tags of the alerts the screen shows.
     static constexpr std::int64_t kMoreSheetTag = 1;
     static constexpr std::int64_t kErrorAlertTag = 2;
@@ -93,14 +119,78 @@ public:
     void removeAllTracksFromQueue();
     void analyseTracks();
 
+    // Layout: 0 rows, 1 grid.
+    std::int64_t contentLayout() const noexcept { return _contentLayout; }
+    /// Shows the rows or the grid; an unknown layout shows neither. Observable as "contentLayout".
+    void setContentLayout(std::int64_t layout);
+    /// Stores the sender's tag as the History's layout, which the screen then follows.
+    void toggleContentLayout(platform::Control& sender);
+    const platform::Ref<platform::CollectionView>& collectionView() const noexcept { return _collectionView; }
+    /// The list of the current layout (rows or grid), or none.
+    platform::Ref<platform::View> contentScrollView() const;
+    /// The section insets that centre whole columns of tiles in `width` with equal gaps.
+    static platform::EdgeInsets sectionInsetForWidth(double width);
+    void updateCollectionHeaderView(VQTHistorySessionCollectionHeaderView& header);
+    /// The tiles' peek, made with the view.
+    const platform::Ref<VQMediaPeekPresenter>& gridPeekPresenter() const noexcept { return _gridPeek; }
+
+    // A hardware controller's browsing of the tracks.
+    void externalControlDown() override;
+    void externalControlUp() override;
+    /// Nothing but the highlight's end: the sessions list goes back.
+    void externalControlBack() override;
+    /// Loads the highlighted track (a row flashes first).
+    void externalControlSelect() override;
+    /// Previews the highlighted track from its row or tile.
+    void externalControlTogglePreview() override;
+    void resetExternalControl() override;
+
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
     void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
+
+    // Grid
+    std::int64_t numberOfSectionsInCollectionView(platform::CollectionView& view) override;
+    std::int64_t numberOfItemsInSection(platform::CollectionView& view, std::int64_t section) override;
+    platform::Ref<platform::CollectionViewCell> cellForItemAtIndexPath(platform::CollectionView& view, const platform::IndexPath& indexPath) override;
+    platform::Ref<platform::CollectionReusableView> viewForSupplementaryElementOfKind(platform::CollectionView& view, const std::string& kind,
+                                                                                      const platform::IndexPath& indexPath) override;
+    void didSelectItemAtIndexPath(platform::CollectionView& view, const platform::IndexPath& indexPath) override;
+    std::optional<platform::EdgeInsets> insetForSection(platform::CollectionView& view, std::int64_t section) override;
+    std::optional<platform::Size> referenceSizeForHeaderInSection(platform::CollectionView& view, std::int64_t section) override;
+
+    // Grid tiles
+    void mediaObjectCollectionViewCellLoadMediaObject(VQTAbstractMediaObjectCollectionViewCell& cell, const platform::Ref<platform::Object>& object) override;
+    void mediaObjectCollectionViewCellPreviewMediaObject(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                         const platform::Ref<platform::Object>& object) override;
+    void mediaObjectCollectionViewCellAddMediaObjectToQueue(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                            const platform::Ref<platform::Object>& object) override;
+    void mediaObjectCollectionViewCellRemoveMediaObjectFromQueue(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                 const platform::Ref<platform::Object>& object) override;
+    bool mediaObjectCollectionViewCellIsMediaObjectInQueue(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                           const platform::Ref<platform::Object>& object) override;
+    bool mediaObjectCollectionViewCellIsMediaObjectInHistory(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                             const platform::Ref<platform::Object>& object) override;
 
 protected:
     void notifyDelegateTrackWasSelectedAtIndex(const platform::Ref<platform::Object>& track, std::uint64_t index) override;
 
 private:
+    /// The layout the width allows: rows when narrow, else the stored one.
+    void applyStoredContentLayout();
+    void showViewForCurrentContentLayout();
+    /// The cell of `indexPath` in the list shown, if on screen.
+    platform::Ref<platform::View> visibleCellAt(const platform::IndexPath& indexPath) const;
+    /// Highlights the track one step down or up, guarded under the command's name.
+    void moveHighlight(bool down, std::source_location where);
+    /// Wires the header's buttons to this screen once.
+    void wireHeaderButtons(const platform::Ref<platform::Button>& rename, const platform::Ref<platform::Button>& more,
+                           const platform::Ref<platform::Button>& share);
+    /// The Rename button of the header on screen (the grid's or the table's).
+    platform::Ref<platform::Button> shownRenameButton();
+    /// The song count's text for the current tracks, empty without any.
+    std::string songCountText();
     static PlaylistExport& playlistExport();
     /// The name prompt titled `title` over the Rename button, offering the session's name;
     /// OK hands the text to `onDone`.
@@ -121,4 +211,9 @@ private:
     platform::Ref<platform::AlertView> _moreSheet;
     platform::Ref<platform::AlertView> _errorAlert;
     std::string _exportPath;
+    platform::Ref<platform::CollectionView> _collectionView;
+    platform::Ref<VQMediaPeekPresenter> _gridPeek;
+    platform::Observation _layoutObservation;
+    platform::Observation _gridScrollObservation;
+    std::int64_t _contentLayout = kLayoutTable;
 };

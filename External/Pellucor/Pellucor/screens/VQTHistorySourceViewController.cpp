@@ -39,3 +39,15 @@ void VQTHistorySourceViewController::setDisplayMode(std::int32_t mode)
     VQMediaSourceViewController::setDisplayMode(mode);
     _historyViewController->restoreDefaultSelection();
 }
+
+bool VQTHistorySourceViewController::saveState(platform::StateArchive& archive)
+{
+    const bool kept = VQMediaSourceViewController::saveState(archive);
+    return _historyViewController->saveState(archive) || kept;
+}
+
+void VQTHistorySourceViewController::restoreState(const platform::StateArchive& archive)
+{
+    VQMediaSourceViewController::restoreState(archive);
+    _historyViewController->restoreState(archive);
+}

@@ -20,6 +20,9 @@ public:
     const platform::Ref<VQTHistoryViewController>& historyViewController() const noexcept { return _historyViewController; }
     const platform::Ref<VQMediaQueueViewController>& queueViewController() const noexcept { return _queueViewController; }
     void setDisplayMode(std::int32_t mode) override;
+    /// The container's state and the Sessions list's opened set.
+    bool saveState(platform::StateArchive& archive) override;
+    void restoreState(const platform::StateArchive& archive) override;
 
 protected:
     std::vector<Tab> makeTabs() override;

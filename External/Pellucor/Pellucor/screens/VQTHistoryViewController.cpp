@@ -5,10 +5,12 @@
 #include "Pellucor/model/VQMediaHistoryDataSource.h"
 #include "Pellucor/model/VQMediaHistorySession.h"
 #include "Pellucor/screens/VQMediaHistorySessionCell.h"
+#include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTHistorySessionViewController.h"
 
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/StateArchive.h"
@@ -43,8 +45,13 @@ const platform::ClassInfo& VQTHistoryViewController::staticClassInfo()
 
 QB_REGISTER_CLASS(VQTHistoryViewController);
 
-VQTHistoryViewController::VQTHistoryViewController() : _sessionScreen(platform::make<VQTHistorySessionViewController>())
+VQTHistoryViewController::VQTHistoryViewController()
+    : _sessionScreen(platform::make<VQTHistorySessionViewController>()), _switcher(platform::make<VQMediaSourceSwitchPresenter>())
 {
+    // The layout buttons show the session screen's layout, however it changed.
+    _layoutObservation = _sessionScreen->observe("contentLayout", platform::Observe::none, [weak = platform::Weak<VQTHistoryViewController>(this)](const platform::Change&) {
+        if (const Ref<VQTHistoryViewController> list = weak.lock(); list && list->isViewLoaded()) list->updateNavigationButtons();
+    });
     _sessionScreen->setTakenNames([weak = platform::Weak<VQTHistoryViewController>(this)] {
         const Ref<VQTHistoryViewController> list = weak.lock();
         return list ? list->sessionNames() : std::vector<std::string>();
@@ -163,6 +170,8 @@ void VQTHistoryViewController::layoutViews()
         }
     }
     if (changed) restoreDefaultSelection();
+    // The bar was built for another width: its layout buttons and theme item move.
+    if (!_editing && _barCompact != (horizontalSizeClass() == platform::UserInterfaceSizeClass::compact)) updateNavigationButtons();
     if (twoPane) {
         _tableView->setFrame({0.0, 0.0, kListWidth, box.height});
         _sessionContainer->setFrame({kListWidth, 0.0, std::max(0.0, box.width - kListWidth), box.height});
@@ -256,19 +265,178 @@ void VQTHistoryViewController::updateNavigationButtons()
     if (_editing) {
         right.push_back(item("Done", platform::BarButtonItem::Style::done, this, "edit:"));
     } else {
-        // Cancel, the display mode and the theme carry no target: they go up to the library.
+        // Cancel, the display mode, the preview mode and the theme go up to the library.
         const bool tablet = platform::DeviceProfile::current().isTablet();
         const bool fullScreen = displayMode() == 1;
-        const bool compact = isViewLoaded() && platform::horizontalSizeClassOf(*view()) == platform::UserInterfaceSizeClass::compact;
-        if (fullScreen || !tablet) left.push_back(item("Cancel", platform::BarButtonItem::Style::plain, nullptr, "cancel:"));
-        if (tablet && (!compact || !fullScreen))
+        const bool compact = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
+        _barCompact = compact;
+        const bool inMore = isInTabBarMoreViewController();
+        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        const Ref<VQPellucorViewController> library = libraryViewController();
+        if (!inMore && (fullScreen || !tablet)) left.push_back(item("Cancel", platform::BarButtonItem::Style::plain, nullptr, "cancel:"));
+        if (!inMore && library && library->activeSources().size() >= 2 &&
+            platform::Defaults::standard().boolForKey(VQPellucorViewController::kMultipleSourcesEnabledKey)) {
+            if (!_sourceButton) {
+                _sourceButton = platform::make<platform::Button>();
+                _sourceButton->setTitle(std::string("\u21C4"), platform::ControlState::normal);
+                _sourceButton->setTitleColor(theme ? theme->blueTintColor() : platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::normal);
+                _sourceButton->setFrame({0, 0, 30, 30});
+                _sourceButton->setAccessibilityLabel(strings.localizedString("Choose Library"));
+                _sourceButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
+                    static_cast<VQTHistoryViewController&>(target).switchSource();
+                }, platform::ControlEvent::touchUpInside);
+            }
+            left.push_back(platform::make<platform::BarButtonItem>(_sourceButton));
+        }
+        if (!inMore && tablet && (!compact || !fullScreen))
             left.push_back(item(fullScreen ? "Exit Full Screen" : "Full Screen", platform::BarButtonItem::Style::plain, nullptr, "toggleDisplayMode:"));
         if (!sessions().empty()) right.push_back(item("Edit", platform::BarButtonItem::Style::plain, this, "edit:"));
-        (compact ? right : left).push_back(item("Theme", platform::BarButtonItem::Style::plain, nullptr, "toggleTheme:"));
+        if (!compact && theme) {
+            // The session screen's layouts: the shown one's button in the tint, the other quiet.
+            const std::int64_t shown = _sessionScreen->contentLayout();
+            for (const std::int64_t layout : {VQTHistorySessionViewController::kLayoutGrid, VQTHistorySessionViewController::kLayoutTable}) {
+                const Ref<platform::Button> button =
+                    theme->contentLayoutButton(layout, true, layout == shown ? theme->blueTintColor() : theme->inactiveTintColor());
+                button->addTarget(*this, [](platform::Object& target, platform::Control& sender, platform::Event*) {
+                    static_cast<VQTHistoryViewController&>(target).toggleContentLayout(sender);
+                }, platform::ControlEvent::touchUpInside);
+                right.push_back(platform::make<platform::BarButtonItem>(button));
+            }
+        }
+        if (fullScreen && theme && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey)) {
+            const Ref<platform::Button> button = theme->previewModeButton(!compact);
+            platform::Rect frame = button->frame();
+            frame.width += 12.0;
+            button->setFrame(frame);
+            button->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
+                auto& list = static_cast<VQTHistoryViewController&>(target);
+                if (const Ref<VQPellucorViewController> shownLibrary = list.libraryViewController()) shownLibrary->togglePreviewMode();
+                list.updateNavigationButtons();
+            }, platform::ControlEvent::touchUpInside);
+            right.push_back(platform::make<platform::BarButtonItem>(button));
+        }
+        if (!inMore) (compact ? right : left).push_back(item("Theme", platform::BarButtonItem::Style::plain, nullptr, "toggleTheme:"));
     }
     navigationItem()->setLeftBarButtonItems(std::move(left));
     navigationItem()->setRightBarButtonItems(std::move(right));
     if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+}
+
+void VQTHistoryViewController::toggleContentLayout(platform::Control& sender)
+{
+    _sessionScreen->toggleContentLayout(sender);
+    updateNavigationButtons();
+}
+
+void VQTHistoryViewController::switchSource()
+{
+    if (_sourceButton) _switcher->present(libraryViewController().get(), *_sourceButton);
+}
+
+// A hardware controller ------------------------------------------------------------------------
+
+bool VQTHistoryViewController::sessionScreenHasControl()
+{
+    if (!isViewLoaded()) return false;
+    if (isTwoPane()) return _tableView->indexPathForSelectedRow().has_value();
+    const Ref<platform::NavigationController> navigation = navigationController();
+    return navigation && navigation->topViewController() == _sessionScreen;
+}
+
+void VQTHistoryViewController::highlightRow(std::optional<platform::IndexPath> row)
+{
+    if (_highlighted && _tableView)
+        if (const Ref<platform::TableViewCell> cell = _tableView->cellForRowAtIndexPath(*_highlighted)) cell->setHighlighted(false);
+    _highlighted = row;
+    if (!_highlighted || !_tableView || sessions().empty()) return;
+    _tableView->scrollToRowAtIndexPath(*_highlighted, platform::TableViewScrollPosition::middle, false);
+    if (const Ref<platform::TableViewCell> cell = _tableView->cellForRowAtIndexPath(*_highlighted)) cell->setHighlighted(true);
+}
+
+void VQTHistoryViewController::resetExternalControl() { highlightRow(std::nullopt); }
+
+void VQTHistoryViewController::moveHighlight(bool down, std::source_location where)
+{
+    runGuarded(
+        [this, down] {
+            if (!isViewLoaded()) return;
+            const auto count = static_cast<std::int64_t>(sessions().size());
+            platform::IndexPath target{0, 0};
+            if (!_highlighted) {
+                const std::vector<platform::IndexPath> visible = _tableView->indexPathsForVisibleRows();
+                if (!visible.empty()) target = *std::min_element(visible.begin(), visible.end());
+            } else if (down) {
+                if (_highlighted->row + 1 >= count) return;
+                target = {0, _highlighted->row + 1};
+            } else {
+                target = {0, std::max<std::int64_t>(0, std::min(_highlighted->row, count) - 1)};
+            }
+            highlightRow(target);
+        },
+        [this] { _highlighted.reset(); }, where);
+}
+
+void VQTHistoryViewController::externalControlDown()
+{
+    if (sessionScreenHasControl()) _sessionScreen->externalControlDown();
+    else moveHighlight(true, std::source_location::current());
+}
+
+void VQTHistoryViewController::externalControlUp()
+{
+    if (sessionScreenHasControl()) _sessionScreen->externalControlUp();
+    else moveHighlight(false, std::source_location::current());
+}
+
+void VQTHistoryViewController::externalControlSelect()
+{
+    if (sessionScreenHasControl()) {
+        _sessionScreen->externalControlSelect();
+        return;
+    }
+    if (!isViewLoaded()) return;
+    const std::size_t count = sessions().size();
+    const std::optional<platform::IndexPath> row = _highlighted;
+    if (!row || row->row < 0 || static_cast<std::size_t>(row->row) >= count) {
+        // Nothing highlighted beside the list: the first set shows, no row is chosen.
+        if (isTwoPane() && count > 0) _sessionScreen->setSession(Ref<platform::Object>(sessions()[0].asObject()));
+        return;
+    }
+    showSessionAtRow(static_cast<std::size_t>(row->row), true);
+    _sessionScreen->setExternalControlIndexPathForHighlightedRow(platform::IndexPath{0, 0});
+    // Pushed over the list, the set takes the controller; its row stays remembered for Back.
+    if (!isTwoPane()) resetExternalControl();
+}
+
+void VQTHistoryViewController::externalControlBack()
+{
+    if (!isViewLoaded()) return;
+    const Ref<VQPellucorViewController> library = libraryViewController();
+    if (isTwoPane()) {
+        const std::optional<platform::IndexPath> selected = _tableView->indexPathForSelectedRow();
+        if (!selected) {
+            if (library) library->cancel();
+            return;
+        }
+        _tableView->deselectRowAtIndexPath(*selected, false);
+        _sessionScreen->externalControlBack();
+        highlightRow(selected);
+        return;
+    }
+    const Ref<platform::NavigationController> navigation = navigationController();
+    if (!navigation || navigation->topViewController() != _sessionScreen) {
+        if (library && !isInTabBarMoreViewController()) library->cancel();
+        resetExternalControl();
+        return;
+    }
+    _sessionScreen->externalControlBack();
+    navigation->popViewController(true);
+    if (_lastSelected) highlightRow(_lastSelected);
+}
+
+void VQTHistoryViewController::externalControlTogglePreview()
+{
+    if (sessionScreenHasControl()) _sessionScreen->externalControlTogglePreview();
 }
 
 bool VQTHistoryViewController::canPerformAction(std::string_view action, platform::Object* sender) const
@@ -303,6 +471,7 @@ Ref<platform::TableViewCell> VQTHistoryViewController::cellForRowAtIndexPath(pla
     cell->setSession(row < list.size() ? Ref<platform::Object>(list[row].asObject()) : nullptr);
     cell->setAccessoryType(isTwoPane() ? platform::CellAccessory::none : platform::CellAccessory::disclosureIndicator);
     cell->setShowsDeleteButton(_editing);
+    cell->setHighlighted(_highlighted && *_highlighted == indexPath);
     return cell;
 }
 
@@ -343,9 +512,13 @@ bool VQTHistoryViewController::saveState(platform::StateArchive& archive) const
 void VQTHistoryViewController::restoreState(const platform::StateArchive& archive)
 {
     const std::int64_t row = archive.containsKey("selectedPath") ? archive.decodeInt64("selectedPath") : -1;
-    if (row >= 0 && row < static_cast<std::int64_t>(sessions().size())) {
+    const bool listed = row >= 0 && row < static_cast<std::int64_t>(sessions().size());
+    // Beside the list the kept set opens at once; a narrow list keeps it for the default
+    // selection and pushes nothing of itself.
+    if (listed && isTwoPane()) {
         showSessionAtRow(static_cast<std::size_t>(row), false);
         return;
     }
+    if (listed) _lastSelected = platform::IndexPath{0, row};
     restoreDefaultSelection();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "Pellucor/screens/VQMediaSectionViewController.h"
+#include "Pellucor/screens/VQPellucorExternalControl.h"
 
 #include "Platform/Foundation/Observation.h"
 #include "Platform/UI/Button.h"
@@ -8,8 +9,10 @@
 #include "Platform/UI/TableView.h"
 
 #include <optional>
+#include <source_location>
 
 class VQTHistorySessionViewController;
+class VQMediaSourceSwitchPresenter;
 class VQMediaSourceViewController;
 
 /// The Sessions tab of the History: the sets the host recorded, one row each in the host's
@@ -19,11 +22,16 @@ class VQMediaSourceViewController;
 /// until the next press on the list (or a Delete, or Done). Follows the history's "sessions",
 /// a new set sliding in and a deleted one fading out. Its bar holds, when not editing, the
 /// display-mode switch (tablet) and the theme switch, Cancel in full screen, and Edit while
-/// there are sets. Its saved state is the opened row. Main thread.
+/// there are sets, the switch to another source when several are offered, the session screen's
+/// layout buttons (rows or grid) at a regular width, and the preview-mode button in full screen
+/// while the host can pre-cue. A hardware controller walks the sets and opens one, then drives
+/// the session screen. Its saved state is the opened row, which opens again in a new run.
+/// Main thread.
 class VQTHistoryViewController : public VQMediaSectionViewController,
                                  public platform::TableViewDataSource,
                                  public platform::TableViewDelegate,
-                                 public platform::TableViewEditingDataSource {
+                                 public platform::TableViewEditingDataSource,
+                                 public VQPellucorExternalControl {
     QB_OBJECT(VQTHistoryViewController)
 public:
     static constexpr double kListWidth = 300.0;
@@ -57,10 +65,30 @@ public:
     void updateNavigationButtons();
     void layoutViews();
 
-    /// Writes the opened row under "selectedPath"; true when there is state to keep.
+    /// Passes the pressed layout button to the session screen, which takes its tag as the
+    /// layout; then the bar shows the new layout's button active.
+    void toggleContentLayout(platform::Control& sender);
+    /// The chooser of the library's sources over the source button.
+    void switchSource();
+    const platform::Ref<VQMediaSourceSwitchPresenter>& sourceSwitcher() const noexcept { return _switcher; }
+
+    /// Writes the opened row under "selectedPath" (the History container keeps it in its own
+    /// saved state); true when there is state to keep.
     bool saveState(platform::StateArchive& archive) const;
-    /// Opens the saved row when it still exists, else restores the default selection.
+    /// Opens the saved row beside the list when it still exists; a narrow list only remembers
+    /// it (the default selection opens it once the list stands beside the set). Otherwise the
+    /// default selection applies.
     void restoreState(const platform::StateArchive& archive);
+
+    // A hardware controller: the list's own highlight until a set is open, then the session screen.
+    const std::optional<platform::IndexPath>& externalControlIndexPathForHighlightedRow() const noexcept { return _highlighted; }
+    void externalControlDown() override;
+    void externalControlUp() override;
+    void externalControlBack() override;
+    void externalControlSelect() override;
+    void externalControlTogglePreview() override;
+    /// Takes the highlight off its row and forgets it.
+    void resetExternalControl();
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
@@ -70,6 +98,7 @@ public:
     std::int64_t numberOfRowsInSection(platform::TableView& table, std::int64_t section) override;
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    void willBeginDragging(platform::TableView& table) override { resetExternalControl(); }
     // The rows' own Delete buttons delete; a swipe over a row enters editing, and the end of
     // the swipe's editing leaves it.
     bool canEditRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override { return false; }
@@ -80,6 +109,12 @@ public:
 
 private:
     void removeSessionAtRow(std::int64_t row);
+    /// Whether the controller's commands go to the session screen: a set is selected beside the
+    /// list, or the session screen is pushed over it.
+    bool sessionScreenHasControl();
+    /// Moves the list's highlight to `row` (none: away), scrolled to the middle.
+    void highlightRow(std::optional<platform::IndexPath> row);
+    void moveHighlight(bool down, std::source_location where);
     void sessionsDidChange(const platform::Change* change);
     std::vector<std::string> sessionNames();
 
@@ -92,6 +127,12 @@ private:
     platform::Ref<platform::Button> _addButton;
     platform::Ref<platform::View> _sessionContainer;
     std::optional<platform::IndexPath> _lastSelected;
+    std::optional<platform::IndexPath> _highlighted;
+    platform::Observation _layoutObservation;
+    /// Whether the bar was last built for a compact width.
+    std::optional<bool> _barCompact;
+    platform::Ref<VQMediaSourceSwitchPresenter> _switcher;
+    platform::Ref<platform::Button> _sourceButton;
     bool _editing = false;
     bool _twoPane = false;
 };

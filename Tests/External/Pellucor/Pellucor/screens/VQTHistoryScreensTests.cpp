@@ -3,17 +3,24 @@
 // host, a rename kept to a safe and free name, the export's CSV file and its menu, and the
 // queue's rows deleted through the queue itself.
 #include "Pellucor/look/VQMediaTrackCell.h"
+#include "Pellucor/look/VQTTrackCollectionViewCell.h"
 #include "Pellucor/model/VQCHistorySessionCSVExportOperation.h"
 #include "Pellucor/model/VQMediaHistorySession.h"
 #include "Pellucor/screens/VQMediaHistorySessionCell.h"
+#include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaTabBar.h"
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTTheme.h"
+#include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTHistorySessionCollectionHeaderView.h"
 #include "Pellucor/screens/VQTHistorySessionTableHeaderView.h"
 #include "Pellucor/screens/VQTHistorySessionViewController.h"
 #include "Pellucor/screens/VQTHistorySourceViewController.h"
 #include "Pellucor/screens/VQTHistoryViewController.h"
+#include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
+#include "Pellucor/screens/VQT3DTouchPreviewPlayerViewController.h"
 #include "Pellucor/screens/VQTRenamePromptViewController.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
@@ -31,6 +38,7 @@
 #include "Support/GuiApplicationSuite.h"
 #include "Support/HostListFakes.h"
 #include "Support/MainLoopWaiter.h"
+#include "Support/RecordingPreviewPlayer.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +95,9 @@ protected:
     static void forget()
     {
         for (const std::string& key : {VQTHistorySourceViewController::kTabOrderKey, VQPellucorViewController::kCurrentSourceSetting,
-                                       std::string("VQTHistorySourceViewController - History")})
+                                       std::string("VQTHistorySourceViewController - History"), std::string(VQTHistorySessionViewController::kContentLayoutKey),
+                                       std::string(VQPellucorViewController::kPreCueingEnabledKey), std::string(VQPellucorViewController::kPreviewModeEnabledKey),
+                                       std::string(VQPellucorViewController::kMultipleSourcesEnabledKey)})
             Defaults::standard().removeObjectForKey(key);
     }
     /// The History container of a new library, shown in a window of `size`.
@@ -123,6 +133,14 @@ protected:
         const Rect rect = view.convertRectToView(view.bounds(), window.get());
         window->injectTouch(0, TouchPhase::began, {rect.midX(), rect.midY()}, time += 0.05);
         window->injectTouch(0, TouchPhase::ended, {rect.midX(), rect.midY()}, time += 0.05);
+    }
+
+    /// The header of the session screen's grid, as drawn in the window.
+    Ref<VQTHistorySessionCollectionHeaderView> gridHeader(VQTHistorySessionViewController& screen)
+    {
+        window->drawFrame();
+        return dynamicRefCast<VQTHistorySessionCollectionHeaderView>(
+            screen.collectionView()->supplementaryViewForElementKind(CollectionView::kElementKindSectionHeader, {0, 0}));
     }
 
     Ref<qbtest::FakeHistory> history = make<qbtest::FakeHistory>();
@@ -291,12 +309,16 @@ TEST_F(HistoryScreensTest, ExportWritesTheSetAsCSVInTheTemporaryFolderAndOffersT
     const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
     EXPECT_EQ(screen->session(), set);
     EXPECT_EQ(screen->parentViewController(), list);
+    // Wide, the set shows as the History's stored layout, the grid, under the grid's header.
+    ASSERT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutGrid);
+    const Ref<VQTHistorySessionCollectionHeaderView> header = gridHeader(*screen);
+    ASSERT_NE(header, nullptr);
 
     const qbtest::TemporaryFolder saved;
     DocumentMenu::setDestinationChooser([&](const std::string& name) { return std::optional<std::string>(saved.pathOf(name)); });
     for (int run = 0; run < 2; ++run) {  // the second export replaces the first file
         alerts->shown.clear();
-        tap(*screen->historySessionTableHeaderView()->exportButton());
+        tap(*header->exportButton());
         const std::string path = screen->exportFilePath();
         EXPECT_EQ(path, ApplicationContainer::temporaryFolder() + "/Late-Night.csv");
         Result<Data> bytes = FileManager::readFile(path);
@@ -513,7 +535,8 @@ TEST_F(HistoryScreensTest, TheSessionsListsBarFollowsModeAndWidthNewSetsAnimateI
                      Value(makeFakeSession("Thursday"))};
     const auto titles = [](const NavigationItem::Items& items) {
         std::vector<std::string> list;
-        for (const Ref<BarButtonItem>& item : items) list.push_back(item->title());
+        // A button of its own speaks its name.
+        for (const Ref<BarButtonItem>& item : items) list.push_back(item->customView() ? item->customView()->accessibilityLabel() : item->title());
         return list;
     };
     struct Case {
@@ -522,9 +545,9 @@ TEST_F(HistoryScreensTest, TheSessionsListsBarFollowsModeAndWidthNewSetsAnimateI
         std::int32_t displayMode;
         std::vector<std::string> left, right;
     };
-    for (const Case& c : {Case{"WidePopover", {1024, 768}, 0, {"Full Screen", "Theme"}, {"Edit"}},
+    for (const Case& c : {Case{"WidePopover", {1024, 768}, 0, {"Full Screen", "Theme"}, {"Edit", "Collection layout", "List layout"}},
                           Case{"NarrowPopover", {320, 568}, 0, {"Full Screen"}, {"Edit", "Theme"}},
-                          Case{"WideFullScreen", {1024, 768}, 1, {"Cancel", "Exit Full Screen", "Theme"}, {"Edit"}},
+                          Case{"WideFullScreen", {1024, 768}, 1, {"Cancel", "Exit Full Screen", "Theme"}, {"Edit", "Collection layout", "List layout"}},
                           Case{"NarrowFullScreen", {320, 568}, 1, {"Cancel"}, {"Edit", "Theme"}}}) {
         library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
         library->setHistoryDataSource(history);
@@ -609,6 +632,310 @@ TEST_F(HistoryScreensTest, TheGridsSessionHeaderLaysOutAsTheTablesAndBothExportW
     window->setBackgroundColor(Color::white(0.9));
     window->drawFrame();
     qbtest::keepForInspection(*window->snapshot(), "history-session-headers.png");
+}
+
+/// The bar item of the sessions list that speaks `label`, or none.
+Ref<Button> barButton(VQTHistoryViewController& list, const std::string& label)
+{
+    for (const Ref<BarButtonItem>& item : list.navigationItem()->rightBarButtonItems())
+        if (item->customView() && item->customView()->accessibilityLabel() == label) return dynamicRefCast<Button>(item->customView());
+    for (const Ref<BarButtonItem>& item : list.navigationItem()->leftBarButtonItems())
+        if (item->customView() && item->customView()->accessibilityLabel() == label) return dynamicRefCast<Button>(item->customView());
+    return nullptr;
+}
+
+/// Whether `button`'s picture is drawn in `colour`: its opaque pixels are of that colour.
+bool pictureIsIn(const Button& button, const Color& colour)
+{
+    const Ref<Image> picture = button.imageForState(ControlState::normal);
+    if (!picture) return false;
+    const auto near = [](std::uint32_t channel, double wanted) { return std::abs(static_cast<double>(channel) - wanted * 255.0) <= 3.0; };
+    int opaque = 0;
+    for (int y = 0; y < picture->pixelHeight(); ++y)
+        for (int x = 0; x < picture->pixelWidth(); ++x) {
+            const std::uint32_t pixel = picture->pixelAt(x, y);
+            if ((pixel >> 24) != 0xFF) continue;
+            ++opaque;
+            if (!near((pixel >> 16) & 0xFF, colour.red()) || !near((pixel >> 8) & 0xFF, colour.green()) || !near(pixel & 0xFF, colour.blue()))
+                return false;
+        }
+    return opaque > 0;
+}
+
+TEST_F(HistoryScreensTest, AWideSetShowsAsAGridWhoseTilesLoadAndTheLayoutButtonsSwitchToRowsAndBack)
+{
+    const auto friday = makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana"), makeFakeTrack("Birch", "Bo"), makeFakeTrack("Cedar", "Cy")});
+    history->list = {Value(makeFakeSession("Current Session")), Value(friday)};
+    const Ref<VQTHistoryViewController> list = showHistory({1024, 768})->historyViewController();
+    list->showSessionAtRow(1, false);
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    ASSERT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutGrid);
+    EXPECT_EQ(screen->collectionView()->superview(), screen->view());
+    EXPECT_EQ(screen->tableView()->superview(), nullptr);
+    const Ref<VQTHistorySessionCollectionHeaderView> header = gridHeader(*screen);
+    ASSERT_NE(header, nullptr);
+    EXPECT_FALSE(header->isHidden());
+    EXPECT_EQ(header->frame().height, 58.0);
+    EXPECT_EQ(header->itemCountLabel()->text(), "3 Songs");
+    ASSERT_EQ(screen->collectionView()->numberOfItemsInSection(0), 3);
+    const auto birch = dynamicRefCast<VQTTrackCollectionViewCell>(screen->collectionView()->cellForItemAtIndexPath({0, 1}));
+    ASSERT_NE(birch, nullptr);
+    EXPECT_EQ(birch->detailsView()->title(), "Birch");
+    EXPECT_EQ(birch->detailsView()->artist(), "Bo");
+    qbtest::keepForInspection(*window->snapshot(), "history-session-grid.png");
+
+    // A tapped tile goes to the host with its index and the whole set, grouping -1.
+    tap(*birch->imageView());
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].index, 1u);
+    EXPECT_EQ(host.choices[0].listed, 3u);
+    EXPECT_EQ(host.choices[0].groupingType, -1);
+
+    // The grid's columns sit centred with equal gaps; a grid narrower than a tile keeps one column.
+    struct Inset {
+        double width, side;
+    };
+    for (const Inset& c : {Inset{768, 23}, Inset{480, 10}, Inset{723, 12}, Inset{200, 0}}) {
+        const EdgeInsets inset = VQTHistorySessionViewController::sectionInsetForWidth(c.width);
+        EXPECT_EQ(inset.top, 5.0) << c.width;
+        EXPECT_EQ(inset.left, c.side) << c.width;
+        EXPECT_EQ(inset.right, c.side) << c.width;
+    }
+
+    // The list's layout buttons: the grid's in the tint, the list's quiet; the list's button
+    // shows the rows with their header, and the bar turns the tints round.
+    window->drawFrame();
+    const Ref<Button> toRows = barButton(*list, "List layout");
+    const Ref<Button> toGrid = barButton(*list, "Collection layout");
+    ASSERT_NE(toRows, nullptr);
+    ASSERT_NE(toGrid, nullptr);
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    EXPECT_EQ(toGrid->tag(), 1);
+    EXPECT_EQ(toRows->tag(), 0);
+    EXPECT_TRUE(pictureIsIn(*toGrid, *theme->blueTintColor()));
+    EXPECT_TRUE(pictureIsIn(*toRows, *theme->inactiveTintColor()));
+    tap(*toRows);
+    EXPECT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutTable);
+    EXPECT_EQ(Defaults::standard().integerForKey(VQTHistorySessionViewController::kContentLayoutKey), 0);
+    EXPECT_EQ(screen->tableView()->superview(), screen->view());
+    EXPECT_EQ(screen->collectionView()->superview(), nullptr);
+    EXPECT_EQ(screen->tableView()->tableHeaderView(), screen->historySessionTableHeaderView());
+    EXPECT_EQ(screen->historySessionTableHeaderView()->itemCountLabel()->text(), "3 Songs");
+    EXPECT_TRUE(pictureIsIn(*barButton(*list, "List layout"), *theme->blueTintColor()));
+    EXPECT_TRUE(pictureIsIn(*barButton(*list, "Collection layout"), *theme->inactiveTintColor()));
+    window->drawFrame();
+    tap(*barButton(*list, "Collection layout"));
+    EXPECT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutGrid);
+    EXPECT_EQ(screen->collectionView()->superview(), screen->view());
+
+    // An empty set: the grid's header hidden at height 0, the placeholder over the grid.
+    list->showSessionAtRow(0, false);
+    EXPECT_EQ(screen->collectionView()->numberOfItemsInSection(0), 0);
+    EXPECT_EQ(screen->referenceSizeForHeaderInSection(*screen->collectionView(), 0), (Size{0, 0}));
+    EXPECT_TRUE(screen->isPlaceholderShown());
+
+    // Narrow, the set shows as rows whatever the stored layout, and the bar has no layout buttons.
+    library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+    library->setHistoryDataSource(history);
+    library->setQueueDataSource(queue);
+    const Ref<VQTHistoryViewController> narrow = showHistory({320, 568})->historyViewController();
+    narrow->showSessionAtRow(1, false);
+    window->layoutIfNeeded();
+    EXPECT_EQ(narrow->sessionViewController()->contentLayout(), VQTHistorySessionViewController::kLayoutTable);
+    EXPECT_EQ(barButton(*narrow, "List layout"), nullptr);
+}
+
+TEST_F(HistoryScreensTest, TheSourceSwitchAndThePreviewModeButtonShowWhenTheirSettingsAskAndDoTheirWork)
+{
+    history->list = {Value(makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana")}))};
+    Defaults::standard().setBoolForKey(true, VQPellucorViewController::kMultipleSourcesEnabledKey);
+    Defaults::standard().setBoolForKey(true, VQPellucorViewController::kPreCueingEnabledKey);
+    const auto player = make<qbtest::RecordingPreviewPlayer>();
+    VQMediaAudioPlayer::setSharedPlayer(player);
+    struct Unshare {
+        ~Unshare() { VQMediaAudioPlayer::setSharedPlayer(nullptr); }
+    } unshare;
+    library = make<VQPellucorViewController>(std::vector<std::int32_t>{1, 4});
+    library->setHistoryDataSource(history);
+    library->setQueueDataSource(queue);
+    const Ref<VQTHistoryViewController> list = showHistory({1024, 768})->historyViewController();
+    library->setDisplayMode(1);
+    list->updateNavigationButtons();
+    window->drawFrame();
+
+    // Two sources: the switch opens the chooser over its button.
+    const Ref<Button> source = barButton(*list, "Choose Library");
+    ASSERT_NE(source, nullptr);
+    tap(*source);
+    ASSERT_NE(list->sourceSwitcher()->popover(), nullptr);
+    EXPECT_TRUE(list->sourceSwitcher()->popover()->isPopoverVisible());
+    list->sourceSwitcher()->popover()->dismiss(false);
+
+    // Full screen and pre-cueing: the preview-mode button turns the mode on, then off, which
+    // unloads the preview; the button shows the mode.
+    const Ref<Button> mode = barButton(*list, "Preview mode");
+    ASSERT_NE(mode, nullptr);
+    const std::uint32_t offMiddle = mode->imageForState(ControlState::normal)->pixelAt(11, 4);
+    tap(*mode);
+    EXPECT_TRUE(Defaults::standard().boolForKey(VQPellucorViewController::kPreviewModeEnabledKey));
+    const Ref<Button> on = barButton(*list, "Preview mode");
+    ASSERT_NE(on, nullptr);
+    EXPECT_NE(on->imageForState(ControlState::normal)->pixelAt(11, 4), offMiddle);  // the filled picture
+    player->loadItem(make<VQMediaAudioPlayerItem>(history->list[0], URL::fileURL("/m/a.mp3"), 200.0, false));
+    window->drawFrame();
+    tap(*on);
+    EXPECT_FALSE(Defaults::standard().boolForKey(VQPellucorViewController::kPreviewModeEnabledKey));
+    EXPECT_EQ(player->currentItem(), nullptr);
+
+    // One source, or the settings off: neither button.
+    Defaults::standard().setBoolForKey(false, VQPellucorViewController::kPreCueingEnabledKey);
+    Defaults::standard().setBoolForKey(false, VQPellucorViewController::kMultipleSourcesEnabledKey);
+    list->updateNavigationButtons();
+    EXPECT_EQ(barButton(*list, "Choose Library"), nullptr);
+    EXPECT_EQ(barButton(*list, "Preview mode"), nullptr);
+}
+
+TEST_F(HistoryScreensTest, AControllerWalksTheSetsOpensOneThenWalksItsTracksAndLoadsOne)
+{
+    const auto friday = makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana"), makeFakeTrack("Birch", "Bo")});
+    history->list = {Value(makeFakeSession("Saturday", {makeFakeTrack("Oak", "Ola")})), Value(friday), Value(makeFakeSession("Thursday"))};
+    const Ref<VQTHistoryViewController> list = showHistory({1024, 768})->historyViewController();
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    window->drawFrame();
+    // Beside the list the first set is open: the controller drives its tracks, from the first.
+    library->externalControlDown();
+    ASSERT_TRUE(screen->externalControlIndexPathForHighlightedRow());
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow()->row, 0);
+    library->externalControlDown();  // the last track: nothing moves
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow()->row, 0);
+
+    // Back hands the controller to the list, on the open set's row.
+    library->externalControlBack();
+    EXPECT_FALSE(screen->externalControlIndexPathForHighlightedRow());
+    EXPECT_FALSE(list->tableView()->indexPathForSelectedRow());
+    ASSERT_TRUE(list->externalControlIndexPathForHighlightedRow());
+    EXPECT_EQ(list->externalControlIndexPathForHighlightedRow()->row, 0);
+    struct Step {
+        void (VQPellucorViewController::*command)();
+        std::int64_t row;
+    };
+    for (const Step& step : {Step{&VQPellucorViewController::externalControlDown, 1}, Step{&VQPellucorViewController::externalControlDown, 2},
+                             Step{&VQPellucorViewController::externalControlDown, 2}, Step{&VQPellucorViewController::externalControlUp, 1}}) {
+        (library.get()->*step.command)();
+        EXPECT_EQ(list->externalControlIndexPathForHighlightedRow()->row, step.row);
+    }
+    window->drawFrame();
+    EXPECT_TRUE(list->tableView()->cellForRowAtIndexPath({0, 1})->isHighlighted());
+
+    // Select opens Friday with its first track highlighted; Down and Select load the second.
+    library->externalControlSelect();
+    EXPECT_EQ(screen->session(), friday);
+    EXPECT_EQ(list->lastSelectedIndexPath()->row, 1);
+    ASSERT_TRUE(screen->externalControlIndexPathForHighlightedRow());
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow()->row, 0);
+    library->externalControlDown();
+    library->externalControlSelect();
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].index, 1u);
+    EXPECT_EQ(host.choices[0].listed, 2u);
+    EXPECT_EQ(host.choices[0].groupingType, -1);
+    // Up after the set shrank below the highlight goes on from its new end.
+    friday->entries.pop_back();
+    friday->entries.pop_back();
+    friday->appendTrack(makeFakeTrack("Cedar", "Cy"));
+    screen->setExternalControlIndexPathForHighlightedRow(IndexPath{0, 5});
+    library->externalControlUp();
+    EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow()->row, 0);
+
+    // Narrow: Select pushes the highlighted set; Back pops it and highlights its row again.
+    library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+    library->setHistoryDataSource(history);
+    library->setQueueDataSource(queue);
+    const Ref<VQTHistoryViewController> narrow = showHistory({320, 568})->historyViewController();
+    window->drawFrame();
+    library->externalControlDown();
+    library->externalControlDown();
+    EXPECT_EQ(narrow->externalControlIndexPathForHighlightedRow()->row, 1);
+    library->externalControlSelect();
+    ASSERT_EQ(narrow->navigationController()->topViewController(), narrow->sessionViewController());
+    EXPECT_FALSE(narrow->externalControlIndexPathForHighlightedRow());
+    library->externalControlDown();
+    EXPECT_TRUE(narrow->sessionViewController()->externalControlIndexPathForHighlightedRow());
+    library->externalControlBack();
+    EXPECT_EQ(narrow->navigationController()->topViewController(), narrow);
+    ASSERT_TRUE(narrow->externalControlIndexPathForHighlightedRow());
+    EXPECT_EQ(narrow->externalControlIndexPathForHighlightedRow()->row, 1);
+}
+
+TEST_F(HistoryScreensTest, ATileHeldDownShowsItsPeekCardPlayingItsPreviewAndTheControllerPreviewsATile)
+{
+    const auto player = make<qbtest::RecordingPreviewPlayer>();
+    VQMediaAudioPlayer::setSharedPlayer(player);
+    struct Unshare {
+        ~Unshare() { VQMediaAudioPlayer::setSharedPlayer(nullptr); }
+    } unshare;
+    const auto friday = makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana", "/m/a.mp3"), makeFakeTrack("Birch", "Bo", "/m/b.mp3")});
+    history->list = {Value(friday)};
+    const Ref<VQTHistoryViewController> list = showHistory({1024, 768})->historyViewController();
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    ASSERT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutGrid);
+    window->drawFrame();
+    const Ref<CollectionViewCell> birch = screen->collectionView()->cellForItemAtIndexPath({0, 1});
+    ASSERT_NE(birch, nullptr);
+    const Rect box = birch->convertRectToView(birch->bounds(), window.get());
+    const Point at{box.midX(), box.y + 60.0};
+    window->injectTouch(1, TouchPhase::began, at, time += 0.05);
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return screen->gridPeekPresenter()->card() != nullptr; }, std::chrono::milliseconds(60000)));
+    const Ref<VQT3DTouchPreviewPlayerViewController> card = screen->gridPeekPresenter()->card();
+    EXPECT_EQ(card->audioPlayerItem()->audioFileURL().lastPathComponent(), "b.mp3");
+    EXPECT_EQ(player->currentItem(), card->audioPlayerItem());
+    EXPECT_EQ(card->audioPlayerItem()->source().get(), screen.get());
+    EXPECT_TRUE(card->view()->window());
+    window->injectTouch(1, TouchPhase::ended, at, time += 0.05);
+    EXPECT_EQ(screen->gridPeekPresenter()->card(), nullptr);
+    EXPECT_TRUE(host.choices.empty());
+
+    // The controller's preview of the highlighted tile opens the bar over it.
+    library->externalControlDown();
+    library->externalControlDown();
+    library->externalControlTogglePreview();
+    ASSERT_NE(screen->previewPlayerViewController(), nullptr);
+    EXPECT_EQ(player->currentItem()->audioFileURL().lastPathComponent(), "b.mp3");
+}
+
+TEST_F(HistoryScreensTest, TheOpenedSetIsKeptWithTheHistorysStateAndOpensAgainInANewLibrary)
+{
+    history->list = {Value(makeFakeSession("Current Session")), Value(makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana")})),
+                     Value(makeFakeSession("Thursday"))};
+    {
+        const Ref<VQTHistorySourceViewController> container = showHistory({1024, 768});
+        container->historyViewController()->showSessionAtRow(1, false);
+        container->initiateSaveState();   // as when the library goes or the program resigns
+    }
+    struct Case {
+        const char* name;
+        Size window;
+    };
+    for (const Case& c : {Case{"Wide", {1024, 768}}, Case{"Narrow", {320, 568}}}) {
+        library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+        library->setHistoryDataSource(history);
+        library->setQueueDataSource(queue);
+        const Ref<VQTHistoryViewController> list = showHistory(c.window)->historyViewController();
+        ASSERT_TRUE(list->lastSelectedIndexPath()) << c.name;
+        EXPECT_EQ(list->lastSelectedIndexPath()->row, 1) << c.name;
+        ASSERT_EQ(list->isTwoPane(), c.window.width > 640) << c.name;
+        if (list->isTwoPane()) EXPECT_EQ(list->sessionViewController()->session().get(), history->list[1].asObject()) << c.name;
+        else EXPECT_EQ(list->navigationController()->topViewController(), list) << "narrow, the list shows; the set waits to be opened";
+    }
+
+    // A kept row that no longer exists falls back to the first set.
+    history->list.resize(1);
+    library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+    library->setHistoryDataSource(history);
+    library->setQueueDataSource(queue);
+    const Ref<VQTHistoryViewController> list = showHistory({1024, 768})->historyViewController();
+    EXPECT_EQ(list->lastSelectedIndexPath()->row, 0);
+    EXPECT_EQ(list->sessionViewController()->session().get(), history->list[0].asObject());
 }
 
 }  // namespace historyscreenstests
