@@ -7,6 +7,47 @@
 
 namespace platform::detail {
 
+namespace {
+
+/// Draws `pixels` (of `source`) upright into `device` (device pixels, off whole pixels) from
+/// the picture kept resampled at that place, when it is kept or now made to be kept: a
+/// picture that stays where it is (a background, a gloss, at a window scale that puts it
+/// between pixels) is then copied, not resampled, frame after frame. False where nothing is
+/// kept yet; the caller draws it then.
+bool drawResampledInPlace(QPainter& painter, const QImage& pixels, const QRectF& device, const Image& source, ImageVariant wanted)
+{
+    const QPointF origin(std::floor(device.left()), std::floor(device.top()));
+    wanted.phaseX = device.left() - origin.x();
+    wanted.phaseY = device.top() - origin.y();
+    wanted.extentWidth = device.width();
+    wanted.extentHeight = device.height();
+    wanted.size = QSize(static_cast<int>(std::ceil(wanted.phaseX + wanted.extentWidth)),
+                        static_cast<int>(std::ceil(wanted.phaseY + wanted.extentHeight)));
+    if (wanted.size.isEmpty() || wanted.size.width() > Image::kLargestSide || wanted.size.height() > Image::kLargestSide) return false;
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    const QImage placed = ImageAccess::keptVariant(source, wanted, [&] {
+        const auto& o = wanted.orientation;
+        const QTransform orientation(o[0], o[1], o[2], o[3], 0.0, 0.0);
+        const QImage turned = orientation.isIdentity() ? pixels : pixels.transformed(orientation);
+        QImage made(wanted.size, QImage::Format_ARGB32_Premultiplied);
+        if (made.isNull()) return made;
+        made.fill(Qt::transparent);
+        QPainter on(&made);
+        on.setRenderHint(QPainter::Antialiasing, antialiased);
+        on.setRenderHint(QPainter::SmoothPixmapTransform, wanted.smooth);
+        on.drawImage(QRectF(wanted.phaseX, wanted.phaseY, wanted.extentWidth, wanted.extentHeight), turned, QRectF(turned.rect()));
+        return made;
+    });
+    if (placed.isNull()) return false;
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(origin.toPoint(), placed);
+    painter.restore();
+    return true;
+}
+
+}  // namespace
+
 void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& target, const Image* source)
 {
     // Turns by quarter turns leave rounding dust in the matrix: snap it away.
@@ -36,6 +77,7 @@ void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& ta
         if (turned.size() == wanted.size) return turned;
         return turned.scaled(wanted.size, Qt::IgnoreAspectRatio, wanted.smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
     };
+    if (!onWholePixels && source != nullptr && drawResampledInPlace(painter, pixels, device, *source, wanted)) return;
     const bool asIs = orientation.isIdentity() && wanted.size == pixels.size();
     const QImage prepared = asIs ? pixels : source != nullptr ? ImageAccess::variant(*source, wanted, prepare) : prepare();
     painter.save();

@@ -447,3 +447,42 @@ TEST(WindowTest, EachRepaintedAreaLandsInItsPlaceAtEveryScale)
         EXPECT_TRUE(looksAsDrawnWhole(*window, 0));
     }
 }
+
+// A picture that lands between pixels (a window scale that is no whole number) is resampled at
+// its place once and then copied, frame after frame: what shows is what resampling it there
+// shows, at every place it takes.
+TEST(WindowTest, APictureBetweenPixelsLooksTheSameFrameAfterFrame)
+{
+    const auto picture = pictureOf(40, false);
+    const auto placedAt = [&picture](Rect frame) {
+        auto window = makeWindow(120, 90);
+        window->setScale(1.5);
+        window->setBackgroundColor(Color::white(1.0));
+        auto view = make<platform::ImageView>(frame);
+        view->setImage(picture);
+        window->addSubview(view);
+        window->drawFrame();
+        return std::make_pair(window, view);
+    };
+    const auto samePixels = [](const platform::Image& a, const platform::Image& b) -> ::testing::AssertionResult {
+        for (int y = 0; y < a.pixelHeight(); ++y)
+            for (int x = 0; x < a.pixelWidth(); ++x)
+                if (!pixelNear(a, x, y, b.pixelAt(x, y), 1))
+                    return ::testing::AssertionFailure() << "pixel " << x << ", " << y << " is " << a.pixelAt(x, y) << ", not " << b.pixelAt(x, y);
+        return ::testing::AssertionSuccess();
+    };
+    auto [window, view] = placedAt({10.3, 7.7, 40, 40});
+    const auto first = window->snapshot();
+    EXPECT_TRUE(pixelNear(*first, int(30 * 1.5), int(40 * 1.5), 0xFFE6801A, 2));   // the picture's orange
+    for (int frame = 0; frame < 3; ++frame) {
+        window->setNeedsFullRedraw();
+        window->drawFrame();
+        EXPECT_TRUE(samePixels(*window->snapshot(), *first)) << "frame " << frame;
+    }
+    // Moved by a fraction of a pixel, it shows as drawn there from the start; and back again.
+    for (const Rect frame : {Rect{10.6, 8.1, 40, 40}, Rect{10.3, 7.7, 40, 40}}) {
+        view->setFrame(frame);
+        window->drawFrame();
+        EXPECT_TRUE(samePixels(*window->snapshot(), *placedAt(frame).first->snapshot())) << frame.x;
+    }
+}
