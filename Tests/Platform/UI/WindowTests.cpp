@@ -486,3 +486,29 @@ TEST(WindowTest, APictureBetweenPixelsLooksTheSameFrameAfterFrame)
         EXPECT_TRUE(samePixels(*window->snapshot(), *placedAt(frame).first->snapshot())) << frame.x;
     }
 }
+
+// Changes that overlap but are too far apart to join (a record's square and the needle beside
+// it) are painted in pieces that leave no pixel painted twice.
+TEST(WindowTest, OverlappingAreasThatStayApartPaintEachPixelOnce)
+{
+    auto window = makeWindow(300, 200);
+    window->setBackgroundColor(Color::white(1.0));
+    std::vector<platform::Ref<View>> lights;
+    for (const Rect frame : {Rect{20, 20, 120, 120}, Rect{110, 10, 60, 170}}) {
+        lights.push_back(make<View>(frame));
+        lights.back()->setBackgroundColor(Color::rgb(0, 0, 1, 0.5));
+        window->addSubview(lights.back());
+    }
+    window->drawFrame();
+    for (const auto& light : lights) light->setBackgroundColor(Color::rgb(0, 1, 0, 0.5));
+    const std::vector<Rect> areas = window->drawFrame();
+    ASSERT_GE(areas.size(), 2u);
+    double painted = 0.0;
+    for (std::size_t a = 0; a < areas.size(); ++a) {
+        painted += areas[a].width * areas[a].height;
+        for (std::size_t b = a + 1; b < areas.size(); ++b) EXPECT_TRUE(areas[a].intersection(areas[b]).isEmpty()) << a << " and " << b;
+    }
+    EXPECT_DOUBLE_EQ(painted, 120.0 * 120.0 + 60.0 * 170.0 - 30.0 * 120.0);   // the two, their overlap once
+    EXPECT_DOUBLE_EQ(window->statistics().lastDirtyPixels, painted);
+    EXPECT_TRUE(looksAsDrawnWhole(*window, 0));
+}
