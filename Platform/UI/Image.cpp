@@ -42,6 +42,9 @@ struct Image::Impl {
     /// Whether the pixels lie within the disc inscribed in the picture, found on first asking.
     std::once_flag discMeasuring;
     bool liesWithinDisc = false;
+    /// The ring that looks the same at every turn, found on first asking.
+    std::once_flag bandMeasuring;
+    std::optional<detail::TurnInvariantBand> turnInvariantBand;
 
     /// The kept variant, made the latest.
     std::optional<QImage> takeKeptVariant(const detail::ImageVariant& variant);
@@ -149,6 +152,15 @@ void Image::Impl::keepVariant(const detail::ImageVariant& variant, const QImage&
     std::lock_guard guard(variantsLock);
     variants.insert(variants.begin(), {variant, made});
     if (variants.size() > kKeptVariants) variants.pop_back();
+}
+
+std::optional<detail::TurnInvariantBand> detail::ImageAccess::turnInvariantBand(const Image& image)
+{
+    Image::Impl& impl = *image._impl;
+    std::call_once(impl.bandMeasuring, [&image, &impl] {
+        if (liesWithinInscribedDisc(image)) impl.turnInvariantBand = findTurnInvariantBand(impl.pixels());
+    });
+    return impl.turnInvariantBand;
 }
 
 QImage detail::ImageAccess::variant(const Image& image, const ImageVariant& variant, const std::function<QImage()>& make)

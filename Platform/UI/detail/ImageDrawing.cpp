@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include <QRegion>
 
 namespace platform::detail {
 
@@ -46,7 +49,66 @@ bool drawResampledInPlace(QPainter& painter, const QImage& pixels, const QRectF&
     return true;
 }
 
+/// The device pixels whose centres lie within `radius` of `centre`, as whole pixels (a clip
+/// of them and one of the rest split the pixels between them exactly).
+QRegion discOf(QPointF centre, double radius)
+{
+    if (radius <= 0.0) return {};
+    const QPoint corner(static_cast<int>(std::lround(centre.x() - radius)), static_cast<int>(std::lround(centre.y() - radius)));
+    const int side = static_cast<int>(std::lround(2.0 * radius));
+    return side > 0 ? QRegion(QRect(corner, QSize(side, side)), QRegion::Ellipse) : QRegion();
+}
+
 }  // namespace
+
+bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF& target)
+{
+    const QTransform turn = painter.transform();
+    const double scale = std::sqrt(std::abs(turn.determinant()));
+    const double dust = 1e-9 * std::max(1.0, scale);
+    // Turned and scaled alike in both directions, by no quarter turn.
+    const bool conformal = std::abs(turn.m11() - turn.m22()) < dust && std::abs(turn.m12() + turn.m21()) < dust;
+    const bool turned = std::abs(turn.m12()) > dust && std::abs(turn.m11()) > dust;
+    if (image.isResizable() || turn.type() > QTransform::TxRotate || !conformal || !turned || scale <= 0.0 ||
+        std::abs(target.width() - target.height()) > 1e-9 || target.isEmpty())
+        return false;
+    const std::optional<TurnInvariantBand> band = ImageAccess::turnInvariantBand(image);
+    if (!band) return false;
+    const QImage& pixels = ImageAccess::qImage(image);
+    const double radius = pixels.width() / 2.0;
+    const double devicePerPixel = target.width() / pixels.width() * scale;
+    // The seams lie two pixels into the band, clear of what the smoothing of either side reads.
+    const double innerSeam = band->inner > 0.0 ? (band->inner + 2.0) * devicePerPixel : 0.0;
+    const bool rimTurns = band->outer <= radius + 1.0;
+    const double outerSeam = rimTurns ? (band->outer - 2.0) * devicePerPixel : 0.0;
+    if (rimTurns && outerSeam - innerSeam < 4.0) return false;
+    const QPointF centre = turn.map(target.center());
+    const QRegion footprint(turn.mapRect(target).toAlignedRect().adjusted(-2, -2, 2, 2));
+    const QRegion inside = discOf(centre, innerSeam);
+    const QRegion outside = rimTurns ? footprint.subtracted(discOf(centre, outerSeam)) : QRegion();
+    const QRegion upright = footprint.subtracted(inside).subtracted(outside);
+    const auto drawClipped = [&painter](const QRegion& pixelsOf, const QTransform& transform, const auto& draw) {
+        if (pixelsOf.isEmpty()) return;
+        painter.save();
+        painter.resetTransform();
+        painter.setClipRegion(pixelsOf, Qt::IntersectClip);
+        painter.setTransform(transform);
+        draw();
+        painter.restore();
+    };
+    // The ring upright, about the same centre at the same scale.
+    const QTransform still(scale, 0.0, 0.0, scale, centre.x() - scale * target.center().x(), centre.y() - scale * target.center().y());
+    drawClipped(upright, still, [&] { drawPixelsExactly(painter, pixels, target, &image); });
+    // Inside it, only the pixels around the centre turn.
+    const double reach = std::min(radius, band->inner + 4.0);
+    const QRectF middle(radius - reach, radius - reach, 2.0 * reach, 2.0 * reach);
+    const double pointsPerPixel = target.width() / pixels.width();
+    const QRectF middleTarget(target.left() + middle.left() * pointsPerPixel, target.top() + middle.top() * pointsPerPixel,
+                              middle.width() * pointsPerPixel, middle.height() * pointsPerPixel);
+    drawClipped(inside, turn, [&] { painter.drawImage(middleTarget, pixels, middle); });
+    drawClipped(outside, turn, [&] { painter.drawImage(target, pixels, QRectF(pixels.rect())); });
+    return true;
+}
 
 void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& target, const Image* source)
 {
@@ -94,7 +156,7 @@ void drawImageInRect(QPainter& painter, const Image& image, const QRectF& target
     if (image.isEmpty() || target.isEmpty()) return;
     const QImage& pixels = ImageAccess::qImage(image);
     if (!image.isResizable()) {
-        drawPixelsExactly(painter, pixels, target, &image);
+        if (!drawTurnedRoundPicture(painter, image, target)) drawPixelsExactly(painter, pixels, target, &image);
         return;
     }
     const EdgeInsets caps = image.capInsets();

@@ -6,10 +6,12 @@
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Path.h"
+#include "Platform/UI/detail/TurnInvariantBand.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include <QColor>
 #include <QSize>
@@ -50,6 +52,9 @@ struct ImageAccess {
     /// inscribed in the square picture (its smoothed edge); false for a picture that is not
     /// square. Measured once.
     static bool liesWithinInscribedDisc(const Image& image);
+    /// The ring of the square, round picture that looks the same at every turn, in its pixels;
+    /// none for other pictures. Measured once.
+    static std::optional<TurnInvariantBand> turnInvariantBand(const Image& image);
     /// An image over `pixels` (taken as it is, its device pixel ratio the scale).
     static Ref<Image> make(QImage pixels, bool isMask = false);
 };

@@ -512,3 +512,70 @@ TEST(WindowTest, OverlappingAreasThatStayApartPaintEachPixelOnce)
     EXPECT_DOUBLE_EQ(window->statistics().lastDirtyPixels, painted);
     EXPECT_TRUE(looksAsDrawnWhole(*window, 0));
 }
+
+namespace {
+
+/// A record-like picture `side` points wide: a plain disc with a mark at its centre and dots on
+/// its rim, so that only the middle and the rim change as it turns; `specks` adds marks in the
+/// plain ring (at a third and two thirds of the way out), which then changes too.
+platform::Ref<platform::Image> recordOf(double side, bool specks)
+{
+    const double r = side / 2.0;
+    const auto bitmap = platform::GraphicsContext::makeBitmap(side, side);
+    bitmap->clearRect({0, 0, side, side});
+    bitmap->setFillColor(*Color::rgb(0.15, 0.15, 0.2));
+    bitmap->fillEllipse({0, 0, side, side});
+    bitmap->setFillColor(*Color::rgb(0.9, 0.8, 0.2));
+    bitmap->fillRect({r - 2, r - 0.25 * r, 4, 0.2 * r});   // the mark, inside a quarter of the radius
+    for (int dot = 0; dot < 24; ++dot) {
+        const double angle = dot * std::numbers::pi / 12.0, at = 0.92 * r;
+        bitmap->fillEllipse({r + at * std::cos(angle) - 1.5, r + at * std::sin(angle) - 1.5, 3, 3});
+    }
+    if (specks)
+        for (const double out : {0.45, 0.7}) bitmap->fillRect({r + out * r - 1, r - 1, 2, 2});
+    return bitmap->makeImage();
+}
+
+}  // namespace
+
+// A turning round picture whose ring looks the same at every turn shows as turning it whole
+// does (the ring drawn upright, the middle and the rim turned), at every scale and angle, within
+// the levels by which a turned picture's smoothing rounds according to where a row of it starts
+// (Qt's fast smoothing weighs neighbours in sixteenths: up to a sixteenth of the full range).
+TEST(WindowTest, ATurningRecordShowsAsTurningItWholeDoes)
+{
+    for (const double scale : {1.0, 800.0 / 768.0, 2.0}) {
+        for (const double degrees : {37.0, 151.0, 263.5}) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", " << degrees << " degrees");
+            const auto turnedAt = [&](bool specks) {
+                auto window = makeWindow(240, 240);
+                window->setScale(scale);
+                window->setBackgroundColor(Color::white(1.0));
+                auto record = make<platform::Layer>();
+                record->setBounds({0, 0, 200, 200});
+                record->setPosition({120.3, 119.6});
+                record->setContents(recordOf(200, specks));
+                record->setTransform(platform::AffineTransform::rotation(degrees * std::numbers::pi / 180.0));
+                window->layer()->addSublayer(record);
+                window->drawFrame();
+                return window->snapshot();
+            };
+            // With the specks nothing stays the same as it turns: drawn turned whole.
+            const auto shown = turnedAt(false), whole = turnedAt(true);
+            const double turn = degrees * std::numbers::pi / 180.0;
+            int compared = 0;
+            for (int y = 0; y < shown->pixelHeight(); ++y)
+                for (int x = 0; x < shown->pixelWidth(); ++x) {
+                    bool nearSpeck = false;
+                    for (const double out : {0.45, 0.7}) {
+                        const double sx = (120.3 + out * 100.0 * std::cos(turn)) * scale, sy = (119.6 + out * 100.0 * std::sin(turn)) * scale;
+                        nearSpeck = nearSpeck || std::hypot(x + 0.5 - sx, y + 0.5 - sy) < 5.0 * scale;
+                    }
+                    if (nearSpeck) continue;
+                    ++compared;
+                    ASSERT_TRUE(pixelNear(*shown, x, y, whole->pixelAt(x, y), 16)) << "pixel " << x << ", " << y;
+                }
+            EXPECT_GT(compared, shown->pixelWidth() * shown->pixelHeight() * 9 / 10);
+        }
+    }
+}
