@@ -15,9 +15,11 @@ namespace {
 /// Draws `pixels` (of `source`) upright into `device` (device pixels, off whole pixels) from
 /// the picture kept resampled at that place, when it is kept or now made to be kept: a
 /// picture that stays where it is (a background, a gloss, at a window scale that puts it
-/// between pixels) is then copied, not resampled, frame after frame. False where nothing is
-/// kept yet; the caller draws it then.
-bool drawResampledInPlace(QPainter& painter, const QImage& pixels, const QRectF& device, const Image& source, ImageVariant wanted)
+/// between pixels) is then copied, not resampled, frame after frame. Given `only` (device
+/// pixels), the kept picture holds just those pixels (`wanted` then names them). False where
+/// nothing is kept yet; the caller draws it then.
+bool drawResampledInPlace(QPainter& painter, const QImage& pixels, const QRectF& device, const Image& source, ImageVariant wanted,
+                          const QRegion* only = nullptr)
 {
     const QPointF origin(std::floor(device.left()), std::floor(device.top()));
     wanted.phaseX = device.left() - origin.x();
@@ -39,6 +41,11 @@ bool drawResampledInPlace(QPainter& painter, const QImage& pixels, const QRectF&
         on.setRenderHint(QPainter::Antialiasing, antialiased);
         on.setRenderHint(QPainter::SmoothPixmapTransform, wanted.smooth);
         on.drawImage(QRectF(wanted.phaseX, wanted.phaseY, wanted.extentWidth, wanted.extentHeight), turned, QRectF(turned.rect()));
+        if (only) {
+            on.setClipRegion(QRegion(made.rect()).subtracted(only->translated(-origin.toPoint())));
+            on.setCompositionMode(QPainter::CompositionMode_Clear);
+            on.fillRect(made.rect(), Qt::transparent);
+        }
         return made;
     });
     if (placed.isNull()) return false;
@@ -82,11 +89,18 @@ bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF&
     const bool rimTurns = band->outer <= radius + 1.0;
     const double outerSeam = rimTurns ? (band->outer - 2.0) * devicePerPixel : 0.0;
     if (rimTurns && outerSeam - innerSeam < 4.0) return false;
-    const QPointF centre = turn.map(target.center());
+    // The centre as turning leaves it, without the rounding dust each angle leaves in the
+    // matrix (a 1/1024 pixel): the upright ring lies at the same place at every turn.
+    const QPointF turnedCentre = turn.map(target.center());
+    const QPointF centre(std::round(turnedCentre.x() * 1024.0) / 1024.0, std::round(turnedCentre.y() * 1024.0) / 1024.0);
     const QRegion footprint(turn.mapRect(target).toAlignedRect().adjusted(-2, -2, 2, 2));
+    // The ring upright, about the same centre at the same scale: the same pixels at every turn.
+    const QTransform still(scale, 0.0, 0.0, scale, centre.x() - scale * target.center().x(), centre.y() - scale * target.center().y());
+    const QRectF stillDevice = still.mapRect(target);
     const QRegion inside = discOf(centre, innerSeam);
     const QRegion outside = rimTurns ? footprint.subtracted(discOf(centre, outerSeam)) : QRegion();
-    const QRegion upright = footprint.subtracted(inside).subtracted(outside);
+    const QRegion upright =
+        (rimTurns ? discOf(centre, outerSeam) : QRegion(stillDevice.toAlignedRect().adjusted(-2, -2, 2, 2))).subtracted(inside);
     const auto drawClipped = [&painter](const QRegion& pixelsOf, const QTransform& transform, const auto& draw) {
         if (pixelsOf.isEmpty()) return;
         painter.save();
@@ -96,9 +110,15 @@ bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF&
         draw();
         painter.restore();
     };
-    // The ring upright, about the same centre at the same scale.
-    const QTransform still(scale, 0.0, 0.0, scale, centre.x() - scale * target.center().x(), centre.y() - scale * target.center().y());
-    drawClipped(upright, still, [&] { drawPixelsExactly(painter, pixels, target, &image); });
+    // Kept cut to the ring, it is copied under the painter's own clip, not drawn under a clip of
+    // many rectangles.
+    ImageVariant ring;
+    ring.smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    ring.ringInner = innerSeam;
+    ring.ringOuter = rimTurns ? outerSeam : -1.0;
+    // (Until then drawn as it is, asking for no other variant of the picture.)
+    if (!drawResampledInPlace(painter, pixels, stillDevice, image, ring, &upright))
+        drawClipped(upright, still, [&] { drawPixelsExactly(painter, pixels, target); });
     // Inside it, only the pixels around the centre turn.
     const double reach = std::min(radius, band->inner + 4.0);
     const QRectF middle(radius - reach, radius - reach, 2.0 * reach, 2.0 * reach);

@@ -34,6 +34,9 @@ struct ImageVariant {
     bool smooth = false;
     double phaseX = 0.0, phaseY = 0.0;
     double extentWidth = 0.0, extentHeight = 0.0;
+    /// A ring of a round picture only (device radii; an outer one below zero: to the edge);
+    /// both zero for the whole picture.
+    double ringInner = 0.0, ringOuter = 0.0;
 
     friend bool operator==(const ImageVariant&, const ImageVariant&) = default;
 };

@@ -545,24 +545,31 @@ platform::Ref<platform::Image> recordOf(double side, bool specks)
 TEST(WindowTest, ATurningRecordShowsAsTurningItWholeDoes)
 {
     for (const double scale : {1.0, 800.0 / 768.0, 2.0}) {
-        for (const double degrees : {37.0, 151.0, 263.5}) {
+        const auto recordWindow = [scale](bool specks) {
+            auto window = makeWindow(240, 240);
+            window->setScale(scale);
+            window->setBackgroundColor(Color::white(1.0));
+            auto record = make<platform::Layer>();
+            record->setBounds({0, 0, 200, 200});
+            record->setPosition({120.3, 119.6});
+            record->setContents(recordOf(200, specks));
+            window->layer()->addSublayer(record);
+            return std::make_pair(window, record);
+        };
+        // With the specks nothing stays the same as it turns: drawn turned whole.
+        auto [shownWindow, shownRecord] = recordWindow(false);
+        auto [wholeWindow, wholeRecord] = recordWindow(true);
+        // Turning on, frame after frame: the upright ring is drawn, then kept and copied.
+        for (const double degrees : {37.0, 151.0, 263.5, 301.2}) {
             SCOPED_TRACE(::testing::Message() << "scale " << scale << ", " << degrees << " degrees");
-            const auto turnedAt = [&](bool specks) {
-                auto window = makeWindow(240, 240);
-                window->setScale(scale);
-                window->setBackgroundColor(Color::white(1.0));
-                auto record = make<platform::Layer>();
-                record->setBounds({0, 0, 200, 200});
-                record->setPosition({120.3, 119.6});
-                record->setContents(recordOf(200, specks));
-                record->setTransform(platform::AffineTransform::rotation(degrees * std::numbers::pi / 180.0));
-                window->layer()->addSublayer(record);
-                window->drawFrame();
-                return window->snapshot();
-            };
-            // With the specks nothing stays the same as it turns: drawn turned whole.
-            const auto shown = turnedAt(false), whole = turnedAt(true);
             const double turn = degrees * std::numbers::pi / 180.0;
+            for (const auto& [window, record] : {std::pair{shownWindow, shownRecord}, std::pair{wholeWindow, wholeRecord}}) {
+                const platform::ActionsDisabled turnedAtOnce;
+                record->setTransform(platform::AffineTransform::rotation(turn));
+                window->setNeedsFullRedraw();
+                window->drawFrame();
+            }
+            const auto shown = shownWindow->snapshot(), whole = wholeWindow->snapshot();
             int compared = 0;
             for (int y = 0; y < shown->pixelHeight(); ++y)
                 for (int x = 0; x < shown->pixelWidth(); ++x) {
