@@ -7,7 +7,8 @@
 // screen does at 120 Hz. A second benchmark gives the worst of 600 frames (10 s at 60 Hz).
 //
 // Run with LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 QT_QPA_PLATFORM=offscreen and taskset
-// for one core.
+// for one core. With QUIB_SCREENSHOT_DIR set, the last frame timed at each scale is kept
+// there as "bench-main-screen@<scale>x.png" to look at.
 #include "BenchGuiApplication.h"
 #include "Support/ScreenProfile.h"
 #include "Support/SyntheticWaveform.h"
@@ -30,7 +31,10 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <time.h>
@@ -95,6 +99,15 @@ public:
         _pixelsPainted += _window->statistics().lastDirtyPixels;
         _layersDrawn = _window->statistics().layersDrawn;
     }
+    /// Keeps the window's last frame in QUIB_SCREENSHOT_DIR, when it is set.
+    void keepLastFrame(const std::string& name) const
+    {
+        const char* folder = std::getenv("QUIB_SCREENSHOT_DIR");
+        if (!folder || !*folder) return;
+        const platform::Data png = _window->snapshot()->pngData();
+        std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.bytes()), static_cast<std::streamsize>(png.length()));
+    }
     /// What the frames so far painted of the window: areas, device pixels, layers drawn.
     double areasPainted() const { return double(_areasPainted); }
     double pixelsPainted() const { return _pixelsPainted; }
@@ -143,6 +156,7 @@ void mainScreenFrame(benchmark::State& state)
     state.counters["areas"] = (rig.areasPainted() - areasBefore) / frames;
     state.counters["kpixels"] = (rig.pixelsPainted() - pixelsBefore) / frames / 1000.0;
     state.counters["layers"] = (rig.layersDrawn() - layersBefore) / frames;
+    rig.keepLastFrame("bench-main-screen@" + std::to_string(state.range(0)) + "x.png");
 }
 BENCHMARK(mainScreenFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

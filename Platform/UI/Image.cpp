@@ -42,6 +42,15 @@ struct Image::Impl {
     /// Whether the pixels lie within the disc inscribed in the picture, found on first asking.
     std::once_flag discMeasuring;
     bool liesWithinDisc = false;
+    /// The ring that looks the same at every turn, found on first asking.
+    std::once_flag bandMeasuring;
+    std::optional<detail::TurnInvariantBand> turnInvariantBand;
+
+    /// The kept variant, made the latest.
+    std::optional<QImage> takeKeptVariant(const detail::ImageVariant& variant);
+    /// Notes the ask; whether the same variant was asked for just before.
+    bool noteAsked(const detail::ImageVariant& variant);
+    void keepVariant(const detail::ImageVariant& variant, const QImage& made);
 
     const QImage& pixels()
     {
@@ -110,28 +119,66 @@ bool detail::ImageAccess::liesWithinInscribedDisc(const Image& image)
     return impl.liesWithinDisc;
 }
 
+namespace {
+
+// Two kept variants cover an image drawn at two sizes or places (a window of two scales, a
+// picture and its reflection, one picture on both decks); one asked for once (an animation's
+// passing size) is not kept.
+constexpr std::size_t kKeptVariants = 2;
+
+}  // namespace
+
+std::optional<QImage> Image::Impl::takeKeptVariant(const detail::ImageVariant& variant)
+{
+    std::lock_guard guard(variantsLock);
+    for (auto kept = variants.begin(); kept != variants.end(); ++kept) {
+        if (kept->first != variant) continue;
+        std::rotate(variants.begin(), kept, kept + 1);   // the latest first
+        return variants.front().second;
+    }
+    return std::nullopt;
+}
+
+bool Image::Impl::noteAsked(const detail::ImageVariant& variant)
+{
+    std::lock_guard guard(variantsLock);
+    const bool askedAgain = lastAsked == variant;
+    lastAsked = variant;
+    return askedAgain;
+}
+
+void Image::Impl::keepVariant(const detail::ImageVariant& variant, const QImage& made)
+{
+    std::lock_guard guard(variantsLock);
+    variants.insert(variants.begin(), {variant, made});
+    if (variants.size() > kKeptVariants) variants.pop_back();
+}
+
+std::optional<detail::TurnInvariantBand> detail::ImageAccess::turnInvariantBand(const Image& image)
+{
+    Image::Impl& impl = *image._impl;
+    std::call_once(impl.bandMeasuring, [&image, &impl] {
+        if (liesWithinInscribedDisc(image)) impl.turnInvariantBand = findTurnInvariantBand(impl.pixels());
+    });
+    return impl.turnInvariantBand;
+}
+
 QImage detail::ImageAccess::variant(const Image& image, const ImageVariant& variant, const std::function<QImage()>& make)
 {
-    // Two kept variants cover an image drawn at two sizes (a window of two scales, a picture
-    // and its reflection); one asked for once (an animation's passing size) is not kept.
-    constexpr std::size_t kKeptVariants = 2;
     Image::Impl& impl = *image._impl;
-    {
-        std::lock_guard guard(impl.variantsLock);
-        for (auto kept = impl.variants.begin(); kept != impl.variants.end(); ++kept) {
-            if (kept->first != variant) continue;
-            std::rotate(impl.variants.begin(), kept, kept + 1);   // the latest first
-            return impl.variants.front().second;
-        }
-    }
+    if (auto kept = impl.takeKeptVariant(variant)) return *std::move(kept);
     QImage made = make();   // outside the lock: resampling a large picture takes a while
-    std::lock_guard guard(impl.variantsLock);
-    const bool askedAgain = impl.lastAsked == variant;
-    impl.lastAsked = variant;
-    if (askedAgain && !made.isNull()) {
-        impl.variants.insert(impl.variants.begin(), {variant, made});
-        if (impl.variants.size() > kKeptVariants) impl.variants.pop_back();
-    }
+    if (impl.noteAsked(variant) && !made.isNull()) impl.keepVariant(variant, made);
+    return made;
+}
+
+QImage detail::ImageAccess::keptVariant(const Image& image, const ImageVariant& variant, const std::function<QImage()>& make)
+{
+    Image::Impl& impl = *image._impl;
+    if (auto kept = impl.takeKeptVariant(variant)) return *std::move(kept);
+    if (!impl.noteAsked(variant)) return {};
+    QImage made = make();
+    if (!made.isNull()) impl.keepVariant(variant, made);
     return made;
 }
 

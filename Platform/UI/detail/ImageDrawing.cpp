@@ -4,8 +4,131 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include <QRegion>
 
 namespace platform::detail {
+
+namespace {
+
+/// Draws `pixels` (of `source`) upright into `device` (device pixels, off whole pixels) from
+/// the picture kept resampled at that place, when it is kept or now made to be kept: a
+/// picture that stays where it is (a background, a gloss, at a window scale that puts it
+/// between pixels) is then copied, not resampled, frame after frame. Given `only` (device
+/// pixels), the kept picture holds just those pixels (`wanted` then names them). False where
+/// nothing is kept yet; the caller draws it then.
+bool drawResampledInPlace(QPainter& painter, const QImage& pixels, const QRectF& device, const Image& source, ImageVariant wanted,
+                          const QRegion* only = nullptr)
+{
+    const QPointF origin(std::floor(device.left()), std::floor(device.top()));
+    wanted.phaseX = device.left() - origin.x();
+    wanted.phaseY = device.top() - origin.y();
+    wanted.extentWidth = device.width();
+    wanted.extentHeight = device.height();
+    wanted.size = QSize(static_cast<int>(std::ceil(wanted.phaseX + wanted.extentWidth)),
+                        static_cast<int>(std::ceil(wanted.phaseY + wanted.extentHeight)));
+    if (wanted.size.isEmpty() || wanted.size.width() > Image::kLargestSide || wanted.size.height() > Image::kLargestSide) return false;
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    const QImage placed = ImageAccess::keptVariant(source, wanted, [&] {
+        const auto& o = wanted.orientation;
+        const QTransform orientation(o[0], o[1], o[2], o[3], 0.0, 0.0);
+        const QImage turned = orientation.isIdentity() ? pixels : pixels.transformed(orientation);
+        QImage made(wanted.size, QImage::Format_ARGB32_Premultiplied);
+        if (made.isNull()) return made;
+        made.fill(Qt::transparent);
+        QPainter on(&made);
+        on.setRenderHint(QPainter::Antialiasing, antialiased);
+        on.setRenderHint(QPainter::SmoothPixmapTransform, wanted.smooth);
+        on.drawImage(QRectF(wanted.phaseX, wanted.phaseY, wanted.extentWidth, wanted.extentHeight), turned, QRectF(turned.rect()));
+        if (only) {
+            on.setClipRegion(QRegion(made.rect()).subtracted(only->translated(-origin.toPoint())));
+            on.setCompositionMode(QPainter::CompositionMode_Clear);
+            on.fillRect(made.rect(), Qt::transparent);
+        }
+        return made;
+    });
+    if (placed.isNull()) return false;
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(origin.toPoint(), placed);
+    painter.restore();
+    return true;
+}
+
+/// The device pixels whose centres lie within `radius` of `centre`, as whole pixels (a clip
+/// of them and one of the rest split the pixels between them exactly).
+QRegion discOf(QPointF centre, double radius)
+{
+    if (radius <= 0.0) return {};
+    const QPoint corner(static_cast<int>(std::lround(centre.x() - radius)), static_cast<int>(std::lround(centre.y() - radius)));
+    const int side = static_cast<int>(std::lround(2.0 * radius));
+    return side > 0 ? QRegion(QRect(corner, QSize(side, side)), QRegion::Ellipse) : QRegion();
+}
+
+}  // namespace
+
+bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF& target)
+{
+    const QTransform turn = painter.transform();
+    const double scale = std::sqrt(std::abs(turn.determinant()));
+    const double dust = 1e-9 * std::max(1.0, scale);
+    // Turned and scaled alike in both directions, by no quarter turn.
+    const bool conformal = std::abs(turn.m11() - turn.m22()) < dust && std::abs(turn.m12() + turn.m21()) < dust;
+    const bool turned = std::abs(turn.m12()) > dust && std::abs(turn.m11()) > dust;
+    if (image.isResizable() || turn.type() > QTransform::TxRotate || !conformal || !turned || scale <= 0.0 ||
+        std::abs(target.width() - target.height()) > 1e-9 || target.isEmpty())
+        return false;
+    const std::optional<TurnInvariantBand> band = ImageAccess::turnInvariantBand(image);
+    if (!band) return false;
+    const QImage& pixels = ImageAccess::qImage(image);
+    const double radius = pixels.width() / 2.0;
+    const double devicePerPixel = target.width() / pixels.width() * scale;
+    // The seams lie two pixels into the band, clear of what the smoothing of either side reads.
+    const double innerSeam = band->inner > 0.0 ? (band->inner + 2.0) * devicePerPixel : 0.0;
+    const bool rimTurns = band->outer <= radius + 1.0;
+    const double outerSeam = rimTurns ? (band->outer - 2.0) * devicePerPixel : 0.0;
+    if (rimTurns && outerSeam - innerSeam < 4.0) return false;
+    // The centre as turning leaves it, without the rounding dust each angle leaves in the
+    // matrix (a 1/1024 pixel): the upright ring lies at the same place at every turn.
+    const QPointF turnedCentre = turn.map(target.center());
+    const QPointF centre(std::round(turnedCentre.x() * 1024.0) / 1024.0, std::round(turnedCentre.y() * 1024.0) / 1024.0);
+    const QRegion footprint(turn.mapRect(target).toAlignedRect().adjusted(-2, -2, 2, 2));
+    // The ring upright, about the same centre at the same scale: the same pixels at every turn.
+    const QTransform still(scale, 0.0, 0.0, scale, centre.x() - scale * target.center().x(), centre.y() - scale * target.center().y());
+    const QRectF stillDevice = still.mapRect(target);
+    const QRegion inside = discOf(centre, innerSeam);
+    const QRegion outside = rimTurns ? footprint.subtracted(discOf(centre, outerSeam)) : QRegion();
+    const QRegion upright =
+        (rimTurns ? discOf(centre, outerSeam) : QRegion(stillDevice.toAlignedRect().adjusted(-2, -2, 2, 2))).subtracted(inside);
+    const auto drawClipped = [&painter](const QRegion& pixelsOf, const QTransform& transform, const auto& draw) {
+        if (pixelsOf.isEmpty()) return;
+        painter.save();
+        painter.resetTransform();
+        painter.setClipRegion(pixelsOf, Qt::IntersectClip);
+        painter.setTransform(transform);
+        draw();
+        painter.restore();
+    };
+    // Kept cut to the ring, it is copied under the painter's own clip, not drawn under a clip of
+    // many rectangles.
+    ImageVariant ring;
+    ring.smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    ring.ringInner = innerSeam;
+    ring.ringOuter = rimTurns ? outerSeam : -1.0;
+    // (Until then drawn as it is, asking for no other variant of the picture.)
+    if (!drawResampledInPlace(painter, pixels, stillDevice, image, ring, &upright))
+        drawClipped(upright, still, [&] { drawPixelsExactly(painter, pixels, target); });
+    // Inside it, only the pixels around the centre turn.
+    const double reach = std::min(radius, band->inner + 4.0);
+    const QRectF middle(radius - reach, radius - reach, 2.0 * reach, 2.0 * reach);
+    const double pointsPerPixel = target.width() / pixels.width();
+    const QRectF middleTarget(target.left() + middle.left() * pointsPerPixel, target.top() + middle.top() * pointsPerPixel,
+                              middle.width() * pointsPerPixel, middle.height() * pointsPerPixel);
+    drawClipped(inside, turn, [&] { painter.drawImage(middleTarget, pixels, middle); });
+    drawClipped(outside, turn, [&] { painter.drawImage(target, pixels, QRectF(pixels.rect())); });
+    return true;
+}
 
 void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& target, const Image* source)
 {
@@ -36,6 +159,7 @@ void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& ta
         if (turned.size() == wanted.size) return turned;
         return turned.scaled(wanted.size, Qt::IgnoreAspectRatio, wanted.smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
     };
+    if (!onWholePixels && source != nullptr && drawResampledInPlace(painter, pixels, device, *source, wanted)) return;
     const bool asIs = orientation.isIdentity() && wanted.size == pixels.size();
     const QImage prepared = asIs ? pixels : source != nullptr ? ImageAccess::variant(*source, wanted, prepare) : prepare();
     painter.save();
@@ -52,7 +176,7 @@ void drawImageInRect(QPainter& painter, const Image& image, const QRectF& target
     if (image.isEmpty() || target.isEmpty()) return;
     const QImage& pixels = ImageAccess::qImage(image);
     if (!image.isResizable()) {
-        drawPixelsExactly(painter, pixels, target, &image);
+        if (!drawTurnedRoundPicture(painter, image, target)) drawPixelsExactly(painter, pixels, target, &image);
         return;
     }
     const EdgeInsets caps = image.capInsets();

@@ -6,10 +6,12 @@
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Path.h"
+#include "Platform/UI/detail/TurnInvariantBand.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include <QColor>
 #include <QSize>
@@ -22,11 +24,19 @@
 namespace platform::detail {
 
 /// How a drawing wants an image's pixels: turned by the signs of a quarter-turn or mirroring
-/// matrix, resampled to a size in pixels, smoothly or not.
+/// matrix, resampled to a size in pixels, smoothly or not. Placed off whole pixels, the
+/// picture lies at `phase` within the first pixel and covers `extent` device pixels: the
+/// variant holds it resampled there, its edges' partial pixels too, as drawing it at that
+/// place would.
 struct ImageVariant {
     std::array<std::int8_t, 4> orientation{1, 0, 0, 1};
     QSize size;
     bool smooth = false;
+    double phaseX = 0.0, phaseY = 0.0;
+    double extentWidth = 0.0, extentHeight = 0.0;
+    /// A ring of a round picture only (device radii; an outer one below zero: to the edge);
+    /// both zero for the whole picture.
+    double ringInner = 0.0, ringOuter = 0.0;
 
     friend bool operator==(const ImageVariant&, const ImageVariant&) = default;
 };
@@ -37,10 +47,17 @@ struct ImageAccess {
     /// made by `make` and kept with the image once the same variant was asked for twice in a
     /// row: a picture drawn the same way frame after frame is turned and resampled once.
     static QImage variant(const Image& image, const ImageVariant& variant, const std::function<QImage()>& make);
+    /// The variant when it is kept or was the one asked for just before (then made by `make`
+    /// and kept); otherwise null, and the ask is noted. For a variant that costs as much to
+    /// make as drawing without it: a picture drawn at one place once makes nothing.
+    static QImage keptVariant(const Image& image, const ImageVariant& variant, const std::function<QImage()>& make);
     /// Whether every pixel that is not fully transparent lies within a pixel of the disc
     /// inscribed in the square picture (its smoothed edge); false for a picture that is not
     /// square. Measured once.
     static bool liesWithinInscribedDisc(const Image& image);
+    /// The ring of the square, round picture that looks the same at every turn, in its pixels;
+    /// none for other pictures. Measured once.
+    static std::optional<TurnInvariantBand> turnInvariantBand(const Image& image);
     /// An image over `pixels` (taken as it is, its device pixel ratio the scale).
     static Ref<Image> make(QImage pixels, bool isMask = false);
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include <QRegion>
+
 namespace platform::detail {
 
 namespace {
@@ -39,7 +41,15 @@ std::vector<QRect> coalescedRepaintAreas(std::vector<QRect> changed, std::int64_
                     break;
                 }
     }
-    return changed;
+    // Those that still overlap (a record's square and the needle's beside it) are cut apart:
+    // each later one leaves out what the ones before paint, so that no pixel is painted twice.
+    std::vector<QRect> apart;
+    QRegion painted;
+    for (const QRect& rect : changed) {
+        for (const QRect& piece : QRegion(rect).subtracted(painted)) apart.push_back(piece);
+        painted += rect;
+    }
+    return apart;
 }
 
 }  // namespace platform::detail

@@ -447,3 +447,142 @@ TEST(WindowTest, EachRepaintedAreaLandsInItsPlaceAtEveryScale)
         EXPECT_TRUE(looksAsDrawnWhole(*window, 0));
     }
 }
+
+// A picture that lands between pixels (a window scale that is no whole number) is resampled at
+// its place once and then copied, frame after frame: what shows is what resampling it there
+// shows, at every place it takes.
+TEST(WindowTest, APictureBetweenPixelsLooksTheSameFrameAfterFrame)
+{
+    const auto picture = pictureOf(40, false);
+    const auto placedAt = [&picture](Rect frame) {
+        auto window = makeWindow(120, 90);
+        window->setScale(1.5);
+        window->setBackgroundColor(Color::white(1.0));
+        auto view = make<platform::ImageView>(frame);
+        view->setImage(picture);
+        window->addSubview(view);
+        window->drawFrame();
+        return std::make_pair(window, view);
+    };
+    const auto samePixels = [](const platform::Image& a, const platform::Image& b) -> ::testing::AssertionResult {
+        for (int y = 0; y < a.pixelHeight(); ++y)
+            for (int x = 0; x < a.pixelWidth(); ++x)
+                if (!pixelNear(a, x, y, b.pixelAt(x, y), 1))
+                    return ::testing::AssertionFailure() << "pixel " << x << ", " << y << " is " << a.pixelAt(x, y) << ", not " << b.pixelAt(x, y);
+        return ::testing::AssertionSuccess();
+    };
+    auto [window, view] = placedAt({10.3, 7.7, 40, 40});
+    const auto first = window->snapshot();
+    EXPECT_TRUE(pixelNear(*first, int(30 * 1.5), int(40 * 1.5), 0xFFE6801A, 2));   // the picture's orange
+    for (int frame = 0; frame < 3; ++frame) {
+        window->setNeedsFullRedraw();
+        window->drawFrame();
+        EXPECT_TRUE(samePixels(*window->snapshot(), *first)) << "frame " << frame;
+    }
+    // Moved by a fraction of a pixel, it shows as drawn there from the start; and back again.
+    for (const Rect frame : {Rect{10.6, 8.1, 40, 40}, Rect{10.3, 7.7, 40, 40}}) {
+        view->setFrame(frame);
+        window->drawFrame();
+        EXPECT_TRUE(samePixels(*window->snapshot(), *placedAt(frame).first->snapshot())) << frame.x;
+    }
+}
+
+// Changes that overlap but are too far apart to join (a record's square and the needle beside
+// it) are painted in pieces that leave no pixel painted twice.
+TEST(WindowTest, OverlappingAreasThatStayApartPaintEachPixelOnce)
+{
+    auto window = makeWindow(300, 200);
+    window->setBackgroundColor(Color::white(1.0));
+    std::vector<platform::Ref<View>> lights;
+    for (const Rect frame : {Rect{20, 20, 120, 120}, Rect{110, 10, 60, 170}}) {
+        lights.push_back(make<View>(frame));
+        lights.back()->setBackgroundColor(Color::rgb(0, 0, 1, 0.5));
+        window->addSubview(lights.back());
+    }
+    window->drawFrame();
+    for (const auto& light : lights) light->setBackgroundColor(Color::rgb(0, 1, 0, 0.5));
+    const std::vector<Rect> areas = window->drawFrame();
+    ASSERT_GE(areas.size(), 2u);
+    double painted = 0.0;
+    for (std::size_t a = 0; a < areas.size(); ++a) {
+        painted += areas[a].width * areas[a].height;
+        for (std::size_t b = a + 1; b < areas.size(); ++b) EXPECT_TRUE(areas[a].intersection(areas[b]).isEmpty()) << a << " and " << b;
+    }
+    EXPECT_DOUBLE_EQ(painted, 120.0 * 120.0 + 60.0 * 170.0 - 30.0 * 120.0);   // the two, their overlap once
+    EXPECT_DOUBLE_EQ(window->statistics().lastDirtyPixels, painted);
+    EXPECT_TRUE(looksAsDrawnWhole(*window, 0));
+}
+
+namespace {
+
+/// A record-like picture `side` points wide: a plain disc with a mark at its centre and dots on
+/// its rim, so that only the middle and the rim change as it turns; `specks` adds marks in the
+/// plain ring (at a third and two thirds of the way out), which then changes too.
+platform::Ref<platform::Image> recordOf(double side, bool specks)
+{
+    const double r = side / 2.0;
+    const auto bitmap = platform::GraphicsContext::makeBitmap(side, side);
+    bitmap->clearRect({0, 0, side, side});
+    bitmap->setFillColor(*Color::rgb(0.15, 0.15, 0.2));
+    bitmap->fillEllipse({0, 0, side, side});
+    bitmap->setFillColor(*Color::rgb(0.9, 0.8, 0.2));
+    bitmap->fillRect({r - 2, r - 0.25 * r, 4, 0.2 * r});   // the mark, inside a quarter of the radius
+    for (int dot = 0; dot < 24; ++dot) {
+        const double angle = dot * std::numbers::pi / 12.0, at = 0.92 * r;
+        bitmap->fillEllipse({r + at * std::cos(angle) - 1.5, r + at * std::sin(angle) - 1.5, 3, 3});
+    }
+    if (specks)
+        for (const double out : {0.45, 0.7}) bitmap->fillRect({r + out * r - 1, r - 1, 2, 2});
+    return bitmap->makeImage();
+}
+
+}  // namespace
+
+// A turning round picture whose ring looks the same at every turn shows as turning it whole
+// does (the ring drawn upright, the middle and the rim turned), at every scale and angle, within
+// the levels by which a turned picture's smoothing rounds according to where a row of it starts
+// (Qt's fast smoothing weighs neighbours in sixteenths: up to a sixteenth of the full range).
+TEST(WindowTest, ATurningRecordShowsAsTurningItWholeDoes)
+{
+    for (const double scale : {1.0, 800.0 / 768.0, 2.0}) {
+        const auto recordWindow = [scale](bool specks) {
+            auto window = makeWindow(240, 240);
+            window->setScale(scale);
+            window->setBackgroundColor(Color::white(1.0));
+            auto record = make<platform::Layer>();
+            record->setBounds({0, 0, 200, 200});
+            record->setPosition({120.3, 119.6});
+            record->setContents(recordOf(200, specks));
+            window->layer()->addSublayer(record);
+            return std::make_pair(window, record);
+        };
+        // With the specks nothing stays the same as it turns: drawn turned whole.
+        auto [shownWindow, shownRecord] = recordWindow(false);
+        auto [wholeWindow, wholeRecord] = recordWindow(true);
+        // Turning on, frame after frame: the upright ring is drawn, then kept and copied.
+        for (const double degrees : {37.0, 151.0, 263.5, 301.2}) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", " << degrees << " degrees");
+            const double turn = degrees * std::numbers::pi / 180.0;
+            for (const auto& [window, record] : {std::pair{shownWindow, shownRecord}, std::pair{wholeWindow, wholeRecord}}) {
+                const platform::ActionsDisabled turnedAtOnce;
+                record->setTransform(platform::AffineTransform::rotation(turn));
+                window->setNeedsFullRedraw();
+                window->drawFrame();
+            }
+            const auto shown = shownWindow->snapshot(), whole = wholeWindow->snapshot();
+            int compared = 0;
+            for (int y = 0; y < shown->pixelHeight(); ++y)
+                for (int x = 0; x < shown->pixelWidth(); ++x) {
+                    bool nearSpeck = false;
+                    for (const double out : {0.45, 0.7}) {
+                        const double sx = (120.3 + out * 100.0 * std::cos(turn)) * scale, sy = (119.6 + out * 100.0 * std::sin(turn)) * scale;
+                        nearSpeck = nearSpeck || std::hypot(x + 0.5 - sx, y + 0.5 - sy) < 5.0 * scale;
+                    }
+                    if (nearSpeck) continue;
+                    ++compared;
+                    ASSERT_TRUE(pixelNear(*shown, x, y, whole->pixelAt(x, y), 16)) << "pixel " << x << ", " << y;
+                }
+            EXPECT_GT(compared, shown->pixelWidth() * shown->pixelHeight() * 9 / 10);
+        }
+    }
+}
