@@ -392,7 +392,15 @@ TEST_F(SettingsWindowTest, HeadphonesMeetingAnInterfaceBringTheAudioDeviceSetupO
     };
     collect(sheet->navigationBar());
     ASSERT_EQ(done.size(), 1u);
-    clickView(*done.front(), {done.front()->bounds().midX(), done.front()->bounds().midY()});
+    // The sheet slides in over the screen: Done is clicked once a click at its middle reaches it.
+    const Ref<platform::Button>& doneButton = done.front();
+    const Point doneMiddle{doneButton->bounds().midX(), doneButton->bounds().midY()};
+    ASSERT_TRUE(turnUntil([&] {
+        for (Ref<platform::View> hit = window->hitTest(doneButton->convertPointToView(doneMiddle, nullptr), nullptr); hit; hit = hit->superview())
+            if (hit == doneButton) return true;
+        return false;
+    }));
+    clickView(*doneButton, doneMiddle);
     ASSERT_TRUE(turnUntil([&] { return !root->presentedViewController(); }));
     EXPECT_TRUE(controller->isMultiRouteAudioEnabled());
 
