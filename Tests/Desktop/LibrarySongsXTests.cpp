@@ -283,6 +283,29 @@ protected:
         const Rect rect = table->rectForRowAtIndexPath(row);
         click(onScreen(*table, {rect.midX(), rect.midY()}));
     }
+    /// My Music shown now in the library, or null.
+    static Ref<VQiTunesSourceViewController> myMusic()
+    {
+        const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
+        return platform::dynamicRefCast<VQiTunesSourceViewController>(shown ? shown->currentSourceViewController() : nullptr);
+    }
+    /// The library opened with the deck's library button, My Music on screen.
+    void openMyMusic(Turntable& deck)
+    {
+        clickView(*root->landscapeViewController()->turntableViewController(deck.turntableNumber())->view()->viewWithTag(409));
+        ASSERT_TRUE(turnUntil([] { return myMusic() && myMusic()->isViewLoaded(); }, std::chrono::milliseconds(10000)));
+        turnFor(200);
+    }
+    /// Clicks the button of My Music's tab of that title.
+    void clickMyMusicTab(const std::string& title)
+    {
+        const Ref<VQMediaTabBar> bar = myMusic()->tabController()->tabBar();
+        std::size_t tab = bar->items().size();
+        for (std::size_t i = 0; i < bar->items().size(); ++i)
+            if (bar->items()[i]->title() == title) tab = i;
+        ASSERT_LT(tab, bar->itemButtons().size()) << title;
+        clickView(*bar->itemButtons()[tab]);
+    }
     /// The Songs list shown, the preview button of its third song clicked: the bar shows and
     /// the preview plays past half a second.
     void previewFromSongs(VQPellucorViewController& shown)
@@ -941,23 +964,11 @@ TEST_F(LibraryWindowTest, ADJChoosesAnArtistInMyMusicSeesItsAlbumsAndAClickedTra
     ASSERT_NO_FATAL_FAILURE(start(true));
     const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
     ASSERT_NE(deck, nullptr);
-    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(deck->turntableNumber());
-    clickView(*deckScreen.view()->viewWithTag(409));
-    const auto music = [] {
-        const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
-        return platform::dynamicRefCast<VQiTunesSourceViewController>(shown ? shown->currentSourceViewController() : nullptr);
-    };
-    ASSERT_TRUE(turnUntil([&] { return music() && music()->isViewLoaded(); }, std::chrono::milliseconds(10000)));
-    turnFor(200);
+    ASSERT_NO_FATAL_FAILURE(openMyMusic(*deck));
 
     // My Music's Artists tab, chosen with the mouse.
-    const Ref<VQMediaTabBar> bar = music()->tabController()->tabBar();
-    std::size_t artistsTab = bar->items().size();
-    for (std::size_t i = 0; i < bar->items().size(); ++i)
-        if (bar->items()[i]->title() == "Artists") artistsTab = i;
-    ASSERT_LT(artistsTab, bar->itemButtons().size());
-    clickView(*bar->itemButtons()[artistsTab]);
-    const Ref<VQMediaArtistsViewController>& artists = music()->artistsViewController();
+    ASSERT_NO_FATAL_FAILURE(clickMyMusicTab("Artists"));
+    const Ref<VQMediaArtistsViewController>& artists = myMusic()->artistsViewController();
     ASSERT_TRUE(turnUntil([&] { return artists->isViewLoaded() && artists->dataSource()->state() == 2 && artists->tableView()->window(); },
                           std::chrono::milliseconds(20000)));
     const Ref<platform::TableView> list = artists->tableView();
@@ -1016,23 +1027,11 @@ TEST_F(LibraryWindowTest, ADJOpensAlbumsThroughTheMoreListAndAClickedAlbumsTrack
     ASSERT_NO_FATAL_FAILURE(start(true));
     const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
     ASSERT_NE(deck, nullptr);
-    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(deck->turntableNumber());
-    clickView(*deckScreen.view()->viewWithTag(409));
-    const auto music = [] {
-        const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
-        return platform::dynamicRefCast<VQiTunesSourceViewController>(shown ? shown->currentSourceViewController() : nullptr);
-    };
-    ASSERT_TRUE(turnUntil([&] { return music() && music()->isViewLoaded(); }, std::chrono::milliseconds(10000)));
-    turnFor(200);
+    ASSERT_NO_FATAL_FAILURE(openMyMusic(*deck));
 
     // The narrow popover keeps Albums in the More list: More, then its Albums row.
-    const Ref<VQMediaTabBar> bar = music()->tabController()->tabBar();
-    std::size_t moreTab = bar->items().size();
-    for (std::size_t i = 0; i < bar->items().size(); ++i)
-        if (bar->items()[i]->title() == "More") moreTab = i;
-    ASSERT_LT(moreTab, bar->itemButtons().size());
-    clickView(*bar->itemButtons()[moreTab]);
-    const Ref<VQMediaTabBarMoreViewController>& more = music()->tabController()->moreViewController();
+    ASSERT_NO_FATAL_FAILURE(clickMyMusicTab("More"));
+    const Ref<VQMediaTabBarMoreViewController>& more = myMusic()->tabController()->moreViewController();
     ASSERT_TRUE(turnUntil([&] { return more->isViewLoaded() && more->tableView()->window(); }, std::chrono::milliseconds(10000)));
     turnFor(200);
     const Ref<platform::TableView> moreList = more->tableView();
@@ -1043,7 +1042,7 @@ TEST_F(LibraryWindowTest, ADJOpensAlbumsThroughTheMoreListAndAClickedAlbumsTrack
     ASSERT_TRUE(albumsRow);
     const Rect albumsRect = moreList->rectForRowAtIndexPath(*albumsRow);
     click(onScreen(*moreList, {albumsRect.midX(), albumsRect.midY()}));
-    const Ref<VQMediaAlbumsViewController>& albums = music()->albumsViewController();
+    const Ref<VQMediaAlbumsViewController>& albums = myMusic()->albumsViewController();
     ASSERT_TRUE(turnUntil([&] { return albums->isViewLoaded() && albums->dataSource()->state() == 2 && albums->tableView()->window(); },
                           std::chrono::milliseconds(20000)));
     turnFor(400);
