@@ -892,6 +892,46 @@ TEST_F(LibraryWindowTest, AQueuedSongIsDraggedByItsGripToTheEndAndAPreviewIsScru
     ASSERT_TRUE(turnUntil([&] { return player->state() != VQMediaAudioPlayer::kStatePlaying; }, std::chrono::milliseconds(60000)));
 }
 
+TEST_F(LibraryWindowTest, AControllersLibraryKeysWalkTheQueueAndItsLoadKeyLoadsTheHighlightedSong)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Ref<QBQueueController> queue = QBQueueController::sharedInstance() ? QBQueueController::sharedInstance() : make<QBQueueController>();
+    queue->clear();
+    struct EmptyQueue {
+        Ref<QBQueueController> queue;
+        ~EmptyQueue() { queue->clear(); }
+    } emptied{queue};
+    clickView(*root->landscapeViewController()->turntableViewController(1)->view()->viewWithTag(409));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
+    shown->setQueueDataSource(queue);
+    const auto& items = library->contents()->items;
+    shown->addMediaObjectsToQueue({platform::Value(items[0]), platform::Value(items[1]), platform::Value(items[2])});
+    ASSERT_EQ(queue->countOfTracks(), 3u);
+    shown->setCurrentSource(VQPellucorViewController::kSourceHistory);
+    turnFor(200);
+    const auto container = platform::dynamicRefCast<VQTHistorySourceViewController>(shown->currentSourceViewController());
+    ASSERT_NE(container, nullptr);
+    container->tabController()->setSelectedIndex(1);
+    turnFor(200);
+    const Ref<VQMediaQueueViewController> queueScreen = container->queueViewController();
+    ASSERT_EQ(queueScreen->tableView()->numberOfRowsInSection(0), 3);
+
+    // Down three times and Up once: the second queued song is lit.
+    for (const char* key : {"libraryDown", "libraryDown", "libraryDown", "libraryUp"}) pressLibraryKey(key);
+    ASSERT_EQ(queueScreen->externalControlIndexPathForHighlightedRow(), (platform::IndexPath{0, 1}));
+    const auto cell = queueScreen->tableView()->cellForRowAtIndexPath({0, 1});
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->isHighlighted());
+    EXPECT_FALSE(queueScreen->tableView()->cellForRowAtIndexPath({0, 0})->isHighlighted());
+    turnFor(100);
+    keep("queue-controller-highlight.png");
+
+    // Deck 2's load key loads that song there and closes the library.
+    loadWithDeck2sKey(queue->trackObjects()[1]->name(), "queue-controller-loaded.png");
+}
+
 TEST_F(LibraryWindowTest, ADJOpensAnArtistsGroupSeesItsTracksAsTilesAndRowsAndAClickedOneLoadsOnTheDeck)
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));

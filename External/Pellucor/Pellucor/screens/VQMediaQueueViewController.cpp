@@ -1,13 +1,16 @@
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 
 #include "Pellucor/look/VQMediaTrackCell.h"
+#include "Pellucor/model/KWTrack.h"
 #include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/InterfaceOrientation.h"
 #include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/Window.h"
 
 using platform::Ref;
 
@@ -147,4 +150,47 @@ void VQMediaQueueViewController::notifyDelegateTrackWasSelectedAtIndex(const Ref
     const Ref<VQPellucorViewController> library = libraryViewController();
     if (!library || !library->delegate() || !track) return;
     library->delegate()->libraryViewControllerDidSelectMediaObject(*library, platform::Value(track), index, tracks(), {}, -1);
+}
+
+void VQMediaQueueViewController::externalControlDown() { moveExternalControlHighlight(true, std::source_location::current()); }
+
+void VQMediaQueueViewController::externalControlUp() { moveExternalControlHighlight(false, std::source_location::current()); }
+
+void VQMediaQueueViewController::externalControlSelect()
+{
+    runGuarded(
+        [this] {
+            const std::optional<platform::IndexPath> row = externalControlIndexPathForHighlightedRow();
+            const platform::ValueArray list = tracks();
+            if (!row || row->row < 0 || static_cast<std::size_t>(row->row) >= list.size()) return;
+            if (isViewLoaded())
+                if (const Ref<platform::TableViewCell> cell = tableView()->cellForRowAtIndexPath(*row)) {
+                    // The row flashes: out and back on.
+                    cell->setHighlighted(false);
+                    cell->setHighlighted(true);
+                }
+            // A tap hands the host the queue's track; the controller hands it the library object
+            // behind it.
+            const auto* track = dynamic_cast<const KWTrack*>(list[static_cast<std::size_t>(row->row)].asObject());
+            const Ref<platform::Object> object = track ? track->mediaObject() : nullptr;
+            const Ref<VQPellucorViewController> library = libraryViewController();
+            if (!object || !library || !library->delegate()) return;
+            library->delegate()->libraryViewControllerDidSelectMediaObject(*library, platform::Value(object), static_cast<std::uint64_t>(row->row),
+                                                                           list, {}, -1);
+        },
+        [this] { VQMediaTrackContainerViewController::resetExternalControl(); });
+}
+
+void VQMediaQueueViewController::externalControlBack()
+{
+    // Where the queue stands beside other lists (a wide library lying wider than tall), Back
+    // leaves the library open.
+    if (horizontalSizeClass() != platform::UserInterfaceSizeClass::compact) {
+        const Ref<platform::Window> window = isViewLoaded() ? view()->window() : nullptr;
+        const platform::Size area = window ? window->bounds().size() : (isViewLoaded() ? view()->bounds().size() : platform::Size{});
+        if (!platform::isPortrait(platform::interfaceOrientationForSize(area))) return;
+    }
+    const Ref<platform::NavigationController> navigation = navigationController();
+    if (!navigation || navigation->topViewController().get() != this || isInTabBarMoreViewController()) return;
+    if (const Ref<VQPellucorViewController> library = libraryViewController()) library->cancel();
 }

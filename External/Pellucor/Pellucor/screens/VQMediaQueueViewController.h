@@ -10,7 +10,9 @@ class VQMediaSourceViewController;
 /// on a deck and the host plays on from the row after it; Edit shows Delete on each row, a grip
 /// that drags the row to another place, and Clear; a row swiped to the left enters that edit
 /// mode until the next press on the list (or a Delete, or Done); an empty queue shows its
-/// placeholder. The rows take no queue swipes and offer no queue actions in their menu. Main
+/// placeholder. The rows take no queue swipes and offer no queue actions in their menu. A
+/// hardware controller walks the rows and loads the highlighted track; its Back closes the
+/// library where the queue fills it (a narrow library, or a wide one standing upright). Main
 /// thread.
 class VQMediaQueueViewController : public VQMediaTrackContainerViewController {
     QB_OBJECT(VQMediaQueueViewController)
@@ -33,6 +35,15 @@ public:
     void clear() override;
     /// Moves a queue entry as a dragged row does; the queue's own notice of it is not applied.
     void moveRow(std::size_t from, std::size_t to);
+
+    // A hardware controller's browsing of the queue.
+    void externalControlDown() override;
+    void externalControlUp() override;
+    /// Loads the highlighted track's library object (the row flashes first).
+    void externalControlSelect() override;
+    /// Closes the library from the queue's own first screen while the library is narrow, or wide
+    /// in a window taller than wide; elsewhere nothing.
+    void externalControlBack() override;
 
     void loadView() override;
     void viewWillAppear(bool animated) override;

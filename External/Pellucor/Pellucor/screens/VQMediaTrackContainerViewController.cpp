@@ -17,6 +17,8 @@
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/NavigationController.h"
 
+#include <algorithm>
+
 using platform::Ref;
 
 namespace {
@@ -159,11 +161,55 @@ void VQMediaTrackContainerViewController::externalControlUp()
 
 void VQMediaTrackContainerViewController::externalControlTogglePreview()
 {
-    if (!_highlighted || !_tableView) return;
-    auto* cell = dynamic_cast<VQMediaTrackCell*>(_tableView->cellForRowAtIndexPath(*_highlighted).get());
-    if (!cell || !cell->mediaObject()) return;
-    cell->setHighlighted(false);
-    mediaObjectCellPreviewMediaObject(*cell, cell->mediaObject());
+    runGuarded(
+        [this] {
+            if (!_highlighted || !_tableView) return;
+            auto* cell = dynamic_cast<VQMediaTrackCell*>(_tableView->cellForRowAtIndexPath(*_highlighted).get());
+            if (!cell || !cell->mediaObject()) return;
+            cell->setHighlighted(false);
+            mediaObjectCellPreviewMediaObject(*cell, cell->mediaObject());
+        },
+        [this] { _highlighted.reset(); });
+}
+
+std::vector<platform::IndexPath> VQMediaTrackContainerViewController::externalControlVisibleRows() const
+{
+    return _tableView ? _tableView->indexPathsForVisibleRows() : std::vector<platform::IndexPath>();
+}
+
+void VQMediaTrackContainerViewController::showExternalControlHighlight(const platform::IndexPath& row)
+{
+    if (!_tableView) return;
+    _tableView->scrollToRowAtIndexPath(row, platform::TableViewScrollPosition::middle, false);
+    if (const Ref<platform::TableViewCell> cell = _tableView->cellForRowAtIndexPath(row)) cell->setHighlighted(true);
+}
+
+void VQMediaTrackContainerViewController::moveExternalControlHighlight(bool down, std::source_location where)
+{
+    runGuarded(
+        [this, down] {
+            if (!isViewLoaded()) return;
+            const auto count = static_cast<std::int64_t>(tracks().size());
+            const std::optional<platform::IndexPath> from = _highlighted;
+            platform::IndexPath target{0, 0};
+            if (!from) {
+                const std::vector<platform::IndexPath> visible = externalControlVisibleRows();
+                if (!visible.empty()) target = *std::min_element(visible.begin(), visible.end());
+            } else if (down) {
+                // At the last track nothing happens at all: the preview plays on.
+                if (from->row + 1 >= count) return;
+                target = {0, from->row + 1};
+            } else {
+                const std::int64_t clamped = std::min(from->row, count);
+                target = {0, std::max<std::int64_t>(0, clamped - 1)};
+            }
+            resetExternalControl();
+            _highlighted = target;
+            if (count > 0) showExternalControlHighlight(target);
+            dismissPreviewPlayer(false);
+            if (const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->unloadCurrentItem();
+        },
+        [this] { _highlighted.reset(); }, where);
 }
 
 void VQMediaTrackContainerViewController::viewWillDisappear(bool animated)

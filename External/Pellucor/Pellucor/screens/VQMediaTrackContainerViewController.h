@@ -1,6 +1,7 @@
 #pragma once
 #include "Pellucor/look/VQMediaObjectCellDelegate.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
+#include "Pellucor/screens/VQPellucorExternalControl.h"
 
 #include "Platform/Foundation/Observation.h"
 #include "Platform/UI/EditableTableView.h"
@@ -9,8 +10,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class VQMediaPeekPresenter;
 class VQMediaTrackCell;
@@ -28,7 +31,8 @@ class VQMediaTrackContainerViewController : public VQMediaSectionViewController,
                                             public platform::TableViewDataSource,
                                             public platform::TableViewDelegate,
                                             public platform::TableViewEditingDataSource,
-                                            public VQMediaObjectCellDelegate {
+                                            public VQMediaObjectCellDelegate,
+                                            public VQPellucorExternalControl {
     QB_OBJECT(VQMediaTrackContainerViewController)
 public:
     static constexpr double kRowHeight = 58.0;
@@ -75,10 +79,13 @@ public:
     const std::optional<platform::IndexPath>& externalControlIndexPathForHighlightedRow() const noexcept { return _highlighted; }
     void setExternalControlIndexPathForHighlightedRow(std::optional<platform::IndexPath> row);
     /// Down and Up stop the preview here; the lists that browse by row replace them.
-    virtual void externalControlDown();
-    virtual void externalControlUp();
+    void externalControlDown() override;
+    void externalControlUp() override;
+    /// Nothing here; the lists that load or go back replace them.
+    void externalControlBack() override {}
+    void externalControlSelect() override {}
     /// Opens the preview bar for the highlighted row, or closes it when it shows that row.
-    virtual void externalControlTogglePreview();
+    void externalControlTogglePreview() override;
     /// Takes the highlight off its row.
     virtual void resetExternalControl();
 
@@ -129,6 +136,17 @@ protected:
     void setEditBarItems(platform::NavigationItem::Items left = {}, platform::NavigationItem::Items right = {});
     /// The row of `cell`, or none.
     std::optional<std::size_t> rowOfCell(const platform::View& cell) const;
+
+    /// A controller's step down or up the tracks, guarded under the command's name (`where`):
+    /// from row r to r + 1 (at the last track nothing happens at all) or to min(r, count) - 1
+    /// but not above row 0 (a list that shrank below the highlight goes on from its new end);
+    /// without a highlight to the first row on screen. The target row is highlighted and, while
+    /// there are tracks, scrolled to the middle; the preview bar closes and the preview stops.
+    void moveExternalControlHighlight(bool down, std::source_location where);
+    /// The rows on screen and how a highlighted row shows, for the step above; a screen with
+    /// another list than the table replaces them.
+    virtual std::vector<platform::IndexPath> externalControlVisibleRows() const;
+    virtual void showExternalControlHighlight(const platform::IndexPath& row);
 
     /// Gives a row about to show the screen's styles, the artwork setting and the highlight.
     void configureCell(VQMediaTrackCell& cell, const platform::IndexPath& indexPath);

@@ -444,47 +444,25 @@ void VQTHistorySessionViewController::resetExternalControl()
         [this] { VQMediaTrackContainerViewController::resetExternalControl(); });
 }
 
-void VQTHistorySessionViewController::moveHighlight(bool down, std::source_location where)
+std::vector<platform::IndexPath> VQTHistorySessionViewController::externalControlVisibleRows() const
 {
-    runGuarded(
-        [this, down] {
-            if (!isViewLoaded()) return;
-            const auto count = static_cast<std::int64_t>(tracks().size());
-            const std::optional<platform::IndexPath> from = externalControlIndexPathForHighlightedRow();
-            platform::IndexPath target{0, 0};
-            if (!from) {
-                const std::vector<platform::IndexPath> visible =
-                    _contentLayout == kLayoutGrid ? _collectionView->indexPathsForVisibleItems() : tableView()->indexPathsForVisibleRows();
-                if (!visible.empty()) target = *std::min_element(visible.begin(), visible.end());
-            } else if (down) {
-                // At the last track nothing happens at all: the preview plays on.
-                if (from->row + 1 >= count) return;
-                target = {0, from->row + 1};
-            } else {
-                // A list that shrank below the highlight goes on from its new end.
-                const std::int64_t clamped = std::min(from->row, count);
-                target = {0, std::max<std::int64_t>(0, clamped - 1)};
-            }
-            resetExternalControl();
-            VQMediaTrackContainerViewController::setExternalControlIndexPathForHighlightedRow(target);
-            if (count > 0) {
-                if (_contentLayout == kLayoutGrid) {
-                    _collectionView->scrollToItemAtIndexPath(target);
-                    if (const Ref<platform::CollectionViewCell> tile = _collectionView->cellForItemAtIndexPath(target)) tile->setHighlighted(true);
-                } else if (_contentLayout == kLayoutTable) {
-                    tableView()->scrollToRowAtIndexPath(target, platform::TableViewScrollPosition::middle, false);
-                    if (const Ref<platform::TableViewCell> row = tableView()->cellForRowAtIndexPath(target)) row->setHighlighted(true);
-                }
-            }
-            dismissPreviewPlayer(false);
-            if (const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->unloadCurrentItem();
-        },
-        [this] { VQMediaTrackContainerViewController::resetExternalControl(); }, where);
+    if (_contentLayout == kLayoutGrid) return _collectionView->indexPathsForVisibleItems();
+    return VQMediaTrackContainerViewController::externalControlVisibleRows();
 }
 
-void VQTHistorySessionViewController::externalControlDown() { moveHighlight(true, std::source_location::current()); }
+void VQTHistorySessionViewController::showExternalControlHighlight(const platform::IndexPath& row)
+{
+    if (_contentLayout == kLayoutGrid) {
+        _collectionView->scrollToItemAtIndexPath(row);
+        if (const Ref<platform::CollectionViewCell> tile = _collectionView->cellForItemAtIndexPath(row)) tile->setHighlighted(true);
+    } else if (_contentLayout == kLayoutTable) {
+        VQMediaTrackContainerViewController::showExternalControlHighlight(row);
+    }
+}
 
-void VQTHistorySessionViewController::externalControlUp() { moveHighlight(false, std::source_location::current()); }
+void VQTHistorySessionViewController::externalControlDown() { moveExternalControlHighlight(true, std::source_location::current()); }
+
+void VQTHistorySessionViewController::externalControlUp() { moveExternalControlHighlight(false, std::source_location::current()); }
 
 void VQTHistorySessionViewController::externalControlBack() { resetExternalControl(); }
 

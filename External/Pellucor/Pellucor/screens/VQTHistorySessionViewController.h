@@ -1,7 +1,6 @@
 #pragma once
 #include "Pellucor/look/VQTAbstractMediaObjectCollectionViewCellDelegate.h"
 #include "Pellucor/screens/VQMediaTrackContainerViewController.h"
-#include "Pellucor/screens/VQPellucorExternalControl.h"
 
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/OperationQueue.h"
@@ -12,7 +11,6 @@
 
 #include <functional>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +32,7 @@ class VQTHistorySessionViewController : public VQMediaTrackContainerViewControll
                                         public platform::AlertViewDelegate,
                                         public platform::CollectionViewDataSource,
                                         public platform::CollectionViewDelegate,
-                                        public VQTAbstractMediaObjectCollectionViewCellDelegate,
-                                        public VQPellucorExternalControl {
+                                        public VQTAbstractMediaObjectCollectionViewCellDelegate {
     QB_OBJECT(VQTHistorySessionViewController)
 public:
     /// The content layouts.
@@ -174,6 +171,9 @@ public:
                                                              const platform::Ref<platform::Object>& object) override;
 
 protected:
+    /// The grid's tiles in the grid layout, else the table's rows.
+    std::vector<platform::IndexPath> externalControlVisibleRows() const override;
+    void showExternalControlHighlight(const platform::IndexPath& row) override;
     void notifyDelegateTrackWasSelectedAtIndex(const platform::Ref<platform::Object>& track, std::uint64_t index) override;
 
 private:
@@ -182,8 +182,6 @@ private:
     void showViewForCurrentContentLayout();
     /// The cell of `indexPath` in the list shown, if on screen.
     platform::Ref<platform::View> visibleCellAt(const platform::IndexPath& indexPath) const;
-    /// Highlights the track one step down or up, guarded under the command's name.
-    void moveHighlight(bool down, std::source_location where);
     /// Wires the header's buttons to this screen once.
     void wireHeaderButtons(const platform::Ref<platform::Button>& rename, const platform::Ref<platform::Button>& more,
                            const platform::Ref<platform::Button>& share);

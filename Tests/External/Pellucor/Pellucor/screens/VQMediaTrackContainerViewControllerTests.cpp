@@ -148,4 +148,27 @@ TEST_F(TrackContainerTest, ThePreviewToggleOpensTheBarForTheHighlightedRowAndClo
     EXPECT_EQ(player->currentItem(), nullptr);
 }
 
+TEST_F(TrackContainerTest, AsALinkOfTheControllersChainDownAndUpStopThePreviewAndBackAndSelectChangeNothing)
+{
+    struct Case {
+        void (VQPellucorExternalControl::*command)();
+        const char* name;
+        bool stopsPreview;
+    };
+    VQPellucorExternalControl& link = *screen;
+    for (const Case& test : {Case{&VQPellucorExternalControl::externalControlDown, "down", true},
+                             Case{&VQPellucorExternalControl::externalControlUp, "up", true},
+                             Case{&VQPellucorExternalControl::externalControlBack, "back", false},
+                             Case{&VQPellucorExternalControl::externalControlSelect, "select", false}}) {
+        SCOPED_TRACE(test.name);
+        player->loadItem(make<VQMediaAudioPlayerItem>(Value(), URL(), 1.0, false));
+        screen->setExternalControlIndexPathForHighlightedRow(IndexPath{0, 1});
+        (link.*test.command)();
+        EXPECT_EQ(player->currentItem() == nullptr, test.stopsPreview);
+        // The base walks no rows: the highlight stays where it was.
+        EXPECT_EQ(screen->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 1}));
+        EXPECT_TRUE(row(1)->isHighlighted());
+    }
+}
+
 }  // namespace trackcontainertests

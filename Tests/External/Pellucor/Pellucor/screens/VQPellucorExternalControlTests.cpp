@@ -8,7 +8,9 @@
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaEntitiesViewController.h"
+#include "Pellucor/screens/VQDocumentsViewController.h"
 #include "Pellucor/screens/VQMediaItemsViewController.h"
+#include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaSongsViewController.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
@@ -26,6 +28,7 @@
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
+#include "Support/HostListFakes.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/TaggedAudioFiles.h"
 #include "Support/TemporaryFolder.h"
@@ -448,6 +451,16 @@ protected:
         if (media) media->stop();
         forget();
     }
+    /// The container's tab of `tag` chosen; its root screen.
+    Ref<ViewController> chooseTab(std::int64_t tag)
+    {
+        for (const Ref<NavigationController>& tab : container->tabNavigationControllers())
+            if (tab->tabBarItem()->tag() == tag) container->tabController()->setSelectedViewController(tab);
+        window->layoutIfNeeded();
+        window->drawFrame();
+        const auto tab = dynamicRefCast<NavigationController>(container->tabController()->selectedViewController());
+        return tab && !tab->viewControllers().empty() ? tab->viewControllers().front() : nullptr;
+    }
     /// The library's window: a phone-sized popover.
     virtual Size librarySize() const { return {320, 568}; }
     static void forget()
@@ -607,6 +620,33 @@ TEST_F(WideSongsControlTest, BesideItsSongsTheArtistsListHandsTheCommandsToTheSo
     EXPECT_EQ(host.closes, 0);
     library->externalControlBack();
     EXPECT_EQ(host.closes, 1);
+}
+
+/// The same library in a tablet's window standing upright: every tab has its place in the bar.
+class StandingSongsControlTest : public SongsControlTest {
+protected:
+    Size librarySize() const override { return {768, 1024}; }
+};
+
+TEST_F(StandingSongsControlTest, TheQueueAndMyFilesAtTheRootsOfTheirTabsTakeTheCommands)
+{
+    const auto music = dynamicRefCast<VQiTunesSourceViewController>(container);
+    ASSERT_NE(music, nullptr);
+    const auto queue = make<qbtest::FakeQueue>();
+    for (const char* title : {"Alder", "Birch"}) queue->append(qbtest::makeFakeTrack(title, "Ana"));
+    music->queueViewController()->setDataSource(queue);
+    ASSERT_EQ(chooseTab(VQiTunesSourceViewController::kQueueTag), music->queueViewController());
+    library->externalControlDown();
+    library->externalControlDown();
+    EXPECT_EQ(music->queueViewController()->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 1}));
+    // My Files walks no rows: a move there only stops the preview.
+    const auto player = make<PreviewRecorder>();
+    VQMediaAudioPlayer::setSharedPlayer(player);
+    ASSERT_EQ(chooseTab(VQiTunesSourceViewController::kDocumentsTag), music->documentsViewController());
+    player->loadItem(make<VQMediaAudioPlayerItem>(Value(), URL(), 1.0, false));
+    library->externalControlUp();
+    EXPECT_EQ(player->currentItem(), nullptr);
+    EXPECT_FALSE(music->documentsViewController()->externalControlIndexPathForHighlightedRow());
 }
 
 }  // namespace externalcontroltests
