@@ -47,8 +47,10 @@
 #include "Pellucor/screens/VQMediaTabBar.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
+#include "Pellucor/screens/VQTVideosFeaturedVideosViewController.h"
 #include "Pellucor/screens/VQTVideosPhotosVideosViewController.h"
 #include "Pellucor/screens/VQTVideosSourceViewController.h"
+#include "Pellucor/screens/VQTVideosiTunesVideosViewController.h"
 #include "Pellucor/sources/KWTPhotosAssetCollectionGroup.h"
 #include "Pellucor/sources/KWTVideosSource.h"
 #include "Pellucor/sources/VQMediaDocument.h"
@@ -184,6 +186,12 @@ protected:
         platform::Defaults::standard().removeObjectForKey(VQTHistorySessionViewController::kContentLayoutKey);
         platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kCurrentSourceSetting);   // the next case opens on My Music
         platform::Defaults::standard().removeObjectForKey("videosMediaContentLayout");
+        // The Videos lists' saved states and the pre-cueing and preview-mode settings.
+        for (const std::string_view key : {std::string_view(VQTVideosFeaturedVideosViewController::kPersistenceKey),
+                                           std::string_view(VQTVideosiTunesVideosViewController::kPersistenceKey),
+                                           std::string_view(VQTVideosPhotosVideosViewController::kPersistenceKey),
+                                           VQPellucorViewController::kPreCueingEnabledKey, VQPellucorViewController::kPreviewModeEnabledKey})
+            platform::Defaults::standard().removeObjectForKey(key);
         platform::OpenPanel::setChooser({});   // a test's chooser, had it stopped early
     }
     static void turnFor(int milliseconds)
@@ -1264,6 +1272,23 @@ TEST_F(LibraryWindowTest, ADJOpensMyVideosSeesTheirVideoAndOpensAFileInMyFiles)
     ASSERT_TRUE(turnUntil([&] { return mine->tableView()->cellForRowAtIndexPath({0, 0}) != nullptr; }, std::chrono::milliseconds(10000)));
     turnFor(600);
     keep("videos-my-videos-rows.png");
+    // With pre-cueing on, My Videos shown again ends its bar with the preview-mode button, and
+    // a click on it turns the library's preview mode on.
+    platform::Defaults::standard().setBoolForKey(true, VQPellucorViewController::kPreCueingEnabledKey);
+    for (const char* tab : {"Featured", "My Videos"}) {
+        const Ref<VQMediaTabBarItemButton> button = tabButton(*videos(), tab);
+        ASSERT_NE(button, nullptr) << tab;
+        clickView(*button);
+        turnFor(300);
+    }
+    ASSERT_TRUE(turnUntil([&] { return mine->view()->window() && mine->previewModeButton() && mine->previewModeButton()->window(); },
+                          std::chrono::milliseconds(10000)));
+    turnFor(300);
+    clickView(*mine->previewModeButton());
+    ASSERT_TRUE(turnUntil([&] { return platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreviewModeEnabledKey); },
+                          std::chrono::milliseconds(10000)));
+    turnFor(600);
+    keep("videos-preview-mode-on.png");
     platform::Defaults::standard().removeObjectForKey("videosMediaContentLayout");
     DJTPellucor::defaultLibrary().dismissLibrary();
     ASSERT_TRUE(turnUntil([&] { return !DJTPellucor::defaultLibrary().isShowingLibrary() && !videos()->view()->window(); },

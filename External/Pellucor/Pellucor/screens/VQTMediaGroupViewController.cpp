@@ -106,10 +106,28 @@ std::string VQTMediaGroupViewController::localizedText(std::string_view key) con
 void VQTMediaGroupViewController::setMediaGroup(Ref<KWCMediaGroup> group)
 {
     _nameObservation = {};
+    _loadedObservation = {};
+    _restoreWhenLoaded = false;
     _group = std::move(group);
     setMediaGroupPresentation(_group ? _group->presentation() : nullptr);
-    if (_group)
-        _nameObservation = _group->observe(platform::KeyPath("name"), platform::Observe::none, [this](const platform::Change&) { nameDidChange(); });
+    if (!_group) return;
+    _nameObservation = _group->observe(platform::KeyPath("name"), platform::Observe::none, [this](const platform::Change&) { nameDidChange(); });
+    _loadedObservation = _group->observe(platform::KeyPath(KWCMediaGroup::kLoaded.name()), platform::Observe::none,
+                                         [this](const platform::Change&) { loadedDidChange(); });
+}
+
+void VQTMediaGroupViewController::loadedDidChange()
+{
+    if (!_restoreWhenLoaded || !_group || !_group->isLoaded()) return;
+    _restoreWhenLoaded = false;
+    queueRestoreState();
+}
+
+void VQTMediaGroupViewController::queueRestoreState()
+{
+    platform::RunLoop::main().post([weak = platform::Weak<VQTMediaGroupViewController>(this)] {
+        if (const Ref<VQTMediaGroupViewController> screen = weak.lock()) screen->initiateRestoreState();
+    });
 }
 
 void VQTMediaGroupViewController::setMediaGroupPresentation(Ref<KWCMediaGroupPresentation> presentation)
@@ -279,10 +297,11 @@ void VQTMediaGroupViewController::viewWillAppear(bool animated)
     if (_group) setTitle(_group->name());
     if (_contentLayout == kLayoutTable) updateTableHeaderView();
     applyStoredContentLayout();
-    if (_group && _group->isLoaded() && doRestoreStateAfterInitialisation())
-        platform::RunLoop::main().post([weak = platform::Weak<VQTMediaGroupViewController>(this)] {
-            if (const Ref<VQTMediaGroupViewController> screen = weak.lock()) screen->initiateRestoreState();
-        });
+    if (_group && doRestoreStateAfterInitialisation()) {
+        // A group still loading, as on a fresh start, is restored once it has loaded.
+        _restoreWhenLoaded = !_group->isLoaded();
+        if (!_restoreWhenLoaded) queueRestoreState();
+    }
     updateSortingOption();
 }
 

@@ -223,6 +223,10 @@ private:
     void loadingDidChange();
     void sortDidChange();
     void nameDidChange();
+    /// The group has loaded (or unloaded): a restore waiting for it is queued.
+    void loadedDidChange();
+    /// Queues `initiateRestoreState` after the pass running now, while the screen lives.
+    void queueRestoreState();
     void showViewForCurrentContentLayout();
     /// The source's stored layout where the grid may show, else the table.
     void applyStoredContentLayout();
@@ -247,6 +251,7 @@ private:
     platform::Observation _contentObservation;
     platform::Observation _errorObservation;
     platform::Observation _loadingObservation;
+    platform::Observation _loadedObservation;
     platform::Observation _layoutObservation;
     platform::Observation _gridScrollObservation;
     platform::Observation _currentTrackObservation;
@@ -263,4 +268,6 @@ private:
     bool _displayMediaObjectPosition = false;
     bool _analyseSongsEnabled = false;
     bool _wasLoading = false;
+    /// Set when the screen appeared to restore its state before its group had loaded.
+    bool _restoreWhenLoaded = false;
 };

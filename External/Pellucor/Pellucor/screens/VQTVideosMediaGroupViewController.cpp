@@ -40,7 +40,10 @@ VQTVideosMediaGroupViewController::VQTVideosMediaGroupViewController(std::string
     setThemePrefix("videos");
     setBulkQueueActionsAllowed(true);
     setAnalyseSongsEnabled(true);
-    setSortingPersistenceKey(std::move(persistenceKey));
+    // The saved sort keeps the keys it always had, next to the saved state's own key.
+    setSortingPersistenceKey(persistenceKey);
+    setStatePersistenceKey(std::move(persistenceKey));
+    setDoRestoreStateAfterInitialisation(true);
 }
 
 VQTVideosMediaGroupViewController::~VQTVideosMediaGroupViewController() = default;
@@ -251,6 +254,18 @@ void VQTVideosMediaGroupViewController::updateNavigationButtons()
     if (isContentLayoutSupported(kLayoutGrid)) {
         _layoutButtons = {makeLayoutButton(kTilesGlyph, kTilesTitle, kLayoutGrid), makeLayoutButton(kListGlyph, kListTitle, kLayoutTable)};
         for (const Ref<platform::Button>& button : _layoutButtons) right.push_back(wrap(button));
+    }
+    _previewModeButton = nullptr;
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (theme && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey)) {
+        // Preview mode is the library's; the button's picture shows whether it is on.
+        _previewModeButton = theme->previewModeButton(!compact);
+        _previewModeButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
+            auto& screen = static_cast<VQTVideosMediaGroupViewController&>(target);
+            if (const Ref<VQPellucorViewController> shownLibrary = screen.libraryViewController()) shownLibrary->togglePreviewMode();
+            screen.updateNavigationButtons();
+        }, platform::ControlEvent::touchUpInside);
+        right.push_back(wrap(_previewModeButton));
     }
     navigationItem()->setLeftBarButtonItems(std::move(left));
     navigationItem()->setRightBarButtonItems(std::move(right));

@@ -16,7 +16,8 @@ class VQMediaSourceSwitchPresenter;
 /// in a compact one, with no section inset; they may show in a regular width, and on a phone
 /// also while it lies on its side. The bar carries Cancel (not in the More list, and not in a
 /// tablet's popover), the source button while more than one source is active, the display
-/// mode on a tablet, the theme, and the Tiles and List buttons where tiles may show. An empty
+/// mode on a tablet, the theme, the Tiles and List buttons where tiles may show, and the
+/// preview-mode button while pre-cueing is on. An empty
 /// group shows the no-videos placeholder. Main thread.
 class VQTVideosMediaGroupViewController : public VQTMediaGroupViewController {
     QB_OBJECT(VQTVideosMediaGroupViewController)
@@ -36,7 +37,9 @@ public:
 
     VQTVideosMediaGroupViewController() = default;
     /// A screen of the videos source's group of `groupType`, taken when the view loads; its
-    /// sort is kept under `persistenceKey`.
+    /// saved state (the scroll position) is kept under `persistenceKey`, restored once the
+    /// group has loaded, and its sort under `persistenceKey` + "MediaGroupSortOption" and
+    /// + "MediaGroupSortAscending".
     VQTVideosMediaGroupViewController(std::string_view groupType, std::string persistenceKey);
     ~VQTVideosMediaGroupViewController() override;
 
@@ -59,6 +62,9 @@ public:
     virtual void updateNavigationButtons();
     /// The bar's layout buttons (tiles, then list) while they are shown, else empty.
     const std::vector<platform::Ref<platform::Button>>& layoutButtons() const noexcept { return _layoutButtons; }
+    /// The bar's preview-mode button while pre-cueing is on (the last item on the right), else
+    /// null. It turns the library's preview mode on or off.
+    const platform::Ref<platform::Button>& previewModeButton() const noexcept { return _previewModeButton; }
     /// The source button's action: the chooser of the active sources over the button.
     void switchSource();
 
@@ -117,5 +123,6 @@ private:
     platform::Ref<platform::Button> _sourceButton;
     platform::Ref<VQMediaSourceSwitchPresenter> _switcher;
     std::vector<platform::Ref<platform::Button>> _layoutButtons;
+    platform::Ref<platform::Button> _previewModeButton;
     platform::Observation _layoutSetting;
 };

@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace groupscreentests {
@@ -155,12 +156,14 @@ protected:
         presentation->setSections(sections.size() > 1 ? std::optional<KWCPresentationSections>(ranges) : std::nullopt);
         presentation->setContent(std::move(content));
     }
-    /// The screen of the group, shown in a navigation stack in a window of `size`.
-    Ref<VQTMediaGroupViewController> show(Size size = {320, 568})
+    /// The screen of the group, shown in a navigation stack in a window of `size`, after
+    /// `prepare` has set it up.
+    Ref<VQTMediaGroupViewController> show(Size size = {320, 568}, const std::function<void(VQTMediaGroupViewController&)>& prepare = {})
     {
         auto screen = make<VQTMediaGroupViewController>(group);
         screen->setLibraryViewController(library.get());
         screen->setMediaGroupPresentation(presentation);
+        if (prepare) prepare(*screen);
         navigation = make<NavigationController>(Ref<ViewController>(screen));
         window = make<Window>(Rect{0, 0, size.width, size.height});
         navigation->view()->setFrame({0, 0, size.width, size.height});
@@ -661,6 +664,38 @@ TEST_F(GroupScreenTest, ARestoredScrollPositionWaitsForTheContentAndALaterReload
     presentation->setLoading(true);
     presentation->setLoading(false);
     EXPECT_EQ(screen->tableView()->contentOffset(), 58.0);
+}
+
+TEST_F(GroupScreenTest, AScreenThatRestoresAfterSetUpWaitsForItsGroupToLoadWhenItAppearsBeforeThat)
+{
+    const std::string key = "NightDriveGroupState";
+    Defaults::standard().setObjectForKey(Value(*savedOffset(700.0).archived()), key);
+    const auto restoring = [&](VQTMediaGroupViewController& screen) {
+        screen.setStatePersistenceKey(key);
+        screen.setDoRestoreStateAfterInitialisation(true);
+    };
+    // Loaded when it appears: restored after the appearance.
+    fill({{"All", 40}});
+    {
+        const Ref<VQTMediaGroupViewController> screen = show({320, 568}, restoring);
+        ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return screen->tableView()->contentOffset() == 700.0; }, std::chrono::seconds(60)));
+    }
+    // Not loaded yet, as on a fresh start: nothing moves until the group has loaded.
+    group->setLoaded(false);
+    presentation->setContent({});
+    const Ref<VQTMediaGroupViewController> screen = show({320, 568}, restoring);
+    qbtest::MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(screen->tableView()->contentOffset(), -screen->tableView()->contentInset().top);
+    fill({{"All", 40}});
+    group->setLoaded(true);
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return screen->tableView()->contentOffset() == 700.0; }, std::chrono::seconds(60)));
+    // Loading again later does not take the list back: the DJ's own scrolling stands.
+    screen->tableView()->setContentOffset(58.0);
+    group->setLoaded(false);
+    group->setLoaded(true);
+    qbtest::MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(screen->tableView()->contentOffset(), 58.0);
+    Defaults::standard().removeObjectForKey(key);
 }
 
 TEST_F(GroupScreenTest, DraggingEitherListTakesTheControllersHighlightOff)

@@ -3,6 +3,8 @@
 // Videos listing the user's videos or saying that their folder cannot be read.
 #include "Pellucor/look/VQTPhotosVideoCollectionViewCell.h"
 #include "Pellucor/model/VQTPellucor.h"
+#include "Pellucor/model/KWCMediaGroupPresentationSortOption.h"
+#include "Pellucor/model/KWCSortableMediaGroupPresentation.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTVideosFeaturedVideosViewController.h"
 #include "Pellucor/screens/VQTVideosPhotosVideosViewController.h"
@@ -12,10 +14,15 @@
 #include "Pellucor/sources/KWTVideosSource.h"
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Media/PhotoLibrary.h"
+#include "Platform/UI/ApplicationNotifications.h"
+#include "Platform/UI/ArchivedGeometry.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/ScrollableContent.h"
+#include "Platform/UI/StateArchive.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/LaterFileCopy.h"
@@ -57,7 +64,10 @@ protected:
     {
         for (const std::string& key : {VQPellucorViewController::kCurrentSourceSetting, VQPellucorViewController::kDisplayModeSetting,
                                        VQTVideosSourceViewController::kTabOrderKey, std::string("VQTVideosSourceViewController - Videos"),
-                                       std::string("videosMediaContentLayout")})
+                                       std::string("videosMediaContentLayout"), std::string(VQPellucorViewController::kPreCueingEnabledKey),
+                                       std::string(VQPellucorViewController::kPreviewModeEnabledKey), std::string("videosFeatured"),
+                                       std::string("videosiTunes"), std::string("videosMyVideos"), std::string("videosiTunesMediaGroupSortOption"),
+                                       std::string("videosiTunesMediaGroupSortAscending")})
             Defaults::standard().removeObjectForKey(key);
     }
     static KWTPhotosAssetCollectionGroup* photosGroup()
@@ -185,6 +195,107 @@ TEST_F(VQTVideosMediaGroupViewControllerTest, TheBarCarriesCancelTheSourceButton
     EXPECT_EQ(list->contentLayout(), VQTMediaGroupViewController::kLayoutTable);
     ASSERT_EQ(list->layoutButtons().size(), 2u);
     EXPECT_NE(list->layoutButtons().front()->titleColorForState(ControlState::normal), list->layoutButtons().back()->titleColorForState(ControlState::normal));
+}
+
+TEST_F(VQTVideosMediaGroupViewControllerTest, WithPreCueingOnTheBarEndsWithThePreviewModeButtonWhichTurnsPreviewModeOnAndOff)
+{
+    struct Case {
+        DeviceProfile::Idiom idiom;
+        Size window;
+        bool preCueing;
+        std::vector<std::string> right;
+    };
+    const Case cases[] = {
+        {DeviceProfile::Idiom::tablet, {1024, 768}, true, {"[Tiles]", "[List]", "[Preview mode]"}},
+        {DeviceProfile::Idiom::tablet, {1024, 768}, false, {"[Tiles]", "[List]"}},
+        // In a compact width it follows the theme, in a popover as well as full screen.
+        {DeviceProfile::Idiom::phone, {320, 568}, true, {"[Theme]", "[Preview mode]"}},
+        {DeviceProfile::Idiom::phone, {320, 568}, false, {"[Theme]"}},
+    };
+    for (const Case& c : cases) {
+        useIdiom(c.idiom);
+        Defaults::standard().setBoolForKey(c.preCueing, VQPellucorViewController::kPreCueingEnabledKey);
+        for (const std::int32_t displayMode : {0, 1}) {
+            const Ref<VQTVideosSourceViewController> videos = showVideos(c.window, displayMode, VQTVideosSourceViewController::kMyVideosTag);
+            ASSERT_TRUE(videos);
+            const auto& mine = videos->photosVideosViewController();
+            const std::string label = std::to_string(c.window.width) + " pre-cueing " + std::to_string(c.preCueing) + " mode " + std::to_string(displayMode);
+            EXPECT_EQ(titlesOf(mine->navigationItem()->rightBarButtonItems()), c.right) << label;
+            EXPECT_EQ(mine->previewModeButton() != nullptr, c.preCueing) << label;
+        }
+    }
+    // Each press turns the library's preview mode over and the bar shows it anew.
+    useIdiom(DeviceProfile::Idiom::tablet);
+    Defaults::standard().setBoolForKey(true, VQPellucorViewController::kPreCueingEnabledKey);
+    const Ref<VQTVideosSourceViewController> videos = showVideos({1024, 768}, 1, VQTVideosSourceViewController::kFeaturedTag);
+    ASSERT_TRUE(videos);
+    const auto& featured = videos->featuredVideosController();
+    for (const bool expected : {true, false, true}) {
+        const Ref<Button> pressed = featured->previewModeButton();
+        ASSERT_TRUE(pressed);
+        pressed->sendActionsForControlEvents(ControlEvent::touchUpInside);
+        EXPECT_EQ(Defaults::standard().boolForKey(VQPellucorViewController::kPreviewModeEnabledKey), expected);
+        ASSERT_TRUE(featured->previewModeButton());
+        EXPECT_NE(featured->previewModeButton(), pressed);
+        EXPECT_EQ(featured->navigationItem()->rightBarButtonItems().back()->customView(), featured->previewModeButton());
+    }
+}
+
+TEST_F(VQTVideosMediaGroupViewControllerTest, EachListKeepsItsScrollPositionUnderItsOwnKeyAndMusicVideosItsSort)
+{
+    ASSERT_FALSE(qbtest::oneSecondClip().empty());
+    for (int i = 0; i < 16; ++i)
+        ASSERT_TRUE(qbtest::copyLaterThan(qbtest::oneSecondClip(), _folder.pathOf("Videos/Set " + std::to_string(i) + ".mp4"), {}));
+    // The sort chosen for Music Videos before the lists kept their state stays chosen.
+    Defaults::standard().setObjectForKey(Value(std::string("bpm")), "videosiTunesMediaGroupSortOption");
+    Defaults::standard().setBoolForKey(false, "videosiTunesMediaGroupSortAscending");
+    useIdiom(DeviceProfile::Idiom::phone);
+    constexpr double kOffset = 240.0;
+    {
+        const Ref<VQTVideosSourceViewController> videos = showVideos({320, 568}, 1, VQTVideosSourceViewController::kMyVideosTag);
+        ASSERT_TRUE(videos);
+        const auto& mine = videos->photosVideosViewController();
+        ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return mine->numberOfContentRows(0) == 16; }, std::chrono::seconds(60)));
+        _window->layoutIfNeeded();
+        const Ref<View> list = mine->contentScrollView();
+        ASSERT_TRUE(list);
+        ScrollableContent::setContentOffset(*list, kOffset);
+        ASSERT_EQ(ScrollableContent::contentOffset(*list), kOffset);
+        // The DJ turns to another application: the list stores where it stood.
+        NotificationCenter::defaultCenter().post(kApplicationWillResignActiveNotification);
+        const Value stored = Defaults::standard().objectForKey("videosMyVideos");
+        ASSERT_EQ(stored.kind(), ValueKind::data);
+        const Result<StateArchive> archive = StateArchive::read(stored.asData());
+        ASSERT_TRUE(archive);
+        const std::optional<Point> offset = ArchivedGeometry::pointOfValue(archive->decodeValue(VQTMediaGroupViewController::kContentOffsetKey));
+        ASSERT_TRUE(offset);
+        EXPECT_EQ(offset->y, kOffset);
+        // Music Videos sorts as it was told to.
+        videos->tabController()->setSelectedViewController(videos->navigationControllerForTag(VQTVideosSourceViewController::kMusicVideosTag));
+        _window->layoutIfNeeded();
+        const auto& music = videos->itunesVideosViewController();
+        auto* sortable = dynamic_cast<KWCSortableMediaGroupPresentation*>(music->mediaGroupPresentation().get());
+        ASSERT_TRUE(sortable);
+        ASSERT_TRUE(sortable->sortOption());
+        EXPECT_EQ(sortable->sortOption()->mediaObjectAttributeName(), "bpm");
+        EXPECT_FALSE(sortable->sortOption()->ascending());
+    }
+    // Started again, with a media library whose videos are still to load, My Videos comes back
+    // where it stood once they have loaded.
+    _library = nullptr;
+    _window = nullptr;
+    KWTPhotosAssetCollectionGroup::queue()->waitUntilAllOperationsAreFinished();
+    KWCPellucor::setSharedPellucor(make<VQTPellucor>());
+    photosGroup()->setPhotoLibrary(_photos);
+    ASSERT_FALSE(photosGroup()->isLoaded());
+    const Ref<VQTVideosSourceViewController> videos = showVideos({320, 568}, 1, VQTVideosSourceViewController::kMyVideosTag);
+    ASSERT_TRUE(videos);
+    const auto& mine = videos->photosVideosViewController();
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] {
+        _window->layoutIfNeeded();
+        const Ref<View> list = mine->contentScrollView();
+        return mine->numberOfContentRows(0) == 16 && list && ScrollableContent::contentOffset(*list) == kOffset;
+    }, std::chrono::seconds(60)));
 }
 
 TEST_F(VQTVideosMediaGroupViewControllerTest, MyVideosListsTheVideosAndSaysSoWhenTheirFolderCannotBeRead)
