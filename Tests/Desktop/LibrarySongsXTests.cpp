@@ -163,6 +163,7 @@ public:
 protected:
     void TearDown() override
     {
+        if (queuedSongs) queuedSongs->clear();
         DJTPellucor::defaultLibrary().dismissLibrary();
         turnFor(100);   // the closing runs to its end, so the next case opens a library anew
         DJTSongLoader::sharedInstance().dismissCurrentAlertAnimated(false);   // a refusal left open
@@ -291,6 +292,20 @@ protected:
         const Rect rect = table->rectForRowAtIndexPath(row);
         click(onScreen(*table, {rect.midX(), rect.midY()}));
     }
+    /// The library opened on deck 1 with the first three songs in its queue, which the case's end
+    /// empties again.
+    void openLibraryWithThreeQueuedSongs()
+    {
+        queuedSongs = QBQueueController::sharedInstance() ? QBQueueController::sharedInstance() : make<QBQueueController>();
+        queuedSongs->clear();
+        clickView(*root->landscapeViewController()->turntableViewController(1)->view()->viewWithTag(409));
+        ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+        const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
+        shown->setQueueDataSource(queuedSongs);
+        const auto& items = library->contents()->items;
+        shown->addMediaObjectsToQueue({platform::Value(items[0]), platform::Value(items[1]), platform::Value(items[2])});
+        ASSERT_EQ(queuedSongs->countOfTracks(), 3u);
+    }
     /// My Music shown now in the library, or null.
     static Ref<VQiTunesSourceViewController> myMusic()
     {
@@ -388,6 +403,7 @@ protected:
     Ref<qbtest::AlertViewRecorder> alerts = make<qbtest::AlertViewRecorder>();
     std::unique_ptr<platform::WindowHost> host;
     Point origin;
+    Ref<QBQueueController> queuedSongs;   // emptied when the case ends
 };
 
 TEST_F(LibraryWindowTest, ADJOpensTheLibrarySortsByTempoAndLoadsAndPlaysAClickedSong)
@@ -829,19 +845,10 @@ TEST_F(LibraryWindowTest, AQueuedSongIsDraggedByItsGripToTheEndAndAPreviewIsScru
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
     ASSERT_NO_FATAL_FAILURE(start());
-    const Ref<QBQueueController> queue = QBQueueController::sharedInstance() ? QBQueueController::sharedInstance() : make<QBQueueController>();
-    queue->clear();
-    struct EmptyQueue {
-        Ref<QBQueueController> queue;
-        ~EmptyQueue() { queue->clear(); }
-    } emptied{queue};
-    clickView(*root->landscapeViewController()->turntableViewController(1)->view()->viewWithTag(409));
-    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    ASSERT_NO_FATAL_FAILURE(openLibraryWithThreeQueuedSongs());
+    const Ref<QBQueueController> queue = queuedSongs;
     const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
-    shown->setQueueDataSource(queue);
     const auto& items = library->contents()->items;
-    shown->addMediaObjectsToQueue({platform::Value(items[0]), platform::Value(items[1]), platform::Value(items[2])});
-    ASSERT_EQ(queue->countOfTracks(), 3u);
     std::vector<std::string> before;
     for (const auto& track : queue->trackObjects()) before.push_back(track->name());
 
@@ -904,19 +911,10 @@ TEST_F(LibraryWindowTest, AControllersLibraryKeysWalkTheQueueAndItsLoadKeyLoadsT
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
     ASSERT_NO_FATAL_FAILURE(start());
-    const Ref<QBQueueController> queue = QBQueueController::sharedInstance() ? QBQueueController::sharedInstance() : make<QBQueueController>();
-    queue->clear();
-    struct EmptyQueue {
-        Ref<QBQueueController> queue;
-        ~EmptyQueue() { queue->clear(); }
-    } emptied{queue};
-    clickView(*root->landscapeViewController()->turntableViewController(1)->view()->viewWithTag(409));
-    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    ASSERT_NO_FATAL_FAILURE(openLibraryWithThreeQueuedSongs());
+    const Ref<QBQueueController> queue = queuedSongs;
     const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
-    shown->setQueueDataSource(queue);
     const auto& items = library->contents()->items;
-    shown->addMediaObjectsToQueue({platform::Value(items[0]), platform::Value(items[1]), platform::Value(items[2])});
-    ASSERT_EQ(queue->countOfTracks(), 3u);
     shown->setCurrentSource(VQPellucorViewController::kSourceHistory);
     turnFor(200);
     const auto container = platform::dynamicRefCast<VQTHistorySourceViewController>(shown->currentSourceViewController());
