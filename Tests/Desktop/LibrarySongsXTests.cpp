@@ -43,6 +43,7 @@
 #include "Pellucor/look/VQTPhotosVideoCollectionViewCell.h"
 #include "Pellucor/model/KWCPellucor.h"
 #include "Pellucor/screens/VQMediaAlbumsViewController.h"
+#include "Pellucor/screens/VQMediaCollectionsViewController.h"
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaTabBar.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
@@ -103,7 +104,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace librarywindowtests {
 
@@ -286,11 +290,29 @@ protected:
         return item ? item->title() : std::string();
     }
     /// Clicks the middle of a row of the list, through the window.
-    void clickRow(const platform::IndexPath& row)
+    void clickRow(const platform::IndexPath& row) { clickRowOf(*songs()->tableView(), row); }
+    /// Clicks the middle of a row of any table, through the window.
+    void clickRowOf(const platform::TableView& table, const platform::IndexPath& row)
     {
-        const auto table = songs()->tableView();
-        const Rect rect = table->rectForRowAtIndexPath(row);
-        click(onScreen(*table, {rect.midX(), rect.midY()}));
+        const Rect rect = table.rectForRowAtIndexPath(row);
+        click(onScreen(table, {rect.midX(), rect.midY()}));
+    }
+    /// How many rows a collections list shows, and the first whose collection's representative
+    /// song `matches`.
+    static std::pair<std::size_t, std::optional<platform::IndexPath>> findCollection(
+        VQMediaCollectionsViewController& screen, const std::function<bool(const platform::MediaItem&)>& matches)
+    {
+        const Ref<platform::TableView> list = screen.tableView();
+        std::size_t rows = 0;
+        std::optional<platform::IndexPath> found;
+        for (std::int64_t section = 0; section < list->numberOfSections(); ++section)
+            for (std::int64_t row = 0; row < list->numberOfRowsInSection(section); ++row) {
+                ++rows;
+                const auto collection = platform::dynamicRefCast<platform::MediaItemCollection>(screen.dataSource()->entityAtIndexPath({section, row}));
+                if (!found && collection && collection->representativeItem() && matches(*collection->representativeItem()))
+                    found = platform::IndexPath{section, row};
+            }
+        return {rows, found};
     }
     /// The library opened on deck 1 with the first three songs in its queue, which the case's end
     /// empties again.
@@ -1018,14 +1040,7 @@ TEST_F(LibraryWindowTest, ADJChoosesAnArtistInMyMusicSeesItsAlbumsAndAClickedTra
     ASSERT_TRUE(turnUntil([&] { return artists->isViewLoaded() && artists->dataSource()->state() == 2 && artists->tableView()->window(); },
                           std::chrono::milliseconds(20000)));
     const Ref<platform::TableView> list = artists->tableView();
-    std::optional<platform::IndexPath> novaPath;
-    std::size_t listedArtists = 0;
-    for (std::int64_t section = 0; section < list->numberOfSections(); ++section)
-        for (std::int64_t row = 0; row < list->numberOfRowsInSection(section); ++row) {
-            ++listedArtists;
-            const auto artist = platform::dynamicRefCast<platform::MediaItemCollection>(artists->dataSource()->entityAtIndexPath({section, row}));
-            if (artist && artist->representativeItem() && artist->representativeItem()->artist() == "Nova") novaPath = platform::IndexPath{section, row};
-        }
+    const auto [listedArtists, novaPath] = findCollection(*artists, [](const platform::MediaItem& song) { return song.artist() == "Nova"; });
     EXPECT_EQ(listedArtists, 4u);
     ASSERT_TRUE(novaPath);
     turnFor(200);
@@ -1033,8 +1048,7 @@ TEST_F(LibraryWindowTest, ADJChoosesAnArtistInMyMusicSeesItsAlbumsAndAClickedTra
 
     // A click on Nova: the library is a narrow popover, so Nova's songs are pushed over the
     // list, one section for each of its two albums.
-    const Rect novaRow = list->rectForRowAtIndexPath(*novaPath);
-    click(onScreen(*list, {novaRow.midX(), novaRow.midY()}));
+    clickRowOf(*list, *novaPath);
     const Ref<VQMediaItemsViewController>& songsOfNova = artists->itemsViewController();
     const Ref<platform::NavigationController> stack = artists->navigationController();
     ASSERT_TRUE(turnUntil([&] { return stack->topViewController() == songsOfNova && songsOfNova->dataSource() && songsOfNova->dataSource()->state() == 2; },
@@ -1060,8 +1074,7 @@ TEST_F(LibraryWindowTest, ADJChoosesAnArtistInMyMusicSeesItsAlbumsAndAClickedTra
     const auto chosen = platform::dynamicRefCast<platform::MediaItem>(songsOfNova->itemAtIndexPath({1, 0}));
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->albumTitle(), "Nova II");
-    const Rect rect = songsTable->rectForRowAtIndexPath({1, 0});
-    click(onScreen(*songsTable, {rect.midX(), rect.midY()}));
+    clickRowOf(*songsTable, {1, 0});
     ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(deck->songTrack()->name(), chosen->title());
     EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
@@ -1086,21 +1099,13 @@ TEST_F(LibraryWindowTest, ADJOpensAlbumsThroughTheMoreListAndAClickedAlbumsTrack
         if (const Ref<platform::TableViewCell> cell = moreList->cellForRowAtIndexPath({0, row}); cell && cell->textLabel()->text() == "Albums")
             albumsRow = platform::IndexPath{0, row};
     ASSERT_TRUE(albumsRow);
-    const Rect albumsRect = moreList->rectForRowAtIndexPath(*albumsRow);
-    click(onScreen(*moreList, {albumsRect.midX(), albumsRect.midY()}));
+    clickRowOf(*moreList, *albumsRow);
     const Ref<VQMediaAlbumsViewController>& albums = myMusic()->albumsViewController();
     ASSERT_TRUE(turnUntil([&] { return albums->isViewLoaded() && albums->dataSource()->state() == 2 && albums->tableView()->window(); },
                           std::chrono::milliseconds(20000)));
     turnFor(400);
     const Ref<platform::TableView> list = albums->tableView();
-    std::optional<platform::IndexPath> kiteTwo;
-    std::size_t listedAlbums = 0;
-    for (std::int64_t section = 0; section < list->numberOfSections(); ++section)
-        for (std::int64_t row = 0; row < list->numberOfRowsInSection(section); ++row) {
-            ++listedAlbums;
-            const auto album = platform::dynamicRefCast<platform::MediaItemCollection>(albums->dataSource()->entityAtIndexPath({section, row}));
-            if (album && album->representativeItem() && album->representativeItem()->albumTitle() == "Kite II") kiteTwo = platform::IndexPath{section, row};
-        }
+    const auto [listedAlbums, kiteTwo] = findCollection(*albums, [](const platform::MediaItem& song) { return song.albumTitle() == "Kite II"; });
     EXPECT_EQ(listedAlbums, 8u);
     ASSERT_TRUE(kiteTwo);
     list->scrollToRowAtIndexPath(*kiteTwo, platform::TableViewScrollPosition::middle, false);
@@ -1108,8 +1113,7 @@ TEST_F(LibraryWindowTest, ADJOpensAlbumsThroughTheMoreListAndAClickedAlbumsTrack
     keep("my-music-albums.png");
 
     // "Kite II" clicked: its two songs pushed over the list.
-    const Rect albumRect = list->rectForRowAtIndexPath(*kiteTwo);
-    click(onScreen(*list, {albumRect.midX(), albumRect.midY()}));
+    clickRowOf(*list, *kiteTwo);
     const Ref<VQMediaItemsViewController>& songsOfAlbum = albums->itemsViewController();
     ASSERT_TRUE(turnUntil([&] {
         const Ref<platform::NavigationController> stack = albums->navigationController();
@@ -1126,8 +1130,7 @@ TEST_F(LibraryWindowTest, ADJOpensAlbumsThroughTheMoreListAndAClickedAlbumsTrack
     const auto chosen = platform::dynamicRefCast<platform::MediaItem>(songsOfAlbum->itemAtIndexPath({0, 1}));
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->albumTitle(), "Kite II");
-    const Rect rect = songsTable->rectForRowAtIndexPath({0, 1});
-    click(onScreen(*songsTable, {rect.midX(), rect.midY()}));
+    clickRowOf(*songsTable, {0, 1});
     ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(deck->songTrack()->name(), chosen->title());
     EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
