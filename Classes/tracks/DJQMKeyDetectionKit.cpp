@@ -1,9 +1,9 @@
 #include "Classes/tracks/DJQMKeyDetectionKit.h"
 
 #include "Classes/tracks/DJHighPassDownmix.h"
-#include "Classes/tracks/DJRateDoubler.h"
 
 #include <qm-dsp/dsp/keydetection/GetKeyMode.h>
+#include <qm-dsp/dsp/rateconversion/Decimator.h>
 
 #include <algorithm>
 #include <mutex>
@@ -26,11 +26,40 @@ constexpr std::int32_t kSemitonesFromAToC = 3;
 // (C3 5 dB down, E3 2 dB, where a 250 Hz second-order one took 12 and 8).
 constexpr double kHighPassFrequency = 120.0;
 constexpr std::int32_t kHighPassSections = 2;
-// The finder decimates by eight whatever the rate and reads its chromagram up to C7
-// (2,093 Hz): at the analysis rate its top octave and a half would lie above the decimated
-// Nyquist frequency and read mirrored pitches. It hears the stream at twice the rate, where
-// it names keys as on the file itself.
-constexpr std::int32_t kFinderRateFactor = 2;  // DJRateDoubler's
+// The finder reads its chromagram up to C7 (2,093 Hz) from the signal decimated to between
+// 5 and 6 kHz; it always decimates by eight, which suits 44.1 and 48 kHz. At the analysis rate
+// its top octave and a half would lie above the decimated Nyquist frequency and read mirrored
+// pitches (12 of 24 cadences voiced an octave up named wrong). The finder is set up as for
+// the rate that eight fits, and its decimator takes the factor that fits the stream's own rate
+// (four at 22,050 Hz): it hears what it would hear of the file itself.
+constexpr std::int32_t kFinderDecimation = 8;
+constexpr std::int32_t kLowestDecimatedRate = 5000;
+
+// The largest of eight, four and two that leaves the decimated stream at kLowestDecimatedRate
+// or above (two for rates below that).
+std::int32_t decimationForRate(std::int32_t sampleRate)
+{
+    std::int32_t factor = kFinderDecimation;
+    while (factor > 2 && sampleRate / factor < kLowestDecimatedRate)
+        factor /= 2;
+    return factor;
+}
+
+// qm-dsp's finder with its decimator replaced by one of `decimation`: everything else it sets
+// up from the rate that decimating by eight brings to the same decimated rate.
+class RateFittedKeyMode final : public GetKeyMode {
+public:
+    RateFittedKeyMode(std::int32_t sampleRate, std::int32_t decimation)
+        : GetKeyMode(sampleRate * (kFinderDecimation / decimation), kTuningFrequency, kChromaAverageFrames, kMedianFrames)
+    {
+        if (decimation == static_cast<std::int32_t>(m_DecimationFactor))
+            return;
+        delete m_Decimator;
+        m_Decimator = nullptr;
+        m_DecimationFactor = static_cast<unsigned int>(decimation);
+        m_Decimator = new Decimator(m_ChromaFrameSize * m_DecimationFactor, m_DecimationFactor);
+    }
+};
 
 std::int32_t kitIndexForFinderKey(int key)
 {
@@ -53,7 +82,6 @@ std::mutex& finderLock()
 struct DJQMKeyDetectionKit::Impl {
     std::int32_t channelCount = 0;
     std::optional<DJHighPassDownmix> highPass;
-    DJRateDoubler doubler;
     std::unique_ptr<GetKeyMode> finder;
     std::vector<double> block;
     std::size_t blockFill = 0;
@@ -74,8 +102,7 @@ std::unique_ptr<DJKeyDetectionKit> DJQMKeyDetectionKit::create(std::int32_t samp
     impl->highPass.emplace(kHighPassFrequency, sampleRate, channelCount, kHighPassSections);
     {
         const std::lock_guard<std::mutex> guard(finderLock());
-        impl->finder = std::make_unique<GetKeyMode>(sampleRate * kFinderRateFactor, kTuningFrequency,
-                                                    kChromaAverageFrames, kMedianFrames);
+        impl->finder = std::make_unique<RateFittedKeyMode>(sampleRate, decimationForRate(sampleRate));
     }
     impl->block.assign(impl->finder->getBlockSize(), 0.0);
     impl->hop = std::max<std::size_t>(1, impl->finder->getHopSize());
@@ -90,8 +117,7 @@ DJQMKeyDetectionKit::~DJQMKeyDetectionKit() = default;
 void DJQMKeyDetectionKit::process(const float* const* channels, std::int32_t frames)
 {
     Impl& d = *m_impl;
-    const std::vector<float>& atFinderRate = d.doubler.process(d.highPass->process(channels, frames));
-    for (float sample : atFinderRate) {
+    for (float sample : d.highPass->process(channels, frames)) {
         d.block[d.blockFill++] = sample;
         if (d.blockFill < d.block.size())
             continue;

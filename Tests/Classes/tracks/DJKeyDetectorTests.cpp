@@ -1,4 +1,5 @@
 #include "Classes/tracks/DJKeyDetector.h"
+#include "Classes/tracks/DJQMKeyDetectionKit.h"
 
 #include "Support/AnalysisAudio.h"
 
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -188,6 +190,46 @@ const KeyCase kBMinor{"BMinor", {{59, 62, 66}, {64, 67, 71}, {66, 70, 73}, {59, 
 
 INSTANTIATE_TEST_SUITE_P(Keys, DJKeyDetectorHighVoicingTest,
                          ::testing::Values(kCMajor, kEMajor, kBMajor, kGMinor, kBMinor, kAMinor, kFSharpMinor),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The kit decimates by what fits the rate it is given: heard at a file's own rate, or at half
+// or a quarter of it, a cadence voiced high names its key alike.
+struct RateCase {
+    const char* name;
+    double sampleRate;
+};
+
+class DJKeyDetectorKitRateTest : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(DJKeyDetectorKitRateTest, NamesTheKeysOfCadencesVoicedHighAtTheRate)
+{
+    const double rate = GetParam().sampleRate;
+    for (const KeyCase& keyCase : {kCMajor, kEMajor, kGMinor, kBMinor}) {
+        std::vector<std::vector<int>> high = keyCase.chords;
+        for (auto& chord : high)
+            for (int& note : chord)
+                note += 12;
+        qbtest::PlanarAudio audio = qbtest::chordAudio(high, 24.0, 1.5, rate);
+        std::int32_t error = -1;
+        auto kit = DJQMKeyDetectionKit::create(static_cast<std::int32_t>(rate), 2, error);
+        ASSERT_EQ(error, 0);
+        ASSERT_NE(kit, nullptr);
+        constexpr std::int64_t kBlock = 16384;
+        for (std::int64_t frame = 0; frame < audio.frames(); frame += kBlock) {
+            const float* channels[2] = {audio.left.data() + frame, audio.right.data() + frame};
+            kit->process(channels, static_cast<std::int32_t>(std::min(kBlock, audio.frames() - frame)));
+        }
+        DJKeyDetectionKit::Result result;
+        DJKeyDetectionKit::Probabilities probabilities{};
+        ASSERT_EQ(kit->finish(result, probabilities), 0) << keyCase.name;
+        EXPECT_EQ(DJKeyDetector::transformedKeyIndexForIndex(result.keyIndex), keyCase.programKey) << keyCase.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DJKeyDetectorKitRateTest,
+                         ::testing::Values(RateCase{"Rate11025", 11025.0}, RateCase{"Rate22050", 22050.0},
+                                           RateCase{"Rate44100", 44100.0}, RateCase{"Rate48000", 48000.0},
+                                           RateCase{"Rate96000", 96000.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The octave above the kicks' sweep carries the bass of the chords: voiced an octave lower,
