@@ -9,20 +9,9 @@
 
 namespace {
 
-// Far more than the logarithm's rounding moves a ratio: 0.2 %.
+// Far more than the logarithm's rounding moves a ratio (0.2 %): a power ratio further than this
+// from the threshold's own is clearly a rise beyond it or not, without the logarithm.
 constexpr double kClearMargin = 1.002;
-
-// Whether a power ratio is a rise of more than `dbRise` decibels, as 10 log10(ratio) > dbRise
-// answers it: ratios clearly above or below the threshold's own are answered without the
-// logarithm, which is then worked out only for the few near it.
-bool risesBeyond(double ratio, double thresholdRatio, double dbRise)
-{
-    if (ratio > thresholdRatio * kClearMargin)
-        return true;
-    if (ratio < thresholdRatio / kClearMargin)
-        return false;
-    return 10.0 * std::log10(ratio) > dbRise;
-}
 
 // qm-dsp's phase vocoder up to its magnitudes: its own copy, shift, transform and magnitudes,
 // in the order its full pass takes them.
@@ -75,12 +64,20 @@ double DJBroadbandDetection::process(const double* frame)
     Impl& d = *m_impl;
     d.window.cut(frame, d.windowed.data());
     d.vocoder.magnitudes(d.windowed.data(), d.magnitudes.data());
-    double value = 0.0;
+    // The bins' rises are random where the audio is noisy: counted without a branch, and the
+    // few ratios near the threshold apart.
+    const double clearlyAbove = d.riseRatio * kClearMargin;
+    const double clearlyBelow = d.riseRatio / kClearMargin;
+    std::uint32_t count = 0;
     for (std::size_t bin = 0; bin < d.magnitudes.size(); ++bin) {
         const double power = d.magnitudes[bin] * d.magnitudes[bin];
-        if (d.lastPowers[bin] > 0.0 && risesBeyond(power / d.lastPowers[bin], d.riseRatio, d.dbRise))
-            value = value + 1;
+        const double last = d.lastPowers[bin];
+        const double ratio = power / last;  // not read where the bin had no power
+        const bool heard = last > 0.0;
+        count += static_cast<std::uint32_t>(heard && ratio > clearlyAbove);
+        if (heard && !(ratio > clearlyAbove) && !(ratio < clearlyBelow)) [[unlikely]]
+            count += static_cast<std::uint32_t>(10.0 * std::log10(ratio) > d.dbRise);
         d.lastPowers[bin] = power;
     }
-    return value;
+    return static_cast<double>(count);
 }
