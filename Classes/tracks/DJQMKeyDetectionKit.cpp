@@ -50,7 +50,8 @@ std::int32_t decimationForRate(std::int32_t sampleRate)
 class RateFittedKeyMode final : public GetKeyMode {
 public:
     RateFittedKeyMode(std::int32_t sampleRate, std::int32_t decimation)
-        : GetKeyMode(sampleRate * (kFinderDecimation / decimation), kTuningFrequency, kChromaAverageFrames, kMedianFrames)
+        : GetKeyMode(sampleRate * (kFinderDecimation / decimation), kTuningFrequency, kChromaAverageFrames, kMedianFrames),
+          m_sampleRate(sampleRate)
     {
         if (decimation == static_cast<std::int32_t>(m_DecimationFactor))
             return;
@@ -59,6 +60,25 @@ public:
         m_DecimationFactor = static_cast<unsigned int>(decimation);
         m_Decimator = new Decimator(m_ChromaFrameSize * m_DecimationFactor, m_DecimationFactor);
     }
+
+    std::int32_t sampleRate() const noexcept { return m_sampleRate; }
+
+    // Forgets all it heard, as a new finder knows nothing: the averaged chromagrams, the keys
+    // awaiting the median and the decimator's filter. It keeps its transform's kernel, which
+    // it works out on its first frame (some 13 ms, as long as 40 frames take).
+    void restart()
+    {
+        m_bufferindex = 0;
+        m_ChromaBufferFilling = 0;
+        m_MedianBufferFilling = 0;
+        std::fill_n(m_ChromaBuffer, static_cast<std::size_t>(m_BPO) * m_ChromaBuffersize, 0.0);
+        std::fill_n(m_MedianFilterBuffer, m_MedianWinsize, 0);
+        std::fill_n(m_SortedBuffer, m_MedianWinsize, 0);
+        m_Decimator->resetFilter();
+    }
+
+private:
+    std::int32_t m_sampleRate;
 };
 
 std::int32_t kitIndexForFinderKey(int key)
@@ -77,12 +97,51 @@ std::mutex& finderLock()
     return lock;
 }
 
+// The key analysis makes a kit for each stretch it hears: kits take their finders from the
+// ones earlier kits gave back, restarted, rather than working out a new transform kernel each.
+constexpr std::size_t kMostIdleFinders = 8;
+
+std::vector<std::unique_ptr<RateFittedKeyMode>>& idleFinders()  // under finderLock()
+{
+    static std::vector<std::unique_ptr<RateFittedKeyMode>> finders;
+    return finders;
+}
+
+std::unique_ptr<RateFittedKeyMode> takeFinder(std::int32_t sampleRate)
+{
+    const std::lock_guard<std::mutex> guard(finderLock());
+    std::vector<std::unique_ptr<RateFittedKeyMode>>& idle = idleFinders();
+    const auto found = std::find_if(idle.begin(), idle.end(), [sampleRate](const auto& finder) {
+        return finder->sampleRate() == sampleRate;
+    });
+    if (found == idle.end())
+        return std::make_unique<RateFittedKeyMode>(sampleRate, decimationForRate(sampleRate));
+    std::unique_ptr<RateFittedKeyMode> finder = std::move(*found);
+    idle.erase(found);
+    return finder;
+}
+
+void giveBackFinder(std::unique_ptr<RateFittedKeyMode> finder)
+{
+    finder->restart();
+    const std::lock_guard<std::mutex> guard(finderLock());
+    std::vector<std::unique_ptr<RateFittedKeyMode>>& idle = idleFinders();
+    if (idle.size() < kMostIdleFinders)
+        idle.push_back(std::move(finder));
+}
+
 }  // namespace
 
 struct DJQMKeyDetectionKit::Impl {
+    ~Impl()
+    {
+        if (finder)
+            giveBackFinder(std::move(finder));
+    }
+
     std::int32_t channelCount = 0;
     std::optional<DJHighPassDownmix> highPass;
-    std::unique_ptr<GetKeyMode> finder;
+    std::unique_ptr<RateFittedKeyMode> finder;
     std::vector<double> block;
     std::size_t blockFill = 0;
     std::size_t hop = 0;
@@ -100,10 +159,7 @@ std::unique_ptr<DJKeyDetectionKit> DJQMKeyDetectionKit::create(std::int32_t samp
     auto impl = std::make_unique<Impl>();
     impl->channelCount = channelCount;
     impl->highPass.emplace(kHighPassFrequency, sampleRate, channelCount, kHighPassSections);
-    {
-        const std::lock_guard<std::mutex> guard(finderLock());
-        impl->finder = std::make_unique<RateFittedKeyMode>(sampleRate, decimationForRate(sampleRate));
-    }
+    impl->finder = takeFinder(sampleRate);
     impl->block.assign(impl->finder->getBlockSize(), 0.0);
     impl->hop = std::max<std::size_t>(1, impl->finder->getHopSize());
     error = 0;

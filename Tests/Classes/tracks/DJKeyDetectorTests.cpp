@@ -232,6 +232,44 @@ INSTANTIATE_TEST_SUITE_P(Rates, DJKeyDetectorKitRateTest,
                                            RateCase{"Rate96000", 96000.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+/// What a fresh kit at the analysis rate finds in `audio`: its probabilities, empty when it
+/// cannot run.
+std::vector<float> kitProbabilities(const qbtest::PlanarAudio& audio)
+{
+    std::int32_t error = -1;
+    auto kit = DJQMKeyDetectionKit::create(static_cast<std::int32_t>(audio.sampleRate), 2, error);
+    if (!kit || error != 0)
+        return {};
+    constexpr std::int64_t kBlock = 16384;
+    for (std::int64_t frame = 0; frame < audio.frames(); frame += kBlock) {
+        const float* channels[2] = {audio.left.data() + frame, audio.right.data() + frame};
+        kit->process(channels, static_cast<std::int32_t>(std::min(kBlock, audio.frames() - frame)));
+    }
+    DJKeyDetectionKit::Result result;
+    DJKeyDetectionKit::Probabilities probabilities{};
+    if (kit->finish(result, probabilities) != 0)
+        return {};
+    return {probabilities.begin(), probabilities.end()};
+}
+
+// A kit made after others finished knows nothing of what they heard: on the same audio it
+// finds exactly what the first kit found, whichever key the kits between heard.
+TEST(DJKeyDetectorKitTest, AKitKnowsNothingOfTheKitsBeforeIt)
+{
+    const qbtest::PlanarAudio dMajor = qbtest::chordAudio(kDMajor.chords, 24.0, 1.5);
+    const qbtest::PlanarAudio fSharpMinor = qbtest::chordAudio(kFSharpMinor.chords, 24.0, 1.5);
+    const std::vector<float> first = kitProbabilities(dMajor);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(kitProbabilities(dMajor), first);
+    EXPECT_FALSE(kitProbabilities(fSharpMinor).empty());
+    EXPECT_EQ(kitProbabilities(dMajor), first);
+    // Kits alive together each have a finder of their own.
+    std::int32_t error = -1;
+    auto holding = DJQMKeyDetectionKit::create(22050, 2, error);
+    ASSERT_NE(holding, nullptr);
+    EXPECT_EQ(kitProbabilities(dMajor), first);
+}
+
 // The octave above the kicks' sweep carries the bass of the chords: voiced an octave lower,
 // down to the finder's lowest octave and below it, they still name their key.
 TEST_P(DJKeyDetectorKitTest, NamesTheKeyOfACadenceVoicedLow)
