@@ -18,6 +18,20 @@ unsigned int stepFor(double sampleRate)
     return sampleRate >= 32000.0 ? 512u : 256u;
 }
 
+// qm-dsp's detection function of `type` over frames of two hops of `step`, without whitening.
+DFConfig detectionConfig(unsigned int step, int type)
+{
+    DFConfig config{};
+    config.stepSize = step;
+    config.frameLength = 2 * step;
+    config.DFType = type;
+    config.dbRise = 3.0;
+    config.adaptiveWhitening = false;
+    config.whiteningRelaxCoeff = -1.0;
+    config.whiteningFloor = -1.0;
+    return config;
+}
+
 double tempoOfBeats(const std::vector<double>& seconds)
 {
     if (seconds.size() < 4)
@@ -34,14 +48,7 @@ double tempoOfBeats(const std::vector<double>& seconds)
 
 std::vector<double> ReferenceAnalysis::qmBroadbandValues(const std::vector<float>& mono, unsigned int step)
 {
-    DFConfig config{};
-    config.stepSize = step;
-    config.frameLength = 2 * step;
-    config.DFType = DF_BROADBAND;
-    config.dbRise = 3.0;
-    config.adaptiveWhitening = false;
-    config.whiteningRelaxCoeff = -1.0;
-    config.whiteningFloor = -1.0;
+    const DFConfig config = detectionConfig(step, DF_BROADBAND);
     DetectionFunction detection(config);
     std::vector<double> frame(config.frameLength, 0.0);
     std::vector<double> values;
@@ -57,14 +64,7 @@ std::vector<double> ReferenceAnalysis::qmBroadbandValues(const std::vector<float
 double ReferenceAnalysis::qmTempo(const std::vector<float>& mono, double sampleRate)
 {
     const unsigned int step = stepFor(sampleRate);
-    DFConfig config{};
-    config.stepSize = step;
-    config.frameLength = 2 * step;
-    config.DFType = DF_COMPLEXSD;
-    config.dbRise = 3.0;
-    config.adaptiveWhitening = false;
-    config.whiteningRelaxCoeff = -1.0;
-    config.whiteningFloor = -1.0;
+    const DFConfig config = detectionConfig(step, DF_COMPLEXSD);
     DetectionFunction detection(config);
     std::vector<double> frame(config.frameLength, 0.0);
     std::vector<double> values;

@@ -192,48 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DJKeyDetectorHighVoicingTest,
                          ::testing::Values(kCMajor, kEMajor, kBMajor, kGMinor, kBMinor, kAMinor, kFSharpMinor),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The kit decimates by what fits the rate it is given: heard at a file's own rate, or at half
-// or a quarter of it, a cadence voiced high names its key alike.
-struct RateCase {
-    const char* name;
-    double sampleRate;
-};
-
-class DJKeyDetectorKitRateTest : public ::testing::TestWithParam<RateCase> {};
-
-TEST_P(DJKeyDetectorKitRateTest, NamesTheKeysOfCadencesVoicedHighAtTheRate)
-{
-    const double rate = GetParam().sampleRate;
-    for (const KeyCase& keyCase : {kCMajor, kEMajor, kGMinor, kBMinor}) {
-        std::vector<std::vector<int>> high = keyCase.chords;
-        for (auto& chord : high)
-            for (int& note : chord)
-                note += 12;
-        qbtest::PlanarAudio audio = qbtest::chordAudio(high, 24.0, 1.5, rate);
-        std::int32_t error = -1;
-        auto kit = DJQMKeyDetectionKit::create(static_cast<std::int32_t>(rate), 2, error);
-        ASSERT_EQ(error, 0);
-        ASSERT_NE(kit, nullptr);
-        constexpr std::int64_t kBlock = 16384;
-        for (std::int64_t frame = 0; frame < audio.frames(); frame += kBlock) {
-            const float* channels[2] = {audio.left.data() + frame, audio.right.data() + frame};
-            kit->process(channels, static_cast<std::int32_t>(std::min(kBlock, audio.frames() - frame)));
-        }
-        DJKeyDetectionKit::Result result;
-        DJKeyDetectionKit::Probabilities probabilities{};
-        ASSERT_EQ(kit->finish(result, probabilities), 0) << keyCase.name;
-        EXPECT_EQ(DJKeyDetector::transformedKeyIndexForIndex(result.keyIndex), keyCase.programKey) << keyCase.name;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Rates, DJKeyDetectorKitRateTest,
-                         ::testing::Values(RateCase{"Rate11025", 11025.0}, RateCase{"Rate22050", 22050.0},
-                                           RateCase{"Rate44100", 44100.0}, RateCase{"Rate48000", 48000.0},
-                                           RateCase{"Rate96000", 96000.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-/// What a fresh kit at the analysis rate finds in `audio`: its probabilities, empty when it
-/// cannot run.
+/// What a kit at the rate of `audio` finds in it: its probabilities, empty when it cannot run.
 std::vector<float> kitProbabilities(const qbtest::PlanarAudio& audio)
 {
     std::int32_t error = -1;
@@ -251,6 +210,43 @@ std::vector<float> kitProbabilities(const qbtest::PlanarAudio& audio)
         return {};
     return {probabilities.begin(), probabilities.end()};
 }
+
+/// The program's key of the most probable kit key (the first of equals), -1 for none.
+std::int32_t programKeyOf(const std::vector<float>& probabilities)
+{
+    if (probabilities.empty())
+        return -1;
+    const auto best = std::max_element(probabilities.begin(), probabilities.end());
+    return DJKeyDetector::transformedKeyIndexForIndex(static_cast<std::int32_t>(best - probabilities.begin()));
+}
+
+// The kit decimates by what fits the rate it is given: heard at a file's own rate, or at half
+// or a quarter of it, a cadence voiced high names its key alike.
+struct RateCase {
+    const char* name;
+    double sampleRate;
+};
+
+class DJKeyDetectorKitRateTest : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(DJKeyDetectorKitRateTest, NamesTheKeysOfCadencesVoicedHighAtTheRate)
+{
+    const double rate = GetParam().sampleRate;
+    for (const KeyCase& keyCase : {kCMajor, kEMajor, kGMinor, kBMinor}) {
+        std::vector<std::vector<int>> high = keyCase.chords;
+        for (auto& chord : high)
+            for (int& note : chord)
+                note += 12;
+        EXPECT_EQ(programKeyOf(kitProbabilities(qbtest::chordAudio(high, 24.0, 1.5, rate))), keyCase.programKey)
+            << keyCase.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DJKeyDetectorKitRateTest,
+                         ::testing::Values(RateCase{"Rate11025", 11025.0}, RateCase{"Rate22050", 22050.0},
+                                           RateCase{"Rate44100", 44100.0}, RateCase{"Rate48000", 48000.0},
+                                           RateCase{"Rate96000", 96000.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A kit made after others finished knows nothing of what they heard: on the same audio it
 // finds exactly what the first kit found, whichever key the kits between heard.
