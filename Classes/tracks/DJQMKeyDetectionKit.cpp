@@ -101,10 +101,12 @@ std::mutex& finderLock()
 // ones earlier kits gave back, restarted, rather than working out a new transform kernel each.
 constexpr std::size_t kMostIdleFinders = 8;
 
-std::vector<std::unique_ptr<RateFittedKeyMode>>& idleFinders()  // under finderLock()
+// Under finderLock(). Never destroyed: analysis runs may still give finders back while the
+// process's statics go.
+std::vector<std::unique_ptr<RateFittedKeyMode>>& idleFinders()
 {
-    static std::vector<std::unique_ptr<RateFittedKeyMode>> finders;
-    return finders;
+    static auto* finders = new std::vector<std::unique_ptr<RateFittedKeyMode>>;
+    return *finders;
 }
 
 std::unique_ptr<RateFittedKeyMode> takeFinder(std::int32_t sampleRate)
