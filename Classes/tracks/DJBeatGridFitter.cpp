@@ -73,7 +73,7 @@ double bpmOf(double period, double sampleRate)
 // library's slow exact loop: a remainder is representable, so one fused multiply-add with the
 // right quotient gives exactly the same value. The quotient from the reciprocal may be one off
 // near a multiple; the sign of the trial remainder tells.
-double remainderOf(double position, double period, double inverse)
+[[gnu::always_inline]] inline double remainderOf(double position, double period, double inverse)
 {
     const double quotient = std::floor(position * inverse);
     const double remainder = std::fma(-quotient, period, position);
@@ -172,7 +172,16 @@ void DJBeatGridFitter::measurePoints(const std::vector<double>& attacks, Alignme
     alignment.lowerQuartileAttack = *quartile;
 }
 
-double DJBeatGridFitter::meanAttack(const Attacks& attacks, double period, double& phase) const
+// Folding the attacks onto each candidate period is most of the tempo analysis's work. Where
+// the processor has them, the remainders round down and fuse their multiply-add in one
+// instruction each rather than a library call each: the very same values, a clone apart.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QB_FOLDING_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define QB_FOLDING_CLONES
+#endif
+
+QB_FOLDING_CLONES double DJBeatGridFitter::meanAttack(const Attacks& attacks, double period, double& phase) const
 {
     phase = 0.0;
     if (period <= _hopFrames || attacks.perHop.empty())

@@ -1,24 +1,14 @@
 #include "Classes/tracks/DJDetectionStretch.h"
 
-#include <qm-dsp/dsp/onsets/DetectionFunction.h>
+#include "Classes/tracks/DJBroadbandDetection.h"
 
 #include <algorithm>
 #include <cassert>
 
 namespace {
 
-DFConfig detectionConfig(std::uint32_t step)
-{
-    DFConfig config{};
-    config.stepSize = step;
-    config.frameLength = step * 2;
-    config.DFType = DF_BROADBAND;
-    config.dbRise = 3.0;
-    config.adaptiveWhitening = false;
-    config.whiteningRelaxCoeff = -1.0;
-    config.whiteningFloor = -1.0;
-    return config;
-}
+// A bin counts where its power rose by more than this since the hop before.
+constexpr double kDbRise = 3.0;
 
 }  // namespace
 
@@ -47,13 +37,13 @@ void DJDetectionStretch::analyse()
     m_detectionValues.clear();
     m_detectionValues.reserve(m_hopCount);
 
-    DetectionFunction detectionFunction(detectionConfig(m_step));
+    DJBroadbandDetection detectionFunction(m_step * 2, m_step, kDbRise);
     std::vector<double> frame(m_step * 2, 0.0);  // the hop before and this one
     for (std::size_t hop = 0; hop < hops; ++hop) {
         const float* samples = m_samples.data() + hop * m_step;
         std::copy(frame.begin() + m_step, frame.end(), frame.begin());
         std::copy(samples, samples + m_step, frame.begin() + m_step);
-        const double value = detectionFunction.processTimeDomain(frame.data());
+        const double value = detectionFunction.process(frame.data());
         if (hop >= m_contextHops)
             m_detectionValues.push_back(value);
     }

@@ -228,17 +228,28 @@ std::uint32_t DJProcessingUtils::mixToMono(const platform::AudioBuffers& buffer,
 {
     const auto frames = static_cast<std::uint32_t>(std::min<std::size_t>(numFrames, mono.size()));
     const std::uint32_t channels = buffer.count();
-    std::fill_n(mono.begin(), frames, 0.0f);
-    if (channels == 0)
+    if (channels == 0) {
+        std::fill_n(mono.begin(), frames, 0.0f);
         return frames;
-    for (std::uint32_t c = 0; c < channels; ++c) {
-        const float* samples = buffer.channel(c);
-        for (std::uint32_t i = 0; i < frames; ++i)
-            mono[i] += samples[i];
     }
     const float scale = 1.0f / static_cast<float>(channels);
+    float* out = mono.data();
+    // A stereo block, as the analysis reads every track, in one pass: the same sums.
+    if (channels == 2) {
+        const float* left = buffer.channel(0);
+        const float* right = buffer.channel(1);
+        for (std::uint32_t i = 0; i < frames; ++i)
+            out[i] = (left[i] + right[i]) * scale;
+        return frames;
+    }
+    std::copy_n(buffer.channel(0), frames, out);
+    for (std::uint32_t c = 1; c < channels; ++c) {
+        const float* samples = buffer.channel(c);
+        for (std::uint32_t i = 0; i < frames; ++i)
+            out[i] += samples[i];
+    }
     for (std::uint32_t i = 0; i < frames; ++i)
-        mono[i] *= scale;
+        out[i] *= scale;
     return frames;
 }
 

@@ -1,9 +1,9 @@
 #include "Classes/tracks/DJQMKeyDetectionKit.h"
 
 #include "Classes/tracks/DJHighPassDownmix.h"
-#include "Classes/tracks/DJRateDoubler.h"
 
 #include <qm-dsp/dsp/keydetection/GetKeyMode.h>
+#include <qm-dsp/dsp/rateconversion/Decimator.h>
 
 #include <algorithm>
 #include <mutex>
@@ -26,11 +26,60 @@ constexpr std::int32_t kSemitonesFromAToC = 3;
 // (C3 5 dB down, E3 2 dB, where a 250 Hz second-order one took 12 and 8).
 constexpr double kHighPassFrequency = 120.0;
 constexpr std::int32_t kHighPassSections = 2;
-// The finder decimates by eight whatever the rate and reads its chromagram up to C7
-// (2,093 Hz): at the analysis rate its top octave and a half would lie above the decimated
-// Nyquist frequency and read mirrored pitches. It hears the stream at twice the rate, where
-// it names keys as on the file itself.
-constexpr std::int32_t kFinderRateFactor = 2;  // DJRateDoubler's
+// The finder reads its chromagram up to C7 (2,093 Hz) from the signal decimated to between
+// 5 and 6 kHz; it always decimates by eight, which suits 44.1 and 48 kHz. At the analysis rate
+// its top octave and a half would lie above the decimated Nyquist frequency and read mirrored
+// pitches (12 of 24 cadences voiced an octave up named wrong). The finder is set up as for
+// the rate that eight fits, and its decimator takes the factor that fits the stream's own rate
+// (four at 22,050 Hz): it hears what it would hear of the file itself.
+constexpr std::int32_t kFinderDecimation = 8;
+constexpr std::int32_t kLowestDecimatedRate = 5000;
+
+// The largest of eight, four and two that leaves the decimated stream at kLowestDecimatedRate
+// or above (two for rates below that).
+std::int32_t decimationForRate(std::int32_t sampleRate)
+{
+    std::int32_t factor = kFinderDecimation;
+    while (factor > 2 && sampleRate / factor < kLowestDecimatedRate)
+        factor /= 2;
+    return factor;
+}
+
+// qm-dsp's finder with its decimator replaced by one of `decimation`: everything else it sets
+// up from the rate that decimating by eight brings to the same decimated rate.
+class RateFittedKeyMode final : public GetKeyMode {
+public:
+    RateFittedKeyMode(std::int32_t sampleRate, std::int32_t decimation)
+        : GetKeyMode(sampleRate * (kFinderDecimation / decimation), kTuningFrequency, kChromaAverageFrames, kMedianFrames),
+          m_sampleRate(sampleRate)
+    {
+        if (decimation == static_cast<std::int32_t>(m_DecimationFactor))
+            return;
+        delete m_Decimator;
+        m_Decimator = nullptr;
+        m_DecimationFactor = static_cast<unsigned int>(decimation);
+        m_Decimator = new Decimator(m_ChromaFrameSize * m_DecimationFactor, m_DecimationFactor);
+    }
+
+    std::int32_t sampleRate() const noexcept { return m_sampleRate; }
+
+    // Forgets all it heard, as a new finder knows nothing: the averaged chromagrams, the keys
+    // awaiting the median and the decimator's filter. It keeps its transform's kernel, which
+    // it works out on its first frame (some 13 ms, as long as 40 frames take).
+    void restart()
+    {
+        m_bufferindex = 0;
+        m_ChromaBufferFilling = 0;
+        m_MedianBufferFilling = 0;
+        std::fill_n(m_ChromaBuffer, static_cast<std::size_t>(m_BPO) * m_ChromaBuffersize, 0.0);
+        std::fill_n(m_MedianFilterBuffer, m_MedianWinsize, 0);
+        std::fill_n(m_SortedBuffer, m_MedianWinsize, 0);
+        m_Decimator->resetFilter();
+    }
+
+private:
+    std::int32_t m_sampleRate;
+};
 
 std::int32_t kitIndexForFinderKey(int key)
 {
@@ -48,13 +97,53 @@ std::mutex& finderLock()
     return lock;
 }
 
+// The key analysis makes a kit for each stretch it hears: kits take their finders from the
+// ones earlier kits gave back, restarted, rather than working out a new transform kernel each.
+constexpr std::size_t kMostIdleFinders = 8;
+
+// Under finderLock(). Never destroyed: analysis runs may still give finders back while the
+// process's statics go.
+std::vector<std::unique_ptr<RateFittedKeyMode>>& idleFinders()
+{
+    static auto* finders = new std::vector<std::unique_ptr<RateFittedKeyMode>>;
+    return *finders;
+}
+
+std::unique_ptr<RateFittedKeyMode> takeFinder(std::int32_t sampleRate)
+{
+    const std::lock_guard<std::mutex> guard(finderLock());
+    std::vector<std::unique_ptr<RateFittedKeyMode>>& idle = idleFinders();
+    const auto found = std::find_if(idle.begin(), idle.end(), [sampleRate](const auto& finder) {
+        return finder->sampleRate() == sampleRate;
+    });
+    if (found == idle.end())
+        return std::make_unique<RateFittedKeyMode>(sampleRate, decimationForRate(sampleRate));
+    std::unique_ptr<RateFittedKeyMode> finder = std::move(*found);
+    idle.erase(found);
+    return finder;
+}
+
+void giveBackFinder(std::unique_ptr<RateFittedKeyMode> finder)
+{
+    finder->restart();
+    const std::lock_guard<std::mutex> guard(finderLock());
+    std::vector<std::unique_ptr<RateFittedKeyMode>>& idle = idleFinders();
+    if (idle.size() < kMostIdleFinders)
+        idle.push_back(std::move(finder));
+}
+
 }  // namespace
 
 struct DJQMKeyDetectionKit::Impl {
+    ~Impl()
+    {
+        if (finder)
+            giveBackFinder(std::move(finder));
+    }
+
     std::int32_t channelCount = 0;
     std::optional<DJHighPassDownmix> highPass;
-    DJRateDoubler doubler;
-    std::unique_ptr<GetKeyMode> finder;
+    std::unique_ptr<RateFittedKeyMode> finder;
     std::vector<double> block;
     std::size_t blockFill = 0;
     std::size_t hop = 0;
@@ -72,11 +161,7 @@ std::unique_ptr<DJKeyDetectionKit> DJQMKeyDetectionKit::create(std::int32_t samp
     auto impl = std::make_unique<Impl>();
     impl->channelCount = channelCount;
     impl->highPass.emplace(kHighPassFrequency, sampleRate, channelCount, kHighPassSections);
-    {
-        const std::lock_guard<std::mutex> guard(finderLock());
-        impl->finder = std::make_unique<GetKeyMode>(sampleRate * kFinderRateFactor, kTuningFrequency,
-                                                    kChromaAverageFrames, kMedianFrames);
-    }
+    impl->finder = takeFinder(sampleRate);
     impl->block.assign(impl->finder->getBlockSize(), 0.0);
     impl->hop = std::max<std::size_t>(1, impl->finder->getHopSize());
     error = 0;
@@ -90,8 +175,7 @@ DJQMKeyDetectionKit::~DJQMKeyDetectionKit() = default;
 void DJQMKeyDetectionKit::process(const float* const* channels, std::int32_t frames)
 {
     Impl& d = *m_impl;
-    const std::vector<float>& atFinderRate = d.doubler.process(d.highPass->process(channels, frames));
-    for (float sample : atFinderRate) {
+    for (float sample : d.highPass->process(channels, frames)) {
         d.block[d.blockFill++] = sample;
         if (d.blockFill < d.block.size())
             continue;

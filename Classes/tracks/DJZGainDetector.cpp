@@ -8,12 +8,6 @@
 
 namespace {
 
-// Every block of the first six minutes reaches the meter. Measuring only every other ten
-// seconds of a longer track, as a phone would to save time, gives the loudness of half of it:
-// intros, breakdowns and quiet endings put that up to two thirds of a unit away from the
-// track's own, more than the automatic gain may be off.
-constexpr double kMeasuredSeconds = 360.0;
-
 // What a meter reports for digital silence: the power floor of single precision.
 const float kSilenceLoudness = static_cast<float>(10.0 * std::log10(static_cast<double>(FLT_MIN)) - 0.691);
 
@@ -43,16 +37,17 @@ DJZGainDetector::DJZGainDetector(const QBProcessingSetup& setup, DJLoudnessMeter
             m_errorOccured = true;
         }
     }
-    m_maxFrames = static_cast<std::int64_t>(m_sampleRate * kMeasuredSeconds);
 }
 
 DJZGainDetector::~DJZGainDetector() = default;
 
+// Every block of the track reaches the meter. Measuring only every other ten seconds, as a
+// phone would to save time, gives the loudness of half of it, and the first six minutes alone
+// those of a long track's start: intros, breakdowns and quiet endings put either up to two
+// thirds of a unit away from the track's own, more than the automatic gain may be off.
 platform::ValueDictionary DJZGainDetector::processBufferNumFrames(const platform::AudioBuffers& buffer,
                                                                   std::uint32_t numFrames)
 {
-    if (m_currentFrame > m_maxFrames)
-        return {};
     if (m_meter) {
         const float* channels[platform::AudioBuffers::kMaxBuffers] = {};
         for (std::uint32_t c = 0; c < buffer.count(); ++c)
@@ -60,7 +55,6 @@ platform::ValueDictionary DJZGainDetector::processBufferNumFrames(const platform
         m_meter->process(channels, static_cast<std::int32_t>(numFrames));
         m_measuredFrames += numFrames;
     }
-    m_currentFrame += numFrames;
     return {};
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-/// The loudness analysis ("newGainInfo"): programme loudness and loudness range of the first
-/// six minutes, every block of them measured. One run's analysis thread.
+/// The loudness analysis ("newGainInfo"): programme loudness and loudness range of the whole
+/// track, every block of it measured. One run's analysis thread.
 class DJZGainDetector final : public QBProcessing {
 public:
     static const QBProcessingClass kClass;
@@ -34,8 +34,6 @@ private:
     float m_programmeLoudness = kInvalidLoudness;
     float m_loudnessRange = 0.0f;
     bool m_errorOccured = false;
-    std::int64_t m_currentFrame = 0;
-    std::int64_t m_maxFrames = 0;
     std::int64_t m_measuredFrames = 0;
     double m_sampleRate = 22050.0;
 };

@@ -101,9 +101,10 @@ PlanarAudio drumAudio(double bpm, double seconds, double firstBeatSeconds)
     return audio;
 }
 
-PlanarAudio chordAudio(const std::vector<std::vector<int>>& chords, double seconds, double secondsPerChord)
+PlanarAudio chordAudio(const std::vector<std::vector<int>>& chords, double seconds, double secondsPerChord,
+                       double sampleRate)
 {
-    PlanarAudio audio = emptyAudio(seconds, 22050.0);
+    PlanarAudio audio = emptyAudio(seconds, sampleRate);
     const double rate = audio.sampleRate;
     const auto chordFrames = static_cast<std::size_t>(secondsPerChord * rate);
     for (std::size_t n = 0; n < audio.left.size(); ++n) {

@@ -32,7 +32,8 @@ PlanarAudio sineAudio(double frequency, double seconds, float amplitude, double 
 PlanarAudio drumAudio(double bpm, double seconds, double firstBeatSeconds = 0.0);
 /// Chords of harmonic-rich tones, each chord a list of MIDI notes, `secondsPerChord` each,
 /// repeated to fill `seconds`.
-PlanarAudio chordAudio(const std::vector<std::vector<int>>& chords, double seconds, double secondsPerChord = 2.0);
+PlanarAudio chordAudio(const std::vector<std::vector<int>>& chords, double seconds, double secondsPerChord = 2.0,
+                       double sampleRate = 22050.0);
 
 /// Feeds `audio` to `processor` in blocks of at most `blockFrames` frames, as the driver
 /// does; returns the non-empty partial results.

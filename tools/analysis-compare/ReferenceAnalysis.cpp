@@ -18,6 +18,20 @@ unsigned int stepFor(double sampleRate)
     return sampleRate >= 32000.0 ? 512u : 256u;
 }
 
+// qm-dsp's detection function of `type` over frames of two hops of `step`, without whitening.
+DFConfig detectionConfig(unsigned int step, int type)
+{
+    DFConfig config{};
+    config.stepSize = step;
+    config.frameLength = 2 * step;
+    config.DFType = type;
+    config.dbRise = 3.0;
+    config.adaptiveWhitening = false;
+    config.whiteningRelaxCoeff = -1.0;
+    config.whiteningFloor = -1.0;
+    return config;
+}
+
 double tempoOfBeats(const std::vector<double>& seconds)
 {
     if (seconds.size() < 4)
@@ -32,17 +46,25 @@ double tempoOfBeats(const std::vector<double>& seconds)
 
 }  // namespace
 
+std::vector<double> ReferenceAnalysis::qmBroadbandValues(const std::vector<float>& mono, unsigned int step)
+{
+    const DFConfig config = detectionConfig(step, DF_BROADBAND);
+    DetectionFunction detection(config);
+    std::vector<double> frame(config.frameLength, 0.0);
+    std::vector<double> values;
+    for (std::size_t start = 0; start + step <= mono.size(); start += step) {
+        std::copy(frame.begin() + step, frame.end(), frame.begin());
+        std::copy(mono.begin() + static_cast<std::ptrdiff_t>(start),
+                  mono.begin() + static_cast<std::ptrdiff_t>(start + step), frame.begin() + step);
+        values.push_back(detection.processTimeDomain(frame.data()));
+    }
+    return values;
+}
+
 double ReferenceAnalysis::qmTempo(const std::vector<float>& mono, double sampleRate)
 {
     const unsigned int step = stepFor(sampleRate);
-    DFConfig config{};
-    config.stepSize = step;
-    config.frameLength = 2 * step;
-    config.DFType = DF_COMPLEXSD;
-    config.dbRise = 3.0;
-    config.adaptiveWhitening = false;
-    config.whiteningRelaxCoeff = -1.0;
-    config.whiteningFloor = -1.0;
+    const DFConfig config = detectionConfig(step, DF_COMPLEXSD);
     DetectionFunction detection(config);
     std::vector<double> frame(config.frameLength, 0.0);
     std::vector<double> values;

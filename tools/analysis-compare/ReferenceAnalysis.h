@@ -16,6 +16,10 @@ struct ReferenceAnalysis {
     /// qm-dsp's key finder over the whole track: the key it names most often, in the
     /// program's numbering (even: majors from C; odd: minors from A), -1 without any.
     static std::int32_t qmKey(const std::vector<float>& mono, double sampleRate);
+    /// qm-dsp's broadband detection function (bins rising by more than 3 dB) over hops of
+    /// `step` samples, each frame the hop before and the hop (silence before the start): one
+    /// value per whole hop.
+    static std::vector<double> qmBroadbandValues(const std::vector<float>& mono, unsigned int step);
 };
 
 }  // namespace qbtools

@@ -1,5 +1,7 @@
 #include "Classes/tracks/DJDetectionStretch.h"
 
+#include "ReferenceAnalysis.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +79,32 @@ TEST_P(DJDetectionStretchTest, StretchesGiveExactlyWhatOnePassOverTheTrackGives)
 // The shortest stretch that still has its full context after it, a length prime to the hop
 // pattern of the clicks, the beat kit's own, and one of a few stretches.
 INSTANTIATE_TEST_SUITE_P(Lengths, DJDetectionStretchTest, ::testing::Values(DJDetectionStretch::kContextHops, 37u, 512u, 1000u));
+
+// The stretch's values are qm-dsp's broadband detection function's, to the last bit, though
+// it skips the phases qm-dsp's function also works out: over clicks, silence, a tone and, at
+// the end, loud noise that rises and falls by more than the threshold between hops.
+TEST(DJDetectionStretchTest, GivesQmDspsBroadbandValuesExactly)
+{
+    std::vector<float> samples = clicks(20.0);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> white(-1.0f, 1.0f);
+    for (std::size_t hop = 0; hop < 400; ++hop) {
+        const float gain = hop % 3 == 0 ? 0.05f : 0.8f;
+        for (std::uint32_t n = 0; n < kStep; ++n)
+            samples.push_back(gain * white(random));
+    }
+    const std::vector<double> own = inStretches(samples, samples.size() / kStep);
+    const std::vector<double> reference = qbtools::ReferenceAnalysis::qmBroadbandValues(samples, kStep);
+    ASSERT_EQ(own.size(), reference.size());
+    std::size_t differing = 0;
+    double largest = 0.0;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        differing += own[i] != reference[i];
+        largest = std::max(largest, own[i]);
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(largest, 50.0);  // the noise's rises count in many bins
+}
 
 TEST(DJDetectionStretchTest, AStretchNearTheStartTakesEveryHopBeforeItAsContext)
 {

@@ -1,4 +1,5 @@
 #include "Classes/tracks/DJKeyDetector.h"
+#include "Classes/tracks/DJQMKeyDetectionKit.h"
 
 #include "Support/AnalysisAudio.h"
 
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -189,6 +191,80 @@ const KeyCase kBMinor{"BMinor", {{59, 62, 66}, {64, 67, 71}, {66, 70, 73}, {59, 
 INSTANTIATE_TEST_SUITE_P(Keys, DJKeyDetectorHighVoicingTest,
                          ::testing::Values(kCMajor, kEMajor, kBMajor, kGMinor, kBMinor, kAMinor, kFSharpMinor),
                          [](const auto& info) { return std::string(info.param.name); });
+
+/// What a kit at the rate of `audio` finds in it: its probabilities, empty when it cannot run.
+std::vector<float> kitProbabilities(const qbtest::PlanarAudio& audio)
+{
+    std::int32_t error = -1;
+    auto kit = DJQMKeyDetectionKit::create(static_cast<std::int32_t>(audio.sampleRate), 2, error);
+    if (!kit || error != 0)
+        return {};
+    constexpr std::int64_t kBlock = 16384;
+    for (std::int64_t frame = 0; frame < audio.frames(); frame += kBlock) {
+        const float* channels[2] = {audio.left.data() + frame, audio.right.data() + frame};
+        kit->process(channels, static_cast<std::int32_t>(std::min(kBlock, audio.frames() - frame)));
+    }
+    DJKeyDetectionKit::Result result;
+    DJKeyDetectionKit::Probabilities probabilities{};
+    if (kit->finish(result, probabilities) != 0)
+        return {};
+    return {probabilities.begin(), probabilities.end()};
+}
+
+/// The program's key of the most probable kit key (the first of equals), -1 for none.
+std::int32_t programKeyOf(const std::vector<float>& probabilities)
+{
+    if (probabilities.empty())
+        return -1;
+    const auto best = std::max_element(probabilities.begin(), probabilities.end());
+    return DJKeyDetector::transformedKeyIndexForIndex(static_cast<std::int32_t>(best - probabilities.begin()));
+}
+
+// The kit decimates by what fits the rate it is given: heard at a file's own rate, or at half
+// or a quarter of it, a cadence voiced high names its key alike.
+struct RateCase {
+    const char* name;
+    double sampleRate;
+};
+
+class DJKeyDetectorKitRateTest : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(DJKeyDetectorKitRateTest, NamesTheKeysOfCadencesVoicedHighAtTheRate)
+{
+    const double rate = GetParam().sampleRate;
+    for (const KeyCase& keyCase : {kCMajor, kEMajor, kGMinor, kBMinor}) {
+        std::vector<std::vector<int>> high = keyCase.chords;
+        for (auto& chord : high)
+            for (int& note : chord)
+                note += 12;
+        EXPECT_EQ(programKeyOf(kitProbabilities(qbtest::chordAudio(high, 24.0, 1.5, rate))), keyCase.programKey)
+            << keyCase.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DJKeyDetectorKitRateTest,
+                         ::testing::Values(RateCase{"Rate11025", 11025.0}, RateCase{"Rate22050", 22050.0},
+                                           RateCase{"Rate44100", 44100.0}, RateCase{"Rate48000", 48000.0},
+                                           RateCase{"Rate96000", 96000.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A kit made after others finished knows nothing of what they heard: on the same audio it
+// finds exactly what the first kit found, whichever key the kits between heard.
+TEST(DJKeyDetectorKitTest, AKitKnowsNothingOfTheKitsBeforeIt)
+{
+    const qbtest::PlanarAudio dMajor = qbtest::chordAudio(kDMajor.chords, 24.0, 1.5);
+    const qbtest::PlanarAudio fSharpMinor = qbtest::chordAudio(kFSharpMinor.chords, 24.0, 1.5);
+    const std::vector<float> first = kitProbabilities(dMajor);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(kitProbabilities(dMajor), first);
+    EXPECT_FALSE(kitProbabilities(fSharpMinor).empty());
+    EXPECT_EQ(kitProbabilities(dMajor), first);
+    // Kits alive together each have a finder of their own.
+    std::int32_t error = -1;
+    auto holding = DJQMKeyDetectionKit::create(22050, 2, error);
+    ASSERT_NE(holding, nullptr);
+    EXPECT_EQ(kitProbabilities(dMajor), first);
+}
 
 // The octave above the kicks' sweep carries the bass of the chords: voiced an octave lower,
 // down to the finder's lowest octave and below it, they still name their key.

@@ -54,9 +54,10 @@ struct StretchCase {
 
 class DJZGainDetectorStretchTest : public ::testing::TestWithParam<StretchCase> {};
 
-// Every block of the first six minutes reaches the meter, one after another without a gap; a
-// measure of every other stretch would give the loudness of half the track.
-TEST_P(DJZGainDetectorStretchTest, MeasuresEveryBlockOfTheFirstSixMinutes)
+// Every block of the track reaches the meter, one after another without a gap; a measure of
+// every other stretch would give the loudness of half the track, one of its first six minutes
+// that of a long track's start.
+TEST_P(DJZGainDetectorStretchTest, MeasuresEveryBlockOfTheTrack)
 {
     const StretchCase& c = GetParam();
     auto script = std::make_shared<MeterScript>();
@@ -82,7 +83,8 @@ TEST_P(DJZGainDetectorStretchTest, MeasuresEveryBlockOfTheFirstSixMinutes)
 
 INSTANTIATE_TEST_SUITE_P(Stretches, DJZGainDetectorStretchTest,
                          ::testing::Values(StretchCase{"Whole40s", 40.0, 40.0}, StretchCase{"Whole5min", 300.0, 300.0},
-                                           StretchCase{"FirstSixMinutesOf10", 600.0, 360.0}),
+                                           StretchCase{"Whole10min", 600.0, 600.0},
+                                           StretchCase{"Whole25min", 1500.0, 1500.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
@@ -155,6 +157,28 @@ TEST(DJZGainDetectorMeterTest, MeasuresATrackOfChangingLevelWhole)
     const double together = 10.0 * std::log10((std::pow(10.0, -2.0) + std::pow(10.0, -2.6)) / 2.0);
     EXPECT_NEAR(detector.programmeLoudness(), together, 0.15);
     EXPECT_EQ(detector.analyzeInfo().count("isiOSOptimized"), 0u);
+}
+
+// The real meter on an eight-minute track whose last two minutes are quieter (-28 dBFS after
+// -20): its loudness is the whole track's, a unit below that of its first six minutes.
+TEST(DJZGainDetectorMeterTest, MeasuresALongTrackToItsEnd)
+{
+    constexpr double kLoudSeconds = 360.0;
+    constexpr double kQuietSeconds = 120.0;
+    qbtest::PlanarAudio audio = qbtest::sineAudio(1000.0, kLoudSeconds + kQuietSeconds, 1.0f);
+    const auto loudFrames = static_cast<std::size_t>(kLoudSeconds * kRate);
+    for (std::size_t n = 0; n < audio.left.size(); ++n) {
+        const float level = static_cast<float>(std::pow(10.0, (n < loudFrames ? -20.0 : -28.0) / 20.0));
+        audio.left[n] *= level;
+        audio.right[n] *= level;
+    }
+    DJZGainDetector detector(qbtest::analysisSetup(audio.frames()));
+    qbtest::feedProcessor(detector, audio, 16384);
+    ASSERT_TRUE(detector.finishProcessing());
+    const double whole =
+        10.0 * std::log10((kLoudSeconds * std::pow(10.0, -2.0) + kQuietSeconds * std::pow(10.0, -2.8)) /
+                          (kLoudSeconds + kQuietSeconds));
+    EXPECT_NEAR(detector.programmeLoudness(), whole, 0.15);
 }
 
 TEST(DJZGainDetectorMeterTest, SilenceIsAnError)
