@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -22,15 +23,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
         return 1;
     }
-    std::fprintf(truth, "file\tbpm\tfirst downbeat (s)\tkey\tloudness (LUFS)\tseconds\tbeats per bar\n");
+    std::fprintf(truth, "file\tbpm\tfirst downbeat (s)\tkey\tloudness (LUFS)\tseconds\tbeats per bar\tsteady\n");
+    // The tracks with a steady beat, then those without one (their tempo 0, or the middle of
+    // their rubato, and "steady" 0).
+    std::vector<qbtools::AnalysisTrackSpec> specs = qbtools::analysisTrackSet(seed);
+    const std::vector<qbtools::AnalysisTrackSpec> unsteady = qbtools::unsteadyTrackSet(seed);
+    specs.insert(specs.end(), unsteady.begin(), unsteady.end());
     std::uint32_t index = 0;
-    for (const qbtools::AnalysisTrackSpec& spec : qbtools::analysisTrackSet(seed)) {
+    for (const qbtools::AnalysisTrackSpec& spec : specs) {
         const qbtools::AnalysisTrack track = qbtools::renderAnalysisTrack(spec, seed * 1000 + index++);
         const std::string file = spec.name + ".wav";
         if (!qbtools::writeAnalysisTrack(track, (folder / file).string()))
             return 1;
-        std::fprintf(truth, "%s\t%.2f\t%.3f\t%s\t%.1f\t%.0f\t%d\n", file.c_str(), spec.bpm, spec.firstDownbeatSeconds,
-                     qbtools::keyName(spec.keyIndex).c_str(), track.spec.loudness, spec.seconds, spec.beatsPerBar);
+        std::fprintf(truth, "%s\t%.2f\t%.3f\t%s\t%.1f\t%.0f\t%d\t%d\n", file.c_str(), spec.bpm, spec.firstDownbeatSeconds,
+                     qbtools::keyName(spec.keyIndex).c_str(), track.spec.loudness, spec.seconds, spec.beatsPerBar,
+                     spec.steadyBeat() ? 1 : 0);
     }
     std::fclose(truth);
     return 0;
