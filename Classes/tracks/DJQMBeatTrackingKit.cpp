@@ -4,6 +4,7 @@
 #include "Classes/tracks/DJAnalysisWorkers.h"
 #include "Classes/tracks/DJBarPhaseKicks.h"
 #include "Classes/tracks/DJBeatGridFitter.h"
+#include "Classes/tracks/DJBeatSteadiness.h"
 #include "Classes/tracks/DJDetectionStretch.h"
 #include "Classes/tracks/DJHighPassDownmix.h"
 #include "Classes/tracks/DJOnsetPicker.h"
@@ -603,6 +604,10 @@ std::int32_t DJQMBeatTrackingKit::computeGrid(std::int32_t fixedStart, bool useF
         phase = grid.phase;
     }
     phase = d.onsetPhase(period, phase);
+    // Without a tempo the user gave, a track whose grid is no steady beat says so: no tempo
+    // and no beats, rather than whatever the tracker fell back on.
+    if (!hinted && !DJBeatSteadiness(d.detectionValues, d.hopLevels, d.step).isSteady(period, phase, trackedBeats))
+        return 0;
     if (useFixedStart)
         phase = fixedStart - std::round((fixedStart - phase) / period) * period;
     const auto first = static_cast<std::int64_t>(std::ceil(-phase / period));

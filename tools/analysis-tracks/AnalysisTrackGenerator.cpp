@@ -584,6 +584,11 @@ std::vector<AnalysisTrackSpec> unsteadyTrackSet(std::uint32_t seed)
     return specs;
 }
 
+std::uint32_t renderingNumber(std::uint32_t seed, std::size_t place, bool unsteadySet)
+{
+    return seed * 1000 + (unsteadySet ? 500u : 0u) + static_cast<std::uint32_t>(place);
+}
+
 AnalysisTrack renderAnalysisTrack(const AnalysisTrackSpec& spec, std::uint32_t seed, double sampleRate)
 {
     AnalysisTrack track;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,6 +79,10 @@ std::vector<AnalysisTrackSpec> analysisTrackSet(std::uint32_t seed);
 /// drums played with a rubato of 10 to 20 % of their tempo. Their `bpm` is the rubato's middle
 /// (0 where there is no beat at all).
 std::vector<AnalysisTrackSpec> unsteadyTrackSet(std::uint32_t seed);
+
+/// The number a seed's tracks are rendered from: `seed` · 1000 + their place in their set,
+/// the unsteady set's from 500 on.
+std::uint32_t renderingNumber(std::uint32_t seed, std::size_t place, bool unsteadySet);
 
 /// Renders `spec` and scales it to the loudness it names; `spec.loudness` in the result is
 /// the loudness measured after scaling (the level is lowered instead where it would clip).

@@ -8,6 +8,23 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+/// Renders `spec` from `number` into `folder` and adds its line to `truth`.
+bool writeWithTruth(const qbtools::AnalysisTrackSpec& spec, std::uint32_t number, const std::filesystem::path& folder, FILE* truth)
+{
+    const qbtools::AnalysisTrack track = qbtools::renderAnalysisTrack(spec, number);
+    const std::string file = spec.name + ".wav";
+    if (!qbtools::writeAnalysisTrack(track, (folder / file).string()))
+        return false;
+    std::fprintf(truth, "%s\t%.2f\t%.3f\t%s\t%.1f\t%.0f\t%d\t%d\n", file.c_str(), spec.bpm, spec.firstDownbeatSeconds,
+                 qbtools::keyName(spec.keyIndex).c_str(), track.spec.loudness, spec.seconds, spec.beatsPerBar,
+                 spec.steadyBeat() ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -26,18 +43,12 @@ int main(int argc, char** argv)
     std::fprintf(truth, "file\tbpm\tfirst downbeat (s)\tkey\tloudness (LUFS)\tseconds\tbeats per bar\tsteady\n");
     // The tracks with a steady beat, then those without one (their tempo 0, or the middle of
     // their rubato, and "steady" 0).
-    std::vector<qbtools::AnalysisTrackSpec> specs = qbtools::analysisTrackSet(seed);
-    const std::vector<qbtools::AnalysisTrackSpec> unsteady = qbtools::unsteadyTrackSet(seed);
-    specs.insert(specs.end(), unsteady.begin(), unsteady.end());
-    std::uint32_t index = 0;
-    for (const qbtools::AnalysisTrackSpec& spec : specs) {
-        const qbtools::AnalysisTrack track = qbtools::renderAnalysisTrack(spec, seed * 1000 + index++);
-        const std::string file = spec.name + ".wav";
-        if (!qbtools::writeAnalysisTrack(track, (folder / file).string()))
-            return 1;
-        std::fprintf(truth, "%s\t%.2f\t%.3f\t%s\t%.1f\t%.0f\t%d\t%d\n", file.c_str(), spec.bpm, spec.firstDownbeatSeconds,
-                     qbtools::keyName(spec.keyIndex).c_str(), track.spec.loudness, spec.seconds, spec.beatsPerBar,
-                     spec.steadyBeat() ? 1 : 0);
+    for (const bool unsteadySet : {false, true}) {
+        const std::vector<qbtools::AnalysisTrackSpec> specs =
+            unsteadySet ? qbtools::unsteadyTrackSet(seed) : qbtools::analysisTrackSet(seed);
+        for (std::size_t place = 0; place < specs.size(); ++place)
+            if (!writeWithTruth(specs[place], qbtools::renderingNumber(seed, place, unsteadySet), folder, truth))
+                return 1;
     }
     std::fclose(truth);
     return 0;
