@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -74,7 +75,10 @@ double DJBeatSteadiness::contrastOf(const std::vector<double>& values, double pe
         (shift == 0 ? onGrid : offGrid) += mean;
     }
     offGrid /= kShifts - 1;
-    return offGrid > 0.0 ? onGrid / offGrid : 0.0;
+    if (offGrid > 0.0)
+        return onGrid / offGrid;
+    // Nothing at all off the grid: whatever is on it stands out without measure.
+    return onGrid > 0.0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
 double DJBeatSteadiness::detectionContrast(double period, double phase) const

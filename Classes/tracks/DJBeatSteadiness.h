@@ -17,7 +17,7 @@ public:
 
     /// How much more the detection values carry at the points of the grid of `period` frames
     /// through `phase` than at the points shifted off them by eighths of a period, on average
-    /// (1: no more).
+    /// (1: no more; infinite where nothing lies off the grid).
     double detectionContrast(double period, double phase) const;
     /// The same for the rises of the level from one hop to the next.
     double riseContrast(double period, double phase) const;

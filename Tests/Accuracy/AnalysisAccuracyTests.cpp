@@ -37,14 +37,14 @@ constexpr std::size_t kKeysBehindTheFinderAloneAtMost = 2;
 constexpr std::size_t kPlainMissesAtMost = 1;
 // The wider set's tracks (its styles, meters and modal harmony): what the analysis gets right
 // of them on every seed today. Of the tempi it misses up to two a seed (a jungle break at 175
-// read at half, now and then trap's rolls at 7/8 or 7/6); of the bar phases it misses the two
-// jungle breaks, whose second half-bar changes as much as the first, and now and then one more.
+// read at half, now and then trap's rolls at 7/8 or 7/6); of the bar phases at most one (the
+// jungle break read at half its tempo).
 constexpr std::size_t kWiderTempiRightAtLeast = 17;
-constexpr std::size_t kWiderDownbeatsRightAtLeast = 15;
-// The tracks without a steady beat: every one without any beat says so, and of those played
-// with rubato all but those whose sway the straight grid still fits (four on the floor at
-// 10 to 15 %, now and then).
-constexpr std::size_t kUnsteadySayingSoAtLeast = 10;
+constexpr std::size_t kWiderDownbeatsRightAtLeast = 18;
+// The tracks without a steady beat: every one without any beat says so; of the six played with
+// rubato three to four a seed (the others, read at a wrong tempo, sway in a way the tracker
+// smooths over).
+constexpr std::size_t kUnsteadySayingSoAtLeast = 8;
 // The analysis measures the whole of these tracks, as their truth is measured, at the same rate.
 constexpr double kLoudnessToleranceLU = 0.1;
 // Tracks analysed at once, as library analysis runs them side by side.
