@@ -145,14 +145,13 @@ struct Analysed {
 
 /// Every track of `specs`, the n-th rendered from `renderingNumber(seed, n, unsteadySet)`,
 /// through the analysis driver, as a library analysis runs them, with qm-dsp's key finder
-/// alone on the same audio beside it.
-Analysed analyseTracks(const std::vector<qbtools::AnalysisTrackSpec>& specs, std::uint32_t seed, bool unsteadySet)
+/// alone on the same audio beside it, into `analysed`.
+void analyseTracks(const std::vector<qbtools::AnalysisTrackSpec>& specs, std::uint32_t seed, bool unsteadySet, Analysed& analysed)
 {
     const qbtest::TemporaryFolder folder;
     auto queue = platform::make<platform::OperationQueue>();
     queue->setMaxConcurrentOperationCount(static_cast<std::int32_t>(kTracksAtOnce));
 
-    Analysed analysed;
     analysed.measured.resize(specs.size());
     analysed.loudness.assign(specs.size(), 0.0);
     analysed.referenceKeys.assign(specs.size(), -1);
@@ -169,7 +168,7 @@ Analysed analyseTracks(const std::vector<qbtools::AnalysisTrackSpec>& specs, std
             const qbtools::AnalysisTrack track = qbtools::renderAnalysisTrack(specs[i], qbtools::renderingNumber(seed, i, unsteadySet));
             analysed.loudness[i] = track.spec.loudness;
             analysed.referenceKeys[i] = qbtools::ReferenceAnalysis::qmKey(monoOf(track), track.sampleRate);
-            EXPECT_TRUE(qbtools::writeAnalysisTrack(track, folder.pathOf(specs[i].name + ".wav")));
+            ASSERT_TRUE(qbtools::writeAnalysisTrack(track, folder.pathOf(specs[i].name + ".wav")));
             batchIndices.push_back(i);
         }
         std::vector<Run> batch;
@@ -182,7 +181,7 @@ Analysed analyseTracks(const std::vector<qbtools::AnalysisTrackSpec>& specs, std
             batch.push_back({i, processor, std::move(keeper)});
         }
         for (auto& [index, processor, keeper] : batch) {
-            EXPECT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return processor->isFinished(); },
+            ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return processor->isFinished(); },
                                                          std::chrono::minutes(5)));
             EXPECT_FALSE(processor->processingDidFail()) << specs[index].name;
             // Its end may still be on the way to the main thread; the keeper goes with the batch.
@@ -191,7 +190,6 @@ Analysed analyseTracks(const std::vector<qbtools::AnalysisTrackSpec>& specs, std
             std::filesystem::remove(folder.pathOf(specs[index].name + ".wav"));
         }
     }
-    return analysed;
 }
 
 /// Every track of `seed` through the analysis driver; the table shows each result.
@@ -200,7 +198,10 @@ void analyseSeed(std::uint32_t seed)
     SCOPED_TRACE("seed " + std::to_string(seed) + " (repeat with QUIB_ANALYSIS_TRACKS_SEED=" + std::to_string(seed) + ")");
     const std::vector<qbtools::AnalysisTrackSpec> specs = qbtools::analysisTrackSet(seed);
     ASSERT_GT(specs.size(), kPlainTracks);
-    const Analysed analysed = analyseTracks(specs, seed, false);
+    Analysed analysed;
+    analyseTracks(specs, seed, false, analysed);
+    if (::testing::Test::HasFatalFailure())
+        return;
     const std::vector<Measured>& measured = analysed.measured;
     const std::vector<double>& loudness = analysed.loudness;
     const std::vector<std::int32_t>& referenceKeys = analysed.referenceKeys;
@@ -268,7 +269,9 @@ TEST(AnalysisAccuracyTest, GeneratedTracksWithoutASteadyBeatHaveNoTempoOnEverySe
         SCOPED_TRACE("seed " + std::to_string(seed) + " (repeat with QUIB_ANALYSIS_TRACKS_SEED=" + std::to_string(seed) + ")");
         const std::vector<qbtools::AnalysisTrackSpec> specs = qbtools::unsteadyTrackSet(seed);
         ASSERT_FALSE(specs.empty());
-        const Analysed analysed = analyseTracks(specs, seed, true);
+        Analysed analysed;
+        analyseTracks(specs, seed, true, analysed);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         std::size_t withoutTempo = 0;
         std::printf("seed %u, tracks without a steady beat\n%-34s %8s %8s\n", seed, "track", "bpm", "found");
         for (std::size_t i = 0; i < specs.size(); ++i) {
