@@ -2,7 +2,9 @@
 
 #include "Classes/dsp/CWFFTManager.h"
 #include "Classes/tracks/DJAnalysisWorkers.h"
+#include "Classes/tracks/DJBarPhaseKicks.h"
 #include "Classes/tracks/DJBeatGridFitter.h"
+#include "Classes/tracks/DJBeatSteadiness.h"
 #include "Classes/tracks/DJDetectionStretch.h"
 #include "Classes/tracks/DJHighPassDownmix.h"
 #include "Classes/tracks/DJOnsetPicker.h"
@@ -41,6 +43,9 @@ constexpr int kBeatsPerBar = 4;
 // than the common bar's four beats show it changing at every fourth.
 constexpr int kWaltzBeatsPerBar = 3;
 constexpr double kWaltzMargin = 1.25;
+// The bar phase the spectrum points to is overruled where its beats' kicks strike at most this
+// share as hard as the hardest phase's.
+constexpr double kWeakKickShare = 0.5;
 // The downbeat finder's first divergences are left divided by their count once it has
 // chosen; the choice of bar skips them.
 constexpr std::size_t kDivergencesLeftOut = kBeatsPerBar;
@@ -422,6 +427,23 @@ struct DJQMBeatTrackingKit::Impl {
         return angle / (2.0 * std::numbers::pi) * period;
     }
 
+    // The first downbeat of a bar of four: the bar phase `chosen` unless the kick drum hardly
+    // strikes there while another phase carries clearly the hardest kicks (a break's second
+    // half-bar can change the spectrum as much as its first, but its kicks fall off the beat).
+    std::int32_t kickedDownbeat(const float* audio, std::size_t audioLength, std::int32_t chosen) const
+    {
+        std::vector<double> seconds;
+        seconds.reserve(beats.size());
+        for (std::int32_t beat : beats)
+            seconds.push_back(beat / static_cast<double>(sampleRate));
+        const std::vector<double> kicks = DJBarPhaseKicks(audio, audioLength, static_cast<double>(sampleRate) / kDownBeatDecimation)
+                                              .meanAttackPerPhase(seconds, kBeatsPerBar);
+        const auto hardest = static_cast<std::int32_t>(std::max_element(kicks.begin(), kicks.end()) - kicks.begin());
+        if (kicks[static_cast<std::size_t>(chosen)] < kWeakKickShare * kicks[static_cast<std::size_t>(hardest)])
+            return hardest;
+        return chosen;
+    }
+
     // The straight grid through the tracked beats: each tracked beat gets the whole number of
     // periods it lies from the first, and a least-squares line through them gives period and
     // phase. Tracked beats wobble by a detection step; the line does not.
@@ -582,6 +604,10 @@ std::int32_t DJQMBeatTrackingKit::computeGrid(std::int32_t fixedStart, bool useF
         phase = grid.phase;
     }
     phase = d.onsetPhase(period, phase);
+    // Without a tempo the user gave, a track whose grid is no steady beat says so: no tempo
+    // and no beats, rather than whatever the tracker fell back on.
+    if (!hinted && !DJBeatSteadiness(d.detectionValues, d.hopLevels, d.step).isSteady(period, phase, trackedBeats))
+        return 0;
     if (useFixedStart)
         phase = fixedStart - std::round((fixedStart - phase) / period) * period;
     const auto first = static_cast<std::int64_t>(std::ceil(-phase / period));
@@ -609,6 +635,8 @@ std::int32_t DJQMBeatTrackingKit::computeGrid(std::int32_t fixedStart, bool useF
         const auto [waltz, waltzPhase] = barContrast(divergences, kWaltzBeatsPerBar);
         if (waltz > kWaltzMargin * common)
             d.firstDownbeat = waltzPhase;
+        else
+            d.firstDownbeat = d.kickedDownbeat(audio, audioLength, d.firstDownbeat);
     }
     return 0;
 }

@@ -37,10 +37,14 @@ constexpr std::size_t kKeysBehindTheFinderAloneAtMost = 2;
 constexpr std::size_t kPlainMissesAtMost = 1;
 // The wider set's tracks (its styles, meters and modal harmony): what the analysis gets right
 // of them on every seed today. Of the tempi it misses up to two a seed (a jungle break at 175
-// read at half, now and then trap's rolls at 7/8 or 7/6); of the bar phases it misses the two
-// jungle breaks, whose second half-bar changes as much as the first, and now and then one more.
+// read at half, now and then trap's rolls at 7/8 or 7/6); of the bar phases up to two (the
+// jungle break read at half its tempo, now and then the other one).
 constexpr std::size_t kWiderTempiRightAtLeast = 17;
-constexpr std::size_t kWiderDownbeatsRightAtLeast = 15;
+constexpr std::size_t kWiderDownbeatsRightAtLeast = 17;
+// The tracks without a steady beat: every one without any beat says so; of the six played with
+// rubato three to four a seed (the others, read at a wrong tempo, sway in a way the tracker
+// smooths over).
+constexpr std::size_t kUnsteadySayingSoAtLeast = 8;
 // The analysis measures the whole of these tracks, as their truth is measured, at the same rate.
 constexpr double kLoudnessToleranceLU = 0.1;
 // Tracks analysed at once, as library analysis runs them side by side.
@@ -132,20 +136,25 @@ std::vector<float> monoOf(const qbtools::AnalysisTrack& track)
     return mono;
 }
 
-/// Every track of `seed` through the analysis driver, as a library analysis runs them, with
-/// qm-dsp's key finder alone on the same audio beside it; the table shows each result.
-void analyseSeed(std::uint32_t seed)
+/// What the analysis and qm-dsp's key finder alone found on a set of tracks.
+struct Analysed {
+    std::vector<Measured> measured;
+    std::vector<double> loudness;  // the truth, as rendered
+    std::vector<std::int32_t> referenceKeys;
+};
+
+/// Every track of `specs`, the n-th rendered from `renderingNumber(seed, n, unsteadySet)`,
+/// through the analysis driver, as a library analysis runs them, with qm-dsp's key finder
+/// alone on the same audio beside it, into `analysed`.
+void analyseTracks(const std::vector<qbtools::AnalysisTrackSpec>& specs, std::uint32_t seed, bool unsteadySet, Analysed& analysed)
 {
-    SCOPED_TRACE("seed " + std::to_string(seed) + " (repeat with QUIB_ANALYSIS_TRACKS_SEED=" + std::to_string(seed) + ")");
-    const std::vector<qbtools::AnalysisTrackSpec> specs = qbtools::analysisTrackSet(seed);
-    ASSERT_GT(specs.size(), kPlainTracks);
     const qbtest::TemporaryFolder folder;
     auto queue = platform::make<platform::OperationQueue>();
     queue->setMaxConcurrentOperationCount(static_cast<std::int32_t>(kTracksAtOnce));
 
-    std::vector<Measured> measured(specs.size());
-    std::vector<double> loudness(specs.size(), 0.0);
-    std::vector<std::int32_t> referenceKeys(specs.size(), -1);
+    analysed.measured.resize(specs.size());
+    analysed.loudness.assign(specs.size(), 0.0);
+    analysed.referenceKeys.assign(specs.size(), -1);
     for (std::size_t first = 0; first < specs.size(); first += kTracksAtOnce) {
         struct Run {
             std::size_t index;
@@ -156,9 +165,9 @@ void analyseSeed(std::uint32_t seed)
         // the analysis's own finder.
         std::vector<std::size_t> batchIndices;
         for (std::size_t i = first; i < std::min(specs.size(), first + kTracksAtOnce); ++i) {
-            const qbtools::AnalysisTrack track = qbtools::renderAnalysisTrack(specs[i], seed * 1000 + static_cast<std::uint32_t>(i));
-            loudness[i] = track.spec.loudness;
-            referenceKeys[i] = qbtools::ReferenceAnalysis::qmKey(monoOf(track), track.sampleRate);
+            const qbtools::AnalysisTrack track = qbtools::renderAnalysisTrack(specs[i], qbtools::renderingNumber(seed, i, unsteadySet));
+            analysed.loudness[i] = track.spec.loudness;
+            analysed.referenceKeys[i] = qbtools::ReferenceAnalysis::qmKey(monoOf(track), track.sampleRate);
             ASSERT_TRUE(qbtools::writeAnalysisTrack(track, folder.pathOf(specs[i].name + ".wav")));
             batchIndices.push_back(i);
         }
@@ -177,10 +186,25 @@ void analyseSeed(std::uint32_t seed)
             EXPECT_FALSE(processor->processingDidFail()) << specs[index].name;
             // Its end may still be on the way to the main thread; the keeper goes with the batch.
             processor->setDelegate(nullptr);
-            measured[index] = measuredFrom(keeper->result);
+            analysed.measured[index] = measuredFrom(keeper->result);
             std::filesystem::remove(folder.pathOf(specs[index].name + ".wav"));
         }
     }
+}
+
+/// Every track of `seed` through the analysis driver; the table shows each result.
+void analyseSeed(std::uint32_t seed)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (repeat with QUIB_ANALYSIS_TRACKS_SEED=" + std::to_string(seed) + ")");
+    const std::vector<qbtools::AnalysisTrackSpec> specs = qbtools::analysisTrackSet(seed);
+    ASSERT_GT(specs.size(), kPlainTracks);
+    Analysed analysed;
+    analyseTracks(specs, seed, false, analysed);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const std::vector<Measured>& measured = analysed.measured;
+    const std::vector<double>& loudness = analysed.loudness;
+    const std::vector<std::int32_t>& referenceKeys = analysed.referenceKeys;
 
     struct Tally {
         std::size_t tracks = 0, tempi = 0, keys = 0, referenceKeys = 0, downbeats = 0;
@@ -231,6 +255,37 @@ TEST(AnalysisAccuracyTest, GeneratedTracksGetTheirTempoOctaveDownbeatAndKeyRight
     for (std::uint32_t seed : seeds) {
         std::printf("seed %u (repeat with QUIB_ANALYSIS_TRACKS_SEED=%u)\n", seed, seed);
         analyseSeed(seed);
+    }
+}
+
+// Random hits, drumless pads and drums played with rubato have no tempo to give: the analysis
+// says so with a tempo of 0 and no beats, which the library and the decks show as no tempo,
+// rather than a value the tracker fell back on. (The steady tracks keep theirs: the test above.)
+TEST(AnalysisAccuracyTest, GeneratedTracksWithoutASteadyBeatHaveNoTempoOnEverySeed)
+{
+    const std::vector<std::uint32_t> seeds = seedsToRun();
+    ASSERT_FALSE(seeds.empty());
+    for (std::uint32_t seed : seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (repeat with QUIB_ANALYSIS_TRACKS_SEED=" + std::to_string(seed) + ")");
+        const std::vector<qbtools::AnalysisTrackSpec> specs = qbtools::unsteadyTrackSet(seed);
+        ASSERT_FALSE(specs.empty());
+        Analysed analysed;
+        analyseTracks(specs, seed, true, analysed);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        std::size_t withoutTempo = 0;
+        std::printf("seed %u, tracks without a steady beat\n%-34s %8s %8s\n", seed, "track", "bpm", "found");
+        for (std::size_t i = 0; i < specs.size(); ++i) {
+            const Measured& m = analysed.measured[i];
+            EXPECT_FALSE(specs[i].steadyBeat()) << specs[i].name;
+            const bool saysSo = m.bpm == 0.0 && m.firstDownbeat < 0.0;
+            withoutTempo += saysSo;
+            std::printf("%-34s %8.2f %8.2f%s\n", specs[i].name.c_str(), specs[i].bpm, m.bpm, saysSo ? " " : "*");
+            if (specs[i].style == qbtools::DrumStyle::randomHits || specs[i].style == qbtools::DrumStyle::ambient) {
+                EXPECT_TRUE(saysSo) << specs[i].name << " read at " << m.bpm;
+            }
+        }
+        std::printf("seed %u: %zu of %zu tracks without a steady beat say so\n", seed, withoutTempo, specs.size());
+        EXPECT_GE(withoutTempo, kUnsteadySayingSoAtLeast);
     }
 }
 

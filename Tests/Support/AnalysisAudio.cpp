@@ -101,6 +101,30 @@ PlanarAudio drumAudio(double bpm, double seconds, double firstBeatSeconds)
     return audio;
 }
 
+PlanarAudio randomHitAudio(double seconds, std::uint32_t seed)
+{
+    PlanarAudio audio = emptyAudio(seconds, 22050.0);
+    const double rate = audio.sampleRate;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> white(-1.0f, 1.0f);
+    std::exponential_distribution<double> wait(3.0);
+    for (double time = wait(random); time < seconds; time += 0.05 + wait(random)) {
+        const auto start = static_cast<std::size_t>(std::lround(time * rate));
+        if (white(random) < 0.0) {
+            const float gain = 0.4f + 0.2f * white(random);
+            for (std::size_t n = 0; n < static_cast<std::size_t>(0.12 * rate); ++n) {
+                const double t = n / rate;
+                const double pitch = 50.0 + 90.0 * std::exp(-t * 40.0);
+                addBoth(audio, start + n, gain * static_cast<float>(std::exp(-t * 25.0) * std::sin(kTwoPi * pitch * t)));
+            }
+        } else {
+            for (std::size_t n = 0; n < static_cast<std::size_t>(0.03 * rate); ++n)
+                addBoth(audio, start + n, 0.12f * static_cast<float>(std::exp(-(n / rate) * 150.0)) * white(random));
+        }
+    }
+    return audio;
+}
+
 PlanarAudio chordAudio(const std::vector<std::vector<int>>& chords, double seconds, double secondsPerChord,
                        double sampleRate)
 {

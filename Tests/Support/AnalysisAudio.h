@@ -30,6 +30,9 @@ PlanarAudio sineAudio(double frequency, double seconds, float amplitude, double 
 /// beat of each bar of four), a hi-hat between the beats, and a chord changing with each bar,
 /// from `firstBeatSeconds` on.
 PlanarAudio drumAudio(double bpm, double seconds, double firstBeatSeconds = 0.0);
+/// The drum sounds of `drumAudio` without a beat: kicks and hats at random times, about three
+/// a second, the same for the same `seed`.
+PlanarAudio randomHitAudio(double seconds, std::uint32_t seed);
 /// Chords of harmonic-rich tones, each chord a list of MIDI notes, `secondsPerChord` each,
 /// repeated to fill `seconds`.
 PlanarAudio chordAudio(const std::vector<std::vector<int>>& chords, double seconds, double secondsPerChord = 2.0,

@@ -39,6 +39,7 @@ struct TempoCase {
     bool sparseIntro;
     bool breakdown;
     bool drumlessIntro = false;
+    double tempoSway = 0.0;
 };
 
 // Dense where tempo finders slip an octave: the slow end, 85, 140 and 170–180.
@@ -80,6 +81,16 @@ constexpr std::array<TempoCase, 20> kWiderCases{{
     {104, DrumStyle::sixEight, false, false},         {118, DrumStyle::sixEight, false, false},
 }};
 
+// Tracks without a steady beat: no beat at all (their tempo 0), and drums played with rubato.
+constexpr std::array<TempoCase, 12> kUnsteadyCases{{
+    {0, DrumStyle::randomHits, false, false},           {0, DrumStyle::randomHits, false, false},
+    {0, DrumStyle::randomHits, false, false},           {0, DrumStyle::ambient, false, false},
+    {0, DrumStyle::ambient, false, false},              {0, DrumStyle::ambient, false, false},
+    {90, DrumStyle::backbeat, false, false, false, 0.15}, {120, DrumStyle::fourOnTheFloor, false, false, false, 0.1},
+    {100, DrumStyle::swing, false, false, false, 0.2},  {140, DrumStyle::breakbeat, false, false, false, 0.12},
+    {75, DrumStyle::backbeat, false, false, false, 0.2}, {128, DrumStyle::fourOnTheFloor, false, false, false, 0.15},
+}};
+
 constexpr std::array<Harmony, 3> kMajorModes{Harmony::mixolydian, Harmony::lydian, Harmony::mixture};
 constexpr std::array<Harmony, 3> kMinorModes{Harmony::aeolian, Harmony::dorian, Harmony::phrygian};
 
@@ -101,6 +112,8 @@ const char* styleName(DrumStyle style)
     case DrumStyle::techno: return "techno";
     case DrumStyle::waltz: return "waltz";
     case DrumStyle::sixEight: return "six-eight";
+    case DrumStyle::randomHits: return "random";
+    case DrumStyle::ambient: return "ambient";
     }
     return "";
 }
@@ -231,6 +244,9 @@ BarPattern patternFor(DrumStyle style)
         for (int eighth = 0; eighth < 6; ++eighth)
             p.hats.push_back({eighth / 3.0, eighth % 3 == 0 ? 0.1f : 0.06f});
         break;
+    case DrumStyle::randomHits:
+    case DrumStyle::ambient:
+        break;  // no bars: rendered at random times
     }
     return p;
 }
@@ -384,6 +400,159 @@ double measuredLoudness(const AnalysisTrack& track)
     return loudness;
 }
 
+
+// Rubato sways the beat over four bars of four; the sway's phase is the track's own.
+constexpr double kSwayBeats = 16.0;
+
+/// Where each beat of a track falls, in seconds: on a straight line for a steady beat, else
+/// swaying around it as `spec.tempoSway` says.
+class BeatClock {
+public:
+    BeatClock(const AnalysisTrackSpec& spec, std::uint32_t seed)
+        : _first(spec.firstDownbeatSeconds), _beat(60.0 / spec.bpm)
+    {
+        if (spec.tempoSway == 0.0)
+            return;
+        SeededNumbers numbers(seed ^ 0x5bd1e995u);
+        const double phase = numbers.between(0.0, kTwoPi);
+        double time = _first;
+        for (int beat = 0; time < spec.seconds + _beat; ++beat) {
+            _swayed.push_back(time);
+            time += _beat * (1.0 + spec.tempoSway * std::sin(kTwoPi * beat / kSwayBeats + phase));
+        }
+        _swayed.push_back(time);
+    }
+    /// The time of `beat` beats after the first downbeat.
+    double at(double beat) const
+    {
+        if (_swayed.empty())
+            return _first + beat * _beat;
+        const auto whole = std::clamp(static_cast<std::size_t>(std::max(0.0, beat)), std::size_t{0}, _swayed.size() - 2);
+        return _swayed[whole] + (beat - static_cast<double>(whole)) * (_swayed[whole + 1] - _swayed[whole]);
+    }
+
+private:
+    double _first;
+    double _beat;
+    std::vector<double> _swayed;
+};
+
+/// A track without any beat: its chords change at random times, and random hits or soft
+/// bells on the chord's notes sound between.
+void renderWithoutBeat(const AnalysisTrackSpec& spec, const std::array<std::vector<int>, 4>& cadence, Renderer& render,
+                       std::uint32_t seed)
+{
+    SeededNumbers chance(seed ^ 0x85ebca6bu);
+    struct Change {
+        double at;
+        std::size_t chord;
+    };
+    std::vector<Change> changes;
+    for (double time = 0.0; time < spec.seconds; time += chance.between(2.5, 7.0))
+        changes.push_back({time, changes.size() % 4});
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const double end = i + 1 < changes.size() ? changes[i + 1].at : spec.seconds;
+        render.chord(cadence[changes[i].chord], changes[i].at, end, 0.05f);
+    }
+    // Waits between events drawn from an exponential law: no two alike, nothing periodic.
+    const auto wait = [&chance](double mean) { return 0.05 + mean * -std::log(1.0 - chance.unit()); };
+    if (spec.style == DrumStyle::randomHits) {
+        for (double time = wait(0.3); time < spec.seconds; time += wait(0.3)) {
+            const double which = chance.unit();
+            const auto gain = static_cast<float>(chance.between(0.3, 0.8));
+            if (which < 0.3)
+                render.kick(time, gain);
+            else if (which < 0.6)
+                render.snare(time, gain);
+            else
+                render.hat(time, 0.3f * gain);
+        }
+        return;
+    }
+    std::size_t change = 0;
+    for (double time = wait(1.0); time < spec.seconds; time += wait(1.0)) {
+        while (change + 1 < changes.size() && changes[change + 1].at <= time)
+            ++change;
+        const std::vector<int>& chord = cadence[changes[change].chord];
+        const int note = chord[static_cast<std::size_t>(chance.unit() * static_cast<double>(chord.size())) % chord.size()] + 12;
+        render.bass(note, time, 1.5, static_cast<float>(chance.between(0.04, 0.1)), 3.0);
+    }
+}
+
+/// A track of bars in `spec`'s style, each beat where `clock` puts it.
+void renderBars(const AnalysisTrackSpec& spec, const std::array<std::vector<int>, 4>& cadence, Renderer& render,
+                const BeatClock& clock)
+{
+    const BarPattern pattern = patternFor(spec.style);
+    const double beat = 60.0 / spec.bpm;
+    const int beatsPerBar = pattern.beatsPerBar;
+    for (int bar = 0;; ++bar) {
+        const double first = static_cast<double>(bar * beatsPerBar);
+        const auto at = [&](double beatInBar) { return clock.at(first + beatInBar); };
+        const double start = at(0.0);
+        if (start >= spec.seconds)
+            break;
+        const bool intro = spec.sparseIntro && bar < kSectionBars;
+        const bool chordsAlone = spec.drumlessIntro && bar < kSectionBars;
+        const bool brokenDown = spec.breakdown && bar >= kBreakdownFirstBar && bar < kBreakdownFirstBar + kSectionBars;
+        const std::vector<int>& chord = cadence[static_cast<std::size_t>(bar % 4)];
+        render.chord(chord, start, at(beatsPerBar), 0.05f);
+        if (brokenDown || chordsAlone)
+            continue;
+        for (const Hit& hit : pattern.hats)
+            render.hat(at(hit.beat), hit.gain);
+        if (intro)
+            continue;
+        // Modal harmony holds its tonic in the bass, as a drone: what names the mode's key.
+        const int bassNote = (spec.harmony == Harmony::cadence ? chord.front() : cadence.front().front()) - 24;
+        switch (pattern.bass) {
+        case BassLine::onOneAndThree:
+            render.bass(bassNote, start, 1.6 * beat, 0.3f);
+            if (beatsPerBar == 4)
+                render.bass(bassNote, at(2.0), 1.6 * beat, 0.25f);
+            break;
+        case BassLine::offBeats:
+            for (int b = 0; b < beatsPerBar; ++b)
+                render.bass(bassNote, at(b + 0.5), 0.4 * beat, 0.25f);
+            break;
+        case BassLine::sub:
+            render.bass(bassNote, start, beatsPerBar * beat, 0.3f, 0.5);
+            break;
+        case BassLine::wobble:
+            render.bass(bassNote, start, beatsPerBar * beat, 0.3f, 0.3, beat / 2.0);
+            break;
+        }
+        for (const Hit& hit : pattern.kicks)
+            render.kick(at(hit.beat), hit.gain);
+        for (const Hit& hit : pattern.snares)
+            render.snare(at(hit.beat), hit.gain);
+    }
+}
+
+/// A track of `c` with its tempo, length, downbeat, key and level drawn from `numbers`,
+/// named after its place `number` in its set.
+AnalysisTrackSpec drawnSpec(const TempoCase& c, SeededNumbers& numbers, const char* prefix, std::size_t number)
+{
+    AnalysisTrackSpec spec;
+    const double bpm = std::round((c.bpm + numbers.between(-0.45, 0.45)) * 100.0) / 100.0;
+    spec.bpm = c.bpm > 0.0 ? std::clamp(bpm, 68.0, 180.0) : 0.0;
+    spec.style = c.style;
+    spec.beatsPerBar = patternFor(c.style).beatsPerBar;
+    spec.sparseIntro = c.sparseIntro;
+    spec.breakdown = c.breakdown;
+    spec.drumlessIntro = c.drumlessIntro;
+    spec.tempoSway = c.tempoSway;
+    spec.seconds = std::round(numbers.between(60.0, 120.0));
+    spec.firstDownbeatSeconds = std::round(numbers.between(0.05, 1.5) * 1000.0) / 1000.0;
+    spec.keyIndex = static_cast<std::int32_t>(numbers.unit() * 24.0);
+    spec.loudness = std::round(numbers.between(-20.0, -14.0) * 10.0) / 10.0;
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%02zu-%s%s-%.2f-%s", prefix, number, c.tempoSway > 0.0 ? "rubato-" : "",
+                  styleName(c.style), spec.bpm, keyName(spec.keyIndex).c_str());
+    spec.name = name;
+    return spec;
+}
+
 }  // namespace
 
 std::vector<AnalysisTrackSpec> analysisTrackSet(std::uint32_t seed)
@@ -395,30 +564,29 @@ std::vector<AnalysisTrackSpec> analysisTrackSet(std::uint32_t seed)
     cases.insert(cases.end(), kWiderCases.begin(), kWiderCases.end());
     std::vector<AnalysisTrackSpec> specs;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const TempoCase& c = cases[i];
-        AnalysisTrackSpec spec;
-        spec.bpm = std::clamp(std::round((c.bpm + numbers.between(-0.45, 0.45)) * 100.0) / 100.0, 68.0, 180.0);
-        spec.style = c.style;
-        spec.beatsPerBar = patternFor(c.style).beatsPerBar;
-        spec.sparseIntro = c.sparseIntro;
-        spec.breakdown = c.breakdown;
-        spec.drumlessIntro = c.drumlessIntro;
-        spec.seconds = std::round(numbers.between(60.0, 120.0));
-        spec.firstDownbeatSeconds = std::round(numbers.between(0.05, 1.5) * 1000.0) / 1000.0;
-        spec.keyIndex = static_cast<std::int32_t>(numbers.unit() * 24.0);
-        spec.loudness = std::round(numbers.between(-20.0, -14.0) * 10.0) / 10.0;
+        AnalysisTrackSpec spec = drawnSpec(cases[i], numbers, "", i + 1);
         if (i >= kCases.size()) {
             const auto& modesOfKey = spec.keyIndex % 2 == 1 ? kMinorModes : kMajorModes;
             const auto pick = static_cast<std::size_t>(modes.unit() * static_cast<double>(modesOfKey.size()));
             spec.harmony = modesOfKey[std::min(pick, modesOfKey.size() - 1)];
         }
-        char name[64];
-        std::snprintf(name, sizeof name, "%02zu-%s-%.2f-%s", i + 1, styleName(c.style), spec.bpm,
-                      keyName(spec.keyIndex).c_str());
-        spec.name = name;
         specs.push_back(spec);
     }
     return specs;
+}
+
+std::vector<AnalysisTrackSpec> unsteadyTrackSet(std::uint32_t seed)
+{
+    SeededNumbers numbers(seed ^ 0xc2b2ae35u);
+    std::vector<AnalysisTrackSpec> specs;
+    for (std::size_t i = 0; i < kUnsteadyCases.size(); ++i)
+        specs.push_back(drawnSpec(kUnsteadyCases[i], numbers, "u", i + 1));
+    return specs;
+}
+
+std::uint32_t renderingNumber(std::uint32_t seed, std::size_t place, bool unsteadySet)
+{
+    return seed * 1000 + (unsteadySet ? 500u : 0u) + static_cast<std::uint32_t>(place);
 }
 
 AnalysisTrack renderAnalysisTrack(const AnalysisTrackSpec& spec, std::uint32_t seed, double sampleRate)
@@ -431,49 +599,11 @@ AnalysisTrack renderAnalysisTrack(const AnalysisTrackSpec& spec, std::uint32_t s
     track.right.assign(frames, 0.0f);
 
     Renderer render(track, seed);
-    const BarPattern pattern = patternFor(spec.style);
     const auto cadence = cadenceOf(spec.keyIndex, spec.harmony);
-    const double beat = 60.0 / spec.bpm;
-    const int beatsPerBar = pattern.beatsPerBar;
-    for (int bar = 0;; ++bar) {
-        const double start = spec.firstDownbeatSeconds + bar * beatsPerBar * beat;
-        if (start >= spec.seconds)
-            break;
-        const bool intro = spec.sparseIntro && bar < kSectionBars;
-        const bool chordsAlone = spec.drumlessIntro && bar < kSectionBars;
-        const bool brokenDown = spec.breakdown && bar >= kBreakdownFirstBar && bar < kBreakdownFirstBar + kSectionBars;
-        const std::vector<int>& chord = cadence[static_cast<std::size_t>(bar % 4)];
-        render.chord(chord, start, start + beatsPerBar * beat, 0.05f);
-        if (brokenDown || chordsAlone)
-            continue;
-        for (const Hit& hit : pattern.hats)
-            render.hat(start + hit.beat * beat, hit.gain);
-        if (intro)
-            continue;
-        // Modal harmony holds its tonic in the bass, as a drone: what names the mode's key.
-        const int bassNote = (spec.harmony == Harmony::cadence ? chord.front() : cadence.front().front()) - 24;
-        switch (pattern.bass) {
-        case BassLine::onOneAndThree:
-            render.bass(bassNote, start, 1.6 * beat, 0.3f);
-            if (beatsPerBar == 4)
-                render.bass(bassNote, start + 2 * beat, 1.6 * beat, 0.25f);
-            break;
-        case BassLine::offBeats:
-            for (int b = 0; b < beatsPerBar; ++b)
-                render.bass(bassNote, start + (b + 0.5) * beat, 0.4 * beat, 0.25f);
-            break;
-        case BassLine::sub:
-            render.bass(bassNote, start, beatsPerBar * beat, 0.3f, 0.5);
-            break;
-        case BassLine::wobble:
-            render.bass(bassNote, start, beatsPerBar * beat, 0.3f, 0.3, beat / 2.0);
-            break;
-        }
-        for (const Hit& hit : pattern.kicks)
-            render.kick(start + hit.beat * beat, hit.gain);
-        for (const Hit& hit : pattern.snares)
-            render.snare(start + hit.beat * beat, hit.gain);
-    }
+    if (spec.style == DrumStyle::randomHits || spec.style == DrumStyle::ambient)
+        renderWithoutBeat(spec, cadence, render, seed);
+    else
+        renderBars(spec, cadence, render, BeatClock(spec, seed));
 
     float peak = 0.0f;
     for (std::size_t n = 0; n < frames; ++n)

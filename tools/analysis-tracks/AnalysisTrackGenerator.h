@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ enum class DrumStyle {
     techno,          ///< a kick on every beat, sixteenth hats, a rolling bass on the off-beats
     waltz,           ///< three beats to the bar: a kick on 1, light snares on 2 and 3
     sixEight,        ///< two dotted-quarter beats to the bar, each in three eighths
+    randomHits,      ///< no beat: kicks, snares and hats at random times over chords changing at random
+    ambient,         ///< no drums: pads changing at irregular times under soft bells at random
 };
 
 /// The chords a generated track moves through, four bars each round; the key is the tonic's
@@ -51,6 +54,11 @@ struct AnalysisTrackSpec {
     bool drumlessIntro = false;  ///< eight bars of chords alone before anything else comes in
     Harmony harmony = Harmony::cadence;
     double loudness = -12.0;   ///< programme loudness, LUFS, as rendered
+    /// How far the beat strays from `bpm`, as a share of it, swaying over a few bars as a
+    /// player's rubato does: 0 for a steady beat.
+    double tempoSway = 0.0;
+    /// Whether the track has a steady beat at all: a listener could tap along at `bpm`.
+    bool steadyBeat() const { return tempoSway == 0.0 && style != DrumStyle::randomHits && style != DrumStyle::ambient; }
 };
 
 /// One rendered track: two channels at `sampleRate`.
@@ -66,6 +74,15 @@ struct AnalysisTrack {
 /// levels drawn from the seed. The same seed gives the same tracks; the first forty are those
 /// of the plain cadences and four-four styles alone.
 std::vector<AnalysisTrackSpec> analysisTrackSet(std::uint32_t seed);
+
+/// The tracks of one seed that have no steady beat: random hits, drumless pads and bells, and
+/// drums played with a rubato of 10 to 20 % of their tempo. Their `bpm` is the rubato's middle
+/// (0 where there is no beat at all).
+std::vector<AnalysisTrackSpec> unsteadyTrackSet(std::uint32_t seed);
+
+/// The number a seed's tracks are rendered from: `seed` · 1000 + their place in their set,
+/// the unsteady set's from 500 on.
+std::uint32_t renderingNumber(std::uint32_t seed, std::size_t place, bool unsteadySet);
 
 /// Renders `spec` and scales it to the loudness it names; `spec.loudness` in the result is
 /// the loudness measured after scaling (the level is lowered instead where it would clip).

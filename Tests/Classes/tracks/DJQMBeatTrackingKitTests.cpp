@@ -148,4 +148,24 @@ TEST(DJQMBeatTrackingKitTest, AHintedGridIsTheSameWhetherOrNotAGridWithoutTheHin
     EXPECT_EQ(unhintedFirst->firstDownbeat(8, 0), expected.firstDownbeat);
 }
 
+// Hits at random times have no tempo: the kit gives none and no beats, but their onsets. With a
+// tempo the user gave, the tracker follows the hits near it and the grid stays.
+TEST(DJQMBeatTrackingKitTest, HitsAtRandomTimesGetNoTempoUnlessTheUserGaveOne)
+{
+    for (std::uint32_t seed : {3u, 11u}) {
+        qbtest::PlanarAudio hits = qbtest::randomHitAudio(40.0, seed);
+        auto kit = makeKit();
+        feed(*kit, hits);
+        const KitResult found = resultOf(*kit);
+        EXPECT_EQ(found.tempo, 0.0f) << seed;
+        EXPECT_TRUE(found.beats.empty()) << seed;
+        EXPECT_GT(found.onsets.size(), 50u) << seed;
+
+        kit->setTempoHint(100.0f);
+        ASSERT_EQ(kit->computeGrid(0, false), 0);
+        EXPECT_NEAR(kit->overallTempo(0), 100.0f, 10.0f) << seed;
+        EXPECT_GT(kit->beatCount(0), 60) << seed;
+    }
+}
+
 }  // namespace
