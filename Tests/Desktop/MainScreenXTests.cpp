@@ -1397,6 +1397,31 @@ TEST_F(ControllerWindowTest, AControllerWhoseMappingHasALogoShowsItZoomingInOver
     if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "logo-gone.png");
 }
 
+TEST_F(ControllerWindowTest, TheDockingControllersLogoComesDownFromTheTopOverTheDockedLayout)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    qbtest::TemporaryFolder mappings;
+    const std::string mappingFile = mappings.pathOf("Dock.quibMidiMapping");
+    ASSERT_NO_FATAL_FAILURE(writeMappingWithLogo(mappingFile, "now-playing"));
+
+    FakeController dock(QBTMainViewController::kDockingControllerUSBID, true, mappingFile);
+    ASSERT_TRUE(root->portraitMidiMode());
+    const auto host = root->portraitMidiTransitionViewController()->view()->layer();
+    // Over the docked layout's root, which the window shows now; the docked layout keeps to the
+    // upside-down portrait orientation, so the logo comes from the top edge, its sides swapped
+    // into a box it is fitted in.
+    ASSERT_TRUE(turnUntil([&] { return !host->sublayers().empty() && host->sublayers().back()->contents(); }, std::chrono::seconds(60)));
+    const auto logo = host->sublayers().back();
+    const platform::Size size = logo->contents()->size();
+    EXPECT_EQ(logo->contentsGravity(), platform::ContentMode::scaleAspectFit);
+    EXPECT_LT(logo->presentation(platform::RunLoop::main().now()).position.y, 400.0);
+    ASSERT_TRUE(turnUntil([&] { return !root->isAnimatingViewTransition() && !logo->hasAnimations(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(logo->frame(), (Rect{640 - size.height / 2, 400 - size.width / 2, size.height, size.width}));
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "logo-over-docked-layout.png");
+    ASSERT_TRUE(turnUntil([&] { return !logo->superlayer(); }, std::chrono::seconds(60)));
+}
+
 }  // namespace mainscreenwindowtests
 
 namespace mainscreenwindowtests {
