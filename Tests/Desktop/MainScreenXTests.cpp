@@ -1357,13 +1357,22 @@ void writeMappingWithLogo(const std::string& path, const std::string& logo)
     ASSERT_TRUE(platform::PropertyList::writeFile(platform::Value(std::move(mapping)), path, platform::PropertyList::Format::xml).ok());
 }
 
-TEST_F(ControllerWindowTest, AControllerWhoseMappingHasALogoShowsItZoomingInOverTheDimmedScreenAndFadingAway)
+/// With a mapping of the built-in one's controls that names a logo, in a folder of its own.
+class LogoWindowTest : public ControllerWindowTest {
+protected:
+    void SetUp() override
+    {
+        ControllerWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(writeMappingWithLogo(mappingFile, "now-playing"));
+    }
+    qbtest::TemporaryFolder mappings;
+    const std::string mappingFile = mappings.pathOf("Logo Controller.quibMidiMapping");
+};
+
+TEST_F(LogoWindowTest, AControllerWhoseMappingHasALogoShowsItZoomingInOverTheDimmedScreenAndFadingAway)
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
     ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
-    qbtest::TemporaryFolder mappings;
-    const std::string mappingFile = mappings.pathOf("Logo Controller.quibMidiMapping");
-    ASSERT_NO_FATAL_FAILURE(writeMappingWithLogo(mappingFile, "now-playing"));
     const auto host = root->view()->layer();
     const std::size_t layersBefore = host->sublayers().size();
 
@@ -1397,13 +1406,10 @@ TEST_F(ControllerWindowTest, AControllerWhoseMappingHasALogoShowsItZoomingInOver
     if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "logo-gone.png");
 }
 
-TEST_F(ControllerWindowTest, TheDockingControllersLogoComesDownFromTheTopOverTheDockedLayout)
+TEST_F(LogoWindowTest, TheDockingControllersLogoComesDownFromTheTopOverTheDockedLayout)
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
     ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
-    qbtest::TemporaryFolder mappings;
-    const std::string mappingFile = mappings.pathOf("Dock.quibMidiMapping");
-    ASSERT_NO_FATAL_FAILURE(writeMappingWithLogo(mappingFile, "now-playing"));
 
     FakeController dock(QBTMainViewController::kDockingControllerUSBID, true, mappingFile);
     ASSERT_TRUE(root->portraitMidiMode());
