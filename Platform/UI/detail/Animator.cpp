@@ -72,8 +72,12 @@ void Animator::beginTransaction()
 {
     TransactionState state;
     state.disablesActions = actionsDisabled();
-    state.group = std::make_shared<AnimationGroup>();
-    if (!_transactions.empty()) state.group->parent = _transactions.back().group;
+    // A group only where a completion waits: nested in one that has a group, the enclosing
+    // completion waits for this transaction's animations too.
+    if (!_transactions.empty() && _transactions.back().group) {
+        state.group = std::make_shared<AnimationGroup>();
+        state.group->parent = _transactions.back().group;
+    }
     _transactions.push_back(std::move(state));
 }
 
@@ -125,6 +129,10 @@ void Animator::setTransactionCurve(AnimationCurve curve)
 void Animator::setTransactionCompletion(std::function<void()> completion)
 {
     TransactionState& open = openTransaction();
+    if (!open.group) {
+        if (!completion) return;
+        open.group = std::make_shared<AnimationGroup>();
+    }
     if (!completion) {
         open.group->completion = nullptr;
         return;

@@ -27,7 +27,8 @@ struct AnimationBlock {
 };
 
 /// An open transaction: whether it switches implicit animations off, the timing it gives the
-/// changes made in it (the enclosing one's where it sets none), and the group its animations join.
+/// changes made in it (the enclosing one's where it sets none), and the group its animations
+/// join, made once a completion waits for them.
 struct TransactionState {
     bool disablesActions = false;
     std::optional<double> duration;
