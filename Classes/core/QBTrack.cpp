@@ -1,8 +1,10 @@
 #include "Classes/core/QBTrack.h"
 
+#include "Classes/core/QBAppUtilities.h"
 #include "Classes/core/QBImageUtilities.h"
 
 #include "Platform/Foundation/Assert.h"
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/MessageDigest.h"
 #include "Platform/Foundation/PathUtilities.h"
@@ -294,6 +296,37 @@ bool QBTrack::shouldReplaceVideo() const
 bool QBTrack::isSpotifyTrack() const
 {
     return className().find("Spotify") != std::string::npos || URL().absoluteString().starts_with("spotify");
+}
+
+std::optional<platform::URL> QBTrack::publicURLForSpotifyURL(const platform::URL& url)
+{
+    std::vector<std::string_view> parts;
+    const std::string_view text = url.absoluteString();
+    for (std::size_t start = 0;;) {
+        const std::size_t colon = text.find(':', start);
+        parts.push_back(text.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start));
+        if (colon == std::string_view::npos) break;
+        start = colon + 1;
+    }
+    if (parts.size() < 3) return std::nullopt;
+    std::string address = platform::Defaults::standard().stringForKey(kSpotifyWebPlayerAddressKey);
+    if (!address.starts_with("https://")) address = kSpotifyWebPlayerAddress;
+    while (address.ends_with('/')) address.pop_back();
+    for (std::size_t index = 1; index < parts.size(); ++index) {
+        // A part only ever names one step of the path.
+        if (parts[index].empty() || parts[index] == "." || parts[index] == "..") return std::nullopt;
+        address += '/';
+        address += QBAppUtilities::escapeStringForURLArgument(parts[index]);
+    }
+    const platform::URL page = platform::URL::fromString(address);
+    if (!page.isValid()) return std::nullopt;
+    return page;
+}
+
+std::optional<platform::URL> QBTrack::publicURL() const
+{
+    if (!isSpotifyTrack()) return std::nullopt;
+    return publicURLForSpotifyURL(URL());
 }
 
 platform::Value QBTrack::historySessionEntryStartTime() const

@@ -3,6 +3,7 @@
 #include "Classes/core/Track.h"
 
 #include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/UI/Size.h"
 
@@ -89,6 +90,16 @@ public:
     bool shouldReplaceAudio() const override;
     bool shouldReplaceVideo() const override;
     bool isSpotifyTrack() const override;
+    /// The setting that names where the streaming service's public web pages begin (an https
+    /// address); without it, kSpotifyWebPlayerAddress.
+    static inline const std::string kSpotifyWebPlayerAddressKey = "SpotifyWebPlayerAddress";
+    static constexpr std::string_view kSpotifyWebPlayerAddress = "https://open.spotify.com";
+    /// The public web page of a streaming URI of three parts or more: "service:kind:id" gives
+    /// the web pages' address, "/kind" and "/id", each part escaped. None for fewer parts, or
+    /// for an empty part or one of "." or "..".
+    static std::optional<platform::URL> publicURLForSpotifyURL(const platform::URL& url);
+    /// A streaming track's public web page; none for other tracks.
+    std::optional<platform::URL> publicURL() const;
     platform::Value historySessionEntryStartTime() const override;
     std::int32_t historySessionEntryTurntableNumber() const override;
     platform::Value objectForKey(const std::string& key) override { return valueForKey(key); }

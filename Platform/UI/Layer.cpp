@@ -456,6 +456,23 @@ bool Layer::hasAnimations() const noexcept
     return !_render->animations.empty();
 }
 
+std::vector<Key> Layer::animationKeys() const
+{
+    std::vector<Key> keys;
+    for (const auto& animation : _render->animations) keys.push_back(animation.key);
+    return keys;
+}
+
+void Layer::removeAnimation(const Key& key)
+{
+    const auto removed = std::erase_if(_render->animations, [&](const detail::LayerAnimation& animation) {
+        if (animation.key != key) return false;
+        if (animation.group) animation.group->finished = false;
+        return true;
+    });
+    if (removed > 0) geometryDidChange();
+}
+
 void Layer::removeAllAnimations()
 {
     for (auto& animation : _render->animations)
@@ -469,7 +486,7 @@ bool Layer::animates(const Key& key) const
     if (!isActionEnabled(key)) return false;
     detail::Animator& animator = detail::Animator::shared();
     if (const detail::AnimationBlock* block = animator.currentBlock()) return block->duration > 0.0;
-    if (_delegate != nullptr || animator.actionsDisabled()) return false;
+    if (_delegate != nullptr || animator.actionsDisabled() || animator.transactionDuration() <= 0.0) return false;
     return host() != nullptr;   // a layer nobody sees has nothing to show in between
 }
 
@@ -487,11 +504,9 @@ void Layer::animateChange(const Key& key, const LayerPresentation& before)
     else if (key == kTransform) animation.from = before.transform, animation.to = after.transform;
     else animation.from = components(before.backgroundColor), animation.to = components(after.backgroundColor);
     animation.begin = animator.now() + secondsToDuration(block ? block->delay : 0.0);
-    animation.duration = secondsToDuration(block ? block->duration : kImplicitAnimationDuration);
-    if (block) {
-        animation.group = block->group;
-        animation.curve = block->curve;
-    }
+    animation.duration = secondsToDuration(block ? block->duration : animator.transactionDuration());
+    animation.group = block ? block->group : animator.transactionGroup();
+    animation.curve = block ? block->curve : animator.transactionCurve();
     auto& animations = _render->animations;
     for (auto found = animations.begin(); found != animations.end();) {
         if (found->key == key) {

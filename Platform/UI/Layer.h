@@ -65,7 +65,9 @@ struct PLATFORM_API LayerPresentation {
 /// its delegate or subclass and kept until asked again), rasterization of its subtree at a
 /// scale, and sublayers drawn on top in order. Changes of position, bounds, opacity,
 /// transform and background colour animate: in an animation block, or, for a layer no view
-/// owns, implicitly (a quarter second) unless switched off for the key or for the moment.
+/// owns, implicitly (a quarter second, or the open transaction's time and curve) unless
+/// switched off for the key or for the moment. An animation runs under the key of the value
+/// it changes: a new change of that value replaces it, and it can be removed by its key.
 /// Any change tells the window that shows the tree, which redraws only what changed at its
 /// next frame. Main thread.
 class PLATFORM_API Layer : public Object {
@@ -180,6 +182,11 @@ public:
     void setActionEnabled(const Key& key, bool enabled);
     bool isActionEnabled(const Key& key) const;
     bool hasAnimations() const noexcept;
+    /// The keys of the animations running now, in the order they began.
+    std::vector<Key> animationKeys() const;
+    /// Ends the animation under `key` at once, its value drawn as the model has it; its block's
+    /// or transaction's completion is told it did not finish.
+    void removeAnimation(const Key& key);
     void removeAllAnimations();
     /// The values as drawn at `now` on the main loop's clock.
     LayerPresentation presentation(MonotonicTime now) const;

@@ -24,6 +24,31 @@ bool Transaction::disableActions()
     return detail::Animator::shared().actionsDisabled();
 }
 
+void Transaction::setAnimationDuration(double seconds)
+{
+    detail::Animator::shared().setTransactionDuration(seconds);
+}
+
+double Transaction::animationDuration()
+{
+    return detail::Animator::shared().transactionDuration();
+}
+
+void Transaction::setAnimationCurve(AnimationCurve curve)
+{
+    detail::Animator::shared().setTransactionCurve(curve);
+}
+
+AnimationCurve Transaction::animationCurve()
+{
+    return detail::Animator::shared().transactionCurve();
+}
+
+void Transaction::setCompletionBlock(std::function<void()> completion)
+{
+    detail::Animator::shared().setTransactionCompletion(std::move(completion));
+}
+
 void Transaction::flush()
 {
     // Changes already tell their windows, which draw at their next frame: nothing is held back.

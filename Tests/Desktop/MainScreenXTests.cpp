@@ -37,6 +37,8 @@
 #include "Platform/MIDI/LoopbackMidiBackend.h"
 #include "Platform/MIDI/MidiDevicePropertyStore.h"
 #include "Platform/MIDI/MidiEndpointManager.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Support/TemporaryFolder.h"
@@ -1064,7 +1066,8 @@ namespace mainscreenwindowtests {
 /// registry of devices until it is pulled out. Its device settings are kept in a folder of its own.
 class FakeController {
 public:
-    FakeController(std::uint32_t usbID, bool mapped)
+    /// With `mappingFile`, that mapping drives it instead of the built-in one.
+    FakeController(std::uint32_t usbID, bool mapped, const std::string& mappingFile = {})
     {
         platform::MidiDevicePropertyStore::setSharedStore(
             make<platform::MidiDevicePropertyStore>(folder.pathOf("MIDI Devices.plist"), platform::Defaults::standard(), "com.corvandine.quib"));
@@ -1080,7 +1083,9 @@ public:
         manager = make<platform::MidiEndpointManager>(backend);
         EXPECT_TRUE(manager->start().ok());
         device = make<QBMidiDevice>(manager->sources().front(), manager->destinations().front(), DJModel::sharedDJModel());
-        if (mapped) device->setConfiguration(QBMidiConfiguration::withConfigFile(QBMidiConfiguration::bundleConfigFiles().front()));
+        if (mapped)
+            device->setConfiguration(QBMidiConfiguration::withConfigFile(
+                mappingFile.empty() ? QBMidiConfiguration::bundleConfigFiles().front() : mappingFile));
         QBMidiController::sharedMidiController().addMidiDevice(device);
     }
     ~FakeController() { pullOut(); }
@@ -1340,6 +1345,87 @@ TEST_F(ControllerWindowTest, TheDockingControllerSwapsTheWindowToTheDockedLayout
     EXPECT_TRUE(deck1.isPlaying());
     shoot("docked-back-to-landscape.png");
     deck1.setIsPlaying(false);
+}
+
+/// The built-in generic mapping with a logo, written to `path`.
+void writeMappingWithLogo(const std::string& path, const std::string& logo)
+{
+    const auto builtIn = platform::PropertyList::readFile(QBMidiConfiguration::bundleConfigFiles().front());
+    ASSERT_TRUE(builtIn.ok() && builtIn.value().isDictionary());
+    platform::ValueDictionary mapping = builtIn.value().asDictionary();
+    mapping["logoImage"] = platform::Value(logo);
+    ASSERT_TRUE(platform::PropertyList::writeFile(platform::Value(std::move(mapping)), path, platform::PropertyList::Format::xml).ok());
+}
+
+/// With a mapping of the built-in one's controls that names a logo, in a folder of its own.
+class LogoWindowTest : public ControllerWindowTest {
+protected:
+    void SetUp() override
+    {
+        ControllerWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(writeMappingWithLogo(mappingFile, "now-playing"));
+    }
+    qbtest::TemporaryFolder mappings;
+    const std::string mappingFile = mappings.pathOf("Logo Controller.quibMidiMapping");
+};
+
+TEST_F(LogoWindowTest, AControllerWhoseMappingHasALogoShowsItZoomingInOverTheDimmedScreenAndFadingAway)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+    const auto host = root->view()->layer();
+    const std::size_t layersBefore = host->sublayers().size();
+
+    FakeController controller(0x12340001, true, mappingFile);
+    // On a later turn, the backdrop and the logo on top of the whole screen.
+    ASSERT_TRUE(turnUntil([&] { return host->sublayers().size() == layersBefore + 2; }, std::chrono::seconds(60)));
+    const auto backdrop = host->sublayers()[layersBefore];
+    const auto logo = host->sublayers().back();
+    ASSERT_TRUE(logo->contents());
+    const platform::Size size = logo->contents()->size();
+    EXPECT_EQ(backdrop->frame(), root->view()->bounds());
+    // It grows from the left edge of the wide window towards the middle.
+    EXPECT_TRUE(logo->hasAnimations());
+    ASSERT_TRUE(turnUntil([&] { return logo->presentation(platform::RunLoop::main().now()).opacity >= 0.3; }, std::chrono::seconds(60)));
+    const platform::LayerPresentation growing = logo->presentation(platform::RunLoop::main().now());
+    if (growing.bounds.width < size.width) {
+        EXPECT_LT(growing.position.x, root->view()->bounds().midX());
+        if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "logo-zooming-in.png");
+    }
+    // Then it stands at full size in the middle over the darkened screen.
+    ASSERT_TRUE(turnUntil([&] { return !logo->hasAnimations() && !backdrop->hasAnimations(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(logo->frame(), (Rect{640 - size.width / 2, 400 - size.height / 2, size.width, size.height}));
+    EXPECT_FLOAT_EQ(logo->opacity(), 1.0f);
+    EXPECT_FLOAT_EQ(backdrop->opacity(), 1.0f);
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "logo-shown.png");
+    // And both go after fading out.
+    ASSERT_TRUE(turnUntil([&] { return !logo->superlayer() && !backdrop->superlayer(); }, std::chrono::seconds(60)));
+    EXPECT_FLOAT_EQ(logo->opacity(), 0.0f);
+    EXPECT_EQ(host->sublayers().size(), layersBefore);
+    turnFor(100);
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "logo-gone.png");
+}
+
+TEST_F(LogoWindowTest, TheDockingControllersLogoComesDownFromTheTopOverTheDockedLayout)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startWithTwoTracks());
+
+    FakeController dock(QBTMainViewController::kDockingControllerUSBID, true, mappingFile);
+    ASSERT_TRUE(root->portraitMidiMode());
+    const auto host = root->portraitMidiTransitionViewController()->view()->layer();
+    // Over the docked layout's root, which the window shows now; the docked layout keeps to the
+    // upside-down portrait orientation, so the logo comes from the top edge, its sides swapped
+    // into a box it is fitted in.
+    ASSERT_TRUE(turnUntil([&] { return !host->sublayers().empty() && host->sublayers().back()->contents(); }, std::chrono::seconds(60)));
+    const auto logo = host->sublayers().back();
+    const platform::Size size = logo->contents()->size();
+    EXPECT_EQ(logo->contentsGravity(), platform::ContentMode::scaleAspectFit);
+    EXPECT_LT(logo->presentation(platform::RunLoop::main().now()).position.y, 400.0);
+    ASSERT_TRUE(turnUntil([&] { return !root->isAnimatingViewTransition() && !logo->hasAnimations(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(logo->frame(), (Rect{640 - size.height / 2, 400 - size.width / 2, size.height, size.width}));
+    if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, "logo-over-docked-layout.png");
+    ASSERT_TRUE(turnUntil([&] { return !logo->superlayer(); }, std::chrono::seconds(60)));
 }
 
 }  // namespace mainscreenwindowtests

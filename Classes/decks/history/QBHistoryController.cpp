@@ -440,10 +440,6 @@ std::string firstCharacters(const std::string& text, std::size_t count)
     return text;
 }
 
-
-/// The device the share texts name.
-const char* const kShareDevice = "iPad";
-
 }  // namespace
 
 Ref<platform::OperationQueue> QBHistoryController::exportQueue()

@@ -109,6 +109,8 @@ public:
     static void saveSessionAsSpotifyPlaylist(QBHistorySession& session);
     /// Saves, then shares the playlist's link.
     static void shareSession(QBHistorySession& session);
+    /// The device the share texts name.
+    static constexpr const char* kShareDevice = "iPad";
     /// Offers the public link of a playlist through the share sheet, with a text per channel.
     static void shareSpotifyURL(const platform::URL& url, const std::optional<std::string>& name);
 

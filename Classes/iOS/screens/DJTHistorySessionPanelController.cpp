@@ -1,6 +1,7 @@
 #include "Classes/iOS/screens/DJTHistorySessionPanelController.h"
 
 #include "Classes/core/QBTAnalyticsController.h"
+#include "Classes/core/QBTShareSheetFactory.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/decks/history/QBHistoryController.h"
 #include "Classes/decks/history/QBHistoryCurrentSession.h"
@@ -13,6 +14,7 @@
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Services/ShareSheet.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
@@ -403,8 +405,13 @@ void DJTHistorySessionPanelController::didSelectRowAtIndexPath(platform::TableVi
     }
     _alertTrack = trackForRow(indexPath.row);
     if (!_alertTrack) return;
+    // The streaming service saves no track while it has no valid session, which this desktop
+    // never has: its save and unsave rows stay off.
+    std::vector<std::string> actions;
+    if (_alertTrack->isSpotifyTrack()) actions.push_back(DJTPanelLook::localized("SpotifyShareAction"));
+    actions.push_back(DJTPanelLook::localized("Load"));
     _alert = platform::make<platform::AlertView>(_alertTrack->name(), _alertTrack->artist(), DJTPanelLook::localized("Cancel"),
-                                                 std::vector<std::string>{DJTPanelLook::localized("Load")});
+                                                 std::move(actions));
     _alert->setDelegate(platform::WeakInterface<platform::AlertViewDelegate>(this));
     _alert->show();
 }
@@ -419,14 +426,44 @@ void DJTHistorySessionPanelController::alertViewClickedButtonAtIndex(platform::A
     }
     if (&alert != _alert.get()) return;
     const Ref<QBTrack> track = std::move(_alertTrack);
-    const bool load = index == alert.firstOtherButtonIndex();
+    const std::int64_t other = index - alert.firstOtherButtonIndex();
+    const std::string chosen = alert.firstOtherButtonIndex() >= 0 && other >= 0 && other < static_cast<std::int64_t>(alert.otherButtonTitles().size())
+                                   ? alert.otherButtonTitles()[static_cast<std::size_t>(other)]
+                                   : std::string();
     _alert = nullptr;
-    if (!load || !track) return;
+    if (!track) return;
+    if (chosen == DJTPanelLook::localized("SpotifyShareAction")) return shareTrack(*track);
+    if (chosen != DJTPanelLook::localized("Load")) return;
     platform::DispatchQueue::main().async([weak = platform::Weak<DJTHistorySessionPanelController>(this), track] {
         const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
         if (!deck || !QBSongLoader::loadMediaObjectOnTurntableShowingErrors(platform::Value(track.get()), *deck, true)) return;
         if (const auto panel = weak.lock()) DJTPanelLook::dismissAnimated(*panel);
     });
+}
+
+void DJTHistorySessionPanelController::shareTrack(const QBTrack& track)
+{
+    const std::optional<platform::URL> page = track.publicURL();
+    if (!page) return;
+    const std::string name = track.name(), artist = track.artist();
+    const std::string title = !name.empty() && !artist.empty() ? platform::format(DJTPanelLook::localized("spotifyShareTrackTitle"), name, artist)
+                              : !name.empty()                  ? name
+                                                               : DJTPanelLook::localized("Unknown");
+    platform::ShareRequest request;
+    request.subject = DJTPanelLook::localized("spotifyShareTrackSubject");
+    request.link = *page;
+    // The texts of the table are the formats; the names and the link are only ever arguments.
+    const char* const device = QBHistoryController::kShareDevice;
+    request.texts[platform::ShareChannel::twitter] = platform::format(DJTPanelLook::localized("spotifyShareTrackMsgTwitter"), title, device);
+    request.texts[platform::ShareChannel::facebook] = platform::format(DJTPanelLook::localized("spotifyShareTrackMsgFacebook"), title, device);
+    request.texts[platform::ShareChannel::message] = platform::format(DJTPanelLook::localized("spotifyShareTrackMsgMessage"), title, device);
+    // Mail programs take the body as plain text, as the sets' shares give it.
+    request.texts[platform::ShareChannel::mail] =
+        platform::format(DJTPanelLook::localized("spotifyShareTrackMsgMail"), page->absoluteString(), title, device);
+    request.analyticsParameters = {{"Kind", platform::Value("Track")}, {"Track Title", platform::Value(title)}};
+    // After the answer to the row's actions has gone.
+    platform::DispatchQueue::main().async(
+        [request = QBTShareSheetFactory::sharingRequestWithItems(std::move(request))] { platform::ShareSheet::present(request); });
 }
 
 bool DJTHistorySessionPanelController::canPerformAction(std::string_view action, platform::Object* sender) const

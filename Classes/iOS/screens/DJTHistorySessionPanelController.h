@@ -21,7 +21,7 @@ class TextInputAlertView;
 /// a row for the sets before it, and the buttons to rename the set and to export and share it
 /// as a streaming playlist (enabled when the streaming service can take playlists and the set
 /// has tracks), each under a name asked for first. A track's row offers to load it onto the
-/// free deck. The panel of the current set follows to the next set when a new one starts; its
+/// free deck, and a streaming track's to share its public web page. The panel of the current set follows to the next set when a new one starts; its
 /// new-set button is enabled once the set has tracks. Main thread.
 class DJTHistorySessionPanelController : public platform::TableViewController, public platform::AlertViewDelegate {
     QB_OBJECT(DJTHistorySessionPanelController)
@@ -71,6 +71,9 @@ public:
     platform::Ref<QBTrack> trackForRow(std::int64_t row);
     bool isRootViewController() const;
     void updateButtonEnabledStates();
+    /// Offers a streaming track's public web page through the share sheet, with a text for each
+    /// destination; nothing for a track without one.
+    void shareTrack(const QBTrack& track);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

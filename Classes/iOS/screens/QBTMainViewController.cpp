@@ -11,6 +11,7 @@
 #include "Classes/iOS/screens/DJTAbstractDeckViewController.h"
 #include "Classes/iOS/screens/DJTAudioDevicesPanelViewController.h"
 #include "Classes/iOS/screens/DJTAutomixPanelController.h"
+#include "Classes/iOS/screens/QBTControllerLogoAnimation.h"
 #include "Classes/iOS/screens/DJTHistorySessionPanelController.h"
 #include "Classes/iOS/screens/DJTInfoPanelViewController.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
@@ -24,7 +25,6 @@
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/Image.h"
-#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Window.h"
@@ -644,35 +644,9 @@ void QBTMainViewController::runLogoAnimationWithImage(const platform::Ref<platfo
     const platform::Ref<platform::Window> window = hostWindow();
     if (!image || !window || window->subviews().empty()) return;
     const platform::Ref<platform::View> host = window->subviews().front();
-    const platform::Rect bounds = host->bounds();
-    platform::Size size = image->size();
-    if (m_portraitMidiMode) size = {size.height, size.width};
-    auto backdrop = platform::make<platform::View>(bounds);
-    backdrop->setBackgroundColor(platform::Color::white(0.0, 0.7));
-    backdrop->setAlpha(0.0);
-    backdrop->setUserInteractionEnabled(false);
-    auto logo = platform::make<platform::ImageView>(image);
-    logo->setContentMode(platform::ContentMode::scaleAspectFit);
-    logo->setUserInteractionEnabled(false);
-    // From half size at the edge the orientation names (the bottom edge here) to full size in the middle.
-    logo->setFrame({bounds.midX() - size.width / 4, bounds.maxY() - size.height / 4, size.width / 2, size.height / 2});
-    logo->setAlpha(0.0);
-    host->addSubview(backdrop);
-    host->addSubview(logo);
-    platform::View::animate(0.6, [backdrop] { backdrop->setAlpha(1.0); });
-    platform::View::animate(
-        1.0,
-        [logo, bounds, size] {
-            logo->setFrame({bounds.midX() - size.width / 2, bounds.midY() - size.height / 2, size.width, size.height});
-            logo->setAlpha(1.0);
-        },
-        [backdrop, logo](bool) {
-            platform::View::animate(0.4, [logo] { logo->setAlpha(0.0); }, {}, 0.8);
-            platform::View::animate(0.6, [backdrop] { backdrop->setAlpha(0.0); },
-                                    [backdrop, logo](bool) {
-                                        logo->removeFromSuperview();
-                                        backdrop->removeFromSuperview();
-                                    },
-                                    0.8);
-        });
+    // The docked layout keeps to the upside-down portrait orientation; otherwise the window's
+    // shape gives the orientation.
+    const platform::InterfaceOrientation orientation = m_portraitMidiMode ? platform::InterfaceOrientation::portraitUpsideDown
+                                                                          : platform::interfaceOrientationForSize(host->bounds().size());
+    QBTControllerLogoAnimation::run(image, *host->layer(), orientation, m_portraitMidiMode);
 }

@@ -6,12 +6,14 @@
 #include "Platform/UI/detail/LayerTreeAccess.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 
 namespace platform::detail {
 
 AnimationGroup::~AnimationGroup()
 {
+    if (parent && !finished) parent->finished = false;
     if (!completion) return;
     RunLoop::main().post([completion = std::move(completion), finished = finished] { completion(finished); });
 }
@@ -68,22 +70,79 @@ void Animator::tick()
 
 void Animator::beginTransaction()
 {
-    _transactionDisabled.push_back(actionsDisabled());
+    TransactionState state;
+    state.disablesActions = actionsDisabled();
+    // A group only where a completion waits: nested in one that has a group, the enclosing
+    // completion waits for this transaction's animations too.
+    if (!_transactions.empty() && _transactions.back().group) {
+        state.group = std::make_shared<AnimationGroup>();
+        state.group->parent = _transactions.back().group;
+    }
+    _transactions.push_back(std::move(state));
 }
 
 void Animator::commitTransaction()
 {
-    if (!_transactionDisabled.empty()) _transactionDisabled.pop_back();
+    // The group ends once the last animation started in it ends: at once when it started none.
+    if (!_transactions.empty()) _transactions.pop_back();
+}
+
+TransactionState& Animator::openTransaction()
+{
+    if (_transactions.empty()) {
+        // Without an open transaction a setting holds until the main loop's next turn.
+        beginTransaction();
+        RunLoop::main().post([this] { commitTransaction(); });
+    }
+    return _transactions.back();
 }
 
 void Animator::setTransactionDisablesActions(bool disabled)
 {
-    if (_transactionDisabled.empty()) {
-        // Without an open transaction the setting holds until the main loop's next turn.
-        beginTransaction();
-        RunLoop::main().post([this] { commitTransaction(); });
+    openTransaction().disablesActions = disabled;
+}
+
+double Animator::transactionDuration() const
+{
+    for (auto each = _transactions.rbegin(); each != _transactions.rend(); ++each)
+        if (each->duration) return *each->duration;
+    return Layer::kImplicitAnimationDuration;
+}
+
+AnimationCurve Animator::transactionCurve() const
+{
+    for (auto each = _transactions.rbegin(); each != _transactions.rend(); ++each)
+        if (each->curve) return *each->curve;
+    return AnimationCurve::easeInEaseOut;
+}
+
+void Animator::setTransactionDuration(double seconds)
+{
+    openTransaction().duration = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+}
+
+void Animator::setTransactionCurve(AnimationCurve curve)
+{
+    openTransaction().curve = curve;
+}
+
+void Animator::setTransactionCompletion(std::function<void()> completion)
+{
+    TransactionState& open = openTransaction();
+    if (!open.group) {
+        if (!completion) return;
+        open.group = std::make_shared<AnimationGroup>();
     }
-    _transactionDisabled.back() = disabled;
+    if (!completion) {
+        open.group->completion = nullptr;
+        return;
+    }
+    open.group->completion = [completion = std::move(completion)](bool) { completion(); };
+}
+
+std::shared_ptr<AnimationGroup> Animator::transactionGroup() const
+{
+    return _transactions.empty() ? nullptr : _transactions.back().group;
 }
 
 }  // namespace platform::detail

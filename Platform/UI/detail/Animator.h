@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/AnimationCurve.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +26,16 @@ struct AnimationBlock {
     AnimationCurve curve = AnimationCurve::easeInEaseOut;
 };
 
+/// An open transaction: whether it switches implicit animations off, the timing it gives the
+/// changes made in it (the enclosing one's where it sets none), and the group its animations
+/// join, made once a completion waits for them.
+struct TransactionState {
+    bool disablesActions = false;
+    std::optional<double> duration;
+    std::optional<AnimationCurve> curve;
+    std::shared_ptr<AnimationGroup> group;
+};
+
 /// Drives the layers' animations on the main loop's clock: while any runs, a timer at the
 /// display rate tells their windows to draw, and ended animations are dropped. Also holds the
 /// animation blocks in progress and whether implicit animations are off for the moment.
@@ -41,18 +52,30 @@ public:
     void pushBlock(AnimationBlock block) { _blocks.push_back(std::move(block)); }
     void popBlock() { _blocks.pop_back(); }
 
-    bool actionsDisabled() const { return !_transactionDisabled.empty() && _transactionDisabled.back(); }
+    bool actionsDisabled() const { return !_transactions.empty() && _transactions.back().disablesActions; }
     void beginTransaction();
     void commitTransaction();
     void setTransactionDisablesActions(bool disabled);
+    /// The seconds and curve of an implicit animation now: the innermost transaction's that set
+    /// them, a quarter second slow at both ends otherwise.
+    double transactionDuration() const;
+    AnimationCurve transactionCurve() const;
+    void setTransactionDuration(double seconds);
+    void setTransactionCurve(AnimationCurve curve);
+    /// Runs `completion` once the open transaction's animations, and its nested ones', ended.
+    void setTransactionCompletion(std::function<void()> completion);
+    /// The group an implicit animation started now joins; null outside a transaction.
+    std::shared_ptr<AnimationGroup> transactionGroup() const;
 
 private:
     void tick();
+    /// The innermost open transaction; one that lasts until the main loop's next turn when none is.
+    TransactionState& openTransaction();
 
     std::vector<Weak<Layer>> _layers;
     std::shared_ptr<Timer> _timer;
     std::vector<AnimationBlock> _blocks;
-    std::vector<bool> _transactionDisabled;
+    std::vector<TransactionState> _transactions;
 };
 
 }  // namespace platform::detail

@@ -21,11 +21,13 @@ namespace platform::detail {
 /// The value an animation runs through: bounds, position, opacity, transform or colour.
 using AnimatedValue = std::variant<Rect, Point, double, AffineTransform, std::array<double, 4>>;
 
-/// The animations of one animation block: its completion runs (on a later turn of the main
-/// loop) once the last of them ended, told whether all ran to their end.
+/// The animations of one animation block or transaction: its completion runs (on a later turn
+/// of the main loop) once the last of them ended, told whether all ran to their end. A nested
+/// transaction's group holds its enclosing one's, which so ends after it.
 struct AnimationGroup {
     std::function<void(bool finished)> completion;
     bool finished = true;
+    std::shared_ptr<AnimationGroup> parent;
     ~AnimationGroup();
 };
 

@@ -1,5 +1,6 @@
 #include "Classes/core/QBTrack.h"
 
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Observation.h"
 #include "Platform/UI/Image.h"
@@ -292,6 +293,58 @@ TEST(QBTrackTest, SpotifyTracksByClassNameOrURL)
     EXPECT_FALSE(track->isSpotifyTrack());
     track->setURL(platform::URL::fromString("spotify:track:abc"));
     EXPECT_TRUE(track->isSpotifyTrack());
+}
+
+// A streaming URI's public page: the web pages' address, then each part after the service's
+// name as one escaped step of the path; too few parts, or a part that is empty or steps up,
+// give none. The setting names another address only when it is an https one.
+TEST(QBTrackTest, AStreamingURIsPublicPageHasOneEscapedStepPerPart)
+{
+    struct Case {
+        const char* uri;
+        const char* page;   // null: none
+    };
+    const Case cases[] = {
+        {"spotify:track:4uLU6hMCjMI75M1A2tKUQC", "https://open.spotify.com/track/4uLU6hMCjMI75M1A2tKUQC"},
+        {"spotify:user:dj:playlist:37i9", "https://open.spotify.com/user/dj/playlist/37i9"},
+        {"spotify:track:a/b?c#d", "https://open.spotify.com/track/a%2Fb%3Fc%23d"},
+        {"spotify:track", nullptr},
+        {"spotify:track:", nullptr},
+        {"spotify::abc", nullptr},
+        {"spotify:track:..", nullptr},
+        {"spotify:.:abc", nullptr},
+    };
+    for (const Case& each : cases) {
+        const auto page = QBTrack::publicURLForSpotifyURL(platform::URL::fromString(each.uri));
+        if (!each.page) {
+            EXPECT_FALSE(page) << each.uri;
+            continue;
+        }
+        ASSERT_TRUE(page) << each.uri;
+        EXPECT_EQ(page->absoluteString(), each.page) << each.uri;
+    }
+
+    platform::Defaults& settings = platform::Defaults::standard();
+    const auto pageWithAddress = [&](const char* address) {
+        settings.setObjectForKey(platform::Value(address), QBTrack::kSpotifyWebPlayerAddressKey);
+        const auto page = QBTrack::publicURLForSpotifyURL(platform::URL::fromString("spotify:track:abc"));
+        return page ? page->absoluteString() : std::string();
+    };
+    EXPECT_EQ(pageWithAddress("https://player.example/"), "https://player.example/track/abc");
+    EXPECT_EQ(pageWithAddress("http://player.example"), "https://open.spotify.com/track/abc");
+    EXPECT_EQ(pageWithAddress("javascript:alert(1)//"), "https://open.spotify.com/track/abc");
+    settings.removeObjectForKey(QBTrack::kSpotifyWebPlayerAddressKey);
+}
+
+// Only a streaming track has a public page.
+TEST(QBTrackTest, OnlyAStreamingTrackHasAPublicPage)
+{
+    auto track = platform::make<FileTestTrack>();
+    track->setURL(platform::URL::fileURL("/music/a.mp3"));
+    EXPECT_FALSE(track->publicURL());
+    track->setURL(platform::URL::fromString("spotify:track:abc"));
+    ASSERT_TRUE(track->publicURL());
+    EXPECT_EQ(track->publicURL()->absoluteString(), "https://open.spotify.com/track/abc");
 }
 
 TEST(QBTrackTest, ACopyIsOfTheSameClassAndEqualUnlessTheSourceShowedLoadingErrors)

@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -184,6 +186,126 @@ TEST_F(LayerAnimationTest, ViewAnimationsFollowTheirBlocksCurve)
         EXPECT_EQ(platform::easedFraction(each.curve, 1.5), 1.0);
         view->removeFromSuperview();
     }
+}
+
+// A transaction's duration and curve shape the changes made in it; a nested one without its
+// own takes its enclosing one's, and after both the quarter second holds again.
+TEST_F(LayerAnimationTest, ATransactionTimesTheChangesMadeInItAndItsNestedOnes)
+{
+    auto slow = make<Layer>(), quick = make<Layer>(), inherited = make<Layer>();
+    for (const auto& layer : {slow, quick, inherited}) {
+        window->layer()->addSublayer(layer);
+        const platform::ActionsDisabled quiet;
+        layer->setOpacity(0.0f);
+    }
+    platform::Transaction::begin();
+    platform::Transaction::setAnimationDuration(1.0);
+    platform::Transaction::setAnimationCurve(platform::AnimationCurve::linear);
+    slow->setOpacity(1.0f);
+    platform::Transaction::begin();
+    platform::Transaction::setAnimationDuration(0.5);
+    quick->setOpacity(1.0f);
+    platform::Transaction::commit();
+    platform::Transaction::begin();
+    EXPECT_EQ(platform::Transaction::animationDuration(), 1.0);
+    EXPECT_EQ(platform::Transaction::animationCurve(), platform::AnimationCurve::linear);
+    inherited->setOpacity(1.0f);
+    platform::Transaction::commit();
+    platform::Transaction::commit();
+    EXPECT_EQ(platform::Transaction::animationDuration(), Layer::kImplicitAnimationDuration);
+    EXPECT_EQ(platform::Transaction::animationCurve(), platform::AnimationCurve::easeInEaseOut);
+
+    driver.runFor(250ms);
+    EXPECT_NEAR(opacityAt(*slow), 0.25, 0.02);
+    EXPECT_NEAR(opacityAt(*quick), 0.5, 0.03);
+    EXPECT_NEAR(opacityAt(*inherited), 0.25, 0.02);
+    driver.runFor(300ms);
+    EXPECT_FALSE(quick->hasAnimations());
+    EXPECT_TRUE(slow->hasAnimations());
+    driver.runFor(500ms);
+    EXPECT_FALSE(slow->hasAnimations());
+    EXPECT_NEAR(opacityAt(*slow), 1.0, 1e-9);
+
+    // A duration of nothing changes at once.
+    platform::Transaction::begin();
+    platform::Transaction::setAnimationDuration(0.0);
+    slow->setOpacity(0.3f);
+    platform::Transaction::commit();
+    EXPECT_FALSE(slow->hasAnimations());
+}
+
+// A transaction's completion waits for the last animation started in it, a nested
+// transaction's included, and runs once; with nothing animated it runs on the next turn.
+TEST_F(LayerAnimationTest, ATransactionsCompletionRunsOnceItsLastAnimationEnded)
+{
+    auto layer = make<Layer>(), other = make<Layer>();
+    window->layer()->addSublayer(layer);
+    window->layer()->addSublayer(other);
+    std::vector<std::string> ended;
+    platform::Transaction::begin();
+    platform::Transaction::setAnimationDuration(1.0);
+    platform::Transaction::setCompletionBlock([&] { ended.push_back("outer"); });
+    layer->setOpacity(0.0f);
+    platform::Transaction::begin();
+    platform::Transaction::setAnimationDuration(1.5);
+    platform::Transaction::setCompletionBlock([&] { ended.push_back("inner"); });
+    other->setPosition({30, 30});
+    platform::Transaction::commit();
+    platform::Transaction::commit();
+    driver.runFor(1100ms);
+    driver.runUntilIdle();
+    EXPECT_TRUE(ended.empty()) << "the nested transaction's animation still runs";
+    driver.runFor(500ms);
+    driver.runUntilIdle();
+    EXPECT_EQ(ended, (std::vector<std::string>{"inner", "outer"}));
+
+    platform::Transaction::begin();
+    platform::Transaction::setCompletionBlock([&] { ended.push_back("nothing animated"); });
+    {
+        const platform::ActionsDisabled quiet;
+        layer->setOpacity(1.0f);
+    }
+    platform::Transaction::commit();
+    EXPECT_EQ(ended.size(), 2u) << "never inside the commit";
+    driver.runUntilIdle();
+    EXPECT_EQ(ended.back(), "nothing animated");
+    EXPECT_EQ(ended.size(), 3u);
+}
+
+// An animation runs under the key of the value it changes: another change of that value takes
+// its place, and removing it by its key shows the model value at once and tells its block that
+// it did not finish; the other keys run on.
+TEST_F(LayerAnimationTest, AnimationsRunUnderTheirValuesKeyAndGoByIt)
+{
+    auto view = make<platform::View>(Rect{0, 0, 10, 10});
+    window->addSubview(view);
+    const auto layer = view->layer();
+    bool finished = true;
+    platform::View::animate(
+        1.0,
+        [&] {
+            view->setAlpha(0.0);
+            view->setCenter({50, 50});
+        },
+        [&](bool done) { finished = done; });
+    EXPECT_EQ(layer->animationKeys(), (std::vector<platform::Key>{Layer::kOpacity, Layer::kPosition}));
+    driver.runFor(200ms);
+    platform::View::animate(1.0, [&] { view->setAlpha(0.5); });
+    EXPECT_EQ(layer->animationKeys(), (std::vector<platform::Key>{Layer::kPosition, Layer::kOpacity}))
+        << "the new change of the opacity replaced the running one";
+    layer->removeAnimation(Layer::kOpacity);
+    EXPECT_EQ(layer->animationKeys(), (std::vector<platform::Key>{Layer::kPosition}));
+    EXPECT_NEAR(opacityAt(*layer), 0.5, 1e-9);
+    layer->removeAnimation(Layer::kBounds);   // none runs under it: nothing changes
+    EXPECT_EQ(layer->animationKeys().size(), 1u);
+    const Point halfway = layer->presentation(clock->now()).position;
+    EXPECT_GT(halfway.x, 5.0);
+    EXPECT_LT(halfway.x, 50.0);
+    layer->removeAnimation(Layer::kPosition);
+    driver.runUntilIdle();
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(layer->hasAnimations());
+    EXPECT_EQ(layer->presentation(clock->now()).position, (Point{50, 50}));
 }
 
 }  // namespace

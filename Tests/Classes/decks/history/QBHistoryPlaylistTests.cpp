@@ -6,6 +6,7 @@
 #include "Classes/model/DJModel.h"
 #include "Support/AlertViewRecorder.h"
 #include "Support/FakePlaylistExportService.h"
+#include "Support/ShareSheetRecorder.h"
 #include "Support/ListTestTracks.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/TemporaryFolder.h"
@@ -29,11 +30,7 @@ using Outcome = QBPlaylistExportService::Outcome;
 
 using FakeExportService = qbtest::FakePlaylistExportService;
 
-class RecordingShareSheet final : public platform::Object, public platform::ShareSheet {
-public:
-    void share(const platform::ShareRequest& request) override { shared.push_back(request); }
-    std::vector<platform::ShareRequest> shared;
-};
+using RecordingShareSheet = qbtest::ShareSheetRecorder;
 
 /// Turns the main loop until what was posted to it so far has run.
 void runPostedBlocks()

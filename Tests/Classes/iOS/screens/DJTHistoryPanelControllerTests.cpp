@@ -3,7 +3,10 @@
 #include "Classes/decks/history/QBHistoryController.h"
 #include "Classes/decks/history/QBHistoryCurrentSession.h"
 #include "Classes/iOS/screens/DJTHistorySessionPanelController.h"
+#include "Classes/tracks/DJSpotifyMediaObjectTrack.h"
 #include "Classes/tracks/DJTFileTrack.h"
+#include "Pellucor/streaming/KWCSpotifyMediaObject.h"
+#include "Pellucor/streaming/QBCSpotifyTrack.h"
 
 #include "Platform/Foundation/ApplicationContainer.h"
 #include "Platform/Foundation/FileManager.h"
@@ -11,6 +14,7 @@
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/URL.h"
+#include "Platform/Services/ShareSheet.h"
 #include "Platform/UI/TextInputAlertView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
@@ -22,6 +26,7 @@
 #include "Support/FakePlaylistExportService.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/MainLoopWaiter.h"
+#include "Support/ShareSheetRecorder.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +133,59 @@ TEST_F(HistoryPanelsTest, RenamingTakesAFreeNameAndRefusesTheNameOfAnotherSet)
     EXPECT_EQ(history->currentSession()->name(), "Saturday");
     EXPECT_EQ(panel->title(), "Saturday");
     panel->viewDidDisappear(false);
+}
+
+// Without a streaming session no track can be saved, so a row offers no saving; a streaming
+// track's row offers to share its public page, a file's only to load it.
+TEST_F(HistoryPanelsTest, AStreamingTracksRowSharesItsPublicPageAndAFilesRowOnlyLoads)
+{
+    const auto recorder = make<qbtest::ShareSheetRecorder>();
+    platform::ShareSheet::installed() = recorder.get();
+    auto song = make<QBCSpotifyTrack>();
+    song->identifier = "4uLU6hMCjMI75M1A2tKUQC";
+    song->uri = "spotify:track:4uLU6hMCjMI75M1A2tKUQC";
+    song->name = "Intro";
+    song->consolidatedArtists = "The Band";
+    const auto streaming = DJSpotifyMediaObjectTrack::trackWithMediaObject(platform::Value(make<KWCSpotifyMediaObject>(song, nullptr)));
+    ASSERT_TRUE(streaming);
+    history->createCurrentSessionIfNeeded();
+    history->currentSession()->addTrack(*track("Kick"), 1);
+    history->currentSession()->addTrack(*streaming, 2);
+    const auto panel = DJTHistorySessionPanelController::currentHistorySessionController();
+    panel->view();
+    panel->viewWillAppear(false);
+    const std::string share = platform::LocalizedStrings::main().localizedString("SpotifyShareAction");
+    const std::string load = platform::LocalizedStrings::main().localizedString("Load");
+
+    panel->didSelectRowAtIndexPath(*panel->tableView(), {0, 1});
+    ASSERT_TRUE(panel->alert());
+    EXPECT_EQ(panel->alert()->otherButtonTitles(), (std::vector<std::string>{load}));
+    panel->alert()->clickButtonAtIndex(panel->alert()->cancelButtonIndex());
+
+    panel->didSelectRowAtIndexPath(*panel->tableView(), {0, 0});
+    ASSERT_TRUE(panel->alert());
+    EXPECT_EQ(panel->alert()->otherButtonTitles(), (std::vector<std::string>{share, load}));
+    panel->alert()->clickButtonAtIndex(panel->alert()->firstOtherButtonIndex());
+    EXPECT_TRUE(recorder->shared.empty()) << "after the answer has gone";
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return !recorder->shared.empty(); }));
+    const platform::ShareRequest& request = recorder->shared.front();
+    EXPECT_EQ(request.link.absoluteString(), "https://open.spotify.com/track/4uLU6hMCjMI75M1A2tKUQC");
+    EXPECT_EQ(request.analyticsParameters.at("Kind"), platform::Value("Track"));
+    const std::string title = platform::format(platform::LocalizedStrings::main().localizedString("spotifyShareTrackTitle"), "Intro", "The Band");
+    EXPECT_EQ(request.analyticsParameters.at("Track Title"), platform::Value(title));
+    EXPECT_NE(request.texts.at(platform::ShareChannel::twitter).find(title), std::string::npos);
+    const std::string& mail = request.texts.at(platform::ShareChannel::mail);
+    EXPECT_NE(mail.find(title), std::string::npos);
+    EXPECT_NE(mail.find(request.link.absoluteString()), std::string::npos);
+
+    // A file track has no public page: sharing it offers nothing.
+    panel->shareTrack(*track("Snare"));
+    bool reached = false;
+    platform::DispatchQueue::main().async([&reached] { reached = true; });
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&reached] { return reached; }));
+    EXPECT_EQ(recorder->shared.size(), 1u);
+    panel->viewDidDisappear(false);
+    platform::ShareSheet::installed() = nullptr;
 }
 
 TEST_F(HistoryPanelsTest, AnEmptySetShowsItsPlaceholderAndNothingToExport)

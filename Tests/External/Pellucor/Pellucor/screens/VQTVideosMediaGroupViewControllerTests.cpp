@@ -24,11 +24,11 @@
 #include "Platform/UI/ScrollableContent.h"
 #include "Platform/UI/StateArchive.h"
 #include "Platform/UI/Window.h"
-#include "Support/GuiApplicationSuite.h"
 #include "Support/LaterFileCopy.h"
 #include "Support/MainLoopWaiter.h"
 #include "Support/MovieFixtureFiles.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/VideosLibraryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,13 +37,12 @@ using namespace platform;
 
 namespace {
 
-class VQTVideosMediaGroupViewControllerTest : public qbtest::GuiApplicationSuite {
+class VQTVideosMediaGroupViewControllerTest : public qbtest::VideosLibraryFixture {
 protected:
     void SetUp() override
     {
-        _saved = DeviceProfile::current();
+        VideosLibraryFixture::SetUp();
         _savedPellucor = KWCPellucor::sharedLibrary();
-        forget();
         // A media library of the test's own, whose My Videos reads a folder of the test's own.
         KWCPellucor::setSharedPellucor(make<VQTPellucor>());
         _folder.makeFolder("Videos");
@@ -54,52 +53,22 @@ protected:
     {
         KWTPhotosAssetCollectionGroup::queue()->waitUntilAllOperationsAreFinished();
         qbtest::MainLoopWaiter::runUntil([] { return false; }, std::chrono::milliseconds(10));
-        _library = nullptr;
-        _window = nullptr;
+        VideosLibraryFixture::TearDown();
         KWCPellucor::setSharedPellucor(_savedPellucor);
-        forget();
-        DeviceProfile::setCurrent(_saved);
     }
-    static void forget()
+    /// The lists' scroll positions, layout and sort, and the pre-cueing and preview-mode settings too.
+    std::vector<std::string> keptSettings() const override
     {
-        for (const std::string& key : {VQPellucorViewController::kCurrentSourceSetting, VQPellucorViewController::kDisplayModeSetting,
-                                       VQTVideosSourceViewController::kTabOrderKey, std::string("VQTVideosSourceViewController - Videos"),
-                                       std::string("videosMediaContentLayout"), std::string(VQPellucorViewController::kPreCueingEnabledKey),
-                                       std::string(VQPellucorViewController::kPreviewModeEnabledKey), std::string("videosFeatured"),
-                                       std::string("videosiTunes"), std::string("videosMyVideos"), std::string("videosiTunesMediaGroupSortOption"),
-                                       std::string("videosiTunesMediaGroupSortAscending")})
-            Defaults::standard().removeObjectForKey(key);
+        std::vector<std::string> keys = VideosLibraryFixture::keptSettings();
+        keys.insert(keys.end(), {"videosMediaContentLayout", std::string(VQPellucorViewController::kPreCueingEnabledKey),
+                                 std::string(VQPellucorViewController::kPreviewModeEnabledKey), "videosFeatured", "videosiTunes",
+                                 "videosMyVideos", "videosiTunesMediaGroupSortOption", "videosiTunesMediaGroupSortAscending"});
+        return keys;
     }
     static KWTPhotosAssetCollectionGroup* photosGroup()
     {
         return dynamic_cast<KWTPhotosAssetCollectionGroup*>(
             VQTVideosMediaGroupViewController::videosGroupOfType(KWTVideosPhotosVideosGroupTypeIdentifier).get());
-    }
-    void useIdiom(DeviceProfile::Idiom idiom)
-    {
-        DeviceProfile profile = _saved;
-        profile.idiom = idiom;
-        DeviceProfile::setCurrent(profile);
-    }
-    /// The Videos container of a library of `sources` filling a window of `size`, on the tab
-    /// of `tag`.
-    Ref<VQTVideosSourceViewController> showVideos(Size size, std::int32_t displayMode, std::int64_t tag,
-                                                  std::vector<std::int32_t> sources = {3})
-    {
-        _library = make<VQPellucorViewController>(std::move(sources));
-        _library->initiateRestoreState();
-        _library->setCurrentSource(3, false, false);
-        _library->setDisplayMode(displayMode);
-        _window = make<Window>(Rect{0, 0, size.width, size.height});
-        _library->view()->setFrame({0, 0, size.width, size.height});
-        _window->addSubview(_library->view());
-        _window->layoutIfNeeded();
-        const auto videos = dynamicRefCast<VQTVideosSourceViewController>(_library->viewControllerForSource(3));
-        if (!videos || !videos->tabController()) return nullptr;
-        videos->tabController()->setSelectedViewController(videos->navigationControllerForTag(tag));
-        videos->viewWillAppear(false);
-        _window->layoutIfNeeded();
-        return videos;
     }
     static std::vector<std::string> titlesOf(const NavigationItem::Items& items)
     {
@@ -108,12 +77,9 @@ protected:
         return titles;
     }
 
-    DeviceProfile _saved;
     Ref<KWCPellucor> _savedPellucor;
     qbtest::TemporaryFolder _folder;
     Ref<PhotoLibrary> _photos;
-    Ref<VQPellucorViewController> _library;
-    Ref<Window> _window;
 };
 
 TEST_F(VQTVideosMediaGroupViewControllerTest, TilesAndLayoutsFollowTheDeviceAndTheWidth)

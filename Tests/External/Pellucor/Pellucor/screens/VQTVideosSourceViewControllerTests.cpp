@@ -7,7 +7,7 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/UI/Window.h"
-#include "Support/GuiApplicationSuite.h"
+#include "Support/VideosLibraryFixture.h"
 
 #include "Platform/UI/Image.h"
 
@@ -21,57 +21,14 @@ using namespace platform;
 
 namespace {
 
-class VQTVideosSourceViewControllerTest : public qbtest::GuiApplicationSuite {
+class VQTVideosSourceViewControllerTest : public qbtest::VideosLibraryFixture {
 protected:
-    void SetUp() override
-    {
-        _saved = DeviceProfile::current();
-        forget();
-    }
-    void TearDown() override
-    {
-        forget();
-        DeviceProfile::setCurrent(_saved);
-    }
-    static void forget()
-    {
-        for (const std::string& key : {VQPellucorViewController::kCurrentSourceSetting, VQPellucorViewController::kDisplayModeSetting,
-                                       VQTVideosSourceViewController::kTabOrderKey, std::string("VQTVideosSourceViewController - Videos")})
-            Defaults::standard().removeObjectForKey(key);
-    }
-    void useIdiom(DeviceProfile::Idiom idiom)
-    {
-        DeviceProfile profile = _saved;
-        profile.idiom = idiom;
-        DeviceProfile::setCurrent(profile);
-    }
-    /// The Videos container of a library filling a window of `size`.
-    Ref<VQTVideosSourceViewController> showVideos(Size size, std::int32_t displayMode)
-    {
-        _library = make<VQPellucorViewController>(std::vector<std::int32_t>{3});
-        _library->initiateRestoreState();
-        _library->setCurrentSource(3, false, false);
-        _library->setDisplayMode(displayMode);
-        _window = make<Window>(Rect{0, 0, size.width, size.height});
-        _library->view()->setFrame({0, 0, size.width, size.height});
-        _window->addSubview(_library->view());
-        _window->layoutIfNeeded();
-        const auto videos = dynamicRefCast<VQTVideosSourceViewController>(_library->viewControllerForSource(3));
-        if (!videos || !videos->tabController()) return nullptr;
-        videos->viewWillAppear(false);
-        _window->layoutIfNeeded();
-        return videos;
-    }
     static std::vector<std::string> barTitles(VQMediaTabBarController& tabs)
     {
         std::vector<std::string> titles;
         for (const Ref<TabBarItem>& item : tabs.tabBar()->items()) titles.push_back(item->title());
         return titles;
     }
-
-    DeviceProfile _saved;
-    Ref<VQPellucorViewController> _library;
-    Ref<Window> _window;
 };
 
 TEST_F(VQTVideosSourceViewControllerTest, APhoneShowsFiveTabsAndNoMoreInTheStoredOrder)
