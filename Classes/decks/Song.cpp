@@ -459,6 +459,9 @@ void Song::stopObserving()
 
 void Song::onBeatGridResult()
 {
+    // The running estimate stands in only while the analysis runs: once a result is in, a track the
+    // analysis found no steady beat in must not go on showing the estimate's tempo.
+    if (!beatGridResult().empty() && m_bpmEstimate != 0.0f) setBpmEstimate(0.0f);
     for (const platform::Key* key : {&kBpm, &kTimeSignatureIndex, &kAutoBPMValue, &kOnsets, &kOnsetTransitionEnergies}) {
         willChangeValueForKey(*key);
         didChangeValueForKey(*key);

@@ -203,6 +203,17 @@ TEST(SongTest, RunningEstimateIsTheLastResort)
     EXPECT_FLOAT_EQ(song->bpm(), 98.5f);
 }
 
+TEST(SongTest, AResultWithoutATempoEndsTheRunningEstimate)
+{
+    const auto song = Song::songWithTrack();
+    const auto beatGrid = song->processor(Song::kBeatGridInfo);
+    beatGrid->setTemporaryProcessedAnalyzeInfo({{"bpmEstimate", Value(121.0)}});
+    ASSERT_FLOAT_EQ(song->bpm(), 121.0f);
+    beatGrid->setProcessedAnalyzeInfo({{"bpm", Value(0.0)}, {"onsets", Value(ValueArray{Value(0.5)})}});
+    EXPECT_FLOAT_EQ(song->bpmEstimate(), 0.0f);
+    EXPECT_FLOAT_EQ(song->bpm(), 0.0f);
+}
+
 TEST(SongTest, NewBeatGridResultResetsTheShiftAndBuildsTheGrid)
 {
     const auto song = Song::songWithTrack();
