@@ -2,6 +2,9 @@
 #include "Pellucor/screens/VQMediaTrackContainerViewController.h"
 
 #include "Platform/Foundation/Observation.h"
+#include "Platform/UI/Button.h"
+
+class VQMediaSourceSwitchPresenter;
 
 class VQMediaSourceViewController;
 
@@ -30,7 +33,19 @@ public:
     void setSourceViewController(VQMediaSourceViewController* source);
 
     platform::ValueArray tracks() override;
+    /// Whether the library fills the screen and the queue stands as a tab of its own (not in
+    /// the source's drawer).
+    bool isHostedFullScreen() const;
+    /// Edit mode: Clear at the left, Done at the right. Else, left: Cancel (a tablet only when
+    /// hosted full screen; a phone also outside the More list), then, in a popover library or
+    /// hosted full screen and outside the More list, the source switch (several sources
+    /// offered), the display mode (tablet; regular width or popover) and the theme (a compact
+    /// width puts it at the right, after Edit); right: Edit while tracks are queued, and the
+    /// preview mode while pre-cueing is on.
     void updateNavigationButtons() override;
+    /// The chooser of the library's sources over the source button.
+    void switchSource();
+    const platform::Ref<VQMediaSourceSwitchPresenter>& sourceSwitcher() const noexcept { return _switcher; }
     /// Empties the queue and leaves edit mode.
     void clear() override;
     /// Moves a queue entry as a dragged row does; the queue's own notice of it is not applied.
@@ -48,6 +63,8 @@ public:
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    /// The theme switch moves between the bar's sides with the width class.
+    void viewDidLayoutSubviews() override;
 
 protected:
     void notifyDelegateTrackWasSelectedAtIndex(const platform::Ref<platform::Object>& track, std::uint64_t index) override;
@@ -70,5 +87,9 @@ private:
     platform::Ref<platform::Object> _dataSource;
     platform::Observation _tracksObservation;
     platform::Weak<VQMediaSourceViewController> _sourceViewController;
+    platform::Ref<VQMediaSourceSwitchPresenter> _switcher;
+    platform::Ref<platform::Button> _sourceButton;
+    /// Whether the bar was last built for a compact width.
+    std::optional<bool> _barCompact;
     bool _ignoreUpdates = false;
 };

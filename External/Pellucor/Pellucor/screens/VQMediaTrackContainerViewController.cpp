@@ -31,6 +31,7 @@ public:
         for (const Ref<platform::View>& child : subviews())
             if (dynamic_cast<platform::TableView*>(child.get()) || dynamic_cast<VQMediaPlaceholderView*>(child.get()))
                 child->setFrame(bounds());
+        if (const auto screen = platform::dynamicRefCast<VQMediaTrackContainerViewController>(viewController())) screen->viewDidLayoutSubviews();
     }
 };
 
@@ -281,7 +282,8 @@ void VQMediaTrackContainerViewController::performAction(std::string_view action,
     else VQMediaSectionViewController::performAction(action, sender);
 }
 
-void VQMediaTrackContainerViewController::setEditBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right)
+void VQMediaTrackContainerViewController::setEditBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right,
+                                                          platform::NavigationItem::Items trailing)
 {
     const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
     if (_editing) {
@@ -290,6 +292,7 @@ void VQMediaTrackContainerViewController::setEditBarItems(platform::NavigationIt
     } else if (!tracks().empty()) {
         right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Edit"), platform::BarButtonItem::Style::plain, this, "edit:"));
     }
+    right.insert(right.end(), std::make_move_iterator(trailing.begin()), std::make_move_iterator(trailing.end()));
     navigationItem()->setLeftBarButtonItems(std::move(left));
     navigationItem()->setRightBarButtonItems(std::move(right));
     if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();

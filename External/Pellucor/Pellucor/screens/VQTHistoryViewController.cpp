@@ -5,6 +5,8 @@
 #include "Pellucor/model/VQMediaHistoryDataSource.h"
 #include "Pellucor/model/VQMediaHistorySession.h"
 #include "Pellucor/screens/VQMediaHistorySessionCell.h"
+#include "Pellucor/screens/VQMediaLibraryBarItems.h"
+#include "Pellucor/screens/VQMediaSourceItem.h"
 #include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
@@ -276,20 +278,18 @@ void VQTHistoryViewController::updateNavigationButtons()
         if (!inMore && (fullScreen || !tablet)) left.push_back(item("Cancel", platform::BarButtonItem::Style::plain, nullptr, "cancel:"));
         if (!inMore && library && library->activeSources().size() >= 2 &&
             platform::Defaults::standard().boolForKey(VQPellucorViewController::kMultipleSourcesEnabledKey)) {
-            if (!_sourceButton) {
-                _sourceButton = platform::make<platform::Button>();
-                _sourceButton->setTitle(std::string("\u21C4"), platform::ControlState::normal);
-                _sourceButton->setTitleColor(theme ? theme->blueTintColor() : platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::normal);
-                _sourceButton->setFrame({0, 0, 30, 30});
-                _sourceButton->setAccessibilityLabel(strings.localizedString("Choose Library"));
+            if (!_sourceButton && theme) {
+                // The History's own picture, its press the chooser of the other sources.
+                const Ref<VQMediaSourceViewController> source = _sourceViewController.lock();
+                _sourceButton = theme->sourceButton(source && source->sourceItem() ? source->sourceItem()->tag() : VQPellucorViewController::kSourceHistory);
                 _sourceButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
                     static_cast<VQTHistoryViewController&>(target).switchSource();
                 }, platform::ControlEvent::touchUpInside);
             }
-            left.push_back(platform::make<platform::BarButtonItem>(_sourceButton));
+            if (_sourceButton) left.push_back(platform::make<platform::BarButtonItem>(_sourceButton));
         }
-        if (!inMore && tablet && (!compact || !fullScreen))
-            left.push_back(item(fullScreen ? "Exit Full Screen" : "Full Screen", platform::BarButtonItem::Style::plain, nullptr, "toggleDisplayMode:"));
+        // The display mode and the theme as pictures, so that the title keeps its room.
+        if (!inMore && tablet && (!compact || !fullScreen)) left.push_back(VQMediaLibraryBarItems::displayModeItem(*this, fullScreen));
         if (!sessions().empty()) right.push_back(item("Edit", platform::BarButtonItem::Style::plain, this, "edit:"));
         if (!compact && theme) {
             // The session screen's layouts: the shown one's button in the tint, the other quiet.
@@ -303,19 +303,13 @@ void VQTHistoryViewController::updateNavigationButtons()
                 right.push_back(platform::make<platform::BarButtonItem>(button));
             }
         }
-        if (fullScreen && theme && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey)) {
-            const Ref<platform::Button> button = theme->previewModeButton(!compact);
-            platform::Rect frame = button->frame();
-            frame.width += 12.0;
-            button->setFrame(frame);
-            button->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
-                auto& list = static_cast<VQTHistoryViewController&>(target);
-                if (const Ref<VQPellucorViewController> shownLibrary = list.libraryViewController()) shownLibrary->togglePreviewMode();
-                list.updateNavigationButtons();
-            }, platform::ControlEvent::touchUpInside);
-            right.push_back(platform::make<platform::BarButtonItem>(button));
-        }
-        if (!inMore) (compact ? right : left).push_back(item("Theme", platform::BarButtonItem::Style::plain, nullptr, "toggleTheme:"));
+        if (fullScreen && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey))
+            if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(
+                    *this, !compact, true, [weak = platform::Weak<VQTHistoryViewController>(this)] {
+                        if (const Ref<VQTHistoryViewController> list = weak.lock()) list->updateNavigationButtons();
+                    }))
+                right.push_back(std::move(mode));
+        if (!inMore) (compact ? right : left).push_back(VQMediaLibraryBarItems::themeItem(*this));
     }
     navigationItem()->setLeftBarButtonItems(std::move(left));
     navigationItem()->setRightBarButtonItems(std::move(right));
