@@ -9,6 +9,8 @@
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
 
+#include <algorithm>
+
 using platform::Ref;
 
 const platform::ClassInfo& VQMediaHistorySessionCell::staticClassInfo()
@@ -76,4 +78,13 @@ void VQMediaHistorySessionCell::layoutSubviews()
     VQMediaThemeableTableViewCell::layoutSubviews();
     const platform::Rect box = bounds();
     _delete->setFrame({box.width - kDeleteButtonWidth, 0.0, kDeleteButtonWidth, box.height});
+    const Ref<platform::View> holder = textLabel()->superview();
+    if (_delete->isHidden() || !holder) return;
+    // The name ends where the Delete button begins.
+    platform::Rect place = textLabel()->frame();
+    const double end = convertRectToView(_delete->frame(), holder.get()).x;
+    if (place.maxX() > end) {
+        place.width = std::max(0.0, end - place.x);
+        textLabel()->setFrame(place);
+    }
 }

@@ -496,15 +496,17 @@ void VQTHistoryViewController::didSelectRowAtIndexPath(platform::TableView&, con
     showSessionAtRow(static_cast<std::size_t>(indexPath.row), true);
 }
 
-bool VQTHistoryViewController::saveState(platform::StateArchive& archive) const
+bool VQTHistoryViewController::saveState(platform::StateArchive& archive)
 {
-    if (!_lastSelected) return false;
+    const bool kept = VQMediaSectionViewController::saveState(archive);
+    if (!_lastSelected) return kept;
     archive.encodeInt64("selectedPath", _lastSelected->row);
     return true;
 }
 
 void VQTHistoryViewController::restoreState(const platform::StateArchive& archive)
 {
+    VQMediaSectionViewController::restoreState(archive);
     const std::int64_t row = archive.containsKey("selectedPath") ? archive.decodeInt64("selectedPath") : -1;
     const bool listed = row >= 0 && row < static_cast<std::int64_t>(sessions().size());
     // Beside the list the kept set opens at once; a narrow list keeps it for the default

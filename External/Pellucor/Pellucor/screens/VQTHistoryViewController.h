@@ -72,13 +72,13 @@ public:
     void switchSource();
     const platform::Ref<VQMediaSourceSwitchPresenter>& sourceSwitcher() const noexcept { return _switcher; }
 
-    /// Writes the opened row under "selectedPath" (the History container keeps it in its own
-    /// saved state); true when there is state to keep.
-    bool saveState(platform::StateArchive& archive) const;
-    /// Opens the saved row beside the list when it still exists; a narrow list only remembers
-    /// it (the default selection opens it once the list stands beside the set). Otherwise the
-    /// default selection applies.
-    void restoreState(const platform::StateArchive& archive);
+    /// The list base's keys, then the opened row under "selectedPath" (the History container
+    /// keeps them in its own saved state too); true when there is state to keep.
+    bool saveState(platform::StateArchive& archive) override;
+    /// The list base's keys first; then opens the saved row beside the list when it still
+    /// exists; a narrow list only remembers it (the default selection opens it once the list
+    /// stands beside the set). Otherwise the default selection applies.
+    void restoreState(const platform::StateArchive& archive) override;
 
     // A hardware controller: the list's own highlight until a set is open, then the session screen.
     const std::optional<platform::IndexPath>& externalControlIndexPathForHighlightedRow() const noexcept { return _highlighted; }

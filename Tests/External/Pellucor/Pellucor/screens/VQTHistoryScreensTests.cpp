@@ -1150,4 +1150,66 @@ TEST_F(HistoryScreensTest, TheQueuesThemeSwitchTurnsTheLibrarysLookAndItsSourceS
     screen->sourceSwitcher()->popover()->dismiss(false);
 }
 
+/// Whether `details` ends where `button` begins or before, both seen in `cell`.
+bool endsBefore(View& cell, View& details, View& button)
+{
+    const Rect shown = details.convertRectToView(details.bounds(), &cell);
+    const Rect covering = button.convertRectToView(button.bounds(), &cell);
+    return shown.width > 0.0 && shown.maxX() <= covering.x + 0.5;
+}
+
+TEST_F(HistoryScreensTest, InEditModeTheDeleteButtonsCoverNeitherATracksDetailsNorASetsName)
+{
+    queue->append(makeFakeTrack("Alder with a title long enough to reach the row's end", "Ana", "/m/a.mp3"));
+    history->list = {Value(makeFakeSession("Friday with a name long enough to reach the row's end"))};
+    const Ref<VQTHistorySourceViewController> container = showHistory({320, 568});
+    const Ref<VQTHistoryViewController> list = container->historyViewController();
+    list->edit();
+    window->layoutIfNeeded();
+    window->drawFrame();
+    const auto set = dynamicRefCast<VQMediaHistorySessionCell>(list->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(set, nullptr);
+    ASSERT_FALSE(set->deleteButton()->isHidden());
+    EXPECT_TRUE(endsBefore(*set, *set->textLabel(), *set->deleteButton()));
+    list->edit();
+    window->drawFrame();
+    EXPECT_GT(set->textLabel()->frame().width, 320.0 - VQMediaHistorySessionCell::kDeleteButtonWidth - 40.0) << "the whole width again";
+
+    container->tabController()->setSelectedViewController(container->queueNavController());
+    window->layoutIfNeeded();
+    const Ref<VQMediaQueueViewController> screen = container->queueViewController();
+    screen->edit();
+    window->drawFrame();
+    const auto row = dynamicRefCast<VQMediaTrackCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->showsDeleteButton());
+    EXPECT_TRUE(endsBefore(*row, *row->detailsView(), *row->deleteButton())) << "the duration, tempo and key stay in sight";
+    const double editing = row->detailsView()->frame().width;
+    screen->edit();
+    window->drawFrame();
+    EXPECT_GE(row->detailsView()->frame().width, editing + VQMediaTrackCell::kDeleteButtonWidth - 1.0);
+}
+
+TEST_F(HistoryScreensTest, TheSetsListKeepsItsOpenedRowThroughTheListBasesSavedStateToo)
+{
+    history->list = {Value(makeFakeSession("Current Session")), Value(makeFakeSession("Friday"))};
+    const Ref<VQTHistoryViewController> list = showHistory({1024, 768})->historyViewController();
+    list->showSessionAtRow(1, false);
+    // The list's saved state is the one its base writes and reads, not one beside it.
+    VQMediaSectionViewController& base = *list;
+    StateArchive saved;
+    ASSERT_TRUE(base.saveState(saved));
+    EXPECT_EQ(saved.decodeInt64("selectedPath"), 1);
+    list->showSessionAtRow(0, false);
+    base.restoreState(saved);
+    EXPECT_EQ(list->lastSelectedIndexPath()->row, 1);
+    EXPECT_EQ(list->sessionViewController()->session().get(), history->list[1].asObject());
+    // Stored by the base when the list goes, and read back by it.
+    list->initiateSaveState();
+    list->showSessionAtRow(0, false);
+    list->initiateRestoreState();
+    EXPECT_EQ(list->lastSelectedIndexPath()->row, 1);
+    Defaults::standard().removeObjectForKey(list->stateKey());
+}
+
 }  // namespace historyscreenstests
