@@ -25,10 +25,7 @@ QB_REGISTER_CLASS(VQMediaHistorySessionCell);
 VQMediaHistorySessionCell::VQMediaHistorySessionCell() : VQMediaThemeableTableViewCell(kReuseIdentifier)
 {
     textLabel()->setFont(platform::Font::systemFont(16.0));
-    if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme()) {
-        if (theme->primaryTextColor()) textLabel()->setTextColor(theme->primaryTextColor());
-        if (theme->viewBackgroundColor()) setBackgroundColor(theme->viewBackgroundColor());
-    }
+    applyLook();
     _delete = platform::make<platform::Button>();
     _delete->setTitle(platform::LocalizedStrings::main().localizedString("Delete"), platform::ControlState::normal);
     _delete->setTitleColor(platform::Color::whiteColor(), platform::ControlState::normal);
@@ -39,6 +36,14 @@ VQMediaHistorySessionCell::VQMediaHistorySessionCell() : VQMediaThemeableTableVi
         if (const std::function<void(VQMediaHistorySessionCell&)> action = cell._deleteAction) action(cell);
     }, platform::ControlEvent::touchUpInside);
     addSubview(_delete);
+}
+
+void VQMediaHistorySessionCell::applyLook()
+{
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (!theme) return;
+    if (theme->primaryTextColor()) textLabel()->setTextColor(theme->primaryTextColor());
+    if (theme->viewBackgroundColor()) setBackgroundColor(theme->viewBackgroundColor());
 }
 
 void VQMediaHistorySessionCell::setSession(Ref<platform::Object> session)

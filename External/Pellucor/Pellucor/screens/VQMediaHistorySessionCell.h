@@ -24,6 +24,8 @@ public:
 
     const platform::Ref<platform::Button>& deleteButton() const noexcept { return _delete; }
     void setShowsDeleteButton(bool shows);
+    /// Takes the current look's text colour and ground.
+    void applyLook();
     void setDeleteAction(std::function<void(VQMediaHistorySessionCell&)> action) { _deleteAction = std::move(action); }
 
     void prepareForReuse() override;

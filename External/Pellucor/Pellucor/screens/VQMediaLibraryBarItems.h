@@ -25,6 +25,10 @@ public:
     /// wider in full screen. After a press `pressed` runs (to draw the bar anew).
     static platform::Ref<platform::BarButtonItem> previewModeItem(VQMediaSectionViewController& screen, bool regularWidth, bool fullScreen,
                                                                   std::function<void()> pressed);
+    /// Whether the theme switch stands at the right of the bar: in a compact width, unless the
+    /// preview-mode switch stands there too (the two pictures beside Edit would reach the
+    /// title in a 320-point bar).
+    static bool themeItemGoesRight(bool compactWidth, bool previewModeShown) { return compactWidth && !previewModeShown; }
     /// `button` as a bar item that sends `action` up the chain from `screen` when pressed.
     static platform::Ref<platform::BarButtonItem> chainedItem(platform::Responder& screen, platform::Ref<platform::Button> button,
                                                               std::string action);

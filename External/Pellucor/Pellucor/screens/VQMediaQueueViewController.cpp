@@ -155,7 +155,8 @@ void VQMediaQueueViewController::updateNavigationButtons()
                 left.push_back(platform::make<platform::BarButtonItem>(_sourceButton));
             }
             if (tablet && (!compact || displayMode() == 0)) left.push_back(VQMediaLibraryBarItems::displayModeItem(*this, displayMode() == 1));
-            (compact ? trailing : left).push_back(VQMediaLibraryBarItems::themeItem(*this));
+            const bool previewMode = platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey);
+            (VQMediaLibraryBarItems::themeItemGoesRight(compact, previewMode) ? trailing : left).push_back(VQMediaLibraryBarItems::themeItem(*this));
         }
         if (platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey))
             if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(

@@ -40,8 +40,8 @@ public:
     /// hosted full screen; a phone also outside the More list), then, in a popover library or
     /// hosted full screen and outside the More list, the source switch (several sources
     /// offered), the display mode (tablet; regular width or popover) and the theme (a compact
-    /// width puts it at the right, after Edit); right: Edit while tracks are queued, and the
-    /// preview mode while pre-cueing is on.
+    /// width puts it at the right, after Edit, unless the preview mode stands there); right:
+    /// Edit while tracks are queued, and the preview mode while pre-cueing is on.
     void updateNavigationButtons() override;
     /// The chooser of the library's sources over the source button.
     void switchSource();

@@ -69,6 +69,8 @@ void VQMediaTrackContainerViewController::loadView()
         _tableView->setBackgroundColor(theme->viewBackgroundColor());
         root->setBackgroundColor(theme->viewBackgroundColor());
     }
+    _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr,
+                                                                              [this](const platform::Notification&) { themeDidChange(); });
     _tableView->setDelegate(this);
     _tableView->setDataSource(this);
     root->addSubview(_tableView);
@@ -296,6 +298,15 @@ void VQMediaTrackContainerViewController::setEditBarItems(platform::NavigationIt
     navigationItem()->setLeftBarButtonItems(std::move(left));
     navigationItem()->setRightBarButtonItems(std::move(right));
     if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+}
+
+void VQMediaTrackContainerViewController::themeDidChange()
+{
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (!isViewLoaded() || !theme || !theme->viewBackgroundColor()) return;
+    view()->setBackgroundColor(theme->viewBackgroundColor());
+    _tableView->setBackgroundColor(theme->viewBackgroundColor());
+    _tableView->reloadData();
 }
 
 Ref<VQMediaTrackCell> VQMediaTrackContainerViewController::makeTrackCell()

@@ -153,6 +153,8 @@ protected:
 
     /// Gives a row about to show the screen's styles, the artwork setting and the highlight.
     void configureCell(VQMediaTrackCell& cell, const platform::IndexPath& indexPath);
+    /// The look changed: the view and the table take its ground and the rows are shown anew.
+    virtual void themeDidChange();
 
 private:
     /// Makes the scrub recogniser while the device has force touch, drops it otherwise.
@@ -167,5 +169,6 @@ private:
     platform::Observation _artworkObservation;
     platform::Observation _scrollObservation;
     platform::Ref<VQMediaPeekPresenter> _peek;
+    platform::NotificationCenter::Token _themeChanges;
     bool _editing = false;
 };

@@ -172,6 +172,14 @@ void VQTHistorySessionViewController::traitCollectionDidChange(platform::UserInt
     if (isViewLoaded()) applyStoredContentLayout();
 }
 
+void VQTHistorySessionViewController::themeDidChange()
+{
+    VQMediaTrackContainerViewController::themeDidChange();
+    if (!isViewLoaded()) return;
+    _collectionView->setBackgroundColor(tableView()->backgroundColor());
+    _collectionView->reloadData();
+}
+
 void VQTHistorySessionViewController::tracksDidChange()
 {
     if (!isViewLoaded()) return;
@@ -199,9 +207,11 @@ void VQTHistorySessionViewController::applyStoredContentLayout()
 bool VQTHistorySessionViewController::isCompactLandscape()
 {
     if (!isViewLoaded() || horizontalSizeClass() != platform::UserInterfaceSizeClass::compact) return false;
+    // The window itself is small: a library kept compact inside a wide window (its popover) is
+    // no small screen.
     const Ref<platform::Window> window = view()->window();
-    const platform::Size area = window ? window->bounds().size() : view()->bounds().size();
-    return platform::isLandscape(platform::interfaceOrientationForSize(area));
+    if (!window || platform::horizontalSizeClassOf(*view()) != platform::UserInterfaceSizeClass::compact) return false;
+    return platform::isLandscape(platform::interfaceOrientationForSize(window->bounds().size()));
 }
 
 void VQTHistorySessionViewController::viewDidLayoutSubviews()

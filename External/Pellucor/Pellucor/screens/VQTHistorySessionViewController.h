@@ -127,8 +127,8 @@ public:
     void setContentLayout(std::int64_t layout);
     /// Stores the sender's tag as the History's layout, which the screen then follows.
     void toggleContentLayout(platform::Control& sender);
-    /// A small screen on its side: a compact width in a window lying wider than tall (the
-    /// window's shape stands for the device's orientation). The stored layout applies then,
+    /// A small screen on its side: a compact width in a window that is itself narrow and lies
+    /// wider than tall (the window's shape stands for the device's orientation). The stored layout applies then,
     /// and the screen's own bar holds the layout buttons.
     bool isCompactLandscape();
     /// The bar's right side: the grid and list layout buttons on a small screen on its side,
@@ -157,6 +157,8 @@ public:
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
+    /// The grid takes the new look's ground too.
+    void themeDidChange() override;
     /// A window turned between lying and standing keeps its width class: the layout and the
     /// bar follow its shape here.
     void viewDidLayoutSubviews() override;

@@ -1,5 +1,6 @@
 #include "Pellucor/screens/VQTHistoryViewController.h"
 
+#include "Pellucor/look/VQMediaTableHeaderView.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/model/VQMediaHistoryDataSource.h"
@@ -17,11 +18,15 @@
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/StateArchive.h"
 #include "Platform/UI/TableRowAnimation.h"
+#include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
+
+#include <algorithm>
+#include <cmath>
 
 using platform::Ref;
 
@@ -33,6 +38,22 @@ public:
     void layoutSubviews() override
     {
         if (const auto list = platform::dynamicRefCast<VQTHistoryViewController>(viewController())) list->layoutViews();
+    }
+};
+
+/// The header over the sets, styled by the look: its "New Session" button across it, 10 points
+/// from either side and centred in its height, whatever width the table gives it.
+class NewSessionHeader final : public VQMediaTableHeaderView {
+public:
+    using VQMediaTableHeaderView::VQMediaTableHeaderView;
+    void layoutSubviews() override
+    {
+        VQMediaTableHeaderView::layoutSubviews();
+        const platform::Rect box = bounds();
+        for (const Ref<platform::View>& child : subviews()) {
+            const double height = std::min(box.height, child->frame().height);
+            child->setFrame({10.0, std::round((box.height - height) / 2.0), std::max(0.0, box.width - 20.0), height});
+        }
     }
 };
 
@@ -110,10 +131,16 @@ void VQTHistoryViewController::loadView()
     _tableView = table;
     _tableView->setRowHeight(kRowHeight);
     _tableView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
-    _header = platform::make<platform::View>(platform::Rect{0.0, 0.0, 320.0, kHeaderHeight});
-    _addButton = platform::make<platform::Button>();
-    _addButton->setTitle(strings.localizedString("New Session"), platform::ControlState::normal);
-    _addButton->setTitleColor(theme ? theme->tintColorForPrefix("history") : platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::normal);
+    auto header = platform::make<NewSessionHeader>(platform::Rect{0.0, 0.0, 320.0, kHeaderHeight});
+    header->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth);
+    header->setThemeStyleName(platform::Value(std::string("historyTableHeaderViewStyles")));
+    _header = header;
+    if (theme) {
+        _addButton = theme->buttonWithTitle(strings.localizedString("New Session"));
+    } else {
+        _addButton = platform::make<platform::Button>(platform::Rect{0.0, 0.0, 120.0, 44.0});
+        _addButton->setTitle(strings.localizedString("New Session"), platform::ControlState::normal);
+    }
     _addButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
         static_cast<VQTHistoryViewController&>(target).addSession();
     }, platform::ControlEvent::touchUpInside);
@@ -121,14 +148,25 @@ void VQTHistoryViewController::loadView()
     if (theme && theme->viewBackgroundColor()) {
         view()->setBackgroundColor(theme->viewBackgroundColor());
         _tableView->setBackgroundColor(theme->viewBackgroundColor());
-        _header->setBackgroundColor(theme->viewBackgroundColor());
     }
+    _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr,
+                                                                              [this](const platform::Notification&) { themeDidChange(); });
     _tableView->setTableHeaderView(_header);
     _tableView->setDataSource(this);
     _tableView->setDelegate(this);
     view()->addSubview(_tableView);
     _sessionScreen->setLibraryViewController(libraryViewController().get());
     updateNavigationButtons();
+}
+
+void VQTHistoryViewController::themeDidChange()
+{
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (!isViewLoaded() || !theme || !theme->viewBackgroundColor()) return;
+    view()->setBackgroundColor(theme->viewBackgroundColor());
+    _tableView->setBackgroundColor(theme->viewBackgroundColor());
+    _tableView->reloadData();
+    restoreDefaultSelection();
 }
 
 void VQTHistoryViewController::viewWillAppear(bool animated)
@@ -151,7 +189,6 @@ void VQTHistoryViewController::layoutViews()
 {
     if (!isViewLoaded()) return;
     const platform::Rect box = view()->bounds();
-    _addButton->setFrame({10.0, 7.0, std::max(0.0, _header->bounds().width - 20.0), kHeaderHeight - 14.0});
     const bool twoPane = isTwoPane();
     const bool changed = twoPane != _twoPane;
     if (changed) {
@@ -309,7 +346,8 @@ void VQTHistoryViewController::updateNavigationButtons()
                         if (const Ref<VQTHistoryViewController> list = weak.lock()) list->updateNavigationButtons();
                     }))
                 right.push_back(std::move(mode));
-        if (!inMore) (compact ? right : left).push_back(VQMediaLibraryBarItems::themeItem(*this));
+        const bool previewMode = fullScreen && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey);
+        if (!inMore) (VQMediaLibraryBarItems::themeItemGoesRight(compact, previewMode) ? right : left).push_back(VQMediaLibraryBarItems::themeItem(*this));
     }
     navigationItem()->setLeftBarButtonItems(std::move(left));
     navigationItem()->setRightBarButtonItems(std::move(right));
@@ -465,6 +503,7 @@ Ref<platform::TableViewCell> VQTHistoryViewController::cellForRowAtIndexPath(pla
     cell->setSession(row < list.size() ? Ref<platform::Object>(list[row].asObject()) : nullptr);
     cell->setAccessoryType(isTwoPane() ? platform::CellAccessory::none : platform::CellAccessory::disclosureIndicator);
     cell->setShowsDeleteButton(_editing);
+    cell->applyLook();   // a row made under another look
     cell->setHighlighted(_highlighted && *_highlighted == indexPath);
     return cell;
 }

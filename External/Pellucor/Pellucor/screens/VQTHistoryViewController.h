@@ -2,6 +2,7 @@
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQPellucorExternalControl.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observation.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/EditableTableView.h"
@@ -109,6 +110,8 @@ public:
 
 private:
     void removeSessionAtRow(std::int64_t row);
+    /// The look changed: the view and the table take its ground and the rows are shown anew.
+    void themeDidChange();
     /// Whether the controller's commands go to the session screen: a set is selected beside the
     /// list, or the session screen is pushed over it.
     bool sessionScreenHasControl();
@@ -133,6 +136,7 @@ private:
     std::optional<bool> _barCompact;
     platform::Ref<VQMediaSourceSwitchPresenter> _switcher;
     platform::Ref<platform::Button> _sourceButton;
+    platform::NotificationCenter::Token _themeChanges;
     bool _editing = false;
     bool _twoPane = false;
 };

@@ -1004,6 +1004,22 @@ TEST_F(HistoryScreensTest, ASetOnASmallScreenOnItsSideShowsTheStoredLayoutWithTh
     window->layoutIfNeeded();
     EXPECT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutGrid);
     EXPECT_EQ(screen->navigationItem()->rightBarButtonItems().size(), 2u);
+
+    // A library kept compact inside a wide window (as its popover is, 320 points of a wide
+    // window) is no small screen on its side: rows, and no layout buttons.
+    library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+    library->setHistoryDataSource(history);
+    library->setQueueDataSource(queue);
+    const Ref<VQTHistoryViewController> kept = showHistory({1024, 768})->historyViewController();
+    library->view()->setFrame({0, 0, 320, 568});
+    window->layoutIfNeeded();
+    ASSERT_EQ(kept->horizontalSizeClass(), UserInterfaceSizeClass::compact);
+    ASSERT_FALSE(kept->isTwoPane());
+    kept->showSessionAtRow(0, false);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(kept->sessionViewController()->isCompactLandscape());
+    EXPECT_EQ(kept->sessionViewController()->contentLayout(), VQTHistorySessionViewController::kLayoutTable);
+    EXPECT_TRUE(kept->sessionViewController()->navigationItem()->rightBarButtonItems().empty());
 }
 
 TEST_F(HistoryScreensTest, TheMoreActionsAreASheetWithCancelInAPopoverLibraryOrANarrowWidthElseAPopoverAtTheMoreButton)
@@ -1085,7 +1101,9 @@ TEST_F(HistoryScreensTest, TheQueuesBarFollowsModeWidthAndSettingsWithItsSwitche
     };
     for (const Case& c : {Case{"UprightPopover", {768, 1024}, 0, false, false, {"Full Screen", "Theme"}, {"Edit"}},
                           Case{"UprightFullScreen", {768, 1024}, 1, false, true, {"Cancel", "Exit Full Screen", "Theme"}, {"Edit", "Preview mode"}},
-                          Case{"NarrowPopover", {320, 568}, 0, true, true, {"Choose Library", "Full Screen"}, {"Edit", "Theme", "Preview mode"}},
+                          Case{"NarrowPopover", {320, 568}, 0, true, false, {"Choose Library", "Full Screen"}, {"Edit", "Theme"}},
+                          // The preview mode beside Edit leaves no room for the theme there.
+                          Case{"NarrowPopoverPreCueing", {320, 568}, 0, false, true, {"Full Screen", "Theme"}, {"Edit", "Preview mode"}},
                           Case{"NarrowFullScreen", {320, 568}, 1, false, false, {"Cancel"}, {"Edit", "Theme"}}}) {
         SCOPED_TRACE(c.name);
         Defaults::standard().setBoolForKey(c.severalSources, VQPellucorViewController::kMultipleSourcesEnabledKey);
@@ -1210,6 +1228,47 @@ TEST_F(HistoryScreensTest, TheSetsListKeepsItsOpenedRowThroughTheListBasesSavedS
     list->initiateRestoreState();
     EXPECT_EQ(list->lastSelectedIndexPath()->row, 1);
     Defaults::standard().removeObjectForKey(list->stateKey());
+}
+
+/// Whether `colour` is there and equals `wanted`.
+bool isColour(const Ref<Color>& colour, const Color& wanted) { return colour && colour->isEqual(wanted); }
+
+TEST_F(HistoryScreensTest, AChangeOfLookRecoloursTheSetsTheOpenSetAndTheQueue)
+{
+    history->list = {Value(makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana")}))};
+    queue->append(makeFakeTrack("Birch", "Bo"));
+    const std::int64_t look = library->themeStyle();
+    struct Restore {
+        Ref<VQPellucorViewController> library;
+        std::int64_t look;
+        ~Restore() { library->setThemeStyle(look); }
+    } restore{library, look};
+    library->setThemeStyle(0);
+    const Ref<VQTHistorySourceViewController> container = showHistory({1024, 768});
+    const Ref<VQTHistoryViewController> list = container->historyViewController();
+    ASSERT_TRUE(list->isTwoPane());
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    const Ref<VQMediaQueueViewController> queueScreen = container->queueViewController();
+    ASSERT_NE(queueScreen->view(), nullptr);
+    window->drawFrame();
+    for (const std::int64_t style : {std::int64_t{1}, std::int64_t{0}}) {
+        SCOPED_TRACE(style);
+        library->setThemeStyle(style);
+        window->drawFrame();
+        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        const Ref<Color> look = theme->viewBackgroundColor();
+        ASSERT_NE(look, nullptr);
+        const Color& ground = *look;
+        EXPECT_TRUE(isColour(list->tableView()->backgroundColor(), ground));
+        EXPECT_TRUE(isColour(screen->tableView()->backgroundColor(), ground));
+        EXPECT_TRUE(isColour(screen->collectionView()->backgroundColor(), ground));
+        EXPECT_TRUE(isColour(queueScreen->tableView()->backgroundColor(), ground));
+        const auto row = dynamicRefCast<VQMediaHistorySessionCell>(list->tableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(isColour(row->backgroundColor(), ground));
+        const Ref<Color> text = theme->primaryTextColor();
+        EXPECT_TRUE(isColour(row->textLabel()->textColor(), *text));
+    }
 }
 
 }  // namespace historyscreenstests
