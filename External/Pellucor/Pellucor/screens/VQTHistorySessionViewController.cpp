@@ -368,6 +368,8 @@ void VQTHistorySessionViewController::updateCollectionHeaderView(VQTHistorySessi
 void VQTHistorySessionViewController::updatePlaceholderState()
 {
     if (!isViewLoaded()) return;
+    // A small screen on its side has no room for the empty set's picture.
+    placeholderView()->setShowImageIniPhoneLandscape(false);
     showPlaceholderLabel(tracks().empty(), view()->window() != nullptr);
 }
 

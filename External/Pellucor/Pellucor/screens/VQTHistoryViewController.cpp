@@ -266,7 +266,8 @@ void VQTHistoryViewController::sessionsDidChange(const platform::Change* change)
     // The session screen keeps showing only a session that is still listed.
     const platform::ValueArray list = sessions();
     const bool stillListed = std::any_of(list.begin(), list.end(), [&](const platform::Value& entry) { return entry.asObject() == _sessionScreen->session().get(); });
-    if (!stillListed) {
+    // (Editing full screen, the session screen shows none on purpose.)
+    if (!stillListed && _sessionScreen->session()) {
         _lastSelected.reset();
         _sessionScreen->setSession(nullptr);
         if (const Ref<platform::NavigationController> navigation = navigationController(); navigation && navigation->topViewController() == _sessionScreen)
@@ -290,7 +291,21 @@ void VQTHistoryViewController::setEditing(bool editing)
     if (_tableView)
         for (const platform::IndexPath& row : _tableView->indexPathsForVisibleRows())
             if (auto* cell = dynamic_cast<VQMediaHistorySessionCell*>(_tableView->cellForRowAtIndexPath(row).get())) cell->setShowsDeleteButton(editing);
+    if (displayMode() == 1 && isViewLoaded()) {
+        if (editing) {
+            if (const std::optional<platform::IndexPath> selected = _tableView->indexPathForSelectedRow()) _tableView->deselectRowAtIndexPath(*selected, false);
+            _sessionScreen->setSession(nullptr);
+        } else {
+            restoreDefaultSelection();
+        }
+    }
     updateNavigationButtons();
+}
+
+void VQTHistoryViewController::viewWillDisappear(bool animated)
+{
+    VQMediaSectionViewController::viewWillDisappear(animated);
+    if (_editing) setEditing(false);
 }
 
 void VQTHistoryViewController::updateNavigationButtons()

@@ -59,6 +59,8 @@ public:
     void addSession();
     void edit();
     bool isEditing() const noexcept { return _editing; }
+    /// Full screen, editing empties the session screen (no row stays chosen) and its end opens
+    /// the default selection again.
     void setEditing(bool editing);
     /// Opens session `row` in the session screen.
     void showSessionAtRow(std::size_t row, bool animated);
@@ -93,6 +95,8 @@ public:
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    /// A list that goes while editing stops editing.
+    void viewWillDisappear(bool animated) override;
     void performAction(std::string_view action, platform::Object* sender) override;
     bool canPerformAction(std::string_view action, platform::Object* sender) const override;
 

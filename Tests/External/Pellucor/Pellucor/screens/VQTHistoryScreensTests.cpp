@@ -1271,4 +1271,37 @@ TEST_F(HistoryScreensTest, AChangeOfLookRecoloursTheSetsTheOpenSetAndTheQueue)
     }
 }
 
+TEST_F(HistoryScreensTest, EditingFullScreenEmptiesTheSessionScreenUntilItEndsAndAListThatGoesStopsEditing)
+{
+    history->list = {Value(makeFakeSession("Current Session")), Value(makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana")})),
+                     Value(makeFakeSession("Thursday"))};
+    const Ref<VQTHistoryViewController> list = showHistory({1024, 768})->historyViewController();
+    library->setDisplayMode(1);
+    list->showSessionAtRow(1, false);
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    ASSERT_EQ(screen->session().get(), history->list[1].asObject());
+    list->edit();
+    EXPECT_EQ(screen->session(), nullptr);
+    EXPECT_FALSE(list->tableView()->indexPathForSelectedRow());
+    // Another set deleted meanwhile leaves the opened one to come back.
+    history->removeObjectFromSessionsAtIndex(2);
+    list->edit();
+    EXPECT_EQ(screen->session().get(), history->list[1].asObject());
+    ASSERT_TRUE(list->tableView()->indexPathForSelectedRow());
+    EXPECT_EQ(list->tableView()->indexPathForSelectedRow()->row, 1);
+
+    // In the popover the set stays while editing; a list that goes stops editing.
+    library->setDisplayMode(0);
+    list->edit();
+    EXPECT_EQ(screen->session().get(), history->list[1].asObject());
+    list->viewWillDisappear(false);
+    EXPECT_FALSE(list->isEditing());
+    Defaults::standard().removeObjectForKey(list->stateKey());
+
+    // An empty set's placeholder leaves its picture out on a small screen on its side.
+    screen->setSession(Ref<Object>(history->list[0].asObject()));
+    EXPECT_TRUE(screen->isPlaceholderShown());
+    EXPECT_FALSE(screen->placeholderView()->showImageIniPhoneLandscape());
+}
+
 }  // namespace historyscreenstests
