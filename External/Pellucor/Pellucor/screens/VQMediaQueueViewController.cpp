@@ -78,7 +78,7 @@ void VQMediaQueueViewController::viewWillAppear(bool animated)
 {
     VQMediaTrackContainerViewController::viewWillAppear(animated);
     setEditing(false, animated);
-    tableView()->reloadData();
+    updateThemeStyles();
     updatePlaceholder(false);
 }
 
@@ -91,6 +91,39 @@ void VQMediaQueueViewController::viewWillDisappear(bool animated)
 void VQMediaQueueViewController::viewDidLayoutSubviews()
 {
     if (!isEditing() && _barCompact != (horizontalSizeClass() == platform::UserInterfaceSizeClass::compact)) updateNavigationButtons();
+    if (_styledFullScreen && *_styledFullScreen != isFullScreenLayout()) updateThemeStyles();
+}
+
+bool VQMediaQueueViewController::isFullScreenLayout()
+{
+    if (!isViewLoaded() || !platform::DeviceProfile::current().isTablet()) return false;
+    if (horizontalSizeClass() != platform::UserInterfaceSizeClass::regular) return false;
+    const Ref<platform::Window> window = view()->window();
+    return window && platform::isLandscape(platform::interfaceOrientationForSize(window->bounds().size()));
+}
+
+void VQMediaQueueViewController::updateThemeStyles()
+{
+    if (!isViewLoaded()) return;
+    const bool fullScreen = isFullScreenLayout();
+    _styledFullScreen = fullScreen;
+    const Ref<VQMediaSourceViewController> source = _sourceViewController.lock();
+    const std::string prefix = source && source->sourceItem() && !source->sourceItem()->themePrefix().empty() ? source->sourceItem()->themePrefix()
+                                                                                                            : std::string("itunes");
+    setTableCellViewThemeStyleName(prefix + (fullScreen ? "QueueFullScreenTableCellViewStyles" : "TableCellViewStyles"));
+    setTableCellDetailsViewThemeStyleName(prefix + (fullScreen ? "QueueFullScreenTableCellDetailsViewStyles" : "TableCellDetailsViewStyles"));
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (const Ref<platform::Color> ground = !theme ? nullptr : fullScreen ? theme->fullScreenQueueBackgroundColor() : theme->viewBackgroundColor()) {
+        view()->setBackgroundColor(ground);
+        tableView()->setBackgroundColor(ground);
+    }
+    tableView()->reloadData();
+}
+
+void VQMediaQueueViewController::themeDidChange()
+{
+    VQMediaTrackContainerViewController::themeDidChange();
+    updateThemeStyles();
 }
 
 void VQMediaQueueViewController::queueDidChange(const platform::Change& change)

@@ -63,8 +63,17 @@ public:
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    /// The theme switch moves between the bar's sides with the width class.
+    /// The theme switch moves between the bar's sides with the width class, and the rows'
+    /// styles with the layout.
     void viewDidLayoutSubviews() override;
+    /// The full-screen layout: a tablet at a regular width in a window lying wider than tall
+    /// (where the queue stands in the library's drawer).
+    bool isFullScreenLayout();
+    /// The rows' styles and the ground of the layout now: the source's queue full-screen sets on
+    /// the look's full-screen queue ground, else its table sets on the look's ground; the rows
+    /// are shown anew.
+    void updateThemeStyles();
+    void themeDidChange() override;
 
 protected:
     void notifyDelegateTrackWasSelectedAtIndex(const platform::Ref<platform::Object>& track, std::uint64_t index) override;
@@ -91,5 +100,7 @@ private:
     platform::Ref<platform::Button> _sourceButton;
     /// Whether the bar was last built for a compact width.
     std::optional<bool> _barCompact;
+    /// Whether the styles were last chosen for the full-screen layout.
+    std::optional<bool> _styledFullScreen;
     bool _ignoreUpdates = false;
 };

@@ -1304,4 +1304,39 @@ TEST_F(HistoryScreensTest, EditingFullScreenEmptiesTheSessionScreenUntilItEndsAn
     EXPECT_FALSE(screen->placeholderView()->showImageIniPhoneLandscape());
 }
 
+TEST_F(HistoryScreensTest, TheQueueInTheWideLibrarysDrawerTakesTheFullScreenQueuesGroundAndRowStyles)
+{
+    queue->append(makeFakeTrack("Alder", "Ana"));
+    struct Case {
+        const char* name;
+        Size window;
+        bool fullScreenLayout;
+    };
+    for (const Case& c : {Case{"Lying", {1024, 768}, true}, Case{"Upright", {768, 1024}, false}, Case{"Narrow", {568, 320}, false}}) {
+        SCOPED_TRACE(c.name);
+        library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+        library->setHistoryDataSource(history);
+        library->setQueueDataSource(queue);
+        const Ref<VQTHistorySourceViewController> container = showHistory(c.window);
+        if (c.fullScreenLayout) container->showQueue(false);
+        else container->tabController()->setSelectedViewController(container->queueNavController());
+        window->layoutIfNeeded();
+        const Ref<VQMediaQueueViewController> screen = container->queueViewController();
+        ASSERT_TRUE(screen->isViewLoaded() && screen->view()->window());
+        screen->viewWillAppear(false);
+        window->drawFrame();
+        EXPECT_EQ(screen->isFullScreenLayout(), c.fullScreenLayout);
+        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        const Ref<Color> ground = c.fullScreenLayout ? theme->fullScreenQueueBackgroundColor() : theme->viewBackgroundColor();
+        ASSERT_NE(ground, nullptr);
+        EXPECT_TRUE(isColour(screen->tableView()->backgroundColor(), *ground));
+        const auto row = dynamicRefCast<VQMediaTrackCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->themeStyleName().toString(),
+                  std::string(c.fullScreenLayout ? "historyQueueFullScreenTableCellViewStyles" : "historyTableCellViewStyles"));
+        EXPECT_EQ(row->detailsView()->themeStyleName().toString(),
+                  std::string(c.fullScreenLayout ? "historyQueueFullScreenTableCellDetailsViewStyles" : "historyTableCellDetailsViewStyles"));
+    }
+}
+
 }  // namespace historyscreenstests
