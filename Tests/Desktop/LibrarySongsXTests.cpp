@@ -425,6 +425,15 @@ protected:
         turnFor(300);
         keep(shot);
     }
+    /// The first `count` songs of the library entered into `history`'s current set, as played.
+    void playIntoHistory(QBHistoryController& history, std::size_t count)
+    {
+        for (std::size_t index = 0; index < count; ++index) {
+            const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(platform::Value(library->contents()->items[index]));
+            ASSERT_NE(track, nullptr);
+            history.addTrack(*track);
+        }
+    }
     void keep(const std::string& name)
     {
         if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, name);
@@ -771,11 +780,7 @@ TEST_F(LibraryWindowTest, AHistorySetShowsAsTilesThatPeekTheLayoutButtonSwitches
     const auto history = make<QBHistoryController>(MixingModel::shared(), sets.path(), [] { return platform::Date::now(); });
     ASSERT_NO_FATAL_FAILURE(start());
     const auto& items = library->contents()->items;
-    for (std::size_t index = 0; index < 3; ++index) {
-        const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(platform::Value(items[index]));
-        ASSERT_NE(track, nullptr);
-        history->addTrack(*track);
-    }
+    ASSERT_NO_FATAL_FAILURE(playIntoHistory(*history, 3));
     ASSERT_EQ(history->currentSession()->sessionTracks().size(), 3u);
     const Ref<Turntable> deck = DJModel::sharedDJModel().turntableNumber(2);
     clickView(*root->landscapeViewController()->turntableViewController(2)->view()->viewWithTag(409));
@@ -885,11 +890,7 @@ TEST_F(LibraryWindowTest, TheHistorysBarsShowTheirSwitchesAsPicturesInBothLooksI
     const auto history = make<QBHistoryController>(MixingModel::shared(), sets.path(), [] { return platform::Date::now(); });
     ASSERT_NO_FATAL_FAILURE(start());
     const auto& items = library->contents()->items;
-    for (std::size_t index = 0; index < 3; ++index) {
-        const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(platform::Value(items[index]));
-        ASSERT_NE(track, nullptr);
-        history->addTrack(*track);
-    }
+    ASSERT_NO_FATAL_FAILURE(playIntoHistory(*history, 3));
     queuedSongs = QBQueueController::sharedInstance() ? QBQueueController::sharedInstance() : make<QBQueueController>();
     queuedSongs->clear();
     platform::Defaults::standard().setBoolForKey(true, VQPellucorViewController::kPreCueingEnabledKey);
