@@ -894,6 +894,7 @@ TEST_F(LibraryWindowTest, TheHistorysBarsShowTheirSwitchesAsPicturesInBothLooksI
     queuedSongs = QBQueueController::sharedInstance() ? QBQueueController::sharedInstance() : make<QBQueueController>();
     queuedSongs->clear();
     platform::Defaults::standard().setBoolForKey(true, VQPellucorViewController::kPreCueingEnabledKey);
+    platform::Defaults::standard().setBoolForKey(true, VQPellucorViewController::kMultipleSourcesEnabledKey);   // the source switch too
     clickView(*root->landscapeViewController()->turntableViewController(2)->view()->viewWithTag(409));
     ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
     const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
@@ -916,6 +917,7 @@ TEST_F(LibraryWindowTest, TheHistorysBarsShowTheirSwitchesAsPicturesInBothLooksI
             library->setThemeStyle(look);
             library->setCurrentSource(VQPellucorViewController::kSourceMusicLibrary);
             QBTModalPresenter::applicationPresenter() = nullptr;
+            platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
         }
     } restore{shown, look};
     turnFor(200);
@@ -962,6 +964,7 @@ TEST_F(LibraryWindowTest, TheHistorysBarsShowTheirSwitchesAsPicturesInBothLooksI
                 }
         EXPECT_NE(std::find(labels.begin(), labels.end(), "Full Screen"), labels.end());
         EXPECT_NE(std::find(labels.begin(), labels.end(), "Theme"), labels.end());
+        if (shown->activeSources().size() >= 2) EXPECT_NE(std::find(labels.begin(), labels.end(), "Choose Library"), labels.end());
         barClearOfTitle(*list);
         keep("history-popover-" + name + ".png");
         // The "New Session" button spans its header, its title in the tint on the look's ground.

@@ -42,8 +42,16 @@ void VQMediaHistorySessionCell::applyLook()
 {
     const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
     if (!theme) return;
-    if (theme->primaryTextColor()) textLabel()->setTextColor(theme->primaryTextColor());
+    // On the grey of a chosen row the name stays dark in either look.
+    if (isSelected()) textLabel()->setTextColor(platform::Color::white(0.1));
+    else if (theme->primaryTextColor()) textLabel()->setTextColor(theme->primaryTextColor());
     if (theme->viewBackgroundColor()) setBackgroundColor(theme->viewBackgroundColor());
+}
+
+void VQMediaHistorySessionCell::setSelected(bool selected, bool animated)
+{
+    VQMediaThemeableTableViewCell::setSelected(selected, animated);
+    applyLook();
 }
 
 void VQMediaHistorySessionCell::setSession(Ref<platform::Object> session)

@@ -1267,7 +1267,12 @@ TEST_F(HistoryScreensTest, AChangeOfLookRecoloursTheSetsTheOpenSetAndTheQueue)
         ASSERT_NE(row, nullptr);
         EXPECT_TRUE(isColour(row->backgroundColor(), ground));
         const Ref<Color> text = theme->primaryTextColor();
+        // The chosen set's name stays dark on the grey of its row in either look.
+        ASSERT_TRUE(row->isSelected()) << "the set shown beside the list";
+        EXPECT_LT(row->textLabel()->textColor()->red(), 0.3);
+        row->setSelected(false);
         EXPECT_TRUE(isColour(row->textLabel()->textColor(), *text));
+        row->setSelected(true);
     }
 }
 
