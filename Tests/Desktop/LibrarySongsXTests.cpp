@@ -13,6 +13,7 @@
 #include "Classes/core/Mixer.h"
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
+#include "Classes/core/QBTModalPresenter.h"
 #include "Classes/core/QBTPopoverPresenter.h"
 #include "Classes/core/QBTrack.h"
 #include "Classes/iOS/app/QBTWindow.h"
@@ -122,6 +123,20 @@ struct AudioControllerSlot : QBAudioController {
 };
 
 /// Shows the library's popover in the window, as the application delegate does.
+/// Shows the full-screen library over the main screen, as the application delegate does.
+class WindowModals final : public platform::Object, public QBTModalPresenter {
+public:
+    explicit WindowModals(platform::ViewController& root) : _root(&root) {}
+    void presentModalViewController(Ref<platform::ViewController> controller, bool) override
+    {
+        if (const Ref<platform::ViewController> root = _root.lock()) root->presentViewController(controller, false);
+    }
+    void dismissModalViewController(platform::ViewController& controller, bool) override { controller.dismissViewControllerAnimated(false); }
+
+private:
+    platform::Weak<platform::ViewController> _root;
+};
+
 class WindowPopovers final : public platform::Object, public QBTPopoverPresenter {
 public:
     void presentPopoverFromRectInViewPermittedArrowDirectionsCustomPopover(ContentFactory content, Rect rect, platform::View& view,
@@ -409,6 +424,15 @@ protected:
         EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
         turnFor(300);
         keep(shot);
+    }
+    /// The first `count` songs of the library entered into `history`'s current set, as played.
+    void playIntoHistory(QBHistoryController& history, std::size_t count)
+    {
+        for (std::size_t index = 0; index < count; ++index) {
+            const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(platform::Value(library->contents()->items[index]));
+            ASSERT_NE(track, nullptr);
+            history.addTrack(*track);
+        }
     }
     void keep(const std::string& name)
     {
@@ -756,11 +780,7 @@ TEST_F(LibraryWindowTest, AHistorySetShowsAsTilesThatPeekTheLayoutButtonSwitches
     const auto history = make<QBHistoryController>(MixingModel::shared(), sets.path(), [] { return platform::Date::now(); });
     ASSERT_NO_FATAL_FAILURE(start());
     const auto& items = library->contents()->items;
-    for (std::size_t index = 0; index < 3; ++index) {
-        const Ref<QBTrack> track = QBTrackFactory::trackForMediaObject(platform::Value(items[index]));
-        ASSERT_NE(track, nullptr);
-        history->addTrack(*track);
-    }
+    ASSERT_NO_FATAL_FAILURE(playIntoHistory(*history, 3));
     ASSERT_EQ(history->currentSession()->sessionTracks().size(), 3u);
     const Ref<Turntable> deck = DJModel::sharedDJModel().turntableNumber(2);
     clickView(*root->landscapeViewController()->turntableViewController(2)->view()->viewWithTag(409));
@@ -861,6 +881,143 @@ TEST_F(LibraryWindowTest, AHistorySetShowsAsTilesThatPeekTheLayoutButtonSwitches
     node.triggerAction("load2");
     ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(deck->songTrack()->name(), items[1]->title());
+}
+
+TEST_F(LibraryWindowTest, TheHistorysBarsShowTheirSwitchesAsPicturesInBothLooksInThePopoverAndFullScreen)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    const qbtest::TemporaryFolder sets;
+    const auto history = make<QBHistoryController>(MixingModel::shared(), sets.path(), [] { return platform::Date::now(); });
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto& items = library->contents()->items;
+    ASSERT_NO_FATAL_FAILURE(playIntoHistory(*history, 3));
+    queuedSongs = QBQueueController::sharedInstance() ? QBQueueController::sharedInstance() : make<QBQueueController>();
+    queuedSongs->clear();
+    platform::Defaults::standard().setBoolForKey(true, VQPellucorViewController::kPreCueingEnabledKey);
+    platform::Defaults::standard().setBoolForKey(true, VQPellucorViewController::kMultipleSourcesEnabledKey);   // the source switch too
+    clickView(*root->landscapeViewController()->turntableViewController(2)->view()->viewWithTag(409));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
+    shown->setHistoryDataSource(history);
+    shown->setQueueDataSource(queuedSongs);
+    shown->addMediaObjectsToQueue({platform::Value(items[3]), platform::Value(items[4])});
+    shown->setCurrentSource(VQPellucorViewController::kSourceHistory);
+    const auto modals = make<WindowModals>(*root);
+    QBTModalPresenter::applicationPresenter() = platform::WeakInterface<QBTModalPresenter>(modals.get());
+    const std::int64_t look = shown->themeStyle();
+    struct Restore {
+        Ref<VQPellucorViewController> library;
+        std::int64_t look;
+        ~Restore()
+        {
+            // Back into the popover before the case ends, so the next case opens the library there.
+            if (library->displayMode() == 1) library->toggleDisplayMode();
+            turnUntil([&] { return library->displayMode() == 0 && library->view()->window(); }, std::chrono::milliseconds(10000));
+            turnFor(1200);
+            library->setThemeStyle(look);
+            library->setCurrentSource(VQPellucorViewController::kSourceMusicLibrary);
+            QBTModalPresenter::applicationPresenter() = nullptr;
+            platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
+        }
+    } restore{shown, look};
+    turnFor(200);
+    const auto container = platform::dynamicRefCast<VQTHistorySourceViewController>(shown->currentSourceViewController());
+    ASSERT_NE(container, nullptr);
+    const Ref<VQTHistoryViewController> list = container->historyViewController();
+    container->tabController()->setSelectedIndex(0);
+    list->navigationController()->popToRootViewController(false);
+    turnFor(200);
+
+    // The bar's items, in the window, stand clear of the title's text.
+    const auto barClearOfTitle = [&](platform::ViewController& screen) {
+        const Ref<platform::NavigationController> stack = screen.navigationController();
+        const Ref<platform::Label> title = stack->titleLabel();
+        const double textWidth = title->sizeThatFits({10000.0, 44.0}).width;
+        const Rect label = title->convertRectToView(title->bounds(), nullptr);
+        const double textLeft = label.midX() - textWidth / 2.0, textRight = label.midX() + textWidth / 2.0;
+        for (const auto* side : {&screen.navigationItem()->leftBarButtonItems(), &screen.navigationItem()->rightBarButtonItems()})
+            for (const Ref<platform::BarButtonItem>& item : *side) {
+                if (!item->customView()) continue;
+                const Rect place = item->customView()->convertRectToView(item->customView()->bounds(), nullptr);
+                EXPECT_TRUE(place.maxX() <= textLeft || place.x >= textRight)
+                    << item->customView()->accessibilityLabel() << " over the title " << title->text();
+            }
+    };
+    for (const std::int64_t style : {std::int64_t{0}, std::int64_t{1}}) {
+        const std::string name = style == 0 ? "light" : "dark";
+        SCOPED_TRACE(name);
+        shown->setThemeStyle(style);
+        if (shown->displayMode() == 1) shown->toggleDisplayMode();
+        container->tabController()->setSelectedIndex(0);
+        ASSERT_TRUE(turnUntil([&] { return shown->displayMode() == 0 && list->tableView()->window(); }, std::chrono::milliseconds(10000)));
+        turnFor(1200);   // the move back into the popover runs to its end
+        // The popover: the source, display-mode and theme switches are pictures in the tint.
+        ASSERT_TRUE(list->tableView()->window());
+        list->updateNavigationButtons();
+        turnFor(100);
+        std::vector<std::string> labels;
+        for (const auto* side : {&list->navigationItem()->leftBarButtonItems(), &list->navigationItem()->rightBarButtonItems()})
+            for (const Ref<platform::BarButtonItem>& item : *side)
+                if (const auto button = platform::dynamicRefCast<platform::Button>(item->customView())) {
+                    labels.push_back(button->accessibilityLabel());
+                    EXPECT_NE(button->imageForState(platform::ControlState::normal), nullptr) << button->accessibilityLabel();
+                }
+        EXPECT_NE(std::find(labels.begin(), labels.end(), "Full Screen"), labels.end());
+        EXPECT_NE(std::find(labels.begin(), labels.end(), "Theme"), labels.end());
+        if (shown->activeSources().size() >= 2) EXPECT_NE(std::find(labels.begin(), labels.end(), "Choose Library"), labels.end());
+        barClearOfTitle(*list);
+        keep("history-popover-" + name + ".png");
+        // The "New Session" button spans its header, its title in the tint on the look's ground.
+        const Ref<platform::Button> add = list->addSessionButton();
+        EXPECT_GT(add->frame().width, 200.0);
+        EXPECT_EQ(add->normalTitle(), "New Session");
+        EXPECT_TRUE(add->window());
+
+        // The queue's tab: the switches and the preview mode clear of its title; Edit shows
+        // Delete beside each row's details.
+        container->tabController()->setSelectedViewController(container->queueNavController());
+        turnFor(400);
+        const Ref<VQMediaQueueViewController> queueScreen = container->queueViewController();
+        ASSERT_TRUE(queueScreen->isViewLoaded() && queueScreen->view()->window());
+        queueScreen->updateNavigationButtons();
+        turnFor(100);
+        barClearOfTitle(*queueScreen);
+        queueScreen->edit();
+        turnFor(300);
+        keep("queue-editing-" + name + ".png");
+        queueScreen->edit();
+        container->tabController()->setSelectedIndex(0);
+        turnFor(300);
+
+        // Full screen through the bar's picture: the set beside the list, its header's buttons,
+        // the More actions at More.
+        Ref<platform::View> toFullScreen;
+        for (const Ref<platform::BarButtonItem>& item : list->navigationItem()->leftBarButtonItems())
+            if (item->customView() && item->customView()->accessibilityLabel() == "Full Screen") toFullScreen = item->customView();
+        ASSERT_NE(toFullScreen, nullptr);
+        clickView(*toFullScreen);
+        ASSERT_TRUE(turnUntil([&] { return shown->displayMode() == 1 && list->isTwoPane() && list->sessionViewController()->session(); },
+                              std::chrono::milliseconds(10000)))
+            << "mode " << shown->displayMode() << " two panes " << list->isTwoPane();
+        turnFor(1200);   // the move to full screen runs to its end
+        const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+        barClearOfTitle(*list);
+        const Ref<platform::Button> more = screen->contentLayout() == VQTHistorySessionViewController::kLayoutGrid
+                                               ? Ref<platform::Button>()
+                                               : screen->historySessionTableHeaderView()->moreButton();
+        keep("history-fullscreen-" + name + ".png");
+        if (more) {
+            clickView(*more);
+        } else {
+            screen->showMoreActions();
+        }
+        ASSERT_TRUE(turnUntil([&] { return screen->moreActionsPopover() && screen->moreActionsPopover()->isPopoverVisible(); },
+                              std::chrono::milliseconds(10000)));
+        turnFor(300);
+        keep("history-more-" + name + ".png");
+        screen->moreActionsPopover()->dismiss(false);
+
+    }
 }
 
 TEST_F(LibraryWindowTest, AQueuedSongIsDraggedByItsGripToTheEndAndAPreviewIsScrubbedOnItsBar)

@@ -5,6 +5,8 @@
 #include "Pellucor/sources/VQMediaItemExtensions.h"
 #include "Platform/UI/Color.h"
 
+#include <algorithm>
+
 
 using platform::Ref;
 using platform::Value;
@@ -99,7 +101,16 @@ void VQMediaTrackCell::setShowsDeleteButton(bool shows)
 void VQMediaTrackCell::layoutSubviews()
 {
     VQMediaObjectCell::layoutSubviews();
-    if (showsDeleteButton()) contextMenuButton()->setHidden(true);
     const platform::Rect box = bounds();
     _delete->setFrame({box.width - kDeleteButtonWidth, 0.0, kDeleteButtonWidth, box.height});
+    if (!showsDeleteButton()) return;
+    contextMenuButton()->setHidden(true);
+    // The details end where the Delete button begins, so that it covers none of them.
+    const Ref<VQMediaObjectDetailsView> details = detailsView();
+    platform::Rect place = details->frame();
+    const double end = convertRectToView(_delete->frame(), contentView().get()).x;
+    if (place.maxX() > end) {
+        place.width = std::max(0.0, end - place.x);
+        details->setFrame(place);
+    }
 }

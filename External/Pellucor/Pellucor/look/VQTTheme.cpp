@@ -42,6 +42,8 @@ ValueDictionary byState(std::initializer_list<std::pair<std::uint64_t, Value>> e
 }
 
 constexpr std::uint64_t kStateActive = 0x10000;
+/// How much wider than their pictures the bar's source, display-mode and theme buttons are.
+constexpr double kBarPictureWidening = 8.0;
 
 }  // namespace
 
@@ -106,6 +108,24 @@ Ref<platform::Button> VQTTheme::previewModeButton(bool regularWidth) const
 {
     const bool on = platform::Defaults::standard().boolForKey("VQMediaPreviewModeEnabled");
     return pictureButton(on ? "precue-active" : "precue", blueTintColor(), regularWidth ? 25.0 : 5.0, false, platform::LocalizedStrings::main().localizedString("Preview mode"));
+}
+
+Ref<platform::Button> VQTTheme::sourceButton(std::int64_t tag) const
+{
+    static constexpr std::string_view kPictures[] = {"nav-source-itunes", "nav-source-spotify", "nav-source-videos", "nav-source-history"};
+    const std::string_view picture = tag >= 1 && tag <= 4 ? kPictures[tag - 1] : kPictures[0];
+    return pictureButton(picture, blueTintColor(), kBarPictureWidening, false, platform::LocalizedStrings::main().localizedString("Choose Library"));
+}
+
+Ref<platform::Button> VQTTheme::displayModeButton(bool fullScreen) const
+{
+    return pictureButton(fullScreen ? "nav-exit-fullscreen" : "nav-fullscreen", blueTintColor(), kBarPictureWidening, false,
+                         platform::LocalizedStrings::main().localizedString(fullScreen ? "Exit Full Screen" : "Full Screen"));
+}
+
+Ref<platform::Button> VQTTheme::themeButton() const
+{
+    return pictureButton("nav-theme", blueTintColor(), kBarPictureWidening, false, platform::LocalizedStrings::main().localizedString("Theme"));
 }
 
 Ref<Font> VQTTheme::defaultFontWithSize(double size) const

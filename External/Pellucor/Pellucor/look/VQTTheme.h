@@ -87,6 +87,15 @@ public:
     /// The bar's preview-mode button: the headphones, filled while the preview mode is on,
     /// 25 points wider in a regular width (5 otherwise); spoken "Preview mode".
     platform::Ref<platform::Button> previewModeButton(bool regularWidth) const;
+    /// The bar's source switch: the picture of source `tag` (1 My Music, 2 the streaming
+    /// service, 3 Videos, 4 History; My Music's for any other), 8 points wider; spoken
+    /// "Choose Library".
+    platform::Ref<platform::Button> sourceButton(std::int64_t tag) const;
+    /// The bar's display-mode switch: the corners pointing out, or in while `fullScreen`, 8
+    /// points wider; spoken "Full Screen" or "Exit Full Screen".
+    platform::Ref<platform::Button> displayModeButton(bool fullScreen) const;
+    /// The bar's switch between the light and the dark look, 8 points wider; spoken "Theme".
+    platform::Ref<platform::Button> themeButton() const;
     /// The library's text font of `size` points.
     platform::Ref<platform::Font> defaultFontWithSize(double size) const;
 

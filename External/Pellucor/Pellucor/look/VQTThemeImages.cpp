@@ -175,6 +175,90 @@ void addBarImages(std::map<std::string, DrawnImage, std::less<>>& table)
     }};
 }
 
+/// Four corner marks around the middle, their points outwards (`outwards`) or inwards.
+void paintCorners(GraphicsContext& context, double side, bool outwards)
+{
+    context.setLineWidth(side * 0.09);
+    context.setRoundLineCaps(true);
+    const double near = side * 0.14;
+    const double far = side * 0.42;
+    for (const double sx : {-1.0, 1.0})
+        for (const double sy : {-1.0, 1.0}) {
+            // The corner's point, and its two arms along the edges.
+            const platform::Point corner{side * 0.5 + sx * (outwards ? far : near), side * 0.5 + sy * (outwards ? far : near)};
+            const double arm = (far - near) * (outwards ? -1.0 : 1.0);
+            Path mark;
+            mark.moveTo({corner.x + sx * arm, corner.y});
+            mark.lineTo(corner);
+            mark.lineTo({corner.x, corner.y + sy * arm});
+            context.strokePath(mark);
+        }
+}
+
+/// The bar's pictures of the sources, for the source switch.
+void addSourceImages(std::map<std::string, DrawnImage, std::less<>>& table)
+{
+    // My Music: a beamed pair of notes.
+    table["nav-source-itunes"] = {22, 22, [](GraphicsContext& c, double s) {
+        for (const double x : {0.14, 0.58}) c.fillEllipse({s * x, s * (x < 0.5 ? 0.68 : 0.6), s * 0.26, s * 0.2});
+        c.fillRect({s * 0.33, s * 0.2, s * 0.07, s * 0.56});
+        c.fillRect({s * 0.77, s * 0.12, s * 0.07, s * 0.56});
+        Path beam;
+        beam.moveTo({s * 0.33, s * 0.2});
+        beam.lineTo({s * 0.84, s * 0.12});
+        beam.lineTo({s * 0.84, s * 0.26});
+        beam.lineTo({s * 0.33, s * 0.34});
+        beam.closeSubpath();
+        c.fillPath(beam);
+    }};
+    // The streaming service: a round badge with three arcs of sound across it.
+    table["nav-source-spotify"] = {22, 22, [](GraphicsContext& c, double s) {
+        c.fillEllipse({s * 0.06, s * 0.06, s * 0.88, s * 0.88});
+        c.setBlendMode(platform::BlendMode::clear);
+        c.setRoundLineCaps(true);
+        for (const auto& [y, width, line] : {std::tuple{0.36, 0.3, 0.09}, std::tuple{0.52, 0.25, 0.075}, std::tuple{0.66, 0.2, 0.06}}) {
+            c.setLineWidth(s * line);
+            Path arc;
+            arc.addArc({s * 0.5, s * (y + width * 1.4)}, s * width * 1.6, M_PI * 1.25, M_PI * 1.75, false);
+            c.strokePath(arc);
+        }
+    }};
+    // Videos: a screen with a play mark.
+    table["nav-source-videos"] = {22, 22, [](GraphicsContext& c, double s) {
+        c.setLineWidth(s * 0.08);
+        c.strokePath(Path::roundedRect({s * 0.08, s * 0.2, s * 0.84, s * 0.6}, s * 0.1));
+        fillTriangle(c, {s * 0.42, s * 0.36}, {s * 0.64, s * 0.5}, {s * 0.42, s * 0.64});
+    }};
+    // History: a clock face.
+    table["nav-source-history"] = {22, 22, [](GraphicsContext& c, double s) {
+        c.setLineWidth(s * 0.08);
+        c.setRoundLineCaps(true);
+        c.strokePath(Path::ellipse({s * 0.08, s * 0.08, s * 0.84, s * 0.84}));
+        Path hands;
+        hands.moveTo({s * 0.5, s * 0.24});
+        hands.lineTo({s * 0.5, s * 0.5});
+        hands.lineTo({s * 0.68, s * 0.62});
+        c.strokePath(hands);
+    }};
+}
+
+/// The bar's pictures of the library's look: full screen and back, and the theme.
+void addLookImages(std::map<std::string, DrawnImage, std::less<>>& table)
+{
+    table["nav-fullscreen"] = {22, 22, [](GraphicsContext& c, double s) { paintCorners(c, s, true); }};
+    table["nav-exit-fullscreen"] = {22, 22, [](GraphicsContext& c, double s) { paintCorners(c, s, false); }};
+    // Light and dark: a ring whose right half is filled.
+    table["nav-theme"] = {22, 22, [](GraphicsContext& c, double s) {
+        c.setLineWidth(s * 0.08);
+        c.strokePath(Path::ellipse({s * 0.1, s * 0.1, s * 0.8, s * 0.8}));
+        Path half;
+        half.moveTo({s * 0.5, s * 0.1});
+        half.addArc({s * 0.5, s * 0.5}, s * 0.4, M_PI * 1.5, M_PI * 2.5, false);
+        half.closeSubpath();
+        c.fillPath(half);
+    }};
+}
+
 const std::map<std::string, DrawnImage, std::less<>>& drawnImages()
 {
     static const auto* images = [] {
@@ -223,6 +307,8 @@ const std::map<std::string, DrawnImage, std::less<>>& drawnImages()
         }
         addPlayerImages(*table);
         addBarImages(*table);
+        addSourceImages(*table);
+        addLookImages(*table);
         return table;
     }();
     return *images;

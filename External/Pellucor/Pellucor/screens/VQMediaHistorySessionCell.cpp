@@ -9,6 +9,8 @@
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
 
+#include <algorithm>
+
 using platform::Ref;
 
 const platform::ClassInfo& VQMediaHistorySessionCell::staticClassInfo()
@@ -23,10 +25,7 @@ QB_REGISTER_CLASS(VQMediaHistorySessionCell);
 VQMediaHistorySessionCell::VQMediaHistorySessionCell() : VQMediaThemeableTableViewCell(kReuseIdentifier)
 {
     textLabel()->setFont(platform::Font::systemFont(16.0));
-    if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme()) {
-        if (theme->primaryTextColor()) textLabel()->setTextColor(theme->primaryTextColor());
-        if (theme->viewBackgroundColor()) setBackgroundColor(theme->viewBackgroundColor());
-    }
+    applyLook();
     _delete = platform::make<platform::Button>();
     _delete->setTitle(platform::LocalizedStrings::main().localizedString("Delete"), platform::ControlState::normal);
     _delete->setTitleColor(platform::Color::whiteColor(), platform::ControlState::normal);
@@ -37,6 +36,22 @@ VQMediaHistorySessionCell::VQMediaHistorySessionCell() : VQMediaThemeableTableVi
         if (const std::function<void(VQMediaHistorySessionCell&)> action = cell._deleteAction) action(cell);
     }, platform::ControlEvent::touchUpInside);
     addSubview(_delete);
+}
+
+void VQMediaHistorySessionCell::applyLook()
+{
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (!theme) return;
+    // On the grey of a chosen row the name stays dark in either look.
+    if (isSelected()) textLabel()->setTextColor(platform::Color::white(0.1));
+    else if (theme->primaryTextColor()) textLabel()->setTextColor(theme->primaryTextColor());
+    if (theme->viewBackgroundColor()) setBackgroundColor(theme->viewBackgroundColor());
+}
+
+void VQMediaHistorySessionCell::setSelected(bool selected, bool animated)
+{
+    VQMediaThemeableTableViewCell::setSelected(selected, animated);
+    applyLook();
 }
 
 void VQMediaHistorySessionCell::setSession(Ref<platform::Object> session)
@@ -76,4 +91,13 @@ void VQMediaHistorySessionCell::layoutSubviews()
     VQMediaThemeableTableViewCell::layoutSubviews();
     const platform::Rect box = bounds();
     _delete->setFrame({box.width - kDeleteButtonWidth, 0.0, kDeleteButtonWidth, box.height});
+    const Ref<platform::View> holder = textLabel()->superview();
+    if (_delete->isHidden() || !holder) return;
+    // The name ends where the Delete button begins.
+    platform::Rect place = textLabel()->frame();
+    const double end = convertRectToView(_delete->frame(), holder.get()).x;
+    if (place.maxX() > end) {
+        place.width = std::max(0.0, end - place.x);
+        textLabel()->setFrame(place);
+    }
 }

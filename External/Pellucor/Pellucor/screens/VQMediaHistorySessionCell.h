@@ -24,6 +24,10 @@ public:
 
     const platform::Ref<platform::Button>& deleteButton() const noexcept { return _delete; }
     void setShowsDeleteButton(bool shows);
+    /// Takes the current look's text colour and ground; a chosen row's name stays dark on its
+    /// grey.
+    void applyLook();
+    void setSelected(bool selected, bool animated = false) override;
     void setDeleteAction(std::function<void(VQMediaHistorySessionCell&)> action) { _deleteAction = std::move(action); }
 
     void prepareForReuse() override;

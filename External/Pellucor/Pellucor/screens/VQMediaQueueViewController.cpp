@@ -1,12 +1,21 @@
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 
 #include "Pellucor/look/VQMediaTrackCell.h"
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/model/KWTrack.h"
 #include "Pellucor/model/VQMediaQueueDataSource.h"
+#include "Pellucor/screens/VQMediaLibraryBarItems.h"
+#include "Pellucor/screens/VQMediaSourceItem.h"
+#include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/UserInterfaceSizeClass.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/InterfaceOrientation.h"
 #include "Platform/UI/NavigationItem.h"
@@ -23,9 +32,9 @@ const platform::ClassInfo& VQMediaQueueViewController::staticClassInfo()
 
 QB_REGISTER_CLASS(VQMediaQueueViewController);
 
-VQMediaQueueViewController::VQMediaQueueViewController() = default;
+VQMediaQueueViewController::VQMediaQueueViewController() : _switcher(platform::make<VQMediaSourceSwitchPresenter>()) {}
 
-VQMediaQueueViewController::VQMediaQueueViewController(Ref<platform::Object> source) { setDataSource(std::move(source)); }
+VQMediaQueueViewController::VQMediaQueueViewController(Ref<platform::Object> source) : VQMediaQueueViewController() { setDataSource(std::move(source)); }
 
 VQMediaQueueViewController::~VQMediaQueueViewController() = default;
 
@@ -69,7 +78,7 @@ void VQMediaQueueViewController::viewWillAppear(bool animated)
 {
     VQMediaTrackContainerViewController::viewWillAppear(animated);
     setEditing(false, animated);
-    tableView()->reloadData();
+    updateThemeStyles();
     updatePlaceholder(false);
 }
 
@@ -77,6 +86,44 @@ void VQMediaQueueViewController::viewWillDisappear(bool animated)
 {
     VQMediaTrackContainerViewController::viewWillDisappear(animated);
     setEditing(false, animated);
+}
+
+void VQMediaQueueViewController::viewDidLayoutSubviews()
+{
+    if (!isEditing() && _barCompact != (horizontalSizeClass() == platform::UserInterfaceSizeClass::compact)) updateNavigationButtons();
+    if (_styledFullScreen && *_styledFullScreen != isFullScreenLayout()) updateThemeStyles();
+}
+
+bool VQMediaQueueViewController::isFullScreenLayout()
+{
+    if (!isViewLoaded() || !platform::DeviceProfile::current().isTablet()) return false;
+    if (horizontalSizeClass() != platform::UserInterfaceSizeClass::regular) return false;
+    const Ref<platform::Window> window = view()->window();
+    return window && platform::isLandscape(platform::interfaceOrientationForSize(window->bounds().size()));
+}
+
+void VQMediaQueueViewController::updateThemeStyles()
+{
+    if (!isViewLoaded()) return;
+    const bool fullScreen = isFullScreenLayout();
+    _styledFullScreen = fullScreen;
+    const Ref<VQMediaSourceViewController> source = _sourceViewController.lock();
+    const std::string prefix = source && source->sourceItem() && !source->sourceItem()->themePrefix().empty() ? source->sourceItem()->themePrefix()
+                                                                                                            : std::string("itunes");
+    setTableCellViewThemeStyleName(prefix + (fullScreen ? "QueueFullScreenTableCellViewStyles" : "TableCellViewStyles"));
+    setTableCellDetailsViewThemeStyleName(prefix + (fullScreen ? "QueueFullScreenTableCellDetailsViewStyles" : "TableCellDetailsViewStyles"));
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (const Ref<platform::Color> ground = !theme ? nullptr : fullScreen ? theme->fullScreenQueueBackgroundColor() : theme->viewBackgroundColor()) {
+        view()->setBackgroundColor(ground);
+        tableView()->setBackgroundColor(ground);
+    }
+    tableView()->reloadData();
+}
+
+void VQMediaQueueViewController::themeDidChange()
+{
+    VQMediaTrackContainerViewController::themeDidChange();
+    updateThemeStyles();
 }
 
 void VQMediaQueueViewController::queueDidChange(const platform::Change& change)
@@ -101,7 +148,63 @@ void VQMediaQueueViewController::updatePlaceholder(bool animated)
     showPlaceholderLabel(tracks().empty(), animated);
 }
 
-void VQMediaQueueViewController::updateNavigationButtons() { setEditBarItems(); }
+bool VQMediaQueueViewController::isHostedFullScreen() const
+{
+    if (displayMode() != 1) return false;
+    const Ref<platform::NavigationController> navigation = navigationController();
+    const Ref<platform::ViewController> holder = navigation ? navigation->parentViewController() : nullptr;
+    return holder && !dynamic_cast<VQMediaSourceViewController*>(holder.get());
+}
+
+void VQMediaQueueViewController::updateNavigationButtons()
+{
+    if (isEditing()) {
+        setEditBarItems();
+        return;
+    }
+    platform::NavigationItem::Items left;
+    platform::NavigationItem::Items trailing;
+    const bool hosted = isHostedFullScreen();
+    const bool inMore = isInTabBarMoreViewController();
+    const bool tablet = platform::DeviceProfile::current().isTablet();
+    const bool compact = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
+    _barCompact = compact;
+    if (tablet ? hosted : (hosted || !inMore))
+        left.push_back(platform::make<platform::BarButtonItem>(platform::LocalizedStrings::main().localizedString("Cancel"),
+                                                               platform::BarButtonItem::Style::plain, nullptr, "cancel:"));
+    if (displayMode() == 0 || hosted) {
+        if (!inMore) {
+            const Ref<VQPellucorViewController> library = libraryViewController();
+            const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+            if (theme && library && library->activeSources().size() >= 2 &&
+                platform::Defaults::standard().boolForKey(VQPellucorViewController::kMultipleSourcesEnabledKey)) {
+                if (!_sourceButton) {
+                    const Ref<VQMediaSourceViewController> source = _sourceViewController.lock();
+                    _sourceButton = theme->sourceButton(source && source->sourceItem() ? source->sourceItem()->tag() : 0);
+                    _sourceButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
+                        static_cast<VQMediaQueueViewController&>(target).switchSource();
+                    }, platform::ControlEvent::touchUpInside);
+                }
+                left.push_back(platform::make<platform::BarButtonItem>(_sourceButton));
+            }
+            if (tablet && (!compact || displayMode() == 0)) left.push_back(VQMediaLibraryBarItems::displayModeItem(*this, displayMode() == 1));
+            const bool previewMode = platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey);
+            (VQMediaLibraryBarItems::themeItemGoesRight(compact, previewMode) ? trailing : left).push_back(VQMediaLibraryBarItems::themeItem(*this));
+        }
+        if (platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey))
+            if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(
+                    *this, !compact, displayMode() == 1, [weak = platform::Weak<VQMediaQueueViewController>(this)] {
+                        if (const Ref<VQMediaQueueViewController> queue = weak.lock()) queue->updateNavigationButtons();
+                    }))
+                trailing.push_back(std::move(mode));
+    }
+    setEditBarItems(std::move(left), {}, std::move(trailing));
+}
+
+void VQMediaQueueViewController::switchSource()
+{
+    if (_sourceButton) _switcher->present(libraryViewController().get(), *_sourceButton);
+}
 
 void VQMediaQueueViewController::clear()
 {

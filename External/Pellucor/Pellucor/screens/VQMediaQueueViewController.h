@@ -2,6 +2,9 @@
 #include "Pellucor/screens/VQMediaTrackContainerViewController.h"
 
 #include "Platform/Foundation/Observation.h"
+#include "Platform/UI/Button.h"
+
+class VQMediaSourceSwitchPresenter;
 
 class VQMediaSourceViewController;
 
@@ -30,7 +33,19 @@ public:
     void setSourceViewController(VQMediaSourceViewController* source);
 
     platform::ValueArray tracks() override;
+    /// Whether the library fills the screen and the queue stands as a tab of its own (not in
+    /// the source's drawer).
+    bool isHostedFullScreen() const;
+    /// Edit mode: Clear at the left, Done at the right. Else, left: Cancel (a tablet only when
+    /// hosted full screen; a phone also outside the More list), then, in a popover library or
+    /// hosted full screen and outside the More list, the source switch (several sources
+    /// offered), the display mode (tablet; regular width or popover) and the theme (a compact
+    /// width puts it at the right, after Edit, unless the preview mode stands there); right:
+    /// Edit while tracks are queued, and the preview mode while pre-cueing is on.
     void updateNavigationButtons() override;
+    /// The chooser of the library's sources over the source button.
+    void switchSource();
+    const platform::Ref<VQMediaSourceSwitchPresenter>& sourceSwitcher() const noexcept { return _switcher; }
     /// Empties the queue and leaves edit mode.
     void clear() override;
     /// Moves a queue entry as a dragged row does; the queue's own notice of it is not applied.
@@ -48,6 +63,17 @@ public:
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    /// The theme switch moves between the bar's sides with the width class, and the rows'
+    /// styles with the layout.
+    void viewDidLayoutSubviews() override;
+    /// The full-screen layout: a tablet at a regular width in a window lying wider than tall
+    /// (where the queue stands in the library's drawer).
+    bool isFullScreenLayout();
+    /// The rows' styles and the ground of the layout now: the source's queue full-screen sets on
+    /// the look's full-screen queue ground, else its table sets on the look's ground; the rows
+    /// are shown anew.
+    void updateThemeStyles();
+    void themeDidChange() override;
 
 protected:
     void notifyDelegateTrackWasSelectedAtIndex(const platform::Ref<platform::Object>& track, std::uint64_t index) override;
@@ -70,5 +96,11 @@ private:
     platform::Ref<platform::Object> _dataSource;
     platform::Observation _tracksObservation;
     platform::Weak<VQMediaSourceViewController> _sourceViewController;
+    platform::Ref<VQMediaSourceSwitchPresenter> _switcher;
+    platform::Ref<platform::Button> _sourceButton;
+    /// Whether the bar was last built for a compact width.
+    std::optional<bool> _barCompact;
+    /// Whether the styles were last chosen for the full-screen layout.
+    std::optional<bool> _styledFullScreen;
     bool _ignoreUpdates = false;
 };

@@ -31,6 +31,7 @@ public:
         for (const Ref<platform::View>& child : subviews())
             if (dynamic_cast<platform::TableView*>(child.get()) || dynamic_cast<VQMediaPlaceholderView*>(child.get()))
                 child->setFrame(bounds());
+        if (const auto screen = platform::dynamicRefCast<VQMediaTrackContainerViewController>(viewController())) screen->viewDidLayoutSubviews();
     }
 };
 
@@ -68,6 +69,8 @@ void VQMediaTrackContainerViewController::loadView()
         _tableView->setBackgroundColor(theme->viewBackgroundColor());
         root->setBackgroundColor(theme->viewBackgroundColor());
     }
+    _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr,
+                                                                              [this](const platform::Notification&) { themeDidChange(); });
     _tableView->setDelegate(this);
     _tableView->setDataSource(this);
     root->addSubview(_tableView);
@@ -281,7 +284,8 @@ void VQMediaTrackContainerViewController::performAction(std::string_view action,
     else VQMediaSectionViewController::performAction(action, sender);
 }
 
-void VQMediaTrackContainerViewController::setEditBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right)
+void VQMediaTrackContainerViewController::setEditBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right,
+                                                          platform::NavigationItem::Items trailing)
 {
     const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
     if (_editing) {
@@ -290,9 +294,19 @@ void VQMediaTrackContainerViewController::setEditBarItems(platform::NavigationIt
     } else if (!tracks().empty()) {
         right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Edit"), platform::BarButtonItem::Style::plain, this, "edit:"));
     }
+    right.insert(right.end(), std::make_move_iterator(trailing.begin()), std::make_move_iterator(trailing.end()));
     navigationItem()->setLeftBarButtonItems(std::move(left));
     navigationItem()->setRightBarButtonItems(std::move(right));
     if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+}
+
+void VQMediaTrackContainerViewController::themeDidChange()
+{
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (!isViewLoaded() || !theme || !theme->viewBackgroundColor()) return;
+    view()->setBackgroundColor(theme->viewBackgroundColor());
+    _tableView->setBackgroundColor(theme->viewBackgroundColor());
+    _tableView->reloadData();
 }
 
 Ref<VQMediaTrackCell> VQMediaTrackContainerViewController::makeTrackCell()

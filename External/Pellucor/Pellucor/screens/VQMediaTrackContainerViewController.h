@@ -54,6 +54,8 @@ public:
     virtual void setEditing(bool editing, bool animated);
     /// The bar items for the current mode.
     virtual void updateNavigationButtons() {}
+    /// After each layout pass of the screen's view.
+    virtual void viewDidLayoutSubviews() {}
     /// Edit → Done and back (entering at once, leaving animated).
     void edit();
     /// Empties the list and leaves editing; a list that can be emptied overrides it.
@@ -131,9 +133,10 @@ protected:
     /// The reuse identifier of the rows and a new row of it; subclasses give rows of their own.
     virtual std::string trackCellIdentifier() const { return kTrackCellIdentifier; }
     virtual platform::Ref<VQMediaTrackCell> makeTrackCell();
-    /// The edit bar: Done and Clear while editing, else Edit while the list has tracks; then
-    /// the bar shows them.
-    void setEditBarItems(platform::NavigationItem::Items left = {}, platform::NavigationItem::Items right = {});
+    /// The edit bar: Done and Clear while editing, else Edit while the list has tracks, after
+    /// `left` and `right` and before `trailing` on the right; then the bar shows them.
+    void setEditBarItems(platform::NavigationItem::Items left = {}, platform::NavigationItem::Items right = {},
+                         platform::NavigationItem::Items trailing = {});
     /// The row of `cell`, or none.
     std::optional<std::size_t> rowOfCell(const platform::View& cell) const;
 
@@ -150,6 +153,8 @@ protected:
 
     /// Gives a row about to show the screen's styles, the artwork setting and the highlight.
     void configureCell(VQMediaTrackCell& cell, const platform::IndexPath& indexPath);
+    /// The look changed: the view and the table take its ground and the rows are shown anew.
+    virtual void themeDidChange();
 
 private:
     /// Makes the scrub recogniser while the device has force touch, drops it otherwise.
@@ -164,5 +169,6 @@ private:
     platform::Observation _artworkObservation;
     platform::Observation _scrollObservation;
     platform::Ref<VQMediaPeekPresenter> _peek;
+    platform::NotificationCenter::Token _themeChanges;
     bool _editing = false;
 };

@@ -1,6 +1,8 @@
 #include "Pellucor/screens/VQTHistorySessionViewController.h"
 
 #include "Pellucor/look/VQMediaTrackCell.h"
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/look/VQTTrackCollectionViewCell.h"
 #include "Pellucor/model/KWTrack.h"
 #include "Pellucor/model/VQCHistorySessionCSVExportOperation.h"
@@ -10,6 +12,7 @@
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTHistorySessionCollectionHeaderView.h"
+#include "Pellucor/screens/VQTHistorySessionMoreMenuViewController.h"
 #include "Pellucor/screens/VQTHistorySessionTableHeaderView.h"
 #include "Pellucor/screens/VQTRenamePromptViewController.h"
 
@@ -20,8 +23,11 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/AutoresizingMask.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/InterfaceOrientation.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/PopoverController.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
 #include "Platform/UI/Window.h"
 
@@ -166,6 +172,14 @@ void VQTHistorySessionViewController::traitCollectionDidChange(platform::UserInt
     if (isViewLoaded()) applyStoredContentLayout();
 }
 
+void VQTHistorySessionViewController::themeDidChange()
+{
+    VQMediaTrackContainerViewController::themeDidChange();
+    if (!isViewLoaded()) return;
+    _collectionView->setBackgroundColor(tableView()->backgroundColor());
+    _collectionView->reloadData();
+}
+
 void VQTHistorySessionViewController::tracksDidChange()
 {
     if (!isViewLoaded()) return;
@@ -183,8 +197,42 @@ void VQTHistorySessionViewController::tracksDidChange()
 
 void VQTHistorySessionViewController::applyStoredContentLayout()
 {
-    const bool narrow = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
-    setContentLayout(narrow ? kLayoutTable : platform::Defaults::standard().integerForKey(kContentLayoutKey));
+    _compactLandscape = isCompactLandscape();
+    // A small screen standing upright has room for rows only.
+    const bool rowsOnly = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact && !*_compactLandscape;
+    setContentLayout(rowsOnly ? kLayoutTable : platform::Defaults::standard().integerForKey(kContentLayoutKey));
+    updateNavigationButtons();
+}
+
+bool VQTHistorySessionViewController::isCompactLandscape()
+{
+    if (!isViewLoaded() || horizontalSizeClass() != platform::UserInterfaceSizeClass::compact) return false;
+    // The window itself is small: a library kept compact inside a wide window (its popover) is
+    // no small screen.
+    const Ref<platform::Window> window = view()->window();
+    if (!window || platform::horizontalSizeClassOf(*view()) != platform::UserInterfaceSizeClass::compact) return false;
+    return platform::isLandscape(platform::interfaceOrientationForSize(window->bounds().size()));
+}
+
+void VQTHistorySessionViewController::viewDidLayoutSubviews()
+{
+    if (_compactLandscape && *_compactLandscape != isCompactLandscape()) applyStoredContentLayout();
+}
+
+void VQTHistorySessionViewController::updateNavigationButtons()
+{
+    platform::NavigationItem::Items right;
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (theme && isCompactLandscape()) {
+        for (const std::int64_t layout : {kLayoutGrid, kLayoutTable}) {
+            const Ref<platform::Button> button =
+                theme->contentLayoutButton(layout, false, layout == _contentLayout ? theme->blueTintColor() : theme->inactiveTintColor());
+            button->addTarget(*this, &VQTHistorySessionViewController::toggleContentLayout, platform::ControlEvent::touchUpInside);
+            right.push_back(platform::make<platform::BarButtonItem>(button));
+        }
+    }
+    navigationItem()->setRightBarButtonItems(std::move(right));
+    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
 }
 
 void VQTHistorySessionViewController::setContentLayout(std::int64_t layout)
@@ -285,13 +333,23 @@ void VQTHistorySessionViewController::updateHistorySessionTableHeaderView()
     if (tableView()->tableHeaderView() != header) tableView()->setTableHeaderView(header);
 }
 
+Ref<VQTHistorySessionCollectionHeaderView> VQTHistorySessionViewController::shownGridHeader()
+{
+    if (_contentLayout != kLayoutGrid || !_collectionView) return nullptr;
+    return platform::dynamicRefCast<VQTHistorySessionCollectionHeaderView>(
+        _collectionView->supplementaryViewForElementKind(platform::CollectionView::kElementKindSectionHeader, {0, 0}));
+}
+
 Ref<platform::Button> VQTHistorySessionViewController::shownRenameButton()
 {
-    if (_contentLayout == kLayoutGrid && _collectionView)
-        if (const auto header = platform::dynamicRefCast<VQTHistorySessionCollectionHeaderView>(
-                _collectionView->supplementaryViewForElementKind(platform::CollectionView::kElementKindSectionHeader, {0, 0})))
-            return header->renameSessionButton();
+    if (const Ref<VQTHistorySessionCollectionHeaderView> header = shownGridHeader()) return header->renameSessionButton();
     return historySessionTableHeaderView()->renameSessionButton();
+}
+
+Ref<platform::Button> VQTHistorySessionViewController::shownMoreButton()
+{
+    if (const Ref<VQTHistorySessionCollectionHeaderView> header = shownGridHeader()) return header->moreButton();
+    return historySessionTableHeaderView()->moreButton();
 }
 
 void VQTHistorySessionViewController::updateCollectionHeaderView(VQTHistorySessionCollectionHeaderView& header)
@@ -310,6 +368,8 @@ void VQTHistorySessionViewController::updateCollectionHeaderView(VQTHistorySessi
 void VQTHistorySessionViewController::updatePlaceholderState()
 {
     if (!isViewLoaded()) return;
+    // A small screen on its side has no room for the empty set's picture.
+    placeholderView()->setShowImageIniPhoneLandscape(false);
     showPlaceholderLabel(tracks().empty(), view()->window() != nullptr);
 }
 
@@ -603,10 +663,27 @@ void VQTHistorySessionViewController::showError(const std::string& description)
 void VQTHistorySessionViewController::showMoreActions()
 {
     const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
-    _moreSheet = platform::make<platform::AlertView>(
-        std::string(), std::string(), strings.localizedString("Cancel"),
-        std::vector<std::string>{strings.localizedString("Analyze Songs"), strings.localizedString("Add all to Queue"),
-                                 strings.localizedString("Remove all from Queue")});
+    std::vector<std::string> titles{strings.localizedString("Analyze Songs"), strings.localizedString("Add all to Queue"),
+                                    strings.localizedString("Remove all from Queue")};
+    if (_morePopover) _morePopover->dismiss(false);
+    _morePopover = nullptr;
+    // Full screen at a regular width the actions point at the More button; a tap beside them
+    // is the way out.
+    const bool sheet = displayMode() == 0 || horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
+    if (const Ref<platform::Button> anchor = sheet ? nullptr : shownMoreButton()) {
+        auto menu = platform::make<VQTHistorySessionMoreMenuViewController>(
+            titles, [weak = platform::Weak<VQTHistorySessionViewController>(this)](const std::string& title) {
+                const Ref<VQTHistorySessionViewController> screen = weak.lock();
+                if (!screen) return;
+                // The popover stays kept until the next More: the menu is still answering its tap.
+                if (screen->_morePopover) screen->_morePopover->dismiss(true);
+                screen->performMoreAction(title);
+            });
+        _morePopover = platform::make<platform::PopoverController>(Ref<platform::ViewController>(menu));
+        if (_morePopover->presentFromRect(anchor->bounds(), *anchor, platform::PopoverArrow::up | platform::PopoverArrow::down, true)) return;
+        _morePopover = nullptr;
+    }
+    _moreSheet = platform::make<platform::AlertView>(std::string(), std::string(), strings.localizedString("Cancel"), std::move(titles));
     _moreSheet->setTag(kMoreSheetTag);
     _moreSheet->setDelegate(platform::WeakInterface<platform::AlertViewDelegate>(this));
     _moreSheet->show();
@@ -618,7 +695,11 @@ void VQTHistorySessionViewController::alertViewClickedButtonAtIndex(platform::Al
     const std::int64_t first = alert.firstOtherButtonIndex();
     const std::vector<std::string>& titles = alert.otherButtonTitles();
     if (index < first || static_cast<std::size_t>(index - first) >= titles.size()) return;
-    const std::string& title = titles[static_cast<std::size_t>(index - first)];
+    performMoreAction(titles[static_cast<std::size_t>(index - first)]);
+}
+
+void VQTHistorySessionViewController::performMoreAction(const std::string& title)
+{
     const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
     if (title == strings.localizedString("Add all to Queue")) addAllTracksToQueue();
     else if (title == strings.localizedString("Remove all from Queue")) removeAllTracksFromQueue();

@@ -108,9 +108,14 @@ public:
     /// Runs the playlist exports.
     static platform::Ref<platform::OperationQueue> queue();
 
-    /// The More sheet: "Analyze Songs", "Add all to Queue", "Remove all from Queue".
+    /// The More actions: "Analyze Songs", "Add all to Queue", "Remove all from Queue". In a
+    /// popover library or a compact width a sheet over the screen with "Cancel" last; else a
+    /// popover pointing at the More button, closed by a tap beside it.
     void showMoreActions();
     const platform::Ref<platform::AlertView>& moreActionSheet() const noexcept { return _moreSheet; }
+    const platform::Ref<platform::PopoverController>& moreActionsPopover() const noexcept { return _morePopover; }
+    /// Runs the More action of that title; nothing for another title.
+    void performMoreAction(const std::string& title);
     const platform::Ref<platform::AlertView>& errorAlert() const noexcept { return _errorAlert; }
     void addAllTracksToQueue();
     void removeAllTracksFromQueue();
@@ -122,6 +127,13 @@ public:
     void setContentLayout(std::int64_t layout);
     /// Stores the sender's tag as the History's layout, which the screen then follows.
     void toggleContentLayout(platform::Control& sender);
+    /// A small screen on its side: a compact width in a window that is itself narrow and lies
+    /// wider than tall (the window's shape stands for the device's orientation). The stored layout applies then,
+    /// and the screen's own bar holds the layout buttons.
+    bool isCompactLandscape();
+    /// The bar's right side: the grid and list layout buttons on a small screen on its side,
+    /// the shown layout's in the tint and the other quiet; else nothing.
+    void updateNavigationButtons() override;
     const platform::Ref<platform::CollectionView>& collectionView() const noexcept { return _collectionView; }
     /// The list of the current layout (rows or grid), or none.
     platform::Ref<platform::View> contentScrollView() const;
@@ -145,6 +157,11 @@ public:
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
+    /// The grid takes the new look's ground too.
+    void themeDidChange() override;
+    /// A window turned between lying and standing keeps its width class: the layout and the
+    /// bar follow its shape here.
+    void viewDidLayoutSubviews() override;
     void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
 
     // Grid
@@ -185,8 +202,11 @@ private:
     /// Wires the header's buttons to this screen once.
     void wireHeaderButtons(const platform::Ref<platform::Button>& rename, const platform::Ref<platform::Button>& more,
                            const platform::Ref<platform::Button>& share);
-    /// The Rename button of the header on screen (the grid's or the table's).
+    /// The grid's header on screen in the grid layout, else null.
+    platform::Ref<VQTHistorySessionCollectionHeaderView> shownGridHeader();
+    /// The Rename and More buttons of the header on screen (the grid's or the table's).
     platform::Ref<platform::Button> shownRenameButton();
+    platform::Ref<platform::Button> shownMoreButton();
     /// The song count's text for the current tracks, empty without any.
     std::string songCountText();
     static PlaylistExport& playlistExport();
@@ -207,6 +227,9 @@ private:
     platform::Ref<platform::PopoverController> _renamePopover;
     platform::Ref<platform::DocumentMenu> _exportMenu;
     platform::Ref<platform::AlertView> _moreSheet;
+    platform::Ref<platform::PopoverController> _morePopover;
+    /// Whether the bar and the layout were last chosen for a small screen on its side.
+    std::optional<bool> _compactLandscape;
     platform::Ref<platform::AlertView> _errorAlert;
     std::string _exportPath;
     platform::Ref<platform::CollectionView> _collectionView;

@@ -1,10 +1,13 @@
 #include "Pellucor/screens/VQTHistoryViewController.h"
 
+#include "Pellucor/look/VQMediaTableHeaderView.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/model/VQMediaHistoryDataSource.h"
 #include "Pellucor/model/VQMediaHistorySession.h"
 #include "Pellucor/screens/VQMediaHistorySessionCell.h"
+#include "Pellucor/screens/VQMediaLibraryBarItems.h"
+#include "Pellucor/screens/VQMediaSourceItem.h"
 #include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
@@ -15,11 +18,15 @@
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/StateArchive.h"
 #include "Platform/UI/TableRowAnimation.h"
+#include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
+
+#include <algorithm>
+#include <cmath>
 
 using platform::Ref;
 
@@ -31,6 +38,22 @@ public:
     void layoutSubviews() override
     {
         if (const auto list = platform::dynamicRefCast<VQTHistoryViewController>(viewController())) list->layoutViews();
+    }
+};
+
+/// The header over the sets, styled by the look: its "New Session" button across it, 10 points
+/// from either side and centred in its height, whatever width the table gives it.
+class NewSessionHeader final : public VQMediaTableHeaderView {
+public:
+    using VQMediaTableHeaderView::VQMediaTableHeaderView;
+    void layoutSubviews() override
+    {
+        VQMediaTableHeaderView::layoutSubviews();
+        const platform::Rect box = bounds();
+        for (const Ref<platform::View>& child : subviews()) {
+            const double height = std::min(box.height, child->frame().height);
+            child->setFrame({10.0, std::round((box.height - height) / 2.0), std::max(0.0, box.width - 20.0), height});
+        }
     }
 };
 
@@ -108,10 +131,16 @@ void VQTHistoryViewController::loadView()
     _tableView = table;
     _tableView->setRowHeight(kRowHeight);
     _tableView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
-    _header = platform::make<platform::View>(platform::Rect{0.0, 0.0, 320.0, kHeaderHeight});
-    _addButton = platform::make<platform::Button>();
-    _addButton->setTitle(strings.localizedString("New Session"), platform::ControlState::normal);
-    _addButton->setTitleColor(theme ? theme->tintColorForPrefix("history") : platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::normal);
+    auto header = platform::make<NewSessionHeader>(platform::Rect{0.0, 0.0, 320.0, kHeaderHeight});
+    header->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth);
+    header->setThemeStyleName(platform::Value(std::string("historyTableHeaderViewStyles")));
+    _header = header;
+    if (theme) {
+        _addButton = theme->buttonWithTitle(strings.localizedString("New Session"));
+    } else {
+        _addButton = platform::make<platform::Button>(platform::Rect{0.0, 0.0, 120.0, 44.0});
+        _addButton->setTitle(strings.localizedString("New Session"), platform::ControlState::normal);
+    }
     _addButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
         static_cast<VQTHistoryViewController&>(target).addSession();
     }, platform::ControlEvent::touchUpInside);
@@ -119,14 +148,25 @@ void VQTHistoryViewController::loadView()
     if (theme && theme->viewBackgroundColor()) {
         view()->setBackgroundColor(theme->viewBackgroundColor());
         _tableView->setBackgroundColor(theme->viewBackgroundColor());
-        _header->setBackgroundColor(theme->viewBackgroundColor());
     }
+    _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr,
+                                                                              [this](const platform::Notification&) { themeDidChange(); });
     _tableView->setTableHeaderView(_header);
     _tableView->setDataSource(this);
     _tableView->setDelegate(this);
     view()->addSubview(_tableView);
     _sessionScreen->setLibraryViewController(libraryViewController().get());
     updateNavigationButtons();
+}
+
+void VQTHistoryViewController::themeDidChange()
+{
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (!isViewLoaded() || !theme || !theme->viewBackgroundColor()) return;
+    view()->setBackgroundColor(theme->viewBackgroundColor());
+    _tableView->setBackgroundColor(theme->viewBackgroundColor());
+    _tableView->reloadData();
+    restoreDefaultSelection();
 }
 
 void VQTHistoryViewController::viewWillAppear(bool animated)
@@ -149,7 +189,6 @@ void VQTHistoryViewController::layoutViews()
 {
     if (!isViewLoaded()) return;
     const platform::Rect box = view()->bounds();
-    _addButton->setFrame({10.0, 7.0, std::max(0.0, _header->bounds().width - 20.0), kHeaderHeight - 14.0});
     const bool twoPane = isTwoPane();
     const bool changed = twoPane != _twoPane;
     if (changed) {
@@ -227,7 +266,8 @@ void VQTHistoryViewController::sessionsDidChange(const platform::Change* change)
     // The session screen keeps showing only a session that is still listed.
     const platform::ValueArray list = sessions();
     const bool stillListed = std::any_of(list.begin(), list.end(), [&](const platform::Value& entry) { return entry.asObject() == _sessionScreen->session().get(); });
-    if (!stillListed) {
+    // (Editing full screen, the session screen shows none on purpose.)
+    if (!stillListed && _sessionScreen->session()) {
         _lastSelected.reset();
         _sessionScreen->setSession(nullptr);
         if (const Ref<platform::NavigationController> navigation = navigationController(); navigation && navigation->topViewController() == _sessionScreen)
@@ -251,7 +291,21 @@ void VQTHistoryViewController::setEditing(bool editing)
     if (_tableView)
         for (const platform::IndexPath& row : _tableView->indexPathsForVisibleRows())
             if (auto* cell = dynamic_cast<VQMediaHistorySessionCell*>(_tableView->cellForRowAtIndexPath(row).get())) cell->setShowsDeleteButton(editing);
+    if (displayMode() == 1 && isViewLoaded()) {
+        if (editing) {
+            if (const std::optional<platform::IndexPath> selected = _tableView->indexPathForSelectedRow()) _tableView->deselectRowAtIndexPath(*selected, false);
+            _sessionScreen->setSession(nullptr);
+        } else {
+            restoreDefaultSelection();
+        }
+    }
     updateNavigationButtons();
+}
+
+void VQTHistoryViewController::viewWillDisappear(bool animated)
+{
+    VQMediaSectionViewController::viewWillDisappear(animated);
+    if (_editing) setEditing(false);
 }
 
 void VQTHistoryViewController::updateNavigationButtons()
@@ -276,20 +330,18 @@ void VQTHistoryViewController::updateNavigationButtons()
         if (!inMore && (fullScreen || !tablet)) left.push_back(item("Cancel", platform::BarButtonItem::Style::plain, nullptr, "cancel:"));
         if (!inMore && library && library->activeSources().size() >= 2 &&
             platform::Defaults::standard().boolForKey(VQPellucorViewController::kMultipleSourcesEnabledKey)) {
-            if (!_sourceButton) {
-                _sourceButton = platform::make<platform::Button>();
-                _sourceButton->setTitle(std::string("\u21C4"), platform::ControlState::normal);
-                _sourceButton->setTitleColor(theme ? theme->blueTintColor() : platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::normal);
-                _sourceButton->setFrame({0, 0, 30, 30});
-                _sourceButton->setAccessibilityLabel(strings.localizedString("Choose Library"));
+            if (!_sourceButton && theme) {
+                // The History's own picture, its press the chooser of the other sources.
+                const Ref<VQMediaSourceViewController> source = _sourceViewController.lock();
+                _sourceButton = theme->sourceButton(source && source->sourceItem() ? source->sourceItem()->tag() : VQPellucorViewController::kSourceHistory);
                 _sourceButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
                     static_cast<VQTHistoryViewController&>(target).switchSource();
                 }, platform::ControlEvent::touchUpInside);
             }
-            left.push_back(platform::make<platform::BarButtonItem>(_sourceButton));
+            if (_sourceButton) left.push_back(platform::make<platform::BarButtonItem>(_sourceButton));
         }
-        if (!inMore && tablet && (!compact || !fullScreen))
-            left.push_back(item(fullScreen ? "Exit Full Screen" : "Full Screen", platform::BarButtonItem::Style::plain, nullptr, "toggleDisplayMode:"));
+        // The display mode and the theme as pictures, so that the title keeps its room.
+        if (!inMore && tablet && (!compact || !fullScreen)) left.push_back(VQMediaLibraryBarItems::displayModeItem(*this, fullScreen));
         if (!sessions().empty()) right.push_back(item("Edit", platform::BarButtonItem::Style::plain, this, "edit:"));
         if (!compact && theme) {
             // The session screen's layouts: the shown one's button in the tint, the other quiet.
@@ -303,19 +355,14 @@ void VQTHistoryViewController::updateNavigationButtons()
                 right.push_back(platform::make<platform::BarButtonItem>(button));
             }
         }
-        if (fullScreen && theme && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey)) {
-            const Ref<platform::Button> button = theme->previewModeButton(!compact);
-            platform::Rect frame = button->frame();
-            frame.width += 12.0;
-            button->setFrame(frame);
-            button->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
-                auto& list = static_cast<VQTHistoryViewController&>(target);
-                if (const Ref<VQPellucorViewController> shownLibrary = list.libraryViewController()) shownLibrary->togglePreviewMode();
-                list.updateNavigationButtons();
-            }, platform::ControlEvent::touchUpInside);
-            right.push_back(platform::make<platform::BarButtonItem>(button));
-        }
-        if (!inMore) (compact ? right : left).push_back(item("Theme", platform::BarButtonItem::Style::plain, nullptr, "toggleTheme:"));
+        if (fullScreen && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey))
+            if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(
+                    *this, !compact, true, [weak = platform::Weak<VQTHistoryViewController>(this)] {
+                        if (const Ref<VQTHistoryViewController> list = weak.lock()) list->updateNavigationButtons();
+                    }))
+                right.push_back(std::move(mode));
+        const bool previewMode = fullScreen && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey);
+        if (!inMore) (VQMediaLibraryBarItems::themeItemGoesRight(compact, previewMode) ? right : left).push_back(VQMediaLibraryBarItems::themeItem(*this));
     }
     navigationItem()->setLeftBarButtonItems(std::move(left));
     navigationItem()->setRightBarButtonItems(std::move(right));
@@ -471,6 +518,7 @@ Ref<platform::TableViewCell> VQTHistoryViewController::cellForRowAtIndexPath(pla
     cell->setSession(row < list.size() ? Ref<platform::Object>(list[row].asObject()) : nullptr);
     cell->setAccessoryType(isTwoPane() ? platform::CellAccessory::none : platform::CellAccessory::disclosureIndicator);
     cell->setShowsDeleteButton(_editing);
+    cell->applyLook();   // a row made under another look
     cell->setHighlighted(_highlighted && *_highlighted == indexPath);
     return cell;
 }
@@ -502,15 +550,17 @@ void VQTHistoryViewController::didSelectRowAtIndexPath(platform::TableView&, con
     showSessionAtRow(static_cast<std::size_t>(indexPath.row), true);
 }
 
-bool VQTHistoryViewController::saveState(platform::StateArchive& archive) const
+bool VQTHistoryViewController::saveState(platform::StateArchive& archive)
 {
-    if (!_lastSelected) return false;
+    const bool kept = VQMediaSectionViewController::saveState(archive);
+    if (!_lastSelected) return kept;
     archive.encodeInt64("selectedPath", _lastSelected->row);
     return true;
 }
 
 void VQTHistoryViewController::restoreState(const platform::StateArchive& archive)
 {
+    VQMediaSectionViewController::restoreState(archive);
     const std::int64_t row = archive.containsKey("selectedPath") ? archive.decodeInt64("selectedPath") : -1;
     const bool listed = row >= 0 && row < static_cast<std::int64_t>(sessions().size());
     // Beside the list the kept set opens at once; a narrow list keeps it for the default

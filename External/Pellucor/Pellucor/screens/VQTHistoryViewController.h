@@ -2,6 +2,7 @@
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQPellucorExternalControl.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observation.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/EditableTableView.h"
@@ -58,6 +59,8 @@ public:
     void addSession();
     void edit();
     bool isEditing() const noexcept { return _editing; }
+    /// Full screen, editing empties the session screen (no row stays chosen) and its end opens
+    /// the default selection again.
     void setEditing(bool editing);
     /// Opens session `row` in the session screen.
     void showSessionAtRow(std::size_t row, bool animated);
@@ -72,13 +75,13 @@ public:
     void switchSource();
     const platform::Ref<VQMediaSourceSwitchPresenter>& sourceSwitcher() const noexcept { return _switcher; }
 
-    /// Writes the opened row under "selectedPath" (the History container keeps it in its own
-    /// saved state); true when there is state to keep.
-    bool saveState(platform::StateArchive& archive) const;
-    /// Opens the saved row beside the list when it still exists; a narrow list only remembers
-    /// it (the default selection opens it once the list stands beside the set). Otherwise the
-    /// default selection applies.
-    void restoreState(const platform::StateArchive& archive);
+    /// The list base's keys, then the opened row under "selectedPath" (the History container
+    /// keeps them in its own saved state too); true when there is state to keep.
+    bool saveState(platform::StateArchive& archive) override;
+    /// The list base's keys first; then opens the saved row beside the list when it still
+    /// exists; a narrow list only remembers it (the default selection opens it once the list
+    /// stands beside the set). Otherwise the default selection applies.
+    void restoreState(const platform::StateArchive& archive) override;
 
     // A hardware controller: the list's own highlight until a set is open, then the session screen.
     const std::optional<platform::IndexPath>& externalControlIndexPathForHighlightedRow() const noexcept { return _highlighted; }
@@ -92,6 +95,8 @@ public:
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    /// A list that goes while editing stops editing.
+    void viewWillDisappear(bool animated) override;
     void performAction(std::string_view action, platform::Object* sender) override;
     bool canPerformAction(std::string_view action, platform::Object* sender) const override;
 
@@ -109,6 +114,8 @@ public:
 
 private:
     void removeSessionAtRow(std::int64_t row);
+    /// The look changed: the view and the table take its ground and the rows are shown anew.
+    void themeDidChange();
     /// Whether the controller's commands go to the session screen: a set is selected beside the
     /// list, or the session screen is pushed over it.
     bool sessionScreenHasControl();
@@ -133,6 +140,7 @@ private:
     std::optional<bool> _barCompact;
     platform::Ref<VQMediaSourceSwitchPresenter> _switcher;
     platform::Ref<platform::Button> _sourceButton;
+    platform::NotificationCenter::Token _themeChanges;
     bool _editing = false;
     bool _twoPane = false;
 };

@@ -4,7 +4,9 @@
 #include "Pellucor/look/VQTLibraryAppearance.h"
 #include "Pellucor/look/VQiTunesStoreStandaloneTheme.h"
 
+#include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/Image.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,61 @@ TEST_P(VQTThemeBothTest, DocumentCellsAreMyMusicCellsWithAFileSizeLabel)
     EXPECT_EQ(documents.size(), cells.size() + 2);
     for (const auto& [key, value] : cells) EXPECT_EQ(documents.at(key), value) << key;
     EXPECT_TRUE(documents.at("fileSizeLabel.themeableTextColor").as<Color>()->isEqual(*theme->itunesTintColor()));
+}
+
+/// All pixels of a button's picture, or none without one.
+std::vector<std::uint32_t> pixelsOf(const Button& button)
+{
+    std::vector<std::uint32_t> pixels;
+    if (const Ref<Image> picture = button.imageForState(ControlState::normal))
+        for (int y = 0; y < picture->pixelHeight(); ++y)
+            for (int x = 0; x < picture->pixelWidth(); ++x) pixels.push_back(picture->pixelAt(x, y));
+    return pixels;
+}
+
+TEST_P(VQTThemeBothTest, TheBarsSourceDisplayModeAndThemeButtonsArePicturesInTheTintAtTheScreensScale)
+{
+    const auto theme = makeTheme(GetParam());
+    struct Case {
+        const char* name;
+        Ref<Button> button;
+        const char* label;
+    };
+    const std::vector<Case> cases = {{"MyMusic", theme->sourceButton(1), "Choose Library"},
+                                     {"Streaming", theme->sourceButton(2), "Choose Library"},
+                                     {"Videos", theme->sourceButton(3), "Choose Library"},
+                                     {"History", theme->sourceButton(4), "Choose Library"},
+                                     {"FullScreen", theme->displayModeButton(false), "Full Screen"},
+                                     {"ExitFullScreen", theme->displayModeButton(true), "Exit Full Screen"},
+                                     {"Theme", theme->themeButton(), "Theme"}};
+    const double scale = DeviceProfile::current().screenScale;
+    std::set<std::vector<std::uint32_t>> pictures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.button->accessibilityLabel(), c.label);
+        EXPECT_TRUE(c.button->normalTitle().empty()) << "a picture, not a text";
+        const Ref<Image> picture = c.button->imageForState(ControlState::normal);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->pixelWidth(), static_cast<int>(22 * scale));
+        EXPECT_EQ(picture->pixelHeight(), static_cast<int>(22 * scale));
+        EXPECT_EQ(c.button->frame().width, 30.0);   // the picture and 8 points of room
+        // Every opaque pixel carries the tint; there are some, and transparent ones around them.
+        int opaque = 0, clear = 0;
+        for (const std::uint32_t pixel : pixelsOf(*c.button)) {
+            if ((pixel >> 24) == 0xFF) {
+                ++opaque;
+                EXPECT_EQ(pixel, theme->blueTintColor()->argb());
+            } else if ((pixel >> 24) == 0) {
+                ++clear;
+            }
+        }
+        EXPECT_GT(opaque, 20);
+        EXPECT_GT(clear, opaque);
+        pictures.insert(pixelsOf(*c.button));
+    }
+    EXPECT_EQ(pictures.size(), cases.size()) << "each button has a picture of its own";
+    // A tag of no source shows My Music's picture.
+    EXPECT_EQ(pixelsOf(*theme->sourceButton(9)), pixelsOf(*theme->sourceButton(1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(LightAndDark, VQTThemeBothTest, ::testing::Values(false, true),

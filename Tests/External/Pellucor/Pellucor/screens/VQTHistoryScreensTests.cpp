@@ -15,6 +15,7 @@
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTHistorySessionCollectionHeaderView.h"
+#include "Pellucor/screens/VQTHistorySessionMoreMenuViewController.h"
 #include "Pellucor/screens/VQTHistorySessionTableHeaderView.h"
 #include "Pellucor/screens/VQTHistorySessionViewController.h"
 #include "Pellucor/screens/VQTHistorySourceViewController.h"
@@ -30,6 +31,7 @@
 #include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/PopoverController.h"
 #include "Platform/UI/StateArchive.h"
 #include "Platform/UI/TabBarItem.h"
 #include "Platform/UI/Window.h"
@@ -110,6 +112,13 @@ protected:
         window->addSubview(root);
         window->layoutIfNeeded();
         return dynamicRefCast<VQTHistorySourceViewController>(library->currentSourceViewController());
+    }
+    /// The bar items' names: a button of its own speaks its name.
+    static std::vector<std::string> itemTitles(const NavigationItem::Items& items)
+    {
+        std::vector<std::string> list;
+        for (const Ref<BarButtonItem>& item : items) list.push_back(item->customView() ? item->customView()->accessibilityLabel() : item->title());
+        return list;
     }
     static std::vector<std::string> tabTitles(VQMediaSourceViewController& container)
     {
@@ -440,8 +449,8 @@ TEST_F(HistoryScreensTest, DeletingAQueueRowGoesThroughTheQueueAndTheEmptyQueueS
     ASSERT_TRUE(screen->isViewLoaded());
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
     EXPECT_FALSE(screen->isPlaceholderShown());
-    ASSERT_EQ(screen->navigationItem()->rightBarButtonItems().size(), 1u);
-    EXPECT_EQ(screen->navigationItem()->rightBarButtonItems()[0]->title(), "Edit");
+    // A narrow popover: the theme switch at the right, after Edit.
+    EXPECT_EQ(itemTitles(screen->navigationItem()->rightBarButtonItems()), (std::vector<std::string>{"Edit", "Theme"}));
 
     // A tapped row goes to the host with the queue's own list, grouping -1.
     tap(*screen->tableView(), 1);
@@ -469,7 +478,7 @@ TEST_F(HistoryScreensTest, DeletingAQueueRowGoesThroughTheQueueAndTheEmptyQueueS
     // Empty: out of edit mode, the placeholder, no Edit.
     EXPECT_FALSE(screen->isEditing());
     EXPECT_TRUE(screen->isPlaceholderShown());
-    EXPECT_TRUE(screen->navigationItem()->rightBarButtonItems().empty());
+    EXPECT_EQ(itemTitles(screen->navigationItem()->rightBarButtonItems()), (std::vector<std::string>{"Theme"}));
 
     // A drag's move goes to the queue, whose own notice is not applied twice.
     queue->append(makeFakeTrack("Cedar", "Cy"));
@@ -533,12 +542,7 @@ TEST_F(HistoryScreensTest, TheSessionsListsBarFollowsModeAndWidthNewSetsAnimateI
 {
     history->list = {Value(makeFakeSession("Current Session")), Value(makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana")})),
                      Value(makeFakeSession("Thursday"))};
-    const auto titles = [](const NavigationItem::Items& items) {
-        std::vector<std::string> list;
-        // A button of its own speaks its name.
-        for (const Ref<BarButtonItem>& item : items) list.push_back(item->customView() ? item->customView()->accessibilityLabel() : item->title());
-        return list;
-    };
+    const auto titles = itemTitles;
     struct Case {
         const char* name;
         Size window;
@@ -766,6 +770,9 @@ TEST_F(HistoryScreensTest, TheSourceSwitchAndThePreviewModeButtonShowWhenTheirSe
     // Two sources: the switch opens the chooser over its button.
     const Ref<Button> source = barButton(*list, "Choose Library");
     ASSERT_NE(source, nullptr);
+    // The History's picture in the tint, not a text mark.
+    EXPECT_TRUE(source->normalTitle().empty());
+    EXPECT_TRUE(pictureIsIn(*source, *VQPellucorThemeManager::sharedManager().theme()->blueTintColor()));
     tap(*source);
     ASSERT_NE(list->sourceSwitcher()->popover(), nullptr);
     EXPECT_TRUE(list->sourceSwitcher()->popover()->isPopoverVisible());
@@ -936,6 +943,405 @@ TEST_F(HistoryScreensTest, TheOpenedSetIsKeptWithTheHistorysStateAndOpensAgainIn
     const Ref<VQTHistoryViewController> list = showHistory({1024, 768})->historyViewController();
     EXPECT_EQ(list->lastSelectedIndexPath()->row, 0);
     EXPECT_EQ(list->sessionViewController()->session().get(), history->list[0].asObject());
+}
+
+}  // namespace historyscreenstests
+
+namespace historyscreenstests {
+
+/// A track standing for a library song, so that the whole-set actions have something to pass on.
+Ref<qbtest::FakeTrack> makeSongTrack(std::string title)
+{
+    Ref<qbtest::FakeTrack> track = makeFakeTrack(std::move(title), "Ana");
+    track->media = make<Object>();
+    return track;
+}
+
+TEST_F(HistoryScreensTest, ASetOnASmallScreenOnItsSideShowsTheStoredLayoutWithTheLayoutButtonsInItsOwnBar)
+{
+    history->list = {Value(makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana"), makeFakeTrack("Birch", "Bo")}))};
+    Defaults::standard().setIntegerForKey(VQTHistorySessionViewController::kLayoutGrid, VQTHistorySessionViewController::kContentLayoutKey);
+    // A compact width lying wider than tall: the set is pushed over the list.
+    const Ref<VQTHistoryViewController> list = showHistory({568, 320})->historyViewController();
+    ASSERT_FALSE(list->isTwoPane());
+    list->showSessionAtRow(0, false);
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    ASSERT_EQ(list->navigationController()->topViewController(), screen);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(screen->isCompactLandscape());
+    EXPECT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutGrid);
+    EXPECT_EQ(itemTitles(screen->navigationItem()->rightBarButtonItems()), (std::vector<std::string>{"Collection layout", "List layout"}));
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    const auto button = [&](const std::string& label) {
+        for (const Ref<BarButtonItem>& item : screen->navigationItem()->rightBarButtonItems())
+            if (item->customView() && item->customView()->accessibilityLabel() == label) return dynamicRefCast<Button>(item->customView());
+        return Ref<Button>();
+    };
+    ASSERT_NE(button("List layout"), nullptr);
+    EXPECT_TRUE(pictureIsIn(*button("Collection layout"), *theme->blueTintColor())) << "the shown layout's button in the tint";
+    EXPECT_TRUE(pictureIsIn(*button("List layout"), *theme->inactiveTintColor()));
+
+    // The other button switches the layout at once, and the tints follow.
+    window->drawFrame();
+    tap(*button("List layout"));
+    EXPECT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutTable);
+    EXPECT_EQ(Defaults::standard().integerForKey(VQTHistorySessionViewController::kContentLayoutKey), VQTHistorySessionViewController::kLayoutTable);
+    EXPECT_TRUE(pictureIsIn(*button("List layout"), *theme->blueTintColor()));
+    EXPECT_TRUE(pictureIsIn(*button("Collection layout"), *theme->inactiveTintColor()));
+    tap(*button("Collection layout"));
+    ASSERT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutGrid);
+
+    // The window stood upright: rows only, and no layout buttons.
+    window->setFrame({0, 0, 320, 568});
+    library->view()->setFrame({0, 0, 320, 568});
+    window->layoutIfNeeded();
+    EXPECT_FALSE(screen->isCompactLandscape());
+    EXPECT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutTable);
+    EXPECT_TRUE(screen->navigationItem()->rightBarButtonItems().empty());
+    // On its side again: the stored grid comes back with the buttons.
+    window->setFrame({0, 0, 568, 320});
+    library->view()->setFrame({0, 0, 568, 320});
+    window->layoutIfNeeded();
+    EXPECT_EQ(screen->contentLayout(), VQTHistorySessionViewController::kLayoutGrid);
+    EXPECT_EQ(screen->navigationItem()->rightBarButtonItems().size(), 2u);
+
+    // A library kept compact inside a wide window (as its popover is, 320 points of a wide
+    // window) is no small screen on its side: rows, and no layout buttons.
+    library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+    library->setHistoryDataSource(history);
+    library->setQueueDataSource(queue);
+    const Ref<VQTHistoryViewController> kept = showHistory({1024, 768})->historyViewController();
+    library->view()->setFrame({0, 0, 320, 568});
+    window->layoutIfNeeded();
+    ASSERT_EQ(kept->horizontalSizeClass(), UserInterfaceSizeClass::compact);
+    ASSERT_FALSE(kept->isTwoPane());
+    kept->showSessionAtRow(0, false);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(kept->sessionViewController()->isCompactLandscape());
+    EXPECT_EQ(kept->sessionViewController()->contentLayout(), VQTHistorySessionViewController::kLayoutTable);
+    EXPECT_TRUE(kept->sessionViewController()->navigationItem()->rightBarButtonItems().empty());
+}
+
+TEST_F(HistoryScreensTest, TheMoreActionsAreASheetWithCancelInAPopoverLibraryOrANarrowWidthElseAPopoverAtTheMoreButton)
+{
+    history->list = {Value(makeFakeSession("Friday", {makeSongTrack("Alder"), makeSongTrack("Birch")}))};
+    const std::vector<std::string> actions{"Analyze Songs", "Add all to Queue", "Remove all from Queue"};
+    struct Case {
+        const char* name;
+        Size window;
+        std::int32_t displayMode;
+        bool popover;
+    };
+    for (const Case& c : {Case{"WidePopoverLibrary", {1024, 768}, 0, false}, Case{"NarrowFullScreen", {320, 568}, 1, false},
+                          Case{"NarrowPopoverLibrary", {320, 568}, 0, false}, Case{"WideFullScreen", {1024, 768}, 1, true}}) {
+        SCOPED_TRACE(c.name);
+        library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+        library->setHistoryDataSource(history);
+        library->setQueueDataSource(queue);
+        library->setDelegate(&host);
+        const Ref<VQTHistoryViewController> list = showHistory(c.window)->historyViewController();
+        library->setDisplayMode(c.displayMode);
+        list->showSessionAtRow(0, false);
+        const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+        window->layoutIfNeeded();
+        window->drawFrame();
+        alerts->shown.clear();
+        host.analysed.clear();
+        screen->showMoreActions();
+        if (!c.popover) {
+            ASSERT_EQ(alerts->shown.size(), 1u);
+            EXPECT_EQ(alerts->shown[0], screen->moreActionSheet());
+            EXPECT_EQ(screen->moreActionSheet()->cancelButtonTitle(), "Cancel");
+            EXPECT_EQ(screen->moreActionSheet()->otherButtonTitles(), actions);
+            EXPECT_EQ(screen->moreActionsPopover(), nullptr);
+            screen->moreActionSheet()->clickButtonAtIndex(screen->moreActionSheet()->firstOtherButtonIndex());
+            EXPECT_EQ(host.analysed, (std::vector<std::size_t>{2}));
+            continue;
+        }
+        // Full screen and wide: no sheet, no Cancel; the actions point at the More button.
+        EXPECT_TRUE(alerts->shown.empty());
+        const Ref<PopoverController> popover = screen->moreActionsPopover();
+        ASSERT_NE(popover, nullptr);
+        ASSERT_TRUE(popover->isPopoverVisible());
+        const auto menu = dynamicRefCast<VQTHistorySessionMoreMenuViewController>(popover->contentViewController());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->titles(), actions);
+        const Ref<View> more = screen->contentLayout() == VQTHistorySessionViewController::kLayoutGrid
+                                   ? Ref<View>(gridHeader(*screen)->moreButton())
+                                   : Ref<View>(screen->historySessionTableHeaderView()->moreButton());
+        const Rect anchor = more->convertRectToView(more->bounds(), window.get());
+        const Rect bubble = popover->popoverFrame();
+        EXPECT_TRUE(bubble.y >= anchor.maxY() - 1.0 || bubble.maxY() <= anchor.y + 1.0) << "above or below the More button";
+        EXPECT_LT(std::abs(bubble.midX() - anchor.midX()), bubble.width / 2.0) << "over the More button";
+        // A tap on "Analyze Songs" does it and closes the actions.
+        window->drawFrame();
+        tap(*menu->tableView(), 0);
+        EXPECT_EQ(host.analysed, (std::vector<std::size_t>{2}));
+        EXPECT_FALSE(popover->isPopoverVisible());
+        // A tap beside the actions closes them and does nothing.
+        screen->showMoreActions();
+        ASSERT_TRUE(screen->moreActionsPopover()->isPopoverVisible());
+        window->injectTouch(0, TouchPhase::began, {5, 700}, time += 0.05);
+        window->injectTouch(0, TouchPhase::ended, {5, 700}, time += 0.05);
+        EXPECT_FALSE(screen->moreActionsPopover()->isPopoverVisible());
+        EXPECT_EQ(host.analysed.size(), 1u);
+    }
+}
+
+TEST_F(HistoryScreensTest, TheQueuesBarFollowsModeWidthAndSettingsWithItsSwitchesUpToTheLibrary)
+{
+    queue->append(makeFakeTrack("Alder", "Ana"));
+    struct Case {
+        const char* name;
+        Size window;
+        std::int32_t displayMode;
+        bool severalSources;
+        bool precue;
+        std::vector<std::string> left, right;
+    };
+    for (const Case& c : {Case{"UprightPopover", {768, 1024}, 0, false, false, {"Full Screen", "Theme"}, {"Edit"}},
+                          Case{"UprightFullScreen", {768, 1024}, 1, false, true, {"Cancel", "Exit Full Screen", "Theme"}, {"Edit", "Preview mode"}},
+                          Case{"NarrowPopover", {320, 568}, 0, true, false, {"Choose Library", "Full Screen"}, {"Edit", "Theme"}},
+                          // The preview mode beside Edit leaves no room for the theme there.
+                          Case{"NarrowPopoverPreCueing", {320, 568}, 0, false, true, {"Full Screen", "Theme"}, {"Edit", "Preview mode"}},
+                          Case{"NarrowFullScreen", {320, 568}, 1, false, false, {"Cancel"}, {"Edit", "Theme"}}}) {
+        SCOPED_TRACE(c.name);
+        Defaults::standard().setBoolForKey(c.severalSources, VQPellucorViewController::kMultipleSourcesEnabledKey);
+        Defaults::standard().setBoolForKey(c.precue, VQPellucorViewController::kPreCueingEnabledKey);
+        library = make<VQPellucorViewController>(c.severalSources ? std::vector<std::int32_t>{1, 4} : std::vector<std::int32_t>{4});
+        library->setHistoryDataSource(history);
+        library->setQueueDataSource(queue);
+        const Ref<VQTHistorySourceViewController> container = showHistory(c.window);
+        library->setDisplayMode(c.displayMode);
+        container->tabController()->setSelectedViewController(container->queueNavController());
+        window->layoutIfNeeded();
+        const Ref<VQMediaQueueViewController> screen = container->queueViewController();
+        ASSERT_TRUE(screen->isViewLoaded());
+        screen->updateNavigationButtons();
+        EXPECT_EQ(itemTitles(screen->navigationItem()->leftBarButtonItems()), c.left);
+        EXPECT_EQ(itemTitles(screen->navigationItem()->rightBarButtonItems()), c.right);
+        // Cancel and the switches of the library's look go up the responder chain.
+        for (const Ref<BarButtonItem>& item : screen->navigationItem()->leftBarButtonItems()) EXPECT_EQ(item->target(), nullptr);
+        for (const Ref<BarButtonItem>& item : screen->navigationItem()->rightBarButtonItems())
+            if (item->customView() && item->customView()->accessibilityLabel() == "Preview mode")
+                EXPECT_EQ(item->customView()->frame().width, VQPellucorThemeManager::sharedManager().theme()->previewModeButton(c.window.width >= 640).get()->frame().width +
+                                                                 (c.displayMode == 1 ? 12.0 : 0.0));
+        // Editing: Clear and Done only.
+        screen->edit();
+        EXPECT_EQ(itemTitles(screen->navigationItem()->leftBarButtonItems()), (std::vector<std::string>{"Clear"}));
+        EXPECT_EQ(itemTitles(screen->navigationItem()->rightBarButtonItems()), (std::vector<std::string>{"Done"}));
+        screen->edit();
+    }
+}
+
+TEST_F(HistoryScreensTest, TheQueuesThemeSwitchTurnsTheLibrarysLookAndItsSourceSwitchOpensTheChooser)
+{
+    queue->append(makeFakeTrack("Alder", "Ana"));
+    Defaults::standard().setBoolForKey(true, VQPellucorViewController::kMultipleSourcesEnabledKey);
+    library = make<VQPellucorViewController>(std::vector<std::int32_t>{1, 4});
+    library->setHistoryDataSource(history);
+    library->setQueueDataSource(queue);
+    const Ref<VQTHistorySourceViewController> container = showHistory({768, 1024});
+    container->tabController()->setSelectedViewController(container->queueNavController());
+    window->layoutIfNeeded();
+    const Ref<VQMediaQueueViewController> screen = container->queueViewController();
+    screen->updateNavigationButtons();
+    window->drawFrame();
+    const auto button = [&](const std::string& label) {
+        for (const Ref<BarButtonItem>& item : screen->navigationItem()->leftBarButtonItems())
+            if (item->customView() && item->customView()->accessibilityLabel() == label) return dynamicRefCast<Button>(item->customView());
+        return Ref<Button>();
+    };
+    ASSERT_NE(button("Theme"), nullptr);
+    const std::int64_t style = library->themeStyle();
+    struct Restore {
+        Ref<VQPellucorViewController> library;
+        std::int64_t style;
+        ~Restore() { library->setThemeStyle(style); }
+    } restore{library, style};
+    tap(*button("Theme"));
+    EXPECT_NE(library->themeStyle(), style);
+    ASSERT_NE(button("Choose Library"), nullptr);
+    tap(*button("Choose Library"));
+    ASSERT_NE(screen->sourceSwitcher()->popover(), nullptr);
+    EXPECT_TRUE(screen->sourceSwitcher()->popover()->isPopoverVisible());
+    screen->sourceSwitcher()->popover()->dismiss(false);
+}
+
+/// Whether `details` ends where `button` begins or before, both seen in `cell`.
+bool endsBefore(View& cell, View& details, View& button)
+{
+    const Rect shown = details.convertRectToView(details.bounds(), &cell);
+    const Rect covering = button.convertRectToView(button.bounds(), &cell);
+    return shown.width > 0.0 && shown.maxX() <= covering.x + 0.5;
+}
+
+TEST_F(HistoryScreensTest, InEditModeTheDeleteButtonsCoverNeitherATracksDetailsNorASetsName)
+{
+    queue->append(makeFakeTrack("Alder with a title long enough to reach the row's end", "Ana", "/m/a.mp3"));
+    history->list = {Value(makeFakeSession("Friday with a name long enough to reach the row's end"))};
+    const Ref<VQTHistorySourceViewController> container = showHistory({320, 568});
+    const Ref<VQTHistoryViewController> list = container->historyViewController();
+    list->edit();
+    window->layoutIfNeeded();
+    window->drawFrame();
+    const auto set = dynamicRefCast<VQMediaHistorySessionCell>(list->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(set, nullptr);
+    ASSERT_FALSE(set->deleteButton()->isHidden());
+    EXPECT_TRUE(endsBefore(*set, *set->textLabel(), *set->deleteButton()));
+    list->edit();
+    window->drawFrame();
+    EXPECT_GT(set->textLabel()->frame().width, 320.0 - VQMediaHistorySessionCell::kDeleteButtonWidth - 40.0) << "the whole width again";
+
+    container->tabController()->setSelectedViewController(container->queueNavController());
+    window->layoutIfNeeded();
+    const Ref<VQMediaQueueViewController> screen = container->queueViewController();
+    screen->edit();
+    window->drawFrame();
+    const auto row = dynamicRefCast<VQMediaTrackCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->showsDeleteButton());
+    EXPECT_TRUE(endsBefore(*row, *row->detailsView(), *row->deleteButton())) << "the duration, tempo and key stay in sight";
+    const double editing = row->detailsView()->frame().width;
+    screen->edit();
+    window->drawFrame();
+    EXPECT_GE(row->detailsView()->frame().width, editing + VQMediaTrackCell::kDeleteButtonWidth - 1.0);
+}
+
+TEST_F(HistoryScreensTest, TheSetsListKeepsItsOpenedRowThroughTheListBasesSavedStateToo)
+{
+    history->list = {Value(makeFakeSession("Current Session")), Value(makeFakeSession("Friday"))};
+    const Ref<VQTHistoryViewController> list = showHistory({1024, 768})->historyViewController();
+    list->showSessionAtRow(1, false);
+    // The list's saved state is the one its base writes and reads, not one beside it.
+    VQMediaSectionViewController& base = *list;
+    StateArchive saved;
+    ASSERT_TRUE(base.saveState(saved));
+    EXPECT_EQ(saved.decodeInt64("selectedPath"), 1);
+    list->showSessionAtRow(0, false);
+    base.restoreState(saved);
+    EXPECT_EQ(list->lastSelectedIndexPath()->row, 1);
+    EXPECT_EQ(list->sessionViewController()->session().get(), history->list[1].asObject());
+    // Stored by the base when the list goes, and read back by it.
+    list->initiateSaveState();
+    list->showSessionAtRow(0, false);
+    list->initiateRestoreState();
+    EXPECT_EQ(list->lastSelectedIndexPath()->row, 1);
+    Defaults::standard().removeObjectForKey(list->stateKey());
+}
+
+/// Whether `colour` is there and equals `wanted`.
+bool isColour(const Ref<Color>& colour, const Color& wanted) { return colour && colour->isEqual(wanted); }
+
+TEST_F(HistoryScreensTest, AChangeOfLookRecoloursTheSetsTheOpenSetAndTheQueue)
+{
+    history->list = {Value(makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana")}))};
+    queue->append(makeFakeTrack("Birch", "Bo"));
+    const std::int64_t look = library->themeStyle();
+    struct Restore {
+        Ref<VQPellucorViewController> library;
+        std::int64_t look;
+        ~Restore() { library->setThemeStyle(look); }
+    } restore{library, look};
+    library->setThemeStyle(0);
+    const Ref<VQTHistorySourceViewController> container = showHistory({1024, 768});
+    const Ref<VQTHistoryViewController> list = container->historyViewController();
+    ASSERT_TRUE(list->isTwoPane());
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    const Ref<VQMediaQueueViewController> queueScreen = container->queueViewController();
+    ASSERT_NE(queueScreen->view(), nullptr);
+    window->drawFrame();
+    for (const std::int64_t style : {std::int64_t{1}, std::int64_t{0}}) {
+        SCOPED_TRACE(style);
+        library->setThemeStyle(style);
+        window->drawFrame();
+        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        const Ref<Color> look = theme->viewBackgroundColor();
+        ASSERT_NE(look, nullptr);
+        const Color& ground = *look;
+        EXPECT_TRUE(isColour(list->tableView()->backgroundColor(), ground));
+        EXPECT_TRUE(isColour(screen->tableView()->backgroundColor(), ground));
+        EXPECT_TRUE(isColour(screen->collectionView()->backgroundColor(), ground));
+        EXPECT_TRUE(isColour(queueScreen->tableView()->backgroundColor(), ground));
+        const auto row = dynamicRefCast<VQMediaHistorySessionCell>(list->tableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(isColour(row->backgroundColor(), ground));
+        const Ref<Color> text = theme->primaryTextColor();
+        // The chosen set's name stays dark on the grey of its row in either look.
+        ASSERT_TRUE(row->isSelected()) << "the set shown beside the list";
+        EXPECT_LT(row->textLabel()->textColor()->red(), 0.3);
+        row->setSelected(false);
+        EXPECT_TRUE(isColour(row->textLabel()->textColor(), *text));
+        row->setSelected(true);
+    }
+}
+
+TEST_F(HistoryScreensTest, EditingFullScreenEmptiesTheSessionScreenUntilItEndsAndAListThatGoesStopsEditing)
+{
+    history->list = {Value(makeFakeSession("Current Session")), Value(makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana")})),
+                     Value(makeFakeSession("Thursday"))};
+    const Ref<VQTHistoryViewController> list = showHistory({1024, 768})->historyViewController();
+    library->setDisplayMode(1);
+    list->showSessionAtRow(1, false);
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    ASSERT_EQ(screen->session().get(), history->list[1].asObject());
+    list->edit();
+    EXPECT_EQ(screen->session(), nullptr);
+    EXPECT_FALSE(list->tableView()->indexPathForSelectedRow());
+    // Another set deleted meanwhile leaves the opened one to come back.
+    history->removeObjectFromSessionsAtIndex(2);
+    list->edit();
+    EXPECT_EQ(screen->session().get(), history->list[1].asObject());
+    ASSERT_TRUE(list->tableView()->indexPathForSelectedRow());
+    EXPECT_EQ(list->tableView()->indexPathForSelectedRow()->row, 1);
+
+    // In the popover the set stays while editing; a list that goes stops editing.
+    library->setDisplayMode(0);
+    list->edit();
+    EXPECT_EQ(screen->session().get(), history->list[1].asObject());
+    list->viewWillDisappear(false);
+    EXPECT_FALSE(list->isEditing());
+    Defaults::standard().removeObjectForKey(list->stateKey());
+
+    // An empty set's placeholder leaves its picture out on a small screen on its side.
+    screen->setSession(Ref<Object>(history->list[0].asObject()));
+    EXPECT_TRUE(screen->isPlaceholderShown());
+    EXPECT_FALSE(screen->placeholderView()->showImageIniPhoneLandscape());
+}
+
+TEST_F(HistoryScreensTest, TheQueueInTheWideLibrarysDrawerTakesTheFullScreenQueuesGroundAndRowStyles)
+{
+    queue->append(makeFakeTrack("Alder", "Ana"));
+    struct Case {
+        const char* name;
+        Size window;
+        bool fullScreenLayout;
+    };
+    for (const Case& c : {Case{"Lying", {1024, 768}, true}, Case{"Upright", {768, 1024}, false}, Case{"Narrow", {568, 320}, false}}) {
+        SCOPED_TRACE(c.name);
+        library = make<VQPellucorViewController>(std::vector<std::int32_t>{4});
+        library->setHistoryDataSource(history);
+        library->setQueueDataSource(queue);
+        const Ref<VQTHistorySourceViewController> container = showHistory(c.window);
+        if (c.fullScreenLayout) container->showQueue(false);
+        else container->tabController()->setSelectedViewController(container->queueNavController());
+        window->layoutIfNeeded();
+        const Ref<VQMediaQueueViewController> screen = container->queueViewController();
+        ASSERT_TRUE(screen->isViewLoaded() && screen->view()->window());
+        screen->viewWillAppear(false);
+        window->drawFrame();
+        EXPECT_EQ(screen->isFullScreenLayout(), c.fullScreenLayout);
+        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        const Ref<Color> ground = c.fullScreenLayout ? theme->fullScreenQueueBackgroundColor() : theme->viewBackgroundColor();
+        ASSERT_NE(ground, nullptr);
+        EXPECT_TRUE(isColour(screen->tableView()->backgroundColor(), *ground));
+        const auto row = dynamicRefCast<VQMediaTrackCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->themeStyleName().toString(),
+                  std::string(c.fullScreenLayout ? "historyQueueFullScreenTableCellViewStyles" : "historyTableCellViewStyles"));
+        EXPECT_EQ(row->detailsView()->themeStyleName().toString(),
+                  std::string(c.fullScreenLayout ? "historyQueueFullScreenTableCellDetailsViewStyles" : "historyTableCellDetailsViewStyles"));
+    }
 }
 
 }  // namespace historyscreenstests

@@ -1,0 +1,35 @@
+#pragma once
+#include "Platform/Foundation/Object.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Responder.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class VQMediaSectionViewController;
+
+/// The bar items that the lists of every source show alike and whose actions belong to the
+/// library: the display-mode and theme switches as the theme draws them, each sending its
+/// action up the responder chain from the screen whose bar holds it, as an item without a
+/// target does, and the preview-mode switch. Main thread.
+class VQMediaLibraryBarItems {
+public:
+    /// "toggleDisplayMode:" on a press; the picture shows where a press goes (`fullScreen`:
+    /// back to the popover).
+    static platform::Ref<platform::BarButtonItem> displayModeItem(platform::Responder& screen, bool fullScreen);
+    /// "toggleTheme:" on a press.
+    static platform::Ref<platform::BarButtonItem> themeItem(platform::Responder& screen);
+    /// The preview-mode switch of `screen`'s library, its picture showing the mode; 12 points
+    /// wider in full screen. After a press `pressed` runs (to draw the bar anew).
+    static platform::Ref<platform::BarButtonItem> previewModeItem(VQMediaSectionViewController& screen, bool regularWidth, bool fullScreen,
+                                                                  std::function<void()> pressed);
+    /// Whether the theme switch stands at the right of the bar: in a compact width, unless the
+    /// preview-mode switch stands there too (the two pictures beside Edit would reach the
+    /// title in a 320-point bar).
+    static bool themeItemGoesRight(bool compactWidth, bool previewModeShown) { return compactWidth && !previewModeShown; }
+    /// `button` as a bar item that sends `action` up the chain from `screen` when pressed.
+    static platform::Ref<platform::BarButtonItem> chainedItem(platform::Responder& screen, platform::Ref<platform::Button> button,
+                                                              std::string action);
+};
