@@ -1210,6 +1210,52 @@ TEST_F(LibraryWindowTest, MyMusicOpensOnSongsMyFilesListsAHandedOverFileAndAHeld
     recent->clear();
 }
 
+TEST_F(LibraryWindowTest, AHeldSongsRowPeeksAndLettingGoOnItsCardLoadsTheSongOnTheDeck)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    ASSERT_NE(deck, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openMyMusic(*deck));
+    ASSERT_NO_FATAL_FAILURE(clickMyMusicTab("Songs"));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    turnFor(200);
+
+    // The button goes down on the fourth song and stays down: its card shows and plays.
+    const Ref<VQMediaPeekPresenter> peek = songs()->peekPresenter();
+    ASSERT_NE(peek, nullptr);
+    const auto table = songs()->tableView();
+    const platform::IndexPath fourth{3, 0};
+    const std::string title = titleAt(fourth);
+    const Rect row = table->rectForRowAtIndexPath(fourth);
+    const Point at = onScreen(*table, {row.midX(), row.midY()});
+    client->pressButton(at);
+    ASSERT_TRUE(turnUntil([&] { return peek->card() != nullptr; }, std::chrono::milliseconds(10000)));
+    const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying; }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(player->currentItem(), peek->card()->audioPlayerItem());
+    EXPECT_EQ(peek->card()->trackCell()->detailsView()->title(), std::optional<std::string>(title));
+    turnFor(600);
+    keep("peek-card-held.png");
+
+    // Slid onto the card, still held, then let go there: the card goes, the song loads on the
+    // deck as a click on its row loads it, and the library closes.
+    const Rect card = peek->previewingContext()->previewFrame();
+    const Point onCard{origin.x + card.midX(), origin.y + card.midY()};
+    client->movePointer({(at.x + onCard.x) / 2, (at.y + onCard.y) / 2});
+    turnFor(50);
+    client->movePointer(onCard);
+    turnFor(50);
+    client->releaseButton(onCard);
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), title);
+    EXPECT_EQ(peek->card(), nullptr);
+    ASSERT_TRUE(turnUntil([&] { return !DJTPellucor::defaultLibrary().isShowingLibrary(); }, std::chrono::milliseconds(10000)));
+    turnFor(300);
+    keep("peek-popped-loaded.png");
+}
+
 /// The button of the tab titled `title` in a source's tab bar, or null.
 Ref<VQMediaTabBarItemButton> tabButton(VQMediaSourceViewController& source, const std::string& title)
 {
