@@ -4,8 +4,10 @@
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Media/MediaPlaylist.h"
+#include "Platform/UI/ArchivedGeometry.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/StateArchive.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
 
 #include <algorithm>
@@ -105,10 +107,31 @@ void VQMediaCollectionsViewController::restoreDefaultSelection()
     showItemsForSelectedRow(false);
 }
 
-void VQMediaCollectionsViewController::dataSourceStateDidChange(std::int32_t previous)
+bool VQMediaCollectionsViewController::saveState(platform::StateArchive& archive)
 {
-    VQMediaEntitiesViewController::dataSourceStateDidChange(previous);
-    if (dataSource() && dataSource()->state() == 2) restoreDefaultSelection();
+    VQMediaEntitiesViewController::saveState(archive);
+    if (const std::optional<platform::IndexPath> selected = tableView()->indexPathForSelectedRow())
+        archive.encodeValue(kSelectedPathKey, platform::ArchivedGeometry::valueOfIndexPath(*selected));
+    return true;
+}
+
+void VQMediaCollectionsViewController::restoreState(const platform::StateArchive& archive)
+{
+    VQMediaEntitiesViewController::restoreState(archive);
+    if (!archive.containsKey(kSelectedPathKey)) {
+        restoreDefaultSelection();
+        return;
+    }
+    const std::optional<platform::IndexPath> kept = platform::ArchivedGeometry::indexPathOfValue(archive.decodeValue(kSelectedPathKey));
+    const Ref<VQMediaDataSource>& source = dataSource();
+    if (kept && source && source->containsItemWithIndexPath(*kept)) {
+        tableView()->selectRowAtIndexPath(*kept, false, platform::TableViewScrollPosition::middle);
+        showItemsForSelectedRow(false);
+        setLastSelectedIndexPath(kept);
+        return;
+    }
+    // A list still loading chooses once it has loaded.
+    if (!isInitialising()) restoreDefaultSelection();
 }
 
 Ref<VQMediaEntityCell> VQMediaCollectionsViewController::makeListCell(const std::string& titleProperty)
