@@ -51,12 +51,16 @@ void VQMediaCollectionsViewController::layoutListView()
     const platform::Rect box = view()->bounds();
     const Ref<platform::View> songs = _items->view();
     const bool beside = isTwoPane();
+    const bool panesChanged = _laidOutTwoPane && *_laidOutTwoPane != beside;
+    _laidOutTwoPane = beside;
     if (!beside) {
         if (_container->superview()) {
             _container->removeFromSuperview();
             songs->removeFromSuperview();
             _items->removeFromParentViewController();
         }
+        if (panesChanged)
+            if (const auto selected = tableView()->indexPathForSelectedRow()) tableView()->deselectRowAtIndexPath(*selected, false);
         return;
     }
     if (const Ref<platform::NavigationController> navigation = navigationController(); navigation && navigation->topViewController() == _items)
@@ -72,6 +76,14 @@ void VQMediaCollectionsViewController::layoutListView()
     tableView()->setFrame({0.0, 0.0, width, box.height});
     _container->setFrame({width, 0.0, std::max(0.0, box.width - width), box.height});
     songs->setFrame({kGap, 0.0, std::max(0.0, box.width - width - kGap), box.height});
+    if (panesChanged) restoreDefaultSelection();
+}
+
+void VQMediaCollectionsViewController::viewWillAppear(bool animated)
+{
+    VQMediaEntitiesViewController::viewWillAppear(animated);
+    if (!isTwoPane())
+        if (const auto selected = tableView()->indexPathForSelectedRow()) tableView()->deselectRowAtIndexPath(*selected, animated);
 }
 
 void VQMediaCollectionsViewController::showItemsViewController(bool animated)

@@ -59,7 +59,12 @@ public:
     void externalControlTogglePreview() override;
 
     void loadView() override;
+    /// Also follows the panes: turned narrow the list keeps no selection; turned wide again the
+    /// last chosen collection (else the first) is chosen again.
     void layoutListView() override;
+    /// A narrow screen coming back (from its pushed songs) keeps no selection.
+    void viewWillAppear(bool animated) override;
+
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
 protected:
@@ -81,4 +86,6 @@ private:
     platform::Ref<platform::MediaLibrary> _library;
     platform::Ref<VQMediaItemsViewController> _items;
     platform::Ref<platform::View> _container;
+    /// Whether the panes stood side by side at the last layout; none before the first.
+    std::optional<bool> _laidOutTwoPane;
 };

@@ -204,4 +204,28 @@ TEST_F(CollectionsScreenTest, AKeptSelectionTheListNoLongerHasOrNoneKeptFallsBac
     }
 }
 
+TEST_F(CollectionsScreenTest, TurnedNarrowTheListKeepsNoSelectionAndTurnedWideAgainTheLastChosenArtistComesBack)
+{
+    const auto artists = show<VQMediaArtistsViewController>(1024);
+    ASSERT_TRUE(loaded(*artists->dataSource()));
+    artists->didSelectRowAtIndexPath(*artists->tableView(), {1, 0});
+    const auto resize = [&](double width) {
+        window->setFrame({0, 0, width, 700});
+        navigation->view()->setFrame(window->bounds());
+        window->layoutIfNeeded();
+        window->drawFrame();
+    };
+    resize(320);
+    EXPECT_FALSE(artists->isTwoPane());
+    EXPECT_FALSE(artists->tableView()->indexPathForSelectedRow());
+    EXPECT_EQ(artists->tableView()->frame().width, 320);
+    EXPECT_FALSE(artists->itemsContainerView()->superview());
+    resize(1024);
+    ASSERT_TRUE(artists->isTwoPane());
+    EXPECT_EQ(artists->tableView()->indexPathForSelectedRow(), (IndexPath{1, 0}));
+    const auto songs = artists->itemsViewController();
+    ASSERT_TRUE(loaded(*songs->dataSource()));
+    EXPECT_EQ(songs->title(), "Bea");
+}
+
 }  // namespace collectionsscreentests
