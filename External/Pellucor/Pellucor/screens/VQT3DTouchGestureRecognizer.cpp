@@ -1,5 +1,7 @@
 #include "Pellucor/screens/VQT3DTouchGestureRecognizer.h"
 
+#include <cmath>
+
 const platform::ClassInfo& VQT3DTouchGestureRecognizer::staticClassInfo()
 {
     static const auto info = platform::ClassInfo::describe<VQT3DTouchGestureRecognizer>("VQT3DTouchGestureRecognizer",
@@ -25,7 +27,9 @@ VQT3DTouchGestureRecognizer::VQT3DTouchGestureRecognizer(Callback callback) : VQ
 
 double VQT3DTouchGestureRecognizer::normalizedForce() const noexcept
 {
-    return _maximumForce > 0.0 ? _force / _maximumForce : 0.0;
+    // A share too large for a number (a most next to nothing) tells nothing either.
+    const double share = _maximumForce > 0.0 ? _force / _maximumForce : 0.0;
+    return std::isfinite(share) ? share : 0.0;
 }
 
 void VQT3DTouchGestureRecognizer::touchesBegan()
@@ -40,7 +44,8 @@ bool VQT3DTouchGestureRecognizer::isPressing() const noexcept
 
 void VQT3DTouchGestureRecognizer::touchesMoved(platform::TouchForce pressure)
 {
-    if (!isPressing()) return;
+    // A reading that is no number tells nothing.
+    if (!isPressing() || !std::isfinite(pressure.force) || !std::isfinite(pressure.maximum)) return;
     if (pressure.force != _force) {
         _force = pressure.force;
         _maximumForce = pressure.maximum;

@@ -28,7 +28,7 @@ public:
     /// The share of `maximumForce` at which the press is recognised; 1.0 unless set.
     double forceThreshold() const noexcept { return _forceThreshold; }
     void setForceThreshold(double threshold) noexcept { _forceThreshold = threshold; }
-    /// `force` out of `maximumForce`; 0 while the touch reports no most.
+    /// `force` out of `maximumForce`; 0 while the touch reports no most (or no number).
     double normalizedForce() const noexcept;
     /// Always: the recogniser reads beside every other.
     bool shouldRecognizeSimultaneously() const noexcept { return true; }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,13 @@ TEST(VQT3DTouchGestureRecognizerTest, ThePressureIsTheLastReadingOutOfTheTouchsM
     EXPECT_EQ(press->normalizedForce(), 0.25);
     // A touch that reports no most has no share of it.
     press->touchesMoved({0.7, 0.0});
+    EXPECT_EQ(press->normalizedForce(), 0.0);
+    EXPECT_EQ(press->state(), State::changed);
+    // A reading that is no number is left out; a share too large for one is none.
+    press->touchesMoved({std::nan(""), 1.0});
+    press->touchesMoved({1.0, std::numeric_limits<double>::infinity()});
+    EXPECT_EQ(press->force(), 0.7);
+    press->touchesMoved({1e308, 1e-300});
     EXPECT_EQ(press->normalizedForce(), 0.0);
     EXPECT_EQ(press->state(), State::changed);
 }
