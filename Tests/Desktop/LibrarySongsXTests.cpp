@@ -39,6 +39,7 @@
 #include "Pellucor/look/VQMediaDocumentTrackCell.h"
 #include "Pellucor/screens/VQDocumentsViewController.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
+#include "Pellucor/screens/VQTScrubbingGestureRecognizer.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
 #include "Pellucor/look/VQTPhotosVideoCollectionViewCell.h"
 #include "Pellucor/model/KWCPellucor.h"
@@ -1239,11 +1240,26 @@ TEST_F(LibraryWindowTest, AHeldSongsRowPeeksAndLettingGoOnItsCardLoadsTheSongOnT
     turnFor(600);
     keep("peek-card-held.png");
 
+    // Slid sideways while held, the preview moves on: from the press to 30 points short of the
+    // window's right edge spans the whole song, so three quarters of the way is 15 s of its 20
+    // (playing alone would take longer than the wait to get there).
+    ASSERT_NE(peek->scrubbingGestureRecognizer(), nullptr);
+    ASSERT_NE(peek->scrubbingGestureRecognizer()->view(), nullptr);
+    const Point sideways{at.x + 0.75 * (origin.x + 1280 - 30 - at.x), at.y};
+    client->movePointer({(at.x + sideways.x) / 2, at.y});
+    turnFor(50);
+    client->movePointer(sideways);
+    ASSERT_TRUE(turnUntil([&] { return player->currentTime() >= 14.0; }, std::chrono::milliseconds(10000)))
+        << "at " << player->currentTime() << " s of " << player->duration();
+    ASSERT_NE(peek->card(), nullptr);
+    turnFor(600);
+    keep("peek-card-scrubbed.png");
+
     // Slid onto the card, still held, then let go there: the card goes, the song loads on the
     // deck as a click on its row loads it, and the library closes.
     const Rect card = peek->previewingContext()->previewFrame();
     const Point onCard{origin.x + card.midX(), origin.y + card.midY()};
-    client->movePointer({(at.x + onCard.x) / 2, (at.y + onCard.y) / 2});
+    client->movePointer({(sideways.x + onCard.x) / 2, (sideways.y + onCard.y) / 2});
     turnFor(50);
     client->movePointer(onCard);
     turnFor(50);

@@ -6,6 +6,7 @@
 #include "Pellucor/screens/VQT3DTouchGestureRecognizer.h"
 #include "Pellucor/screens/VQTScrubbingGestureRecognizer.h"
 
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/ForceTouch.h"
 #include "Platform/UI/Window.h"
 
@@ -81,15 +82,28 @@ void VQMediaPeekPresenter::updateScrubbingGestureRecognizer()
     _scrubbing = platform::make<VQTScrubbingGestureRecognizer>(&VQMediaPeekPresenter::previewScrub);
 }
 
-void VQMediaPeekPresenter::screenDidAppear()
+bool VQMediaPeekPresenter::attachScrubbingToWindow()
 {
     const Ref<platform::View> list = _context->sourceView();
-    if (const Ref<platform::Window> window = list ? list->window() : nullptr; window && _scrubbing)
-        platform::GestureRecognizer::addToView(_scrubbing, *window);
+    const Ref<platform::Window> window = list ? list->window() : nullptr;
+    if (!window || !_scrubbing) return false;
+    if (_scrubbing->view() != Ref<platform::View>(window)) platform::GestureRecognizer::addToView(_scrubbing, *window);
+    return true;
+}
+
+void VQMediaPeekPresenter::screenDidAppear()
+{
+    _screenShown = true;
+    if (attachScrubbingToWindow() || !_scrubbing) return;
+    // A screen told it appeared before its container put it in the window: once that pass is over.
+    platform::RunLoop::main().post([weak = platform::Weak<VQMediaPeekPresenter>(this)] {
+        if (const Ref<VQMediaPeekPresenter> presenter = weak.lock(); presenter && presenter->_screenShown) presenter->attachScrubbingToWindow();
+    });
 }
 
 void VQMediaPeekPresenter::screenWillDisappear()
 {
+    _screenShown = false;
     endPeek();
     if (_scrubbing) _scrubbing->removeFromView();
 }

@@ -54,7 +54,7 @@ public:
     const platform::Ref<VQTScrubbingGestureRecognizer>& scrubbingGestureRecognizer() const noexcept { return _scrubbing; }
     /// Makes or drops the scrubbing as the pointer can peek or not (the screen's trait change).
     void updateScrubbingGestureRecognizer();
-    /// The screen appeared: the scrubbing watches its window.
+    /// The screen appeared: the scrubbing watches its window (once the list is in it).
     void screenDidAppear();
     /// The screen is about to go: the card goes, and the scrubbing leaves the window.
     void screenWillDisappear();
@@ -80,6 +80,8 @@ private:
     };
 
     VQMediaPeekPresenter(VQMediaSectionViewController& screen, platform::View& list, ItemForRow itemForRow, ListAccess access);
+    /// Puts the scrubbing on the list's window; false while the list is in none.
+    bool attachScrubbingToWindow();
 
     platform::Weak<VQMediaSectionViewController> _screen;
     ItemForRow _itemForRow;
@@ -87,4 +89,5 @@ private:
     platform::Ref<platform::PreviewingContext> _context;
     platform::Ref<VQT3DTouchGestureRecognizer> _pressThrough;
     platform::Ref<VQTScrubbingGestureRecognizer> _scrubbing;
+    bool _screenShown = false;
 };
