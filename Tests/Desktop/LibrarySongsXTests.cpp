@@ -369,6 +369,23 @@ protected:
                               std::chrono::milliseconds(60000)))
             << "state " << player->state() << " at " << player->currentTime() << " s";
     }
+    /// The mouse button goes down on the Songs list's `row` and stays down (at `at`): the row's
+    /// card shows, plays its preview and names the song.
+    void holdSongsRowUntilItsCardPlays(const platform::IndexPath& row, Point& at)
+    {
+        const Ref<VQMediaPeekPresenter> peek = songs()->peekPresenter();
+        ASSERT_NE(peek, nullptr);
+        const Rect rect = songs()->tableView()->rectForRowAtIndexPath(row);
+        at = onScreen(*songs()->tableView(), {rect.midX(), rect.midY()});
+        client->pressButton(at);
+        ASSERT_TRUE(turnUntil([&] { return peek->card() != nullptr; }, std::chrono::milliseconds(10000)));
+        const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying; }, std::chrono::milliseconds(20000)));
+        EXPECT_EQ(player->currentItem(), peek->card()->audioPlayerItem());
+        EXPECT_EQ(peek->card()->trackCell()->detailsView()->title(), std::optional<std::string>(titleAt(row)));
+        turnFor(600);
+    }
     /// The four artists as groups of the music library, listed by a groups screen of `shown`.
     Ref<VQTMediaGroupsViewController> artistsGroupsScreen(VQPellucorViewController* shown) const
     {
@@ -1176,17 +1193,9 @@ TEST_F(LibraryWindowTest, MyMusicOpensOnSongsMyFilesListsAHandedOverFileAndAHeld
     const auto table = songs()->tableView();
     EXPECT_EQ(peek->recognizer()->view(), table);
     // The mouse button goes down on the row and stays down.
-    const Ref<platform::TableViewCell> held = table->cellForRowAtIndexPath({2, 0});
-    ASSERT_NE(held, nullptr);
-    const Point at = onScreen(*held, {held->bounds().midX(), held->bounds().midY()});
-    client->pressButton(at);
-    ASSERT_TRUE(turnUntil([&] { return peek->card() != nullptr; }, std::chrono::milliseconds(10000)));
+    Point at;
+    ASSERT_NO_FATAL_FAILURE(holdSongsRowUntilItsCardPlays({2, 0}, at));
     const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
-    ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying; }, std::chrono::milliseconds(20000)));
-    EXPECT_EQ(player->currentItem(), peek->card()->audioPlayerItem());
-    EXPECT_EQ(peek->card()->trackCell()->detailsView()->title(), std::optional<std::string>(titleAt({2, 0})));
-    turnFor(600);
     keep("peek-card.png");
     client->releaseButton(at);
     ASSERT_TRUE(turnUntil([&] { return peek->card() == nullptr && !player->currentItem(); }, std::chrono::milliseconds(10000)));
@@ -1225,19 +1234,10 @@ TEST_F(LibraryWindowTest, AHeldSongsRowPeeksAndLettingGoOnItsCardLoadsTheSongOnT
     // The button goes down on the fourth song and stays down: its card shows and plays.
     const Ref<VQMediaPeekPresenter> peek = songs()->peekPresenter();
     ASSERT_NE(peek, nullptr);
-    const auto table = songs()->tableView();
-    const platform::IndexPath fourth{3, 0};
-    const std::string title = titleAt(fourth);
-    const Rect row = table->rectForRowAtIndexPath(fourth);
-    const Point at = onScreen(*table, {row.midX(), row.midY()});
-    client->pressButton(at);
-    ASSERT_TRUE(turnUntil([&] { return peek->card() != nullptr; }, std::chrono::milliseconds(10000)));
+    const std::string title = titleAt({3, 0});
+    Point at;
+    ASSERT_NO_FATAL_FAILURE(holdSongsRowUntilItsCardPlays({3, 0}, at));
     const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
-    ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying; }, std::chrono::milliseconds(20000)));
-    EXPECT_EQ(player->currentItem(), peek->card()->audioPlayerItem());
-    EXPECT_EQ(peek->card()->trackCell()->detailsView()->title(), std::optional<std::string>(title));
-    turnFor(600);
     keep("peek-card-held.png");
 
     // Slid sideways while held, the preview moves on: from the press to 30 points short of the
