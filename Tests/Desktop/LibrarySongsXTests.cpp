@@ -77,6 +77,7 @@
 
 #include "Support/AlertViewRecorder.h"
 #include "Support/DeckViewFixtures.h"
+#include "Support/LibraryScreenStates.h"
 #include "Support/MovieFixtureFiles.h"
 #include "Support/ScreenProfile.h"
 #include "Support/SharedDecks.h"
@@ -199,6 +200,7 @@ protected:
                                            VQPellucorViewController::kPreCueingEnabledKey, VQPellucorViewController::kPreviewModeEnabledKey})
             platform::Defaults::standard().removeObjectForKey(key);
         platform::OpenPanel::setChooser({});   // a test's chooser, had it stopped early
+        qbtest::forgetLibraryScreenStates();    // the lists' kept scroll positions and choices
     }
     static void turnFor(int milliseconds)
     {
