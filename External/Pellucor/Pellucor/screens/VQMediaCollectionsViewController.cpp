@@ -53,6 +53,8 @@ void VQMediaCollectionsViewController::layoutListView()
     const bool beside = isTwoPane();
     const bool panesChanged = _laidOutTwoPane && *_laidOutTwoPane != beside;
     _laidOutTwoPane = beside;
+    // The rows show what the panes make of them (a playlist's chevron).
+    if (panesChanged) tableView()->reloadData();
     if (!beside) {
         if (_container->superview()) {
             _container->removeFromSuperview();

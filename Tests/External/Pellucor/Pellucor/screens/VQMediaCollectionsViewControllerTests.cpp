@@ -228,4 +228,33 @@ TEST_F(CollectionsScreenTest, TurnedNarrowTheListKeepsNoSelectionAndTurnedWideAg
     EXPECT_EQ(songs->title(), "Bea");
 }
 
+TEST_F(CollectionsScreenTest, AlbumRowsShowTheirArtworkAndPlaylistRowsTheirChevronWhereTheirSongsArePushed)
+{
+    const auto albums = show<VQMediaAlbumsViewController>(1024);
+    ASSERT_TRUE(loaded(*albums->dataSource()));
+    window->drawFrame();
+    const auto album = dynamicRefCast<VQMediaEntityCell>(albums->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(album, nullptr);
+    EXPECT_TRUE(album->detailsView()->displayArtworkImage());
+    EXPECT_EQ(album->detailsView()->themeStyleName(), Value(std::string("albumsTableCellDetailsViewStyles")));
+
+    music.folder().writeFile("Music/Warm up.m3u", "4.mp3\n1.mp3\n");
+    music.library()->rescan();
+    music.library()->waitUntilIdle();
+    const auto playlists = show<VQMediaPlaylistsViewController>(320);
+    ASSERT_TRUE(loaded(*playlists->dataSource()));
+    window->drawFrame();
+    const auto chevron = [&] {
+        const Ref<TableViewCell> row = playlists->tableView()->cellForRowAtIndexPath({0, 0});
+        return row ? row->accessoryType() : CellAccessory::checkmark;
+    };
+    EXPECT_EQ(chevron(), CellAccessory::disclosureIndicator);
+    window->setFrame({0, 0, 1024, 700});
+    navigation->view()->setFrame(window->bounds());
+    window->layoutIfNeeded();
+    window->drawFrame();
+    ASSERT_TRUE(playlists->isTwoPane());
+    EXPECT_EQ(chevron(), CellAccessory::none);
+}
+
 }  // namespace collectionsscreentests
