@@ -540,19 +540,23 @@ void CollectionView::touchesEnded(const TouchSet& touches, Event&)
     }
     pressItem(std::nullopt);
     _scrolling = false;
-    if (!item) return;
+    if (item) chooseItemAtIndexPath(*item);
+}
+
+void CollectionView::chooseItemAtIndexPath(const IndexPath& item)
+{
     const Ref<CollectionView> keep = retained(this);
-    if (_allowsMultipleSelection && _selected.contains(*item)) {
-        deselectItemAtIndexPath(*item);
-        if (_delegate != nullptr) _delegate->didDeselectItemAtIndexPath(*this, *item);
+    if (_allowsMultipleSelection && _selected.contains(item)) {
+        deselectItemAtIndexPath(item);
+        if (_delegate != nullptr) _delegate->didDeselectItemAtIndexPath(*this, item);
         return;
     }
     const std::vector<IndexPath> dropped = _allowsMultipleSelection ? std::vector<IndexPath>{} : indexPathsForSelectedItems();
-    selectItemAtIndexPath(*item);
+    selectItemAtIndexPath(item);
     if (_delegate == nullptr) return;
     for (const IndexPath& other : dropped)
-        if (other != *item) _delegate->didDeselectItemAtIndexPath(*this, other);
-    _delegate->didSelectItemAtIndexPath(*this, *item);
+        if (other != item) _delegate->didDeselectItemAtIndexPath(*this, other);
+    _delegate->didSelectItemAtIndexPath(*this, item);
 }
 
 void CollectionView::touchesCancelled(const TouchSet&, Event&)

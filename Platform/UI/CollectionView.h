@@ -148,6 +148,9 @@ public:
     /// Selects the item (the others too unless several may be selected); the delegate is not told.
     void selectItemAtIndexPath(const IndexPath& indexPath);
     void deselectItemAtIndexPath(const IndexPath& indexPath);
+    /// Chooses the item as a click on it does: selects it (or, where several may be selected,
+    /// turns a selected one off) and tells the delegate.
+    void chooseItemAtIndexPath(const IndexPath& indexPath);
 
     /// Room above and below the content that scrolling can reach (left and right unused).
     const EdgeInsets& contentInset() const noexcept override { return _contentInset; }

@@ -3,9 +3,10 @@
 
 namespace platform {
 
-/// Whether the touch screen tells how hard it is pressed, so that screens may offer their
-/// press-and-slide gestures. A desktop's pointer tells nothing: unavailable unless the window
-/// host (or a test) reports such a screen. Main thread.
+/// Whether the pointer can peek at a list's rows and press through them, so that screens offer
+/// their peeks and press-and-slide scrubbing. Any pointer of a window can (it holds a row to
+/// peek); the window host reports it once it shows, a test sets it; unavailable until then.
+/// Main thread.
 class PLATFORM_API ForceTouch {
 public:
     ForceTouch() = delete;

@@ -566,8 +566,14 @@ void TableView::touchesEnded(const TouchSet& touches, Event&)
         if (_delegate != nullptr) _delegate->accessoryButtonTappedForRowWithIndexPath(*this, *row);
         return;
     }
-    selectRowAtIndexPath(*row, false);
-    if (_delegate != nullptr) _delegate->didSelectRowAtIndexPath(*this, *row);
+    chooseRowAtIndexPath(*row);
+}
+
+void TableView::chooseRowAtIndexPath(const IndexPath& indexPath)
+{
+    const Ref<TableView> keep = retained(this);
+    selectRowAtIndexPath(indexPath, false);
+    if (_delegate != nullptr) _delegate->didSelectRowAtIndexPath(*this, indexPath);
 }
 
 void TableView::touchesCancelled(const TouchSet&, Event&)

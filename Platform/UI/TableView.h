@@ -144,6 +144,8 @@ public:
     void selectRowAtIndexPath(const IndexPath& indexPath, bool animated);
     /// Selects the row and scrolls it to `position`.
     void selectRowAtIndexPath(const IndexPath& indexPath, bool animated, TableViewScrollPosition position);
+    /// Chooses the row as a click on it does: selects it and tells the delegate.
+    void chooseRowAtIndexPath(const IndexPath& indexPath);
     /// Scrolls so that the row stands at `position` (none: only as far as it takes to show
     /// it), as far as the content allows, and lays the rows on screen out at once; a row the
     /// table has not does nothing. The scroll is immediate whether `animated` or not.

@@ -51,8 +51,9 @@ Point Touch::previousLocationInView(const View* view) const
     return inView(_previousLocation, view);
 }
 
-void Touch::begin(const Ref<Window>& window, const Ref<View>& view, Point locationInWindow, double timestamp, int tapCount)
+void Touch::begin(const Ref<Window>& window, const Ref<View>& view, Point locationInWindow, double timestamp, int tapCount, TouchForce force)
 {
+    _force = force;
     _window = Weak<Window>(window);
     _view = Weak<View>(view);
     _phase = TouchPhase::began;
@@ -61,8 +62,9 @@ void Touch::begin(const Ref<Window>& window, const Ref<View>& view, Point locati
     _tapCount = tapCount;
 }
 
-void Touch::update(TouchPhase phase, Point locationInWindow, double timestamp)
+void Touch::update(TouchPhase phase, Point locationInWindow, double timestamp, TouchForce force)
 {
+    _force = force;
     _phase = phase;
     _previousLocation = _location;
     _location = locationInWindow;

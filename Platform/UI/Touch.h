@@ -15,6 +15,14 @@ class Window;
 /// Where a touch is in its life.
 enum class TouchPhase : std::uint8_t { began, moved, stationary, ended, cancelled };
 
+/// How hard a finger presses: `force` out of the most its screen can tell (`maximum`). A pointer
+/// or a screen that tells nothing reports 0 of 0.
+struct TouchForce {
+    double force = 0.0;
+    double maximum = 0.0;
+    friend bool operator==(const TouchForce&, const TouchForce&) = default;
+};
+
 /// One finger on the screen (a touch-screen point or the left mouse button), from landing to
 /// lifting: the view it landed on, where it is and was, how many taps in a row it makes, and
 /// when it last changed. Made and updated by its window; main thread.
@@ -34,10 +42,15 @@ public:
     /// The position in `view`'s coordinates (the window's when null).
     Point locationInView(const View* view) const;
     Point previousLocationInView(const View* view) const;
+    /// The pressure at the last change; 1.0 is an average press on a screen that tells it.
+    double force() const noexcept { return _force.force; }
+    /// The most pressure the touch's screen can report; 0 when it reports none.
+    double maximumPossibleForce() const noexcept { return _force.maximum; }
 
     /// The window's bookkeeping.
-    void update(TouchPhase phase, Point locationInWindow, double timestamp);
-    void begin(const Ref<Window>& window, const Ref<View>& view, Point locationInWindow, double timestamp, int tapCount);
+    void update(TouchPhase phase, Point locationInWindow, double timestamp, TouchForce force = {});
+    void begin(const Ref<Window>& window, const Ref<View>& view, Point locationInWindow, double timestamp, int tapCount,
+               TouchForce force = {});
     Point locationInWindow() const noexcept { return _location; }
 
 private:
@@ -48,6 +61,7 @@ private:
     Weak<Window> _window;
     Point _location;
     Point _previousLocation;
+    TouchForce _force;
 };
 
 using TouchSet = std::vector<Ref<Touch>>;

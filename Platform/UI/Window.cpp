@@ -125,7 +125,7 @@ int Window::tapCountFor(Point location, double timestamp) const
     return soon && near && _lastTapCount > 0 ? _lastTapCount + 1 : 1;
 }
 
-void Window::injectTouch(int touchId, TouchPhase phase, Point location, double timestamp)
+void Window::injectTouch(int touchId, TouchPhase phase, Point location, double timestamp, TouchForce force)
 {
     if (timestamp < 0.0) timestamp = nowInSeconds();
     const Ref<Window> keep = retained(this);
@@ -135,14 +135,14 @@ void Window::injectTouch(int touchId, TouchPhase phase, Point location, double t
         const Ref<View> view = hitTest(location, nullptr);
         if (!view) return;
         auto touch = make<Touch>();
-        touch->begin(keep, view, location, timestamp, tapCountFor(location, timestamp));
+        touch->begin(keep, view, location, timestamp, tapCountFor(location, timestamp), force);
         _fingers[touchId] = {touch, location};
         deliver(phase, touch, timestamp);
         return;
     }
     if (found == _fingers.end()) return;
     const Finger finger = found->second;
-    finger.touch->update(phase, location, timestamp);
+    finger.touch->update(phase, location, timestamp, force);
     if (phase == TouchPhase::ended || phase == TouchPhase::cancelled) {
         const bool tapped = phase == TouchPhase::ended &&
                             std::hypot(location.x - finger.start.x, location.y - finger.start.y) <= kTapSlop;

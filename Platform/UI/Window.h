@@ -47,8 +47,8 @@ public:
 
     /// A finger (`touchId`: 0 for the mouse, a touch point's number otherwise) lands, moves,
     /// lifts or is taken away at `location` in the window's points, at `timestamp` seconds on
-    /// the main loop's clock (now when negative).
-    void injectTouch(int touchId, TouchPhase phase, Point location, double timestamp = -1.0);
+    /// the main loop's clock (now when negative), pressed with `force` (none for a pointer).
+    void injectTouch(int touchId, TouchPhase phase, Point location, double timestamp = -1.0, TouchForce force = {});
     /// The touch id of the second finger a held modifier key stands for.
     static constexpr int kModifierTouchId = 1000;
     /// The mouse wheel turned by `steps` notches over `location`: offered to the view there and

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
+#include <QTabletEvent>
 #include <QTouchEvent>
 
 #include <chrono>
@@ -192,14 +193,45 @@ protected:
     {
         for (const QEventPoint& point : event->points()) {
             const int id = point.id() + 1;   // 0 is the mouse's
+            const TouchForce force = forceOf(*event, point);
             switch (point.state()) {
-            case QEventPoint::Pressed: touch(id, TouchPhase::began, point.position()); break;
-            case QEventPoint::Updated: touch(id, TouchPhase::moved, point.position()); break;
-            case QEventPoint::Released: touch(id, TouchPhase::ended, point.position()); break;
+            case QEventPoint::Pressed: touch(id, TouchPhase::began, point.position(), force); break;
+            case QEventPoint::Updated: touch(id, TouchPhase::moved, point.position(), force); break;
+            case QEventPoint::Released: touch(id, TouchPhase::ended, point.position(), force); break;
             default: break;
             }
         }
         event->accept();   // no mouse events made up from the same fingers
+    }
+
+    /// A pen on a tablet is the pointer's finger, one that tells how hard it presses; a pen
+    /// hovering or pressing another button is left to the mouse events made up from it.
+    void tabletEvent(QTabletEvent* event) override
+    {
+        const TouchForce force = event->points().isEmpty() ? TouchForce{} : forceOf(*event, event->points().first());
+        const QPointF at = event->position();
+        switch (event->type()) {
+        case QEvent::TabletPress:
+            if (event->button() != Qt::LeftButton || _mouseDown) return event->ignore();
+            _penDown = _mouseDown = true;
+            _pointer = at;
+            touch(0, TouchPhase::began, at, force);
+            break;
+        case QEvent::TabletMove:
+            if (!_penDown) return event->ignore();
+            _pointer = at;
+            touch(0, TouchPhase::moved, at, force);
+            break;
+        case QEvent::TabletRelease:
+            if (!_penDown || event->button() != Qt::LeftButton) return event->ignore();
+            _pointer = at;
+            touch(0, TouchPhase::ended, at, force);
+            setSecondFinger(false);
+            _penDown = _mouseDown = false;
+            break;
+        default: return event->ignore();
+        }
+        event->accept();
     }
 
     void keyPressEvent(QKeyEvent* event) override
@@ -215,9 +247,18 @@ protected:
     }
 
 private:
-    void touch(int id, TouchPhase phase, const QPointF& position)
+    void touch(int id, TouchPhase phase, const QPointF& position, TouchForce force = {})
     {
-        _window->injectTouch(id, phase, {position.x(), position.y()}, nowInSeconds());
+        _window->injectTouch(id, phase, {position.x(), position.y()}, nowInSeconds(), force);
+    }
+
+    /// The pressure of `point`, out of 1, when its device measures it; none otherwise (Qt
+    /// reports a full press for devices that cannot tell).
+    static TouchForce forceOf(const QPointerEvent& event, const QEventPoint& point)
+    {
+        const QInputDevice* device = event.device();
+        if (!device || !device->hasCapability(QInputDevice::Capability::Pressure)) return {};
+        return {point.pressure(), 1.0};
     }
 
     /// The held modifier's finger lands where the pointer is, and stays there until it lifts.
@@ -256,17 +297,16 @@ private:
             Screen::setMain(scale, {static_cast<double>(size.width()), static_cast<double>(size.height())},
                             static_cast<int>(std::lround(shown->refreshRate())));
         }
-        // Press-and-slide gestures need a touch screen that tells how hard it is pressed.
-        bool pressure = false;
-        for (const QInputDevice* device : QInputDevice::devices())
-            pressure = pressure || (device->type() == QInputDevice::DeviceType::TouchScreen && device->hasCapability(QInputDevice::Capability::Pressure));
-        ForceTouch::setAvailable(pressure);
+        // Every pointer peeks at a list's row by holding it, and presses through by letting go
+        // on the card; a screen or pen that tells its pressure also by pressing hard.
+        ForceTouch::setAvailable(true);
     }
 
     Ref<platform::Window> _window;
     ApplicationStateMapper* _states;
     QPointF _pointer;
     bool _mouseDown = false;
+    bool _penDown = false;
     bool _secondFinger = false;
 };
 

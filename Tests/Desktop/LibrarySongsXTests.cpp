@@ -40,6 +40,7 @@
 #include "Pellucor/look/VQMediaDocumentTrackCell.h"
 #include "Pellucor/screens/VQDocumentsViewController.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
+#include "Pellucor/screens/VQTScrubbingGestureRecognizer.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
 #include "Pellucor/look/VQTPhotosVideoCollectionViewCell.h"
 #include "Pellucor/model/KWCPellucor.h"
@@ -77,6 +78,7 @@
 
 #include "Support/AlertViewRecorder.h"
 #include "Support/DeckViewFixtures.h"
+#include "Support/LibraryScreenStates.h"
 #include "Support/MovieFixtureFiles.h"
 #include "Support/ScreenProfile.h"
 #include "Support/SharedDecks.h"
@@ -213,6 +215,7 @@ protected:
                                            VQPellucorViewController::kPreCueingEnabledKey, VQPellucorViewController::kPreviewModeEnabledKey})
             platform::Defaults::standard().removeObjectForKey(key);
         platform::OpenPanel::setChooser({});   // a test's chooser, had it stopped early
+        qbtest::forgetLibraryScreenStates();    // the lists' kept scroll positions and choices
     }
     static void turnFor(int milliseconds)
     {
@@ -382,6 +385,23 @@ protected:
         ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying && player->currentTime() > 0.5; },
                               std::chrono::milliseconds(60000)))
             << "state " << player->state() << " at " << player->currentTime() << " s";
+    }
+    /// The mouse button goes down on the Songs list's `row` and stays down (at `at`): the row's
+    /// card shows, plays its preview and names the song.
+    void holdSongsRowUntilItsCardPlays(const platform::IndexPath& row, Point& at)
+    {
+        const Ref<VQMediaPeekPresenter> peek = songs()->peekPresenter();
+        ASSERT_NE(peek, nullptr);
+        const Rect rect = songs()->tableView()->rectForRowAtIndexPath(row);
+        at = onScreen(*songs()->tableView(), {rect.midX(), rect.midY()});
+        client->pressButton(at);
+        ASSERT_TRUE(turnUntil([&] { return peek->card() != nullptr; }, std::chrono::milliseconds(10000)));
+        const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying; }, std::chrono::milliseconds(20000)));
+        EXPECT_EQ(player->currentItem(), peek->card()->audioPlayerItem());
+        EXPECT_EQ(peek->card()->trackCell()->detailsView()->title(), std::optional<std::string>(titleAt(row)));
+        turnFor(600);
     }
     /// The four artists as groups of the music library, listed by a groups screen of `shown`.
     Ref<VQTMediaGroupsViewController> artistsGroupsScreen(VQPellucorViewController* shown) const
@@ -1332,17 +1352,9 @@ TEST_F(LibraryWindowTest, MyMusicOpensOnSongsMyFilesListsAHandedOverFileAndAHeld
     const auto table = songs()->tableView();
     EXPECT_EQ(peek->recognizer()->view(), table);
     // The mouse button goes down on the row and stays down.
-    const Ref<platform::TableViewCell> held = table->cellForRowAtIndexPath({2, 0});
-    ASSERT_NE(held, nullptr);
-    const Point at = onScreen(*held, {held->bounds().midX(), held->bounds().midY()});
-    client->pressButton(at);
-    ASSERT_TRUE(turnUntil([&] { return peek->card() != nullptr; }, std::chrono::milliseconds(10000)));
+    Point at;
+    ASSERT_NO_FATAL_FAILURE(holdSongsRowUntilItsCardPlays({2, 0}, at));
     const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
-    ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying; }, std::chrono::milliseconds(20000)));
-    EXPECT_EQ(player->currentItem(), peek->card()->audioPlayerItem());
-    EXPECT_EQ(peek->card()->trackCell()->detailsView()->title(), std::optional<std::string>(titleAt({2, 0})));
-    turnFor(600);
     keep("peek-card.png");
     client->releaseButton(at);
     ASSERT_TRUE(turnUntil([&] { return peek->card() == nullptr && !player->currentItem(); }, std::chrono::milliseconds(10000)));
@@ -1365,6 +1377,58 @@ TEST_F(LibraryWindowTest, MyMusicOpensOnSongsMyFilesListsAHandedOverFileAndAHeld
     ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(deck->songTrack()->name(), "Handed Over");
     recent->clear();
+}
+
+TEST_F(LibraryWindowTest, AHeldSongsRowPeeksAndLettingGoOnItsCardLoadsTheSongOnTheDeck)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    ASSERT_NE(deck, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openMyMusic(*deck));
+    ASSERT_NO_FATAL_FAILURE(clickMyMusicTab("Songs"));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    turnFor(200);
+
+    // The button goes down on the fourth song and stays down: its card shows and plays.
+    const Ref<VQMediaPeekPresenter> peek = songs()->peekPresenter();
+    ASSERT_NE(peek, nullptr);
+    const std::string title = titleAt({3, 0});
+    Point at;
+    ASSERT_NO_FATAL_FAILURE(holdSongsRowUntilItsCardPlays({3, 0}, at));
+    const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+    keep("peek-card-held.png");
+
+    // Slid sideways while held, the preview moves on: from the press to 30 points short of the
+    // window's right edge spans the whole song, so three quarters of the way is 15 s of its 20
+    // (playing alone would take longer than the wait to get there).
+    ASSERT_NE(peek->scrubbingGestureRecognizer(), nullptr);
+    ASSERT_NE(peek->scrubbingGestureRecognizer()->view(), nullptr);
+    const Point sideways{at.x + 0.75 * (origin.x + 1280 - 30 - at.x), at.y};
+    client->movePointer({(at.x + sideways.x) / 2, at.y});
+    turnFor(50);
+    client->movePointer(sideways);
+    ASSERT_TRUE(turnUntil([&] { return player->currentTime() >= 14.0; }, std::chrono::milliseconds(10000)))
+        << "at " << player->currentTime() << " s of " << player->duration();
+    ASSERT_NE(peek->card(), nullptr);
+    turnFor(600);
+    keep("peek-card-scrubbed.png");
+
+    // Slid onto the card, still held, then let go there: the card goes, the song loads on the
+    // deck as a click on its row loads it, and the library closes.
+    const Rect card = peek->previewingContext()->previewFrame();
+    const Point onCard{origin.x + card.midX(), origin.y + card.midY()};
+    client->movePointer({(sideways.x + onCard.x) / 2, (sideways.y + onCard.y) / 2});
+    turnFor(50);
+    client->movePointer(onCard);
+    turnFor(50);
+    client->releaseButton(onCard);
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), title);
+    EXPECT_EQ(peek->card(), nullptr);
+    ASSERT_TRUE(turnUntil([&] { return !DJTPellucor::defaultLibrary().isShowingLibrary(); }, std::chrono::milliseconds(10000)));
+    turnFor(300);
+    keep("peek-popped-loaded.png");
 }
 
 /// The button of the tab titled `title` in a source's tab bar, or null.

@@ -15,6 +15,7 @@
 #include "Classes/model/DJModel.h"
 #include "Classes/model/DJTAudioController.h"
 #include "Classes/DJAudioUnits/DJGraph.h"
+#include "Support/LibraryScreenStates.h"
 #include "Support/TemporaryFolder.h"
 #include "XServerTest.h"
 
@@ -116,6 +117,7 @@ protected:
                                        VQPellucorViewController::kDisplayModeSetting, std::string("VQiTunesSourceViewController - iTunes"),
                                        VQiTunesSourceViewController::kTabOrderKey})
             defaults.removeObjectForKey(key);
+        qbtest::forgetLibraryScreenStates();
         VQPellucorThemeManager::sharedManager().setTheme(nullptr);
     }
     static void turnFor(int milliseconds)

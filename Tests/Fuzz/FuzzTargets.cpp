@@ -12,6 +12,7 @@
 #include "Fuzz/Targets/SetListTargets.h"
 #include "Fuzz/Targets/SettingsFileTargets.h"
 #include "Fuzz/Targets/StreamingTargets.h"
+#include "Fuzz/Targets/TouchPressureTargets.h"
 #include "Fuzz/Targets/TrackArchiveTargets.h"
 #include "Fuzz/Targets/UserStoreTargets.h"
 #include "Fuzz/Targets/WebPanelTargets.h"
@@ -24,7 +25,7 @@ const std::vector<FuzzTarget>& allFuzzTargets()
         std::vector<FuzzTarget> all;
         for (auto group : {propertyListTargets, settingsFileTargets, mediaFileTargets, analysisFileTargets, trackArchiveTargets, streamingTargets,
                            setListTargets, handOverTargets, musicLibraryTargets, bookmarkTargets, userStoreTargets,
-                           webPanelTargets, midiTargets, hidTargets, interfaceFileTargets})
+                           webPanelTargets, midiTargets, hidTargets, interfaceFileTargets, touchPressureTargets})
             for (FuzzTarget& target : group()) all.push_back(std::move(target));
         return all;
     }();

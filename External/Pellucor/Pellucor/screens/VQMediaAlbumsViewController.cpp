@@ -1,5 +1,7 @@
 #include "Pellucor/screens/VQMediaAlbumsViewController.h"
 
+#include "Pellucor/look/VQMediaEntityCell.h"
+#include "Pellucor/look/VQMediaEntityDetailsView.h"
 #include "Pellucor/screens/VQMediaCollectionDataSource.h"
 #include "Platform/Media/MediaQuery.h"
 
@@ -27,4 +29,14 @@ void VQMediaAlbumsViewController::showItemsForSelectedRow(bool animated)
     const Ref<platform::MediaItem> song = album->representativeItem();
     showSongs(platform::make<VQMediaCollectionDataSource>(makeSongCell(), album), platform::Value(album), song ? song->albumTitle() : std::string(),
               animated);
+}
+
+void VQMediaAlbumsViewController::willDisplayCell(platform::TableView& table, platform::TableViewCell& cell, const platform::IndexPath& indexPath)
+{
+    VQMediaCollectionsViewController::willDisplayCell(table, cell, indexPath);
+    auto* album = dynamic_cast<VQMediaEntityCell*>(&cell);
+    const Ref<VQMediaEntityDetailsView> details = album ? album->detailsView() : nullptr;
+    if (!details) return;
+    details->setDisplayArtworkImage(true);
+    details->setThemeStyleName(platform::Value(std::string("albumsTableCellDetailsViewStyles")));
 }

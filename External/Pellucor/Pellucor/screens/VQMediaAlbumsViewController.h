@@ -8,4 +8,6 @@ public:
     using VQMediaCollectionsViewController::VQMediaCollectionsViewController;
     void loadView() override;
     void showItemsForSelectedRow(bool animated) override;
+    /// An album's row shows its artwork, in the albums' own style.
+    void willDisplayCell(platform::TableView& table, platform::TableViewCell& cell, const platform::IndexPath& indexPath) override;
 };

@@ -4,8 +4,10 @@
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Media/MediaPlaylist.h"
+#include "Platform/UI/ArchivedGeometry.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/StateArchive.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
 
 #include <algorithm>
@@ -49,12 +51,18 @@ void VQMediaCollectionsViewController::layoutListView()
     const platform::Rect box = view()->bounds();
     const Ref<platform::View> songs = _items->view();
     const bool beside = isTwoPane();
+    const bool panesChanged = _laidOutTwoPane && *_laidOutTwoPane != beside;
+    _laidOutTwoPane = beside;
+    // The rows show what the panes make of them (a playlist's chevron).
+    if (panesChanged) tableView()->reloadData();
     if (!beside) {
         if (_container->superview()) {
             _container->removeFromSuperview();
             songs->removeFromSuperview();
             _items->removeFromParentViewController();
         }
+        if (panesChanged)
+            if (const auto selected = tableView()->indexPathForSelectedRow()) tableView()->deselectRowAtIndexPath(*selected, false);
         return;
     }
     if (const Ref<platform::NavigationController> navigation = navigationController(); navigation && navigation->topViewController() == _items)
@@ -70,6 +78,14 @@ void VQMediaCollectionsViewController::layoutListView()
     tableView()->setFrame({0.0, 0.0, width, box.height});
     _container->setFrame({width, 0.0, std::max(0.0, box.width - width), box.height});
     songs->setFrame({kGap, 0.0, std::max(0.0, box.width - width - kGap), box.height});
+    if (panesChanged) restoreDefaultSelection();
+}
+
+void VQMediaCollectionsViewController::viewWillAppear(bool animated)
+{
+    VQMediaEntitiesViewController::viewWillAppear(animated);
+    if (!isTwoPane())
+        if (const auto selected = tableView()->indexPathForSelectedRow()) tableView()->deselectRowAtIndexPath(*selected, animated);
 }
 
 void VQMediaCollectionsViewController::showItemsViewController(bool animated)
@@ -105,10 +121,31 @@ void VQMediaCollectionsViewController::restoreDefaultSelection()
     showItemsForSelectedRow(false);
 }
 
-void VQMediaCollectionsViewController::dataSourceStateDidChange(std::int32_t previous)
+bool VQMediaCollectionsViewController::saveState(platform::StateArchive& archive)
 {
-    VQMediaEntitiesViewController::dataSourceStateDidChange(previous);
-    if (dataSource() && dataSource()->state() == 2) restoreDefaultSelection();
+    VQMediaEntitiesViewController::saveState(archive);
+    if (const std::optional<platform::IndexPath> selected = tableView()->indexPathForSelectedRow())
+        archive.encodeValue(kSelectedPathKey, platform::ArchivedGeometry::valueOfIndexPath(*selected));
+    return true;
+}
+
+void VQMediaCollectionsViewController::restoreState(const platform::StateArchive& archive)
+{
+    VQMediaEntitiesViewController::restoreState(archive);
+    if (!archive.containsKey(kSelectedPathKey)) {
+        restoreDefaultSelection();
+        return;
+    }
+    const std::optional<platform::IndexPath> kept = platform::ArchivedGeometry::indexPathOfValue(archive.decodeValue(kSelectedPathKey));
+    const Ref<VQMediaDataSource>& source = dataSource();
+    if (kept && source && source->containsItemWithIndexPath(*kept)) {
+        tableView()->selectRowAtIndexPath(*kept, false, platform::TableViewScrollPosition::middle);
+        showItemsForSelectedRow(false);
+        setLastSelectedIndexPath(kept);
+        return;
+    }
+    // A list still loading chooses once it has loaded.
+    if (!isInitialising()) restoreDefaultSelection();
 }
 
 Ref<VQMediaEntityCell> VQMediaCollectionsViewController::makeListCell(const std::string& titleProperty)

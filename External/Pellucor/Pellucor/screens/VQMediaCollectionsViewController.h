@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 /// A list of the music library's collections (artists, albums, genres, playlists) with the
 /// songs of the chosen one in an items pane: beside the list, 300 points wide (250 on a
@@ -21,6 +22,7 @@ public:
     static constexpr double kListWidth = 300.0;
     static constexpr double kPhoneListWidth = 250.0;
     static constexpr double kGap = 1.0;
+    static constexpr std::string_view kSelectedPathKey = "selectedPath";
 
     /// Over `library`, the process's default one when null.
     explicit VQMediaCollectionsViewController(platform::Ref<platform::MediaLibrary> library = nullptr);
@@ -38,7 +40,12 @@ public:
     void showItemsViewController(bool animated);
     /// Selects the last chosen row, else the first, and shows its songs, where the two panes
     /// stand side by side; a narrow screen keeps no selection.
-    void restoreDefaultSelection();
+    void restoreDefaultSelection() override;
+    /// Also the chosen collection's row, under "selectedPath", while one is selected.
+    bool saveState(platform::StateArchive& archive) override;
+    /// Chooses the kept row again (scrolled to the middle, its songs shown) while the list still
+    /// has it; the default selection otherwise, and once the list has loaded when it still loads.
+    void restoreState(const platform::StateArchive& archive) override;
 
     // A hardware controller's commands, shared between the list and the songs pane: with both
     // side by side they go to the pane while a collection is selected, else they walk the list
@@ -52,7 +59,12 @@ public:
     void externalControlTogglePreview() override;
 
     void loadView() override;
+    /// Also follows the panes: turned narrow the list keeps no selection; turned wide again the
+    /// last chosen collection (else the first) is chosen again.
     void layoutListView() override;
+    /// A narrow screen coming back (from its pushed songs) keeps no selection.
+    void viewWillAppear(bool animated) override;
+
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
 protected:
@@ -65,7 +77,6 @@ protected:
     void setUpList(platform::Ref<VQMediaQueryDataSource> list, const std::string& titleKey, std::int32_t itemsGroupingType);
     /// Shows `songs` in the pane, loaded, for `collection`, titled `title`.
     void showSongs(platform::Ref<VQMediaDataSource> songs, platform::Value collection, const std::string& title, bool animated);
-    void dataSourceStateDidChange(std::int32_t previous) override;
     /// The selected row's entry: a collection (a song collection by its songs, a playlist).
     platform::Ref<platform::MediaItemCollection> selectedCollection();
     /// Whether the songs pane is on the navigation stack of a narrow screen.
@@ -75,4 +86,6 @@ private:
     platform::Ref<platform::MediaLibrary> _library;
     platform::Ref<VQMediaItemsViewController> _items;
     platform::Ref<platform::View> _container;
+    /// Whether the panes stood side by side at the last layout; none before the first.
+    std::optional<bool> _laidOutTwoPane;
 };

@@ -5,6 +5,10 @@
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaTableView.h"
 
+#include "Platform/UI/ArchivedGeometry.h"
+#include "Platform/UI/ScrollableContent.h"
+#include "Platform/UI/StateArchive.h"
+
 #include <cmath>
 
 using platform::Ref;
@@ -103,7 +107,7 @@ void VQMediaEntitiesViewController::viewDidDisappear(bool animated)
     if (_dataSource) _dataSource->setShouldAutoReloadWhenPellucorChanges(false);
 }
 
-void VQMediaEntitiesViewController::dataSourceStateDidChange(std::int32_t /*previous*/)
+void VQMediaEntitiesViewController::dataSourceStateDidChange(std::int32_t previous)
 {
     if (!_dataSource || !isViewLoaded()) return;
     const std::int32_t state = _dataSource->state();
@@ -111,6 +115,8 @@ void VQMediaEntitiesViewController::dataSourceStateDidChange(std::int32_t /*prev
         if (displayMode() == 0) {
             if (const auto selected = _tableView->indexPathForSelectedRow()) _tableView->deselectRowAtIndexPath(*selected, false);
         }
+        // What the DJ had, kept before the rows change.
+        initiateSaveState();
         _initialising = true;
         resetExternalControl();
     }
@@ -121,7 +127,19 @@ void VQMediaEntitiesViewController::dataSourceStateDidChange(std::int32_t /*prev
     } else {
         showLoadingView(false);
     }
-    if (_initialising && state == 2) _initialising = false;
+    if (_initialising && state == 2) {
+        // The first load since the screen was made or the list reloaded: the saved state once,
+        // or the screen's own choice.
+        _initialising = false;
+        if (previous == 3 && view()->window()) {
+            initiateRestoreState();
+        } else if (doRestoreStateAfterInitialisation()) {
+            setDoRestoreStateAfterInitialisation(false);
+            initiateRestoreState();
+        } else {
+            restoreDefaultSelection();
+        }
+    }
     // The reload made the cells anew.
     if (const Ref<platform::TableViewCell> cell = highlightedCell()) cell->setHighlighted(true);
 }
@@ -205,4 +223,22 @@ void VQMediaEntitiesViewController::externalControlDown()
 void VQMediaEntitiesViewController::externalControlUp()
 {
     walk(false, std::source_location::current());
+}
+
+bool VQMediaEntitiesViewController::saveState(platform::StateArchive& archive)
+{
+    VQMediaSectionViewController::saveState(archive);
+    const double offset = _tableView ? platform::ScrollableContent::contentOffset(*_tableView) : 0.0;
+    archive.encodeValue(kContentOffsetKey, platform::ArchivedGeometry::valueOfPoint({0.0, offset}));
+    return true;
+}
+
+void VQMediaEntitiesViewController::restoreState(const platform::StateArchive& archive)
+{
+    VQMediaSectionViewController::restoreState(archive);
+    const std::optional<platform::Point> offset = platform::ArchivedGeometry::pointOfValue(archive.decodeValue(kContentOffsetKey));
+    if (!offset || !_tableView) return;
+    const double top = -platform::ScrollableContent::contentInset(*_tableView).top;
+    _tableView->layoutIfNeeded();
+    platform::ScrollableContent::setContentOffset(*_tableView, offset->y < 0.0 ? top : offset->y);
 }

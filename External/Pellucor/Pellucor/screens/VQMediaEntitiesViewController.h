@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <source_location>
+#include <string_view>
 
 /// A table screen over one list data source: its rows in 58-point rows under 27-point section
 /// headers, a spinner while the data source loads (states 1 and 3) and the table reloaded
@@ -22,6 +23,7 @@ class VQMediaEntitiesViewController : public VQMediaSectionViewController,
 public:
     static constexpr double kRowHeight = 58.0;
     static constexpr double kSectionHeaderHeight = 27.0;
+    static constexpr std::string_view kContentOffsetKey = "contentOffset";
 
     VQMediaEntitiesViewController();
     ~VQMediaEntitiesViewController() override;
@@ -65,6 +67,13 @@ public:
     virtual void resetExternalControl();
     /// The cell of the highlighted row, when it is on screen.
     platform::Ref<platform::TableViewCell> highlightedCell();
+
+    /// Where the list is scrolled, under "contentOffset"; kept.
+    bool saveState(platform::StateArchive& archive) override;
+    /// Scrolls back to the kept offset (above the top: to the top of the rows).
+    void restoreState(const platform::StateArchive& archive) override;
+    /// The selection a screen makes when its first load ends and no saved state is read.
+    virtual void restoreDefaultSelection() {}
 
 protected:
     /// The data source's state changed from `previous`.

@@ -300,6 +300,25 @@ void VQMediaItemsViewController::loadView()
         if (!song) return nullptr;
         return platform::make<VQMediaItemAudioPlayerItem>(song);
     });
+    _peek->updateScrubbingGestureRecognizer();
+}
+
+void VQMediaItemsViewController::viewDidAppear(bool animated)
+{
+    VQMediaEntitiesViewController::viewDidAppear(animated);
+    if (_peek) _peek->screenDidAppear();
+}
+
+void VQMediaItemsViewController::viewWillDisappear(bool animated)
+{
+    VQMediaEntitiesViewController::viewWillDisappear(animated);
+    if (_peek) _peek->screenWillDisappear();
+}
+
+void VQMediaItemsViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
+{
+    VQMediaEntitiesViewController::traitCollectionDidChange(previous);
+    if (_peek) _peek->updateScrubbingGestureRecognizer();
 }
 
 void VQMediaItemsViewController::viewWillAppear(bool animated)

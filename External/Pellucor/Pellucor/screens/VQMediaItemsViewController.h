@@ -80,6 +80,10 @@ public:
     const platform::Ref<VQMediaPeekPresenter>& peekPresenter() const noexcept { return _peek; }
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    /// The peek's scrubbing watches the window while the list shows.
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
 

@@ -28,3 +28,9 @@ void VQMediaPlaylistsViewController::showItemsForSelectedRow(bool animated)
     if (!playlist) return;
     showSongs(platform::make<VQMediaCollectionDataSource>(makeSongCell(), playlist), platform::Value(playlist), playlist->name(), animated);
 }
+
+void VQMediaPlaylistsViewController::willDisplayCell(platform::TableView& table, platform::TableViewCell& cell, const platform::IndexPath& indexPath)
+{
+    VQMediaCollectionsViewController::willDisplayCell(table, cell, indexPath);
+    cell.setAccessoryType(isTwoPane() ? platform::CellAccessory::none : platform::CellAccessory::disclosureIndicator);
+}

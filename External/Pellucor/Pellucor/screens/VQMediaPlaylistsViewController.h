@@ -8,4 +8,6 @@ public:
     using VQMediaCollectionsViewController::VQMediaCollectionsViewController;
     void loadView() override;
     void showItemsForSelectedRow(bool animated) override;
+    /// A playlist's row shows the chevron of the songs it opens where they are pushed.
+    void willDisplayCell(platform::TableView& table, platform::TableViewCell& cell, const platform::IndexPath& indexPath) override;
 };

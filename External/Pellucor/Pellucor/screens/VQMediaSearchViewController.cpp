@@ -5,6 +5,7 @@
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaDataSource.h"
+#include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/sources/VQMediaQueryDataSource.h"
 #include "Platform/Foundation/BlockOperation.h"
@@ -130,6 +131,34 @@ void VQMediaSearchViewController::loadView()
     _tableView->setDelegate(this);
     view()->addSubview(_tableView);
     placeholderView()->setThemeStyleName(Value(std::string("searchPlaceholderViewStyles")));
+    _peek = platform::make<VQMediaPeekPresenter>(*this, *_tableView, [weak = platform::Weak<VQMediaSearchViewController>(this)](
+                                                                         const platform::IndexPath& row) -> Ref<VQMediaAudioPlayerItem> {
+        const Ref<VQMediaSearchViewController> screen = weak.lock();
+        if (!screen || screen->_searching) return nullptr;
+        const auto* cell = dynamic_cast<VQMediaItemCell*>(screen->_tableView->cellForRowAtIndexPath(row).get());
+        const Ref<platform::MediaItem> song = cell ? platform::dynamicRefCast<platform::MediaItem>(cell->entity()) : nullptr;
+        if (!song) return nullptr;
+        return platform::make<VQMediaItemAudioPlayerItem>(song);
+    });
+    _peek->updateScrubbingGestureRecognizer();
+}
+
+void VQMediaSearchViewController::viewDidAppear(bool animated)
+{
+    VQMediaSectionViewController::viewDidAppear(animated);
+    if (_peek) _peek->screenDidAppear();
+}
+
+void VQMediaSearchViewController::viewWillDisappear(bool animated)
+{
+    VQMediaSectionViewController::viewWillDisappear(animated);
+    if (_peek) _peek->screenWillDisappear();
+}
+
+void VQMediaSearchViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
+{
+    VQMediaSectionViewController::traitCollectionDidChange(previous);
+    if (_peek) _peek->updateScrubbingGestureRecognizer();
 }
 
 void VQMediaSearchViewController::cancelPendingSearch() { platform::RunLoop::main().cancelPerforms(*this, kSearchTag); }

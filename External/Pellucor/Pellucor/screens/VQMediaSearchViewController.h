@@ -1,6 +1,7 @@
 #pragma once
 #include "Pellucor/look/VQMediaObjectCellDelegate.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
+#include "Pellucor/screens/VQMediaPeekPresenter.h"
 
 #include "Platform/Foundation/Operation.h"
 #include "Platform/Foundation/OperationQueue.h"
@@ -62,7 +63,13 @@ public:
     /// The results table, made with the view.
     const platform::Ref<platform::TableView>& tableView();
 
+    /// The peek at the songs' rows, made with the view.
+    const platform::Ref<VQMediaPeekPresenter>& peekPresenter() const noexcept { return _peek; }
     void loadView() override;
+    /// The peek's scrubbing watches the window while the results show.
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
     double spinnerDelay() const override { return kSearchSpinnerDelay; }
 
     // The table.
@@ -90,6 +97,7 @@ private:
 
     platform::Ref<platform::MediaLibrary> _library;
     platform::Ref<platform::TableView> _tableView;
+    platform::Ref<VQMediaPeekPresenter> _peek;
     platform::Ref<platform::Operation> _queryOperation;
     bool _runFinished = false;
     std::vector<platform::MediaItemArray> _items;

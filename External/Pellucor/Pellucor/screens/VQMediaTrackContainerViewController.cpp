@@ -10,7 +10,6 @@
 #include "Pellucor/screens/VQTScrubbingGestureRecognizer.h"
 
 #include "Platform/Foundation/Defaults.h"
-#include "Platform/UI/ForceTouch.h"
 #include "Platform/UI/Window.h"
 
 #include "Platform/Foundation/LocalizedStrings.h"
@@ -77,7 +76,6 @@ void VQMediaTrackContainerViewController::loadView()
     _scrollObservation = unloadStillPreviewWhenScrolled(*_tableView);
     _artworkObservation = platform::Defaults::standard().observe(platform::KeyPath(std::string(kShowSongCoverArtworkKey)), platform::Observe::none,
                                                                  [this](const platform::Change&) { artworkSettingDidChange(); });
-    updateScrubbingGestureRecognizer();
     _peek = platform::make<VQMediaPeekPresenter>(*this, *_tableView, [weak = platform::Weak<VQMediaTrackContainerViewController>(this)](
                                                                          const platform::IndexPath& row) -> Ref<VQMediaAudioPlayerItem> {
         const Ref<VQMediaTrackContainerViewController> screen = weak.lock();
@@ -87,33 +85,25 @@ void VQMediaTrackContainerViewController::loadView()
         if (row.row < 0 || index >= list.size() || !list[index].asObject()) return nullptr;
         return platform::make<VQCTrackAudioPlayerItem>(Ref<platform::Object>(list[index].asObject()));
     });
+    _peek->updateScrubbingGestureRecognizer();
 }
 
 void VQMediaTrackContainerViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
 {
     VQMediaSectionViewController::traitCollectionDidChange(previous);
-    updateScrubbingGestureRecognizer();
+    if (_peek) _peek->updateScrubbingGestureRecognizer();
 }
 
-void VQMediaTrackContainerViewController::updateScrubbingGestureRecognizer()
+const Ref<VQTScrubbingGestureRecognizer>& VQMediaTrackContainerViewController::scrubbingGestureRecognizer() const noexcept
 {
-    if (!platform::ForceTouch::isAvailable()) {
-        if (_scrubbing) _scrubbing->removeFromView();
-        _scrubbing = nullptr;
-        return;
-    }
-    if (_scrubbing) return;
-    _scrubbing = platform::make<VQTScrubbingGestureRecognizer>();
-    _scrubbing->addTarget(*this, [](platform::Object& target, platform::GestureRecognizer& sender) {
-        static_cast<VQMediaTrackContainerViewController&>(target).previewScrub(static_cast<VQTScrubbingGestureRecognizer&>(sender));
-    });
+    static const Ref<VQTScrubbingGestureRecognizer> none;
+    return _peek ? _peek->scrubbingGestureRecognizer() : none;
 }
 
 void VQMediaTrackContainerViewController::viewDidAppear(bool animated)
 {
     VQMediaSectionViewController::viewDidAppear(animated);
-    if (_scrubbing && isViewLoaded())
-        if (const Ref<platform::Window> window = view()->window()) platform::GestureRecognizer::addToView(_scrubbing, *window);
+    if (_peek) _peek->screenDidAppear();
 }
 
 void VQMediaTrackContainerViewController::artworkSettingDidChange()
@@ -218,17 +208,11 @@ void VQMediaTrackContainerViewController::moveExternalControlHighlight(bool down
 void VQMediaTrackContainerViewController::viewWillDisappear(bool animated)
 {
     VQMediaSectionViewController::viewWillDisappear(animated);
-    if (_peek) _peek->endPeek();
+    if (_peek) _peek->screenWillDisappear();
     dismissPreviewPlayer(false);
     unloadPreviewStartedHere();
-    if (_scrubbing) _scrubbing->removeFromView();
 }
 
-void VQMediaTrackContainerViewController::previewScrub(VQTScrubbingGestureRecognizer& recognizer)
-{
-    if (recognizer.action() != 1) return;
-    if (const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->setTime(recognizer.scrubTime());
-}
 
 void VQMediaTrackContainerViewController::setEditing(bool editing, bool animated)
 {

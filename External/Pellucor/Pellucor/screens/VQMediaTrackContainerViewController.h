@@ -67,10 +67,8 @@ public:
     /// Loads a preview of `track` into the shared player and shows the preview bar over `anchor`.
     void previewTrack(const platform::Ref<platform::Object>& track, platform::View& anchor, bool playWhenLoaded);
 
-    /// The window's scrub recogniser, made while force touch is available; else null.
-    const platform::Ref<VQTScrubbingGestureRecognizer>& scrubbingGestureRecognizer() const noexcept { return _scrubbing; }
-    /// Seeks the shared preview player to the recogniser's time when it carries a new one.
-    void previewScrub(VQTScrubbingGestureRecognizer& recognizer);
+    /// The window's scrub recogniser of the rows' peek, made while the pointer can peek; else null.
+    const platform::Ref<VQTScrubbingGestureRecognizer>& scrubbingGestureRecognizer() const noexcept;
     /// The theme styles given to every row and to its details view; none keeps the row's own.
     const std::string& tableCellViewThemeStyleName() const noexcept { return _cellStyle; }
     void setTableCellViewThemeStyleName(std::string name) { _cellStyle = std::move(name); }
@@ -157,12 +155,9 @@ protected:
     virtual void themeDidChange();
 
 private:
-    /// Makes the scrub recogniser while the device has force touch, drops it otherwise.
-    void updateScrubbingGestureRecognizer();
     void artworkSettingDidChange();
 
     platform::Ref<platform::TableView> _tableView;
-    platform::Ref<VQTScrubbingGestureRecognizer> _scrubbing;
     std::string _cellStyle;
     std::string _detailsStyle;
     std::optional<platform::IndexPath> _highlighted;

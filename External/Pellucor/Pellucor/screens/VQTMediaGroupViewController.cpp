@@ -19,6 +19,7 @@
 #include "Pellucor/model/VQMediaHistoryDataSource.h"
 #include "Pellucor/model/VQCSortExtensions.h"
 #include "Pellucor/model/KWTrack.h"
+#include "Pellucor/screens/VQCMediaObjectAudioPlayerItem.h"
 #include "Pellucor/screens/VQMediaTableView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Platform/Foundation/Defaults.h"
@@ -269,6 +270,16 @@ void VQTMediaGroupViewController::loadView()
     _collectionView->setDataSource(this);
     _collectionView->setDelegate(this);
     _gridScrollObservation = unloadStillPreviewWhenScrolled(*_collectionView);
+    // A held row or tile of an object peeks at it; group rows have no peek.
+    const auto itemForRow = [weak = platform::Weak<VQTMediaGroupViewController>(this)](const platform::IndexPath& row) -> Ref<VQMediaAudioPlayerItem> {
+        const Ref<VQTMediaGroupViewController> screen = weak.lock();
+        const Ref<KWCMediaObject> object = screen ? platform::dynamicRefCast<KWCMediaObject>(screen->contentObjectAtIndexPath(row)) : nullptr;
+        if (!object) return nullptr;
+        return platform::make<VQCMediaObjectAudioPlayerItem>(object);
+    };
+    _tablePeek = platform::make<VQMediaPeekPresenter>(*this, *tableView(), itemForRow);
+    _gridPeek = platform::make<VQMediaPeekPresenter>(*this, *_collectionView, itemForRow);
+    _tablePeek->updateScrubbingGestureRecognizer();
     updateScrollInsets();
     tableView()->setSectionHeaderHeight(kSectionHeaderHeight);
     if (const auto table = platform::dynamicRefCast<VQMediaTableView>(tableView()))
@@ -303,6 +314,19 @@ void VQTMediaGroupViewController::viewWillAppear(bool animated)
         if (!_restoreWhenLoaded) queueRestoreState();
     }
     updateSortingOption();
+}
+
+void VQTMediaGroupViewController::viewDidAppear(bool animated)
+{
+    VQTMediaObjectContainerViewController::viewDidAppear(animated);
+    if (_tablePeek) _tablePeek->screenDidAppear();
+}
+
+void VQTMediaGroupViewController::viewWillDisappear(bool animated)
+{
+    VQTMediaObjectContainerViewController::viewWillDisappear(animated);
+    if (_tablePeek) _tablePeek->screenWillDisappear();
+    if (_gridPeek) _gridPeek->endPeek();
 }
 
 void VQTMediaGroupViewController::updateScrollInsets()
@@ -348,6 +372,7 @@ void VQTMediaGroupViewController::traitCollectionDidChange(platform::UserInterfa
     if (previous == platform::UserInterfaceSizeClass::compact && horizontalSizeClass() == platform::UserInterfaceSizeClass::regular)
         if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->popToRootViewController(false);
     if (isViewLoaded()) applyStoredContentLayout();
+    if (_tablePeek) _tablePeek->updateScrubbingGestureRecognizer();
 }
 
 void VQTMediaGroupViewController::applyStoredContentLayout()

@@ -3,6 +3,7 @@
 #include "Pellucor/model/KWCMediaGroup.h"
 #include "Pellucor/model/KWCMediaGroupPresentation.h"
 #include "Pellucor/screens/VQMediaCollectionView.h"
+#include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQTMediaGroupViewControllerDelegate.h"
 #include "Pellucor/screens/VQTMediaObjectContainerViewController.h"
 
@@ -97,6 +98,10 @@ public:
     /// The stored layout's key: the lower-cased theme prefix and "MediaContentLayout".
     std::string contentLayoutDefaultsKey() const;
     const platform::Ref<VQMediaCollectionView>& collectionView() const noexcept { return _collectionView; }
+    /// The peeks at the table's rows and the grid's tiles of objects (the table's also scrubs),
+    /// made with the view.
+    const platform::Ref<VQMediaPeekPresenter>& tablePeekPresenter() const noexcept { return _tablePeek; }
+    const platform::Ref<VQMediaPeekPresenter>& collectionPeekPresenter() const noexcept { return _gridPeek; }
     /// The list of the current layout, in the view.
     platform::Ref<platform::View> contentScrollView() const;
 
@@ -165,6 +170,9 @@ public:
     void loadView() override;
     /// Also restores the saved state, after this pass, when asked to once the group is loaded.
     void viewWillAppear(bool animated) override;
+    /// The peek's scrubbing watches the window while the screen shows.
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
     /// A width that turns regular pops the stack to its root; the stored layout is read again.
     void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
@@ -257,6 +265,8 @@ private:
     platform::Observation _currentTrackObservation;
     platform::Ref<VQTMediaGroupTableHeaderView> _tableHeader;
     platform::Ref<VQMediaCollectionView> _collectionView;
+    platform::Ref<VQMediaPeekPresenter> _tablePeek;
+    platform::Ref<VQMediaPeekPresenter> _gridPeek;
     platform::Ref<platform::AlertView> _sortSheet;
     platform::Ref<platform::AlertView> _moreSheet;
     std::string _sortingPersistenceKey;

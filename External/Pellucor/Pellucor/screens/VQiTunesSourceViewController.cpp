@@ -88,6 +88,21 @@ void VQiTunesSourceViewController::loadView()
     checkPellucorAuthorization();
 }
 
+void VQiTunesSourceViewController::viewDidLoad()
+{
+    VQMediaSourceViewController::viewDidLoad();
+    VQMediaSectionViewController* shown = nullptr;
+    switch (selectedTabTag()) {
+    case kPlaylistsTag: shown = _playlists.get(); break;
+    case kArtistsTag: shown = _artists.get(); break;
+    case kSongsTag: shown = _songs.get(); break;
+    case kAlbumsTag: shown = _albums.get(); break;
+    case kGenresTag: shown = _genres.get(); break;
+    default: break;
+    }
+    if (shown) shown->setDoRestoreStateAfterInitialisation(true);
+}
+
 void VQiTunesSourceViewController::viewDidAppear(bool animated)
 {
     VQMediaSourceViewController::viewDidAppear(animated);

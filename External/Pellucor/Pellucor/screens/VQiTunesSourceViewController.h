@@ -66,6 +66,9 @@ public:
     void showAuthorizationView(bool show, bool animate);
 
     void loadView() override;
+    /// After the saved tab is restored, the list screen it shows restores its own saved state
+    /// once its list has loaded (the queue, My Files and the More list keep none).
+    void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void setDisplayMode(std::int32_t mode) override;
 

@@ -5,10 +5,13 @@
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaGenresViewController.h"
 #include "Pellucor/screens/VQMediaPlaylistsViewController.h"
+#include "Pellucor/screens/VQMediaStateStore.h"
 #include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/UI/ArchivedGeometry.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/StateArchive.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
 #include "Support/IndexedMediaLibrary.h"
@@ -40,12 +43,19 @@ protected:
         Defaults::standard().removeObjectForKey(VQMediaItemsViewController::kSortOptionKey);
         libraryScreen->setDelegate(&host);
     }
-    /// `screen` at the root of a navigation stack that fills a window `width` wide.
+    ~CollectionsScreenTest() override
+    {
+        for (const std::string& key : keptStates) VQMediaStateStore::store(key, "test", StateArchive(), false);
+    }
+    /// `screen` at the root of a navigation stack that fills a window `width` wide; one that
+    /// restores its saved state once its list has loaded, when asked.
     template <class Screen>
-    Ref<Screen> show(double width)
+    Ref<Screen> show(double width, bool restoringSavedState = false)
     {
         auto screen = make<Screen>(music.library());
         screen->setLibraryViewController(libraryScreen.get());
+        screen->setDoRestoreStateAfterInitialisation(restoringSavedState);
+        keptStates.push_back(VQMediaStateStore::derivedKey(screen->classInfo().name(), screen->navigationItem()->title()));
         window = make<Window>(Rect{0, 0, width, 700});
         navigation = make<NavigationController>(screen);
         navigation->view()->setFrame(window->bounds());
@@ -66,6 +76,7 @@ protected:
     Ref<VQPellucorViewController> libraryScreen = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
     Ref<Window> window;
     Ref<NavigationController> navigation;
+    std::vector<std::string> keptStates;
 };
 
 TEST_F(CollectionsScreenTest, AWideArtistsScreenShowsThe300PointListBesideTheSongs)
@@ -150,6 +161,100 @@ TEST_F(CollectionsScreenTest, APlaylistListsItsSongsInItsOwnOrder)
     songs->didSelectRowAtIndexPath(*songs->tableView(), {0, 1});
     ASSERT_EQ(host.chosen.size(), 1u);
     EXPECT_EQ(host.chosen[0], (std::pair<std::string, std::int32_t>{"Lonely", 4}));
+}
+
+TEST_F(CollectionsScreenTest, TheChosenArtistIsKeptWhenTheScreenLeavesAndChosenAgainWhenItsListHasLoaded)
+{
+    const auto artists = show<VQMediaArtistsViewController>(1024);
+    ASSERT_TRUE(loaded(*artists->dataSource()));
+    artists->didSelectRowAtIndexPath(*artists->tableView(), {1, 0});
+    artists->viewWillDisappear(false);
+    const StateArchive kept = VQMediaStateStore::stored(artists->stateKey(), "test");
+    EXPECT_EQ(ArchivedGeometry::indexPathOfValue(kept.decodeValue(VQMediaCollectionsViewController::kSelectedPathKey)), (IndexPath{1, 0}));
+    EXPECT_TRUE(kept.containsKey("contentOffset"));
+
+    // The next Artists screen chooses Bea again, with her songs beside the list.
+    const auto again = show<VQMediaArtistsViewController>(1024, true);
+    ASSERT_TRUE(loaded(*again->dataSource()));
+    EXPECT_EQ(again->tableView()->indexPathForSelectedRow(), (IndexPath{1, 0}));
+    EXPECT_EQ(again->lastSelectedIndexPath(), (IndexPath{1, 0}));
+    EXPECT_FALSE(again->doRestoreStateAfterInitialisation());
+    const auto songs = again->itemsViewController();
+    ASSERT_TRUE(loaded(*songs->dataSource()));
+    EXPECT_EQ(songs->title(), "Bea");
+}
+
+TEST_F(CollectionsScreenTest, AKeptSelectionTheListNoLongerHasOrNoneKeptFallsBackToTheFirstArtist)
+{
+    struct Case {
+        const char* name;
+        std::optional<IndexPath> kept;   // none: no "selectedPath" at all
+    };
+    for (const Case& each : {Case{"a row past the list", IndexPath{4, 0}}, Case{"a section past the list", IndexPath{9, 3}}, Case{"nothing kept", std::nullopt}}) {
+        SCOPED_TRACE(each.name);
+        StateArchive archive;
+        if (each.kept) archive.encodeValue(VQMediaCollectionsViewController::kSelectedPathKey, ArchivedGeometry::valueOfIndexPath(*each.kept));
+        VQMediaStateStore::store(VQMediaStateStore::derivedKey("VQMediaArtistsViewController", "Artists"), "test", archive, true);
+        const auto artists = show<VQMediaArtistsViewController>(1024, true);
+        ASSERT_TRUE(loaded(*artists->dataSource()));
+        EXPECT_EQ(artists->tableView()->indexPathForSelectedRow(), (IndexPath{0, 0}));
+        const auto songs = artists->itemsViewController();
+        ASSERT_TRUE(loaded(*songs->dataSource()));
+        EXPECT_EQ(songs->title(), "Ana");
+    }
+}
+
+TEST_F(CollectionsScreenTest, TurnedNarrowTheListKeepsNoSelectionAndTurnedWideAgainTheLastChosenArtistComesBack)
+{
+    const auto artists = show<VQMediaArtistsViewController>(1024);
+    ASSERT_TRUE(loaded(*artists->dataSource()));
+    artists->didSelectRowAtIndexPath(*artists->tableView(), {1, 0});
+    const auto resize = [&](double width) {
+        window->setFrame({0, 0, width, 700});
+        navigation->view()->setFrame(window->bounds());
+        window->layoutIfNeeded();
+        window->drawFrame();
+    };
+    resize(320);
+    EXPECT_FALSE(artists->isTwoPane());
+    EXPECT_FALSE(artists->tableView()->indexPathForSelectedRow());
+    EXPECT_EQ(artists->tableView()->frame().width, 320);
+    EXPECT_FALSE(artists->itemsContainerView()->superview());
+    resize(1024);
+    ASSERT_TRUE(artists->isTwoPane());
+    EXPECT_EQ(artists->tableView()->indexPathForSelectedRow(), (IndexPath{1, 0}));
+    const auto songs = artists->itemsViewController();
+    ASSERT_TRUE(loaded(*songs->dataSource()));
+    EXPECT_EQ(songs->title(), "Bea");
+}
+
+TEST_F(CollectionsScreenTest, AlbumRowsShowTheirArtworkAndPlaylistRowsTheirChevronWhereTheirSongsArePushed)
+{
+    const auto albums = show<VQMediaAlbumsViewController>(1024);
+    ASSERT_TRUE(loaded(*albums->dataSource()));
+    window->drawFrame();
+    const auto album = dynamicRefCast<VQMediaEntityCell>(albums->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(album, nullptr);
+    EXPECT_TRUE(album->detailsView()->displayArtworkImage());
+    EXPECT_EQ(album->detailsView()->themeStyleName(), Value(std::string("albumsTableCellDetailsViewStyles")));
+
+    music.folder().writeFile("Music/Warm up.m3u", "4.mp3\n1.mp3\n");
+    music.library()->rescan();
+    music.library()->waitUntilIdle();
+    const auto playlists = show<VQMediaPlaylistsViewController>(320);
+    ASSERT_TRUE(loaded(*playlists->dataSource()));
+    window->drawFrame();
+    const auto chevron = [&] {
+        const Ref<TableViewCell> row = playlists->tableView()->cellForRowAtIndexPath({0, 0});
+        return row ? row->accessoryType() : CellAccessory::checkmark;
+    };
+    EXPECT_EQ(chevron(), CellAccessory::disclosureIndicator);
+    window->setFrame({0, 0, 1024, 700});
+    navigation->view()->setFrame(window->bounds());
+    window->layoutIfNeeded();
+    window->drawFrame();
+    ASSERT_TRUE(playlists->isTwoPane());
+    EXPECT_EQ(chevron(), CellAccessory::none);
 }
 
 }  // namespace collectionsscreentests

@@ -6,6 +6,7 @@
 #include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/screens/VQMediaDataSource.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQT3DTouchPreviewPlayerViewController.h"
 #include "Platform/Foundation/ManualClock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/RunLoopDriver.h"
@@ -13,6 +14,7 @@
 #include "Support/GuiApplicationSuite.h"
 #include "Support/IndexedMediaLibrary.h"
 #include "Support/MainLoopWaiter.h"
+#include "Support/RecordingPreviewPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,39 @@ TEST_F(SearchScreenTest, AChosenSongGoesToTheHostWithoutAListAndClearingEmptiesT
     EXPECT_EQ(table->numberOfSections(), 0);
     EXPECT_FALSE(search->isSearching());
     EXPECT_EQ(search->placeholderView()->superview(), nullptr);
+}
+
+TEST_F(SearchScreenTest, AHeldResultPeeksAtItsSongAndLettingGoOnTheCardChoosesItAsAClickDoes)
+{
+    auto player = make<qbtest::RecordingPreviewPlayer>();
+    VQMediaAudioPlayer::setSharedPlayer(player);
+    struct Restore {
+        ~Restore() { VQMediaAudioPlayer::setSharedPlayer(nullptr); }
+    } restore;
+    search->searchDisplayControllerShouldReloadForSearchString("days");
+    driver.runFor(500ms);
+    ASSERT_TRUE(settled());
+    window->drawFrame();
+    const auto table = search->tableView();
+    const auto held = dynamicRefCast<VQMediaItemCell>(table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_NE(held, nullptr);
+    const std::string title = static_cast<const MediaItem&>(*held->entity()).title();
+    const Rect row = table->rectForRowAtIndexPath({0, 1});
+    const Point at = table->convertPointToView({row.midX(), row.midY()}, nullptr);
+    double time = 20.0;
+    window->injectTouch(1, TouchPhase::began, at, time += 0.02);
+    driver.runFor(600ms);
+    const Ref<VQMediaPeekPresenter> peek = search->peekPresenter();
+    ASSERT_NE(peek->card(), nullptr);
+    EXPECT_EQ(player->currentItem(), peek->card()->audioPlayerItem());
+    EXPECT_TRUE(peek->card()->audioPlayerItem()->isMediaObjectEqualTo(held->entity().get()));
+    const Rect card = peek->previewingContext()->previewFrame();
+    window->injectTouch(1, TouchPhase::moved, {card.midX(), card.midY()}, time += 0.02);
+    window->injectTouch(1, TouchPhase::ended, {card.midX(), card.midY()}, time += 0.02);
+    ASSERT_EQ(host.chosen.size(), 1u);
+    EXPECT_EQ(host.chosen[0].first, title);
+    EXPECT_EQ(host.groupingType, -1);
+    EXPECT_EQ(peek->card(), nullptr);
 }
 
 }  // namespace searchscreentests

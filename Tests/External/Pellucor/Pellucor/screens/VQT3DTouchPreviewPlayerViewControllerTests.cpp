@@ -1,6 +1,7 @@
 // The peek of a list row as a DJ meets it on a desktop, without a window server: a press held
 // on a queue row shows the row's card over it and plays its preview, lifting the finger takes
 // the card away and ends the preview; the card's layout and its two actions.
+#include "Pellucor/screens/VQMediaObjectAudioPlayerItem.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
@@ -45,10 +46,12 @@ public:
 /// Receives the library's loads and queue requests.
 struct PeekHost : VQPellucorViewControllerDelegate {
     int loads = 0, queued = 0, unqueued = 0;
-    void libraryViewControllerDidSelectMediaObject(VQPellucorViewController&, const Value&, std::uint64_t, const ValueArray&, const Value&,
+    std::uint64_t loadedIndex = 0;
+    void libraryViewControllerDidSelectMediaObject(VQPellucorViewController&, const Value&, std::uint64_t index, const ValueArray&, const Value&,
                                                    std::int32_t) override
     {
         ++loads;
+        loadedIndex = index;
     }
     void libraryViewControllerShouldAnalyseMediaObjects(VQPellucorViewController&, const ValueArray&) override {}
     void libraryViewControllerAddMediaObjectsToQueue(VQPellucorViewController&, const ValueArray&) override { ++queued; }
@@ -78,7 +81,16 @@ protected:
         screen->view()->removeFromSuperview();
         VQMediaAudioPlayer::setSharedPlayer(nullptr);
     }
-    void touch(TouchPhase phase, Point at) { window->injectTouch(1, phase, at, time += 0.02); }
+    void touch(TouchPhase phase, Point at, TouchForce force = {}) { window->injectTouch(1, phase, at, time += 0.02, force); }
+    /// Holds the middle of row `row` until its card shows; where the press is.
+    Point holdRow(std::int64_t row, TouchForce force = {})
+    {
+        const Rect rect = screen->tableView()->rectForRowAtIndexPath({0, row});
+        const Point at{rect.midX(), rect.midY()};
+        touch(TouchPhase::began, at, force);
+        wait(0.6);
+        return at;
+    }
     void wait(double seconds) { driver.runFor(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds))); }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -119,6 +131,48 @@ TEST_F(PeekPreviewTest, APressHeldOnARowPlaysItsPreviewInACardAndLiftingTheFinge
     EXPECT_EQ(player->unloads, 1);
     EXPECT_FALSE(player->currentItem());
     EXPECT_EQ(host.loads, 0);
+}
+
+TEST_F(PeekPreviewTest, LettingGoOnTheCardPopsItAndTheRowIsChosenAsAClickChoosesIt)
+{
+    const Ref<VQMediaPeekPresenter> peek = screen->peekPresenter();
+    holdRow(2);
+    const Ref<VQT3DTouchPreviewPlayerViewController> card = peek->card();
+    ASSERT_TRUE(card);
+    const auto* item = dynamic_cast<const VQMediaObjectAudioPlayerItem*>(card->audioPlayerItem().get());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->sourceIndexPath(), (IndexPath{0, 2}));
+    // Slid onto the card and let go there: the card goes and the third track loads.
+    const Rect onCard = peek->previewingContext()->previewFrame();
+    touch(TouchPhase::moved, {onCard.midX(), onCard.midY()});
+    touch(TouchPhase::ended, {onCard.midX(), onCard.midY()});
+    EXPECT_FALSE(peek->card());
+    EXPECT_FALSE(card->view()->window());
+    EXPECT_EQ(host.loads, 1);
+    EXPECT_EQ(host.loadedIndex, 2u);
+    // A pop with no card does nothing.
+    EXPECT_FALSE(peek->pop());
+    EXPECT_EQ(host.loads, 1);
+}
+
+TEST_F(PeekPreviewTest, OnAScreenThatTellsPressurePressingThroughTheCardChoosesTheRow)
+{
+    const Ref<VQMediaPeekPresenter> peek = screen->peekPresenter();
+    ASSERT_TRUE(peek->pressThroughRecognizer());
+    const Point at = holdRow(1, {0.3, 1.0});
+    ASSERT_TRUE(peek->card());
+    // Firmer, not yet through: the card stays.
+    touch(TouchPhase::moved, at, {0.9, 1.0});
+    EXPECT_TRUE(peek->card());
+    EXPECT_EQ(host.loads, 0);
+    touch(TouchPhase::moved, at, {1.0, 1.0});
+    EXPECT_FALSE(peek->card());
+    EXPECT_EQ(host.loads, 1);
+    EXPECT_EQ(host.loadedIndex, 1u);
+    // The lift after the pop chooses nothing more.
+    touch(TouchPhase::ended, at, {0.0, 1.0});
+    wait(0.5);
+    EXPECT_EQ(host.loads, 1);
 }
 
 TEST_F(PeekPreviewTest, TheCardIsLaidOutAsAColumnAndOffersTheQueueActionThatFitsAndLoad)

@@ -496,6 +496,51 @@ TEST_F(GroupScreenTest, GridTilesLoadWithTheirContentIndexAndTheirPreviewOpensAn
     EXPECT_EQ(player->loads, 1);
 }
 
+TEST_F(GroupScreenTest, AHeldSongRowOrTilePeeksAtItsSongAndPressingThroughChoosesItAsATapDoes)
+{
+    fill({{"A", 2}, {"B", 3}});
+    auto inner = qbtest::makeGroup("inner");
+    inner->setName("B-Sides");
+    KWCPresentationContent content = *presentation->content();
+    content[1] = Ref<Object>(inner);   // section A's second row is a group
+    presentation->setContent(std::move(content));
+    auto player = make<qbtest::RecordingPreviewPlayer>();
+    VQMediaAudioPlayer::setSharedPlayer(player);
+    const Ref<VQTMediaGroupViewController> screen = show({768, 1024});
+    screen->viewDidAppear(false);
+
+    const Ref<VQMediaPeekPresenter> rows = screen->tablePeekPresenter();
+    ASSERT_NE(rows, nullptr);
+    // The group's row has no peek.
+    EXPECT_FALSE(rows->peek({0, 1}));
+    ASSERT_TRUE(rows->peek({1, 1}));
+    const Ref<VQT3DTouchPreviewPlayerViewController> card = rows->card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->audioPlayerItem()->isMediaObjectEqualTo((*presentation->content())[3].get()));
+    EXPECT_EQ(card->audioPlayerItem()->source().get(), screen.get());
+    EXPECT_EQ(player->currentItem(), card->audioPlayerItem());
+    ASSERT_TRUE(rows->pop());
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].index, 3u);
+    EXPECT_EQ(host.choices[0].object, (*presentation->content())[3]);
+    EXPECT_EQ(rows->card(), nullptr);
+    // The grid's tiles peek and pop the same way.
+    screen->setContentLayout(VQTMediaGroupViewController::kLayoutGrid);
+    window->layoutIfNeeded();
+    window->drawFrame();
+    const Ref<VQMediaPeekPresenter> tiles = screen->collectionPeekPresenter();
+    ASSERT_NE(tiles, nullptr);
+    ASSERT_TRUE(tiles->peek({1, 0}));
+    host.choices.clear();
+    ASSERT_TRUE(tiles->pop());
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].object, (*presentation->content())[2]);
+    // Leaving takes a card away.
+    ASSERT_TRUE(tiles->peek({1, 1}));
+    screen->viewWillDisappear(false);
+    EXPECT_EQ(tiles->card(), nullptr);
+}
+
 /// A group screen whose choosing of a child group fails, as a broken source would.
 class FailingGroupScreen : public VQTMediaGroupViewController {
 public:

@@ -5,6 +5,7 @@
 #include "Pellucor/screens/VQCTrackAudioPlayerItem.h"
 #include "Pellucor/screens/VQMediaAudioPlayerTimeView.h"
 #include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
+#include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/look/VQMediaPlayerDetailsContainerView.h"
 #include "Pellucor/screens/VQMediaPlayerItemDetailsView.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
@@ -478,7 +479,7 @@ TEST_F(PreviewPlayerTest, TheDetailsContainerFillsItselfAndAnnouncesItsColour)
     EXPECT_EQ(shot->pixelAt(static_cast<int>(60 * scale), static_cast<int>(20 * scale)) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
-TEST_F(PreviewPlayerTest, WithForceTouchAPressSlidSidewaysInTheWindowScrubsThePreviewWhileTheQueueShows)
+TEST_F(PreviewPlayerTest, WithForceTouchAPressHoldingACardScrubsItsPreviewSlidSidewaysInTheWindowWhileTheQueueShows)
 {
     auto queue = make<qbtest::FakeQueue>();
     queue->append(qbtest::makeFakeTrack("Alder", "Ana"));
@@ -504,14 +505,23 @@ TEST_F(PreviewPlayerTest, WithForceTouchAPressSlidSidewaysInTheWindowScrubsThePr
     player->length = 200.0;
     player->setState(VQMediaAudioPlayer::kStatePlaying);
 
-    // From x 70 the 300 points to 30 short of the right edge span 200 s: 75 points are 50 s.
+    // Without a card on screen a sideways drag is the window's own: the preview stays put.
     double time = 1.0;
     window->injectTouch(0, TouchPhase::began, {70, 100}, time += 0.05);
+    window->injectTouch(0, TouchPhase::moved, {145, 100}, time += 0.05);
+    window->injectTouch(0, TouchPhase::ended, {145, 100}, time += 0.05);
+    EXPECT_TRUE(player->seeks.empty());
+
+    // The press that holds a row's card scrubs it: from x 70 the 300 points to 30 short of the
+    // right edge span 200 s, so 75 points are 50 s.
+    window->injectTouch(0, TouchPhase::began, {70, 100}, time += 0.05);
+    ASSERT_TRUE(screen->peekPresenter()->peek({0, 0}));
     window->injectTouch(0, TouchPhase::moved, {73, 100}, time += 0.05);
     window->injectTouch(0, TouchPhase::moved, {145, 100}, time += 0.05);
     window->injectTouch(0, TouchPhase::moved, {370, 100}, time += 0.05);
     window->injectTouch(0, TouchPhase::ended, {370, 100}, time += 0.05);
     EXPECT_EQ(player->seeks, (std::vector<double>{50.0, 200.0}));
+    screen->peekPresenter()->endPeek();
 
     // Gone from the window while the screen is away.
     screen->viewWillDisappear(false);
@@ -519,6 +529,7 @@ TEST_F(PreviewPlayerTest, WithForceTouchAPressSlidSidewaysInTheWindowScrubsThePr
     player->seeks.clear();
     player->loadItem(make<VQMediaAudioPlayerItem>(Value(), URL::fileURL("/music/two.mp3"), 200.0, true));
     window->injectTouch(1, TouchPhase::began, {70, 100}, time += 0.05);
+    screen->peekPresenter()->peek({0, 0});
     window->injectTouch(1, TouchPhase::moved, {145, 100}, time += 0.05);
     window->injectTouch(1, TouchPhase::ended, {145, 100}, time += 0.05);
     EXPECT_TRUE(player->seeks.empty());
