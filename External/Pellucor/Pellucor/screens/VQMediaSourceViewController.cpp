@@ -4,6 +4,7 @@
 #include "Pellucor/screens/VQMediaTabPlaceholderViewController.h"
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTThemeImages.h"
 #include "Pellucor/screens/VQMediaItemsContainerView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 
@@ -83,12 +84,17 @@ void VQMediaSourceViewController::loadView()
         tab.root->setTitle(platform::LocalizedStrings::main().localizedString(tab.titleKey));
         auto navigation = platform::make<platform::NavigationController>(tab.root);
         navigation->setNavigationBar(platform::make<VQMediaNavigationBar>());
-        navigation->setTabBarItem(platform::make<platform::TabBarItem>(tab.root->title(), nullptr, tab.tag));
+        auto item = platform::make<platform::TabBarItem>(tab.root->title(), VQTThemeImages::imageNamed(tab.image), tab.tag);
+        item->setSelectedImage(VQTThemeImages::imageNamed(tab.selectedImage));
+        navigation->setTabBarItem(item);
         _tabs.push_back(navigation);
     }
     if (const std::optional<std::int64_t> queueTag = queueTabTag())
         for (const Ref<platform::NavigationController>& tab : _tabs)
             if (tab->tabBarItem()->tag() == *queueTag) _queueNavController = tab;
+    const Ref<platform::TabBarItem> more = _tabController->moreNavController()->tabBarItem();
+    more->setImage(VQTThemeImages::imageNamed("more"));
+    more->setSelectedImage(VQTThemeImages::imageNamed("more"));
     addChildViewController(_tabController);
     const Ref<platform::View> tabs = _tabController->view();
     tabs->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -142,7 +148,7 @@ Ref<platform::ViewController> VQMediaSourceViewController::placeholderFor(const 
 std::vector<VQMediaSourceViewController::Tab> VQMediaSourceViewController::placeholderTabs(std::span<const PlaceholderTab> tabs)
 {
     std::vector<Tab> made;
-    for (const PlaceholderTab& tab : tabs) made.push_back({tab.tag, tab.titleKey, placeholderFor(tab)});
+    for (const PlaceholderTab& tab : tabs) made.push_back({tab.tag, tab.titleKey, placeholderFor(tab), tab.image, tab.selectedImage});
     return made;
 }
 

@@ -36,6 +36,9 @@ public:
         std::int64_t tag;
         std::string titleKey;  ///< looked up in the main bundle
         platform::Ref<platform::ViewController> root;
+        /// The names of its pictures at rest and selected, drawn as templates the bar tints.
+        std::string image;
+        std::string selectedImage;
     };
 
     VQMediaSourceViewController();
@@ -108,6 +111,8 @@ protected:
         std::int64_t tag;
         const char* titleKey;
         const char* textKey;
+        const char* image;
+        const char* selectedImage;
     };
     /// The placeholder screen of such a tab, in the source's own placeholder style.
     platform::Ref<platform::ViewController> placeholderFor(const PlaceholderTab& tab);

@@ -18,6 +18,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/RunLoopDriver.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Screen.h"
@@ -194,6 +195,53 @@ TEST_F(VQPellucorLibraryScreensTest, ThreeTabsSitInCentredPlacesOfTheWidthClass)
         for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(bar->itemButtons()[i]->frame().x, c.xs[i]) << c.barWidth << " " << i;
         EXPECT_EQ(tabs->visibleViewController(), list[0]);
         EXPECT_TRUE(bar->itemButtons()[0]->isSelected());
+    }
+}
+
+/// The colour of the most opaque pixel of `image` (0 for an empty or clear one).
+std::uint32_t inkOf(const Image& image)
+{
+    std::uint32_t ink = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x)
+            if ((image.pixelAt(x, y) >> 24) > (ink >> 24)) ink = image.pixelAt(x, y);
+    return ink;
+}
+
+TEST_F(VQPellucorLibraryScreensTest, TabsShowTheirPicturesQuietAtRestAndInTheSourcesTintWhenSelected)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    for (const std::int64_t theme : {0, 1}) {
+        Defaults::standard().setIntegerForKey(theme, VQPellucorViewController::kThemeStyleSetting);
+        auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+        library->initiateRestoreState();
+        const Ref<Window> window = show(*library, {320, 568});
+        const Ref<VQMediaTabBar> bar = library->currentSourceViewController()->tabController()->tabBar();
+        const Ref<VQTTheme>& look = VQPellucorThemeManager::sharedManager().theme();
+        ASSERT_TRUE(look);
+        const std::uint32_t quiet = look->inactiveTintColor()->argb();
+        const std::uint32_t tint = look->tintColorForPrefix("itunes")->argb();
+        ASSERT_NE(quiet, tint);
+        ASSERT_EQ(bar->itemButtons().size(), 5u);  // four tabs and More
+        for (std::size_t i = 0; i < bar->itemButtons().size(); ++i) {
+            const Ref<VQMediaTabBarItemButton>& button = bar->itemButtons()[i];
+            const Ref<Image> rest = button->imageForState(ControlState::normal);
+            const Ref<Image> selected = button->imageForState(ControlState::selected);
+            ASSERT_TRUE(rest && selected) << i;
+            // Drawn for the screen: 22 points at its scale.
+            EXPECT_EQ(rest->size(), (Size{22, 22})) << i;
+            EXPECT_EQ(rest->scale(), DeviceProfile::current().screenScale) << i;
+            EXPECT_EQ(inkOf(*rest) & 0xFFFFFFu, quiet & 0xFFFFFFu) << theme << " " << i;
+            EXPECT_EQ(inkOf(*selected) & 0xFFFFFFu, tint & 0xFFFFFFu) << theme << " " << i;
+        }
+        // The selected tab (Songs on a first start) draws its filled picture, the others their outlines.
+        EXPECT_TRUE(bar->itemButtons()[1]->isSelected());
+        EXPECT_EQ(bar->itemButtons()[1]->currentImage(), bar->itemButtons()[1]->imageForState(ControlState::selected));
+        EXPECT_EQ(bar->itemButtons()[0]->currentImage(), bar->itemButtons()[0]->imageForState(ControlState::normal));
+        // The source's pictures: the rest picture is an outline, the selected one a filled shape.
+        const Ref<TabBarItem> playlists = bar->items()[0];
+        EXPECT_NE(playlists->image(), playlists->selectedImage());
+        EXPECT_EQ(bar->items()[4]->image(), bar->items()[4]->selectedImage());  // More: one picture
     }
 }
 
