@@ -283,6 +283,25 @@ void VQMediaSourceViewController::viewWillAppear(bool animated)
     } else {
         hideQueue(false);
     }
+    if (_tabController) _tabController->viewWillAppear(animated);
+}
+
+void VQMediaSourceViewController::viewDidAppear(bool animated)
+{
+    VQMediaViewController::viewDidAppear(animated);
+    if (_tabController) _tabController->viewDidAppear(animated);
+}
+
+void VQMediaSourceViewController::viewWillDisappear(bool animated)
+{
+    VQMediaViewController::viewWillDisappear(animated);
+    if (_tabController) _tabController->viewWillDisappear(animated);
+}
+
+void VQMediaSourceViewController::viewDidDisappear(bool animated)
+{
+    VQMediaViewController::viewDidDisappear(animated);
+    if (_tabController) _tabController->viewDidDisappear(animated);
 }
 
 void VQMediaSourceViewController::updateTabBar()

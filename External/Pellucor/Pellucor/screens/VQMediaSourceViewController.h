@@ -72,7 +72,11 @@ public:
     void toggleQueue();
     /// Places the queue button in the tab bar where the drawer may show, else closes the drawer.
     void updateFullScreenOptionButtons(bool animated);
+    /// Appearing and disappearing reach the screens of the selected tab through the tabs.
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
     /// Sets the tab bar controller's places (10 on a tablet in the regular width class, else 5)
     /// and its tabs: with 5 places in the order stored under `tabOrderKey`, tags of no tab left

@@ -183,6 +183,25 @@ void VQPellucorViewController::viewWillAppear(bool animated)
     VQMediaViewController::viewWillAppear(animated);
     updateOverrideTraitCollection(view()->bounds().size());
     if (_currentContainer) _currentContainer->updateTabBar();
+    _containerAppearance.willAppear(_currentContainer.get(), animated);
+}
+
+void VQPellucorViewController::viewDidAppear(bool animated)
+{
+    VQMediaViewController::viewDidAppear(animated);
+    _containerAppearance.didAppear(_currentContainer.get(), animated);
+}
+
+void VQPellucorViewController::viewWillDisappear(bool animated)
+{
+    VQMediaViewController::viewWillDisappear(animated);
+    _containerAppearance.willDisappear(_currentContainer.get(), animated);
+}
+
+void VQPellucorViewController::viewDidDisappear(bool animated)
+{
+    VQMediaViewController::viewDidDisappear(animated);
+    _containerAppearance.didDisappear(_currentContainer.get(), animated);
 }
 
 void VQPellucorViewController::themeDidChange()
@@ -244,6 +263,7 @@ void VQPellucorViewController::showSourceViewController(const platform::Ref<VQMe
     content->addConstraintsWithVisualFormat("V:|[view]|", {{"view", page}});
     content->addConstraintsWithVisualFormat("H:|[view]|", {{"view", page}});
     _currentContainer = container;
+    _containerAppearance.shown(true);
     if (fade) {
         const platform::Ref<platform::View> leaving = old->view();
         old->viewWillDisappear(true);

@@ -3,6 +3,7 @@
 // reordering, the saved state of a container across a restart and a damaged one, and the
 // constraints of the visual format the screens are laid out with.
 #include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/screens/VQMediaStateStore.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
 #include "Pellucor/screens/VQPellucorSourceSwitchViewController.h"
@@ -285,6 +286,89 @@ TEST_F(VQPellucorLibraryScreensTest, SevenTabsShowFourAndMoreAndADragInEditModeR
     again->initiateRestoreState();
     const Ref<Window> second = show(*again, {320, 568});
     EXPECT_EQ(barTitles(*again->currentSourceViewController()->tabController()->tabBar())[1], "My Files");
+}
+
+/// A tab's screen that counts its appearances and writes how often it left under its own key.
+class CountingScreen : public VQMediaViewController {
+public:
+    explicit CountingScreen(std::string key) { setStatePersistenceKey(std::move(key)); }
+    void viewWillAppear(bool animated) override
+    {
+        VQMediaViewController::viewWillAppear(animated);
+        ++appeared;
+    }
+    void viewDidAppear(bool animated) override
+    {
+        VQMediaViewController::viewDidAppear(animated);
+        ++didAppear;
+    }
+    void viewDidDisappear(bool animated) override
+    {
+        VQMediaViewController::viewDidDisappear(animated);
+        ++didDisappear;
+    }
+    bool saveState(StateArchive& archive) override
+    {
+        archive.encodeInt64("left", ++saved);
+        return true;
+    }
+    int appeared = 0;
+    int didAppear = 0;
+    int didDisappear = 0;
+    std::int64_t saved = 0;
+};
+
+/// A source of three tabs of counting screens.
+class CountingSource : public VQMediaSourceViewController {
+public:
+    std::vector<Ref<CountingScreen>> screens{make<CountingScreen>("countingTab0"), make<CountingScreen>("countingTab1"),
+                                             make<CountingScreen>("countingTab2")};
+
+protected:
+    std::vector<Tab> makeTabs() override
+    {
+        std::vector<Tab> tabs;
+        for (std::size_t i = 0; i < screens.size(); ++i)
+            tabs.push_back({static_cast<std::int64_t>(i), "Tab " + std::to_string(i), screens[i], "songs", "songs-active"});
+        return tabs;
+    }
+};
+
+TEST_F(VQPellucorLibraryScreensTest, ATabLeftWritesItsScreensStateAndTheLibraryClosingWritesTheShownOnes)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    auto source = make<CountingSource>();
+    const Ref<Window> window = show(*source, {320, 568});
+    source->viewWillAppear(false);
+    source->viewDidAppear(false);
+    const std::vector<Ref<CountingScreen>>& screens = source->screens;
+    const auto leftCount = [](const std::string& key) { return VQMediaStateStore::stored(key, "CountingScreen").decodeInt64("left"); };
+    // Shown once, though both the tabs and the container tell it.
+    EXPECT_EQ(screens[0]->appeared, 1);
+    EXPECT_EQ(screens[0]->didAppear, 1);
+
+    const Ref<VQMediaTabBar> bar = source->tabController()->tabBar();
+    bar->itemButtonSelected(*bar->itemButtons()[1]);
+    EXPECT_EQ(screens[0]->didDisappear, 1);
+    EXPECT_EQ(leftCount("countingTab0"), 1);
+    EXPECT_EQ(screens[1]->appeared, 1);
+    bar->itemButtonSelected(*bar->itemButtons()[0]);
+    EXPECT_EQ(leftCount("countingTab1"), 1);
+    EXPECT_EQ(screens[0]->appeared, 2);
+
+    // The library closes and opens again: the screen on show leaves and comes back once each.
+    source->viewWillDisappear(false);
+    source->viewDidDisappear(false);
+    EXPECT_EQ(leftCount("countingTab0"), 2);
+    EXPECT_EQ(screens[0]->didDisappear, 2);
+    source->viewWillDisappear(false);  // said twice: the screen, gone already, is not told again
+    EXPECT_EQ(screens[0]->saved, 2);
+    source->viewWillAppear(false);
+    source->viewDidAppear(false);
+    EXPECT_EQ(screens[0]->appeared, 3);
+    EXPECT_EQ(screens[0]->didAppear, 3);
+    EXPECT_EQ(screens[2]->appeared, 0);  // never shown, never told
+    for (const char* key : {"countingTab0", "countingTab1", "countingTab2"}) Defaults::standard().removeObjectForKey(key);
 }
 
 TEST_F(VQPellucorLibraryScreensTest, TheSelectedTabSurvivesARestartAndADamagedStateIsIgnored)
