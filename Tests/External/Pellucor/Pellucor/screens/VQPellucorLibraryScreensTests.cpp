@@ -20,6 +20,9 @@
 #include "Platform/Foundation/RunLoopDriver.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Screen.h"
@@ -564,6 +567,27 @@ TEST_F(VQPellucorLibraryScreensTest, TheChooserListsTheActiveSourcesInTagOrderWi
     chooser->setItems(items);
     chooser->view();
     EXPECT_EQ(chooser->preferredContentSize(), (Size{250, 179}));
+    // Each row shows its source's picture; the current one carries the checkmark, a pressed
+    // row turns the theme's blue with white text.
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    ASSERT_TRUE(theme);
+    for (std::int64_t row = 0; row < 3; ++row) {
+        const Ref<TableViewCell> cell = chooser->cellForRowAtIndexPath(*chooser->tableView(), IndexPath{0, row});
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->accessoryType(), row == 1 ? CellAccessory::checkmark : CellAccessory::none) << row;
+        EXPECT_EQ(cell->textLabel()->text(), items[static_cast<std::size_t>(row)]->name());
+        ASSERT_TRUE(items[static_cast<std::size_t>(row)]->image()) << row;
+        EXPECT_EQ(cell->imageView()->image(), items[static_cast<std::size_t>(row)]->image());
+        EXPECT_EQ(cell->selectedBackgroundView()->backgroundColor()->argb(), theme->blueTintColor()->argb());
+        cell->setHighlighted(true);
+        EXPECT_FALSE(cell->selectedBackgroundView()->isHidden());
+        EXPECT_EQ(cell->textLabel()->highlightedTextColor()->argb(), Color::whiteColor()->argb());
+        EXPECT_TRUE(cell->textLabel()->isHighlighted());
+        cell->setHighlighted(false);
+        EXPECT_TRUE(cell->selectedBackgroundView()->isHidden());
+    }
+    // Drawn in the source's own tint.
+    EXPECT_EQ(inkOf(*items[0]->image()) & 0xFFFFFFu, theme->tintColorForPrefix("itunes")->argb() & 0xFFFFFFu);
     struct Recorder : VQPellucorSourceSwitchViewControllerDelegate {
         std::vector<std::int64_t> picked;
         void librarySourceSwitchViewControllerItemWasSelected(VQPellucorSourceSwitchViewController&,
