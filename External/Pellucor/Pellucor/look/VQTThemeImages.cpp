@@ -393,6 +393,7 @@ void paintStreaming(GraphicsContext& c, double s, bool active)
     c.setRoundLineCaps(true);
     for (const double radius : {0.2, 0.36}) {
         Path wave;
+        wave.moveTo({s * 0.5 + s * radius * std::cos(M_PI * 1.2), s * 0.69 + s * radius * std::sin(M_PI * 1.2)});
         wave.addArc({s * 0.5, s * 0.69}, s * radius, M_PI * 1.2, M_PI * 1.8, false);
         c.strokePath(wave);
     }
