@@ -23,11 +23,14 @@
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQTHistorySourceViewController.h"
 #include "Pellucor/screens/VQTHistoryViewController.h"
 #include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
 #include "Pellucor/screens/VQPellucorSourceSwitchViewController.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/Media/MediaLibrary.h"
@@ -341,6 +344,77 @@ TEST_F(LibraryPanelWindowTest, TheTabsShowTheirPicturesInBothThemesAndTheChooser
     click(onScreen(*table, {music.midX(), music.midY()}));
     ASSERT_TRUE(turnUntil([&] { return library().currentSource() == VQPellucorViewController::kSourceMusicLibrary; }));
     platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
+}
+
+/// The button titled `title` in `view`'s tree, or null.
+Ref<platform::Button> buttonTitled(const platform::View& view, const std::string& title)
+{
+    for (const Ref<platform::View>& child : view.subviews()) {
+        if (const auto button = platform::dynamicRefCast<platform::Button>(child); button && !button->isHidden() && button->currentTitle() == title)
+            return button;
+        if (const Ref<platform::Button> found = buttonTitled(*child, title)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(LibraryPanelWindowTest, InTheMoreListsEditModeATabDraggedByItsGripMovesIntoTheBar)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    const Ref<VQMediaSourceViewController> music = library().currentSourceViewController();
+    ASSERT_TRUE(music);
+    const Ref<VQMediaTabBarController> tabs = music->tabController();
+    const Ref<VQMediaTabBar> bar = tabs->tabBar();
+    const auto titles = [&] {
+        std::vector<std::string> shown;
+        for (const Ref<platform::TabBarItem>& item : bar->items()) shown.push_back(item->title());
+        return shown;
+    };
+    ASSERT_EQ(titles(), (std::vector<std::string>{"Playlists", "Songs", "Artists", "Queue", "More"}));
+    const auto clickOn = [&](const platform::View& view) { click(onScreen(view, {view.bounds().midX(), view.bounds().midY()})); };
+
+    // More, then Edit, with the mouse: all seven tabs listed, each with its grip.
+    clickOn(*bar->itemButtons()[4]);
+    ASSERT_TRUE(tabs->isMoreViewControllerVisible());
+    const Ref<VQMediaTabBarMoreViewController> more = tabs->moreViewController();
+    const Ref<platform::Button> edit = buttonTitled(*tabs->moreNavController()->view(), "Edit");
+    ASSERT_TRUE(edit);
+    clickOn(*edit);
+    ASSERT_TRUE(more->isEditing());
+    const auto table = platform::dynamicRefCast<platform::EditableTableView>(more->tableView());
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->isEditing());
+    ASSERT_EQ(table->numberOfRowsInSection(0), 7);
+    turnFor(200);
+    const Ref<platform::View> grip = table->reorderControlForRow({0, 6});
+    ASSERT_TRUE(grip);
+
+    // My Files dragged by its grip to the second place: the bar shows it at once.
+    const Point from = onScreen(*grip, {grip->bounds().midX(), grip->bounds().midY()});
+    const double rowHeight = table->rowHeight();
+    client->pressButton(from);
+    turnFor(40);
+    for (int step = 1; step <= 10; ++step) {
+        client->movePointer({from.x, from.y - 0.5 * rowHeight * step});
+        turnFor(15);
+    }
+    client->releaseButton({from.x, from.y - 5.0 * rowHeight});
+    turnFor(400);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Playlists", "My Files", "Songs", "Artists", "More"}));
+    const platform::ValueArray order = platform::Defaults::standard().arrayForKey(VQiTunesSourceViewController::kTabOrderKey);
+    ASSERT_EQ(order.size(), 7u);
+    EXPECT_EQ(order[1].toInt64(), 9);
+    keepShot(*library().view(), "library-more-list-editing");
+
+    // Done: the list holds the tabs the bar does not show.
+    const Ref<platform::Button> done = buttonTitled(*tabs->moreNavController()->view(), "Done");
+    ASSERT_TRUE(done);
+    clickOn(*done);
+    EXPECT_FALSE(more->isEditing());
+    EXPECT_FALSE(table->isEditing());
+    ASSERT_EQ(more->viewControllers().size(), 3u);
+    EXPECT_EQ(more->viewControllers()[0]->tabBarItem()->title(), "Queue");
 }
 
 }  // namespace librarywindowtests

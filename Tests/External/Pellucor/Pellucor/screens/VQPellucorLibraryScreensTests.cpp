@@ -20,6 +20,7 @@
 #include "Platform/Foundation/RunLoopDriver.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableViewCell.h"
@@ -274,7 +275,19 @@ TEST_F(VQPellucorLibraryScreensTest, SevenTabsShowFourAndMoreAndADragInEditModeR
 
     more->setEditing(true, false);
     EXPECT_EQ(more->listedViewControllers().size(), 7u);
-    more->moveRow(6, 1);  // My Files to the second place
+    // The table offers each row's grip, and deletes none.
+    const auto editable = dynamicRefCast<EditableTableView>(more->tableView());
+    ASSERT_TRUE(editable);
+    EXPECT_TRUE(editable->isEditing());
+    EXPECT_TRUE(more->canMoveRowAtIndexPath(*editable, IndexPath{0, 6}));
+    EXPECT_FALSE(more->canEditRowAtIndexPath(*editable, IndexPath{0, 6}));
+    // Each row shows its tab's picture in the quiet tint.
+    const Ref<TableViewCell> row = more->cellForRowAtIndexPath(*editable, IndexPath{0, 0});
+    ASSERT_TRUE(row && row->imageView()->image());
+    EXPECT_EQ(inkOf(*row->imageView()->image()) & 0xFFFFFFu,
+              VQPellucorThemeManager::sharedManager().theme()->inactiveTintColor()->argb() & 0xFFFFFFu);
+    EXPECT_EQ(row->accessoryType(), CellAccessory::disclosureIndicator);
+    more->moveRowAtIndexPath(*editable, IndexPath{0, 6}, IndexPath{0, 1});  // My Files to the second place
     EXPECT_EQ(barTitles(*tabs->tabBar()), (std::vector<std::string>{"Playlists", "My Files", "Songs", "Artists", "More"}));
     EXPECT_EQ(more->viewControllers().size(), 3u);
     const ValueArray order = Defaults::standard().arrayForKey(VQiTunesSourceViewController::kTabOrderKey);
@@ -282,6 +295,7 @@ TEST_F(VQPellucorLibraryScreensTest, SevenTabsShowFourAndMoreAndADragInEditModeR
     EXPECT_EQ(order[1].toInt64(), 9);
     more->moveRow(1, 1);  // onto its own place: nothing more is told
     more->setEditing(false, false);
+    EXPECT_FALSE(editable->isEditing());
     EXPECT_EQ(more->listedViewControllers().size(), 3u);
 
     // A new container reads the stored order back.
