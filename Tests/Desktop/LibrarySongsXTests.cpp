@@ -165,6 +165,19 @@ public:
     static void TearDownTestSuite() { stopServer(); }
 
 protected:
+    void SetUp() override
+    {
+        qbtest::XServerTest::SetUp();
+        for (const auto& [key, value] : platform::Defaults::standard().dictionaryRepresentation()) settingsBefore.push_back(key);
+    }
+    /// The settings a case wrote that were not there before it (the screens' saved states,
+    /// written as they leave the screen), so that no case opens on another's tab or stack.
+    void forgetNewSettings()
+    {
+        for (const auto& [key, value] : platform::Defaults::standard().dictionaryRepresentation())
+            if (std::find(settingsBefore.begin(), settingsBefore.end(), key) == settingsBefore.end())
+                platform::Defaults::standard().removeObjectForKey(key);
+    }
     void TearDown() override
     {
         if (queuedSongs) queuedSongs->clear();
@@ -198,6 +211,7 @@ protected:
                                            VQPellucorViewController::kPreCueingEnabledKey, VQPellucorViewController::kPreviewModeEnabledKey})
             platform::Defaults::standard().removeObjectForKey(key);
         platform::OpenPanel::setChooser({});   // a test's chooser, had it stopped early
+        forgetNewSettings();
     }
     static void turnFor(int milliseconds)
     {
@@ -426,6 +440,7 @@ protected:
     std::unique_ptr<platform::WindowHost> host;
     Point origin;
     Ref<QBQueueController> queuedSongs;   // emptied when the case ends
+    std::vector<std::string> settingsBefore;
 };
 
 TEST_F(LibraryWindowTest, ADJOpensTheLibrarySortsByTempoAndLoadsAndPlaysAClickedSong)
