@@ -1,6 +1,8 @@
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 
 #include "Pellucor/screens/VQMediaNavigationBar.h"
+#include "Pellucor/screens/VQMediaQueueButton.h"
+#include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQMediaTabPlaceholderViewController.h"
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
@@ -9,6 +11,7 @@
 #include "Pellucor/screens/VQPellucorViewController.h"
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/UI/Screen.h"
@@ -103,10 +106,11 @@ void VQMediaSourceViewController::loadView()
     for (const Ref<platform::LayoutConstraint>& constraint : row)
         if (constraint->firstAttribute() == platform::LayoutConstraint::Attribute::right) _tabsTrailing = constraint;
     view()->addConstraintsWithVisualFormat("V:|[tabs]|", {{"tabs", tabs}});
-    _queueButton = platform::make<platform::Button>();
-    _queueButton->setTitle(platform::LocalizedStrings::main().localizedString("Queue"), platform::ControlState::normal);
-    _queueButton->setTitleColor(platform::Color::white(0.5), platform::ControlState::normal);
-    _queueButton->setTitleColor(platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::selected);
+    // The drawer's toggle shows the theme's queue pictures; its title is for the screen reader.
+    auto queueButton = platform::make<VQMediaQueueButton>();
+    queueButton->setAccessibilityLabel(platform::LocalizedStrings::main().localizedString("Queue"));
+    queueButton->setThemeStyleName(platform::Value(sourceItem()->themePrefix() + "QueueButtonStyles"));
+    _queueButton = queueButton;
     _queueButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     _queueButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
         static_cast<VQMediaSourceViewController&>(target).toggleQueue();
@@ -123,6 +127,8 @@ void VQMediaSourceViewController::applyTheme()
     const Ref<platform::Color> bar = theme->barBackgroundColor();
     const Ref<platform::Color> text = theme->primaryTextColor();
     _tabController->tabBar()->setTintColor(theme->tintColorForPrefix(sourceItem()->themePrefix()));
+    if (const auto queueButton = platform::dynamicRefCast<VQMediaQueueButton>(_queueButton))
+        queueButton->setTintColors(theme->inactiveTintColor(), theme->tintColorForPrefix(sourceItem()->themePrefix()));
     _tabController->tabBar()->setBackgroundColor(bar);
     std::vector<Ref<platform::NavigationController>> navigations = _tabs;
     navigations.push_back(_tabController->moreNavController());
@@ -429,6 +435,19 @@ void VQMediaSourceViewController::externalControlTogglePreview()
 void VQMediaSourceViewController::externalControlNextTab()
 {
     if (_tabController) _tabController->selectNextTabBarItem();
+}
+
+void VQMediaSourceViewController::showSourceSwitcher()
+{
+    if (!_tabController) return;
+    Ref<platform::ViewController> screen;
+    if (displayMode() == 0 && _tabController->selectedIndex() > 3 && _tabController->selectedIndex() != VQMediaTabBarController::kNotFound)
+        screen = _tabController->moreViewController()->currentViewController();
+    else if (const auto tab = platform::dynamicRefCast<platform::NavigationController>(_tabController->selectedViewController()))
+        screen = tab->viewControllers().empty() ? nullptr : tab->viewControllers().front();
+    const auto list = platform::dynamicRefCast<VQMediaSectionViewController>(screen);
+    if (!list || !list->canPerformAction(kSwitchSourceAction, nullptr)) return;
+    platform::DispatchQueue::main().async([list] { list->performAction(kSwitchSourceAction, nullptr); });
 }
 
 void VQMediaSourceViewController::externalControlPreviousTab()

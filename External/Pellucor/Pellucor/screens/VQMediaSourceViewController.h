@@ -105,6 +105,11 @@ public:
     /// The tab bar's next and previous tab.
     void externalControlNextTab() override;
     void externalControlPreviousTab() override;
+    /// Opens the chooser of sources over the source button of the screen on show, at the next
+    /// turn of the main loop: the root of the selected tab (in a panel, the screen chosen in the
+    /// More list when the More tab is selected); nothing for a screen without one.
+    void showSourceSwitcher();
+    static constexpr std::string_view kSwitchSourceAction = "switchSource:";
 
 protected:
     /// The source's tabs, asked once when the view loads.

@@ -195,6 +195,11 @@ void VQPellucorViewController::viewDidAppear(bool animated)
 {
     VQMediaViewController::viewDidAppear(animated);
     _containerAppearance.didAppear(_currentContainer.get(), animated);
+    // With several sources, the chooser opens by itself the first time only.
+    platform::Defaults& defaults = platform::Defaults::standard();
+    if (defaults.boolForKey(kHasUserSeenSourceSwitcherSetting) || !defaults.boolForKey(kMultipleSourcesEnabledKey)) return;
+    if (_currentContainer) _currentContainer->showSourceSwitcher();
+    defaults.setBoolForKey(true, kHasUserSeenSourceSwitcherSetting);
 }
 
 void VQPellucorViewController::viewWillDisappear(bool animated)

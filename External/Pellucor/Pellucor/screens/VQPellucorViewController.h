@@ -41,6 +41,8 @@ public:
     static inline const platform::Key kCurrentSource{"currentSource"};
     static inline const std::string kDisplayModeSetting = "VQPellucorDisplayMode";
     static inline const std::string kHasUserSeenSpotifySourceSetting = "VQPellucorHasUserSeenSpotifySource";
+    /// Set once the chooser of sources opened by itself, on the library's first appearance.
+    static inline const std::string kHasUserSeenSourceSwitcherSetting = "VQPellucorHasUserSeenSourceSwitcher";
     /// The per-source list layouts, 1 unless the list screens stored another.
     static inline const char* const kContentLayoutSettings[] = {"itunesMediaContentLayout", "spotifyMediaContentLayout",
                                                                 "videosMediaContentLayout", "historyMediaContentLayout"};

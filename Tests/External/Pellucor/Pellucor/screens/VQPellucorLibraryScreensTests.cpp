@@ -3,6 +3,7 @@
 // reordering, the saved state of a container across a restart and a damaged one, and the
 // constraints of the visual format the screens are laid out with.
 #include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQMediaStateStore.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
@@ -46,6 +47,7 @@ const std::vector<std::string> kTouchedSettings{VQPellucorViewController::kCurre
                                                 VQPellucorViewController::kThemeStyleSetting,
                                                 VQPellucorViewController::kDisplayModeSetting,
                                                 VQPellucorViewController::kHasUserSeenSpotifySourceSetting,
+                                                VQPellucorViewController::kHasUserSeenSourceSwitcherSetting,
                                                 VQiTunesSourceViewController::kTabOrderKey,
                                                 "VQiTunesSourceViewController - iTunes"};
 
@@ -388,6 +390,70 @@ TEST_F(VQPellucorLibraryScreensTest, ATabLeftWritesItsScreensStateAndTheLibraryC
     for (const char* key : {"countingTab0", "countingTab1", "countingTab2"}) Defaults::standard().removeObjectForKey(key);
 }
 
+/// A list with a source button: counts the chooser requests it is sent.
+class SwitchingScreen : public VQMediaSectionViewController {
+public:
+    bool canPerformAction(std::string_view action, Object* sender) const override
+    {
+        return action == VQMediaSourceViewController::kSwitchSourceAction || VQMediaSectionViewController::canPerformAction(action, sender);
+    }
+    void performAction(std::string_view action, Object* sender) override
+    {
+        if (action == VQMediaSourceViewController::kSwitchSourceAction) ++asked;
+        else VQMediaSectionViewController::performAction(action, sender);
+    }
+    int asked = 0;
+};
+
+/// A source whose first tab is a list with a source button and whose second is a plain screen.
+class SwitchingSource : public VQMediaSourceViewController {
+public:
+    Ref<SwitchingScreen> list = make<SwitchingScreen>();
+
+protected:
+    std::vector<Tab> makeTabs() override
+    {
+        return {{0, "List", list, "songs", "songs-active"}, {1, "Plain", make<VQMediaViewController>(), "files", "files-active"}};
+    }
+};
+
+TEST_F(VQPellucorLibraryScreensTest, TheChooserIsAskedOfTheShownListAtTheNextTurnAndOpensByItselfOnce)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    RunLoopDriver driver(RunLoop::main(), std::make_shared<ManualClock>());
+    auto source = make<SwitchingSource>();
+    const Ref<Window> window = show(*source, {320, 568});
+    source->showSourceSwitcher();
+    EXPECT_EQ(source->list->asked, 0);  // not yet: at the next turn
+    driver.runFor(std::chrono::milliseconds(10));
+    EXPECT_EQ(source->list->asked, 1);
+    // A screen that is no list of the library has no source button: nothing is asked.
+    source->tabController()->setSelectedIndex(1);
+    source->showSourceSwitcher();
+    driver.runFor(std::chrono::milliseconds(10));
+    EXPECT_EQ(source->list->asked, 1);
+
+    // The library's first appearance with several sources opens it once, and remembers that.
+    Defaults::standard().setBoolForKey(true, VQPellucorViewController::kMultipleSourcesEnabledKey);
+    for (int run = 0; run < 2; ++run) {
+        auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1, 4});
+        library->initiateRestoreState();
+        const Ref<Window> shown = show(*library, {320, 568});
+        library->viewWillAppear(false);
+        library->viewDidAppear(false);
+        EXPECT_TRUE(Defaults::standard().boolForKey(VQPellucorViewController::kHasUserSeenSourceSwitcherSetting)) << run;
+    }
+    // Not with one source only.
+    Defaults::standard().removeObjectForKey(VQPellucorViewController::kHasUserSeenSourceSwitcherSetting);
+    Defaults::standard().setBoolForKey(false, VQPellucorViewController::kMultipleSourcesEnabledKey);
+    auto single = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+    single->initiateRestoreState();
+    const Ref<Window> alone = show(*single, {320, 568});
+    single->viewDidAppear(false);
+    EXPECT_FALSE(Defaults::standard().boolForKey(VQPellucorViewController::kHasUserSeenSourceSwitcherSetting));
+    Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
+}
+
 TEST_F(VQPellucorLibraryScreensTest, TheSelectedTabSurvivesARestartAndADamagedStateIsIgnored)
 {
     useIdiom(DeviceProfile::Idiom::phone);
@@ -677,6 +743,16 @@ TEST_F(VQPellucorLibraryScreensTest, FullScreenOnATabletInLandscapeTheQueueDrawe
     EXPECT_EQ(music->tabController()->viewControllers().size(), 6u);
     ASSERT_TRUE(music->queueButton()->superview());
     EXPECT_EQ(music->queueButton()->frame().maxX(), 1024 - 10);
+    // The toggle shows the queue's pictures, quiet at rest and in My Music's tint when open.
+    {
+        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        ASSERT_TRUE(theme);
+        const Ref<Image> rest = music->queueButton()->imageForState(ControlState::normal);
+        const Ref<Image> open = music->queueButton()->imageForState(ControlState::selected);
+        ASSERT_TRUE(rest && open);
+        EXPECT_EQ(inkOf(*rest) & 0xFFFFFFu, theme->inactiveTintColor()->argb() & 0xFFFFFFu);
+        EXPECT_EQ(inkOf(*open) & 0xFFFFFFu, theme->tintColorForPrefix("itunes")->argb() & 0xFFFFFFu);
+    }
     music->toggleQueue();
     driver.runFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(music->isQueueDrawOpen());
