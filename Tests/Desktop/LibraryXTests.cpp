@@ -344,6 +344,7 @@ TEST_F(LibraryPanelWindowTest, TheTabsShowTheirPicturesInBothThemesAndTheChooser
     click(onScreen(*table, {music.midX(), music.midY()}));
     ASSERT_TRUE(turnUntil([&] { return library().currentSource() == VQPellucorViewController::kSourceMusicLibrary; }));
     platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
+    platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kHasUserSeenSourceSwitcherSetting);
 }
 
 /// The button titled `title` in `view`'s tree, or null.
