@@ -14,6 +14,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/MenuController.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Window.h"
 
@@ -301,6 +302,9 @@ void VQMediaSourceViewController::viewDidAppear(bool animated)
 void VQMediaSourceViewController::viewWillDisappear(bool animated)
 {
     VQMediaViewController::viewWillDisappear(animated);
+    // A row's edit menu does not outlive the source it was opened in.
+    platform::MenuController& menu = platform::MenuController::shared();
+    if (menu.isMenuVisible()) menu.setMenuVisible(false, false);
     if (_tabController) _tabController->viewWillDisappear(animated);
 }
 

@@ -21,6 +21,7 @@
 #include "Platform/Foundation/RunLoopDriver.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/MenuController.h"
 #include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
@@ -331,6 +332,12 @@ public:
         archive.encodeInt64("left", ++saved);
         return true;
     }
+    // It takes a row menu's "load:" as a list does, and the keyboard focus for it.
+    bool canBecomeFirstResponder() const override { return true; }
+    bool canPerformAction(std::string_view action, Object* sender) const override
+    {
+        return action == "load:" || VQMediaViewController::canPerformAction(action, sender);
+    }
     int appeared = 0;
     int didAppear = 0;
     int didDisappear = 0;
@@ -375,8 +382,17 @@ TEST_F(VQPellucorLibraryScreensTest, ATabLeftWritesItsScreensStateAndTheLibraryC
     EXPECT_EQ(leftCount("countingTab1"), 1);
     EXPECT_EQ(screens[0]->appeared, 2);
 
-    // The library closes and opens again: the screen on show leaves and comes back once each.
+    // The library closes and opens again: the screen on show leaves and comes back once each,
+    // and an edit menu open over it goes.
+    MenuController& menu = MenuController::shared();
+    menu.setMenuItems({MenuItem{"Load", "load:"}});
+    ASSERT_TRUE(screens[0]->becomeFirstResponder());
+    menu.setTargetRect({10, 100, 100, 44}, *screens[0]->view());
+    menu.setMenuVisible(true, false);
+    ASSERT_TRUE(menu.isMenuVisible());
     source->viewWillDisappear(false);
+    EXPECT_FALSE(menu.isMenuVisible());
+    menu.setMenuItems({});
     source->viewDidDisappear(false);
     EXPECT_EQ(leftCount("countingTab0"), 2);
     EXPECT_EQ(screens[0]->didDisappear, 2);
