@@ -21,6 +21,7 @@
 #include "Support/ScreenProfile.h"
 #include "Support/SharedDecks.h"
 
+#include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
@@ -416,6 +417,16 @@ TEST_F(LibraryPanelWindowTest, InTheMoreListsEditModeATabDraggedByItsGripMovesIn
     EXPECT_FALSE(table->isEditing());
     ASSERT_EQ(more->viewControllers().size(), 3u);
     EXPECT_EQ(more->viewControllers()[0]->tabBarItem()->title(), "Queue");
+
+    // The dark theme chosen meanwhile: the list draws its rows again in the new look.
+    library().setThemeStyle(1);
+    turnFor(300);
+    const Ref<VQTTheme>& dark = VQPellucorThemeManager::sharedManager().theme();
+    ASSERT_TRUE(dark);
+    const auto row = platform::dynamicRefCast<VQMediaTableViewCell>(table->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->detailsView()->titleColor()->argb(), dark->primaryTextColor()->argb());
+    keepShot(*library().view(), "library-more-list-dark");
 }
 
 }  // namespace librarywindowtests

@@ -2,6 +2,7 @@
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
+#include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQTImageExtensions.h"
 #include "Pellucor/screens/VQMediaEditableTableView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
@@ -200,17 +201,25 @@ std::int64_t VQMediaTabBarMoreViewController::numberOfRowsInSection(platform::Ta
 Ref<platform::TableViewCell> VQMediaTabBarMoreViewController::cellForRowAtIndexPath(platform::TableView& table,
                                                                                    const platform::IndexPath& indexPath)
 {
-    Ref<platform::TableViewCell> cell = table.dequeueReusableCellWithIdentifier("VQMediaTableViewCell");
+    Ref<VQMediaTableViewCell> cell = platform::dynamicRefCast<VQMediaTableViewCell>(table.dequeueReusableCellWithIdentifier("VQMediaTableViewCell"));
     if (!cell) {
-        cell = platform::make<platform::TableViewCell>("VQMediaTableViewCell");
+        cell = platform::make<VQMediaTableViewCell>("VQMediaTableViewCell");
         cell->setAccessoryType(platform::CellAccessory::disclosureIndicator);
+        cell->setImageInset(15.0);  // the picture off the edge, as in the bar
+        // The source's row look, as its lists have it.
+        if (const Ref<VQMediaSourceViewController> source = _source.lock()) {
+            const std::string& prefix = source->sourceItem()->themePrefix();
+            cell->setThemeStyleName(platform::Value(prefix + "TableCellViewStyles"));
+            cell->detailsView()->setThemeStyleName(platform::Value(prefix + "TableCellDetailsViewStyles"));
+        }
     }
     const Controllers& listed = listedViewControllers();
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= listed.size()) return cell;
     const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
     const Ref<platform::TabBarItem> item = listed[row]->tabBarItem();
-    cell->textLabel()->setText(item->title());
+    cell->setIndexPath(indexPath);
+    cell->detailsView()->setTitle(item->title());
     // The tab's picture as the bar shows it at rest.
     const Ref<platform::Color> quiet = theme ? theme->inactiveTintColor() : nullptr;
     cell->imageView()->setImage(item->image() && quiet ? tintedImageWithColor(*item->image(), *quiet) : item->image());
@@ -218,8 +227,9 @@ Ref<platform::TableViewCell> VQMediaTabBarMoreViewController::cellForRowAtIndexP
     const std::size_t inBar = _editing ? _customisable.size() - std::min(_customisable.size(), _viewControllers.size()) : 0;
     const bool dimmed = _editing && row >= inBar;
     const Ref<platform::Color> primary = theme ? theme->primaryTextColor() : nullptr;
-    cell->textLabel()->setTextColor(dimmed ? platform::Color::white(2.0 / 3.0) : (primary ? primary : platform::Color::blackColor()));
+    cell->detailsView()->setTitleColor(dimmed ? platform::Color::white(2.0 / 3.0) : (primary ? primary : platform::Color::blackColor()));
     cell->imageView()->setAlpha(dimmed ? 0.6 : 1.0);
+    cell->detailsView()->setNeedsDisplay();
     return cell;
 }
 

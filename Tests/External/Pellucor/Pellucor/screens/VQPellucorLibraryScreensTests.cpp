@@ -2,6 +2,7 @@
 // sources asked for, the source kept between runs, the tab bar's places, the More list and its
 // reordering, the saved state of a container across a restart and a damaged one, and the
 // constraints of the visual format the screens are laid out with.
+#include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQMediaStateStore.h"
@@ -290,6 +291,18 @@ TEST_F(VQPellucorLibraryScreensTest, SevenTabsShowFourAndMoreAndADragInEditModeR
     EXPECT_EQ(inkOf(*row->imageView()->image()) & 0xFFFFFFu,
               VQPellucorThemeManager::sharedManager().theme()->inactiveTintColor()->argb() & 0xFFFFFFu);
     EXPECT_EQ(row->accessoryType(), CellAccessory::disclosureIndicator);
+    // Rows of the source's look: the tab's title drawn by the row, the tabs the bar shows in the
+    // primary text colour, those of the list dimmed.
+    const auto first = dynamicRefCast<VQMediaTableViewCell>(row);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->detailsView()->title(), std::optional<std::string>("Playlists"));
+    EXPECT_EQ(first->themeStyleName().toString(), "itunesTableCellViewStyles");
+    EXPECT_EQ(first->detailsView()->titleColor()->argb(), VQPellucorThemeManager::sharedManager().theme()->primaryTextColor()->argb());
+    const auto last = dynamicRefCast<VQMediaTableViewCell>(more->cellForRowAtIndexPath(*editable, IndexPath{0, 6}));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->detailsView()->title(), std::optional<std::string>("My Files"));
+    EXPECT_EQ(last->detailsView()->titleColor()->argb(), Color::white(2.0 / 3.0)->argb());
+    EXPECT_NEAR(last->imageView()->alpha(), 0.6, 1e-6);
     more->moveRowAtIndexPath(*editable, IndexPath{0, 6}, IndexPath{0, 1});  // My Files to the second place
     EXPECT_EQ(barTitles(*tabs->tabBar()), (std::vector<std::string>{"Playlists", "My Files", "Songs", "Artists", "More"}));
     EXPECT_EQ(more->viewControllers().size(), 3u);
