@@ -33,6 +33,7 @@
 #include "Classes/tracks/DJCachedDataLibrary.h"
 #include "Classes/tracks/QBTrackFactory.h"
 #include "Classes/DJAudioUnits/DJGraph.h"
+#include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/look/VQTMediaObjectCollectionViewCell.h"
 #include "Pellucor/screens/VQMediaSearchViewController.h"
@@ -1111,7 +1112,9 @@ TEST_F(LibraryWindowTest, ADJOpensAlbumsThroughTheMoreListAndAClickedAlbumsTrack
     const Ref<platform::TableView> moreList = more->tableView();
     std::optional<platform::IndexPath> albumsRow;
     for (std::int64_t row = 0; row < moreList->numberOfRowsInSection(0); ++row)
-        if (const Ref<platform::TableViewCell> cell = moreList->cellForRowAtIndexPath({0, row}); cell && cell->textLabel()->text() == "Albums")
+        // The list's rows draw their tab's title themselves.
+        if (const auto cell = platform::dynamicRefCast<VQMediaTableViewCell>(moreList->cellForRowAtIndexPath({0, row}));
+            cell && cell->detailsView()->title() == std::optional<std::string>("Albums"))
             albumsRow = platform::IndexPath{0, row};
     ASSERT_TRUE(albumsRow);
     clickRowOf(*moreList, *albumsRow);
