@@ -156,6 +156,30 @@ void NavigationController::loadView()
     showTop(nullptr, false);
 }
 
+void NavigationController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    _topAppearance.willAppear(topViewController().get(), animated);
+}
+
+void NavigationController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    _topAppearance.didAppear(topViewController().get(), animated);
+}
+
+void NavigationController::viewWillDisappear(bool animated)
+{
+    ViewController::viewWillDisappear(animated);
+    _topAppearance.willDisappear(topViewController().get(), animated);
+}
+
+void NavigationController::viewDidDisappear(bool animated)
+{
+    ViewController::viewDidDisappear(animated);
+    _topAppearance.didDisappear(topViewController().get(), animated);
+}
+
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
 {
     if (hidden == _barHidden) return;
@@ -217,10 +241,12 @@ void NavigationController::showTop(const Ref<ViewController>& leaving, bool anim
         if (auto* navigationView = dynamic_cast<NavigationView*>(view().get())) navigationView->placePage(*page);
         _content->addSubview(page);
         top->viewDidAppear(animated);
+        _topAppearance.shown(true);
         const Ref<NavigationItem> item = top->navigationItem();
         _titleLabel->setText(item->title());
         showBarItems(*top);
     } else {
+        _topAppearance.shown(false);
         _titleLabel->setText({});
         if (auto* navigationView = dynamic_cast<NavigationView*>(view().get())) navigationView->setItemViews({}, {});
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "Platform/Foundation/Export.h"
+#include "Platform/UI/AppearanceRelay.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ViewController.h"
@@ -36,6 +37,12 @@ public:
     void refreshBarItems();
 
     void loadView() override;
+    /// The top screen appears and disappears with the stack (once: a screen the stack has
+    /// just shown is not told again).
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     /// The bar across the top, whose background colour callers may set: the one given before
     /// the view loaded, else a plain one.
     Ref<View> navigationBar();
@@ -57,6 +64,7 @@ private:
     Ref<View> _bar;
     bool _barHidden = false;
     std::function<void(ViewController&, bool)> _willShow;
+    AppearanceRelay _topAppearance;
 };
 
 }  // namespace platform

@@ -91,10 +91,7 @@ TableViewCell::TableViewCell(CellStyle style, std::string reuseIdentifier)
     : _reuseIdentifier(std::move(reuseIdentifier)), _style(style)
 {
     setBackgroundColor(Color::whiteColor());
-    _selectionView = make<View>();
-    _selectionView->setBackgroundColor(Color::white(0.85));
-    _selectionView->setHidden(true);
-    addSubview(_selectionView);
+    setSelectedBackgroundView(nullptr);
     _imageView = make<ImageView>();
     _imageView->setContentMode(ContentMode::center);
     _textLabel = make<Label>();
@@ -163,9 +160,29 @@ void TableViewCell::setHighlighted(bool highlighted)
     showBackground();
 }
 
+void TableViewCell::setSelectedBackgroundView(Ref<View> view)
+{
+    if (!view) {
+        view = make<View>();
+        view->setBackgroundColor(Color::white(0.85));
+    }
+    if (_selectionView) {
+        insertSubviewBelow(view, *_selectionView);
+        _selectionView->removeFromSuperview();
+    } else {
+        insertSubview(view, 0);
+    }
+    _selectionView = std::move(view);
+    showBackground();
+    setNeedsLayout();
+}
+
 void TableViewCell::showBackground()
 {
-    _selectionView->setHidden(_selectionStyle == CellSelectionStyle::none || (!_selected && !_highlighted));
+    const bool shown = _selectionStyle != CellSelectionStyle::none && (_selected || _highlighted);
+    _selectionView->setHidden(!shown);
+    if (_textLabel) _textLabel->setHighlighted(shown);
+    if (_detailTextLabel) _detailTextLabel->setHighlighted(shown);
 }
 
 void TableViewCell::prepareForReuse()

@@ -62,6 +62,11 @@ public:
     /// A view shown at the right edge in place of the accessory mark; none by default.
     Ref<View> accessoryView() const { return _customAccessory; }
     void setAccessoryView(Ref<View> view);
+    /// What shows behind the row while it is selected or pressed: a light grey view unless
+    /// another is given (none gives the grey one back). The labels show their highlighted text
+    /// colours meanwhile.
+    Ref<View> selectedBackgroundView() const { return _selectionView; }
+    void setSelectedBackgroundView(Ref<View> view);
     CellSelectionStyle selectionStyle() const noexcept { return _selectionStyle; }
     void setSelectionStyle(CellSelectionStyle style);
     CellAccessory accessoryType() const noexcept { return _accessory; }

@@ -38,7 +38,9 @@ void TableViewController::loadView()
     Ref<TableView> table;
     // A controller that answers for deleting rows gets a table that can delete them.
     if (auto* editing = dynamic_cast<TableViewEditingDataSource*>(this)) {
-        auto editable = make<EditableTableView>(Rect{}, _style);
+        // One of the subclass's own kind when it makes an editable one.
+        Ref<EditableTableView> editable = dynamicRefCast<EditableTableView>(makeTableView(_style));
+        if (!editable) editable = make<EditableTableView>(Rect{}, _style);
         editable->setEditingDataSource(editing);
         table = editable;
     } else {

@@ -25,8 +25,9 @@ public:
     TableViewStyle tableViewStyle() const noexcept { return _style; }
 
 protected:
-    /// The table the view is made of (for a controller that does not edit rows): a plain
-    /// `TableView` unless a subclass makes one of its own class.
+    /// The table the view is made of: a plain `TableView` unless a subclass makes one of its
+    /// own class (for a controller that edits rows, an `EditableTableView` of its own is
+    /// taken and any other kind replaced by a plain editable one).
     virtual Ref<TableView> makeTableView(TableViewStyle style);
 
 private:

@@ -34,6 +34,7 @@
 #include "Classes/tracks/DJCachedDataLibrary.h"
 #include "Classes/tracks/QBTrackFactory.h"
 #include "Classes/DJAudioUnits/DJGraph.h"
+#include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/look/VQTMediaObjectCollectionViewCell.h"
 #include "Pellucor/screens/VQMediaSearchViewController.h"
@@ -182,6 +183,19 @@ public:
     static void TearDownTestSuite() { stopServer(); }
 
 protected:
+    void SetUp() override
+    {
+        qbtest::XServerTest::SetUp();
+        for (const auto& [key, value] : platform::Defaults::standard().dictionaryRepresentation()) settingsBefore.push_back(key);
+    }
+    /// The settings a case wrote that were not there before it (the screens' saved states,
+    /// written as they leave the screen), so that no case opens on another's tab or stack.
+    void forgetNewSettings()
+    {
+        for (const auto& [key, value] : platform::Defaults::standard().dictionaryRepresentation())
+            if (std::find(settingsBefore.begin(), settingsBefore.end(), key) == settingsBefore.end())
+                platform::Defaults::standard().removeObjectForKey(key);
+    }
     void TearDown() override
     {
         if (queuedSongs) queuedSongs->clear();
@@ -216,6 +230,7 @@ protected:
             platform::Defaults::standard().removeObjectForKey(key);
         platform::OpenPanel::setChooser({});   // a test's chooser, had it stopped early
         qbtest::forgetLibraryScreenStates();    // the lists' kept scroll positions and choices
+        forgetNewSettings();
     }
     static void turnFor(int milliseconds)
     {
@@ -470,6 +485,7 @@ protected:
     std::unique_ptr<platform::WindowHost> host;
     Point origin;
     Ref<QBQueueController> queuedSongs;   // emptied when the case ends
+    std::vector<std::string> settingsBefore;
 };
 
 TEST_F(LibraryWindowTest, ADJOpensTheLibrarySortsByTempoAndLoadsAndPlaysAClickedSong)
@@ -1273,7 +1289,9 @@ TEST_F(LibraryWindowTest, ADJOpensAlbumsThroughTheMoreListAndAClickedAlbumsTrack
     const Ref<platform::TableView> moreList = more->tableView();
     std::optional<platform::IndexPath> albumsRow;
     for (std::int64_t row = 0; row < moreList->numberOfRowsInSection(0); ++row)
-        if (const Ref<platform::TableViewCell> cell = moreList->cellForRowAtIndexPath({0, row}); cell && cell->textLabel()->text() == "Albums")
+        // The list's rows draw their tab's title themselves.
+        if (const auto cell = platform::dynamicRefCast<VQMediaTableViewCell>(moreList->cellForRowAtIndexPath({0, row}));
+            cell && cell->detailsView()->title() == std::optional<std::string>("Albums"))
             albumsRow = platform::IndexPath{0, row};
     ASSERT_TRUE(albumsRow);
     clickRowOf(*moreList, *albumsRow);

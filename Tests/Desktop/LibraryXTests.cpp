@@ -22,9 +22,19 @@
 #include "Support/ScreenProfile.h"
 #include "Support/SharedDecks.h"
 
+#include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQMediaTabBarController.h"
+#include "Pellucor/screens/VQTHistorySourceViewController.h"
+#include "Pellucor/screens/VQTHistoryViewController.h"
+#include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
+#include "Pellucor/screens/VQPellucorSourceSwitchViewController.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/EditableTableView.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/TableViewCell.h"
 #include "Platform/Media/MediaLibrary.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
@@ -249,6 +259,176 @@ TEST_F(LibraryPanelWindowTest, InTheDarkThemeTheLibraryFillsTheWindow)
     const std::uint32_t ground = client->pixelAt({origin.x + 640, origin.y + 300});
     EXPECT_LT(((ground >> 16) & 0xFF) + ((ground >> 8) & 0xFF) + (ground & 0xFF), 3 * 60u);
     keepShot(*library().view(), "library-full-screen-dark");
+}
+
+/// Whether a pixel near `colour` (0xRRGGBB, within 40 per channel) shows on screen inside
+/// `view`, read back from the server.
+bool showsColour(const qbtest::XClient& client, Point origin, const platform::View& view, std::uint32_t colour)
+{
+    const Point corner = view.convertPointToView({0, 0}, nullptr);
+    const Ref<platform::Image> shot = client.grab({origin.x + corner.x, origin.y + corner.y, view.bounds().width, view.bounds().height});
+    if (!shot) return false;
+    const auto near = [&](std::uint32_t pixel) {
+        for (const int shift : {16, 8, 0})
+            if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > 40) return false;
+        return true;
+    };
+    for (int y = 0; y < shot->pixelHeight(); ++y)
+        for (int x = 0; x < shot->pixelWidth(); ++x)
+            if (near(shot->pixelAt(x, y))) return true;
+    return false;
+}
+
+TEST_F(LibraryPanelWindowTest, TheTabsShowTheirPicturesInBothThemesAndTheChooserItsCheck)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    platform::Defaults::standard().setBoolForKey(true, VQPellucorViewController::kMultipleSourcesEnabledKey);
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    struct Look {
+        std::int64_t theme;
+        std::int32_t mode;
+        const char* shot;
+    };
+    for (const Look& look : {Look{1, 0, "library-tabs-panel-dark"}, Look{0, 1, "library-tabs-full-screen-light"},
+                             Look{0, 0, "library-tabs-panel-light"}, Look{1, 1, "library-tabs-full-screen-dark"}}) {
+        platform::Defaults::standard().setIntegerForKey(look.theme, VQPellucorViewController::kThemeStyleSetting);
+        platform::Defaults::standard().setIntegerForKey(look.mode, VQPellucorViewController::kDisplayModeSetting);
+        ASSERT_NO_FATAL_FAILURE(openLibrary());
+        ASSERT_EQ(library().displayMode(), look.mode) << look.shot;
+        const Ref<VQMediaSourceViewController> music = library().currentSourceViewController();
+        ASSERT_TRUE(music);
+        const Ref<VQMediaTabBar> bar = music->tabController()->tabBar();
+        ASSERT_GE(bar->itemButtons().size(), 4u);
+        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        ASSERT_TRUE(theme);
+        // Each tab's picture on screen: the selected one in My Music's tint, the others quiet.
+        const std::size_t selected = music->tabController()->selectedIndex();
+        ASSERT_LT(selected, bar->itemButtons().size());
+        for (std::size_t i = 0; i < bar->itemButtons().size(); ++i) {
+            const platform::ImageView& picture = *bar->itemButtons()[i]->imageView();
+            ASSERT_TRUE(picture.image()) << look.shot << " " << i;
+            const std::uint32_t ink = (i == selected ? theme->tintColorForPrefix("itunes") : theme->inactiveTintColor())->argb() & 0xFFFFFFu;
+            EXPECT_TRUE(showsColour(*client, origin, picture, ink)) << look.shot << " tab " << i;
+        }
+        keepShot(*library().view(), look.shot);
+        DJTPellucor::defaultLibrary().dismissLibrary();
+        turnFor(200);
+        DJTPellucor::defaultLibrary().applicationDidEnterBackground();
+        ASSERT_FALSE(DJTPellucor::defaultLibrary().libraryViewController());
+    }
+
+    // The History's source button opens "Choose Library" over it; My Music, picked with the
+    // mouse, is shown.
+    platform::Defaults::standard().setIntegerForKey(0, VQPellucorViewController::kDisplayModeSetting);
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    library().setCurrentSource(VQPellucorViewController::kSourceHistory);
+    turnFor(300);
+    const auto history = platform::dynamicRefCast<VQTHistorySourceViewController>(library().currentSourceViewController());
+    ASSERT_TRUE(history);
+    history->historyViewController()->switchSource();
+    const Ref<platform::PopoverController>& popover = history->historyViewController()->sourceSwitcher()->popover();
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(turnUntil([&] { return popover->isPopoverVisible(); }));
+    turnFor(300);
+    const auto chooser = platform::dynamicRefCast<VQPellucorSourceSwitchViewController>(popover->contentViewController());
+    ASSERT_TRUE(chooser);
+    const auto& items = chooser->items();
+    const auto current = std::find_if(items.begin(), items.end(), [](const auto& item) { return item->isCurrentSource(); });
+    ASSERT_NE(current, items.end());
+    EXPECT_EQ((*current)->tag(), VQPellucorViewController::kSourceHistory);
+    const Ref<platform::TableView> table = chooser->tableView();
+    const auto row = static_cast<std::int64_t>(current - items.begin());
+    const Ref<platform::TableViewCell> cell = table->cellForRowAtIndexPath({0, row});
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->accessoryType(), platform::CellAccessory::checkmark);
+    keepShot(*chooser->view(), "library-source-chooser");
+    const platform::Rect music = table->rectForRowAtIndexPath({0, 0});
+    ASSERT_EQ(items.front()->tag(), VQPellucorViewController::kSourceMusicLibrary);
+    click(onScreen(*table, {music.midX(), music.midY()}));
+    ASSERT_TRUE(turnUntil([&] { return library().currentSource() == VQPellucorViewController::kSourceMusicLibrary; }));
+    platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
+    platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kHasUserSeenSourceSwitcherSetting);
+}
+
+/// The button titled `title` in `view`'s tree, or null.
+Ref<platform::Button> buttonTitled(const platform::View& view, const std::string& title)
+{
+    for (const Ref<platform::View>& child : view.subviews()) {
+        if (const auto button = platform::dynamicRefCast<platform::Button>(child); button && !button->isHidden() && button->currentTitle() == title)
+            return button;
+        if (const Ref<platform::Button> found = buttonTitled(*child, title)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(LibraryPanelWindowTest, InTheMoreListsEditModeATabDraggedByItsGripMovesIntoTheBar)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    const Ref<VQMediaSourceViewController> music = library().currentSourceViewController();
+    ASSERT_TRUE(music);
+    const Ref<VQMediaTabBarController> tabs = music->tabController();
+    const Ref<VQMediaTabBar> bar = tabs->tabBar();
+    const auto titles = [&] {
+        std::vector<std::string> shown;
+        for (const Ref<platform::TabBarItem>& item : bar->items()) shown.push_back(item->title());
+        return shown;
+    };
+    ASSERT_EQ(titles(), (std::vector<std::string>{"Playlists", "Songs", "Artists", "Queue", "More"}));
+    const auto clickOn = [&](const platform::View& view) { click(onScreen(view, {view.bounds().midX(), view.bounds().midY()})); };
+
+    // More, then Edit, with the mouse: all seven tabs listed, each with its grip.
+    clickOn(*bar->itemButtons()[4]);
+    ASSERT_TRUE(tabs->isMoreViewControllerVisible());
+    const Ref<VQMediaTabBarMoreViewController> more = tabs->moreViewController();
+    const Ref<platform::Button> edit = buttonTitled(*tabs->moreNavController()->view(), "Edit");
+    ASSERT_TRUE(edit);
+    clickOn(*edit);
+    ASSERT_TRUE(more->isEditing());
+    const auto table = platform::dynamicRefCast<platform::EditableTableView>(more->tableView());
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->isEditing());
+    ASSERT_EQ(table->numberOfRowsInSection(0), 7);
+    turnFor(200);
+    const Ref<platform::View> grip = table->reorderControlForRow({0, 6});
+    ASSERT_TRUE(grip);
+
+    // My Files dragged by its grip to the second place: the bar shows it at once.
+    const Point from = onScreen(*grip, {grip->bounds().midX(), grip->bounds().midY()});
+    const double rowHeight = table->rowHeight();
+    client->pressButton(from);
+    turnFor(40);
+    for (int step = 1; step <= 10; ++step) {
+        client->movePointer({from.x, from.y - 0.5 * rowHeight * step});
+        turnFor(15);
+    }
+    client->releaseButton({from.x, from.y - 5.0 * rowHeight});
+    turnFor(400);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Playlists", "My Files", "Songs", "Artists", "More"}));
+    const platform::ValueArray order = platform::Defaults::standard().arrayForKey(VQiTunesSourceViewController::kTabOrderKey);
+    ASSERT_EQ(order.size(), 7u);
+    EXPECT_EQ(order[1].toInt64(), 9);
+    keepShot(*library().view(), "library-more-list-editing");
+
+    // Done: the list holds the tabs the bar does not show.
+    const Ref<platform::Button> done = buttonTitled(*tabs->moreNavController()->view(), "Done");
+    ASSERT_TRUE(done);
+    clickOn(*done);
+    EXPECT_FALSE(more->isEditing());
+    EXPECT_FALSE(table->isEditing());
+    ASSERT_EQ(more->viewControllers().size(), 3u);
+    EXPECT_EQ(more->viewControllers()[0]->tabBarItem()->title(), "Queue");
+
+    // The dark theme chosen meanwhile: the list draws its rows again in the new look.
+    library().setThemeStyle(1);
+    turnFor(300);
+    const Ref<VQTTheme>& dark = VQPellucorThemeManager::sharedManager().theme();
+    ASSERT_TRUE(dark);
+    const auto row = platform::dynamicRefCast<VQMediaTableViewCell>(table->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->detailsView()->titleColor()->argb(), dark->primaryTextColor()->argb());
+    keepShot(*library().view(), "library-more-list-dark");
 }
 
 }  // namespace librarywindowtests

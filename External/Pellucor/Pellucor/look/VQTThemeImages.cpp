@@ -20,6 +20,10 @@ using platform::GraphicsContext;
 using platform::Path;
 using platform::Rect;
 
+/// The side of a tab's picture and of a source's picture in the chooser, in points.
+constexpr double kTabSide = 22.0;
+constexpr double kSourceSide = 30.0;
+
 /// Draws into a space of `side` points with the origin at the top-left, y downwards.
 using Painter = std::function<void(GraphicsContext&, double side)>;
 
@@ -195,53 +199,6 @@ void paintCorners(GraphicsContext& context, double side, bool outwards)
         }
 }
 
-/// The bar's pictures of the sources, for the source switch.
-void addSourceImages(std::map<std::string, DrawnImage, std::less<>>& table)
-{
-    // My Music: a beamed pair of notes.
-    table["nav-source-itunes"] = {22, 22, [](GraphicsContext& c, double s) {
-        for (const double x : {0.14, 0.58}) c.fillEllipse({s * x, s * (x < 0.5 ? 0.68 : 0.6), s * 0.26, s * 0.2});
-        c.fillRect({s * 0.33, s * 0.2, s * 0.07, s * 0.56});
-        c.fillRect({s * 0.77, s * 0.12, s * 0.07, s * 0.56});
-        Path beam;
-        beam.moveTo({s * 0.33, s * 0.2});
-        beam.lineTo({s * 0.84, s * 0.12});
-        beam.lineTo({s * 0.84, s * 0.26});
-        beam.lineTo({s * 0.33, s * 0.34});
-        beam.closeSubpath();
-        c.fillPath(beam);
-    }};
-    // The streaming service: a round badge with three arcs of sound across it.
-    table["nav-source-spotify"] = {22, 22, [](GraphicsContext& c, double s) {
-        c.fillEllipse({s * 0.06, s * 0.06, s * 0.88, s * 0.88});
-        c.setBlendMode(platform::BlendMode::clear);
-        c.setRoundLineCaps(true);
-        for (const auto& [y, width, line] : {std::tuple{0.36, 0.3, 0.09}, std::tuple{0.52, 0.25, 0.075}, std::tuple{0.66, 0.2, 0.06}}) {
-            c.setLineWidth(s * line);
-            Path arc;
-            arc.addArc({s * 0.5, s * (y + width * 1.4)}, s * width * 1.6, M_PI * 1.25, M_PI * 1.75, false);
-            c.strokePath(arc);
-        }
-    }};
-    // Videos: a screen with a play mark.
-    table["nav-source-videos"] = {22, 22, [](GraphicsContext& c, double s) {
-        c.setLineWidth(s * 0.08);
-        c.strokePath(Path::roundedRect({s * 0.08, s * 0.2, s * 0.84, s * 0.6}, s * 0.1));
-        fillTriangle(c, {s * 0.42, s * 0.36}, {s * 0.64, s * 0.5}, {s * 0.42, s * 0.64});
-    }};
-    // History: a clock face.
-    table["nav-source-history"] = {22, 22, [](GraphicsContext& c, double s) {
-        c.setLineWidth(s * 0.08);
-        c.setRoundLineCaps(true);
-        c.strokePath(Path::ellipse({s * 0.08, s * 0.08, s * 0.84, s * 0.84}));
-        Path hands;
-        hands.moveTo({s * 0.5, s * 0.24});
-        hands.lineTo({s * 0.5, s * 0.5});
-        hands.lineTo({s * 0.68, s * 0.62});
-        c.strokePath(hands);
-    }};
-}
-
 /// The bar's pictures of the library's look: full screen and back, and the theme.
 void addLookImages(std::map<std::string, DrawnImage, std::less<>>& table)
 {
@@ -257,6 +214,250 @@ void addLookImages(std::map<std::string, DrawnImage, std::less<>>& table)
         half.closeSubpath();
         c.fillPath(half);
     }};
+}
+
+/// A tab's picture: an outline for the tab at rest, the same shape filled for the selected tab.
+using TabPainter = void (*)(GraphicsContext&, double side, bool active);
+
+/// Fills `shape` when active, else strokes it with the tabs' line; filled shapes keep their
+/// holes (even-odd) so the bar's ground shows through them.
+void paintShape(GraphicsContext& context, double side, bool active, const Path& shape)
+{
+    if (active) {
+        context.fillPath(shape);
+        return;
+    }
+    context.setLineWidth(side * 0.075);
+    context.setRoundLineCaps(true);
+    context.strokePath(shape);
+}
+
+/// A round head over the shoulders.
+void paintArtists(GraphicsContext& c, double s, bool active)
+{
+    Path person = Path::ellipse({s * 0.33, s * 0.1, s * 0.34, s * 0.36});
+    person.moveTo({s * 0.12, s * 0.9});
+    person.curveTo({s * 0.14, s * 0.6}, {s * 0.32, s * 0.52}, {s * 0.5, s * 0.52});
+    person.curveTo({s * 0.68, s * 0.52}, {s * 0.86, s * 0.6}, {s * 0.88, s * 0.9});
+    person.closeSubpath();
+    paintShape(c, s, active, person);
+}
+
+/// An eighth note: a round head, its stem and a flag.
+void paintSongs(GraphicsContext& c, double s, bool active)
+{
+    Path note = Path::ellipse({s * 0.18, s * 0.64, s * 0.3, s * 0.24});
+    paintShape(c, s, active, note);
+    c.fillRect({s * 0.42, s * 0.12, s * 0.075, s * 0.66});
+    Path flag;
+    flag.moveTo({s * 0.42, s * 0.12});
+    flag.curveTo({s * 0.56, s * 0.2}, {s * 0.8, s * 0.24}, {s * 0.74, s * 0.5});
+    flag.curveTo({s * 0.72, s * 0.36}, {s * 0.6, s * 0.32}, {s * 0.49, s * 0.3});
+    flag.closeSubpath();
+    c.fillPath(flag);
+}
+
+/// Lines of a list with a small note at the lower right.
+void paintPlaylists(GraphicsContext& c, double s, bool active)
+{
+    const double bar = s * (active ? 0.11 : 0.08);
+    for (const double y : {0.16, 0.36}) c.fillPath(Path::roundedRect({s * 0.08, s * y, s * 0.84, bar}, bar * 0.5));
+    c.fillPath(Path::roundedRect({s * 0.08, s * 0.56, s * 0.42, bar}, bar * 0.5));
+    c.fillEllipse({s * 0.56, s * 0.7, s * 0.2, s * 0.16});
+    c.fillRect({s * 0.7, s * 0.46, s * 0.07, s * 0.34});
+    c.fillRect({s * 0.7, s * 0.46, s * 0.2, s * 0.07});
+}
+
+/// A record: a disc with its label hole.
+void paintAlbums(GraphicsContext& c, double s, bool active)
+{
+    Path disc = Path::ellipse({s * 0.08, s * 0.08, s * 0.84, s * 0.84});
+    if (active) disc.addEllipse({s * 0.4, s * 0.4, s * 0.2, s * 0.2});
+    paintShape(c, s, active, disc);
+    if (!active) c.fillEllipse({s * 0.42, s * 0.42, s * 0.16, s * 0.16});
+}
+
+/// Three layers stacked: kinds of music.
+void paintGenres(GraphicsContext& c, double s, bool active)
+{
+    const auto layer = [s](double y) {
+        Path diamond;
+        diamond.moveTo({s * 0.5, s * y});
+        diamond.lineTo({s * 0.92, s * (y + 0.16)});
+        diamond.lineTo({s * 0.5, s * (y + 0.32)});
+        diamond.lineTo({s * 0.08, s * (y + 0.16)});
+        diamond.closeSubpath();
+        return diamond;
+    };
+    paintShape(c, s, active, layer(0.08));
+    for (const double y : {0.6, 0.76}) {
+        Path edge;
+        edge.moveTo({s * 0.08, s * y});
+        edge.lineTo({s * 0.5, s * (y + 0.16)});
+        edge.lineTo({s * 0.92, s * y});
+        c.setLineWidth(s * (active ? 0.1 : 0.075));
+        c.setRoundLineCaps(true);
+        c.strokePath(edge);
+    }
+}
+
+/// A page with its corner folded.
+void paintFiles(GraphicsContext& c, double s, bool active)
+{
+    Path page;
+    page.moveTo({s * 0.2, s * 0.06});
+    page.lineTo({s * 0.58, s * 0.06});
+    page.lineTo({s * 0.8, s * 0.28});
+    page.lineTo({s * 0.8, s * 0.94});
+    page.lineTo({s * 0.2, s * 0.94});
+    page.closeSubpath();
+    paintShape(c, s, active, page);
+    if (active) c.setBlendMode(platform::BlendMode::clear);
+    Path fold;
+    fold.moveTo({s * 0.58, s * 0.06});
+    fold.lineTo({s * 0.58, s * 0.28});
+    fold.lineTo({s * 0.8, s * 0.28});
+    c.setLineWidth(s * 0.075);
+    c.strokePath(fold);
+    c.setBlendMode(platform::BlendMode::normal);
+}
+
+/// A clock face at a quarter past ten: the sets played before.
+void paintHistory(GraphicsContext& c, double s, bool active)
+{
+    paintShape(c, s, active, Path::ellipse({s * 0.08, s * 0.08, s * 0.84, s * 0.84}));
+    if (active) c.setBlendMode(platform::BlendMode::clear);
+    Path hands;
+    hands.moveTo({s * 0.5, s * 0.22});
+    hands.lineTo({s * 0.5, s * 0.5});
+    hands.lineTo({s * 0.7, s * 0.62});
+    c.setLineWidth(s * 0.08);
+    c.setRoundLineCaps(true);
+    c.strokePath(hands);
+    c.setBlendMode(platform::BlendMode::normal);
+}
+
+/// A five-pointed star.
+void paintFeatured(GraphicsContext& c, double s, bool active)
+{
+    Path star;
+    for (int point = 0; point < 10; ++point) {
+        const double radius = s * (point % 2 == 0 ? 0.44 : 0.19);
+        const double angle = -M_PI / 2.0 + point * M_PI / 5.0;
+        const platform::Point at{s * 0.5 + radius * std::cos(angle), s * 0.54 + radius * std::sin(angle)};
+        if (point == 0) star.moveTo(at);
+        else star.lineTo(at);
+    }
+    star.closeSubpath();
+    paintShape(c, s, active, star);
+}
+
+/// A screen with a play mark: videos of the music library.
+void paintMusicVideos(GraphicsContext& c, double s, bool active)
+{
+    paintShape(c, s, active, Path::roundedRect({s * 0.08, s * 0.18, s * 0.84, s * 0.64}, s * 0.12));
+    if (active) c.setBlendMode(platform::BlendMode::clear);
+    fillTriangle(c, {s * 0.42, s * 0.36}, {s * 0.64, s * 0.5}, {s * 0.42, s * 0.64});
+    c.setBlendMode(platform::BlendMode::normal);
+}
+
+/// A camera body with its lens at the side.
+void paintVideos(GraphicsContext& c, double s, bool active)
+{
+    paintShape(c, s, active, Path::roundedRect({s * 0.06, s * 0.26, s * 0.6, s * 0.48}, s * 0.08));
+    Path lens;
+    lens.moveTo({s * 0.7, s * 0.44});
+    lens.lineTo({s * 0.94, s * 0.3});
+    lens.lineTo({s * 0.94, s * 0.7});
+    lens.lineTo({s * 0.7, s * 0.56});
+    lens.closeSubpath();
+    paintShape(c, s, active, lens);
+}
+
+/// A shopping bag with its handle.
+void paintStore(GraphicsContext& c, double s, bool active)
+{
+    Path bag;
+    bag.moveTo({s * 0.14, s * 0.34});
+    bag.lineTo({s * 0.86, s * 0.34});
+    bag.lineTo({s * 0.8, s * 0.92});
+    bag.lineTo({s * 0.2, s * 0.92});
+    bag.closeSubpath();
+    paintShape(c, s, active, bag);
+    Path handle;
+    handle.moveTo({s * 0.34, s * 0.34});
+    handle.addArc({s * 0.5, s * 0.3}, s * 0.16, M_PI, 2.0 * M_PI, false);
+    c.setLineWidth(s * 0.075);
+    c.strokePath(handle);
+}
+
+/// Three bars rising to the right.
+void paintCharts(GraphicsContext& c, double s, bool active)
+{
+    Path bars;
+    bars.addRect({s * 0.1, s * 0.56, s * 0.2, s * 0.34});
+    bars.addRect({s * 0.4, s * 0.34, s * 0.2, s * 0.56});
+    bars.addRect({s * 0.7, s * 0.1, s * 0.2, s * 0.8});
+    paintShape(c, s, active, bars);
+}
+
+/// Four tiles: categories to look through.
+void paintBrowse(GraphicsContext& c, double s, bool active)
+{
+    Path tiles;
+    for (const double x : {0.1, 0.56})
+        for (const double y : {0.1, 0.56}) tiles.addRect({s * x, s * y, s * 0.34, s * 0.34});
+    paintShape(c, s, active, tiles);
+}
+
+/// A cloud: songs kept by the service.
+void paintMatch(GraphicsContext& c, double s, bool active)
+{
+    Path cloud;
+    cloud.moveTo({s * 0.24, s * 0.78});
+    cloud.curveTo({s * 0.02, s * 0.78}, {s * 0.04, s * 0.46}, {s * 0.26, s * 0.48});
+    cloud.curveTo({s * 0.28, s * 0.2}, {s * 0.62, s * 0.14}, {s * 0.7, s * 0.4});
+    cloud.curveTo({s * 0.98, s * 0.38}, {s * 1.0, s * 0.78}, {s * 0.76, s * 0.78});
+    cloud.closeSubpath();
+    paintShape(c, s, active, cloud);
+}
+
+/// Broadcast waves over a point: music streamed.
+void paintStreaming(GraphicsContext& c, double s, bool active)
+{
+    c.fillEllipse({s * 0.41, s * 0.6, s * 0.18, s * 0.18});
+    c.setLineWidth(s * (active ? 0.1 : 0.075));
+    c.setRoundLineCaps(true);
+    for (const double radius : {0.2, 0.36}) {
+        Path wave;
+        wave.moveTo({s * 0.5 + s * radius * std::cos(M_PI * 1.2), s * 0.69 + s * radius * std::sin(M_PI * 1.2)});
+        wave.addArc({s * 0.5, s * 0.69}, s * radius, M_PI * 1.2, M_PI * 1.8, false);
+        c.strokePath(wave);
+    }
+}
+
+/// The tabs' pictures, each with its "-active" twin for the selected tab; the queue and More
+/// tabs show one picture in both states.
+void addTabImages(std::map<std::string, DrawnImage, std::less<>>& table)
+{
+    static constexpr std::pair<const char*, TabPainter> kTabs[] = {
+        {"playlists", paintPlaylists}, {"artists", paintArtists}, {"songs", paintSongs},           {"albums", paintAlbums},
+        {"genres", paintGenres},       {"files", paintFiles},     {"history", paintHistory},       {"featured", paintFeatured},
+        {"music-videos", paintMusicVideos}, {"videos", paintVideos}, {"store", paintStore},        {"charts", paintCharts},
+        {"browse", paintBrowse},       {"match", paintMatch}};
+    for (const auto& [name, paint] : kTabs) {
+        table[name] = {kTabSide, kTabSide, [paint](GraphicsContext& c, double s) { paint(c, s, false); }};
+        table[std::string(name) + "-active"] = {kTabSide, kTabSide, [paint](GraphicsContext& c, double s) { paint(c, s, true); }};
+    }
+    table["more"] = {kTabSide, kTabSide, paintDots};
+    // The source chooser's rows: each source's own mark.
+    static constexpr std::pair<const char*, TabPainter> kSources[] = {
+        {"source-itunes", paintSongs}, {"source-spotify", paintStreaming}, {"source-videos", paintMusicVideos}, {"source-history", paintHistory}};
+    // The bar's source switch shows the same marks at a tab's size.
+    for (const auto& [name, paint] : kSources) {
+        table[name] = {kSourceSide, kSourceSide, [paint](GraphicsContext& c, double s) { paint(c, s, true); }};
+        table["nav-" + std::string(name)] = {kTabSide, kTabSide, [paint](GraphicsContext& c, double s) { paint(c, s, true); }};
+    }
 }
 
 const std::map<std::string, DrawnImage, std::less<>>& drawnImages()
@@ -307,8 +508,8 @@ const std::map<std::string, DrawnImage, std::less<>>& drawnImages()
         }
         addPlayerImages(*table);
         addBarImages(*table);
-        addSourceImages(*table);
         addLookImages(*table);
+        addTabImages(*table);
         return table;
     }();
     return *images;

@@ -1,15 +1,20 @@
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 
 #include "Pellucor/screens/VQMediaNavigationBar.h"
+#include "Pellucor/screens/VQMediaQueueButton.h"
+#include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQMediaTabPlaceholderViewController.h"
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTThemeImages.h"
 #include "Pellucor/screens/VQMediaItemsContainerView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/MenuController.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Window.h"
 
@@ -83,12 +88,17 @@ void VQMediaSourceViewController::loadView()
         tab.root->setTitle(platform::LocalizedStrings::main().localizedString(tab.titleKey));
         auto navigation = platform::make<platform::NavigationController>(tab.root);
         navigation->setNavigationBar(platform::make<VQMediaNavigationBar>());
-        navigation->setTabBarItem(platform::make<platform::TabBarItem>(tab.root->title(), nullptr, tab.tag));
+        auto item = platform::make<platform::TabBarItem>(tab.root->title(), VQTThemeImages::imageNamed(tab.image), tab.tag);
+        item->setSelectedImage(VQTThemeImages::imageNamed(tab.selectedImage));
+        navigation->setTabBarItem(item);
         _tabs.push_back(navigation);
     }
     if (const std::optional<std::int64_t> queueTag = queueTabTag())
         for (const Ref<platform::NavigationController>& tab : _tabs)
             if (tab->tabBarItem()->tag() == *queueTag) _queueNavController = tab;
+    const Ref<platform::TabBarItem> more = _tabController->moreNavController()->tabBarItem();
+    more->setImage(VQTThemeImages::imageNamed("more"));
+    more->setSelectedImage(VQTThemeImages::imageNamed("more"));
     addChildViewController(_tabController);
     const Ref<platform::View> tabs = _tabController->view();
     tabs->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -97,10 +107,11 @@ void VQMediaSourceViewController::loadView()
     for (const Ref<platform::LayoutConstraint>& constraint : row)
         if (constraint->firstAttribute() == platform::LayoutConstraint::Attribute::right) _tabsTrailing = constraint;
     view()->addConstraintsWithVisualFormat("V:|[tabs]|", {{"tabs", tabs}});
-    _queueButton = platform::make<platform::Button>();
-    _queueButton->setTitle(platform::LocalizedStrings::main().localizedString("Queue"), platform::ControlState::normal);
-    _queueButton->setTitleColor(platform::Color::white(0.5), platform::ControlState::normal);
-    _queueButton->setTitleColor(platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::selected);
+    // The drawer's toggle shows the theme's queue pictures; its title is for the screen reader.
+    auto queueButton = platform::make<VQMediaQueueButton>();
+    queueButton->setAccessibilityLabel(platform::LocalizedStrings::main().localizedString("Queue"));
+    queueButton->setThemeStyleName(platform::Value(sourceItem()->themePrefix() + "QueueButtonStyles"));
+    _queueButton = queueButton;
     _queueButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     _queueButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
         static_cast<VQMediaSourceViewController&>(target).toggleQueue();
@@ -117,6 +128,8 @@ void VQMediaSourceViewController::applyTheme()
     const Ref<platform::Color> bar = theme->barBackgroundColor();
     const Ref<platform::Color> text = theme->primaryTextColor();
     _tabController->tabBar()->setTintColor(theme->tintColorForPrefix(sourceItem()->themePrefix()));
+    if (const auto queueButton = platform::dynamicRefCast<VQMediaQueueButton>(_queueButton))
+        queueButton->setTintColors(theme->inactiveTintColor(), theme->tintColorForPrefix(sourceItem()->themePrefix()));
     _tabController->tabBar()->setBackgroundColor(bar);
     std::vector<Ref<platform::NavigationController>> navigations = _tabs;
     navigations.push_back(_tabController->moreNavController());
@@ -142,7 +155,7 @@ Ref<platform::ViewController> VQMediaSourceViewController::placeholderFor(const 
 std::vector<VQMediaSourceViewController::Tab> VQMediaSourceViewController::placeholderTabs(std::span<const PlaceholderTab> tabs)
 {
     std::vector<Tab> made;
-    for (const PlaceholderTab& tab : tabs) made.push_back({tab.tag, tab.titleKey, placeholderFor(tab)});
+    for (const PlaceholderTab& tab : tabs) made.push_back({tab.tag, tab.titleKey, placeholderFor(tab), tab.image, tab.selectedImage});
     return made;
 }
 
@@ -277,6 +290,28 @@ void VQMediaSourceViewController::viewWillAppear(bool animated)
     } else {
         hideQueue(false);
     }
+    if (_tabController) _tabController->viewWillAppear(animated);
+}
+
+void VQMediaSourceViewController::viewDidAppear(bool animated)
+{
+    VQMediaViewController::viewDidAppear(animated);
+    if (_tabController) _tabController->viewDidAppear(animated);
+}
+
+void VQMediaSourceViewController::viewWillDisappear(bool animated)
+{
+    VQMediaViewController::viewWillDisappear(animated);
+    // A row's edit menu does not outlive the source it was opened in.
+    platform::MenuController& menu = platform::MenuController::shared();
+    if (menu.isMenuVisible()) menu.setMenuVisible(false, false);
+    if (_tabController) _tabController->viewWillDisappear(animated);
+}
+
+void VQMediaSourceViewController::viewDidDisappear(bool animated)
+{
+    VQMediaViewController::viewDidDisappear(animated);
+    if (_tabController) _tabController->viewDidDisappear(animated);
 }
 
 void VQMediaSourceViewController::updateTabBar()
@@ -404,6 +439,19 @@ void VQMediaSourceViewController::externalControlTogglePreview()
 void VQMediaSourceViewController::externalControlNextTab()
 {
     if (_tabController) _tabController->selectNextTabBarItem();
+}
+
+void VQMediaSourceViewController::showSourceSwitcher()
+{
+    if (!_tabController) return;
+    Ref<platform::ViewController> screen;
+    if (displayMode() == 0 && _tabController->selectedIndex() > 3 && _tabController->selectedIndex() != VQMediaTabBarController::kNotFound)
+        screen = _tabController->moreViewController()->currentViewController();
+    else if (const auto tab = platform::dynamicRefCast<platform::NavigationController>(_tabController->selectedViewController()))
+        screen = tab->viewControllers().empty() ? nullptr : tab->viewControllers().front();
+    const auto list = platform::dynamicRefCast<VQMediaSectionViewController>(screen);
+    if (!list || !list->canPerformAction(kSwitchSourceAction, nullptr)) return;
+    platform::DispatchQueue::main().async([list] { list->performAction(kSwitchSourceAction, nullptr); });
 }
 
 void VQMediaSourceViewController::externalControlPreviousTab()

@@ -36,6 +36,9 @@ public:
         std::int64_t tag;
         std::string titleKey;  ///< looked up in the main bundle
         platform::Ref<platform::ViewController> root;
+        /// The names of its pictures at rest and selected, drawn as templates the bar tints.
+        std::string image;
+        std::string selectedImage;
     };
 
     VQMediaSourceViewController();
@@ -69,7 +72,11 @@ public:
     void toggleQueue();
     /// Places the queue button in the tab bar where the drawer may show, else closes the drawer.
     void updateFullScreenOptionButtons(bool animated);
+    /// Appearing and disappearing reach the screens of the selected tab through the tabs.
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
     /// Sets the tab bar controller's places (10 on a tablet in the regular width class, else 5)
     /// and its tabs: with 5 places in the order stored under `tabOrderKey`, tags of no tab left
@@ -98,6 +105,11 @@ public:
     /// The tab bar's next and previous tab.
     void externalControlNextTab() override;
     void externalControlPreviousTab() override;
+    /// Opens the chooser of sources over the source button of the screen on show, at the next
+    /// turn of the main loop: the root of the selected tab (in a panel, the screen chosen in the
+    /// More list when the More tab is selected); nothing for a screen without one.
+    void showSourceSwitcher();
+    static constexpr std::string_view kSwitchSourceAction = "switchSource:";
 
 protected:
     /// The source's tabs, asked once when the view loads.
@@ -108,6 +120,8 @@ protected:
         std::int64_t tag;
         const char* titleKey;
         const char* textKey;
+        const char* image;
+        const char* selectedImage;
     };
     /// The placeholder screen of such a tab, in the source's own placeholder style.
     platform::Ref<platform::ViewController> placeholderFor(const PlaceholderTab& tab);

@@ -1,6 +1,7 @@
 #include "Pellucor/screens/VQMediaTabBar.h"
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTImageExtensions.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/UI/Font.h"
@@ -19,6 +20,12 @@ Ref<platform::Color> inactiveTint()
 {
     const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
     return theme ? theme->inactiveTintColor() : platform::Color::rgb(0.5, 0.5, 0.5);
+}
+
+Ref<platform::Image> tinted(const Ref<platform::Image>& image, const Ref<platform::Color>& color)
+{
+    if (!image || !color) return image;
+    return tintedImageWithColor(*image, *color);
 }
 
 }  // namespace
@@ -110,9 +117,11 @@ void VQMediaTabBar::updateItemButtonsAppearance()
     for (std::size_t i = 0; i < _itemButtons.size(); ++i) {
         const Ref<platform::TabBarItem>& item = _internalItems[i];
         VQMediaTabBarItemButton& button = *_itemButtons[i];
-        button.setImage(item->image(), platform::ControlState::normal);
-        button.setImage(item->selectedImage(), platform::ControlState::selected);
-        button.setImage(item->selectedImage(), platform::ControlState::selected | platform::ControlState::highlighted);
+        // The items' pictures are templates: at rest in the quiet tint, selected in the bar's.
+        button.setImage(tinted(item->image(), quiet), platform::ControlState::normal);
+        const Ref<platform::Image> selected = tinted(item->selectedImage(), tint);
+        button.setImage(selected, platform::ControlState::selected);
+        button.setImage(selected, platform::ControlState::selected | platform::ControlState::highlighted);
         button.setTitle(item->shortTitle().value_or(item->title()), platform::ControlState::normal);
         button.titleLabel()->setFont(platform::Font::systemFont(_fullScreen ? 12.0 : 10.0));
         button.setTitleColor(quiet, platform::ControlState::normal);

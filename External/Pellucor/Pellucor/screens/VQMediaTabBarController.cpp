@@ -99,6 +99,7 @@ void VQMediaTabBarController::distribute(const Controllers& controllers, bool an
 
 void VQMediaTabBarController::setViewControllers(const Controllers& controllers)
 {
+    const Ref<ViewController> previous = _visible;
     if (_visible) {
         if (_visible->isViewLoaded()) _visible->view()->removeFromSuperview();
         _visible->removeFromParentViewController();
@@ -111,6 +112,11 @@ void VQMediaTabBarController::setViewControllers(const Controllers& controllers)
         setSelectedViewController(_selected);
     else if (!controllers.empty())
         setSelectedViewController(controllers.front());
+    // A controller no longer shown leaves the screen as a tab left behind does.
+    if (previous && previous != _visible) {
+        previous->viewWillDisappear(false);
+        previous->viewDidDisappear(false);
+    }
 }
 
 void VQMediaTabBarController::selectBarItem(const Ref<platform::TabBarItem>& item)
@@ -154,7 +160,9 @@ void VQMediaTabBarController::swapViewController(const Ref<ViewController>& outg
         _contentView->addSubview(page);
         _contentView->addConstraintsWithVisualFormat("H:|[page]|", {{"page", page}});
         _contentView->addConstraintsWithVisualFormat("V:|[page]|", {{"page", page}});
+        outgoing->viewWillDisappear(true);
         incoming->viewWillAppear(true);
+        _visibleAppearance.shown(true);
         const Ref<platform::View> old = outgoing->isViewLoaded() ? outgoing->view() : nullptr;
         platform::View::animate(kCrossFadeSeconds, [page, old] {
             page->setAlpha(1.0);
@@ -167,6 +175,7 @@ void VQMediaTabBarController::swapViewController(const Ref<ViewController>& outg
                 old->removeFromSuperview();
                 old->setAlpha(1.0);
             }
+            outgoing->viewDidDisappear(true);
             incoming->viewDidAppear(true);
         });
         return;
@@ -185,6 +194,31 @@ void VQMediaTabBarController::swapViewController(const Ref<ViewController>& outg
     _contentView->addConstraintsWithVisualFormat("H:|[page]|", {{"page", page}});
     _contentView->addConstraintsWithVisualFormat("V:|[page]|", {{"page", page}});
     incoming->viewDidAppear(false);
+    _visibleAppearance.shown(true);
+}
+
+void VQMediaTabBarController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    _visibleAppearance.willAppear(_visible.get(), animated);
+}
+
+void VQMediaTabBarController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    _visibleAppearance.didAppear(_visible.get(), animated);
+}
+
+void VQMediaTabBarController::viewWillDisappear(bool animated)
+{
+    ViewController::viewWillDisappear(animated);
+    _visibleAppearance.willDisappear(_visible.get(), animated);
+}
+
+void VQMediaTabBarController::viewDidDisappear(bool animated)
+{
+    ViewController::viewDidDisappear(animated);
+    _visibleAppearance.didDisappear(_visible.get(), animated);
 }
 
 std::size_t VQMediaTabBarController::selectedIndex() const

@@ -2,6 +2,7 @@
 #include "Pellucor/screens/VQMediaTabBar.h"
 #include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
 
+#include "Platform/UI/AppearanceRelay.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ViewController.h"
 
@@ -67,6 +68,12 @@ public:
     const platform::Ref<platform::TabBarItem>& selectedTabBarItem() const noexcept { return _selectedTabBarItem; }
 
     void loadView() override;
+    /// The visible controller appears and disappears with the tabs (once: one a swap has just
+    /// shown is not told again), so the screens of a tab left behind write their state.
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
     // VQMediaTabBarDelegate
     void tabBarDidSelectItem(VQMediaTabBar& tabBar, const platform::Ref<platform::TabBarItem>& item) override;
@@ -88,6 +95,7 @@ private:
     std::int64_t _maxNumberOfTabs = 0;
     platform::Ref<platform::ViewController> _selected;
     platform::Ref<platform::ViewController> _visible;
+    platform::AppearanceRelay _visibleAppearance;
     platform::Ref<platform::TabBarItem> _selectedTabBarItem;
     platform::Ref<VQMediaTabBarMoreViewController> _moreViewController;
     platform::Ref<platform::NavigationController> _moreNavController;

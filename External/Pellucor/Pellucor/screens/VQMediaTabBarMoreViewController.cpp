@@ -2,7 +2,9 @@
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
-#include "Pellucor/screens/VQMediaTableView.h"
+#include "Pellucor/look/VQMediaTableViewCell.h"
+#include "Pellucor/look/VQTImageExtensions.h"
+#include "Pellucor/screens/VQMediaEditableTableView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 
 #include "Platform/Foundation/DeviceProfile.h"
@@ -55,7 +57,7 @@ void VQMediaTabBarMoreViewController::setSourceViewController(VQMediaSourceViewC
 
 Ref<platform::TableView> VQMediaTabBarMoreViewController::makeTableView(platform::TableViewStyle style)
 {
-    return platform::make<VQMediaTableView>(platform::Rect{}, style);
+    return platform::make<VQMediaEditableTableView>(platform::Rect{}, style);
 }
 
 void VQMediaTabBarMoreViewController::loadView()
@@ -63,14 +65,42 @@ void VQMediaTabBarMoreViewController::loadView()
     platform::TableViewController::loadView();
     const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
     if (const Ref<platform::Color> ground = theme ? theme->viewBackgroundColor() : nullptr) view()->setBackgroundColor(ground);
+    if (const auto table = platform::dynamicRefCast<VQMediaEditableTableView>(view())) {
+        const Ref<VQMediaSourceViewController> source = _source.lock();
+        if (source) table->setThemeStyleName(platform::Value(source->sourceItem()->themePrefix() + "TableViewStyles"));
+    }
     tableView()->setRowHeight(44.0);
     updateNavigationButtons();
+    _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr,
+                                                                              [this](const platform::Notification&) { themeDidChange(); });
+}
+
+void VQMediaTabBarMoreViewController::themeDidChange()
+{
+    if (!isViewLoaded()) return;
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (const Ref<platform::Color> ground = theme ? theme->viewBackgroundColor() : nullptr) view()->setBackgroundColor(ground);
+    // The title drawn again in the new look.
+    const std::string title = this->title();
+    setTitle({});
+    setTitle(title);
+    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+    tableView()->reloadData();
+    updateNavigationButtons();
+}
+
+void VQMediaTabBarMoreViewController::moveRowAtIndexPath(platform::TableView&, const platform::IndexPath& from, const platform::IndexPath& to)
+{
+    moveRow(static_cast<std::size_t>(from.row), static_cast<std::size_t>(to.row));
 }
 
 void VQMediaTabBarMoreViewController::viewWillAppear(bool animated)
 {
     reset();
     updateNavigationButtons();
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (const Ref<platform::NavigationController> navigation = navigationController(); navigation && theme && navigation->titleLabel())
+        navigation->titleLabel()->setFont(theme->defaultFontWithSize(20.0));
     platform::TableViewController::viewWillAppear(animated);
 }
 
@@ -139,6 +169,7 @@ void VQMediaTabBarMoreViewController::setEditing(bool editing, bool animated)
     if (editing) resetExternalControl();
     _editing = editing;
     if (editing && _delegate) _customisable = _delegate->customisableViewControllers(*this);
+    if (const auto table = isViewLoaded() ? platform::dynamicRefCast<platform::EditableTableView>(view()) : nullptr) table->setEditing(editing, animated);
     if (isViewLoaded()) tableView()->reloadData();
     updateNavigationButtons();
 }
@@ -170,21 +201,35 @@ std::int64_t VQMediaTabBarMoreViewController::numberOfRowsInSection(platform::Ta
 Ref<platform::TableViewCell> VQMediaTabBarMoreViewController::cellForRowAtIndexPath(platform::TableView& table,
                                                                                    const platform::IndexPath& indexPath)
 {
-    Ref<platform::TableViewCell> cell = table.dequeueReusableCellWithIdentifier("VQMediaTableViewCell");
-    if (!cell) cell = platform::make<platform::TableViewCell>("VQMediaTableViewCell");
+    Ref<VQMediaTableViewCell> cell = platform::dynamicRefCast<VQMediaTableViewCell>(table.dequeueReusableCellWithIdentifier("VQMediaTableViewCell"));
+    if (!cell) {
+        cell = platform::make<VQMediaTableViewCell>("VQMediaTableViewCell");
+        cell->setAccessoryType(platform::CellAccessory::disclosureIndicator);
+        cell->setImageInset(15.0);  // the picture off the edge, as in the bar
+        // The source's row look, as its lists have it.
+        if (const Ref<VQMediaSourceViewController> source = _source.lock()) {
+            const std::string& prefix = source->sourceItem()->themePrefix();
+            cell->setThemeStyleName(platform::Value(prefix + "TableCellViewStyles"));
+            cell->detailsView()->setThemeStyleName(platform::Value(prefix + "TableCellDetailsViewStyles"));
+        }
+    }
     const Controllers& listed = listedViewControllers();
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= listed.size()) return cell;
     const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
     const Ref<platform::TabBarItem> item = listed[row]->tabBarItem();
-    cell->textLabel()->setText(item->title());
-    cell->imageView()->setImage(item->image());
+    cell->setIndexPath(indexPath);
+    cell->detailsView()->setTitle(item->title());
+    // The tab's picture as the bar shows it at rest.
+    const Ref<platform::Color> quiet = theme ? theme->inactiveTintColor() : nullptr;
+    cell->imageView()->setImage(item->image() && quiet ? tintedImageWithColor(*item->image(), *quiet) : item->image());
     // While editing, the tabs the bar shows stand out from those in this list.
     const std::size_t inBar = _editing ? _customisable.size() - std::min(_customisable.size(), _viewControllers.size()) : 0;
     const bool dimmed = _editing && row >= inBar;
     const Ref<platform::Color> primary = theme ? theme->primaryTextColor() : nullptr;
-    cell->textLabel()->setTextColor(dimmed ? platform::Color::white(2.0 / 3.0) : (primary ? primary : platform::Color::blackColor()));
+    cell->detailsView()->setTitleColor(dimmed ? platform::Color::white(2.0 / 3.0) : (primary ? primary : platform::Color::blackColor()));
     cell->imageView()->setAlpha(dimmed ? 0.6 : 1.0);
+    cell->detailsView()->setNeedsDisplay();
     return cell;
 }
 

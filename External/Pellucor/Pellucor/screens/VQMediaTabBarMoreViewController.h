@@ -1,7 +1,9 @@
 #pragma once
 #include "Pellucor/screens/VQPellucorExternalControl.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Weak.h"
+#include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/TableViewController.h"
 
 #include <optional>
@@ -30,7 +32,9 @@ public:
 /// moved gives the tabs a new order at once. A hardware controller walks the listed tabs with a
 /// highlighted row of the list's own and opens one, or browses the tab's screen once it is
 /// shown. Main thread.
-class VQMediaTabBarMoreViewController : public platform::TableViewController, public VQPellucorExternalControl {
+class VQMediaTabBarMoreViewController : public platform::TableViewController,
+                                        public platform::TableViewEditingDataSource,
+                                        public VQPellucorExternalControl {
     QB_OBJECT(VQMediaTabBarMoreViewController)
 public:
     using Controllers = std::vector<platform::Ref<platform::ViewController>>;
@@ -70,6 +74,13 @@ public:
 
     void willDisplayCell(platform::TableView& table, platform::TableViewCell& cell, const platform::IndexPath& indexPath) override;
     void willBeginDragging(platform::TableView& table) override { resetExternalControl(); }
+    // Rows are only moved, by their grips in edit mode; none is deleted.
+    bool canEditRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override { return false; }
+    void commitDeleteForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override {}
+    bool canMoveRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override { return _editing; }
+    void moveRowAtIndexPath(platform::TableView& table, const platform::IndexPath& from, const platform::IndexPath& to) override;
+    /// The list's own look again after the theme changed: its title redrawn, its rows.
+    void themeDidChange();
 
     /// The row the controller's commands highlight; none before the first move.
     const std::optional<std::size_t>& externalControlHighlightedRow() const noexcept { return _highlightedRow; }
@@ -108,4 +119,5 @@ private:
     std::optional<std::size_t> _currentRow;
     bool _editing = false;
     std::optional<std::size_t> _highlightedRow;
+    platform::NotificationCenter::Token _themeChanges;
 };

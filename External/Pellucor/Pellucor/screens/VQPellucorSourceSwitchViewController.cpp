@@ -42,13 +42,20 @@ platform::Ref<platform::TableViewCell> VQPellucorSourceSwitchViewController::cel
     platform::Ref<platform::TableViewCell> cell = table.dequeueReusableCellWithIdentifier("cell");
     if (!cell) {
         cell = platform::make<platform::TableViewCell>("cell");
+        // A pressed row in the theme's blue, its text white.
+        auto pressed = platform::make<platform::View>();
+        const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        pressed->setBackgroundColor(theme ? theme->blueTintColor() : platform::Color::rgb(0.0, 0.48, 1.0));
+        cell->setSelectedBackgroundView(pressed);
         cell->textLabel()->setFont(platform::Font::boldSystemFont(17.0));
+        cell->textLabel()->setHighlightedTextColor(platform::Color::whiteColor());
     }
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= _items.size()) return cell;
     const platform::Ref<VQPellucorSourceSwitchItem>& item = _items[row];
-    cell->textLabel()->setText(item->isCurrentSource() ? item->name() + "  \u2713" : item->name());
+    cell->textLabel()->setText(item->name());
     cell->imageView()->setImage(item->image());
+    cell->setAccessoryType(item->isCurrentSource() ? platform::CellAccessory::checkmark : platform::CellAccessory::none);
     return cell;
 }
 

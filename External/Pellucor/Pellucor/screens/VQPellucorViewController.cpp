@@ -1,5 +1,7 @@
 #include "Pellucor/screens/VQPellucorViewController.h"
 
+#include "Pellucor/look/VQTThemeImages.h"
+
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQDeviceExtensions.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
@@ -117,11 +119,14 @@ std::vector<platform::Ref<VQPellucorSourceSwitchItem>> VQPellucorViewController:
     static constexpr const char* kNames[] = {"My Music", "Spotify", "Videos", "History"};
     static constexpr const char* kImages[] = {"source-itunes", "source-spotify", "source-videos", "source-history"};
     std::vector<platform::Ref<VQPellucorSourceSwitchItem>> items;
+    const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
     for (std::int32_t tag = kSourceMusicLibrary; tag <= kSourceHistory; ++tag) {
         if (std::find(_activeSources.begin(), _activeSources.end(), tag) == _activeSources.end()) continue;
         auto item = platform::make<VQPellucorSourceSwitchItem>();
         item->setName(platform::LocalizedStrings::main().localizedString(kNames[tag - 1]));
-        item->setImage(platform::Image::named(kImages[tag - 1]));
+        // Each source's mark in the source's own tint.
+        const platform::Ref<platform::Color> tint = theme ? theme->tintColorForPrefix(themePrefix(tag)) : nullptr;
+        item->setImage(tint ? VQTThemeImages::templateImageNamed(kImages[tag - 1], *tint) : VQTThemeImages::imageNamed(kImages[tag - 1]));
         item->setCurrentSource(tag == _currentSource);
         item->setTag(tag);
         items.push_back(item);
@@ -183,6 +188,30 @@ void VQPellucorViewController::viewWillAppear(bool animated)
     VQMediaViewController::viewWillAppear(animated);
     updateOverrideTraitCollection(view()->bounds().size());
     if (_currentContainer) _currentContainer->updateTabBar();
+    _containerAppearance.willAppear(_currentContainer.get(), animated);
+}
+
+void VQPellucorViewController::viewDidAppear(bool animated)
+{
+    VQMediaViewController::viewDidAppear(animated);
+    _containerAppearance.didAppear(_currentContainer.get(), animated);
+    // With several sources, the chooser opens by itself the first time only.
+    platform::Defaults& defaults = platform::Defaults::standard();
+    if (defaults.boolForKey(kHasUserSeenSourceSwitcherSetting) || !defaults.boolForKey(kMultipleSourcesEnabledKey)) return;
+    if (_currentContainer) _currentContainer->showSourceSwitcher();
+    defaults.setBoolForKey(true, kHasUserSeenSourceSwitcherSetting);
+}
+
+void VQPellucorViewController::viewWillDisappear(bool animated)
+{
+    VQMediaViewController::viewWillDisappear(animated);
+    _containerAppearance.willDisappear(_currentContainer.get(), animated);
+}
+
+void VQPellucorViewController::viewDidDisappear(bool animated)
+{
+    VQMediaViewController::viewDidDisappear(animated);
+    _containerAppearance.didDisappear(_currentContainer.get(), animated);
 }
 
 void VQPellucorViewController::themeDidChange()
@@ -244,6 +273,7 @@ void VQPellucorViewController::showSourceViewController(const platform::Ref<VQMe
     content->addConstraintsWithVisualFormat("V:|[view]|", {{"view", page}});
     content->addConstraintsWithVisualFormat("H:|[view]|", {{"view", page}});
     _currentContainer = container;
+    _containerAppearance.shown(true);
     if (fade) {
         const platform::Ref<platform::View> leaving = old->view();
         old->viewWillDisappear(true);

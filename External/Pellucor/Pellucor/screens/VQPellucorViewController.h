@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/Value.h"
 #include "Platform/Foundation/Weak.h"
+#include "Platform/UI/AppearanceRelay.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/View.h"
@@ -40,6 +41,8 @@ public:
     static inline const platform::Key kCurrentSource{"currentSource"};
     static inline const std::string kDisplayModeSetting = "VQPellucorDisplayMode";
     static inline const std::string kHasUserSeenSpotifySourceSetting = "VQPellucorHasUserSeenSpotifySource";
+    /// Set once the chooser of sources opened by itself, on the library's first appearance.
+    static inline const std::string kHasUserSeenSourceSwitcherSetting = "VQPellucorHasUserSeenSourceSwitcher";
     /// The per-source list layouts, 1 unless the list screens stored another.
     static inline const char* const kContentLayoutSettings[] = {"itunesMediaContentLayout", "spotifyMediaContentLayout",
                                                                 "videosMediaContentLayout", "historyMediaContentLayout"};
@@ -80,7 +83,12 @@ public:
     bool saveState(platform::StateArchive& archive) override { return true; }
     void loadView() override;
     void viewDidLoad() override;
+    /// The current container appears and disappears with the library (once: one just shown is
+    /// not told again), and its screens with it.
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     /// Forces the compact width class on the current container when a library of `size` covers
     /// less than half the screen's width, or, but on the largest tablets, less than that width.
     void updateOverrideTraitCollection(platform::Size size);
@@ -183,6 +191,7 @@ private:
     std::int32_t _currentSource = 0;
     std::vector<platform::Ref<VQMediaSourceViewController>> _containers;
     platform::Ref<VQMediaSourceViewController> _currentContainer;
+    platform::AppearanceRelay _containerAppearance;
     platform::Ref<platform::View> _contentView;
     std::optional<platform::UserInterfaceSizeClass> _overrideTraits;
     platform::NotificationCenter::Token _themeChanges;

@@ -30,7 +30,8 @@ std::vector<VQMediaSourceViewController::Tab> VQTHistorySourceViewController::ma
     _queueViewController->setLibraryViewController(owner);
     _queueViewController->setSourceViewController(this);
     _queueViewController->setDataSource(library ? library->queueDataSource() : nullptr);
-    return {{kSessionsTag, "Sessions", _historyViewController}, {kQueueTag, "Queue", _queueViewController}};
+    return {{kSessionsTag, "Sessions", _historyViewController, "history", "history-active"},
+            {kQueueTag, "Queue", _queueViewController, "queue", "queue"}};
 }
 
 void VQTHistorySourceViewController::setDisplayMode(std::int32_t mode)

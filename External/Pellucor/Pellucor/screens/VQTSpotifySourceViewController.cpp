@@ -12,9 +12,9 @@ QB_REGISTER_CLASS(VQTSpotifySourceViewController);
 std::vector<VQMediaSourceViewController::Tab> VQTSpotifySourceViewController::makeTabs()
 {
     static constexpr PlaceholderTab kTabs[] = {
-        {20, "Playlists", "Not signed in"},
-        {21, "Charts", "Not signed in"},
-        {22, "Browse", "Not signed in"},
-        {24, "Queue", "The queue is empty"}};
+        {20, "Playlists", "Not signed in", "playlists", "playlists-active"},
+        {21, "Charts", "Not signed in", "charts", "charts-active"},
+        {22, "Browse", "Not signed in", "browse", "browse-active"},
+        {24, "Queue", "The queue is empty", "queue", "queue"}};
     return placeholderTabs(kTabs);
 }

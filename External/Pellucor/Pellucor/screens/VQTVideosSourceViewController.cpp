@@ -36,12 +36,12 @@ std::vector<VQMediaSourceViewController::Tab> VQTVideosSourceViewController::mak
     _queue->setSourceViewController(this);
     _queue->setDataSource(library ? library->queueDataSource() : nullptr);
     // No music store is installed: its tab says so.
-    static constexpr PlaceholderTab kStore{kStoreTag, "Store", "No music store is installed"};
-    return {{kFeaturedTag, "Featured", _featured},
-            {kMusicVideosTag, "Music Videos", _musicVideos},
-            {kMyVideosTag, "My Videos", _myVideos},
-            {kQueueTag, "Queue", _queue},
-            {kStoreTag, kStore.titleKey, placeholderFor(kStore)}};
+    static constexpr PlaceholderTab kStore{kStoreTag, "Store", "No music store is installed", "store", "store-active"};
+    return {{kFeaturedTag, "Featured", _featured, "featured", "featured-active"},
+            {kMusicVideosTag, "Music Videos", _musicVideos, "music-videos", "music-videos-active"},
+            {kMyVideosTag, "My Videos", _myVideos, "videos", "videos-active"},
+            {kQueueTag, "Queue", _queue, "queue", "queue"},
+            {kStoreTag, kStore.titleKey, placeholderFor(kStore), kStore.image, kStore.selectedImage}};
 }
 
 void VQTVideosSourceViewController::setDisplayMode(std::int32_t mode)

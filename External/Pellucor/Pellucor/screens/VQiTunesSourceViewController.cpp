@@ -68,9 +68,13 @@ std::vector<VQMediaSourceViewController::Tab> VQiTunesSourceViewController::make
     _documents->setSourceViewController(this);
     _documents->setDataSource(library ? library->documentsDataSource() : nullptr);
     // The default order: Playlists, Songs, Artists, Queue, Albums, Genres, My Files.
-    return {{kPlaylistsTag, "Playlists", _playlists}, {kSongsTag, "Songs", _songs},     {kArtistsTag, "Artists", _artists},
-            {kQueueTag, "Queue", _queue},             {kAlbumsTag, "Albums", _albums}, {kGenresTag, "Genres", _genres},
-            {kDocumentsTag, "My Files", _documents}};
+    return {{kPlaylistsTag, "Playlists", _playlists, "playlists", "playlists-active"},
+            {kSongsTag, "Songs", _songs, "songs", "songs-active"},
+            {kArtistsTag, "Artists", _artists, "artists", "artists-active"},
+            {kQueueTag, "Queue", _queue, "queue", "queue"},
+            {kAlbumsTag, "Albums", _albums, "albums", "albums-active"},
+            {kGenresTag, "Genres", _genres, "genres", "genres-active"},
+            {kDocumentsTag, "My Files", _documents, "files", "files-active"}};
 }
 
 Ref<platform::NavigationController> VQiTunesSourceViewController::navigationControllerForTag(std::int64_t tag) const

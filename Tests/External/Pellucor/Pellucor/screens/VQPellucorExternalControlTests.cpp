@@ -5,6 +5,7 @@
 // is logged and ends the highlight; nothing reaches the controller. The questions a controller
 // with a display of its own may ask (focus, rows) have no answer from the library's links.
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/screens/VQMediaEditableTableView.h"
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaEntitiesViewController.h"
@@ -355,7 +356,7 @@ TEST_F(SourceControlTest, TheMoreListWalksTheOverflowTabsOpensOneAndClosesTheLib
     ASSERT_TRUE(tabs().isMoreViewControllerVisible());
     VQMediaTabBarMoreViewController& more = *tabs().moreViewController();
     ASSERT_EQ(more.viewControllers().size(), 3u);
-    EXPECT_NE(dynamicRefCast<VQMediaTableView>(more.tableView()), nullptr);  // the library's table
+    EXPECT_NE(dynamicRefCast<VQMediaEditableTableView>(more.tableView()), nullptr);  // the library's table, its rows movable
     window->layoutIfNeeded();
     window->drawFrame();
     source->externalControlUp();

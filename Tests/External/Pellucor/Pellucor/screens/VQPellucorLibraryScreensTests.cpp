@@ -2,7 +2,10 @@
 // sources asked for, the source kept between runs, the tab bar's places, the More list and its
 // reordering, the saved state of a container across a restart and a damaged one, and the
 // constraints of the visual format the screens are laid out with.
+#include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/screens/VQMediaSectionViewController.h"
+#include "Pellucor/screens/VQMediaStateStore.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
 #include "Pellucor/screens/VQPellucorSourceSwitchViewController.h"
@@ -18,6 +21,12 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/RunLoopDriver.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/MenuController.h"
+#include "Platform/UI/EditableTableView.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Screen.h"
@@ -40,6 +49,7 @@ const std::vector<std::string> kTouchedSettings{VQPellucorViewController::kCurre
                                                 VQPellucorViewController::kThemeStyleSetting,
                                                 VQPellucorViewController::kDisplayModeSetting,
                                                 VQPellucorViewController::kHasUserSeenSpotifySourceSetting,
+                                                VQPellucorViewController::kHasUserSeenSourceSwitcherSetting,
                                                 VQiTunesSourceViewController::kTabOrderKey,
                                                 "VQiTunesSourceViewController - iTunes"};
 
@@ -197,6 +207,53 @@ TEST_F(VQPellucorLibraryScreensTest, ThreeTabsSitInCentredPlacesOfTheWidthClass)
     }
 }
 
+/// The colour of the most opaque pixel of `image` (0 for an empty or clear one).
+std::uint32_t inkOf(const Image& image)
+{
+    std::uint32_t ink = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x)
+            if ((image.pixelAt(x, y) >> 24) > (ink >> 24)) ink = image.pixelAt(x, y);
+    return ink;
+}
+
+TEST_F(VQPellucorLibraryScreensTest, TabsShowTheirPicturesQuietAtRestAndInTheSourcesTintWhenSelected)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    for (const std::int64_t theme : {0, 1}) {
+        Defaults::standard().setIntegerForKey(theme, VQPellucorViewController::kThemeStyleSetting);
+        auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+        library->initiateRestoreState();
+        const Ref<Window> window = show(*library, {320, 568});
+        const Ref<VQMediaTabBar> bar = library->currentSourceViewController()->tabController()->tabBar();
+        const Ref<VQTTheme>& look = VQPellucorThemeManager::sharedManager().theme();
+        ASSERT_TRUE(look);
+        const std::uint32_t quiet = look->inactiveTintColor()->argb();
+        const std::uint32_t tint = look->tintColorForPrefix("itunes")->argb();
+        ASSERT_NE(quiet, tint);
+        ASSERT_EQ(bar->itemButtons().size(), 5u);  // four tabs and More
+        for (std::size_t i = 0; i < bar->itemButtons().size(); ++i) {
+            const Ref<VQMediaTabBarItemButton>& button = bar->itemButtons()[i];
+            const Ref<Image> rest = button->imageForState(ControlState::normal);
+            const Ref<Image> selected = button->imageForState(ControlState::selected);
+            ASSERT_TRUE(rest && selected) << i;
+            // Drawn for the screen: 22 points at its scale.
+            EXPECT_EQ(rest->size(), (Size{22, 22})) << i;
+            EXPECT_EQ(rest->scale(), DeviceProfile::current().screenScale) << i;
+            EXPECT_EQ(inkOf(*rest) & 0xFFFFFFu, quiet & 0xFFFFFFu) << theme << " " << i;
+            EXPECT_EQ(inkOf(*selected) & 0xFFFFFFu, tint & 0xFFFFFFu) << theme << " " << i;
+        }
+        // The selected tab (Songs on a first start) draws its filled picture, the others their outlines.
+        EXPECT_TRUE(bar->itemButtons()[1]->isSelected());
+        EXPECT_EQ(bar->itemButtons()[1]->currentImage(), bar->itemButtons()[1]->imageForState(ControlState::selected));
+        EXPECT_EQ(bar->itemButtons()[0]->currentImage(), bar->itemButtons()[0]->imageForState(ControlState::normal));
+        // The source's pictures: the rest picture is an outline, the selected one a filled shape.
+        const Ref<TabBarItem> playlists = bar->items()[0];
+        EXPECT_NE(playlists->image(), playlists->selectedImage());
+        EXPECT_EQ(bar->items()[4]->image(), bar->items()[4]->selectedImage());  // More: one picture
+    }
+}
+
 TEST_F(VQPellucorLibraryScreensTest, SevenTabsShowFourAndMoreAndADragInEditModeReordersTheBar)
 {
     useIdiom(DeviceProfile::Idiom::phone);
@@ -222,7 +279,31 @@ TEST_F(VQPellucorLibraryScreensTest, SevenTabsShowFourAndMoreAndADragInEditModeR
 
     more->setEditing(true, false);
     EXPECT_EQ(more->listedViewControllers().size(), 7u);
-    more->moveRow(6, 1);  // My Files to the second place
+    // The table offers each row's grip, and deletes none.
+    const auto editable = dynamicRefCast<EditableTableView>(more->tableView());
+    ASSERT_TRUE(editable);
+    EXPECT_TRUE(editable->isEditing());
+    EXPECT_TRUE(more->canMoveRowAtIndexPath(*editable, IndexPath{0, 6}));
+    EXPECT_FALSE(more->canEditRowAtIndexPath(*editable, IndexPath{0, 6}));
+    // Each row shows its tab's picture in the quiet tint.
+    const Ref<TableViewCell> row = more->cellForRowAtIndexPath(*editable, IndexPath{0, 0});
+    ASSERT_TRUE(row && row->imageView()->image());
+    EXPECT_EQ(inkOf(*row->imageView()->image()) & 0xFFFFFFu,
+              VQPellucorThemeManager::sharedManager().theme()->inactiveTintColor()->argb() & 0xFFFFFFu);
+    EXPECT_EQ(row->accessoryType(), CellAccessory::disclosureIndicator);
+    // Rows of the source's look: the tab's title drawn by the row, the tabs the bar shows in the
+    // primary text colour, those of the list dimmed.
+    const auto first = dynamicRefCast<VQMediaTableViewCell>(row);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->detailsView()->title(), std::optional<std::string>("Playlists"));
+    EXPECT_EQ(first->themeStyleName().toString(), "itunesTableCellViewStyles");
+    EXPECT_EQ(first->detailsView()->titleColor()->argb(), VQPellucorThemeManager::sharedManager().theme()->primaryTextColor()->argb());
+    const auto last = dynamicRefCast<VQMediaTableViewCell>(more->cellForRowAtIndexPath(*editable, IndexPath{0, 6}));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->detailsView()->title(), std::optional<std::string>("My Files"));
+    EXPECT_EQ(last->detailsView()->titleColor()->argb(), Color::white(2.0 / 3.0)->argb());
+    EXPECT_NEAR(last->imageView()->alpha(), 0.6, 1e-6);
+    more->moveRowAtIndexPath(*editable, IndexPath{0, 6}, IndexPath{0, 1});  // My Files to the second place
     EXPECT_EQ(barTitles(*tabs->tabBar()), (std::vector<std::string>{"Playlists", "My Files", "Songs", "Artists", "More"}));
     EXPECT_EQ(more->viewControllers().size(), 3u);
     const ValueArray order = Defaults::standard().arrayForKey(VQiTunesSourceViewController::kTabOrderKey);
@@ -230,6 +311,7 @@ TEST_F(VQPellucorLibraryScreensTest, SevenTabsShowFourAndMoreAndADragInEditModeR
     EXPECT_EQ(order[1].toInt64(), 9);
     more->moveRow(1, 1);  // onto its own place: nothing more is told
     more->setEditing(false, false);
+    EXPECT_FALSE(editable->isEditing());
     EXPECT_EQ(more->listedViewControllers().size(), 3u);
 
     // A new container reads the stored order back.
@@ -237,6 +319,168 @@ TEST_F(VQPellucorLibraryScreensTest, SevenTabsShowFourAndMoreAndADragInEditModeR
     again->initiateRestoreState();
     const Ref<Window> second = show(*again, {320, 568});
     EXPECT_EQ(barTitles(*again->currentSourceViewController()->tabController()->tabBar())[1], "My Files");
+}
+
+/// A tab's screen that counts its appearances and writes how often it left under its own key.
+class CountingScreen : public VQMediaViewController {
+public:
+    explicit CountingScreen(std::string key) { setStatePersistenceKey(std::move(key)); }
+    void viewWillAppear(bool animated) override
+    {
+        VQMediaViewController::viewWillAppear(animated);
+        ++appeared;
+    }
+    void viewDidAppear(bool animated) override
+    {
+        VQMediaViewController::viewDidAppear(animated);
+        ++didAppear;
+    }
+    void viewDidDisappear(bool animated) override
+    {
+        VQMediaViewController::viewDidDisappear(animated);
+        ++didDisappear;
+    }
+    bool saveState(StateArchive& archive) override
+    {
+        archive.encodeInt64("left", ++saved);
+        return true;
+    }
+    // It takes a row menu's "load:" as a list does, and the keyboard focus for it.
+    bool canBecomeFirstResponder() const override { return true; }
+    bool canPerformAction(std::string_view action, Object* sender) const override
+    {
+        return action == "load:" || VQMediaViewController::canPerformAction(action, sender);
+    }
+    int appeared = 0;
+    int didAppear = 0;
+    int didDisappear = 0;
+    std::int64_t saved = 0;
+};
+
+/// A source of three tabs of counting screens.
+class CountingSource : public VQMediaSourceViewController {
+public:
+    std::vector<Ref<CountingScreen>> screens{make<CountingScreen>("countingTab0"), make<CountingScreen>("countingTab1"),
+                                             make<CountingScreen>("countingTab2")};
+
+protected:
+    std::vector<Tab> makeTabs() override
+    {
+        std::vector<Tab> tabs;
+        for (std::size_t i = 0; i < screens.size(); ++i)
+            tabs.push_back({static_cast<std::int64_t>(i), "Tab " + std::to_string(i), screens[i], "songs", "songs-active"});
+        return tabs;
+    }
+};
+
+TEST_F(VQPellucorLibraryScreensTest, ATabLeftWritesItsScreensStateAndTheLibraryClosingWritesTheShownOnes)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    auto source = make<CountingSource>();
+    const Ref<Window> window = show(*source, {320, 568});
+    source->viewWillAppear(false);
+    source->viewDidAppear(false);
+    const std::vector<Ref<CountingScreen>>& screens = source->screens;
+    const auto leftCount = [](const std::string& key) { return VQMediaStateStore::stored(key, "CountingScreen").decodeInt64("left"); };
+    // Shown once, though both the tabs and the container tell it.
+    EXPECT_EQ(screens[0]->appeared, 1);
+    EXPECT_EQ(screens[0]->didAppear, 1);
+
+    const Ref<VQMediaTabBar> bar = source->tabController()->tabBar();
+    bar->itemButtonSelected(*bar->itemButtons()[1]);
+    EXPECT_EQ(screens[0]->didDisappear, 1);
+    EXPECT_EQ(leftCount("countingTab0"), 1);
+    EXPECT_EQ(screens[1]->appeared, 1);
+    bar->itemButtonSelected(*bar->itemButtons()[0]);
+    EXPECT_EQ(leftCount("countingTab1"), 1);
+    EXPECT_EQ(screens[0]->appeared, 2);
+
+    // The library closes and opens again: the screen on show leaves and comes back once each,
+    // and an edit menu open over it goes.
+    MenuController& menu = MenuController::shared();
+    menu.setMenuItems({MenuItem{"Load", "load:"}});
+    ASSERT_TRUE(screens[0]->becomeFirstResponder());
+    menu.setTargetRect({10, 100, 100, 44}, *screens[0]->view());
+    menu.setMenuVisible(true, false);
+    ASSERT_TRUE(menu.isMenuVisible());
+    source->viewWillDisappear(false);
+    EXPECT_FALSE(menu.isMenuVisible());
+    menu.setMenuItems({});
+    source->viewDidDisappear(false);
+    EXPECT_EQ(leftCount("countingTab0"), 2);
+    EXPECT_EQ(screens[0]->didDisappear, 2);
+    source->viewWillDisappear(false);  // said twice: the screen, gone already, is not told again
+    EXPECT_EQ(screens[0]->saved, 2);
+    source->viewWillAppear(false);
+    source->viewDidAppear(false);
+    EXPECT_EQ(screens[0]->appeared, 3);
+    EXPECT_EQ(screens[0]->didAppear, 3);
+    EXPECT_EQ(screens[2]->appeared, 0);  // never shown, never told
+    for (const char* key : {"countingTab0", "countingTab1", "countingTab2"}) Defaults::standard().removeObjectForKey(key);
+}
+
+/// A list with a source button: counts the chooser requests it is sent.
+class SwitchingScreen : public VQMediaSectionViewController {
+public:
+    bool canPerformAction(std::string_view action, Object* sender) const override
+    {
+        return action == VQMediaSourceViewController::kSwitchSourceAction || VQMediaSectionViewController::canPerformAction(action, sender);
+    }
+    void performAction(std::string_view action, Object* sender) override
+    {
+        if (action == VQMediaSourceViewController::kSwitchSourceAction) ++asked;
+        else VQMediaSectionViewController::performAction(action, sender);
+    }
+    int asked = 0;
+};
+
+/// A source whose first tab is a list with a source button and whose second is a plain screen.
+class SwitchingSource : public VQMediaSourceViewController {
+public:
+    Ref<SwitchingScreen> list = make<SwitchingScreen>();
+
+protected:
+    std::vector<Tab> makeTabs() override
+    {
+        return {{0, "List", list, "songs", "songs-active"}, {1, "Plain", make<VQMediaViewController>(), "files", "files-active"}};
+    }
+};
+
+TEST_F(VQPellucorLibraryScreensTest, TheChooserIsAskedOfTheShownListAtTheNextTurnAndOpensByItselfOnce)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    RunLoopDriver driver(RunLoop::main(), std::make_shared<ManualClock>());
+    auto source = make<SwitchingSource>();
+    const Ref<Window> window = show(*source, {320, 568});
+    source->showSourceSwitcher();
+    EXPECT_EQ(source->list->asked, 0);  // not yet: at the next turn
+    driver.runFor(std::chrono::milliseconds(10));
+    EXPECT_EQ(source->list->asked, 1);
+    // A screen that is no list of the library has no source button: nothing is asked.
+    source->tabController()->setSelectedIndex(1);
+    source->showSourceSwitcher();
+    driver.runFor(std::chrono::milliseconds(10));
+    EXPECT_EQ(source->list->asked, 1);
+
+    // The library's first appearance with several sources opens it once, and remembers that.
+    Defaults::standard().setBoolForKey(true, VQPellucorViewController::kMultipleSourcesEnabledKey);
+    for (int run = 0; run < 2; ++run) {
+        auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1, 4});
+        library->initiateRestoreState();
+        const Ref<Window> shown = show(*library, {320, 568});
+        library->viewWillAppear(false);
+        library->viewDidAppear(false);
+        EXPECT_TRUE(Defaults::standard().boolForKey(VQPellucorViewController::kHasUserSeenSourceSwitcherSetting)) << run;
+    }
+    // Not with one source only.
+    Defaults::standard().removeObjectForKey(VQPellucorViewController::kHasUserSeenSourceSwitcherSetting);
+    Defaults::standard().setBoolForKey(false, VQPellucorViewController::kMultipleSourcesEnabledKey);
+    auto single = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+    single->initiateRestoreState();
+    const Ref<Window> alone = show(*single, {320, 568});
+    single->viewDidAppear(false);
+    EXPECT_FALSE(Defaults::standard().boolForKey(VQPellucorViewController::kHasUserSeenSourceSwitcherSetting));
+    Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
 }
 
 TEST_F(VQPellucorLibraryScreensTest, TheSelectedTabSurvivesARestartAndADamagedStateIsIgnored)
@@ -432,6 +676,27 @@ TEST_F(VQPellucorLibraryScreensTest, TheChooserListsTheActiveSourcesInTagOrderWi
     chooser->setItems(items);
     chooser->view();
     EXPECT_EQ(chooser->preferredContentSize(), (Size{250, 179}));
+    // Each row shows its source's picture; the current one carries the checkmark, a pressed
+    // row turns the theme's blue with white text.
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    ASSERT_TRUE(theme);
+    for (std::int64_t row = 0; row < 3; ++row) {
+        const Ref<TableViewCell> cell = chooser->cellForRowAtIndexPath(*chooser->tableView(), IndexPath{0, row});
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->accessoryType(), row == 1 ? CellAccessory::checkmark : CellAccessory::none) << row;
+        EXPECT_EQ(cell->textLabel()->text(), items[static_cast<std::size_t>(row)]->name());
+        ASSERT_TRUE(items[static_cast<std::size_t>(row)]->image()) << row;
+        EXPECT_EQ(cell->imageView()->image(), items[static_cast<std::size_t>(row)]->image());
+        EXPECT_EQ(cell->selectedBackgroundView()->backgroundColor()->argb(), theme->blueTintColor()->argb());
+        cell->setHighlighted(true);
+        EXPECT_FALSE(cell->selectedBackgroundView()->isHidden());
+        EXPECT_EQ(cell->textLabel()->highlightedTextColor()->argb(), Color::whiteColor()->argb());
+        EXPECT_TRUE(cell->textLabel()->isHighlighted());
+        cell->setHighlighted(false);
+        EXPECT_TRUE(cell->selectedBackgroundView()->isHidden());
+    }
+    // Drawn in the source's own tint.
+    EXPECT_EQ(inkOf(*items[0]->image()) & 0xFFFFFFu, theme->tintColorForPrefix("itunes")->argb() & 0xFFFFFFu);
     struct Recorder : VQPellucorSourceSwitchViewControllerDelegate {
         std::vector<std::int64_t> picked;
         void librarySourceSwitchViewControllerItemWasSelected(VQPellucorSourceSwitchViewController&,
@@ -507,6 +772,16 @@ TEST_F(VQPellucorLibraryScreensTest, FullScreenOnATabletInLandscapeTheQueueDrawe
     EXPECT_EQ(music->tabController()->viewControllers().size(), 6u);
     ASSERT_TRUE(music->queueButton()->superview());
     EXPECT_EQ(music->queueButton()->frame().maxX(), 1024 - 10);
+    // The toggle shows the queue's pictures, quiet at rest and in My Music's tint when open.
+    {
+        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        ASSERT_TRUE(theme);
+        const Ref<Image> rest = music->queueButton()->imageForState(ControlState::normal);
+        const Ref<Image> open = music->queueButton()->imageForState(ControlState::selected);
+        ASSERT_TRUE(rest && open);
+        EXPECT_EQ(inkOf(*rest) & 0xFFFFFFu, theme->inactiveTintColor()->argb() & 0xFFFFFFu);
+        EXPECT_EQ(inkOf(*open) & 0xFFFFFFu, theme->tintColorForPrefix("itunes")->argb() & 0xFFFFFFu);
+    }
     music->toggleQueue();
     driver.runFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(music->isQueueDrawOpen());
