@@ -1,6 +1,7 @@
 #include "Platform/UI/detail/ImageDrawing.h"
 
 #include "Platform/UI/detail/QtBridge.h"
+#include "Platform/UI/detail/TurnedPictureClips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,16 +57,6 @@ bool drawResampledInPlace(QPainter& painter, const QImage& pixels, const QRectF&
     return true;
 }
 
-/// The device pixels whose centres lie within `radius` of `centre`, as whole pixels (a clip
-/// of them and one of the rest split the pixels between them exactly).
-QRegion discOf(QPointF centre, double radius)
-{
-    if (radius <= 0.0) return {};
-    const QPoint corner(static_cast<int>(std::lround(centre.x() - radius)), static_cast<int>(std::lround(centre.y() - radius)));
-    const int side = static_cast<int>(std::lround(2.0 * radius));
-    return side > 0 ? QRegion(QRect(corner, QSize(side, side)), QRegion::Ellipse) : QRegion();
-}
-
 }  // namespace
 
 bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF& target)
@@ -93,14 +84,17 @@ bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF&
     // matrix (a 1/1024 pixel): the upright ring lies at the same place at every turn.
     const QPointF turnedCentre = turn.map(target.center());
     const QPointF centre(std::round(turnedCentre.x() * 1024.0) / 1024.0, std::round(turnedCentre.y() * 1024.0) / 1024.0);
-    const QRegion footprint(turn.mapRect(target).toAlignedRect().adjusted(-2, -2, 2, 2));
+    // What the picture covers at any turn: the square around its circumscribed circle.
+    const double coverRadius = target.width() / 2.0 * scale * std::sqrt(2.0) + 2.0;
+    const QRect covered = QRectF(centre.x() - coverRadius, centre.y() - coverRadius, 2.0 * coverRadius, 2.0 * coverRadius).toAlignedRect();
     // The ring upright, about the same centre at the same scale: the same pixels at every turn.
     const QTransform still(scale, 0.0, 0.0, scale, centre.x() - scale * target.center().x(), centre.y() - scale * target.center().y());
     const QRectF stillDevice = still.mapRect(target);
-    const QRegion inside = discOf(centre, innerSeam);
-    const QRegion outside = rimTurns ? footprint.subtracted(discOf(centre, outerSeam)) : QRegion();
-    const QRegion upright =
-        (rimTurns ? discOf(centre, outerSeam) : QRegion(stillDevice.toAlignedRect().adjusted(-2, -2, 2, 2))).subtracted(inside);
+    const TurnedPictureClips clips =
+        turnedPictureClips(centre, innerSeam, rimTurns ? outerSeam : -1.0, covered, stillDevice.toAlignedRect().adjusted(-2, -2, 2, 2));
+    const QRegion& inside = clips.inside;
+    const QRegion& outside = clips.outside;
+    const QRegion& upright = clips.upright;
     const auto drawClipped = [&painter](const QRegion& pixelsOf, const QTransform& transform, const auto& draw) {
         if (pixelsOf.isEmpty()) return;
         painter.save();
