@@ -57,6 +57,46 @@ bool drawResampledInPlace(QPainter& painter, const QImage& pixels, const QRectF&
     return true;
 }
 
+/// Draws `pixels` (of `source`) into `target` turned by `turn` (device pixels) from the picture
+/// kept turned at that place, when it is kept or now made to be kept: a picture that turns only
+/// now and then (a tone arm) is copied, not turned, in the frames between. False where nothing
+/// is kept yet; the caller draws it then.
+bool drawTurnedInPlace(QPainter& painter, const QImage& pixels, const QRectF& target, const QTransform& turn, const Image& source)
+{
+    // A pixel more on each side, for the smoothing of the turned edges.
+    const QRectF device = turn.mapRect(target);
+    const QPoint origin(static_cast<int>(std::floor(device.left())) - 1, static_cast<int>(std::floor(device.top())) - 1);
+    const QTransform placed = turn * QTransform::fromTranslate(-origin.x(), -origin.y());
+    ImageVariant wanted;
+    wanted.orientation = {0, 0, 0, 0};
+    wanted.turn = {placed.m11(), placed.m12(), placed.m21(), placed.m22(), placed.dx(), placed.dy()};
+    wanted.size = QSize(static_cast<int>(std::ceil(device.right())) + 1 - origin.x(), static_cast<int>(std::ceil(device.bottom())) + 1 - origin.y());
+    wanted.smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    wanted.phaseX = target.left();
+    wanted.phaseY = target.top();
+    wanted.extentWidth = target.width();
+    wanted.extentHeight = target.height();
+    if (wanted.size.isEmpty() || wanted.size.width() > Image::kLargestSide || wanted.size.height() > Image::kLargestSide) return false;
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    const QImage kept = ImageAccess::keptVariant(source, wanted, [&] {
+        QImage made(wanted.size, QImage::Format_ARGB32_Premultiplied);
+        if (made.isNull()) return made;
+        made.fill(Qt::transparent);
+        QPainter on(&made);
+        on.setRenderHint(QPainter::Antialiasing, antialiased);
+        on.setRenderHint(QPainter::SmoothPixmapTransform, wanted.smooth);
+        on.setTransform(placed);
+        on.drawImage(target, pixels, QRectF(pixels.rect()));
+        return made;
+    });
+    if (kept.isNull()) return false;
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(origin, kept);
+    painter.restore();
+    return true;
+}
+
 }  // namespace
 
 bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF& target)
@@ -133,7 +173,8 @@ void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& ta
     const bool straight = full.m12() == 0.0 && full.m21() == 0.0;
     const bool quarter = full.m11() == 0.0 && full.m22() == 0.0;
     if (full.type() > QTransform::TxRotate || (!straight && !quarter)) {
-        painter.drawImage(target, pixels, QRectF(pixels.rect()));
+        if (full.type() > QTransform::TxRotate || source == nullptr || !drawTurnedInPlace(painter, pixels, target, full, *source))
+            painter.drawImage(target, pixels, QRectF(pixels.rect()));
         return;
     }
     const auto sign = [](double value) -> std::int8_t { return value > 0.0 ? 1 : value < 0.0 ? -1 : 0; };
