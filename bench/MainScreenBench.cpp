@@ -4,7 +4,8 @@
 // 1 and 2. The budget is 8 ms of the main thread's time (the median, one core, Mesa's
 // software rasteriser); "all_threads_cpu_ms" adds the time of the threads Qt hands large
 // fills to, which on one core the frame waits for. Every frame draws both decks, as the
-// screen does at 120 Hz. A second benchmark gives the worst of 600 frames (10 s at 60 Hz).
+// screen does at 120 Hz. A second benchmark gives the worst of 600 frames (10 s at 60 Hz); a
+// third times the frame with deck 1's tools sheet open over its record.
 //
 // Run with LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 QT_QPA_PLATFORM=offscreen and taskset
 // for one core. With QUIB_SCREENSHOT_DIR set, the last frame timed at each scale is kept
@@ -18,6 +19,7 @@
 #include "Classes/decks/Song.h"
 #include "Classes/decks/Turntable.h"
 #include "Classes/iOS/app/QBTWindow.h"
+#include "Classes/iOS/decks/DJTTurntableViewController.h"
 #include "Classes/iOS/screens/DJTLandscapeViewController.h"
 #include "Classes/iOS/screens/DJTMainViewController.h"
 #include "Classes/model/DJModel.h"
@@ -44,10 +46,10 @@ namespace {
 using platform::make;
 
 /// The main screen in a window of its own over the shared model's decks, each with a
-/// 5-minute analysed song at a position the bench moves.
+/// 5-minute analysed song at a position the bench moves; deck 1's tools sheet open or not.
 class MainScreenRig {
 public:
-    explicit MainScreenRig(double scale) : _profile(qbtest::profileOfScale(scale))
+    explicit MainScreenRig(double scale, bool toolsOpen = false) : _profile(qbtest::profileOfScale(scale))
     {
         for (const int number : {1, 2}) {
             Turntable& deck = *DJModel::sharedDJModel().turntableNumber(number);
@@ -72,10 +74,14 @@ public:
         _root->viewWillAppear(false);
         _root->viewDidAppear(false);
         landscape().setIsUsingOptimized120FPS(true);   // both decks every frame
+        // Set either way: the flag a run leaves is kept in the settings and read on appearing.
+        showTools(1, toolsOpen);
+        showTools(2, false);
         _window->drawFrame();
     }
     ~MainScreenRig()
     {
+        showTools(1, false);
         for (const int number : {1, 2}) {
             Turntable& deck = *DJModel::sharedDJModel().turntableNumber(number);
             deck.setIsPlaying(false);
@@ -83,6 +89,7 @@ public:
         }
     }
     DJTLandscapeViewController& landscape() { return *_root->landscapeViewController(); }
+    void showTools(std::int32_t deck, bool open) { landscape().turntableViewController(deck)->showToolsAnimated(open, false); }
 
     void frame(int n)
     {
@@ -140,10 +147,10 @@ void settle(MainScreenRig& rig)
     }
 }
 
-void mainScreenFrame(benchmark::State& state)
+void timeFrames(benchmark::State& state, bool toolsOpen)
 {
     benchGuiApplication();
-    MainScreenRig rig(static_cast<double>(state.range(0)));
+    MainScreenRig rig(static_cast<double>(state.range(0)), toolsOpen);
     settle(rig);
     int n = 30;
     const double cpuBefore = processCpuMilliseconds();
@@ -156,9 +163,21 @@ void mainScreenFrame(benchmark::State& state)
     state.counters["areas"] = (rig.areasPainted() - areasBefore) / frames;
     state.counters["kpixels"] = (rig.pixelsPainted() - pixelsBefore) / frames / 1000.0;
     state.counters["layers"] = (rig.layersDrawn() - layersBefore) / frames;
-    rig.keepLastFrame("bench-main-screen@" + std::to_string(state.range(0)) + "x.png");
+    rig.keepLastFrame(std::string(toolsOpen ? "bench-main-screen-tools" : "bench-main-screen") + "@" + std::to_string(state.range(0)) +
+                      "x.png");
+}
+
+void mainScreenFrame(benchmark::State& state)
+{
+    timeFrames(state, false);
 }
 BENCHMARK(mainScreenFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void mainScreenFrameWithToolsOpen(benchmark::State& state)
+{
+    timeFrames(state, true);
+}
+BENCHMARK(mainScreenFrameWithToolsOpen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void mainScreenWorstFrameIn10Seconds(benchmark::State& state)
 {

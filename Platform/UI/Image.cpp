@@ -34,10 +34,10 @@ struct Image::Impl {
     QSize declaredSize;
     double declaredScale = 1.0;
     std::once_flag decoding;
-    /// The pixels as drawings asked for them (`ImageAccess::variant`): the variant asked for
-    /// last, and the kept ones.
+    /// The pixels as drawings asked for them (`ImageAccess::variant`): the variants asked for
+    /// last, the latest first, and the kept ones.
     std::mutex variantsLock;
-    std::optional<detail::ImageVariant> lastAsked;
+    std::vector<detail::ImageVariant> recentAsks;
     std::vector<std::pair<detail::ImageVariant, QImage>> variants;
     /// Whether the pixels lie within the disc inscribed in the picture, found on first asking.
     std::once_flag discMeasuring;
@@ -48,7 +48,8 @@ struct Image::Impl {
 
     /// The kept variant, made the latest.
     std::optional<QImage> takeKeptVariant(const detail::ImageVariant& variant);
-    /// Notes the ask; whether the same variant was asked for just before.
+    /// Notes the ask; whether the same variant was among the last few asked for (as many as
+    /// are kept: a picture on both decks is asked for at its two places in turn).
     bool noteAsked(const detail::ImageVariant& variant);
     void keepVariant(const detail::ImageVariant& variant, const QImage& made);
 
@@ -142,8 +143,11 @@ std::optional<QImage> Image::Impl::takeKeptVariant(const detail::ImageVariant& v
 bool Image::Impl::noteAsked(const detail::ImageVariant& variant)
 {
     std::lock_guard guard(variantsLock);
-    const bool askedAgain = lastAsked == variant;
-    lastAsked = variant;
+    const auto found = std::find(recentAsks.begin(), recentAsks.end(), variant);
+    const bool askedAgain = found != recentAsks.end();
+    if (askedAgain) recentAsks.erase(found);
+    recentAsks.insert(recentAsks.begin(), variant);
+    if (recentAsks.size() > kKeptVariants) recentAsks.pop_back();
     return askedAgain;
 }
 

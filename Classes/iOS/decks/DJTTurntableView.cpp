@@ -16,7 +16,9 @@
 #include "Platform/UI/Path.h"
 #include "Platform/UI/ShapeLayer.h"
 #include "Platform/UI/Transaction.h"
+#include "Platform/UI/Window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -26,6 +28,10 @@ namespace {
 constexpr double kNoAngle = 1.0e9;
 /// Seconds of audio one turn of the record holds.
 constexpr double kSecondsPerTurn = 360.0 / 200.0;
+/// How far the far end of the tone arm may lag where it belongs, in device pixels: over a
+/// song it sweeps a few tenths of a degree a second, less than a pixel in a second, so most
+/// frames it would be turned and drawn again without a pixel to show for it.
+constexpr double kNeedleLagDevicePixels = 0.5;
 
 double radians(double degrees)
 {
@@ -316,9 +322,25 @@ void DJTTurntableView::updateNeedlePosition()
     updateNeedleImage();
 }
 
+double DJTTurntableView::needleReachInDevicePixels() const
+{
+    double reach = 0.0;
+    for (const auto& arm : {m_needle, m_needleUp})
+        if (arm) {
+            const platform::Rect bounds = arm->bounds();
+            const platform::Point anchor = arm->anchorPoint();
+            reach = std::max(reach, std::hypot(std::max(anchor.x, 1.0 - anchor.x) * bounds.width,
+                                               std::max(anchor.y, 1.0 - anchor.y) * bounds.height));
+        }
+    const platform::Rect unit = convertRectToView({0.0, 0.0, 100.0, 100.0}, nullptr);
+    const auto window = this->window();
+    return reach * unit.width / 100.0 * (window ? window->scale() : 1.0);
+}
+
 void DJTTurntableView::setNeedleRotation(double degrees)
 {
     if (degrees == m_needlePosition) return;
+    if (std::abs(radians(degrees - m_needlePosition)) * needleReachInDevicePixels() < kNeedleLagDevicePixels) return;
     m_needlePosition = degrees;
     const auto turn = platform::AffineTransform::rotation(radians(degrees));
     for (const auto& arm : {m_needle, m_needleUp})

@@ -116,7 +116,11 @@ private:
     void updateVisibleElements();
     void updateLoadingStatus();
     void setVinylRotation(double degrees);
+    /// Turns the arms to `degrees`, unless that moves their far end by less than a fraction of a
+    /// device pixel from where they are.
     void setNeedleRotation(double degrees);
+    /// The farthest the arms reach from their pivot, in device pixels.
+    double needleReachInDevicePixels() const;
     void updateNeedleImage();
     double needleAngleForTime(double seconds) const;
     double songDuration() const;

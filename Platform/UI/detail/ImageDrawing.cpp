@@ -1,6 +1,7 @@
 #include "Platform/UI/detail/ImageDrawing.h"
 
 #include "Platform/UI/detail/QtBridge.h"
+#include "Platform/UI/detail/TurnedPictureClips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,14 +57,44 @@ bool drawResampledInPlace(QPainter& painter, const QImage& pixels, const QRectF&
     return true;
 }
 
-/// The device pixels whose centres lie within `radius` of `centre`, as whole pixels (a clip
-/// of them and one of the rest split the pixels between them exactly).
-QRegion discOf(QPointF centre, double radius)
+/// Draws `pixels` (of `source`) into `target` turned by `turn` (device pixels) from the picture
+/// kept turned at that place, when it is kept or now made to be kept: a picture that turns only
+/// now and then (a tone arm) is copied, not turned, in the frames between. False where nothing
+/// is kept yet; the caller draws it then.
+bool drawTurnedInPlace(QPainter& painter, const QImage& pixels, const QRectF& target, const QTransform& turn, const Image& source)
 {
-    if (radius <= 0.0) return {};
-    const QPoint corner(static_cast<int>(std::lround(centre.x() - radius)), static_cast<int>(std::lround(centre.y() - radius)));
-    const int side = static_cast<int>(std::lround(2.0 * radius));
-    return side > 0 ? QRegion(QRect(corner, QSize(side, side)), QRegion::Ellipse) : QRegion();
+    // A pixel more on each side, for the smoothing of the turned edges.
+    const QRectF device = turn.mapRect(target);
+    const QPoint origin(static_cast<int>(std::floor(device.left())) - 1, static_cast<int>(std::floor(device.top())) - 1);
+    const QTransform placed = turn * QTransform::fromTranslate(-origin.x(), -origin.y());
+    ImageVariant wanted;
+    wanted.orientation = {0, 0, 0, 0};
+    wanted.turn = {placed.m11(), placed.m12(), placed.m21(), placed.m22(), placed.dx(), placed.dy()};
+    wanted.size = QSize(static_cast<int>(std::ceil(device.right())) + 1 - origin.x(), static_cast<int>(std::ceil(device.bottom())) + 1 - origin.y());
+    wanted.smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    wanted.phaseX = target.left();
+    wanted.phaseY = target.top();
+    wanted.extentWidth = target.width();
+    wanted.extentHeight = target.height();
+    if (wanted.size.isEmpty() || wanted.size.width() > Image::kLargestSide || wanted.size.height() > Image::kLargestSide) return false;
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    const QImage kept = ImageAccess::keptVariant(source, wanted, [&] {
+        QImage made(wanted.size, QImage::Format_ARGB32_Premultiplied);
+        if (made.isNull()) return made;
+        made.fill(Qt::transparent);
+        QPainter on(&made);
+        on.setRenderHint(QPainter::Antialiasing, antialiased);
+        on.setRenderHint(QPainter::SmoothPixmapTransform, wanted.smooth);
+        on.setTransform(placed);
+        on.drawImage(target, pixels, QRectF(pixels.rect()));
+        return made;
+    });
+    if (kept.isNull()) return false;
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(origin, kept);
+    painter.restore();
+    return true;
 }
 
 }  // namespace
@@ -93,14 +124,17 @@ bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF&
     // matrix (a 1/1024 pixel): the upright ring lies at the same place at every turn.
     const QPointF turnedCentre = turn.map(target.center());
     const QPointF centre(std::round(turnedCentre.x() * 1024.0) / 1024.0, std::round(turnedCentre.y() * 1024.0) / 1024.0);
-    const QRegion footprint(turn.mapRect(target).toAlignedRect().adjusted(-2, -2, 2, 2));
+    // What the picture covers at any turn: the square around its circumscribed circle.
+    const double coverRadius = target.width() / 2.0 * scale * std::sqrt(2.0) + 2.0;
+    const QRect covered = QRectF(centre.x() - coverRadius, centre.y() - coverRadius, 2.0 * coverRadius, 2.0 * coverRadius).toAlignedRect();
     // The ring upright, about the same centre at the same scale: the same pixels at every turn.
     const QTransform still(scale, 0.0, 0.0, scale, centre.x() - scale * target.center().x(), centre.y() - scale * target.center().y());
     const QRectF stillDevice = still.mapRect(target);
-    const QRegion inside = discOf(centre, innerSeam);
-    const QRegion outside = rimTurns ? footprint.subtracted(discOf(centre, outerSeam)) : QRegion();
-    const QRegion upright =
-        (rimTurns ? discOf(centre, outerSeam) : QRegion(stillDevice.toAlignedRect().adjusted(-2, -2, 2, 2))).subtracted(inside);
+    const TurnedPictureClips clips =
+        turnedPictureClips(centre, innerSeam, rimTurns ? outerSeam : -1.0, covered, stillDevice.toAlignedRect().adjusted(-2, -2, 2, 2));
+    const QRegion& inside = clips.inside;
+    const QRegion& outside = clips.outside;
+    const QRegion& upright = clips.upright;
     const auto drawClipped = [&painter](const QRegion& pixelsOf, const QTransform& transform, const auto& draw) {
         if (pixelsOf.isEmpty()) return;
         painter.save();
@@ -139,7 +173,8 @@ void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& ta
     const bool straight = full.m12() == 0.0 && full.m21() == 0.0;
     const bool quarter = full.m11() == 0.0 && full.m22() == 0.0;
     if (full.type() > QTransform::TxRotate || (!straight && !quarter)) {
-        painter.drawImage(target, pixels, QRectF(pixels.rect()));
+        if (full.type() > QTransform::TxRotate || source == nullptr || !drawTurnedInPlace(painter, pixels, target, full, *source))
+            painter.drawImage(target, pixels, QRectF(pixels.rect()));
         return;
     }
     const auto sign = [](double value) -> std::int8_t { return value > 0.0 ? 1 : value < 0.0 ? -1 : 0; };

@@ -37,6 +37,9 @@ struct ImageVariant {
     /// A ring of a round picture only (device radii; an outer one below zero: to the edge);
     /// both zero for the whole picture.
     double ringInner = 0.0, ringOuter = 0.0;
+    /// A picture turned by no quarter turn: the transform from its pixels' place to the kept
+    /// picture's (m11, m12, m21, m22, dx, dy); all zero for an upright one.
+    std::array<double, 6> turn{};
 
     friend bool operator==(const ImageVariant&, const ImageVariant&) = default;
 };

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/UI/detail/QtBridge.h"
 
 #include <gtest/gtest.h>
 
@@ -300,3 +301,42 @@ TEST(ImageTest, ADamagedNamedImageDrawsAsNothingAtItsSize)
 }
 
 }  // namespace
+
+// A picture drawn between pixels at two places in turn (one picture on both decks) is
+// resampled once for each place and then copied; one asked for at a place only once (an
+// animation passing by) is never made to be kept, and does not push the two out.
+TEST(ImageTest, APictureAskedForAtTwoPlacesInTurnIsKeptForBoth)
+{
+    const auto picture = platform::Image::filled(8, 8, 0xFF336699u);
+    ASSERT_TRUE(picture);
+    const auto at = [](double phase) {
+        platform::detail::ImageVariant variant;
+        variant.size = QSize(9, 9);
+        variant.smooth = true;
+        variant.phaseX = phase;
+        return variant;
+    };
+    int made = 0;
+    const auto ask = [&](double phase) {
+        return !platform::detail::ImageAccess::keptVariant(*picture, at(phase), [&] {
+                    ++made;
+                    QImage pixels(9, 9, QImage::Format_ARGB32_Premultiplied);
+                    pixels.fill(Qt::transparent);
+                    return pixels;
+                }).isNull();
+    };
+    // Each place asked for a first time: nothing kept yet, the caller draws it itself.
+    EXPECT_FALSE(ask(0.25));
+    EXPECT_FALSE(ask(0.75));
+    // Asked again, each is made once and kept.
+    EXPECT_TRUE(ask(0.25));
+    EXPECT_TRUE(ask(0.75));
+    EXPECT_EQ(made, 2);
+    // A place passed once is not made; the two are still copied.
+    EXPECT_FALSE(ask(0.5));
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_TRUE(ask(0.25));
+        EXPECT_TRUE(ask(0.75));
+    }
+    EXPECT_EQ(made, 2);
+}

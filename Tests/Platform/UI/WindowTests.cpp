@@ -487,6 +487,48 @@ TEST(WindowTest, APictureBetweenPixelsLooksTheSameFrameAfterFrame)
     }
 }
 
+// A turned picture that is not round (a tone arm) and stands still is turned at its place once
+// and then copied, frame after frame: what shows is what turning it there shows, within the
+// rounding of laying the turned picture down, and at a new angle it shows as turned there.
+TEST(WindowTest, ATurnedPictureStandingStillLooksTheSameFrameAfterFrame)
+{
+    const auto turnedAt = [](double degrees) {
+        auto window = makeWindow(120, 120);
+        window->setScale(1.5);
+        window->setBackgroundColor(Color::white(1.0));
+        auto arm = make<platform::Layer>();
+        arm->setBounds({0, 0, 20, 70});
+        arm->setPosition({60.3, 59.6});
+        arm->setContents(pictureOf(40, false));
+        arm->setTransform(platform::AffineTransform::rotation(degrees * std::numbers::pi / 180.0));
+        window->layer()->addSublayer(arm);
+        window->drawFrame();
+        return std::make_pair(window, arm);
+    };
+    const auto samePixels = [](const platform::Image& a, const platform::Image& b) -> ::testing::AssertionResult {
+        for (int y = 0; y < a.pixelHeight(); ++y)
+            for (int x = 0; x < a.pixelWidth(); ++x)
+                if (!pixelNear(a, x, y, b.pixelAt(x, y), 2))
+                    return ::testing::AssertionFailure() << "pixel " << x << ", " << y << " is " << a.pixelAt(x, y) << ", not " << b.pixelAt(x, y);
+        return ::testing::AssertionSuccess();
+    };
+    auto [window, arm] = turnedAt(20.0);
+    const auto first = window->snapshot();
+    EXPECT_TRUE(pixelNear(*first, int(60.3 * 1.5), int(59.6 * 1.5 + 20.0), 0xFFE6801A, 2));   // the picture's orange
+    EXPECT_TRUE(pixelNear(*first, 4, 4, 0xFFFFFFFF, 0));
+    for (int frame = 0; frame < 3; ++frame) {
+        window->setNeedsFullRedraw();
+        window->drawFrame();
+        EXPECT_TRUE(samePixels(*window->snapshot(), *first)) << "frame " << frame;
+    }
+    for (const double degrees : {20.4, 20.0}) {
+        const platform::ActionsDisabled turnedAtOnce;
+        arm->setTransform(platform::AffineTransform::rotation(degrees * std::numbers::pi / 180.0));
+        window->drawFrame();
+        EXPECT_TRUE(samePixels(*window->snapshot(), *turnedAt(degrees).first->snapshot())) << degrees;
+    }
+}
+
 // Changes that overlap but are too far apart to join (a record's square and the needle beside
 // it) are painted in pieces that leave no pixel painted twice.
 TEST(WindowTest, OverlappingAreasThatStayApartPaintEachPixelOnce)

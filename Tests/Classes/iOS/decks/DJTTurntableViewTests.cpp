@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -138,6 +139,45 @@ TEST_F(DJTTurntableViewTest, TheRecordFollowsTheAudioAtATurnFor18SecondsAndThePl
     EXPECT_EQ(view->currentRotAngle(), 0.0);
     EXPECT_EQ(view->needlePosition(), -6.0);
     EXPECT_TRUE(view->isNeedleUp());
+}
+
+TEST_F(DJTTurntableViewTest, TheNeedleFollowsTheSongByWholeFractionsOfAPixelAndJumpsOnASeek)
+{
+    // 26.7 degrees over the 90 s song: a hundredth of a second turns the arm by 0.003 degrees,
+    // which moves its far end by far less than a pixel.
+    const auto angleAt = [](double seconds) { return 361.8 + 26.7 * seconds / 90.0; };
+    // The most the arm lags the song over 10 s of playing in steps of 0.01 s, from 20 s.
+    const auto largestLag = [&] {
+        position->position = 20.0f;
+        view->updateDrawing();
+        double largest = 0.0;
+        for (int step = 1; step <= 1000; ++step) {
+            position->position = 20.0f + 0.01f * static_cast<float>(step);
+            view->updateDrawing();
+            largest = std::max(largest, std::abs(view->needlePosition() - angleAt(position->position)));
+        }
+        return largest;
+    };
+    position->position = 20.0f;
+    view->updateDrawing();
+    EXPECT_NEAR(view->needlePosition(), angleAt(20.0), 1e-4);
+    position->position = 20.01f;
+    view->updateDrawing();
+    EXPECT_NEAR(view->needlePosition(), angleAt(20.0), 1e-4);
+    const double atScale1 = largestLag();
+    EXPECT_GT(atScale1, 0.0);
+    // It moved along (an arm of at least 60 pixels lags by less than half a degree).
+    EXPECT_GT(view->needlePosition(), angleAt(25.0));
+    EXPECT_LT(atScale1, 0.5);
+    // At twice the pixels the same half pixel is half the angle.
+    window->setScale(2.0);
+    const double atScale2 = largestLag();
+    EXPECT_GT(atScale2, 0.0);
+    EXPECT_LT(atScale2, 0.75 * atScale1);
+    // A seek is shown at once.
+    position->position = 45.0f;
+    view->updateDrawing();
+    EXPECT_NEAR(view->needlePosition(), angleAt(45.0), 1e-4);
 }
 
 TEST_F(DJTTurntableViewTest, TheNeedleSweepsFromTheOuterGrooveToTheInnerOneOverTheSong)
