@@ -453,10 +453,11 @@ void addTabImages(std::map<std::string, DrawnImage, std::less<>>& table)
     // The source chooser's rows: each source's own mark.
     static constexpr std::pair<const char*, TabPainter> kSources[] = {
         {"source-itunes", paintSongs}, {"source-spotify", paintStreaming}, {"source-videos", paintMusicVideos}, {"source-history", paintHistory}};
-    // The bar's source switch shows the same marks at a tab's size.
+    // The bar's source switch shows the same marks at a tab's size, drawn in outline as the bar's
+    // other pictures are.
     for (const auto& [name, paint] : kSources) {
         table[name] = {kSourceSide, kSourceSide, [paint](GraphicsContext& c, double s) { paint(c, s, true); }};
-        table["nav-" + std::string(name)] = {kTabSide, kTabSide, [paint](GraphicsContext& c, double s) { paint(c, s, true); }};
+        table["nav-" + std::string(name)] = {kTabSide, kTabSide, [paint](GraphicsContext& c, double s) { paint(c, s, false); }};
     }
 }
 
