@@ -418,6 +418,41 @@ QB_REALTIME void SBFilterBank::takeNearReads(std::uint32_t frames) noexcept
     }
 }
 
+QB_REALTIME bool SBFilterBank::isSilent(std::size_t group) const noexcept
+{
+    for (std::size_t j = 4 * group; j < 4 * group + 4; ++j) {
+        if (m_gain.current[j] != 0.0f || m_gain.step[j] != 0.0f || m_frequency.current[j] != 0.0f ||
+            m_frequency.step[j] != 0.0f)
+            return false;
+        for (const SBSvfBank* bank : {&m_leftBank, &m_rightBank})
+            if (!std::isfinite(bank->low[j]) || !std::isfinite(bank->band[j])) return false;
+    }
+    return true;
+}
+
+QB_REALTIME void SBFilterBank::idle(std::size_t group, std::uint32_t frames) noexcept
+{
+    // At frequency 0 a filter's input never reaches its state: each frame only the offsets
+    // against denormals add in, and a silent band adds +-0 to the sums. The taps move on as
+    // reading would move them.
+    const std::size_t j = 4 * group;
+    double* delay = &m_delays.current[j];
+    const double* step = &m_delays.step[j];
+    SBFloat4 lowLeft = sbLoad4(&m_leftBank.low[j]), bandLeft = sbLoad4(&m_leftBank.band[j]);
+    SBFloat4 lowRight = sbLoad4(&m_rightBank.low[j]), bandRight = sbLoad4(&m_rightBank.band[j]);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        for (std::size_t k = 0; k < 4; ++k) delay[k] += step[k];
+        bandLeft = bandLeft + 1e-10f;
+        lowLeft = lowLeft - 1e-10f;
+        bandRight = bandRight + 1e-10f;
+        lowRight = lowRight - 1e-10f;
+    }
+    sbStore4(&m_leftBank.low[j], lowLeft);
+    sbStore4(&m_leftBank.band[j], bandLeft);
+    sbStore4(&m_rightBank.low[j], lowRight);
+    sbStore4(&m_rightBank.band[j], bandRight);
+}
+
 float SBFilterBank::outputGain() const noexcept
 {
     float g = 1.0f;
@@ -447,7 +482,15 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
     Piece& piece = m_piece;
     bool anyInterleaved = false, anyNear = false;
     std::array<double, kGroups> nearDelay{};
+    piece.soundingCount = 0;
     for (std::size_t g = 0; g < kGroups; ++g) {
+        piece.interleaved[g] = false;
+        piece.nearLane[g] = -1;
+        if (isSilent(g)) {
+            idle(g, frames);
+            continue;
+        }
+        piece.sounding[piece.soundingCount++] = static_cast<std::uint8_t>(g);
         std::int32_t near = 0, lane = -1;
         for (std::int32_t k = 0; k < 4; ++k)
             if (readsWhereWritten(4 * g + static_cast<std::size_t>(k), frames)) {
@@ -514,64 +557,77 @@ QB_REALTIME void SBFilterBank::runBands(float* left, float* right, std::uint32_t
     const Lines lines{m_left.data(), m_right.data(), m_length, static_cast<std::int32_t>(m_length - 1.0f)};
     Piece& piece = m_piece;
     for (std::uint32_t i = 0; i < frames; ++i) piece.sumLeft[i] = piece.sumRight[i] = SBFloat4{};
-    for (std::size_t g = 0; g < kGroups; ++g)
-        if (!piece.interleaved[g]) {
+    const std::uint8_t* groups = piece.sounding.data();
+    for (std::uint32_t n = 0; n < piece.soundingCount; ++n)
+        if (const std::size_t g = groups[n]; !piece.interleaved[g]) {
             TapGroup taps(&m_delays.current[4 * g], &m_delays.step[4 * g]);
             readGroupOver(lines, piece.write.data(), frames, taps, piece.tapLeft[g].data(), piece.tapRight[g].data());
             taps.store(&m_delays.current[4 * g]);
         }
     takeNearReads(frames);
-    // The filters run kTogether groups a frame, so that their recursions overlap; the bands sum
+    // The filters run up to four groups a frame, so that their recursions overlap; the bands sum
     // in the order a frame-by-frame pass adds them: group by group, lane by lane.
-    constexpr std::size_t kTogether = 4;
-    for (std::size_t first = 0; first < kGroups; first += kTogether) {
-        SBFloat4 frequency[kTogether], frequencyStep[kTogether], gain[kTogether], gainStep[kTogether];
-        SBFloat4 lowLeft[kTogether], bandLeft[kTogether], highLeft[kTogether];
-        SBFloat4 lowRight[kTogether], bandRight[kTogether], highRight[kTogether];
-        for (std::size_t q = 0; q < kTogether; ++q) {
-            const std::size_t j = 4 * (first + q);
-            frequency[q] = sbLoad4(&m_frequency.current[j]);
-            frequencyStep[q] = sbLoad4(&m_frequency.step[j]);
-            gain[q] = sbLoad4(&m_gain.current[j]);
-            gainStep[q] = sbLoad4(&m_gain.step[j]);
-            lowLeft[q] = sbLoad4(&m_leftBank.low[j]);
-            bandLeft[q] = sbLoad4(&m_leftBank.band[j]);
-            lowRight[q] = sbLoad4(&m_rightBank.low[j]);
-            bandRight[q] = sbLoad4(&m_rightBank.band[j]);
-        }
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            const SBFloat4 d = sbSplat4(piece.damping[i]);
-            SBFloat4 sumLeft = piece.sumLeft[i], sumRight = piece.sumRight[i];
-            #pragma GCC unroll 4
-            for (std::size_t q = 0; q < kTogether; ++q) {
-                frequency[q] += frequencyStep[q];
-                SBSvfBank::step4(piece.tapLeft[first + q][i], frequency[q], d, lowLeft[q], bandLeft[q], highLeft[q]);
-                SBSvfBank::step4(piece.tapRight[first + q][i], frequency[q], d, lowRight[q], bandRight[q], highRight[q]);
-                gain[q] += gainStep[q];
-                const SBFloat4 bandGain = gain[q] * piece.gain[i];
-                sumLeft += bandGain * bandLeft[q] * panLeft;
-                sumRight += bandGain * bandRight[q] * panRight;
-            }
-            piece.sumLeft[i] = sumLeft;
-            piece.sumRight[i] = sumRight;
-        }
-        for (std::size_t q = 0; q < kTogether; ++q) {
-            const std::size_t j = 4 * (first + q);
-            sbStore4(&m_frequency.current[j], frequency[q]);
-            sbStore4(&m_leftBank.frequency[j], frequency[q]);
-            sbStore4(&m_rightBank.frequency[j], frequency[q]);
-            sbStore4(&m_gain.current[j], gain[q]);
-            sbStore4(&m_leftBank.low[j], lowLeft[q]);
-            sbStore4(&m_leftBank.band[j], bandLeft[q]);
-            sbStore4(&m_leftBank.high[j], highLeft[q]);
-            sbStore4(&m_rightBank.low[j], lowRight[q]);
-            sbStore4(&m_rightBank.band[j], bandRight[q]);
-            sbStore4(&m_rightBank.high[j], highRight[q]);
+    for (std::uint32_t first = 0; first < piece.soundingCount; first += 4) {
+        switch (std::min(piece.soundingCount - first, 4u)) {
+        case 1: runFilters<1>(groups + first, frames, panLeft, panRight); break;
+        case 2: runFilters<2>(groups + first, frames, panLeft, panRight); break;
+        case 3: runFilters<3>(groups + first, frames, panLeft, panRight); break;
+        default: runFilters<4>(groups + first, frames, panLeft, panRight); break;
         }
     }
     for (std::uint32_t i = 0; i < frames; ++i) {
         left[i] = sbSum4(piece.sumLeft[i]);
         right[i] = sbSum4(piece.sumRight[i]);
+    }
+}
+
+template <std::size_t N>
+QB_REALTIME void SBFilterBank::runFilters(const std::uint8_t* groups, std::uint32_t frames, SBFloat4 panLeft,
+                                          SBFloat4 panRight) noexcept
+{
+    Piece& piece = m_piece;
+    SBFloat4 frequency[N], frequencyStep[N], gain[N], gainStep[N];
+    SBFloat4 lowLeft[N], bandLeft[N], highLeft[N]{};
+    SBFloat4 lowRight[N], bandRight[N], highRight[N]{};
+    for (std::size_t q = 0; q < N; ++q) {
+        const std::size_t j = 4 * std::size_t{groups[q]};
+        frequency[q] = sbLoad4(&m_frequency.current[j]);
+        frequencyStep[q] = sbLoad4(&m_frequency.step[j]);
+        gain[q] = sbLoad4(&m_gain.current[j]);
+        gainStep[q] = sbLoad4(&m_gain.step[j]);
+        lowLeft[q] = sbLoad4(&m_leftBank.low[j]);
+        bandLeft[q] = sbLoad4(&m_leftBank.band[j]);
+        lowRight[q] = sbLoad4(&m_rightBank.low[j]);
+        bandRight[q] = sbLoad4(&m_rightBank.band[j]);
+    }
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const SBFloat4 d = sbSplat4(piece.damping[i]);
+        SBFloat4 sumLeft = piece.sumLeft[i], sumRight = piece.sumRight[i];
+        #pragma GCC unroll 4
+        for (std::size_t q = 0; q < N; ++q) {
+            frequency[q] += frequencyStep[q];
+            SBSvfBank::step4(piece.tapLeft[groups[q]][i], frequency[q], d, lowLeft[q], bandLeft[q], highLeft[q]);
+            SBSvfBank::step4(piece.tapRight[groups[q]][i], frequency[q], d, lowRight[q], bandRight[q], highRight[q]);
+            gain[q] += gainStep[q];
+            const SBFloat4 bandGain = gain[q] * piece.gain[i];
+            sumLeft += bandGain * bandLeft[q] * panLeft;
+            sumRight += bandGain * bandRight[q] * panRight;
+        }
+        piece.sumLeft[i] = sumLeft;
+        piece.sumRight[i] = sumRight;
+    }
+    for (std::size_t q = 0; q < N; ++q) {
+        const std::size_t j = 4 * std::size_t{groups[q]};
+        sbStore4(&m_frequency.current[j], frequency[q]);
+        sbStore4(&m_leftBank.frequency[j], frequency[q]);
+        sbStore4(&m_rightBank.frequency[j], frequency[q]);
+        sbStore4(&m_gain.current[j], gain[q]);
+        sbStore4(&m_leftBank.low[j], lowLeft[q]);
+        sbStore4(&m_leftBank.band[j], bandLeft[q]);
+        sbStore4(&m_leftBank.high[j], highLeft[q]);
+        sbStore4(&m_rightBank.low[j], lowRight[q]);
+        sbStore4(&m_rightBank.band[j], bandRight[q]);
+        sbStore4(&m_rightBank.high[j], highRight[q]);
     }
 }
 
@@ -674,7 +730,9 @@ QB_REALTIME void SBFilterBank::runBandsWide(float* left, float* right, std::uint
     const std::uint32_t capacity = std::min(m_left.capacity(), m_right.capacity());
     Piece& piece = m_piece;
     auto& taps = piece.wideTaps;
-    for (std::size_t g = 0; g < kGroups; ++g) {
+    const std::uint8_t* groups = piece.sounding.data();
+    for (std::uint32_t n = 0; n < piece.soundingCount; ++n) {
+        const std::size_t g = groups[n];
         if (piece.interleaved[g]) {
             for (std::uint32_t i = 0; i < frames; ++i) taps[g][i] = sbJoin8(piece.tapLeft[g][i], piece.tapRight[g][i]);
             continue;
@@ -688,54 +746,70 @@ QB_REALTIME void SBFilterBank::runBandsWide(float* left, float* right, std::uint
             }
     }
     // As runBands, a group's left channel in lanes 0 to 3 and its right in 4 to 7: both sums a
-    // frame in one register, each adding its bands in runBands' order.
+    // frame in one register, each adding its bands in runBands' order. All sounding groups run
+    // in one frame loop, so that both sums stay in a register.
     const SBFloat8 pan = sbJoin8(panLeft, panRight);
-    // All eight groups a frame, so that both sums stay in a register.
     alignas(32) std::array<SBFloat8, kPieceFrames> sums;
-    constexpr std::size_t kTogether = kGroups;
-    for (std::size_t first = 0; first < kGroups; first += kTogether) {
-        SBFloat8 frequency[kTogether], frequencyStep[kTogether], gain[kTogether], gainStep[kTogether];
-        SBFloat8 low[kTogether], band[kTogether], high[kTogether];
-        for (std::size_t q = 0; q < kTogether; ++q) {
-            const std::size_t j = 4 * (first + q);
-            frequency[q] = sbTwice8(sbLoad4(&m_frequency.current[j]));
-            frequencyStep[q] = sbTwice8(sbLoad4(&m_frequency.step[j]));
-            gain[q] = sbTwice8(sbLoad4(&m_gain.current[j]));
-            gainStep[q] = sbTwice8(sbLoad4(&m_gain.step[j]));
-            low[q] = sbJoin8(sbLoad4(&m_leftBank.low[j]), sbLoad4(&m_rightBank.low[j]));
-            band[q] = sbJoin8(sbLoad4(&m_leftBank.band[j]), sbLoad4(&m_rightBank.band[j]));
-        }
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            const SBFloat8 d = sbSplat8(piece.damping[i]);
-            const SBFloat8 pieceGain = sbSplat8(piece.gain[i]);
-            SBFloat8 sum = first == 0 ? SBFloat8{} : sums[i];
-            #pragma GCC unroll 8
-            for (std::size_t q = 0; q < kTogether; ++q) {
-                frequency[q] += frequencyStep[q];
-                SBSvfBank::step(taps[first + q][i], frequency[q], d, low[q], band[q], high[q]);
-                gain[q] += gainStep[q];
-                const SBFloat8 bandGain = gain[q] * pieceGain;
-                sum += bandGain * band[q] * pan;
-            }
-            sums[i] = sum;
-        }
-        for (std::size_t q = 0; q < kTogether; ++q) {
-            const std::size_t j = 4 * (first + q);
-            sbStore4(&m_frequency.current[j], sbLow4(frequency[q]));
-            sbStore4(&m_leftBank.frequency[j], sbLow4(frequency[q]));
-            sbStore4(&m_rightBank.frequency[j], sbLow4(frequency[q]));
-            sbStore4(&m_gain.current[j], sbLow4(gain[q]));
-            sbStore4(&m_leftBank.low[j], sbLow4(low[q]));
-            sbStore4(&m_leftBank.band[j], sbLow4(band[q]));
-            sbStore4(&m_leftBank.high[j], sbLow4(high[q]));
-            sbStore4(&m_rightBank.low[j], sbHigh4(low[q]));
-            sbStore4(&m_rightBank.band[j], sbHigh4(band[q]));
-            sbStore4(&m_rightBank.high[j], sbHigh4(high[q]));
-        }
+    switch (piece.soundingCount) {
+    case 0: std::fill_n(sums.begin(), frames, SBFloat8{}); break;
+    case 1: runFiltersWide<1>(groups, frames, pan, sums.data()); break;
+    case 2: runFiltersWide<2>(groups, frames, pan, sums.data()); break;
+    case 3: runFiltersWide<3>(groups, frames, pan, sums.data()); break;
+    case 4: runFiltersWide<4>(groups, frames, pan, sums.data()); break;
+    case 5: runFiltersWide<5>(groups, frames, pan, sums.data()); break;
+    case 6: runFiltersWide<6>(groups, frames, pan, sums.data()); break;
+    case 7: runFiltersWide<7>(groups, frames, pan, sums.data()); break;
+    default: runFiltersWide<8>(groups, frames, pan, sums.data()); break;
     }
     for (std::uint32_t i = 0; i < frames; ++i) {
         left[i] = sbSum4(sbLow4(sums[i]));
         right[i] = sbSum4(sbHigh4(sums[i]));
+    }
+}
+
+template <std::size_t N>
+QB_REALTIME void SBFilterBank::runFiltersWide(const std::uint8_t* groups, std::uint32_t frames, SBFloat8 pan,
+                                              SBFloat8* sums) noexcept
+{
+    Piece& piece = m_piece;
+    const auto& taps = piece.wideTaps;
+    SBFloat8 frequency[N], frequencyStep[N], gain[N], gainStep[N];
+    SBFloat8 low[N], band[N], high[N]{};
+    for (std::size_t q = 0; q < N; ++q) {
+        const std::size_t j = 4 * std::size_t{groups[q]};
+        frequency[q] = sbTwice8(sbLoad4(&m_frequency.current[j]));
+        frequencyStep[q] = sbTwice8(sbLoad4(&m_frequency.step[j]));
+        gain[q] = sbTwice8(sbLoad4(&m_gain.current[j]));
+        gainStep[q] = sbTwice8(sbLoad4(&m_gain.step[j]));
+        low[q] = sbJoin8(sbLoad4(&m_leftBank.low[j]), sbLoad4(&m_rightBank.low[j]));
+        band[q] = sbJoin8(sbLoad4(&m_leftBank.band[j]), sbLoad4(&m_rightBank.band[j]));
+    }
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const SBFloat8 d = sbSplat8(piece.damping[i]);
+        const SBFloat8 pieceGain = sbSplat8(piece.gain[i]);
+        SBFloat8 sum{};
+        #pragma GCC unroll 8
+        for (std::size_t q = 0; q < N; ++q) {
+            frequency[q] += frequencyStep[q];
+            SBSvfBank::step(taps[groups[q]][i], frequency[q], d, low[q], band[q], high[q]);
+            gain[q] += gainStep[q];
+            const SBFloat8 bandGain = gain[q] * pieceGain;
+            sum += bandGain * band[q] * pan;
+        }
+        sums[i] = sum;
+    }
+    for (std::size_t q = 0; q < N; ++q) {
+        const std::size_t j = 4 * std::size_t{groups[q]};
+        sbStore4(&m_frequency.current[j], sbLow4(frequency[q]));
+        sbStore4(&m_leftBank.frequency[j], sbLow4(frequency[q]));
+        sbStore4(&m_rightBank.frequency[j], sbLow4(frequency[q]));
+        sbStore4(&m_gain.current[j], sbLow4(gain[q]));
+        sbStore4(&m_leftBank.low[j], sbLow4(low[q]));
+        sbStore4(&m_leftBank.band[j], sbLow4(band[q]));
+        sbStore4(&m_leftBank.high[j], sbLow4(high[q]));
+        sbStore4(&m_rightBank.low[j], sbHigh4(low[q]));
+        sbStore4(&m_rightBank.band[j], sbHigh4(band[q]));
+        sbStore4(&m_rightBank.high[j], sbHigh4(high[q]));
     }
 }
 
