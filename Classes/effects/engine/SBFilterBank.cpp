@@ -394,15 +394,23 @@ QB_REALTIME void readGroupOver(const Lines& lines, const double* write, std::uin
 
 QB_REALTIME bool SBFilterBank::readsWhereWritten(std::size_t band, std::uint32_t frames) const noexcept
 {
-    // A tap at least a few frames behind the write, and more than the piece short of the line's
-    // length, reads only frames written before this piece or earlier in it; its delay moves in
-    // one direction over a piece, so the ends bound it. The margins cover rounding and the
-    // line's fractional end.
+    // The piece's taps read once it has written all its frames. That gives what reading between
+    // the writes gives to a tap at least a frame behind the write: it reads two frames at most
+    // a frame behind it, both written by then (rounding to float never takes a read point past
+    // the frame a whole frame behind). A tap right on the write reads that frame and the one
+    // after it at weight 0, so the later one does not count either. Only a tap between the two
+    // (or gliding there) could read a frame the piece writes later, and one more than the piece
+    // short of the line's length a frame the piece overwrites; its delay moves in one direction
+    // over a piece, so the ends bound it. The margins cover the delays' sums and the line's
+    // fractional end.
     constexpr double kMargin = 4.0;
     const double highest = static_cast<double>(m_length) - static_cast<double>(frames) - kMargin;
     const double from = m_delays.current[band];
-    const double to = from + static_cast<double>(frames) * m_delays.step[band];
-    return std::min(from, to) < kMargin || std::max(from, to) > highest;
+    const double step = m_delays.step[band];
+    const double to = from + static_cast<double>(frames) * step;
+    const bool onTheWrite = from == 0.0 && step == 0.0;
+    const bool behind = std::min(from, to) >= 1.0 + 1e-6;
+    return !(onTheWrite || behind) || std::max(from, to) > highest;
 }
 
 QB_REALTIME void SBFilterBank::takeNearReads(std::uint32_t frames) noexcept
@@ -654,8 +662,6 @@ SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32
     const SBMask8 ramp = {0, 1, 2, 3, 4, 5, 6, 7};
     // The highest first frame from which sixteen frames and the one after them are inside the buffer.
     const auto highestFirst = static_cast<std::int32_t>(capacity) - 17;
-    // A gliding tap's frames are rarely side by side; trying for it costs more than it saves.
-    const bool gliding = step[0] != 0.0 || step[1] != 0.0 || step[2] != 0.0 || step[3] != 0.0;
     std::uint32_t i = 0;
     for (; i + 8 <= frames; i += 8) {
         SBFloat4 u[8];
@@ -680,11 +686,17 @@ SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32
             const std::int32_t first = whole[0];
             const SBMask8 offset = whole - first;
             SBFloat8 l0, l1, r0, r1;
-            if (!gliding && !sbAny8(atEnd | (offset != ramp))) {
+            if (!sbAny8(atEnd | (offset != ramp))) {
                 l0 = sbLoad8(lines.left + first);
                 l1 = sbLoad8(lines.left + first + 1);
                 r0 = sbLoad8(lines.right + first);
                 r1 = sbLoad8(lines.right + first + 1);
+            } else if (!sbAny8(atEnd | (offset < 0) | (offset > 7)) && first <= highestFirst) {
+                // A slowly gliding tap: its eight frames within eight (one frame read twice).
+                l0 = sbPermute8(sbLoad8(lines.left + first), offset);
+                l1 = sbPermute8(sbLoad8(lines.left + first + 1), offset);
+                r0 = sbPermute8(sbLoad8(lines.right + first), offset);
+                r1 = sbPermute8(sbLoad8(lines.right + first + 1), offset);
             } else if (!sbAny8(atEnd | (offset < 0) | (offset > 15)) && first <= highestFirst) {
                 // A gliding tap: its eight frames within sixteen.
                 l0 = sbPick16(lines.left + first, offset);
