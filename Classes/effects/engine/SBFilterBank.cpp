@@ -413,6 +413,23 @@ QB_REALTIME bool SBFilterBank::readsWhereWritten(std::size_t band, std::uint32_t
     return !(onTheWrite || behind) || std::max(from, to) > highest;
 }
 
+QB_REALTIME bool SBFilterBank::inside(std::size_t group, std::uint32_t frames) const noexcept
+{
+    // The piece's writes run straight on, every tap is more than a frame behind the first and
+    // far enough from the line's last frame at the last: no read point wraps or blends the
+    // line's end into its start. The margins cover the delays' sums.
+    const Piece& piece = m_piece;
+    const double firstWrite = piece.write[0], lastWrite = piece.write[frames - 1];
+    if (lastWrite - firstWrite != static_cast<double>(frames - 1)) return false;
+    for (std::size_t j = 4 * group; j < 4 * group + 4; ++j) {
+        const double from = m_delays.current[j];
+        const double to = from + static_cast<double>(frames) * m_delays.step[j];
+        if (firstWrite - std::max(from, to) < 1.0 || lastWrite - std::min(from, to) > static_cast<double>(m_length) - 2.0)
+            return false;
+    }
+    return true;
+}
+
 QB_REALTIME void SBFilterBank::takeNearReads(std::uint32_t frames) noexcept
 {
     Piece& piece = m_piece;
@@ -494,7 +511,7 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
     for (std::size_t g = 0; g < kGroups; ++g) {
         piece.interleaved[g] = false;
         piece.nearLane[g] = -1;
-        if (isSilent(g)) {
+        if (m_skipsSilentGroups && isSilent(g)) {
             idle(g, frames);
             continue;
         }
@@ -643,12 +660,20 @@ QB_REALTIME void SBFilterBank::runFilters(const std::uint8_t* groups, std::uint3
 
 namespace {
 
+// How a group's taps lie over a piece, as readGroupOverWide reads them.
+enum class TapSpan : unsigned char {
+    anywhere,  // a tap may wrap behind the line's start or read its last frame
+    inside,    // every read point lies between the line's start and its last frame
+};
+
 // readGroupOver eight frames at a time, into a group's reads with its left channel in lanes 0
 // to 3 and its right in 4 to 7 (`out`, a row a frame): the four taps' read points frame by
-// frame as there (in four double lanes), turned into eight frames a tap; a tap whose eight
-// frames lie side by side in the lines reads them with two loads a line, one whose frames lie
-// within sixteen (a gliding tap) with four, moved into place. Reads stay below `capacity` frames. Leftover frames go through readGroupOver, via
-// `left` and `right`.
+// frame as there (in four double lanes; at once for eight frames a tap where no tap glides),
+// turned into eight frames a tap; a tap whose eight frames lie side by side in the lines reads
+// them with two loads a line, one whose frames lie within sixteen (a gliding tap) with four,
+// moved into place. Reads stay below `capacity` frames. Leftover frames go through
+// readGroupOver, via `left` and `right`.
+template <bool Gliding, TapSpan Span>
 SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32_t capacity, const double* write,
                                                  std::uint32_t frames, double* current, const double* step, SBFloat8* out,
                                                  SBFloat4* left, SBFloat4* right) noexcept
@@ -664,41 +689,53 @@ SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32
     const auto highestFirst = static_cast<std::int32_t>(capacity) - 17;
     std::uint32_t i = 0;
     for (; i + 8 <= frames; i += 8) {
-        SBFloat4 u[8];
-        for (int f = 0; f < 8; ++f) {
-            delay += glide;
-            const Double4 w = {write[i + f], write[i + f], write[i + f], write[i + f]};
-            u[f] = __builtin_convertvector(w - delay, SBFloat4);
-        }
         // Tap k's eight frames in row k.
-        SBFloat8 t[4] = {sbJoin8(u[0], u[4]), sbJoin8(u[1], u[5]), sbJoin8(u[2], u[6]), sbJoin8(u[3], u[7])};
-        sbTranspose4x2(t[0], t[1], t[2], t[3]);
+        SBFloat8 t[4];
+        if constexpr (Gliding) {
+            SBFloat4 u[8];
+            for (int f = 0; f < 8; ++f) {
+                delay += glide;
+                const Double4 w = {write[i + f], write[i + f], write[i + f], write[i + f]};
+                u[f] = __builtin_convertvector(w - delay, SBFloat4);
+            }
+            t[0] = sbJoin8(u[0], u[4]);
+            t[1] = sbJoin8(u[1], u[5]);
+            t[2] = sbJoin8(u[2], u[6]);
+            t[3] = sbJoin8(u[3], u[7]);
+            sbTranspose4x2(t[0], t[1], t[2], t[3]);
+        } else {
+            Double4 w0, w1;
+            std::memcpy(&w0, write + i, sizeof w0);
+            std::memcpy(&w1, write + i + 4, sizeof w1);
+            for (int k = 0; k < 4; ++k) {
+                const Double4 d = Double4{} + delay[k];
+                t[k] = sbJoin8(__builtin_convertvector(w0 - d, SBFloat4), __builtin_convertvector(w1 - d, SBFloat4));
+            }
+        }
         SBFloat8 l[4], r[4];
         for (int k = 0; k < 4; ++k) {
-            SBFloat8 v = t[k] < 0.0f ? t[k] + length : t[k];  // a tap behind the line's start reads from its end
-            if (sbAny8(v < 0.0f)) [[unlikely]]
-                for (int lane = 0; lane < 8; ++lane)
-                    while (v[lane] < 0.0f) v[lane] += lines.length;
+            SBFloat8 v = t[k];
+            SBMask8 atEnd{};
+            if constexpr (Span == TapSpan::anywhere) {
+                v = v < 0.0f ? v + length : v;  // a tap behind the line's start reads from its end
+                if (sbAny8(v < 0.0f)) [[unlikely]]
+                    for (int lane = 0; lane < 8; ++lane)
+                        while (v[lane] < 0.0f) v[lane] += lines.length;
+                atEnd = v >= last;
+            }
             const SBMask8 whole = __builtin_convertvector(v, SBMask8);
             // v - trunc(v) at the line's last frame too, which blends into its first.
             const SBFloat8 fraction = v - __builtin_convertvector(whole, SBFloat8);
-            const SBMask8 atEnd = v >= last;
             const std::int32_t first = whole[0];
             const SBMask8 offset = whole - first;
             SBFloat8 l0, l1, r0, r1;
-            if (!sbAny8(atEnd | (offset != ramp))) {
+            if (!Gliding && !sbAny8(atEnd | (offset != ramp))) [[likely]] {
                 l0 = sbLoad8(lines.left + first);
                 l1 = sbLoad8(lines.left + first + 1);
                 r0 = sbLoad8(lines.right + first);
                 r1 = sbLoad8(lines.right + first + 1);
-            } else if (!sbAny8(atEnd | (offset < 0) | (offset > 7)) && first <= highestFirst) {
-                // A slowly gliding tap: its eight frames within eight (one frame read twice).
-                l0 = sbPermute8(sbLoad8(lines.left + first), offset);
-                l1 = sbPermute8(sbLoad8(lines.left + first + 1), offset);
-                r0 = sbPermute8(sbLoad8(lines.right + first), offset);
-                r1 = sbPermute8(sbLoad8(lines.right + first + 1), offset);
             } else if (!sbAny8(atEnd | (offset < 0) | (offset > 15)) && first <= highestFirst) {
-                // A gliding tap: its eight frames within sixteen.
+                // A gliding tap (whose frames are rarely side by side): its eight frames within sixteen.
                 l0 = sbPick16(lines.left + first, offset);
                 l1 = sbPick16(lines.left + first + 1, offset);
                 r0 = sbPick16(lines.right + first, offset);
@@ -749,8 +786,15 @@ QB_REALTIME void SBFilterBank::runBandsWide(float* left, float* right, std::uint
             for (std::uint32_t i = 0; i < frames; ++i) taps[g][i] = sbJoin8(piece.tapLeft[g][i], piece.tapRight[g][i]);
             continue;
         }
-        readGroupOverWide(lines, capacity, piece.write.data(), frames, &m_delays.current[4 * g], &m_delays.step[4 * g],
-                          taps[g].data(), piece.tapLeft[g].data(), piece.tapRight[g].data());
+        double* delay = &m_delays.current[4 * g];
+        const double* step = &m_delays.step[4 * g];
+        const bool gliding = step[0] != 0.0 || step[1] != 0.0 || step[2] != 0.0 || step[3] != 0.0;
+        const auto read = gliding ? (inside(g, frames) ? readGroupOverWide<true, TapSpan::inside>
+                                                       : readGroupOverWide<true, TapSpan::anywhere>)
+                                  : (inside(g, frames) ? readGroupOverWide<false, TapSpan::inside>
+                                                       : readGroupOverWide<false, TapSpan::anywhere>);
+        read(lines, capacity, piece.write.data(), frames, delay, step, taps[g].data(), piece.tapLeft[g].data(),
+             piece.tapRight[g].data());
         if (const std::int32_t lane = piece.nearLane[g]; lane >= 0)
             for (std::uint32_t i = 0; i < frames; ++i) {
                 taps[g][i][lane] = piece.nearLeft[g][i];

@@ -49,6 +49,10 @@ public:
     /// construction where the processor has the lanes, and never on where it has not.
     bool wideLanes() const noexcept { return m_wideLanes; }
     void setWideLanes(bool on) noexcept { m_wideLanes = on && sbWideLanesAvailable(); }
+    /// Whether band groups that are silent are left out of the reads and the filters (on from
+    /// construction); the samples are the same either way.
+    bool skipsSilentGroups() const noexcept { return m_skipsSilentGroups; }
+    void setSkipsSilentGroups(bool on) noexcept { m_skipsSilentGroups = on; }
 
 private:
     struct Glide {
@@ -105,6 +109,9 @@ private:
     /// A silent group over a piece of `frames`: its state and its taps as running it would
     /// leave them (its filters' high outputs are not kept: nothing reads them).
     QB_REALTIME void idle(std::size_t group, std::uint32_t frames) noexcept;
+    /// Whether no tap of a group wraps behind the line's start or reaches its last frame over the
+    /// piece just written.
+    QB_REALTIME bool inside(std::size_t group, std::uint32_t frames) const noexcept;
     /// Puts the near taps' reads (Piece::nearLane) into their groups' four-lane reads.
     QB_REALTIME void takeNearReads(std::uint32_t frames) noexcept;
     /// The piece's taps and filters, four lanes to an instruction, into `left` and `right`.
@@ -145,5 +152,6 @@ private:
     std::int32_t m_appliedThinning = 0;
     std::array<std::int32_t, 4> m_options{};
     bool m_wideLanes = sbWideLanesAvailable();
+    bool m_skipsSilentGroups = true;
     Piece m_piece;
 };
