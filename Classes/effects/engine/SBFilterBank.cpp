@@ -734,6 +734,12 @@ SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32
                 l1 = sbLoad8(lines.left + first + 1);
                 r0 = sbLoad8(lines.right + first);
                 r1 = sbLoad8(lines.right + first + 1);
+            } else if (Gliding && !sbAny8(atEnd | (offset < 0) | (offset > 7)) && first <= highestFirst) {
+                // A tap gliding by less than a frame a frame: its eight frames within eight.
+                l0 = sbPermute8(sbLoad8(lines.left + first), offset);
+                l1 = sbPermute8(sbLoad8(lines.left + first + 1), offset);
+                r0 = sbPermute8(sbLoad8(lines.right + first), offset);
+                r1 = sbPermute8(sbLoad8(lines.right + first + 1), offset);
             } else if (!sbAny8(atEnd | (offset < 0) | (offset > 15)) && first <= highestFirst) {
                 // A gliding tap (whose frames are rarely side by side): its eight frames within sixteen.
                 l0 = sbPick16(lines.left + first, offset);
