@@ -660,6 +660,16 @@ QB_REALTIME void SBFilterBank::runFilters(const std::uint8_t* groups, std::uint3
 
 namespace {
 
+// Eight frames of a line from `at` on, each lane one frame back where `before` is set and one
+// ahead where `after` is, into `here`, and the frames after those into `next` (moves only).
+[[gnu::always_inline]] SB_WIDE_LANES inline void readSlipping(const float* at, SBMask8 before, SBMask8 after, SBFloat8& here,
+                                                              SBFloat8& next) noexcept
+{
+    const SBFloat8 back = sbLoad8(at - 1), same = sbLoad8(at), ahead = sbLoad8(at + 1), further = sbLoad8(at + 2);
+    here = before ? back : after ? ahead : same;
+    next = before ? same : after ? further : ahead;
+}
+
 // How a group's taps lie over a piece, as readGroupOverWide reads them.
 enum class TapSpan : unsigned char {
     anywhere,  // a tap may wrap behind the line's start or read its last frame
@@ -734,12 +744,13 @@ SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32
                 l1 = sbLoad8(lines.left + first + 1);
                 r0 = sbLoad8(lines.right + first);
                 r1 = sbLoad8(lines.right + first + 1);
-            } else if (Gliding && !sbAny8(atEnd | (offset < 0) | (offset > 7)) && first <= highestFirst) {
-                // A tap gliding by less than a frame a frame: its eight frames within eight.
-                l0 = sbPermute8(sbLoad8(lines.left + first), offset);
-                l1 = sbPermute8(sbLoad8(lines.left + first + 1), offset);
-                r0 = sbPermute8(sbLoad8(lines.right + first), offset);
-                r1 = sbPermute8(sbLoad8(lines.right + first + 1), offset);
+            } else if (const SBMask8 slip = offset - ramp;
+                       Gliding && !sbAny8(atEnd | (slip < -1) | (slip > 1)) && first >= 1 && first <= highestFirst) {
+                // A slowly gliding tap: each frame at most one from where it would lie side by
+                // side, so each read is a blend of three neighbouring loads (moves only).
+                const SBMask8 before = slip < 0, after = slip > 0;
+                readSlipping(lines.left + first, before, after, l0, l1);
+                readSlipping(lines.right + first, before, after, r0, r1);
             } else if (!sbAny8(atEnd | (offset < 0) | (offset > 15)) && first <= highestFirst) {
                 // A gliding tap (whose frames are rarely side by side): its eight frames within sixteen.
                 l0 = sbPick16(lines.left + first, offset);
