@@ -701,21 +701,22 @@ QB_REALTIME void SBVocodil::analyseWide(const float* left, const float* right, s
     // registers at a time so that every state stays in a register. The levels are summed band
     // group by band group (four bands), as the four-lane path adds them.
     alignas(16) std::array<SBFloat4, kPieceFrames> sums;
+    constexpr std::size_t kEnvelopesTogether = 4;
     const SBFloat8 gate = sbSplat8(threshold);
     const SBFloat8 fall = sbSplat8(k);
     for (std::size_t channel = 0; channel < 2; ++channel) {
         Envelopes& envelopes = channel == 0 ? m_leftEnvelopes : m_rightEnvelopes;
-        for (std::size_t first = 0; first < kRegisters; first += 2) {
-            SBFloat8 level[2], peak[2], slope[2];
-            for (std::size_t q = 0; q < 2; ++q) {
+        for (std::size_t first = 0; first < kRegisters; first += kEnvelopesTogether) {
+            SBFloat8 level[kEnvelopesTogether], peak[kEnvelopesTogether], slope[kEnvelopesTogether];
+            for (std::size_t q = 0; q < kEnvelopesTogether; ++q) {
                 level[q] = sbLoad8(&envelopes.level[8 * (first + q)]);
                 peak[q] = sbLoad8(&envelopes.peak[8 * (first + q)]);
                 slope[q] = sbLoad8(&envelopes.slope[8 * (first + q)]);
             }
             for (std::uint32_t j = 0; j < frames; ++j) {
                 SBFloat4 sum = first == 0 ? SBFloat4{} : sums[j];
-                #pragma GCC unroll 2
-                for (std::size_t q = 0; q < 2; ++q) {
+                #pragma GCC unroll 4
+                for (std::size_t q = 0; q < kEnvelopesTogether; ++q) {
                     float* const at = wide.level[channel][first + q][j].data();
                     followEnvelopeWide(sbLoad8(at), level[q], peak[q], slope[q], gate, fall);
                     sbStore8(at, level[q]);
@@ -724,7 +725,7 @@ QB_REALTIME void SBVocodil::analyseWide(const float* left, const float* right, s
                 }
                 sums[j] = sum;
             }
-            for (std::size_t q = 0; q < 2; ++q) {
+            for (std::size_t q = 0; q < kEnvelopesTogether; ++q) {
                 sbStore8(&envelopes.level[8 * (first + q)], level[q]);
                 sbStore8(&envelopes.peak[8 * (first + q)], peak[q]);
                 sbStore8(&envelopes.slope[8 * (first + q)], slope[q]);
