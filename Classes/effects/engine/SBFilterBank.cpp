@@ -461,12 +461,21 @@ QB_REALTIME void SBFilterBank::idle(std::size_t group, std::uint32_t frames) noe
     // against denormals add in, and a silent band adds +-0 to the sums. The taps move on as
     // reading would move them.
     const std::size_t j = 4 * group;
-    double* delay = &m_delays.current[j];
-    const double* step = &m_delays.step[j];
+    if (m_delays.step[j] != 0.0 || m_delays.step[j + 1] != 0.0 || m_delays.step[j + 2] != 0.0 || m_delays.step[j + 3] != 0.0) {
+        TapGroup taps(&m_delays.current[j], &m_delays.step[j]);
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            taps.first += taps.stepFirst;
+            taps.second += taps.stepSecond;
+        }
+        taps.store(&m_delays.current[j]);
+    }
+    // An offset under half a float step leaves a value as it is: at 2^-8 and beyond, on either side.
+    constexpr float kUnmoved = 0.00390625f;
     SBFloat4 lowLeft = sbLoad4(&m_leftBank.low[j]), bandLeft = sbLoad4(&m_leftBank.band[j]);
     SBFloat4 lowRight = sbLoad4(&m_rightBank.low[j]), bandRight = sbLoad4(&m_rightBank.band[j]);
+    const auto moves = [](SBFloat4 v) { return sbAny4((v < kUnmoved) & (v > -kUnmoved)); };
+    if (!moves(lowLeft) && !moves(bandLeft) && !moves(lowRight) && !moves(bandRight)) return;
     for (std::uint32_t i = 0; i < frames; ++i) {
-        for (std::size_t k = 0; k < 4; ++k) delay[k] += step[k];
         bandLeft = bandLeft + 1e-10f;
         lowLeft = lowLeft - 1e-10f;
         bandRight = bandRight + 1e-10f;
