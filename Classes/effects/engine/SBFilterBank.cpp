@@ -538,27 +538,39 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
         anyNear = anyNear || near == 1;
     }
     // The piece's input into the lines. Groups that could read where the piece writes read
-    // between the writes, as a frame-by-frame pass would.
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        if (m_inputFade < 1.0f) m_inputFade = std::min(m_inputFade + 1.0f / 256.0f, 1.0f);
-        lineLeft[m_write] = m_inputFade * left[i];
-        lineRight[m_write] = m_inputFade * right[i];
-        piece.write[i] = static_cast<double>(m_write);
-        if (anyInterleaved)
-            for (std::size_t g = 0; g < kGroups; ++g) {
-                if (!piece.interleaved[g]) continue;
-                TapGroup taps(&m_delays.current[4 * g], &m_delays.step[4 * g]);
-                readGroup(lines, piece.write[i], taps, piece.tapLeft[g][i], piece.tapRight[g][i]);
-                taps.store(&m_delays.current[4 * g]);
-            }
-        if (anyNear)
-            for (std::size_t g = 0; g < kGroups; ++g) {
-                const std::int32_t lane = piece.nearLane[g];
-                if (lane < 0) continue;
-                const double step = m_delays.step[4 * g + static_cast<std::size_t>(lane)];
-                readTap(lines, piece.write[i], step, nearDelay[g], piece.nearLeft[g][i], piece.nearRight[g][i]);
-            }
-        if (static_cast<float>(++m_write) >= m_length) m_write = 0;
+    // between the writes, as a frame-by-frame pass would. Without such a group, with the input
+    // faded in and the piece short of the line's end, a straight copy does it.
+    if (!anyInterleaved && !anyNear && m_inputFade >= 1.0f && static_cast<float>(m_write + frames - 1) < m_length) {
+        const std::uint32_t first = m_write;
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            lineLeft[first + i] = m_inputFade * left[i];
+            lineRight[first + i] = m_inputFade * right[i];
+            piece.write[i] = static_cast<double>(first + i);
+        }
+        m_write = first + frames;
+        if (static_cast<float>(m_write) >= m_length) m_write = 0;
+    } else {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            if (m_inputFade < 1.0f) m_inputFade = std::min(m_inputFade + 1.0f / 256.0f, 1.0f);
+            lineLeft[m_write] = m_inputFade * left[i];
+            lineRight[m_write] = m_inputFade * right[i];
+            piece.write[i] = static_cast<double>(m_write);
+            if (anyInterleaved)
+                for (std::size_t g = 0; g < kGroups; ++g) {
+                    if (!piece.interleaved[g]) continue;
+                    TapGroup taps(&m_delays.current[4 * g], &m_delays.step[4 * g]);
+                    readGroup(lines, piece.write[i], taps, piece.tapLeft[g][i], piece.tapRight[g][i]);
+                    taps.store(&m_delays.current[4 * g]);
+                }
+            if (anyNear)
+                for (std::size_t g = 0; g < kGroups; ++g) {
+                    const std::int32_t lane = piece.nearLane[g];
+                    if (lane < 0) continue;
+                    const double step = m_delays.step[4 * g + static_cast<std::size_t>(lane)];
+                    readTap(lines, piece.write[i], step, nearDelay[g], piece.nearLeft[g][i], piece.nearRight[g][i]);
+                }
+            if (static_cast<float>(++m_write) >= m_length) m_write = 0;
+        }
     }
     // What every band shares a frame: the damping and the output gain.
     float damping = m_leftBank.damping[0];
