@@ -656,6 +656,13 @@ SB_WIDE_LANES inline SBFloat8 sbLower8(SBFloat8 high, SBFloat8 x) noexcept
     level = l;
 }
 
+// sbSum4 of four frames' sums at once, frame f in lane f: each adds its lanes as sbSum4 does.
+SB_WIDE_LANES inline SBFloat4 sbSums4(SBFloat4 a, SBFloat4 b, SBFloat4 c, SBFloat4 d) noexcept
+{
+    sbTranspose4(a, b, c, d);
+    return (a + b) + (c + d);
+}
+
 }  // namespace
 
 QB_REALTIME void SBVocodil::analyseWide(const float* left, const float* right, std::uint32_t frames, float threshold,
@@ -794,7 +801,17 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
             sum += sbLow4(voice);
             sum += sbHigh4(voice);
         }
-        piece.carrier[j] = static_cast<float>(0.2 * static_cast<double>(sbSum4(sum)));
+        piece.carrierSum[j] = sum;
+    }
+    {
+        using Double4 = double __attribute__((vector_size(32)));
+        const auto& sums = piece.carrierSum;
+        std::uint32_t j = 0;
+        for (; j + 4 <= frames; j += 4) {
+            const Double4 total = __builtin_convertvector(sbSums4(sums[j], sums[j + 1], sums[j + 2], sums[j + 3]), Double4);
+            sbStore4(&piece.carrier[j], __builtin_convertvector(0.2 * total, SBFloat4));
+        }
+        for (; j < frames; ++j) piece.carrier[j] = static_cast<float>(0.2 * static_cast<double>(sbSum4(sums[j])));
     }
     for (std::size_t q = 0; q < kRegisters; ++q) {
         sbStore8(&m_phases[8 * q], phase[q]);
@@ -833,13 +850,20 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
             sumRight += sbLow4(termRight);
             sumRight += sbHigh4(termRight);
         }
-        if (triggered) {
-            piece.sumLeft[j] = sumLeft;
-            piece.sumRight[j] = sumRight;
-        } else {
-            // writeOutput's untriggered output, frame by frame.
-            left[j] = gain * sbSum4(sumLeft);
-            right[j] = gain * sbSum4(sumRight);
+        piece.sumLeft[j] = sumLeft;
+        piece.sumRight[j] = sumRight;
+    }
+    if (!triggered) {
+        // writeOutput's untriggered output, four frames at a time.
+        std::uint32_t j = 0;
+        for (; j + 4 <= frames; j += 4) {
+            sbStore4(left + j, gain * sbSums4(piece.sumLeft[j], piece.sumLeft[j + 1], piece.sumLeft[j + 2], piece.sumLeft[j + 3]));
+            sbStore4(right + j,
+                     gain * sbSums4(piece.sumRight[j], piece.sumRight[j + 1], piece.sumRight[j + 2], piece.sumRight[j + 3]));
+        }
+        for (; j < frames; ++j) {
+            left[j] = gain * sbSum4(piece.sumLeft[j]);
+            right[j] = gain * sbSum4(piece.sumRight[j]);
         }
     }
     for (std::size_t q = 0; q < kRegisters; ++q) {
