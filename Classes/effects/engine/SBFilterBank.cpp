@@ -855,7 +855,12 @@ QB_REALTIME void SBFilterBank::runBandsWide(float* left, float* right, std::uint
     case 7: runFiltersWide<7>(groups, frames, pan, sums.data()); break;
     default: runFiltersWide<8>(groups, frames, pan, sums.data()); break;
     }
-    for (std::uint32_t i = 0; i < frames; ++i) {
+    std::uint32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        sbStore4(left + i, sbSums4(sbLow4(sums[i]), sbLow4(sums[i + 1]), sbLow4(sums[i + 2]), sbLow4(sums[i + 3])));
+        sbStore4(right + i, sbSums4(sbHigh4(sums[i]), sbHigh4(sums[i + 1]), sbHigh4(sums[i + 2]), sbHigh4(sums[i + 3])));
+    }
+    for (; i < frames; ++i) {
         left[i] = sbSum4(sbLow4(sums[i]));
         right[i] = sbSum4(sbHigh4(sums[i]));
     }

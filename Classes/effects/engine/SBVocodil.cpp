@@ -656,13 +656,6 @@ SB_WIDE_LANES inline SBFloat8 sbLower8(SBFloat8 high, SBFloat8 x) noexcept
     level = l;
 }
 
-// sbSum4 of four frames' sums at once, frame f in lane f: each adds its lanes as sbSum4 does.
-SB_WIDE_LANES inline SBFloat4 sbSums4(SBFloat4 a, SBFloat4 b, SBFloat4 c, SBFloat4 d) noexcept
-{
-    sbTranspose4(a, b, c, d);
-    return (a + b) + (c + d);
-}
-
 }  // namespace
 
 QB_REALTIME void SBVocodil::analyseWide(const float* left, const float* right, std::uint32_t frames, float threshold,
@@ -743,7 +736,7 @@ QB_REALTIME void SBVocodil::analyseWide(const float* left, const float* right, s
         float* const offsets = m_piece.offset[channel].data();
         std::uint32_t j = 0;
         for (; j + 4 <= frames; j += 4) {
-            const SBFloat4 total = {sbSum4(sums[j]), sbSum4(sums[j + 1]), sbSum4(sums[j + 2]), sbSum4(sums[j + 3])};
+            const SBFloat4 total = sbSums4(sums[j], sums[j + 1], sums[j + 2], sums[j + 3]);
             sbStore4(offsets + j, total > 2.0f ? (total - 2.0f) * -0.03125f : SBFloat4{});
         }
         for (; j < frames; ++j) {
