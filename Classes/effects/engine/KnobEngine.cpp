@@ -111,18 +111,25 @@ bool isType(std::int32_t typeId) noexcept
     return typeId >= 0 && typeId < KnobEngine::kTypeCount;
 }
 
-// Applies a gain gliding from `gain.current` by `gain.step` per frame (or the flat target).
-void applyGain(SBSmoothedValue& gain, float* samples, std::uint32_t frames) noexcept
+// Applies a gain gliding from `gain.current` by `gain.step` per frame (or the flat target) to
+// both channels, each frame's gain worked out once for the two.
+void applyGain(SBSmoothedValue& gain, float* left, float* right, std::uint32_t frames) noexcept
 {
     if (gain.step == 0.0) {
         const auto g = static_cast<float>(gain.target);
-        for (std::uint32_t i = 0; i < frames; ++i) samples[i] *= g;
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            left[i] *= g;
+            right[i] *= g;
+        }
         return;
     }
     const double g0 = gain.current;
     const double g1 = gain.current + static_cast<double>(frames) * gain.step;
-    for (std::uint32_t i = 0; i < frames; ++i)
-        samples[i] *= static_cast<float>(g0 + static_cast<double>(i) * (g1 - g0) / static_cast<double>(frames));
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const auto g = static_cast<float>(g0 + static_cast<double>(i) * (g1 - g0) / static_cast<double>(frames));
+        left[i] *= g;
+        right[i] *= g;
+    }
 }
 
 }  // namespace
@@ -394,10 +401,8 @@ QB_REALTIME void KnobEngine::processChunk(float* left, float* right, std::uint32
     std::copy(left, left + frames, m_wetLeft.begin());
     std::copy(right, right + frames, m_wetRight.begin());
     m_effect->process(m_wetLeft.data(), m_wetRight.data(), frames);
-    applyGain(*m_wetGain, m_wetLeft.data(), frames);
-    applyGain(*m_wetGain, m_wetRight.data(), frames);
-    applyGain(*m_dryGain, left, frames);
-    applyGain(*m_dryGain, right, frames);
+    applyGain(*m_wetGain, m_wetLeft.data(), m_wetRight.data(), frames);
+    applyGain(*m_dryGain, left, right, frames);
     for (SBSmoothedValue* gain : {&*m_wetGain, &*m_dryGain})
         if (gain->step != 0.0) gain->current += static_cast<double>(frames) * gain->step;
     for (std::uint32_t i = 0; i < frames; ++i) {

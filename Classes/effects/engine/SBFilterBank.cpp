@@ -394,15 +394,40 @@ QB_REALTIME void readGroupOver(const Lines& lines, const double* write, std::uin
 
 QB_REALTIME bool SBFilterBank::readsWhereWritten(std::size_t band, std::uint32_t frames) const noexcept
 {
-    // A tap at least a few frames behind the write, and more than the piece short of the line's
-    // length, reads only frames written before this piece or earlier in it; its delay moves in
-    // one direction over a piece, so the ends bound it. The margins cover rounding and the
-    // line's fractional end.
+    // The piece's taps read once it has written all its frames. That gives what reading between
+    // the writes gives to a tap at least a frame behind the write: it reads two frames at most
+    // a frame behind it, both written by then (rounding to float never takes a read point past
+    // the frame a whole frame behind). A tap right on the write reads that frame and the one
+    // after it at weight 0, so the later one does not count either. Only a tap between the two
+    // (or gliding there) could read a frame the piece writes later, and one more than the piece
+    // short of the line's length a frame the piece overwrites; its delay moves in one direction
+    // over a piece, so the ends bound it. The margins cover the delays' sums and the line's
+    // fractional end.
     constexpr double kMargin = 4.0;
     const double highest = static_cast<double>(m_length) - static_cast<double>(frames) - kMargin;
     const double from = m_delays.current[band];
-    const double to = from + static_cast<double>(frames) * m_delays.step[band];
-    return std::min(from, to) < kMargin || std::max(from, to) > highest;
+    const double step = m_delays.step[band];
+    const double to = from + static_cast<double>(frames) * step;
+    const bool onTheWrite = from == 0.0 && step == 0.0;
+    const bool behind = std::min(from, to) >= 1.0 + 1e-6;
+    return !(onTheWrite || behind) || std::max(from, to) > highest;
+}
+
+QB_REALTIME bool SBFilterBank::inside(std::size_t group, std::uint32_t frames) const noexcept
+{
+    // The piece's writes run straight on, every tap is more than a frame behind the first and
+    // far enough from the line's last frame at the last: no read point wraps or blends the
+    // line's end into its start. The margins cover the delays' sums.
+    const Piece& piece = m_piece;
+    const double firstWrite = piece.write[0], lastWrite = piece.write[frames - 1];
+    if (lastWrite - firstWrite != static_cast<double>(frames - 1)) return false;
+    for (std::size_t j = 4 * group; j < 4 * group + 4; ++j) {
+        const double from = m_delays.current[j];
+        const double to = from + static_cast<double>(frames) * m_delays.step[j];
+        if (firstWrite - std::max(from, to) < 1.0 || lastWrite - std::min(from, to) > static_cast<double>(m_length) - 2.0)
+            return false;
+    }
+    return true;
 }
 
 QB_REALTIME void SBFilterBank::takeNearReads(std::uint32_t frames) noexcept
@@ -416,6 +441,50 @@ QB_REALTIME void SBFilterBank::takeNearReads(std::uint32_t frames) noexcept
             piece.tapRight[g][i][lane] = piece.nearRight[g][i];
         }
     }
+}
+
+QB_REALTIME bool SBFilterBank::isSilent(std::size_t group) const noexcept
+{
+    for (std::size_t j = 4 * group; j < 4 * group + 4; ++j) {
+        if (m_gain.current[j] != 0.0f || m_gain.step[j] != 0.0f || m_frequency.current[j] != 0.0f ||
+            m_frequency.step[j] != 0.0f)
+            return false;
+        for (const SBSvfBank* bank : {&m_leftBank, &m_rightBank})
+            if (!std::isfinite(bank->low[j]) || !std::isfinite(bank->band[j])) return false;
+    }
+    return true;
+}
+
+QB_REALTIME void SBFilterBank::idle(std::size_t group, std::uint32_t frames) noexcept
+{
+    // At frequency 0 a filter's input never reaches its state: each frame only the offsets
+    // against denormals add in, and a silent band adds +-0 to the sums. The taps move on as
+    // reading would move them.
+    const std::size_t j = 4 * group;
+    if (m_delays.step[j] != 0.0 || m_delays.step[j + 1] != 0.0 || m_delays.step[j + 2] != 0.0 || m_delays.step[j + 3] != 0.0) {
+        TapGroup taps(&m_delays.current[j], &m_delays.step[j]);
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            taps.first += taps.stepFirst;
+            taps.second += taps.stepSecond;
+        }
+        taps.store(&m_delays.current[j]);
+    }
+    // An offset under half a float step leaves a value as it is: at 2^-8 and beyond, on either side.
+    constexpr float kUnmoved = 0.00390625f;
+    SBFloat4 lowLeft = sbLoad4(&m_leftBank.low[j]), bandLeft = sbLoad4(&m_leftBank.band[j]);
+    SBFloat4 lowRight = sbLoad4(&m_rightBank.low[j]), bandRight = sbLoad4(&m_rightBank.band[j]);
+    const auto moves = [](SBFloat4 v) { return sbAny4((v < kUnmoved) & (v > -kUnmoved)); };
+    if (!moves(lowLeft) && !moves(bandLeft) && !moves(lowRight) && !moves(bandRight)) return;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        bandLeft = bandLeft + 1e-10f;
+        lowLeft = lowLeft - 1e-10f;
+        bandRight = bandRight + 1e-10f;
+        lowRight = lowRight - 1e-10f;
+    }
+    sbStore4(&m_leftBank.low[j], lowLeft);
+    sbStore4(&m_leftBank.band[j], bandLeft);
+    sbStore4(&m_rightBank.low[j], lowRight);
+    sbStore4(&m_rightBank.band[j], bandRight);
 }
 
 float SBFilterBank::outputGain() const noexcept
@@ -447,7 +516,15 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
     Piece& piece = m_piece;
     bool anyInterleaved = false, anyNear = false;
     std::array<double, kGroups> nearDelay{};
+    piece.soundingCount = 0;
     for (std::size_t g = 0; g < kGroups; ++g) {
+        piece.interleaved[g] = false;
+        piece.nearLane[g] = -1;
+        if (m_skipsSilentGroups && isSilent(g)) {
+            idle(g, frames);
+            continue;
+        }
+        piece.sounding[piece.soundingCount++] = static_cast<std::uint8_t>(g);
         std::int32_t near = 0, lane = -1;
         for (std::int32_t k = 0; k < 4; ++k)
             if (readsWhereWritten(4 * g + static_cast<std::size_t>(k), frames)) {
@@ -461,27 +538,39 @@ QB_REALTIME void SBFilterBank::processPiece(float* left, float* right, std::uint
         anyNear = anyNear || near == 1;
     }
     // The piece's input into the lines. Groups that could read where the piece writes read
-    // between the writes, as a frame-by-frame pass would.
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        if (m_inputFade < 1.0f) m_inputFade = std::min(m_inputFade + 1.0f / 256.0f, 1.0f);
-        lineLeft[m_write] = m_inputFade * left[i];
-        lineRight[m_write] = m_inputFade * right[i];
-        piece.write[i] = static_cast<double>(m_write);
-        if (anyInterleaved)
-            for (std::size_t g = 0; g < kGroups; ++g) {
-                if (!piece.interleaved[g]) continue;
-                TapGroup taps(&m_delays.current[4 * g], &m_delays.step[4 * g]);
-                readGroup(lines, piece.write[i], taps, piece.tapLeft[g][i], piece.tapRight[g][i]);
-                taps.store(&m_delays.current[4 * g]);
-            }
-        if (anyNear)
-            for (std::size_t g = 0; g < kGroups; ++g) {
-                const std::int32_t lane = piece.nearLane[g];
-                if (lane < 0) continue;
-                const double step = m_delays.step[4 * g + static_cast<std::size_t>(lane)];
-                readTap(lines, piece.write[i], step, nearDelay[g], piece.nearLeft[g][i], piece.nearRight[g][i]);
-            }
-        if (static_cast<float>(++m_write) >= m_length) m_write = 0;
+    // between the writes, as a frame-by-frame pass would. Without such a group, with the input
+    // faded in and the piece short of the line's end, a straight copy does it.
+    if (!anyInterleaved && !anyNear && m_inputFade >= 1.0f && static_cast<float>(m_write + frames - 1) < m_length) {
+        const std::uint32_t first = m_write;
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            lineLeft[first + i] = m_inputFade * left[i];
+            lineRight[first + i] = m_inputFade * right[i];
+            piece.write[i] = static_cast<double>(first + i);
+        }
+        m_write = first + frames;
+        if (static_cast<float>(m_write) >= m_length) m_write = 0;
+    } else {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            if (m_inputFade < 1.0f) m_inputFade = std::min(m_inputFade + 1.0f / 256.0f, 1.0f);
+            lineLeft[m_write] = m_inputFade * left[i];
+            lineRight[m_write] = m_inputFade * right[i];
+            piece.write[i] = static_cast<double>(m_write);
+            if (anyInterleaved)
+                for (std::size_t g = 0; g < kGroups; ++g) {
+                    if (!piece.interleaved[g]) continue;
+                    TapGroup taps(&m_delays.current[4 * g], &m_delays.step[4 * g]);
+                    readGroup(lines, piece.write[i], taps, piece.tapLeft[g][i], piece.tapRight[g][i]);
+                    taps.store(&m_delays.current[4 * g]);
+                }
+            if (anyNear)
+                for (std::size_t g = 0; g < kGroups; ++g) {
+                    const std::int32_t lane = piece.nearLane[g];
+                    if (lane < 0) continue;
+                    const double step = m_delays.step[4 * g + static_cast<std::size_t>(lane)];
+                    readTap(lines, piece.write[i], step, nearDelay[g], piece.nearLeft[g][i], piece.nearRight[g][i]);
+                }
+            if (static_cast<float>(++m_write) >= m_length) m_write = 0;
+        }
     }
     // What every band shares a frame: the damping and the output gain.
     float damping = m_leftBank.damping[0];
@@ -514,59 +603,22 @@ QB_REALTIME void SBFilterBank::runBands(float* left, float* right, std::uint32_t
     const Lines lines{m_left.data(), m_right.data(), m_length, static_cast<std::int32_t>(m_length - 1.0f)};
     Piece& piece = m_piece;
     for (std::uint32_t i = 0; i < frames; ++i) piece.sumLeft[i] = piece.sumRight[i] = SBFloat4{};
-    for (std::size_t g = 0; g < kGroups; ++g)
-        if (!piece.interleaved[g]) {
+    const std::uint8_t* groups = piece.sounding.data();
+    for (std::uint32_t n = 0; n < piece.soundingCount; ++n)
+        if (const std::size_t g = groups[n]; !piece.interleaved[g]) {
             TapGroup taps(&m_delays.current[4 * g], &m_delays.step[4 * g]);
             readGroupOver(lines, piece.write.data(), frames, taps, piece.tapLeft[g].data(), piece.tapRight[g].data());
             taps.store(&m_delays.current[4 * g]);
         }
     takeNearReads(frames);
-    // The filters run kTogether groups a frame, so that their recursions overlap; the bands sum
+    // The filters run up to four groups a frame, so that their recursions overlap; the bands sum
     // in the order a frame-by-frame pass adds them: group by group, lane by lane.
-    constexpr std::size_t kTogether = 4;
-    for (std::size_t first = 0; first < kGroups; first += kTogether) {
-        SBFloat4 frequency[kTogether], frequencyStep[kTogether], gain[kTogether], gainStep[kTogether];
-        SBFloat4 lowLeft[kTogether], bandLeft[kTogether], highLeft[kTogether];
-        SBFloat4 lowRight[kTogether], bandRight[kTogether], highRight[kTogether];
-        for (std::size_t q = 0; q < kTogether; ++q) {
-            const std::size_t j = 4 * (first + q);
-            frequency[q] = sbLoad4(&m_frequency.current[j]);
-            frequencyStep[q] = sbLoad4(&m_frequency.step[j]);
-            gain[q] = sbLoad4(&m_gain.current[j]);
-            gainStep[q] = sbLoad4(&m_gain.step[j]);
-            lowLeft[q] = sbLoad4(&m_leftBank.low[j]);
-            bandLeft[q] = sbLoad4(&m_leftBank.band[j]);
-            lowRight[q] = sbLoad4(&m_rightBank.low[j]);
-            bandRight[q] = sbLoad4(&m_rightBank.band[j]);
-        }
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            const SBFloat4 d = sbSplat4(piece.damping[i]);
-            SBFloat4 sumLeft = piece.sumLeft[i], sumRight = piece.sumRight[i];
-            #pragma GCC unroll 4
-            for (std::size_t q = 0; q < kTogether; ++q) {
-                frequency[q] += frequencyStep[q];
-                SBSvfBank::step4(piece.tapLeft[first + q][i], frequency[q], d, lowLeft[q], bandLeft[q], highLeft[q]);
-                SBSvfBank::step4(piece.tapRight[first + q][i], frequency[q], d, lowRight[q], bandRight[q], highRight[q]);
-                gain[q] += gainStep[q];
-                const SBFloat4 bandGain = gain[q] * piece.gain[i];
-                sumLeft += bandGain * bandLeft[q] * panLeft;
-                sumRight += bandGain * bandRight[q] * panRight;
-            }
-            piece.sumLeft[i] = sumLeft;
-            piece.sumRight[i] = sumRight;
-        }
-        for (std::size_t q = 0; q < kTogether; ++q) {
-            const std::size_t j = 4 * (first + q);
-            sbStore4(&m_frequency.current[j], frequency[q]);
-            sbStore4(&m_leftBank.frequency[j], frequency[q]);
-            sbStore4(&m_rightBank.frequency[j], frequency[q]);
-            sbStore4(&m_gain.current[j], gain[q]);
-            sbStore4(&m_leftBank.low[j], lowLeft[q]);
-            sbStore4(&m_leftBank.band[j], bandLeft[q]);
-            sbStore4(&m_leftBank.high[j], highLeft[q]);
-            sbStore4(&m_rightBank.low[j], lowRight[q]);
-            sbStore4(&m_rightBank.band[j], bandRight[q]);
-            sbStore4(&m_rightBank.high[j], highRight[q]);
+    for (std::uint32_t first = 0; first < piece.soundingCount; first += 4) {
+        switch (std::min(piece.soundingCount - first, 4u)) {
+        case 1: runFilters<1>(groups + first, frames, panLeft, panRight); break;
+        case 2: runFilters<2>(groups + first, frames, panLeft, panRight); break;
+        case 3: runFilters<3>(groups + first, frames, panLeft, panRight); break;
+        default: runFilters<4>(groups + first, frames, panLeft, panRight); break;
         }
     }
     for (std::uint32_t i = 0; i < frames; ++i) {
@@ -575,16 +627,84 @@ QB_REALTIME void SBFilterBank::runBands(float* left, float* right, std::uint32_t
     }
 }
 
+template <std::size_t N>
+QB_REALTIME void SBFilterBank::runFilters(const std::uint8_t* groups, std::uint32_t frames, SBFloat4 panLeft,
+                                          SBFloat4 panRight) noexcept
+{
+    Piece& piece = m_piece;
+    SBFloat4 frequency[N], frequencyStep[N], gain[N], gainStep[N];
+    SBFloat4 lowLeft[N], bandLeft[N], highLeft[N]{};
+    SBFloat4 lowRight[N], bandRight[N], highRight[N]{};
+    for (std::size_t q = 0; q < N; ++q) {
+        const std::size_t j = 4 * std::size_t{groups[q]};
+        frequency[q] = sbLoad4(&m_frequency.current[j]);
+        frequencyStep[q] = sbLoad4(&m_frequency.step[j]);
+        gain[q] = sbLoad4(&m_gain.current[j]);
+        gainStep[q] = sbLoad4(&m_gain.step[j]);
+        lowLeft[q] = sbLoad4(&m_leftBank.low[j]);
+        bandLeft[q] = sbLoad4(&m_leftBank.band[j]);
+        lowRight[q] = sbLoad4(&m_rightBank.low[j]);
+        bandRight[q] = sbLoad4(&m_rightBank.band[j]);
+    }
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const SBFloat4 d = sbSplat4(piece.damping[i]);
+        SBFloat4 sumLeft = piece.sumLeft[i], sumRight = piece.sumRight[i];
+        #pragma GCC unroll 4
+        for (std::size_t q = 0; q < N; ++q) {
+            frequency[q] += frequencyStep[q];
+            SBSvfBank::step4(piece.tapLeft[groups[q]][i], frequency[q], d, lowLeft[q], bandLeft[q], highLeft[q]);
+            SBSvfBank::step4(piece.tapRight[groups[q]][i], frequency[q], d, lowRight[q], bandRight[q], highRight[q]);
+            gain[q] += gainStep[q];
+            const SBFloat4 bandGain = gain[q] * piece.gain[i];
+            sumLeft += bandGain * bandLeft[q] * panLeft;
+            sumRight += bandGain * bandRight[q] * panRight;
+        }
+        piece.sumLeft[i] = sumLeft;
+        piece.sumRight[i] = sumRight;
+    }
+    for (std::size_t q = 0; q < N; ++q) {
+        const std::size_t j = 4 * std::size_t{groups[q]};
+        sbStore4(&m_frequency.current[j], frequency[q]);
+        sbStore4(&m_leftBank.frequency[j], frequency[q]);
+        sbStore4(&m_rightBank.frequency[j], frequency[q]);
+        sbStore4(&m_gain.current[j], gain[q]);
+        sbStore4(&m_leftBank.low[j], lowLeft[q]);
+        sbStore4(&m_leftBank.band[j], bandLeft[q]);
+        sbStore4(&m_leftBank.high[j], highLeft[q]);
+        sbStore4(&m_rightBank.low[j], lowRight[q]);
+        sbStore4(&m_rightBank.band[j], bandRight[q]);
+        sbStore4(&m_rightBank.high[j], highRight[q]);
+    }
+}
+
 #if SB_WIDE_LANES_BUILT
 
 namespace {
 
+// Eight frames of a line from `at` on, each lane one frame back where `before` is set and one
+// ahead where `after` is, into `here`, and the frames after those into `next` (moves only).
+[[gnu::always_inline]] SB_WIDE_LANES inline void readSlipping(const float* at, SBMask8 before, SBMask8 after, SBFloat8& here,
+                                                              SBFloat8& next) noexcept
+{
+    const SBFloat8 back = sbLoad8(at - 1), same = sbLoad8(at), ahead = sbLoad8(at + 1), further = sbLoad8(at + 2);
+    here = before ? back : after ? ahead : same;
+    next = before ? same : after ? further : ahead;
+}
+
+// How a group's taps lie over a piece, as readGroupOverWide reads them.
+enum class TapSpan : unsigned char {
+    anywhere,  // a tap may wrap behind the line's start or read its last frame
+    inside,    // every read point lies between the line's start and its last frame
+};
+
 // readGroupOver eight frames at a time, into a group's reads with its left channel in lanes 0
 // to 3 and its right in 4 to 7 (`out`, a row a frame): the four taps' read points frame by
-// frame as there (in four double lanes), turned into eight frames a tap; a tap whose eight
-// frames lie side by side in the lines reads them with two loads a line, one whose frames lie
-// within sixteen (a gliding tap) with four, moved into place. Reads stay below `capacity` frames. Leftover frames go through readGroupOver, via
-// `left` and `right`.
+// frame as there (in four double lanes; at once for eight frames a tap where no tap glides),
+// turned into eight frames a tap; a tap whose eight frames lie side by side in the lines reads
+// them with two loads a line, one whose frames lie within sixteen (a gliding tap) with four,
+// moved into place. Reads stay below `capacity` frames. Leftover frames go through
+// readGroupOver, via `left` and `right`.
+template <bool Gliding, TapSpan Span>
 SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32_t capacity, const double* write,
                                                  std::uint32_t frames, double* current, const double* step, SBFloat8* out,
                                                  SBFloat4* left, SBFloat4* right) noexcept
@@ -598,39 +718,62 @@ SB_WIDE_LANES QB_REALTIME void readGroupOverWide(const Lines& lines, std::uint32
     const SBMask8 ramp = {0, 1, 2, 3, 4, 5, 6, 7};
     // The highest first frame from which sixteen frames and the one after them are inside the buffer.
     const auto highestFirst = static_cast<std::int32_t>(capacity) - 17;
-    // A gliding tap's frames are rarely side by side; trying for it costs more than it saves.
-    const bool gliding = step[0] != 0.0 || step[1] != 0.0 || step[2] != 0.0 || step[3] != 0.0;
     std::uint32_t i = 0;
     for (; i + 8 <= frames; i += 8) {
-        SBFloat4 u[8];
-        for (int f = 0; f < 8; ++f) {
-            delay += glide;
-            const Double4 w = {write[i + f], write[i + f], write[i + f], write[i + f]};
-            u[f] = __builtin_convertvector(w - delay, SBFloat4);
-        }
         // Tap k's eight frames in row k.
-        SBFloat8 t[4] = {sbJoin8(u[0], u[4]), sbJoin8(u[1], u[5]), sbJoin8(u[2], u[6]), sbJoin8(u[3], u[7])};
-        sbTranspose4x2(t[0], t[1], t[2], t[3]);
+        SBFloat8 t[4];
+        if constexpr (Gliding) {
+            SBFloat4 u[8];
+            for (int f = 0; f < 8; ++f) {
+                delay += glide;
+                const Double4 w = {write[i + f], write[i + f], write[i + f], write[i + f]};
+                u[f] = __builtin_convertvector(w - delay, SBFloat4);
+            }
+            t[0] = sbJoin8(u[0], u[4]);
+            t[1] = sbJoin8(u[1], u[5]);
+            t[2] = sbJoin8(u[2], u[6]);
+            t[3] = sbJoin8(u[3], u[7]);
+            sbTranspose4x2(t[0], t[1], t[2], t[3]);
+        } else {
+            Double4 w0, w1;
+            std::memcpy(&w0, write + i, sizeof w0);
+            std::memcpy(&w1, write + i + 4, sizeof w1);
+            for (int k = 0; k < 4; ++k) {
+                const Double4 d = Double4{} + delay[k];
+                t[k] = sbJoin8(__builtin_convertvector(w0 - d, SBFloat4), __builtin_convertvector(w1 - d, SBFloat4));
+            }
+        }
         SBFloat8 l[4], r[4];
         for (int k = 0; k < 4; ++k) {
-            SBFloat8 v = t[k] < 0.0f ? t[k] + length : t[k];  // a tap behind the line's start reads from its end
-            if (sbAny8(v < 0.0f)) [[unlikely]]
-                for (int lane = 0; lane < 8; ++lane)
-                    while (v[lane] < 0.0f) v[lane] += lines.length;
+            SBFloat8 v = t[k];
+            SBMask8 atEnd{};
+            if constexpr (Span == TapSpan::anywhere) {
+                v = v < 0.0f ? v + length : v;  // a tap behind the line's start reads from its end
+                if (sbAny8(v < 0.0f)) [[unlikely]]
+                    for (int lane = 0; lane < 8; ++lane)
+                        while (v[lane] < 0.0f) v[lane] += lines.length;
+                atEnd = v >= last;
+            }
             const SBMask8 whole = __builtin_convertvector(v, SBMask8);
             // v - trunc(v) at the line's last frame too, which blends into its first.
             const SBFloat8 fraction = v - __builtin_convertvector(whole, SBFloat8);
-            const SBMask8 atEnd = v >= last;
             const std::int32_t first = whole[0];
             const SBMask8 offset = whole - first;
             SBFloat8 l0, l1, r0, r1;
-            if (!gliding && !sbAny8(atEnd | (offset != ramp))) {
+            if (!Gliding && !sbAny8(atEnd | (offset != ramp))) [[likely]] {
                 l0 = sbLoad8(lines.left + first);
                 l1 = sbLoad8(lines.left + first + 1);
                 r0 = sbLoad8(lines.right + first);
                 r1 = sbLoad8(lines.right + first + 1);
+            } else if (const SBMask8 slip = offset - ramp;
+                       Gliding && !sbAny8(atEnd | (slip < -1) | (slip > 1)) && first >= 1 && first <= highestFirst) {
+                // A slowly gliding tap: each frame at most one from where it would lie side by
+                // side, so each read is a blend of three neighbouring loads (moves only).
+                const SBMask8 before = slip < 0, after = slip > 0;
+                readSlipping(lines.left + first, before, after, l0, l1);
+                readSlipping(lines.right + first, before, after, r0, r1);
             } else if (!sbAny8(atEnd | (offset < 0) | (offset > 15)) && first <= highestFirst) {
-                // A gliding tap: its eight frames within sixteen.
+                // A gliding tap (whose frames are rarely side by side): its eight frames within sixteen.
                 l0 = sbPick16(lines.left + first, offset);
                 l1 = sbPick16(lines.left + first + 1, offset);
                 r0 = sbPick16(lines.right + first, offset);
@@ -674,13 +817,22 @@ QB_REALTIME void SBFilterBank::runBandsWide(float* left, float* right, std::uint
     const std::uint32_t capacity = std::min(m_left.capacity(), m_right.capacity());
     Piece& piece = m_piece;
     auto& taps = piece.wideTaps;
-    for (std::size_t g = 0; g < kGroups; ++g) {
+    const std::uint8_t* groups = piece.sounding.data();
+    for (std::uint32_t n = 0; n < piece.soundingCount; ++n) {
+        const std::size_t g = groups[n];
         if (piece.interleaved[g]) {
             for (std::uint32_t i = 0; i < frames; ++i) taps[g][i] = sbJoin8(piece.tapLeft[g][i], piece.tapRight[g][i]);
             continue;
         }
-        readGroupOverWide(lines, capacity, piece.write.data(), frames, &m_delays.current[4 * g], &m_delays.step[4 * g],
-                          taps[g].data(), piece.tapLeft[g].data(), piece.tapRight[g].data());
+        double* delay = &m_delays.current[4 * g];
+        const double* step = &m_delays.step[4 * g];
+        const bool gliding = step[0] != 0.0 || step[1] != 0.0 || step[2] != 0.0 || step[3] != 0.0;
+        const auto read = gliding ? (inside(g, frames) ? readGroupOverWide<true, TapSpan::inside>
+                                                       : readGroupOverWide<true, TapSpan::anywhere>)
+                                  : (inside(g, frames) ? readGroupOverWide<false, TapSpan::inside>
+                                                       : readGroupOverWide<false, TapSpan::anywhere>);
+        read(lines, capacity, piece.write.data(), frames, delay, step, taps[g].data(), piece.tapLeft[g].data(),
+             piece.tapRight[g].data());
         if (const std::int32_t lane = piece.nearLane[g]; lane >= 0)
             for (std::uint32_t i = 0; i < frames; ++i) {
                 taps[g][i][lane] = piece.nearLeft[g][i];
@@ -688,54 +840,75 @@ QB_REALTIME void SBFilterBank::runBandsWide(float* left, float* right, std::uint
             }
     }
     // As runBands, a group's left channel in lanes 0 to 3 and its right in 4 to 7: both sums a
-    // frame in one register, each adding its bands in runBands' order.
+    // frame in one register, each adding its bands in runBands' order. All sounding groups run
+    // in one frame loop, so that both sums stay in a register.
     const SBFloat8 pan = sbJoin8(panLeft, panRight);
-    // All eight groups a frame, so that both sums stay in a register.
     alignas(32) std::array<SBFloat8, kPieceFrames> sums;
-    constexpr std::size_t kTogether = kGroups;
-    for (std::size_t first = 0; first < kGroups; first += kTogether) {
-        SBFloat8 frequency[kTogether], frequencyStep[kTogether], gain[kTogether], gainStep[kTogether];
-        SBFloat8 low[kTogether], band[kTogether], high[kTogether];
-        for (std::size_t q = 0; q < kTogether; ++q) {
-            const std::size_t j = 4 * (first + q);
-            frequency[q] = sbTwice8(sbLoad4(&m_frequency.current[j]));
-            frequencyStep[q] = sbTwice8(sbLoad4(&m_frequency.step[j]));
-            gain[q] = sbTwice8(sbLoad4(&m_gain.current[j]));
-            gainStep[q] = sbTwice8(sbLoad4(&m_gain.step[j]));
-            low[q] = sbJoin8(sbLoad4(&m_leftBank.low[j]), sbLoad4(&m_rightBank.low[j]));
-            band[q] = sbJoin8(sbLoad4(&m_leftBank.band[j]), sbLoad4(&m_rightBank.band[j]));
-        }
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            const SBFloat8 d = sbSplat8(piece.damping[i]);
-            const SBFloat8 pieceGain = sbSplat8(piece.gain[i]);
-            SBFloat8 sum = first == 0 ? SBFloat8{} : sums[i];
-            #pragma GCC unroll 8
-            for (std::size_t q = 0; q < kTogether; ++q) {
-                frequency[q] += frequencyStep[q];
-                SBSvfBank::step(taps[first + q][i], frequency[q], d, low[q], band[q], high[q]);
-                gain[q] += gainStep[q];
-                const SBFloat8 bandGain = gain[q] * pieceGain;
-                sum += bandGain * band[q] * pan;
-            }
-            sums[i] = sum;
-        }
-        for (std::size_t q = 0; q < kTogether; ++q) {
-            const std::size_t j = 4 * (first + q);
-            sbStore4(&m_frequency.current[j], sbLow4(frequency[q]));
-            sbStore4(&m_leftBank.frequency[j], sbLow4(frequency[q]));
-            sbStore4(&m_rightBank.frequency[j], sbLow4(frequency[q]));
-            sbStore4(&m_gain.current[j], sbLow4(gain[q]));
-            sbStore4(&m_leftBank.low[j], sbLow4(low[q]));
-            sbStore4(&m_leftBank.band[j], sbLow4(band[q]));
-            sbStore4(&m_leftBank.high[j], sbLow4(high[q]));
-            sbStore4(&m_rightBank.low[j], sbHigh4(low[q]));
-            sbStore4(&m_rightBank.band[j], sbHigh4(band[q]));
-            sbStore4(&m_rightBank.high[j], sbHigh4(high[q]));
-        }
+    switch (piece.soundingCount) {
+    case 0: std::fill_n(sums.begin(), frames, SBFloat8{}); break;
+    case 1: runFiltersWide<1>(groups, frames, pan, sums.data()); break;
+    case 2: runFiltersWide<2>(groups, frames, pan, sums.data()); break;
+    case 3: runFiltersWide<3>(groups, frames, pan, sums.data()); break;
+    case 4: runFiltersWide<4>(groups, frames, pan, sums.data()); break;
+    case 5: runFiltersWide<5>(groups, frames, pan, sums.data()); break;
+    case 6: runFiltersWide<6>(groups, frames, pan, sums.data()); break;
+    case 7: runFiltersWide<7>(groups, frames, pan, sums.data()); break;
+    default: runFiltersWide<8>(groups, frames, pan, sums.data()); break;
     }
-    for (std::uint32_t i = 0; i < frames; ++i) {
+    std::uint32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        sbStore4(left + i, sbSums4(sbLow4(sums[i]), sbLow4(sums[i + 1]), sbLow4(sums[i + 2]), sbLow4(sums[i + 3])));
+        sbStore4(right + i, sbSums4(sbHigh4(sums[i]), sbHigh4(sums[i + 1]), sbHigh4(sums[i + 2]), sbHigh4(sums[i + 3])));
+    }
+    for (; i < frames; ++i) {
         left[i] = sbSum4(sbLow4(sums[i]));
         right[i] = sbSum4(sbHigh4(sums[i]));
+    }
+}
+
+template <std::size_t N>
+QB_REALTIME void SBFilterBank::runFiltersWide(const std::uint8_t* groups, std::uint32_t frames, SBFloat8 pan,
+                                              SBFloat8* sums) noexcept
+{
+    Piece& piece = m_piece;
+    const auto& taps = piece.wideTaps;
+    SBFloat8 frequency[N], frequencyStep[N], gain[N], gainStep[N];
+    SBFloat8 low[N], band[N], high[N]{};
+    for (std::size_t q = 0; q < N; ++q) {
+        const std::size_t j = 4 * std::size_t{groups[q]};
+        frequency[q] = sbTwice8(sbLoad4(&m_frequency.current[j]));
+        frequencyStep[q] = sbTwice8(sbLoad4(&m_frequency.step[j]));
+        gain[q] = sbTwice8(sbLoad4(&m_gain.current[j]));
+        gainStep[q] = sbTwice8(sbLoad4(&m_gain.step[j]));
+        low[q] = sbJoin8(sbLoad4(&m_leftBank.low[j]), sbLoad4(&m_rightBank.low[j]));
+        band[q] = sbJoin8(sbLoad4(&m_leftBank.band[j]), sbLoad4(&m_rightBank.band[j]));
+    }
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const SBFloat8 d = sbSplat8(piece.damping[i]);
+        const SBFloat8 pieceGain = sbSplat8(piece.gain[i]);
+        SBFloat8 sum{};
+        #pragma GCC unroll 8
+        for (std::size_t q = 0; q < N; ++q) {
+            frequency[q] += frequencyStep[q];
+            SBSvfBank::step(taps[groups[q]][i], frequency[q], d, low[q], band[q], high[q]);
+            gain[q] += gainStep[q];
+            const SBFloat8 bandGain = gain[q] * pieceGain;
+            sum += bandGain * band[q] * pan;
+        }
+        sums[i] = sum;
+    }
+    for (std::size_t q = 0; q < N; ++q) {
+        const std::size_t j = 4 * std::size_t{groups[q]};
+        sbStore4(&m_frequency.current[j], sbLow4(frequency[q]));
+        sbStore4(&m_leftBank.frequency[j], sbLow4(frequency[q]));
+        sbStore4(&m_rightBank.frequency[j], sbLow4(frequency[q]));
+        sbStore4(&m_gain.current[j], sbLow4(gain[q]));
+        sbStore4(&m_leftBank.low[j], sbLow4(low[q]));
+        sbStore4(&m_leftBank.band[j], sbLow4(band[q]));
+        sbStore4(&m_leftBank.high[j], sbLow4(high[q]));
+        sbStore4(&m_rightBank.low[j], sbHigh4(low[q]));
+        sbStore4(&m_rightBank.band[j], sbHigh4(band[q]));
+        sbStore4(&m_rightBank.high[j], sbHigh4(high[q]));
     }
 }
 

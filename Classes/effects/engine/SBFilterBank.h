@@ -49,6 +49,10 @@ public:
     /// construction where the processor has the lanes, and never on where it has not.
     bool wideLanes() const noexcept { return m_wideLanes; }
     void setWideLanes(bool on) noexcept { m_wideLanes = on && sbWideLanesAvailable(); }
+    /// Whether band groups that are silent are left out of the reads and the filters (on from
+    /// construction); the samples are the same either way.
+    bool skipsSilentGroups() const noexcept { return m_skipsSilentGroups; }
+    void setSkipsSilentGroups(bool on) noexcept { m_skipsSilentGroups = on; }
 
 private:
     struct Glide {
@@ -89,6 +93,9 @@ private:
         std::array<float, kPieceFrames> damping{};
         std::array<float, kPieceFrames> gain{};
         std::array<bool, kGroups> interleaved{};
+        // The groups that are not silent (isSilent), in order; only these are read and filtered.
+        std::array<std::uint8_t, kGroups> sounding{};
+        std::uint32_t soundingCount = 0;
     };
 
     void updateFrequencyTargets() noexcept;
@@ -96,11 +103,27 @@ private:
     QB_REALTIME void processPiece(float* left, float* right, std::uint32_t frames) noexcept;
     /// Whether a band's tap could read, during a piece of `frames`, a frame the piece writes.
     QB_REALTIME bool readsWhereWritten(std::size_t band, std::uint32_t frames) const noexcept;
+    /// Whether a group's four bands are silent and stay so over a piece: no gain, frequency 0,
+    /// nothing gliding, a finite state. Such a band's output is 0 whatever its input.
+    QB_REALTIME bool isSilent(std::size_t group) const noexcept;
+    /// A silent group over a piece of `frames`: its state and its taps as running it would
+    /// leave them (its filters' high outputs are not kept: nothing reads them).
+    QB_REALTIME void idle(std::size_t group, std::uint32_t frames) noexcept;
+    /// Whether no tap of a group wraps behind the line's start or reaches its last frame over the
+    /// piece just written.
+    QB_REALTIME bool inside(std::size_t group, std::uint32_t frames) const noexcept;
     /// Puts the near taps' reads (Piece::nearLane) into their groups' four-lane reads.
     QB_REALTIME void takeNearReads(std::uint32_t frames) noexcept;
     /// The piece's taps and filters, four lanes to an instruction, into `left` and `right`.
     QB_REALTIME void runBands(float* left, float* right, std::uint32_t frames, SBFloat4 panLeft, SBFloat4 panRight) noexcept;
+    /// The filters of the N groups `groups` over the piece, adding into the piece's sums.
+    template <std::size_t N>
+    QB_REALTIME void runFilters(const std::uint8_t* groups, std::uint32_t frames, SBFloat4 panLeft, SBFloat4 panRight) noexcept;
 #if SB_WIDE_LANES_BUILT
+    /// runFilters eight lanes to an instruction, into `sums` (both channels a frame).
+    template <std::size_t N>
+    SB_WIDE_LANES QB_REALTIME void runFiltersWide(const std::uint8_t* groups, std::uint32_t frames, SBFloat8 pan,
+                                                  SBFloat8* sums) noexcept;
     /// runBands eight lanes to an instruction: both channels of a band group side by side.
     SB_WIDE_LANES QB_REALTIME void runBandsWide(float* left, float* right, std::uint32_t frames, SBFloat4 panLeft,
                                                 SBFloat4 panRight) noexcept;
@@ -129,5 +152,6 @@ private:
     std::int32_t m_appliedThinning = 0;
     std::array<std::int32_t, 4> m_options{};
     bool m_wideLanes = sbWideLanesAvailable();
+    bool m_skipsSilentGroups = true;
     Piece m_piece;
 };

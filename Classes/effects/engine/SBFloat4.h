@@ -55,3 +55,11 @@ inline void sbTranspose4(SBFloat4& a, SBFloat4& b, SBFloat4& c, SBFloat4& d) noe
     c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
     d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
 }
+
+/// sbSum4 of four vectors at once, that of `a` in lane 0 to that of `d` in lane 3 (each adds its
+/// lanes as sbSum4 does).
+inline SBFloat4 sbSums4(SBFloat4 a, SBFloat4 b, SBFloat4 c, SBFloat4 d) noexcept
+{
+    sbTranspose4(a, b, c, d);
+    return (a + b) + (c + d);
+}

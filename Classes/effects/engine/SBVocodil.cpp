@@ -701,21 +701,22 @@ QB_REALTIME void SBVocodil::analyseWide(const float* left, const float* right, s
     // registers at a time so that every state stays in a register. The levels are summed band
     // group by band group (four bands), as the four-lane path adds them.
     alignas(16) std::array<SBFloat4, kPieceFrames> sums;
+    constexpr std::size_t kEnvelopesTogether = 4;
     const SBFloat8 gate = sbSplat8(threshold);
     const SBFloat8 fall = sbSplat8(k);
     for (std::size_t channel = 0; channel < 2; ++channel) {
         Envelopes& envelopes = channel == 0 ? m_leftEnvelopes : m_rightEnvelopes;
-        for (std::size_t first = 0; first < kRegisters; first += 2) {
-            SBFloat8 level[2], peak[2], slope[2];
-            for (std::size_t q = 0; q < 2; ++q) {
+        for (std::size_t first = 0; first < kRegisters; first += kEnvelopesTogether) {
+            SBFloat8 level[kEnvelopesTogether], peak[kEnvelopesTogether], slope[kEnvelopesTogether];
+            for (std::size_t q = 0; q < kEnvelopesTogether; ++q) {
                 level[q] = sbLoad8(&envelopes.level[8 * (first + q)]);
                 peak[q] = sbLoad8(&envelopes.peak[8 * (first + q)]);
                 slope[q] = sbLoad8(&envelopes.slope[8 * (first + q)]);
             }
             for (std::uint32_t j = 0; j < frames; ++j) {
                 SBFloat4 sum = first == 0 ? SBFloat4{} : sums[j];
-                #pragma GCC unroll 2
-                for (std::size_t q = 0; q < 2; ++q) {
+                #pragma GCC unroll 4
+                for (std::size_t q = 0; q < kEnvelopesTogether; ++q) {
                     float* const at = wide.level[channel][first + q][j].data();
                     followEnvelopeWide(sbLoad8(at), level[q], peak[q], slope[q], gate, fall);
                     sbStore8(at, level[q]);
@@ -724,7 +725,7 @@ QB_REALTIME void SBVocodil::analyseWide(const float* left, const float* right, s
                 }
                 sums[j] = sum;
             }
-            for (std::size_t q = 0; q < 2; ++q) {
+            for (std::size_t q = 0; q < kEnvelopesTogether; ++q) {
                 sbStore8(&envelopes.level[8 * (first + q)], level[q]);
                 sbStore8(&envelopes.peak[8 * (first + q)], peak[q]);
                 sbStore8(&envelopes.slope[8 * (first + q)], slope[q]);
@@ -735,7 +736,7 @@ QB_REALTIME void SBVocodil::analyseWide(const float* left, const float* right, s
         float* const offsets = m_piece.offset[channel].data();
         std::uint32_t j = 0;
         for (; j + 4 <= frames; j += 4) {
-            const SBFloat4 total = {sbSum4(sums[j]), sbSum4(sums[j + 1]), sbSum4(sums[j + 2]), sbSum4(sums[j + 3])};
+            const SBFloat4 total = sbSums4(sums[j], sums[j + 1], sums[j + 2], sums[j + 3]);
             sbStore4(offsets + j, total > 2.0f ? (total - 2.0f) * -0.03125f : SBFloat4{});
         }
         for (; j < frames; ++j) {
@@ -793,7 +794,17 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
             sum += sbLow4(voice);
             sum += sbHigh4(voice);
         }
-        piece.carrier[j] = static_cast<float>(0.2 * static_cast<double>(sbSum4(sum)));
+        piece.carrierSum[j] = sum;
+    }
+    {
+        using Double4 = double __attribute__((vector_size(32)));
+        const auto& sums = piece.carrierSum;
+        std::uint32_t j = 0;
+        for (; j + 4 <= frames; j += 4) {
+            const Double4 total = __builtin_convertvector(sbSums4(sums[j], sums[j + 1], sums[j + 2], sums[j + 3]), Double4);
+            sbStore4(&piece.carrier[j], __builtin_convertvector(0.2 * total, SBFloat4));
+        }
+        for (; j < frames; ++j) piece.carrier[j] = static_cast<float>(0.2 * static_cast<double>(sbSum4(sums[j])));
     }
     for (std::size_t q = 0; q < kRegisters; ++q) {
         sbStore8(&m_phases[8 * q], phase[q]);
@@ -832,13 +843,20 @@ QB_REALTIME void SBVocodil::processPieceWide(float* left, float* right, std::uin
             sumRight += sbLow4(termRight);
             sumRight += sbHigh4(termRight);
         }
-        if (triggered) {
-            piece.sumLeft[j] = sumLeft;
-            piece.sumRight[j] = sumRight;
-        } else {
-            // writeOutput's untriggered output, frame by frame.
-            left[j] = gain * sbSum4(sumLeft);
-            right[j] = gain * sbSum4(sumRight);
+        piece.sumLeft[j] = sumLeft;
+        piece.sumRight[j] = sumRight;
+    }
+    if (!triggered) {
+        // writeOutput's untriggered output, four frames at a time.
+        std::uint32_t j = 0;
+        for (; j + 4 <= frames; j += 4) {
+            sbStore4(left + j, gain * sbSums4(piece.sumLeft[j], piece.sumLeft[j + 1], piece.sumLeft[j + 2], piece.sumLeft[j + 3]));
+            sbStore4(right + j,
+                     gain * sbSums4(piece.sumRight[j], piece.sumRight[j + 1], piece.sumRight[j + 2], piece.sumRight[j + 3]));
+        }
+        for (; j < frames; ++j) {
+            left[j] = gain * sbSum4(piece.sumLeft[j]);
+            right[j] = gain * sbSum4(piece.sumRight[j]);
         }
     }
     for (std::size_t q = 0; q < kRegisters; ++q) {

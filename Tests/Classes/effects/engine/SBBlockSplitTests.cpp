@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -24,17 +26,19 @@ namespace {
 constexpr std::size_t kFrames = 12000;
 constexpr std::uint32_t kControlPeriod = 200;
 
-// How an effect with two code paths runs: as the processor allows, or on four lanes only.
-enum class Lanes { asBuilt, fourOnly };
+// How an effect with two code paths runs: as the processor allows, or on four lanes only;
+// the Spectralizer also with every band group run, silent or not.
+enum class Lanes { asBuilt, fourOnly, everyGroup };
 
 struct Case {
     const char* name;
     std::function<std::unique_ptr<SBEffect>(SBSystemInfo&, Lanes)> make;
     bool hasWideLanes;
+    std::uint32_t swept = 0;  // the parameter that sweeps
 };
 
 template <class Effect>
-Case effectCase(const char* name, std::function<void(Effect&)> setUp)
+Case effectCase(const char* name, std::function<void(Effect&)> setUp, std::uint32_t swept = 0)
 {
     constexpr bool wide = requires(Effect& e) { e.setWideLanes(false); };
     return {name,
@@ -42,14 +46,16 @@ Case effectCase(const char* name, std::function<void(Effect&)> setUp)
                 auto effect = std::make_unique<Effect>(timing);
                 if constexpr (wide)
                     if (lanes == Lanes::fourOnly) effect->setWideLanes(false);
+                if constexpr (std::is_same_v<Effect, SBFilterBank>)
+                    if (lanes == Lanes::everyGroup) effect->setSkipsSilentGroups(false);
                 setUp(*effect);
                 effect->start();
                 return std::unique_ptr<SBEffect>(std::move(effect));
             },
-            wide};
+            wide, swept};
 }
 
-// A sine on each side with noise bursts on the left; the first parameter sweeps once a control period.
+// A sine on each side with noise bursts on the left; the case's parameter sweeps once a control period.
 struct Render {
     std::vector<float> left = std::vector<float>(kFrames);
     std::vector<float> right = std::vector<float>(kFrames);
@@ -68,7 +74,7 @@ struct Render {
         std::uint32_t untilTick = 0;
         for (std::size_t done = 0; done < kFrames;) {
             if (untilTick == 0) {
-                effect->setParameter(0, 0.5f + 0.4f * std::sin(static_cast<float>(done) * 0.002f));
+                effect->setParameter(c.swept, 0.5f + 0.4f * std::sin(static_cast<float>(done) * 0.002f));
                 effect->controlTick();
                 untilTick = kControlPeriod;
             }
@@ -106,6 +112,14 @@ const std::vector<Case>& cases()
             f.setParameter(2, 0.9f);
         }),
         effectCase<SBFilterBank>("FilterBankTonal", [](SBFilterBank& f) { f.setOption(1, 4); }),
+        // Taps standing still while the band count sweeps: groups fall silent and come back.
+        effectCase<SBFilterBank>(
+            "FilterBankBandsComeAndGo",
+            [](SBFilterBank& f) {
+                f.setOption(1, 2);
+                f.setParameter(0, 0.3f);
+            },
+            3),
         // Free time a few hundred frames, the first tap undelayed: heads on both sides of the write.
         effectCase<SBPatternDelay>("PatternDelayAroundTheWrite", [](SBPatternDelay& d) {
             d.setOption(0, 2);
@@ -187,4 +201,17 @@ TEST(SBBlockSplitTest, TheEightLanePathGivesTheSamplesOfTheFourLanePath) {
             EXPECT_EQ(differingFrames(Render(c, blockFrames), four), 0u) << c.name << " in blocks of " << blockFrames;
         }
     }
+}
+
+TEST(SBBlockSplitTest, LeavingSilentBandGroupsOutGivesTheSamplesOfRunningThem) {
+    std::size_t compared = 0;
+    for (const Case& c : cases()) {
+        if (std::string_view(c.name).substr(0, 10) != "FilterBank") continue;
+        ++compared;
+        const Render everyGroup(c, 64, Lanes::everyGroup);
+        for (const std::uint32_t blockFrames : {1u, 64u, 200u}) {
+            EXPECT_EQ(differingFrames(Render(c, blockFrames), everyGroup), 0u) << c.name << " in blocks of " << blockFrames;
+        }
+    }
+    EXPECT_EQ(compared, 4u);
 }
