@@ -230,8 +230,8 @@ void PreviewingContext::pressMoved(Point location)
 
 void PreviewingContext::pressReleased(Point location)
 {
+    // Let go over an action: it runs; over the preview: the press went through to it.
     if (const std::optional<std::size_t> action = actionAt(location)) chooseAction(*action);
-    // Let go over the preview: the press went through to it.
     else if (isPreviewing() && previewFrame().contains(location)) commit();
     else endPreview();
 }

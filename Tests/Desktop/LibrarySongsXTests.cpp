@@ -388,6 +388,16 @@ protected:
                               std::chrono::milliseconds(60000)))
             << "state " << player->state() << " at " << player->currentTime() << " s";
     }
+    /// Starts the program and opens My Music's Songs, all its songs listed, for the inactive `deck`.
+    void startOnMyMusicSongs(Ref<Turntable>& deck)
+    {
+        ASSERT_NO_FATAL_FAILURE(start());
+        deck = DJModel::sharedDJModel().inactiveTurntable();
+        ASSERT_NE(deck, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openMyMusic(*deck));
+        ASSERT_NO_FATAL_FAILURE(clickMyMusicTab("Songs"));
+        ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    }
     /// The mouse button goes down on the Songs list's `row` and stays down (at `at`): the row's
     /// card shows, plays its preview and names the song.
     void holdSongsRowUntilItsCardPlays(const platform::IndexPath& row, Point& at)
@@ -1384,12 +1394,8 @@ TEST_F(LibraryWindowTest, MyMusicOpensOnSongsMyFilesListsAHandedOverFileAndAHeld
 TEST_F(LibraryWindowTest, AHeldSongsRowPeeksAndLettingGoOnItsCardLoadsTheSongOnTheDeck)
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
-    ASSERT_NO_FATAL_FAILURE(start());
-    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
-    ASSERT_NE(deck, nullptr);
-    ASSERT_NO_FATAL_FAILURE(openMyMusic(*deck));
-    ASSERT_NO_FATAL_FAILURE(clickMyMusicTab("Songs"));
-    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    Ref<Turntable> deck;
+    ASSERT_NO_FATAL_FAILURE(startOnMyMusicSongs(deck));
     turnFor(200);
 
     // The button goes down on the fourth song and stays down: its card shows and plays.
@@ -1436,12 +1442,8 @@ TEST_F(LibraryWindowTest, AHeldSongsRowPeeksAndLettingGoOnItsCardLoadsTheSongOnT
 TEST_F(LibraryWindowTest, AHeldSongsRowDraggedUpOffersItsActionsAndLettingGoOnThemQueuesTheSongThenLoadsIt)
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
-    ASSERT_NO_FATAL_FAILURE(start());
-    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
-    ASSERT_NE(deck, nullptr);
-    ASSERT_NO_FATAL_FAILURE(openMyMusic(*deck));
-    ASSERT_NO_FATAL_FAILURE(clickMyMusicTab("Songs"));
-    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    Ref<Turntable> deck;
+    ASSERT_NO_FATAL_FAILURE(startOnMyMusicSongs(deck));
     queuedSongs = QBQueueController::sharedInstance() ? QBQueueController::sharedInstance() : make<QBQueueController>();
     queuedSongs->clear();
     DJTPellucor::defaultLibrary().libraryViewController()->setQueueDataSource(queuedSongs);
