@@ -140,6 +140,17 @@ Rect PopoverController::popoverFrame() const
     return _bubble ? _bubble->frame() : Rect{};
 }
 
+void PopoverController::movePopoverTo(Point origin, bool animated)
+{
+    if (!_bubble) return;
+    const Rect moved{origin.x, origin.y, _bubble->frame().width, _bubble->frame().height};
+    if (!animated) {
+        _bubble->setFrame(moved);
+        return;
+    }
+    View::animate(0.2, [bubble = _bubble, moved] { bubble->setFrame(moved); });
+}
+
 void PopoverController::setBackgroundColor(Ref<Color> color)
 {
     _backgroundColor = std::move(color);

@@ -44,6 +44,8 @@ public:
     std::uint64_t arrowDirection() const noexcept { return _arrow; }
     /// The bubble's frame in the window while visible.
     Rect popoverFrame() const;
+    /// Moves the bubble's top left corner to `origin` (in the window) while visible, its size kept.
+    void movePopoverTo(Point origin, bool animated);
     /// The bubble's colour: white unless set; kept while the popover closes and opens again.
     const Ref<Color>& backgroundColor() const noexcept { return _backgroundColor; }
     void setBackgroundColor(Ref<Color> color);

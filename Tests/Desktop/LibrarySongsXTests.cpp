@@ -74,6 +74,8 @@
 #include "Pellucor/sources/KWTiTunesQueryGroup.h"
 #include "Classes/decks/history/QBHistoryController.h"
 #include "Classes/decks/queue/QBQueueController.h"
+#include "Platform/UI/PreviewActionsView.h"
+#include "Platform/UI/PreviewingContext.h"
 #include "Classes/QBFilePlayer/QBAudioFilePlayer.h"
 #include "XServerTest.h"
 
@@ -400,6 +402,16 @@ protected:
         ASSERT_TRUE(turnUntil([&] { return player->state() == VQMediaAudioPlayer::kStatePlaying && player->currentTime() > 0.5; },
                               std::chrono::milliseconds(60000)))
             << "state " << player->state() << " at " << player->currentTime() << " s";
+    }
+    /// Starts the program and opens My Music's Songs, all its songs listed, for the inactive `deck`.
+    void startOnMyMusicSongs(Ref<Turntable>& deck)
+    {
+        ASSERT_NO_FATAL_FAILURE(start());
+        deck = DJModel::sharedDJModel().inactiveTurntable();
+        ASSERT_NE(deck, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openMyMusic(*deck));
+        ASSERT_NO_FATAL_FAILURE(clickMyMusicTab("Songs"));
+        ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
     }
     /// The mouse button goes down on the Songs list's `row` and stays down (at `at`): the row's
     /// card shows, plays its preview and names the song.
@@ -1400,12 +1412,8 @@ TEST_F(LibraryWindowTest, MyMusicOpensOnSongsMyFilesListsAHandedOverFileAndAHeld
 TEST_F(LibraryWindowTest, AHeldSongsRowPeeksAndLettingGoOnItsCardLoadsTheSongOnTheDeck)
 {
     const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
-    ASSERT_NO_FATAL_FAILURE(start());
-    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
-    ASSERT_NE(deck, nullptr);
-    ASSERT_NO_FATAL_FAILURE(openMyMusic(*deck));
-    ASSERT_NO_FATAL_FAILURE(clickMyMusicTab("Songs"));
-    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    Ref<Turntable> deck;
+    ASSERT_NO_FATAL_FAILURE(startOnMyMusicSongs(deck));
     turnFor(200);
 
     // The button goes down on the fourth song and stays down: its card shows and plays.
@@ -1447,6 +1455,64 @@ TEST_F(LibraryWindowTest, AHeldSongsRowPeeksAndLettingGoOnItsCardLoadsTheSongOnT
     ASSERT_TRUE(turnUntil([&] { return !DJTPellucor::defaultLibrary().isShowingLibrary(); }, std::chrono::milliseconds(10000)));
     turnFor(300);
     keep("peek-popped-loaded.png");
+}
+
+TEST_F(LibraryWindowTest, AHeldSongsRowDraggedUpOffersItsActionsAndLettingGoOnThemQueuesTheSongThenLoadsIt)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    Ref<Turntable> deck;
+    ASSERT_NO_FATAL_FAILURE(startOnMyMusicSongs(deck));
+    queuedSongs = QBQueueController::sharedInstance() ? QBQueueController::sharedInstance() : make<QBQueueController>();
+    queuedSongs->clear();
+    DJTPellucor::defaultLibrary().libraryViewController()->setQueueDataSource(queuedSongs);
+    turnFor(200);
+    const Ref<VQMediaPeekPresenter> peek = songs()->peekPresenter();
+    ASSERT_NE(peek, nullptr);
+    const Ref<platform::PreviewingContext> context = peek->previewingContext();
+    const std::string title = titleAt({4, 0});
+
+    // Holds the fifth song until its card plays, drags the press up until the actions show, and
+    // lets go on action `index` once the shot `picture` is kept.
+    const auto chooseFromCard = [&](std::size_t index, const std::string& firstTitle, const char* picture) {
+        Point at;
+        ASSERT_NO_FATAL_FAILURE(holdSongsRowUntilItsCardPlays({4, 0}, at));
+        for (int step = 1; step <= 5; ++step) {
+            client->movePointer({at.x, at.y - 8.0 * step});
+            turnFor(30);
+        }
+        ASSERT_TRUE(turnUntil([&] { return context->isRevealingActions(); }, std::chrono::milliseconds(10000)));
+        const Ref<platform::PreviewActionsView> sheet = context->actionsView();
+        ASSERT_EQ(sheet->rowLabels().size(), 2u);
+        EXPECT_EQ(sheet->rowLabels()[0]->text(), firstTitle);
+        EXPECT_EQ(sheet->rowLabels()[1]->text(), "Load");
+        const Rect row = sheet->rectForAction(index);
+        const Point onAction{origin.x + context->actionsFrame().x + row.midX(), origin.y + context->actionsFrame().y + row.midY()};
+        client->movePointer({at.x, (at.y + onAction.y) / 2});
+        turnFor(50);
+        client->movePointer(onAction);
+        ASSERT_TRUE(turnUntil([&] { return sheet->highlightedAction() == std::optional<std::size_t>(index); }, std::chrono::milliseconds(10000)));
+        turnFor(400);
+        keep(picture);
+        client->releaseButton(onAction);
+        ASSERT_TRUE(turnUntil([&] { return peek->card() == nullptr && !sheet->window(); }, std::chrono::milliseconds(10000)));
+    };
+
+    // "Add to Queue": the song goes into the shared queue, and its preview ends with the card.
+    ASSERT_NO_FATAL_FAILURE(chooseFromCard(0, "Add to Queue", "peek-actions-add.png"));
+    ASSERT_TRUE(turnUntil([&] { return queuedSongs->countOfTracks() == 1; }, std::chrono::milliseconds(10000)));
+    EXPECT_EQ(queuedSongs->trackObjects().front()->name(), title);
+    const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer();
+    ASSERT_TRUE(turnUntil([&] { return !player->currentItem(); }, std::chrono::milliseconds(10000)));
+    EXPECT_FALSE(deck->song() && deck->song()->loadingSuccess());
+
+    // Held again, the queued song offers "Remove from Queue"; "Load" puts it on the deck.
+    ASSERT_NO_FATAL_FAILURE(chooseFromCard(1, "Remove from Queue", "peek-actions-load.png"));
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), title);
+    EXPECT_EQ(queuedSongs->countOfTracks(), 1u);
+    ASSERT_TRUE(turnUntil([&] { return !player->currentItem(); }, std::chrono::milliseconds(10000)));
+    turnFor(300);
+    keep("peek-actions-loaded.png");
 }
 
 /// The button of the tab titled `title` in a source's tab bar, or null.

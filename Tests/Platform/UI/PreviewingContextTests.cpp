@@ -1,9 +1,11 @@
 // A list registered for peek and pop, on the main loop's manual clock: a press held on a row
 // shows its preview by the row until the press lets go; letting go on the preview or pressing
 // through pops it, letting go elsewhere only closes it; a place without a preview shows none.
+// Dragged up while held, the preview slides up over its actions and letting go on one runs it.
 #include "Platform/UI/PreviewingContext.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
+#include "Platform/UI/PreviewActionsView.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
@@ -25,12 +27,21 @@ namespace {
 
 using namespace platform;
 
-/// A list of 50-point rows; rows 0 to 3 have a preview, the rest none.
+/// A list of 50-point rows; rows 0 to 3 have a preview, the rest none; rows 0 to 2 offer the
+/// actions "First" and "Second" under it, row 3 none.
 class RowPreviews : public Object, public PreviewingDelegate {
 public:
     static constexpr double kRowHeight = 50.0;
     std::vector<int> asked;
     std::vector<int> committed;
+    /// The actions run, as row * 10 + action.
+    std::vector<int> chosen;
+    std::vector<PreviewAction> previewingContextActionsForViewController(PreviewingContext&, ViewController& preview) override
+    {
+        const int row = std::stoi(preview.title());
+        if (row == 3) return {};
+        return {{"First", [this, row] { chosen.push_back(row * 10); }}, {"Second", [this, row] { chosen.push_back(row * 10 + 1); }}};
+    }
     Ref<ViewController> previewingContextViewControllerForLocation(PreviewingContext& context, Point location) override
     {
         const int row = static_cast<int>(location.y / kRowHeight);
@@ -162,6 +173,103 @@ TEST_F(PreviewingContextTest, UnregisteredTheListNoLongerPeeksAndItsPreviewClose
     hold(0);
     EXPECT_FALSE(context->isPreviewing());
     EXPECT_EQ(previews->asked.size(), 1u);
+}
+
+/// Where a drag lets go.
+enum class LetGo { firstAction, secondAction, card, elsewhere };
+
+TEST_F(PreviewingContextTest, DraggedUpTheHeldPreviewSlidesOverItsActionsAndLettingGoChoosesByWhereItIs)
+{
+    struct Case {
+        int row;
+        std::vector<Point> moves;   // from where the press is held
+        LetGo letGo;
+        PreviewDrag drag;
+        bool revealed;
+        std::vector<int> chosen;
+        std::vector<int> committed;
+    };
+    const Case cases[] = {
+        {1, {{0, -30}}, LetGo::firstAction, PreviewDrag::upward, true, {10}, {}},
+        {2, {{2, -12}, {0, -40}}, LetGo::secondAction, PreviewDrag::upward, true, {21}, {}},
+        {1, {{0, -30}}, LetGo::card, PreviewDrag::upward, true, {}, {1}},
+        {2, {{0, -30}}, LetGo::elsewhere, PreviewDrag::upward, true, {}, {}},
+        // Up, but not yet far enough to reveal: still the drag is no scrub.
+        {1, {{0, -10}}, LetGo::elsewhere, PreviewDrag::upward, false, {}, {}},
+        // Across first: going up after it reveals nothing.
+        {1, {{60, 0}, {60, -60}}, LetGo::card, PreviewDrag::sideways, false, {}, {1}},
+        // Down is not up.
+        {0, {{0, 30}}, LetGo::elsewhere, PreviewDrag::sideways, false, {}, {}},
+        // A preview without actions stays where it is.
+        {3, {{0, -40}}, LetGo::card, PreviewDrag::upward, false, {}, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << ", let go " << static_cast<int>(c.letGo));
+        previews->chosen.clear();
+        previews->committed.clear();
+        const Point at = hold(c.row);
+        ASSERT_TRUE(context->isPreviewing());
+        const Rect before = context->previewFrame();
+        EXPECT_EQ(context->drag(), PreviewDrag::none);
+        for (const Point move : c.moves) touch(TouchPhase::moved, {at.x + move.x, at.y + move.y});
+        wait(0.3);
+        EXPECT_EQ(context->drag(), c.drag);
+        EXPECT_EQ(PreviewingContext::isAnyPreviewDraggedUpward(), c.drag == PreviewDrag::upward);
+        ASSERT_EQ(context->isRevealingActions(), c.revealed);
+        const Rect card = context->previewFrame();
+        if (c.revealed) {
+            // Slid up by the sheet's height, which shows under it with a row for each action.
+            const Rect sheet = context->actionsFrame();
+            EXPECT_EQ(card.y, before.y - PreviewActionsView::heightForActions(2) - PreviewingContext::kActionsGap);
+            EXPECT_EQ(sheet.y, card.maxY() + PreviewingContext::kActionsGap);
+            EXPECT_EQ(sheet.x, card.x);
+            EXPECT_EQ(sheet.width, card.width);
+            EXPECT_GE(card.y, 0.0);
+            ASSERT_EQ(context->actionsView()->rowLabels().size(), 2u);
+            EXPECT_EQ(context->actionsView()->rowLabels()[1]->text(), "Second");
+            EXPECT_TRUE(context->actionsView()->window());
+        } else {
+            EXPECT_EQ(card, before);
+        }
+        Point release{395, 595};
+        const double rowY = PreviewActionsView::kRowHeight;
+        if (c.letGo == LetGo::firstAction) release = {context->actionsFrame().midX(), context->actionsFrame().y + rowY / 2};
+        if (c.letGo == LetGo::secondAction) release = {context->actionsFrame().midX(), context->actionsFrame().y + rowY * 1.5};
+        if (c.letGo == LetGo::card) release = {card.midX(), card.midY()};
+        touch(TouchPhase::moved, release);
+        if (c.revealed && c.letGo == LetGo::secondAction) EXPECT_EQ(context->actionsView()->highlightedAction(), std::optional<std::size_t>(1));
+        const Ref<PreviewActionsView> sheet = context->actionsView();
+        touch(TouchPhase::ended, release);
+        EXPECT_EQ(previews->chosen, c.chosen);
+        EXPECT_EQ(previews->committed, c.committed);
+        EXPECT_FALSE(context->isPreviewing());
+        EXPECT_FALSE(context->isRevealingActions());
+        if (sheet) EXPECT_FALSE(sheet->window());
+        EXPECT_FALSE(PreviewingContext::isAnyPreviewDraggedUpward());
+        EXPECT_EQ(context->drag(), PreviewDrag::none);
+    }
+}
+
+TEST_F(PreviewingContextTest, ThePreviewNearTheWindowsFootSlidesFurtherSoItsActionsStayInTheWindow)
+{
+    // Row 3 has no actions; make the window short so the preview of row 2 sits at its foot.
+    window->setFrame({0, 0, 400, 250});
+    list->setFrame({0, 0, 300, 250});
+    hold(2);
+    ASSERT_TRUE(context->isPreviewing());
+    ASSERT_TRUE(context->revealActions());
+    EXPECT_FALSE(context->revealActions());   // already shown
+    EXPECT_LE(context->actionsFrame().maxY(), 250.0);
+    EXPECT_GE(context->previewFrame().y, 0.0);
+    EXPECT_EQ(context->actionsFrame().y, context->previewFrame().maxY() + PreviewingContext::kActionsGap);
+    // An action chosen without the press: the preview goes before it runs.
+    EXPECT_FALSE(context->chooseAction(2));
+    EXPECT_TRUE(context->chooseAction(0));
+    EXPECT_EQ(previews->chosen, std::vector<int>{20});
+    EXPECT_FALSE(context->isPreviewing());
+    EXPECT_FALSE(context->chooseAction(0));
+    touch(TouchPhase::ended, {40, 125});
+    EXPECT_TRUE(previews->committed.empty());
 }
 
 }  // namespace

@@ -131,7 +131,8 @@ void VQMediaPeekPresenter::endPeek()
 
 void VQMediaPeekPresenter::previewScrub(const VQTScrubbingGestureRecognizer& recognizer)
 {
-    if (recognizer.action() != 1 || !platform::PreviewingContext::isAnyPreviewShown()) return;
+    if (recognizer.action() != 1 || !platform::PreviewingContext::isAnyPreviewShown() || platform::PreviewingContext::isAnyPreviewDraggedUpward())
+        return;
     if (const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->setTime(recognizer.scrubTime());
 }
 
@@ -160,4 +161,11 @@ void VQMediaPeekPresenter::previewingContextCommitViewController(platform::Previ
     const auto* card = dynamic_cast<const VQT3DTouchPreviewPlayerViewController*>(&preview);
     const auto* item = card ? dynamic_cast<const VQMediaObjectAudioPlayerItem*>(card->audioPlayerItem().get()) : nullptr;
     if (item && item->sourceIndexPath()) _list.chooseRow(*item->sourceIndexPath());
+}
+
+std::vector<platform::PreviewAction> VQMediaPeekPresenter::previewingContextActionsForViewController(platform::PreviewingContext&,
+                                                                                                     platform::ViewController& preview)
+{
+    auto* card = dynamic_cast<VQT3DTouchPreviewPlayerViewController*>(&preview);
+    return card ? card->previewActionItems() : std::vector<platform::PreviewAction>{};
 }

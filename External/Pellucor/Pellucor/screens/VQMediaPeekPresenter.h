@@ -20,7 +20,9 @@ class VQTScrubbingGestureRecognizer;
 /// preview card over it, which plays the row's preview at once; sliding sideways while the press
 /// is held scrubs it; letting go on the card, or pressing through on a screen or pen that tells
 /// its pressure, pops: the card goes and the row is chosen as a click on it chooses it (which
-/// loads the track). Letting go anywhere else takes the card away and ends the preview. The
+/// loads the track). Dragging up instead slides the card up over its actions, "Add to Queue" (or
+/// "Remove from Queue") and "Load"; letting go on one runs it. Letting go anywhere else takes
+/// the card away and ends the preview. The
 /// screen gives the preview item of a row; the rest is the same for every list. Main thread.
 class VQMediaPeekPresenter final : public platform::Object, public platform::PreviewingDelegate {
     QB_OBJECT(VQMediaPeekPresenter)
@@ -61,12 +63,15 @@ public:
 
     /// A screen's scrubbing: seeks the shared preview player to the recogniser's time when it has
     /// a new one and a card shows, so only the press that peeked scrubs (a pointer's sideways drag
-    /// elsewhere in the window is the window's).
+    /// elsewhere in the window is the window's), and not once that press went up to the actions.
     static void previewScrub(const VQTScrubbingGestureRecognizer& recognizer);
 
     platform::Ref<platform::ViewController> previewingContextViewControllerForLocation(platform::PreviewingContext& context,
                                                                                          platform::Point location) override;
     void previewingContextCommitViewController(platform::PreviewingContext& context, platform::ViewController& preview) override;
+    /// The card's own actions: "Add to Queue" (or "Remove from Queue") and "Load".
+    std::vector<platform::PreviewAction> previewingContextActionsForViewController(platform::PreviewingContext& context,
+                                                                                  platform::ViewController& preview) override;
 
 private:
     /// Where the list's rows are, and how a click chooses one.

@@ -3,9 +3,8 @@
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 
 #include "Platform/UI/Label.h"
+#include "Platform/UI/PreviewAction.h"
 
-#include <functional>
-#include <string>
 #include <vector>
 
 /// The peek card of a row pressed and held: the track's details at the top, the scrubber with
@@ -20,10 +19,7 @@ public:
     static constexpr double kSliderWidth = 240.0;
 
     /// One of the card's actions.
-    struct PreviewAction {
-        std::string title;
-        std::function<void()> handler;
-    };
+    using PreviewAction = platform::PreviewAction;
 
     explicit VQT3DTouchPreviewPlayerViewController(platform::Ref<VQMediaAudioPlayerItem> item);
 

@@ -1,15 +1,20 @@
 // The peek of a list row as a DJ meets it on a desktop, without a window server: a press held
 // on a queue row shows the row's card over it and plays its preview, lifting the finger takes
-// the card away and ends the preview; the card's layout and its two actions.
+// the card away and ends the preview; the card's layout and its two actions, which a drag up
+// while the press holds the card reveals under it.
 #include "Pellucor/screens/VQMediaObjectAudioPlayerItem.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQT3DTouchPreviewPlayerViewController.h"
+#include "Pellucor/screens/VQTScrubbingGestureRecognizer.h"
 
 #include "Platform/Foundation/ManualClock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/RunLoopDriver.h"
+#include "Platform/UI/ForceTouch.h"
+#include "Platform/UI/PreviewActionsView.h"
+#include "Platform/UI/PreviewingContext.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Window.h"
 #include "External/Pellucor/PellucorTestObjects.h"
@@ -19,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -29,6 +35,8 @@ class PeekPlayer : public VQMediaAudioPlayer {
 public:
     std::vector<Ref<VQMediaAudioPlayerItem>> loaded;
     int unloads = 0;
+    std::vector<double> seeks;
+    void setTime(double seconds) override { seeks.push_back(seconds); }
     void loadItem(const Ref<VQMediaAudioPlayerItem>& item) override
     {
         loaded.push_back(item);
@@ -219,6 +227,107 @@ TEST_F(PeekPreviewTest, TheCardIsLaidOutAsAColumnAndOffersTheQueueActionThatFits
     card->previewActionItems()[1].handler();
     EXPECT_EQ(host.loads, 1);
     EXPECT_FALSE(player->currentItem());
+}
+
+TEST_F(PeekPreviewTest, DraggedUpTheCardShowsItsActionsAndLettingGoOnOneQueuesUnqueuesOrLoadsTheRow)
+{
+    const Ref<VQMediaPeekPresenter> peek = screen->peekPresenter();
+    struct Case {
+        bool rowQueued;
+        std::size_t action;
+        const char* firstTitle;
+        int queued, unqueued, loads;
+    };
+    // The queue screen's rows are in the library's queue unless the library keeps another one.
+    const Case cases[] = {
+        {true, 0, "Remove from Queue", 0, 1, 0},
+        {false, 0, "Add to Queue", 1, 0, 0},
+        {true, 1, "Remove from Queue", 0, 0, 1},
+        {false, 1, "Add to Queue", 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstTitle << ", action " << c.action);
+        host = PeekHost{};
+        library->setQueueDataSource(c.rowQueued ? queue : make<qbtest::FakeQueue>());
+        const Point at = holdRow(1);
+        const Ref<VQT3DTouchPreviewPlayerViewController> card = peek->card();
+        ASSERT_TRUE(card);
+        const Ref<PreviewingContext> context = peek->previewingContext();
+        touch(TouchPhase::moved, {at.x, at.y - 10});
+        EXPECT_FALSE(context->isRevealingActions());
+        touch(TouchPhase::moved, {at.x, at.y - 40});
+        ASSERT_TRUE(context->isRevealingActions());
+        const Ref<PreviewActionsView> sheet = context->actionsView();
+        ASSERT_EQ(sheet->rowLabels().size(), 2u);
+        EXPECT_EQ(sheet->rowLabels()[0]->text(), c.firstTitle);
+        EXPECT_EQ(sheet->rowLabels()[1]->text(), "Load");
+        // Still playing while the actions show.
+        EXPECT_EQ(player->currentItem(), card->audioPlayerItem());
+        const Rect row = sheet->rectForAction(c.action);
+        const Point onAction{context->actionsFrame().x + row.midX(), context->actionsFrame().y + row.midY()};
+        touch(TouchPhase::moved, onAction);
+        touch(TouchPhase::ended, onAction);
+        wait(0.5);
+        EXPECT_FALSE(peek->card());
+        EXPECT_FALSE(sheet->window());
+        EXPECT_FALSE(player->currentItem());   // the preview ended with the card
+        EXPECT_EQ(host.queued, c.queued);
+        EXPECT_EQ(host.unqueued, c.unqueued);
+        EXPECT_EQ(host.loads, c.loads);
+        // Loaded as the library loads a chosen song: not as the held row chosen in its list.
+        if (c.loads == 1) EXPECT_EQ(host.loadedIndex, std::numeric_limits<std::uint64_t>::max());
+    }
+}
+
+TEST_F(PeekPreviewTest, APressDraggedUpToTheActionsNeverScrubsThePreviewAndOneDraggedAcrossDoes)
+{
+    ForceTouch::setAvailable(true);
+    struct Restore {
+        ~Restore() { ForceTouch::setAvailable(false); }
+    } restore;
+    const Ref<VQMediaQueueViewController> shown = make<VQMediaQueueViewController>();
+    shown->setLibraryViewController(library.get());
+    shown->setDataSource(queue);
+    screen->view()->removeFromSuperview();
+    shown->view()->setFrame(window->bounds());
+    window->addSubview(shown->view());
+    shown->viewWillAppear(false);
+    shown->viewDidAppear(false);
+    window->layoutIfNeeded();
+    wait(0.1);
+    const Ref<VQMediaPeekPresenter> peek = shown->peekPresenter();
+    ASSERT_TRUE(peek->scrubbingGestureRecognizer());
+    ASSERT_EQ(peek->scrubbingGestureRecognizer()->view(), Ref<View>(window));
+    const auto holdSecondRow = [&] {
+        const Rect rect = shown->tableView()->rectForRowAtIndexPath({0, 1});
+        const Point at{60, rect.midY()};
+        touch(TouchPhase::began, at);
+        wait(0.6);
+        return at;
+    };
+
+    // Up first: the sideways part after it reaches no seek, and the actions still show.
+    Point at = holdSecondRow();
+    ASSERT_TRUE(peek->card());
+    touch(TouchPhase::moved, {at.x + 2, at.y - 30});
+    touch(TouchPhase::moved, {at.x + 200, at.y - 30});
+    touch(TouchPhase::moved, {at.x + 400, at.y - 30});
+    EXPECT_TRUE(player->seeks.empty());
+    EXPECT_TRUE(peek->previewingContext()->isRevealingActions());
+    touch(TouchPhase::ended, {595, 495});
+    EXPECT_FALSE(peek->card());
+
+    // Across first: it scrubs, and going up after it reveals nothing.
+    at = holdSecondRow();
+    ASSERT_TRUE(peek->card());
+    touch(TouchPhase::moved, {at.x + 100, at.y});
+    touch(TouchPhase::moved, {at.x + 100, at.y - 60});
+    EXPECT_FALSE(player->seeks.empty());
+    EXPECT_FALSE(peek->previewingContext()->isRevealingActions());
+    touch(TouchPhase::ended, {595, 495});
+    EXPECT_FALSE(peek->card());
+    shown->viewWillDisappear(false);
+    shown->view()->removeFromSuperview();
 }
 
 }  // namespace
