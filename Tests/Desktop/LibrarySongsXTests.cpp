@@ -1075,7 +1075,6 @@ TEST_F(LibraryWindowTest, AQueuedSongIsDraggedByItsGripToTheEndAndAPreviewIsScru
     ASSERT_NO_FATAL_FAILURE(openLibraryWithThreeQueuedSongs());
     const Ref<QBQueueController> queue = queuedSongs;
     const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
-    const auto& items = library->contents()->items;
     std::vector<std::string> before;
     for (const auto& track : queue->trackObjects()) before.push_back(track->name());
 
@@ -1141,7 +1140,6 @@ TEST_F(LibraryWindowTest, AControllersLibraryKeysWalkTheQueueAndItsLoadKeyLoadsT
     ASSERT_NO_FATAL_FAILURE(openLibraryWithThreeQueuedSongs());
     const Ref<QBQueueController> queue = queuedSongs;
     const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
-    const auto& items = library->contents()->items;
     shown->setCurrentSource(VQPellucorViewController::kSourceHistory);
     turnFor(200);
     const auto container = platform::dynamicRefCast<VQTHistorySourceViewController>(shown->currentSourceViewController());
