@@ -108,6 +108,12 @@ void VQMediaEntitiesViewController::viewWillAppear(bool animated)
     if (_dataSource->requiresReload()) _dataSource->load();
 }
 
+void VQMediaEntitiesViewController::viewDidAppear(bool animated)
+{
+    VQMediaSectionViewController::viewDidAppear(animated);
+    updateNavigationButtons();
+}
+
 void VQMediaEntitiesViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
 {
     VQMediaSectionViewController::traitCollectionDidChange(previous);

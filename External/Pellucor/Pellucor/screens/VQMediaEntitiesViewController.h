@@ -44,6 +44,8 @@ public:
     virtual void layoutListView();
     /// Also draws the bar anew for the mode and the width the list now shows in.
     void viewWillAppear(bool animated) override;
+    /// Draws the bar again: only in its window does the list know the width it shows in.
+    void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     /// A new width class draws the bar anew.
     void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;

@@ -258,6 +258,8 @@ TEST_F(VQiTunesSourceViewControllerTest, TheSongsBarHoldsCancelAndTheLibrarysSwi
         _window->layoutIfNeeded();
         const Ref<VQMediaSongsViewController> songs = music->songsViewController();
         ASSERT_TRUE(songs->isViewLoaded());
+        // Built while the library was still out of the window: built again for its width.
+        songs->updateNavigationButtons();
         EXPECT_EQ(itemTitles(songs->navigationItem()->leftBarButtonItems()), c.left);
         EXPECT_EQ(itemTitles(songs->navigationItem()->rightBarButtonItems()), c.right);
         // Cancel and the switches of the library's look go up the responder chain.
@@ -300,9 +302,10 @@ TEST_F(VQiTunesSourceViewControllerTest, TheBarFollowsTheDisplayModeAndTheMoreLi
     EXPECT_TRUE(albums->navigationItem()->leftBarButtonItems().empty());
     EXPECT_TRUE(albums->navigationItem()->rightBarButtonItems().empty());
     // In the tab bar, Artists has them, the theme at the right of the narrow bar.
+    tabs->setSelectedViewController(narrow->navigationControllerForTag(VQiTunesSourceViewController::kArtistsTag));
+    _window->layoutIfNeeded();
     const Ref<VQMediaArtistsViewController> artists = narrow->artistsViewController();
-    artists->view();
-    artists->updateNavigationButtons();
+    ASSERT_TRUE(artists->view()->window());
     EXPECT_EQ(itemTitles(artists->navigationItem()->leftBarButtonItems()), (std::vector<std::string>{"Cancel", "Choose Library"}));
     EXPECT_EQ(itemTitles(artists->navigationItem()->rightBarButtonItems()), (std::vector<std::string>{"Theme"}));
 }
@@ -323,9 +326,10 @@ TEST_F(VQiTunesSourceViewControllerTest, TheCollectionsBarShowsThePreviewModeOnl
         SCOPED_TRACE(c.displayMode);
         const Ref<VQiTunesSourceViewController> music = showMusic(c.window);
         _library->setDisplayMode(c.displayMode);
+        music->tabController()->setSelectedViewController(music->navigationControllerForTag(VQiTunesSourceViewController::kArtistsTag));
+        _window->layoutIfNeeded();
         const Ref<VQMediaArtistsViewController> artists = music->artistsViewController();
-        artists->view();
-        artists->updateNavigationButtons();
+        ASSERT_TRUE(artists->view()->window());
         EXPECT_EQ(itemTitles(artists->navigationItem()->leftBarButtonItems()), c.left);
         EXPECT_EQ(itemTitles(artists->navigationItem()->rightBarButtonItems()), c.right);
     }
