@@ -306,6 +306,7 @@ TEST_F(VQiTunesSourceViewControllerTest, TheBarFollowsTheDisplayModeAndTheMoreLi
     _window->layoutIfNeeded();
     const Ref<VQMediaArtistsViewController> artists = narrow->artistsViewController();
     ASSERT_TRUE(artists->view()->window());
+    artists->updateNavigationButtons();
     EXPECT_EQ(itemTitles(artists->navigationItem()->leftBarButtonItems()), (std::vector<std::string>{"Cancel", "Choose Library"}));
     EXPECT_EQ(itemTitles(artists->navigationItem()->rightBarButtonItems()), (std::vector<std::string>{"Theme"}));
 }
@@ -330,6 +331,7 @@ TEST_F(VQiTunesSourceViewControllerTest, TheCollectionsBarShowsThePreviewModeOnl
         _window->layoutIfNeeded();
         const Ref<VQMediaArtistsViewController> artists = music->artistsViewController();
         ASSERT_TRUE(artists->view()->window());
+        artists->updateNavigationButtons();
         EXPECT_EQ(itemTitles(artists->navigationItem()->leftBarButtonItems()), c.left);
         EXPECT_EQ(itemTitles(artists->navigationItem()->rightBarButtonItems()), c.right);
     }
