@@ -1406,6 +1406,9 @@ TEST_F(LibraryWindowTest, TheSongsBarsFullScreenPictureTakesTheLibraryFullScreen
     clickView(*root->landscapeViewController()->turntableViewController(2)->view()->viewWithTag(409));
     ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
     const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
+    // Full screen is presented over the main window.
+    const auto modals = make<WindowModals>(*root);
+    QBTModalPresenter::applicationPresenter() = platform::WeakInterface<QBTModalPresenter>(modals.get());
     const std::int64_t look = shown->themeStyle();
     struct Restore {
         Ref<VQPellucorViewController> library;
@@ -1417,6 +1420,7 @@ TEST_F(LibraryWindowTest, TheSongsBarsFullScreenPictureTakesTheLibraryFullScreen
             turnUntil([&] { return library->displayMode() == 0 && library->view()->window(); }, std::chrono::milliseconds(10000));
             turnFor(1200);
             library->setThemeStyle(look);
+            QBTModalPresenter::applicationPresenter() = nullptr;
             platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
             platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kPreCueingEnabledKey);
         }
