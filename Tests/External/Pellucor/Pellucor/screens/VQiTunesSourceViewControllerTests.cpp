@@ -4,6 +4,7 @@
 // switches for each mode, width and device.
 #include "Pellucor/screens/VQMediaAlbumsViewController.h"
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
+#include "Pellucor/screens/VQMediaItemsViewController.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaSongsViewController.h"
 #include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
@@ -334,6 +335,32 @@ TEST_F(VQiTunesSourceViewControllerTest, TheCollectionsBarShowsThePreviewModeOnl
         artists->updateNavigationButtons();
         EXPECT_EQ(itemTitles(artists->navigationItem()->leftBarButtonItems()), c.left);
         EXPECT_EQ(itemTitles(artists->navigationItem()->rightBarButtonItems()), c.right);
+    }
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, ASongsListInsideAStackShowsOnlyThePreviewModeInAPopoverOrANarrowWidth)
+{
+    useIdiom(DeviceProfile::Idiom::tablet);
+    Defaults::standard().setBoolForKey(true, VQPellucorViewController::kPreCueingEnabledKey);
+    struct Case {
+        double width;
+        std::int32_t displayMode;
+        std::vector<std::string> right;
+    };
+    for (const Case& c : {Case{768, 0, {"Preview mode"}}, Case{768, 1, {}}, Case{320, 1, {"Preview mode"}}}) {
+        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.displayMode);
+        showMusic({c.width, 1024});
+        _library->setDisplayMode(c.displayMode);
+        const auto songs = make<VQMediaItemsViewController>();
+        songs->setLibraryViewController(_library.get());
+        songs->view()->setFrame(_window->bounds());
+        _window->addSubview(songs->view());
+        songs->updateNavigationButtons();
+        // The stack's back button leads: nothing of the library's at the left.
+        EXPECT_TRUE(songs->navigationItem()->leftBarButtonItems().empty());
+        EXPECT_EQ(itemTitles(songs->navigationItem()->rightBarButtonItems()), c.right);
+        songs->view()->removeFromSuperview();
     }
 }
 
