@@ -469,6 +469,23 @@ protected:
             history.addTrack(*track);
         }
     }
+    /// Puts the library back as a case found it: in the popover (so the next case opens it there),
+    /// in its look, on My Music, with no modal presenter and the bar's settings forgotten.
+    struct LibraryLookRestore {
+        Ref<VQPellucorViewController> library;
+        std::int64_t look;
+        ~LibraryLookRestore()
+        {
+            if (library->displayMode() == 1) library->toggleDisplayMode();
+            turnUntil([&] { return library->displayMode() == 0 && library->view()->window(); }, std::chrono::milliseconds(10000));
+            turnFor(1200);
+            library->setThemeStyle(look);
+            library->setCurrentSource(VQPellucorViewController::kSourceMusicLibrary);
+            QBTModalPresenter::applicationPresenter() = nullptr;
+            platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
+            platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kPreCueingEnabledKey);
+        }
+    };
     void keep(const std::string& name)
     {
         if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, name);
@@ -940,22 +957,7 @@ TEST_F(LibraryWindowTest, TheHistorysBarsShowTheirSwitchesAsPicturesInBothLooksI
     shown->setCurrentSource(VQPellucorViewController::kSourceHistory);
     const auto modals = make<WindowModals>(*root);
     QBTModalPresenter::applicationPresenter() = platform::WeakInterface<QBTModalPresenter>(modals.get());
-    const std::int64_t look = shown->themeStyle();
-    struct Restore {
-        Ref<VQPellucorViewController> library;
-        std::int64_t look;
-        ~Restore()
-        {
-            // Back into the popover before the case ends, so the next case opens the library there.
-            if (library->displayMode() == 1) library->toggleDisplayMode();
-            turnUntil([&] { return library->displayMode() == 0 && library->view()->window(); }, std::chrono::milliseconds(10000));
-            turnFor(1200);
-            library->setThemeStyle(look);
-            library->setCurrentSource(VQPellucorViewController::kSourceMusicLibrary);
-            QBTModalPresenter::applicationPresenter() = nullptr;
-            platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
-        }
-    } restore{shown, look};
+    const LibraryLookRestore restore{shown, shown->themeStyle()};
     turnFor(200);
     const auto container = platform::dynamicRefCast<VQTHistorySourceViewController>(shown->currentSourceViewController());
     ASSERT_NE(container, nullptr);
@@ -1409,22 +1411,7 @@ TEST_F(LibraryWindowTest, TheSongsBarsFullScreenPictureTakesTheLibraryFullScreen
     // Full screen is presented over the main window.
     const auto modals = make<WindowModals>(*root);
     QBTModalPresenter::applicationPresenter() = platform::WeakInterface<QBTModalPresenter>(modals.get());
-    const std::int64_t look = shown->themeStyle();
-    struct Restore {
-        Ref<VQPellucorViewController> library;
-        std::int64_t look;
-        ~Restore()
-        {
-            // Back into the popover before the case ends, so the next case opens the library there.
-            if (library->displayMode() == 1) library->toggleDisplayMode();
-            turnUntil([&] { return library->displayMode() == 0 && library->view()->window(); }, std::chrono::milliseconds(10000));
-            turnFor(1200);
-            library->setThemeStyle(look);
-            QBTModalPresenter::applicationPresenter() = nullptr;
-            platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
-            platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kPreCueingEnabledKey);
-        }
-    } restore{shown, look};
+    const LibraryLookRestore restore{shown, shown->themeStyle()};
     const auto music = platform::dynamicRefCast<VQiTunesSourceViewController>(shown->currentSourceViewController());
     ASSERT_NE(music, nullptr);
     const Ref<VQMediaSongsViewController> songs = music->songsViewController();
