@@ -481,6 +481,23 @@ protected:
             history.addTrack(*track);
         }
     }
+    /// Puts the library back as a case found it: in the popover (so the next case opens it there),
+    /// in its look, on My Music, with no modal presenter and the bar's settings forgotten.
+    struct LibraryLookRestore {
+        Ref<VQPellucorViewController> library;
+        std::int64_t look;
+        ~LibraryLookRestore()
+        {
+            if (library->displayMode() == 1) library->toggleDisplayMode();
+            turnUntil([&] { return library->displayMode() == 0 && library->view()->window(); }, std::chrono::milliseconds(10000));
+            turnFor(1200);
+            library->setThemeStyle(look);
+            library->setCurrentSource(VQPellucorViewController::kSourceMusicLibrary);
+            QBTModalPresenter::applicationPresenter() = nullptr;
+            platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
+            platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kPreCueingEnabledKey);
+        }
+    };
     void keep(const std::string& name)
     {
         if (const auto shot = client->grab({origin.x, origin.y, 1280, 800})) qbtest::keepForInspection(*shot, name);
@@ -952,22 +969,7 @@ TEST_F(LibraryWindowTest, TheHistorysBarsShowTheirSwitchesAsPicturesInBothLooksI
     shown->setCurrentSource(VQPellucorViewController::kSourceHistory);
     const auto modals = make<WindowModals>(*root);
     QBTModalPresenter::applicationPresenter() = platform::WeakInterface<QBTModalPresenter>(modals.get());
-    const std::int64_t look = shown->themeStyle();
-    struct Restore {
-        Ref<VQPellucorViewController> library;
-        std::int64_t look;
-        ~Restore()
-        {
-            // Back into the popover before the case ends, so the next case opens the library there.
-            if (library->displayMode() == 1) library->toggleDisplayMode();
-            turnUntil([&] { return library->displayMode() == 0 && library->view()->window(); }, std::chrono::milliseconds(10000));
-            turnFor(1200);
-            library->setThemeStyle(look);
-            library->setCurrentSource(VQPellucorViewController::kSourceMusicLibrary);
-            QBTModalPresenter::applicationPresenter() = nullptr;
-            platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
-        }
-    } restore{shown, look};
+    const LibraryLookRestore restore{shown, shown->themeStyle()};
     turnFor(200);
     const auto container = platform::dynamicRefCast<VQTHistorySourceViewController>(shown->currentSourceViewController());
     ASSERT_NE(container, nullptr);
@@ -1405,6 +1407,69 @@ TEST_F(LibraryWindowTest, MyMusicOpensOnSongsMyFilesListsAHandedOverFileAndAHeld
     ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(deck->songTrack()->name(), "Handed Over");
     recent->clear();
+}
+
+TEST_F(LibraryWindowTest, TheSongsBarsFullScreenPictureTakesTheLibraryFullScreenAndBackInBothLooks)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    platform::Defaults::standard().setBoolForKey(true, VQPellucorViewController::kPreCueingEnabledKey);
+    platform::Defaults::standard().setBoolForKey(true, VQPellucorViewController::kMultipleSourcesEnabledKey);
+    clickView(*root->landscapeViewController()->turntableViewController(2)->view()->viewWithTag(409));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
+    // Full screen is presented over the main window.
+    const auto modals = make<WindowModals>(*root);
+    QBTModalPresenter::applicationPresenter() = platform::WeakInterface<QBTModalPresenter>(modals.get());
+    const LibraryLookRestore restore{shown, shown->themeStyle()};
+    const auto music = platform::dynamicRefCast<VQiTunesSourceViewController>(shown->currentSourceViewController());
+    ASSERT_NE(music, nullptr);
+    const Ref<VQMediaSongsViewController> songs = music->songsViewController();
+    const auto labels = [&] {
+        std::vector<std::string> shownLabels;
+        for (const auto* side : {&songs->navigationItem()->leftBarButtonItems(), &songs->navigationItem()->rightBarButtonItems()})
+            for (const Ref<platform::BarButtonItem>& item : *side)
+                shownLabels.push_back(item->customView() ? item->customView()->accessibilityLabel() : item->title());
+        return shownLabels;
+    };
+    const auto pictureLabelled = [&](const std::string& label) {
+        Ref<platform::View> found;
+        for (const Ref<platform::BarButtonItem>& item : songs->navigationItem()->leftBarButtonItems())
+            if (item->customView() && item->customView()->accessibilityLabel() == label) found = item->customView();
+        return found;
+    };
+    for (const std::int64_t style : {std::int64_t{0}, std::int64_t{1}}) {
+        const std::string name = style == 0 ? "light" : "dark";
+        SCOPED_TRACE(name);
+        shown->setThemeStyle(style);
+        ASSERT_TRUE(turnUntil([&] { return shown->displayMode() == 0 && songs->isViewLoaded() && songs->view()->window(); },
+                              std::chrono::milliseconds(10000)));
+        turnFor(300);
+        // The popover: the switches of the library beside the songs, as the theme's pictures.
+        const std::vector<std::string> inPopover = labels();
+        for (const char* expected : {"Full Screen", "Theme", "Preview mode"})
+            EXPECT_NE(std::find(inPopover.begin(), inPopover.end(), expected), inPopover.end()) << expected;
+        if (shown->activeSources().size() >= 2) EXPECT_NE(std::find(inPopover.begin(), inPopover.end(), "Choose Library"), inPopover.end());
+        EXPECT_EQ(std::find(inPopover.begin(), inPopover.end(), "Cancel"), inPopover.end());
+        const Ref<platform::View> toFullScreen = pictureLabelled("Full Screen");
+        ASSERT_NE(toFullScreen, nullptr);
+        ASSERT_TRUE(toFullScreen->window());
+        keep("nav44-songs-popover-" + name + ".png");
+
+        // A click on the picture: the library goes full screen, and the bar offers Cancel and the way back.
+        clickView(*toFullScreen);
+        ASSERT_TRUE(turnUntil([&] { return shown->displayMode() == 1 && songs->view()->window(); }, std::chrono::milliseconds(10000)));
+        turnFor(1200);   // the move to full screen runs to its end
+        const std::vector<std::string> full = labels();
+        EXPECT_EQ(full.front(), "Cancel");
+        EXPECT_NE(std::find(full.begin(), full.end(), "Exit Full Screen"), full.end());
+        keep("nav44-songs-fullscreen-" + name + ".png");
+        const Ref<platform::View> back = pictureLabelled("Exit Full Screen");
+        ASSERT_NE(back, nullptr);
+        clickView(*back);
+        ASSERT_TRUE(turnUntil([&] { return shown->displayMode() == 0 && songs->view()->window(); }, std::chrono::milliseconds(10000)));
+        turnFor(1200);
+    }
 }
 
 TEST_F(LibraryWindowTest, AHeldSongsRowPeeksAndLettingGoOnItsCardLoadsTheSongOnTheDeck)

@@ -1,6 +1,8 @@
 #include "Pellucor/screens/VQMediaCollectionsViewController.h"
 
+#include "Pellucor/screens/VQMediaLibraryBarItems.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Media/MediaPlaylist.h"
@@ -79,6 +81,23 @@ void VQMediaCollectionsViewController::layoutListView()
     _container->setFrame({width, 0.0, std::max(0.0, box.width - width), box.height});
     songs->setFrame({kGap, 0.0, std::max(0.0, box.width - width - kGap), box.height});
     if (panesChanged) restoreDefaultSelection();
+}
+
+void VQMediaCollectionsViewController::updateNavigationButtons()
+{
+    platform::NavigationItem::Items left;
+    platform::NavigationItem::Items right;
+    VQMediaLibraryBarItems::appendLeadingItems(*this, sourceSwitcher(), left);
+    const bool compact = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
+    const bool previewMode = !compact && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey);
+    if (previewMode)
+        if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(*this, true, displayMode() == 1, barRedraw()))
+            right.push_back(std::move(mode));
+    if (!isInTabBarMoreViewController())
+        (VQMediaLibraryBarItems::themeItemGoesRight(compact, previewMode) ? right : left).push_back(VQMediaLibraryBarItems::themeItem(*this));
+    navigationItem()->setLeftBarButtonItems(std::move(left));
+    navigationItem()->setRightBarButtonItems(std::move(right));
+    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
 }
 
 void VQMediaCollectionsViewController::viewWillAppear(bool animated)

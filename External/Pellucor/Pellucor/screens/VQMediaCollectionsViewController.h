@@ -64,6 +64,10 @@ public:
     void layoutListView() override;
     /// A narrow screen coming back (from its pushed songs) keeps no selection.
     void viewWillAppear(bool animated) override;
+    /// The bar of a source's tab: Cancel, the source switch and the display-mode switch of the
+    /// library (see `VQMediaLibraryBarItems`); in a regular width the preview-mode switch at the
+    /// right where pre-cueing is on; then the theme switch.
+    void updateNavigationButtons() override;
 
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
 

@@ -32,7 +32,13 @@ const platform::ClassInfo& VQMediaEntitiesViewController::staticClassInfo()
     return info;
 }
 
-VQMediaEntitiesViewController::VQMediaEntitiesViewController() = default;
+VQMediaEntitiesViewController::VQMediaEntitiesViewController() : _switcher(platform::make<VQMediaSourceSwitchPresenter>())
+{
+    // The bar's pictures are the theme's: a new theme draws them anew.
+    _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr, [this](const platform::Notification&) {
+        if (isViewLoaded()) updateNavigationButtons();
+    });
+}
 
 VQMediaEntitiesViewController::~VQMediaEntitiesViewController()
 {
@@ -96,9 +102,29 @@ void VQMediaEntitiesViewController::layoutListView()
 void VQMediaEntitiesViewController::viewWillAppear(bool animated)
 {
     VQMediaSectionViewController::viewWillAppear(animated);
+    updateNavigationButtons();
     if (!_dataSource) return;
     _dataSource->setShouldAutoReloadWhenPellucorChanges(true);
     if (_dataSource->requiresReload()) _dataSource->load();
+}
+
+void VQMediaEntitiesViewController::viewDidAppear(bool animated)
+{
+    VQMediaSectionViewController::viewDidAppear(animated);
+    updateNavigationButtons();
+}
+
+void VQMediaEntitiesViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
+{
+    VQMediaSectionViewController::traitCollectionDidChange(previous);
+    if (isViewLoaded()) updateNavigationButtons();
+}
+
+std::function<void()> VQMediaEntitiesViewController::barRedraw()
+{
+    return [weak = platform::Weak<VQMediaEntitiesViewController>(this)] {
+        if (const platform::Ref<VQMediaEntitiesViewController> list = weak.lock()) list->updateNavigationButtons();
+    };
 }
 
 void VQMediaEntitiesViewController::viewDidDisappear(bool animated)

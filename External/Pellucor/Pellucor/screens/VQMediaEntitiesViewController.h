@@ -1,11 +1,13 @@
 #pragma once
 #include "Pellucor/screens/VQMediaDataSource.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
+#include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
 #include "Pellucor/screens/VQPellucorExternalControl.h"
 
 #include "Platform/Foundation/Observation.h"
 #include "Platform/UI/TableView.h"
 
+#include <functional>
 #include <optional>
 #include <source_location>
 #include <string_view>
@@ -40,8 +42,19 @@ public:
     /// Lays the view's children out: the list and the placeholder fill it, the spinner sits in
     /// its centre.
     virtual void layoutListView();
+    /// Also draws the bar anew for the mode and the width the list now shows in.
     void viewWillAppear(bool animated) override;
+    /// Draws the bar again: only in its window does the list know the width it shows in.
+    void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    /// A new width class draws the bar anew.
+    void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
+    /// The lists with bar buttons build them here; a plain list has none of its own. Run when
+    /// the list is about to show, when its width class or the theme changes, and by the source
+    /// container when the library's display mode changes.
+    virtual void updateNavigationButtons() {}
+    /// The chooser the bar's source switch opens.
+    const platform::Ref<VQMediaSourceSwitchPresenter>& sourceSwitcher() const noexcept { return _switcher; }
     /// A tapped row ends the controller's highlight; the subclasses add their own choice.
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override { resetExternalControl(); }
     /// A row comes on screen highlighted exactly when it is the controller's highlighted row.
@@ -76,6 +89,8 @@ public:
     virtual void restoreDefaultSelection() {}
 
 protected:
+    /// What a bar button runs after its press to draw the bar anew; nothing once the list is gone.
+    std::function<void()> barRedraw();
     /// The data source's state changed from `previous`.
     virtual void dataSourceStateDidChange(std::int32_t previous);
     /// Makes `path` the highlight, scrolled to the middle with its cell highlighted when the data
@@ -91,6 +106,8 @@ private:
     std::optional<platform::IndexPath> rowAbove(const platform::IndexPath& at);
 
     platform::Ref<VQMediaDataSource> _dataSource;
+    platform::Ref<VQMediaSourceSwitchPresenter> _switcher;
+    platform::NotificationCenter::Token _themeChanges;
     platform::Ref<platform::TableView> _tableView;
     platform::Observation _stateObservation;
     bool _initialising = true;

@@ -5,6 +5,7 @@
 #include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
+#include "Pellucor/screens/VQMediaLibraryBarItems.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
@@ -319,6 +320,18 @@ void VQMediaItemsViewController::traitCollectionDidChange(platform::UserInterfac
 {
     VQMediaEntitiesViewController::traitCollectionDidChange(previous);
     if (_peek) _peek->updateScrubbingGestureRecognizer();
+}
+
+void VQMediaItemsViewController::updateNavigationButtons()
+{
+    platform::NavigationItem::Items right;
+    const bool compact = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
+    if ((displayMode() == 0 || compact) && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey))
+        if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(*this, !compact, displayMode() == 1, barRedraw()))
+            right.push_back(std::move(mode));
+    navigationItem()->setLeftBarButtonItems({});
+    navigationItem()->setRightBarButtonItems(std::move(right));
+    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
 }
 
 void VQMediaItemsViewController::viewWillAppear(bool animated)

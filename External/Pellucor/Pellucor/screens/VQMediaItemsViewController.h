@@ -84,6 +84,9 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
+    /// A list of songs inside a source's stack: in a popover or a narrow width the preview-mode
+    /// switch at the right, where pre-cueing is on; nothing at the left (the stack's back button).
+    void updateNavigationButtons() override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
 

@@ -3,10 +3,16 @@
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
+#include "Pellucor/screens/VQMediaSourceItem.h"
+#include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
+#include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 
 #include "Platform/UI/Control.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/UserInterfaceSizeClass.h"
 
 using platform::Ref;
 
@@ -61,4 +67,51 @@ Ref<platform::BarButtonItem> VQMediaLibraryBarItems::chainedItem(platform::Respo
         if (const Ref<platform::Responder> receiver = from.targetForAction(action, &sender)) receiver->performAction(action, &sender);
     }, platform::ControlEvent::touchUpInside);
     return platform::make<platform::BarButtonItem>(std::move(button));
+}
+
+Ref<platform::BarButtonItem> VQMediaLibraryBarItems::cancelItem()
+{
+    return titledItem("Cancel", "cancel:");
+}
+
+bool VQMediaLibraryBarItems::sourceSwitchOffered(const VQPellucorViewController* library)
+{
+    return library && library->activeSources().size() >= 2 &&
+           platform::Defaults::standard().boolForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
+}
+
+Ref<platform::Button> VQMediaLibraryBarItems::sourceSwitchButton(VQMediaSectionViewController& screen, std::int64_t tag,
+                                                                 Ref<VQMediaSourceSwitchPresenter> switcher)
+{
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (!theme || !switcher) return nullptr;
+    Ref<platform::Button> button = theme->sourceButton(tag);
+    button->addTarget(screen, [switcher = std::move(switcher)](platform::Object& target, platform::Control& sender, platform::Event*) {
+        switcher->present(static_cast<VQMediaSectionViewController&>(target).libraryViewController().get(), sender);
+    }, platform::ControlEvent::touchUpInside);
+    return button;
+}
+
+Ref<VQMediaSourceViewController> VQMediaLibraryBarItems::sourceViewControllerOf(const platform::ViewController& screen)
+{
+    for (Ref<platform::ViewController> holder = screen.parentViewController(); holder; holder = holder->parentViewController())
+        if (Ref<VQMediaSourceViewController> source = platform::dynamicRefCast<VQMediaSourceViewController>(holder)) return source;
+    return nullptr;
+}
+
+void VQMediaLibraryBarItems::appendLeadingItems(VQMediaSectionViewController& screen, const Ref<VQMediaSourceSwitchPresenter>& switcher,
+                                                std::vector<Ref<platform::BarButtonItem>>& left)
+{
+    const bool tablet = platform::DeviceProfile::current().isTablet();
+    const bool fullScreen = screen.displayMode() == 1;
+    const bool compact = screen.horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
+    const bool inMore = screen.isInTabBarMoreViewController();
+    if (!inMore && (fullScreen || !tablet)) left.push_back(cancelItem());
+    if (inMore) return;
+    if (sourceSwitchOffered(screen.libraryViewController().get())) {
+        const Ref<VQMediaSourceViewController> source = sourceViewControllerOf(screen);
+        const std::int64_t tag = source && source->sourceItem() ? source->sourceItem()->tag() : VQPellucorViewController::kSourceMusicLibrary;
+        if (const Ref<platform::Button> button = sourceSwitchButton(screen, tag, switcher)) left.push_back(platform::make<platform::BarButtonItem>(button));
+    }
+    if (tablet && (!compact || !fullScreen)) left.push_back(displayModeItem(screen, fullScreen));
 }

@@ -3,12 +3,17 @@
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Responder.h"
+#include "Platform/UI/ViewController.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class VQMediaSectionViewController;
+class VQMediaSourceSwitchPresenter;
+class VQMediaSourceViewController;
+class VQPellucorViewController;
 
 /// The bar items that the lists of every source show alike and whose actions belong to the
 /// library: the display-mode and theme switches as the theme draws them, each sending its
@@ -29,6 +34,23 @@ public:
     /// preview-mode switch stands there too (the two pictures beside Edit would reach the
     /// title in a 320-point bar).
     static bool themeItemGoesRight(bool compactWidth, bool previewModeShown) { return compactWidth && !previewModeShown; }
+    /// "Cancel" as text, sending "cancel:" up the chain to the library.
+    static platform::Ref<platform::BarButtonItem> cancelItem();
+    /// Whether the library offers a switch to another of its sources: the setting is on and at
+    /// least two sources are active.
+    static bool sourceSwitchOffered(const VQPellucorViewController* library);
+    /// The theme's picture of source `tag`; a press opens `switcher`'s chooser of the sources of
+    /// `screen`'s library over the picture. Null without a theme.
+    static platform::Ref<platform::Button> sourceSwitchButton(VQMediaSectionViewController& screen, std::int64_t tag,
+                                                              platform::Ref<VQMediaSourceSwitchPresenter> switcher);
+    /// The source container `screen` is shown in, through its stack and the tab bar; null outside.
+    static platform::Ref<VQMediaSourceViewController> sourceViewControllerOf(const platform::ViewController& screen);
+    /// The items a list of a source's tabs leads its bar with, added to `left`: Cancel (full
+    /// screen, or a popover on a phone), and unless the list was reached through the More list
+    /// the source switch (where offered, `switcher` opening the chooser) and the display-mode
+    /// switch (on a tablet in a regular width or a popover).
+    static void appendLeadingItems(VQMediaSectionViewController& screen, const platform::Ref<VQMediaSourceSwitchPresenter>& switcher,
+                                   std::vector<platform::Ref<platform::BarButtonItem>>& left);
     /// `button` as a bar item that sends `action` up the chain from `screen` when pressed.
     static platform::Ref<platform::BarButtonItem> chainedItem(platform::Responder& screen, platform::Ref<platform::Button> button,
                                                               std::string action);

@@ -170,22 +170,16 @@ void VQMediaQueueViewController::updateNavigationButtons()
     const bool compact = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
     _barCompact = compact;
     if (tablet ? hosted : (hosted || !inMore))
-        left.push_back(platform::make<platform::BarButtonItem>(platform::LocalizedStrings::main().localizedString("Cancel"),
-                                                               platform::BarButtonItem::Style::plain, nullptr, "cancel:"));
+        left.push_back(VQMediaLibraryBarItems::cancelItem());
     if (displayMode() == 0 || hosted) {
         if (!inMore) {
             const Ref<VQPellucorViewController> library = libraryViewController();
-            const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
-            if (theme && library && library->activeSources().size() >= 2 &&
-                platform::Defaults::standard().boolForKey(VQPellucorViewController::kMultipleSourcesEnabledKey)) {
+            if (VQMediaLibraryBarItems::sourceSwitchOffered(library.get())) {
                 if (!_sourceButton) {
                     const Ref<VQMediaSourceViewController> source = _sourceViewController.lock();
-                    _sourceButton = theme->sourceButton(source && source->sourceItem() ? source->sourceItem()->tag() : 0);
-                    _sourceButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
-                        static_cast<VQMediaQueueViewController&>(target).switchSource();
-                    }, platform::ControlEvent::touchUpInside);
+                    _sourceButton = VQMediaLibraryBarItems::sourceSwitchButton(*this, source && source->sourceItem() ? source->sourceItem()->tag() : 0, _switcher);
                 }
-                left.push_back(platform::make<platform::BarButtonItem>(_sourceButton));
+                if (_sourceButton) left.push_back(platform::make<platform::BarButtonItem>(_sourceButton));
             }
             if (tablet && (!compact || displayMode() == 0)) left.push_back(VQMediaLibraryBarItems::displayModeItem(*this, displayMode() == 1));
             const bool previewMode = platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey);

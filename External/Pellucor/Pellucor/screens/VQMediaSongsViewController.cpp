@@ -1,10 +1,15 @@
 #include "Pellucor/screens/VQMediaSongsViewController.h"
 
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/screens/VQMediaLibraryBarItems.h"
+#include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/sources/VQMediaQueryDataSource.h"
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Media/MediaLibrary.h"
 #include "Platform/Media/MediaQuery.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/UserInterfaceSizeClass.h"
 
 using platform::Ref;
 
@@ -43,4 +48,21 @@ void VQMediaSongsViewController::loadView()
     if (_notifying) _notifying->beginGeneratingLibraryChangeNotifications();
     setGroupingType(0);
     source->load();
+}
+
+void VQMediaSongsViewController::updateNavigationButtons()
+{
+    platform::NavigationItem::Items left;
+    platform::NavigationItem::Items right;
+    VQMediaLibraryBarItems::appendLeadingItems(*this, sourceSwitcher(), left);
+    const bool compact = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
+    const bool previewMode = platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey);
+    if (!isInTabBarMoreViewController())
+        (VQMediaLibraryBarItems::themeItemGoesRight(compact, previewMode) ? right : left).push_back(VQMediaLibraryBarItems::themeItem(*this));
+    if (previewMode)
+        if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(*this, !compact, displayMode() == 1, barRedraw()))
+            right.push_back(std::move(mode));
+    navigationItem()->setLeftBarButtonItems(std::move(left));
+    navigationItem()->setRightBarButtonItems(std::move(right));
+    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
 }

@@ -14,6 +14,10 @@ public:
     ~VQMediaSongsViewController() override;
 
     void loadView() override;
+    /// The bar of the source's Songs tab: Cancel, the source switch, the display-mode switch and
+    /// the theme switch of the library (see `VQMediaLibraryBarItems`), then the preview-mode
+    /// switch at the right where pre-cueing is on, in every mode and width.
+    void updateNavigationButtons() override;
 
 private:
     platform::Ref<platform::MediaLibrary> _library;

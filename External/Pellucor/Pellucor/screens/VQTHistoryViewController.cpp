@@ -327,16 +327,13 @@ void VQTHistoryViewController::updateNavigationButtons()
         const bool inMore = isInTabBarMoreViewController();
         const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
         const Ref<VQPellucorViewController> library = libraryViewController();
-        if (!inMore && (fullScreen || !tablet)) left.push_back(item("Cancel", platform::BarButtonItem::Style::plain, nullptr, "cancel:"));
-        if (!inMore && library && library->activeSources().size() >= 2 &&
-            platform::Defaults::standard().boolForKey(VQPellucorViewController::kMultipleSourcesEnabledKey)) {
-            if (!_sourceButton && theme) {
+        if (!inMore && (fullScreen || !tablet)) left.push_back(VQMediaLibraryBarItems::cancelItem());
+        if (!inMore && VQMediaLibraryBarItems::sourceSwitchOffered(library.get())) {
+            if (!_sourceButton) {
                 // The History's own picture, its press the chooser of the other sources.
                 const Ref<VQMediaSourceViewController> source = _sourceViewController.lock();
-                _sourceButton = theme->sourceButton(source && source->sourceItem() ? source->sourceItem()->tag() : VQPellucorViewController::kSourceHistory);
-                _sourceButton->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) {
-                    static_cast<VQTHistoryViewController&>(target).switchSource();
-                }, platform::ControlEvent::touchUpInside);
+                _sourceButton = VQMediaLibraryBarItems::sourceSwitchButton(
+                    *this, source && source->sourceItem() ? source->sourceItem()->tag() : VQPellucorViewController::kSourceHistory, _switcher);
             }
             if (_sourceButton) left.push_back(platform::make<platform::BarButtonItem>(_sourceButton));
         }

@@ -118,6 +118,11 @@ void VQiTunesSourceViewController::setDisplayMode(std::int32_t mode)
     if (mode == displayMode()) return;
     VQMediaSourceViewController::setDisplayMode(mode);
     if (_authorization) _authorization->setDisplayMode(mode);
+    // Cancel and the display-mode switch of the lists' bars follow the mode.
+    for (VQMediaEntitiesViewController* list : {static_cast<VQMediaEntitiesViewController*>(_playlists.get()), static_cast<VQMediaEntitiesViewController*>(_artists.get()),
+                                                static_cast<VQMediaEntitiesViewController*>(_songs.get()), static_cast<VQMediaEntitiesViewController*>(_albums.get()),
+                                                static_cast<VQMediaEntitiesViewController*>(_genres.get())})
+        if (list && list->isViewLoaded()) list->updateNavigationButtons();
 }
 
 void VQiTunesSourceViewController::checkPellucorAuthorization()

@@ -1,7 +1,13 @@
 // My Music as a DJ first meets it, without a window server: the tabs of a first start and of a
-// stored order, and the permission screen over them while the music folder cannot be read,
-// which fades away on the clock once the folder is there.
+// stored order, the permission screen over them while the music folder cannot be read, which
+// fades away on the clock once the folder is there, and the lists' bars with the library's
+// switches for each mode, width and device.
+#include "Pellucor/screens/VQMediaAlbumsViewController.h"
+#include "Pellucor/screens/VQMediaArtistsViewController.h"
+#include "Pellucor/screens/VQMediaItemsViewController.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
+#include "Pellucor/screens/VQMediaSongsViewController.h"
+#include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTiTunesLibraryAuthorizationViewController.h"
@@ -17,6 +23,7 @@
 #include "Platform/Services/FileOpener.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
@@ -50,7 +57,9 @@ protected:
     static void forget()
     {
         for (const std::string& key : {VQPellucorViewController::kCurrentSourceSetting, VQPellucorViewController::kDisplayModeSetting,
-                                       VQiTunesSourceViewController::kTabOrderKey, std::string("VQiTunesSourceViewController - iTunes")})
+                                       VQiTunesSourceViewController::kTabOrderKey, std::string("VQiTunesSourceViewController - iTunes"),
+                                       std::string(VQPellucorViewController::kMultipleSourcesEnabledKey),
+                                       std::string(VQPellucorViewController::kPreCueingEnabledKey)})
             Defaults::standard().removeObjectForKey(key);
     }
     /// The process's library indexes `folder` (it is never started: only its folder counts).
@@ -65,16 +74,23 @@ protected:
         profile.idiom = idiom;
         DeviceProfile::setCurrent(profile);
     }
-    /// My Music in a library filling a phone's window.
-    Ref<VQiTunesSourceViewController> showMusic()
+    /// My Music in a library of `sources` filling a window of `size` (a phone's at first).
+    Ref<VQiTunesSourceViewController> showMusic(Size size = {320, 568}, std::vector<std::int32_t> sources = {1, 4})
     {
-        _library = make<VQPellucorViewController>(std::vector<std::int32_t>{1, 4});
+        _library = make<VQPellucorViewController>(std::move(sources));
         _library->initiateRestoreState();
-        _window = make<Window>(Rect{0, 0, 320, 568});
-        _library->view()->setFrame({0, 0, 320, 568});
+        _window = make<Window>(Rect{0, 0, size.width, size.height});
+        _library->view()->setFrame({0, 0, size.width, size.height});
         _window->addSubview(_library->view());
         _window->layoutIfNeeded();
         return dynamicRefCast<VQiTunesSourceViewController>(_library->viewControllerForSource(1));
+    }
+    /// A bar's items as the user reads them: a picture by its label, a text by its title.
+    static std::vector<std::string> itemTitles(const NavigationItem::Items& items)
+    {
+        std::vector<std::string> list;
+        for (const Ref<BarButtonItem>& item : items) list.push_back(item->customView() ? item->customView()->accessibilityLabel() : item->title());
+        return list;
     }
     static std::vector<std::string> barTitles(VQMediaTabBarController& tabs)
     {
@@ -204,6 +220,148 @@ TEST_F(VQiTunesSourceViewControllerTest, OnATabletInThePanelThePermissionScreenO
     ASSERT_EQ(screen->navigationItem()->leftBarButtonItems().size(), 2u);
     EXPECT_EQ(screen->navigationItem()->leftBarButtonItems()[0]->action(), "cancel:");
     EXPECT_TRUE(screen->navigationItem()->rightBarButtonItems().empty());
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, TheSongsBarHoldsCancelAndTheLibrarysSwitchesByDeviceModeWidthAndSettings)
+{
+    struct Case {
+        const char* name;
+        DeviceProfile::Idiom idiom;
+        Size window;
+        std::int32_t displayMode;
+        bool severalSources;
+        bool precue;
+        std::vector<std::string> left, right;
+        std::vector<std::int32_t> sources = {1, 4};
+    };
+    const auto phone = DeviceProfile::Idiom::phone;
+    const auto tablet = DeviceProfile::Idiom::tablet;
+    for (const Case& c : {
+             Case{"PhonePopover", phone, {320, 568}, 0, false, false, {"Cancel"}, {"Theme"}},
+             // The preview mode at the right leaves the theme no room there.
+             Case{"PhonePopoverBothSettings", phone, {320, 568}, 0, true, true, {"Cancel", "Choose Library", "Theme"}, {"Preview mode"}},
+             Case{"PhoneFullScreen", phone, {320, 568}, 1, true, false, {"Cancel", "Choose Library"}, {"Theme"}},
+             // No Cancel in a tablet's popover; the display mode in every width there.
+             Case{"TabletPopover", tablet, {768, 1024}, 0, false, false, {"Full Screen", "Theme"}, {}},
+             Case{"TabletNarrowPopover", tablet, {320, 1024}, 0, false, false, {"Full Screen"}, {"Theme"}},
+             Case{"TabletFullScreen", tablet, {768, 1024}, 1, true, true, {"Cancel", "Choose Library", "Exit Full Screen", "Theme"}, {"Preview mode"}},
+             Case{"TabletNarrowFullScreen", tablet, {320, 1024}, 1, false, false, {"Cancel"}, {"Theme"}},
+             // One active source: no switch, whatever the setting.
+             Case{"TabletOneSource", tablet, {768, 1024}, 0, true, false, {"Full Screen", "Theme"}, {}, {1}},
+         }) {
+        SCOPED_TRACE(c.name);
+        useIdiom(c.idiom);
+        Defaults::standard().setBoolForKey(c.severalSources, VQPellucorViewController::kMultipleSourcesEnabledKey);
+        Defaults::standard().setBoolForKey(c.precue, VQPellucorViewController::kPreCueingEnabledKey);
+        const Ref<VQiTunesSourceViewController> music = showMusic(c.window, c.sources);
+        ASSERT_TRUE(music);
+        _library->setDisplayMode(c.displayMode);
+        _window->layoutIfNeeded();
+        const Ref<VQMediaSongsViewController> songs = music->songsViewController();
+        ASSERT_TRUE(songs->isViewLoaded());
+        // Built while the library was still out of the window: built again for its width.
+        songs->updateNavigationButtons();
+        EXPECT_EQ(itemTitles(songs->navigationItem()->leftBarButtonItems()), c.left);
+        EXPECT_EQ(itemTitles(songs->navigationItem()->rightBarButtonItems()), c.right);
+        // Cancel and the switches of the library's look go up the responder chain.
+        for (const Ref<BarButtonItem>& item : songs->navigationItem()->leftBarButtonItems()) {
+            EXPECT_EQ(item->target(), nullptr);
+            if (!item->customView()) EXPECT_EQ(item->action(), "cancel:");
+        }
+    }
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, TheBarFollowsTheDisplayModeAndTheMoreListsScreensShowNoneOfTheLibrarysItems)
+{
+    useIdiom(DeviceProfile::Idiom::tablet);
+    Defaults::standard().setBoolForKey(true, VQPellucorViewController::kMultipleSourcesEnabledKey);
+    const Ref<VQiTunesSourceViewController> music = showMusic({768, 1024});
+    const Ref<VQMediaSongsViewController> songs = music->songsViewController();
+    EXPECT_EQ(itemTitles(songs->navigationItem()->leftBarButtonItems()), (std::vector<std::string>{"Choose Library", "Full Screen", "Theme"}));
+    // Full screen and back: Cancel comes and goes, the switch's picture turns.
+    _library->setDisplayMode(1);
+    EXPECT_EQ(itemTitles(songs->navigationItem()->leftBarButtonItems()),
+              (std::vector<std::string>{"Cancel", "Choose Library", "Exit Full Screen", "Theme"}));
+    _library->setDisplayMode(0);
+    EXPECT_EQ(itemTitles(songs->navigationItem()->leftBarButtonItems()), (std::vector<std::string>{"Choose Library", "Full Screen", "Theme"}));
+
+    // On a phone Albums lies in the More list: reached there, its bar has none of the
+    // library's items (the More list's back button leads).
+    useIdiom(DeviceProfile::Idiom::phone);
+    const Ref<VQiTunesSourceViewController> narrow = showMusic();
+    const Ref<VQMediaTabBarController> tabs = narrow->tabController();
+    Ref<ViewController> albumsTab;
+    for (const Ref<ViewController>& tab : tabs->moreViewController()->viewControllers())
+        if (tab->tabBarItem()->tag() == VQiTunesSourceViewController::kAlbumsTag) albumsTab = tab;
+    ASSERT_TRUE(albumsTab);
+    tabs->setSelectedViewController(albumsTab);
+    _window->layoutIfNeeded();
+    const Ref<VQMediaAlbumsViewController> albums = narrow->albumsViewController();
+    ASSERT_TRUE(albums->isViewLoaded());
+    ASSERT_TRUE(albums->isInTabBarMoreViewController());
+    albums->updateNavigationButtons();
+    EXPECT_TRUE(albums->navigationItem()->leftBarButtonItems().empty());
+    EXPECT_TRUE(albums->navigationItem()->rightBarButtonItems().empty());
+    // In the tab bar, Artists has them, the theme at the right of the narrow bar.
+    tabs->setSelectedViewController(narrow->navigationControllerForTag(VQiTunesSourceViewController::kArtistsTag));
+    _window->layoutIfNeeded();
+    const Ref<VQMediaArtistsViewController> artists = narrow->artistsViewController();
+    ASSERT_TRUE(artists->view()->window());
+    artists->updateNavigationButtons();
+    EXPECT_EQ(itemTitles(artists->navigationItem()->leftBarButtonItems()), (std::vector<std::string>{"Cancel", "Choose Library"}));
+    EXPECT_EQ(itemTitles(artists->navigationItem()->rightBarButtonItems()), (std::vector<std::string>{"Theme"}));
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, TheCollectionsBarShowsThePreviewModeOnlyInARegularWidthBeforeTheTheme)
+{
+    useIdiom(DeviceProfile::Idiom::tablet);
+    Defaults::standard().setBoolForKey(true, VQPellucorViewController::kPreCueingEnabledKey);
+    struct Case {
+        Size window;
+        std::int32_t displayMode;
+        std::vector<std::string> left, right;
+    };
+    for (const Case& c : {Case{{768, 1024}, 0, {"Full Screen", "Theme"}, {"Preview mode"}},
+                          Case{{768, 1024}, 1, {"Cancel", "Exit Full Screen", "Theme"}, {"Preview mode"}},
+                          Case{{320, 1024}, 0, {"Full Screen"}, {"Theme"}}}) {
+        SCOPED_TRACE(c.window.width);
+        SCOPED_TRACE(c.displayMode);
+        const Ref<VQiTunesSourceViewController> music = showMusic(c.window);
+        _library->setDisplayMode(c.displayMode);
+        music->tabController()->setSelectedViewController(music->navigationControllerForTag(VQiTunesSourceViewController::kArtistsTag));
+        _window->layoutIfNeeded();
+        const Ref<VQMediaArtistsViewController> artists = music->artistsViewController();
+        ASSERT_TRUE(artists->view()->window());
+        artists->updateNavigationButtons();
+        EXPECT_EQ(itemTitles(artists->navigationItem()->leftBarButtonItems()), c.left);
+        EXPECT_EQ(itemTitles(artists->navigationItem()->rightBarButtonItems()), c.right);
+    }
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, ASongsListInsideAStackShowsOnlyThePreviewModeInAPopoverOrANarrowWidth)
+{
+    useIdiom(DeviceProfile::Idiom::tablet);
+    Defaults::standard().setBoolForKey(true, VQPellucorViewController::kPreCueingEnabledKey);
+    struct Case {
+        double width;
+        std::int32_t displayMode;
+        std::vector<std::string> right;
+    };
+    for (const Case& c : {Case{768, 0, {"Preview mode"}}, Case{768, 1, {}}, Case{320, 1, {"Preview mode"}}}) {
+        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.displayMode);
+        showMusic({c.width, 1024});
+        _library->setDisplayMode(c.displayMode);
+        const auto songs = make<VQMediaItemsViewController>();
+        songs->setLibraryViewController(_library.get());
+        songs->view()->setFrame(_window->bounds());
+        _window->addSubview(songs->view());
+        songs->updateNavigationButtons();
+        // The stack's back button leads: nothing of the library's at the left.
+        EXPECT_TRUE(songs->navigationItem()->leftBarButtonItems().empty());
+        EXPECT_EQ(itemTitles(songs->navigationItem()->rightBarButtonItems()), c.right);
+        songs->view()->removeFromSuperview();
+    }
 }
 
 /// A picture of the permission screen over My Music on a phone, for the eye, when QUIB_SHOTS
