@@ -6,6 +6,7 @@
 #include "Pellucor/screens/VQMediaTableView.h"
 
 #include "Platform/UI/ArchivedGeometry.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ScrollableContent.h"
 #include "Platform/UI/StateArchive.h"
 
@@ -91,6 +92,14 @@ void VQMediaEntitiesViewController::layoutListView()
             child->setFrame(box);
         }
     }
+}
+
+void VQMediaEntitiesViewController::updateSearchNavigationItem()
+{
+    if (!sourceViewController()) return;
+    navigationItem()->setRightBarButtonItems({searchNavigationItem()});
+    if (showsSearchBarInNavigationBar()) handSearchBarToSearchDisplay();
+    if (const platform::Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
 }
 
 void VQMediaEntitiesViewController::viewWillAppear(bool animated)

@@ -41,6 +41,9 @@ public:
     /// its centre.
     virtual void layoutListView();
     void viewWillAppear(bool animated) override;
+    /// The search at the right of the bar; in the bar itself, the search bar goes to the
+    /// source's search display, which opens the results below it as the user types.
+    void updateSearchNavigationItem() override;
     void viewDidDisappear(bool animated) override;
     /// A tapped row ends the controller's highlight; the subclasses add their own choice.
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override { resetExternalControl(); }

@@ -104,7 +104,7 @@ void VQMediaSearchDisplayViewController::setDisplayMode(std::int32_t mode)
         _searchBar->removeFromSuperview();
         if (mode == 1) _searchBar->setFrame({0.0, 0.0, 240.0, 44.0});
     }
-    if (_searchViewController) _searchViewController->setDisplayMode(mode);
+    if (auto* results = dynamic_cast<VQMediaViewController*>(_searchViewController.get())) results->setDisplayMode(mode);
 }
 
 void VQMediaSearchDisplayViewController::viewDidLoad()

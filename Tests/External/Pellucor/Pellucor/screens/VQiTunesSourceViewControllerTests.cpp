@@ -1,7 +1,11 @@
 // My Music as a DJ first meets it, without a window server: the tabs of a first start and of a
 // stored order, and the permission screen over them while the music folder cannot be read,
 // which fades away on the clock once the folder is there.
+#include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
+#include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
+#include "Pellucor/screens/VQMediaSearchViewController.h"
+#include "Pellucor/screens/VQMediaSongsViewController.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTiTunesLibraryAuthorizationViewController.h"
@@ -106,6 +110,85 @@ TEST_F(VQiTunesSourceViewControllerTest, ACompactFirstStartShowsPlaylistsSongsAr
     EXPECT_FALSE(music->isAuthorizationViewShown());
     // Every start lists the songs unsorted, ascending.
     EXPECT_EQ(Defaults::standard().integerForKey("VQMediaItemsSortOption"), 4);
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, MyMusicSearchesTheMusicLibraryThroughItsOwnSearchDisplay)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    const Ref<VQiTunesSourceViewController> music = showMusic();
+    ASSERT_TRUE(music && music->searchController());
+    const Ref<VQMediaSearchDisplayViewController> display = music->searchController();
+    const auto results = dynamicRefCast<VQMediaSearchViewController>(display->searchViewController());
+    ASSERT_TRUE(results);
+    EXPECT_EQ(display->delegate(), results.get());
+    EXPECT_EQ(results->sourceViewController(), music);
+    EXPECT_EQ(results->libraryViewController(), _library);
+    // The lists of the tabs know their container, whose search they start.
+    EXPECT_EQ(music->songsViewController()->sourceViewController(), music);
+    EXPECT_EQ(music->artistsViewController()->sourceViewController(), music);
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, OnAPhoneTheSongsSearchButtonPutsTheResultsInPlaceOfTheTabWithTheBarAndCancel)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    const Ref<VQiTunesSourceViewController> music = showMusic();
+    ASSERT_TRUE(music);
+    const Ref<VQMediaSongsViewController> songs = music->songsViewController();
+    songs->viewWillAppear(false);
+    const Ref<BarButtonItem> button = songs->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->title(), "Search");
+    EXPECT_FALSE(button->customView());
+    EXPECT_TRUE(button->send(*songs));
+
+    const Ref<VQMediaSearchDisplayViewController> display = music->searchController();
+    const Ref<VQMediaTabBarController> tabs = music->tabController();
+    EXPECT_EQ(tabs->visibleViewController(), display);
+    EXPECT_EQ(display->searchBar(), songs->searchBar());
+    EXPECT_TRUE(songs->searchBar()->isFirstResponder());
+    const Ref<ViewController> results = display->searchViewController();
+    EXPECT_EQ(results->navigationItem()->titleView(), songs->searchBar());
+    ASSERT_TRUE(results->navigationItem()->rightBarButtonItem());
+    EXPECT_EQ(results->navigationItem()->rightBarButtonItem()->title(), "Cancel");
+
+    songs->searchBar()->insertText("lo");
+    EXPECT_EQ(dynamicRefCast<VQMediaSearchViewController>(results)->currentSearchTerm(), "lo");
+    EXPECT_TRUE(results->navigationItem()->rightBarButtonItem()->send(*results));
+    EXPECT_EQ(tabs->visibleViewController(), tabs->selectedViewController());
+    EXPECT_EQ(tabs->selectedViewController(), music->navigationControllerForTag(VQiTunesSourceViewController::kSongsTag));
+    // Cancelled before its results came, the search leaves no text for the next bar.
+    EXPECT_EQ(display->searchText(), std::optional<std::string>(""));
+    songs->viewWillAppear(false);
+    EXPECT_EQ(songs->searchBar()->text(), "");
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, FullScreenOnAWideTabletTheSongsBarHoldsTheSearchBarItselfAndAModeChangeEndsTheSearch)
+{
+    useIdiom(DeviceProfile::Idiom::tablet);
+    _library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+    _library->initiateRestoreState();
+    _library->setDisplayMode(1, false);
+    _window = make<Window>(Rect{0, 0, 1024, 768});
+    _library->view()->setFrame({0, 0, 1024, 768});
+    _window->addSubview(_library->view());
+    _window->layoutIfNeeded();
+    const auto music = dynamicRefCast<VQiTunesSourceViewController>(_library->viewControllerForSource(1));
+    ASSERT_TRUE(music);
+    const Ref<VQMediaSongsViewController> songs = music->songsViewController();
+    ASSERT_EQ(songs->horizontalSizeClass(), UserInterfaceSizeClass::regular);
+    songs->viewWillAppear(false);
+    const Ref<BarButtonItem> item = songs->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->customView(), songs->searchBar());
+    EXPECT_EQ(songs->searchBar()->frame(), (Rect{0, 0, 240, 44}));
+    EXPECT_EQ(music->searchController()->searchBar(), songs->searchBar());
+
+    // A search standing in for the tab goes when the library leaves full screen.
+    music->tabController()->setSubstituteViewControllerForCurrentTabBarItem(music->searchController(), false);
+    EXPECT_EQ(music->tabController()->visibleViewController(), music->searchController());
+    _library->setDisplayMode(0, false);
+    EXPECT_EQ(music->tabController()->visibleViewController(), music->tabController()->selectedViewController());
+    EXPECT_EQ(music->searchController()->displayMode(), 0);
 }
 
 TEST_F(VQiTunesSourceViewControllerTest, AStoredOrderPutsItsTabsFirstAndAddsTheOthers)
