@@ -319,6 +319,12 @@ void VQMediaSectionViewController::viewWillAppear(bool animated)
     updateSearchNavigationItem();
 }
 
+void VQMediaSectionViewController::displayModeDidChange()
+{
+    setupSearchBar(displayMode());
+    updateSearchNavigationItem();
+}
+
 void VQMediaSectionViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
 {
     platform::ViewController::traitCollectionDidChange(previous);

@@ -65,6 +65,8 @@ public:
     void handSearchBarToSearchDisplay();
     /// Places `searchNavigationItem` among the bar's buttons; the base places none.
     virtual void updateSearchNavigationItem() {}
+    /// The library went to the popover or to full screen: a search bar for the new mode, placed.
+    void displayModeDidChange();
 
     /// The empty-state view, made on first use.
     const platform::Ref<VQMediaPlaceholderView>& placeholderView();

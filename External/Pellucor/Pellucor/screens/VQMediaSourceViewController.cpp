@@ -376,6 +376,10 @@ void VQMediaSourceViewController::setDisplayMode(std::int32_t mode)
         if (_searchController) _tabController->removeSubstitueViewController(*_searchController, false);
     }
     if (_searchController) _searchController->setDisplayMode(mode);
+    // The lists' search moves between the bar and its button.
+    for (const Ref<platform::NavigationController>& tab : _tabs)
+        for (const Ref<platform::ViewController>& screen : tab->viewControllers())
+            if (auto* list = dynamic_cast<VQMediaSectionViewController*>(screen.get())) list->displayModeDidChange();
 }
 
 bool VQMediaSourceViewController::saveState(platform::StateArchive& archive)

@@ -189,6 +189,13 @@ TEST_F(VQiTunesSourceViewControllerTest, FullScreenOnAWideTabletTheSongsBarHolds
     _library->setDisplayMode(0, false);
     EXPECT_EQ(music->tabController()->visibleViewController(), music->tabController()->selectedViewController());
     EXPECT_EQ(music->searchController()->displayMode(), 0);
+    // In the panel the bar holds a Search button instead, and full screen the bar again.
+    ASSERT_TRUE(songs->navigationItem()->rightBarButtonItem());
+    EXPECT_EQ(songs->navigationItem()->rightBarButtonItem()->title(), "Search");
+    EXPECT_FALSE(songs->navigationItem()->rightBarButtonItem()->customView());
+    _library->setDisplayMode(1, false);
+    ASSERT_TRUE(songs->navigationItem()->rightBarButtonItem());
+    EXPECT_EQ(songs->navigationItem()->rightBarButtonItem()->customView(), songs->searchBar());
 }
 
 TEST_F(VQiTunesSourceViewControllerTest, AStoredOrderPutsItsTabsFirstAndAddsTheOthers)
