@@ -80,6 +80,19 @@ protected:
         _window->layoutIfNeeded();
         return dynamicRefCast<VQiTunesSourceViewController>(_library->viewControllerForSource(1));
     }
+    /// My Music in a full-screen library filling a tablet's landscape window.
+    Ref<VQiTunesSourceViewController> showMusicFullScreenOnAWideTablet()
+    {
+        useIdiom(DeviceProfile::Idiom::tablet);
+        _library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+        _library->initiateRestoreState();
+        _library->setDisplayMode(1, false);
+        _window = make<Window>(Rect{0, 0, 1024, 768});
+        _library->view()->setFrame({0, 0, 1024, 768});
+        _window->addSubview(_library->view());
+        _window->layoutIfNeeded();
+        return dynamicRefCast<VQiTunesSourceViewController>(_library->viewControllerForSource(1));
+    }
     static std::vector<std::string> barTitles(VQMediaTabBarController& tabs)
     {
         std::vector<std::string> titles;
@@ -164,15 +177,7 @@ TEST_F(VQiTunesSourceViewControllerTest, OnAPhoneTheSongsSearchButtonPutsTheResu
 
 TEST_F(VQiTunesSourceViewControllerTest, FullScreenOnAWideTabletTheSongsBarHoldsTheSearchBarItselfAndAModeChangeEndsTheSearch)
 {
-    useIdiom(DeviceProfile::Idiom::tablet);
-    _library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
-    _library->initiateRestoreState();
-    _library->setDisplayMode(1, false);
-    _window = make<Window>(Rect{0, 0, 1024, 768});
-    _library->view()->setFrame({0, 0, 1024, 768});
-    _window->addSubview(_library->view());
-    _window->layoutIfNeeded();
-    const auto music = dynamicRefCast<VQiTunesSourceViewController>(_library->viewControllerForSource(1));
+    const Ref<VQiTunesSourceViewController> music = showMusicFullScreenOnAWideTablet();
     ASSERT_TRUE(music);
     const Ref<VQMediaSongsViewController> songs = music->songsViewController();
     ASSERT_EQ(songs->horizontalSizeClass(), UserInterfaceSizeClass::regular);
@@ -196,6 +201,33 @@ TEST_F(VQiTunesSourceViewControllerTest, FullScreenOnAWideTabletTheSongsBarHolds
     _library->setDisplayMode(1, false);
     ASSERT_TRUE(songs->navigationItem()->rightBarButtonItem());
     EXPECT_EQ(songs->navigationItem()->rightBarButtonItem()->customView(), songs->searchBar());
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, TheResultsPopoverClosesWhileMyMusicIsOffScreenAndOpensAgainWhenItReturns)
+{
+    const Ref<VQiTunesSourceViewController> music = showMusicFullScreenOnAWideTablet();
+    ASSERT_TRUE(music);
+    const Ref<VQMediaSongsViewController> songs = music->songsViewController();
+    songs->viewWillAppear(false);
+    const Ref<VQMediaSearchDisplayViewController> display = music->searchController();
+    ASSERT_EQ(display->searchBar(), songs->searchBar());
+    songs->searchBar()->becomeFirstResponder();
+    songs->searchBar()->insertText("a");
+    ASSERT_TRUE(display->isShownInPopover());
+
+    music->viewWillDisappear(false);
+    EXPECT_FALSE(display->isShownInPopover());
+    EXPECT_TRUE(music->showSearchPopoverOnNextDidAppear());
+    music->viewDidAppear(false);
+    EXPECT_TRUE(display->isShownInPopover());
+    EXPECT_FALSE(music->showSearchPopoverOnNextDidAppear());
+
+    // Closed by an emptied text, it stays closed after the next return.
+    songs->searchBar()->deleteBackward();
+    EXPECT_FALSE(display->isShownInPopover());
+    music->viewWillDisappear(false);
+    music->viewDidAppear(false);
+    EXPECT_FALSE(display->isShownInPopover());
 }
 
 TEST_F(VQiTunesSourceViewControllerTest, AStoredOrderPutsItsTabsFirstAndAddsTheOthers)
