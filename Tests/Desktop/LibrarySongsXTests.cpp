@@ -37,6 +37,7 @@
 #include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/look/VQTMediaObjectCollectionViewCell.h"
+#include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
 #include "Pellucor/screens/VQMediaSearchViewController.h"
 #include "Pellucor/look/VQMediaDocumentTrackCell.h"
 #include "Pellucor/screens/VQDocumentsViewController.h"
@@ -100,6 +101,8 @@
 #include "Platform/Media/PhotoLibrary.h"
 #include "Platform/Services/OpenPanel.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/NavigationBarButton.h"
+#include "Platform/UI/SearchBar.h"
 #include "Platform/UI/DocumentMenu.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/Slider.h"
@@ -561,6 +564,60 @@ TEST_F(LibraryWindowTest, ADJOpensTheLibrarySortsByTempoAndLoadsAndPlaysAClicked
     clickView(*deckScreen.view()->viewWithTag(410));
     ASSERT_TRUE(turnUntil([&] { return deck->isPlaying() && deck->currentAudioTime() > 1.0f; }, std::chrono::milliseconds(10000)));
     keep("library-loaded-and-playing.png");
+}
+
+TEST_F(LibraryWindowTest, ADJSearchesMyMusicByTypingASongsTitleAndAClickedResultLoadsOnTheDeck)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    ASSERT_NE(deck, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openMyMusic(*deck));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    turnFor(200);
+
+    // The Songs bar's search: its Search button, or in a full-screen wide bar the search bar.
+    const Ref<VQMediaSongsViewController> list = songs();
+    Ref<platform::View> search;
+    for (const Ref<platform::View>& item : list->navigationController()->navigationBar()->subviews()) {
+        if (const auto button = platform::dynamicRefCast<platform::NavigationBarButton>(item); button && button->currentTitle() == "Search")
+            search = button;
+        if (item == list->searchBar()) search = item;
+    }
+    ASSERT_NE(search, nullptr);
+    keep("library-songs-search-button.png");
+    clickView(*search);
+    const Ref<VQiTunesSourceViewController> music = myMusic();
+    const Ref<VQMediaSearchDisplayViewController> display = music->searchController();
+    ASSERT_NE(display, nullptr);
+    const Ref<platform::SearchBar> bar = display->searchBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(turnUntil([&] { return bar->window() != nullptr; }, std::chrono::milliseconds(10000)));
+    turnFor(300);
+
+    // A click into the bar, the title typed on the keyboard: the results list the song.
+    clickView(*bar);
+    EXPECT_TRUE(bar->isFirstResponder());
+    ASSERT_EQ(std::system("xdotool type --delay 80 Prism"), 0);
+    const auto results = platform::dynamicRefCast<VQMediaSearchViewController>(display->searchViewController());
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(turnUntil([&] { return bar->text() == "Prism" && results->isRunFinished() && !results->items().empty(); },
+                          std::chrono::milliseconds(30000)))
+        << "the bar reads '" << bar->text() << "'";
+    turnFor(300);
+    ASSERT_EQ(results->items().front().size(), 1u);
+    EXPECT_EQ(results->items().front().front()->title(), "Prism");
+    ASSERT_EQ(results->tableView()->numberOfSections(), 1);
+    keep("library-search-results.png");
+    // The bar stands whole between the results bar's sides, clear of Cancel.
+    ASSERT_NE(bar->superview(), nullptr);
+    EXPECT_GE(bar->frame().x, 0.0);
+    EXPECT_LE(bar->frame().maxX(), bar->superview()->bounds().width);
+
+    // A click on the found song loads it on the deck.
+    clickRowOf(*results->tableView(), {0, 0});
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), "Prism");
 }
 
 TEST_F(LibraryWindowTest, AControllersBrowseKeysMoveTheSongsHighlightAndItsLoadKeyLoadsTheRow)

@@ -87,6 +87,7 @@ void VQMediaCollectionsViewController::updateNavigationButtons()
 {
     platform::NavigationItem::Items left;
     platform::NavigationItem::Items right;
+    appendSearchItem(right);
     VQMediaLibraryBarItems::appendLeadingItems(*this, sourceSwitcher(), left);
     const bool compact = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
     const bool previewMode = !compact && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey);
@@ -95,9 +96,7 @@ void VQMediaCollectionsViewController::updateNavigationButtons()
             right.push_back(std::move(mode));
     if (!isInTabBarMoreViewController())
         (VQMediaLibraryBarItems::themeItemGoesRight(compact, previewMode) ? right : left).push_back(VQMediaLibraryBarItems::themeItem(*this));
-    navigationItem()->setLeftBarButtonItems(std::move(left));
-    navigationItem()->setRightBarButtonItems(std::move(right));
-    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+    setBarItems(std::move(left), std::move(right));
 }
 
 void VQMediaCollectionsViewController::viewWillAppear(bool animated)

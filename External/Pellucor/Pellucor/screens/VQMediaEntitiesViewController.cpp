@@ -6,6 +6,7 @@
 #include "Pellucor/screens/VQMediaTableView.h"
 
 #include "Platform/UI/ArchivedGeometry.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ScrollableContent.h"
 #include "Platform/UI/StateArchive.h"
 
@@ -97,6 +98,26 @@ void VQMediaEntitiesViewController::layoutListView()
             child->setFrame(box);
         }
     }
+}
+
+void VQMediaEntitiesViewController::updateNavigationButtons()
+{
+    platform::NavigationItem::Items right;
+    appendSearchItem(right);
+    if (!right.empty()) setBarItems({}, std::move(right));
+}
+
+void VQMediaEntitiesViewController::appendSearchItem(platform::NavigationItem::Items& right)
+{
+    if (sourceViewController()) right.push_back(searchNavigationItem());
+}
+
+void VQMediaEntitiesViewController::setBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right)
+{
+    navigationItem()->setLeftBarButtonItems(std::move(left));
+    navigationItem()->setRightBarButtonItems(std::move(right));
+    if (sourceViewController() && showsSearchBarInNavigationBar()) handSearchBarToSearchDisplay();
+    if (const platform::Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
 }
 
 void VQMediaEntitiesViewController::viewWillAppear(bool animated)

@@ -46,13 +46,15 @@ public:
     void viewWillAppear(bool animated) override;
     /// Draws the bar again: only in its window does the list know the width it shows in.
     void viewDidAppear(bool animated) override;
+    /// The search is one of the bar's buttons: the bar is drawn anew.
+    void updateSearchNavigationItem() override { updateNavigationButtons(); }
     void viewDidDisappear(bool animated) override;
     /// A new width class draws the bar anew.
     void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
-    /// The lists with bar buttons build them here; a plain list has none of its own. Run when
+    /// The lists with bar buttons build them here; a plain list shows only the search. Run when
     /// the list is about to show, when its width class or the theme changes, and by the source
     /// container when the library's display mode changes.
-    virtual void updateNavigationButtons() {}
+    virtual void updateNavigationButtons();
     /// The chooser the bar's source switch opens.
     const platform::Ref<VQMediaSourceSwitchPresenter>& sourceSwitcher() const noexcept { return _switcher; }
     /// A tapped row ends the controller's highlight; the subclasses add their own choice.
@@ -89,6 +91,12 @@ public:
     virtual void restoreDefaultSelection() {}
 
 protected:
+    /// The search at the right of the bar, first of the right side's buttons, where the list
+    /// belongs to a source with a search.
+    void appendSearchItem(platform::NavigationItem::Items& right);
+    /// Sets the bar's sides; with the search bar itself in the bar, it goes to the source's search
+    /// display, which opens the results below it as the user types.
+    void setBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right);
     /// What a bar button runs after its press to draw the bar anew; nothing once the list is gone.
     std::function<void()> barRedraw();
     /// The data source's state changed from `previous`.

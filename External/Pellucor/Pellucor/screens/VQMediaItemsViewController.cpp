@@ -326,12 +326,13 @@ void VQMediaItemsViewController::updateNavigationButtons()
 {
     platform::NavigationItem::Items right;
     const bool compact = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
-    if ((displayMode() == 0 || compact) && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey))
-        if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(*this, !compact, displayMode() == 1, barRedraw()))
-            right.push_back(std::move(mode));
-    navigationItem()->setLeftBarButtonItems({});
-    navigationItem()->setRightBarButtonItems(std::move(right));
-    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+    if (displayMode() == 0 || compact) {
+        appendSearchItem(right);
+        if (platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey))
+            if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(*this, !compact, displayMode() == 1, barRedraw()))
+                right.push_back(std::move(mode));
+    }
+    setBarItems({}, std::move(right));
 }
 
 void VQMediaItemsViewController::viewWillAppear(bool animated)

@@ -5,13 +5,18 @@
 
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/Screen.h"
+
+#include <algorithm>
 
 using platform::Ref;
 
 namespace {
 
 constexpr std::string_view kSearchCancelAction = "cancel:";
+/// What a centred title leaves on either side of the results bar for its buttons.
+constexpr double kTitleSideRoom = 82.0;
 
 }  // namespace
 
@@ -104,7 +109,7 @@ void VQMediaSearchDisplayViewController::setDisplayMode(std::int32_t mode)
         _searchBar->removeFromSuperview();
         if (mode == 1) _searchBar->setFrame({0.0, 0.0, 240.0, 44.0});
     }
-    if (_searchViewController) _searchViewController->setDisplayMode(mode);
+    if (auto* results = dynamic_cast<VQMediaViewController*>(_searchViewController.get())) results->setDisplayMode(mode);
 }
 
 void VQMediaSearchDisplayViewController::viewDidLoad()
@@ -131,7 +136,14 @@ void VQMediaSearchDisplayViewController::viewWillAppear(bool animated)
                                     platform::DeviceProfile::current().isPhone());
     if (compact) {
         const platform::Size screen = platform::Screen::mainSize();
-        if (_searchBar) _searchBar->setFrame(screen.width > screen.height ? platform::Rect{0, 0, 480, 32} : platform::Rect{0, 0, 320, 44});
+        if (_searchBar) {
+            const platform::Rect wanted = screen.width > screen.height ? platform::Rect{0, 0, 480, 32} : platform::Rect{0, 0, 320, 44};
+            // The bar stands centred between the bar's sides at its own size: in a results area
+            // narrower than the screen it is narrowed to keep clear of Cancel.
+            const double room = parent->view()->bounds().width - 2.0 * kTitleSideRoom;
+            _searchBar->setAutoresizingMask(platform::AutoresizingMask::none);
+            _searchBar->setFrame({0.0, 0.0, room > 0.0 ? std::min(wanted.width, room) : wanted.width, wanted.height});
+        }
         item->setRightBarButtonItem(platform::make<platform::BarButtonItem>(platform::LocalizedStrings::main().localizedString("Cancel"),
                                                                             platform::BarButtonItem::Style::done, this, std::string(kSearchCancelAction)));
         item->setTitleView(_searchBar);

@@ -39,8 +39,9 @@ public:
     void setSearchText(std::string text);
     VQMediaSearchDisplayDelegate* delegate() const noexcept { return _delegate; }
     void setDelegate(VQMediaSearchDisplayDelegate* delegate) { _delegate = delegate; }
-    const platform::Ref<VQMediaViewController>& searchViewController() const noexcept { return _searchViewController; }
-    void setSearchViewController(platform::Ref<VQMediaViewController> controller) { _searchViewController = std::move(controller); }
+    /// The results screen; a library screen among them follows the display mode.
+    const platform::Ref<platform::ViewController>& searchViewController() const noexcept { return _searchViewController; }
+    void setSearchViewController(platform::Ref<platform::ViewController> controller) { _searchViewController = std::move(controller); }
     const platform::Ref<platform::NavigationController>& hostingNavigationController();
     bool isShownInPopover() const noexcept { return _shownInPopover; }
     const platform::Ref<platform::PopoverController>& popoverDisplayController() const noexcept { return _popover; }
@@ -68,7 +69,7 @@ private:
     platform::Ref<platform::SearchBar> _searchBar;
     std::optional<std::string> _searchText;
     VQMediaSearchDisplayDelegate* _delegate = nullptr;
-    platform::Ref<VQMediaViewController> _searchViewController;
+    platform::Ref<platform::ViewController> _searchViewController;
     platform::Ref<platform::NavigationController> _hosting;
     bool _shownInPopover = false;
     platform::Ref<platform::PopoverController> _popover;

@@ -203,6 +203,24 @@ void VQMediaSearchViewController::searchDisplayControllerWasCancelled()
     if (const Ref<VQMediaAudioPlayer> player = VQMediaAudioPlayer::sharedPlayer()) player->unloadCurrentItem();
 }
 
+void VQMediaSearchViewController::searchDisplayControllerWillBeginSearch(VQMediaSearchDisplayViewController& display)
+{
+    _searchController = platform::Weak<VQMediaSearchDisplayViewController>(&display);
+}
+
+void VQMediaSearchViewController::searchDisplayControllerShouldReloadForSearchString(VQMediaSearchDisplayViewController&,
+                                                                                      const std::string& text)
+{
+    searchDisplayControllerShouldReloadForSearchString(text);
+}
+
+void VQMediaSearchViewController::searchDisplayControllerWasCancelled(VQMediaSearchDisplayViewController& display)
+{
+    const bool waiting = _searching;
+    searchDisplayControllerWasCancelled();
+    if (waiting) display.setSearchText({});
+}
+
 void VQMediaSearchViewController::search(const std::string& term)
 {
     if (_queryOperation) _queryOperation->cancel();

@@ -2,6 +2,7 @@
 #include "Pellucor/look/VQMediaObjectCellDelegate.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
+#include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
 
 #include "Platform/Foundation/Operation.h"
 #include "Platform/Foundation/OperationQueue.h"
@@ -23,7 +24,8 @@
 class VQMediaSearchViewController : public VQMediaSectionViewController,
                                     public platform::TableViewDataSource,
                                     public platform::TableViewDelegate,
-                                    public VQMediaObjectCellDelegate {
+                                    public VQMediaObjectCellDelegate,
+                                    public VQMediaSearchDisplayDelegate {
     QB_OBJECT(VQMediaSearchViewController)
 public:
     /// How long the search waits after the last keystroke, in seconds.
@@ -46,6 +48,15 @@ public:
     void searchDisplayControllerShouldReloadForSearchString(const std::string& text);
     /// The user left the search.
     void searchDisplayControllerWasCancelled();
+
+    // VQMediaSearchDisplayDelegate: the same steps, told by the display the screen shows in.
+    /// Remembers the display the search runs in.
+    void searchDisplayControllerWillBeginSearch(VQMediaSearchDisplayViewController& display) override;
+    void searchDisplayControllerShouldReloadForSearchString(VQMediaSearchDisplayViewController& display, const std::string& text) override;
+    /// Also empties the display's text when the search was still waiting for its results.
+    void searchDisplayControllerWasCancelled(VQMediaSearchDisplayViewController& display) override;
+    /// The display the last search began in; none before one began.
+    platform::Ref<VQMediaSearchDisplayViewController> searchController() const { return _searchController.lock(); }
 
     /// Starts a run for `term` now.
     void search(const std::string& term);
@@ -104,4 +115,5 @@ private:
     std::optional<std::vector<std::string>> _sections;
     std::string _currentSearchTerm;
     bool _searching = false;
+    platform::Weak<VQMediaSearchDisplayViewController> _searchController;
 };

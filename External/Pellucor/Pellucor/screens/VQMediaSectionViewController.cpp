@@ -5,14 +5,19 @@
 #include "Pellucor/model/VQMediaQueueDataSource.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
+#include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
+#include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQMediaStateStore.h"
 #include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
+#include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Platform/Foundation/DeviceProfile.h"
+#include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/UI/ApplicationNotifications.h"
+#include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/ScrollableContent.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
@@ -51,6 +56,75 @@ std::int32_t VQMediaSectionViewController::displayMode() const
 {
     const auto library = libraryViewController();
     return library ? library->displayMode() : 0;
+}
+
+platform::Ref<VQMediaSourceViewController> VQMediaSectionViewController::sourceViewController() const { return _source.lock(); }
+
+void VQMediaSectionViewController::setSourceViewController(VQMediaSourceViewController* source)
+{
+    _source = platform::Weak<VQMediaSourceViewController>(source);
+}
+
+void VQMediaSectionViewController::setupSearchBar(std::int32_t mode)
+{
+    if (_searchBar) _searchBar->removeFromSuperview();
+    _searchBar = platform::make<platform::SearchBar>(platform::Rect{0.0, 0.0, 320.0, 44.0});
+    if (mode == 1) {
+        _searchBar->setFrame({0.0, 0.0, 240.0, 44.0});
+        _searchBar->setAutoresizingMask(platform::AutoresizingMask::none);
+    } else {
+        _searchBar->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleBottomMargin);
+    }
+    _searchBar->setPlaceholder(platform::LocalizedStrings::main().localizedString("Search"));
+    _searchBar->setOpaque(false);
+    const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (const platform::Ref<platform::Color> text = theme ? theme->primaryTextColor() : nullptr) _searchBar->setTextColor(text);
+}
+
+bool VQMediaSectionViewController::showsSearchBarInNavigationBar()
+{
+    return displayMode() == 1 && horizontalSizeClass() == platform::UserInterfaceSizeClass::regular;
+}
+
+platform::Ref<platform::BarButtonItem> VQMediaSectionViewController::searchNavigationItem()
+{
+    if (!_searchBar) setupSearchBar(displayMode());
+    if (showsSearchBarInNavigationBar()) {
+        _searchBar->setFrame({0.0, 0.0, 240.0, 44.0});
+        _searchBar->setHidden(false);
+        return platform::make<platform::BarButtonItem>(_searchBar);
+    }
+    return platform::make<platform::BarButtonItem>(platform::LocalizedStrings::main().localizedString("Search"), platform::BarButtonItem::Style::plain,
+                                                   this, std::string(kSearchAction));
+}
+
+void VQMediaSectionViewController::handSearchBarToSearchDisplay()
+{
+    const platform::Ref<VQMediaSourceViewController> source = sourceViewController();
+    if (source && source->searchController() && _searchBar) source->searchController()->setSearchBar(_searchBar);
+}
+
+void VQMediaSectionViewController::search()
+{
+    const platform::Ref<VQMediaSourceViewController> source = sourceViewController();
+    if (!source || !source->searchController() || !source->tabController()) return;
+    if (!_searchBar) setupSearchBar(displayMode());
+    if (!showsSearchBarInNavigationBar()) handSearchBarToSearchDisplay();
+    const platform::Ref<VQMediaSearchDisplayViewController> display = source->searchController();
+    source->tabController()->removeSubstitueViewController(*display, false);
+    source->tabController()->setSubstituteViewControllerForCurrentTabBarItem(display, true);
+    _searchBar->becomeFirstResponder();
+}
+
+bool VQMediaSectionViewController::canPerformAction(std::string_view action, platform::Object* sender) const
+{
+    return action == kSearchAction || platform::ViewController::canPerformAction(action, sender);
+}
+
+void VQMediaSectionViewController::performAction(std::string_view action, platform::Object* sender)
+{
+    if (action == kSearchAction) search();
+    else platform::ViewController::performAction(action, sender);
 }
 
 double VQMediaSectionViewController::bottomInset()
@@ -233,6 +307,30 @@ void VQMediaSectionViewController::initiateSaveState()
 void VQMediaSectionViewController::initiateRestoreState()
 {
     restoreState(VQMediaStateStore::stored(stateKey(), classInfo().name()));
+}
+
+void VQMediaSectionViewController::viewWillAppear(bool animated)
+{
+    platform::ViewController::viewWillAppear(animated);
+    setupSearchBar(displayMode());
+    const platform::Ref<VQMediaSourceViewController> source = sourceViewController();
+    if (source && source->searchController() && source->searchController()->searchBar())
+        _searchBar->setText(source->searchController()->searchBar()->text());
+    updateSearchNavigationItem();
+}
+
+void VQMediaSectionViewController::displayModeDidChange()
+{
+    setupSearchBar(displayMode());
+    updateSearchNavigationItem();
+}
+
+void VQMediaSectionViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
+{
+    platform::ViewController::traitCollectionDidChange(previous);
+    if (previous == horizontalSizeClass()) return;
+    setupSearchBar(displayMode());
+    updateSearchNavigationItem();
 }
 
 void VQMediaSectionViewController::viewWillDisappear(bool animated)

@@ -5,7 +5,9 @@
 #include "Platform/Foundation/Observation.h"
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/ActivityIndicatorView.h"
+#include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/PopoverController.h"
+#include "Platform/UI/SearchBar.h"
 #include "Platform/UI/StateArchive.h"
 #include "Platform/UI/ViewController.h"
 
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 
+class VQMediaSourceViewController;
 class VQPellucorViewController;
 class VQMediaAudioPlayerItem;
 class VQTPreviewPlayerViewController;
@@ -37,6 +40,33 @@ public:
     void setLibraryViewController(VQPellucorViewController* library);
     /// The library's display mode: 0 in a popover, 1 full screen; 0 without a library.
     std::int32_t displayMode() const;
+
+    /// The source container the screen lives in; not retained. Its search display takes the
+    /// screen's search bar.
+    platform::Ref<VQMediaSourceViewController> sourceViewController() const;
+    void setSourceViewController(VQMediaSourceViewController* source);
+
+    /// The screen's search bar, made anew by every `setupSearchBar`.
+    const platform::Ref<platform::SearchBar>& searchBar() const noexcept { return _searchBar; }
+    /// Takes the old bar off the screen and makes a new one for `mode`: 240 points wide in the
+    /// bar of a full-screen library, else as wide as its place.
+    virtual void setupSearchBar(std::int32_t mode);
+    /// The search's place in the navigation bar: the bar itself full screen in the regular width
+    /// class (where typing opens the results below it), else a button sending `search:`.
+    platform::Ref<platform::BarButtonItem> searchNavigationItem();
+    /// Whether the search bar itself stands in the navigation bar.
+    bool showsSearchBarInNavigationBar();
+    /// Starts a search: the source's search display takes the bar (in a panel or a narrow
+    /// width, where the results screen shows it) and the place of the current tab, and the bar
+    /// takes the keyboard. Nothing without a source that offers search.
+    virtual void search();
+    static constexpr std::string_view kSearchAction = "search:";
+    /// Hands the search bar to the source's search display, when there is one.
+    void handSearchBarToSearchDisplay();
+    /// Places `searchNavigationItem` among the bar's buttons; the base places none.
+    virtual void updateSearchNavigationItem() {}
+    /// The library went to the popover or to full screen: a search bar for the new mode, placed.
+    void displayModeDidChange();
 
     /// The empty-state view, made on first use.
     const platform::Ref<VQMediaPlaceholderView>& placeholderView();
@@ -104,9 +134,17 @@ public:
     /// at its top stays at its top, a scrolled one keeps its place.
     void applyScrollInsets(platform::View& list) const;
 
+    /// A new search bar for the display mode, with the text of the search going on, placed.
+    void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    /// A change of the width class makes the search bar and its place anew.
+    void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
+    bool canPerformAction(std::string_view action, platform::Object* sender) const override;
+    void performAction(std::string_view action, platform::Object* sender) override;
 
 private:
+    platform::Weak<VQMediaSourceViewController> _source;
+    platform::Ref<platform::SearchBar> _searchBar;
     platform::Weak<VQPellucorViewController> _library;
     platform::Ref<VQMediaPlaceholderView> _placeholder;
     platform::Ref<platform::ActivityIndicatorView> _spinner;

@@ -54,6 +54,7 @@ void VQMediaSongsViewController::updateNavigationButtons()
 {
     platform::NavigationItem::Items left;
     platform::NavigationItem::Items right;
+    appendSearchItem(right);
     VQMediaLibraryBarItems::appendLeadingItems(*this, sourceSwitcher(), left);
     const bool compact = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
     const bool previewMode = platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey);
@@ -62,7 +63,5 @@ void VQMediaSongsViewController::updateNavigationButtons()
     if (previewMode)
         if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(*this, !compact, displayMode() == 1, barRedraw()))
             right.push_back(std::move(mode));
-    navigationItem()->setLeftBarButtonItems(std::move(left));
-    navigationItem()->setRightBarButtonItems(std::move(right));
-    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+    setBarItems(std::move(left), std::move(right));
 }

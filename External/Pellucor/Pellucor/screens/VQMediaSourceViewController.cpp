@@ -2,6 +2,7 @@
 
 #include "Pellucor/screens/VQMediaNavigationBar.h"
 #include "Pellucor/screens/VQMediaQueueButton.h"
+#include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQMediaTabPlaceholderViewController.h"
 
@@ -133,10 +134,18 @@ void VQMediaSourceViewController::applyTheme()
     _tabController->tabBar()->setBackgroundColor(bar);
     std::vector<Ref<platform::NavigationController>> navigations = _tabs;
     navigations.push_back(_tabController->moreNavController());
+    // The search's results wear the source's bars too.
+    if (_searchController) navigations.push_back(_searchController->hostingNavigationController());
     for (const Ref<platform::NavigationController>& navigation : navigations) {
         if (bar) navigation->navigationBar()->setBackgroundColor(bar);
         if (text) navigation->titleLabel()->setTextColor(text);
     }
+}
+
+void VQMediaSourceViewController::setSearchController(Ref<VQMediaSearchDisplayViewController> search)
+{
+    _searchController = std::move(search);
+    if (isViewLoaded()) applyTheme();
 }
 
 void VQMediaSourceViewController::viewDidLoad()
@@ -297,6 +306,8 @@ void VQMediaSourceViewController::viewDidAppear(bool animated)
 {
     VQMediaViewController::viewDidAppear(animated);
     if (_tabController) _tabController->viewDidAppear(animated);
+    if (_showSearchPopoverOnNextDidAppear && _searchController) _searchController->showSearchController();
+    _showSearchPopoverOnNextDidAppear = false;
 }
 
 void VQMediaSourceViewController::viewWillDisappear(bool animated)
@@ -306,6 +317,10 @@ void VQMediaSourceViewController::viewWillDisappear(bool animated)
     platform::MenuController& menu = platform::MenuController::shared();
     if (menu.isMenuVisible()) menu.setMenuVisible(false, false);
     if (_tabController) _tabController->viewWillDisappear(animated);
+    if (_searchController) {
+        _showSearchPopoverOnNextDidAppear = _searchController->isShownInPopover();
+        _searchController->close();
+    }
 }
 
 void VQMediaSourceViewController::viewDidDisappear(bool animated)
@@ -358,7 +373,13 @@ void VQMediaSourceViewController::setDisplayMode(std::int32_t mode)
         updateTabBar();
         updateFullScreenOptionButtons(false);
         if (mode == 1 && _queueButton) _queueButton->setAlpha(1.0);
+        if (_searchController) _tabController->removeSubstitueViewController(*_searchController, false);
     }
+    if (_searchController) _searchController->setDisplayMode(mode);
+    // The lists' search moves between the bar and its button.
+    for (const Ref<platform::NavigationController>& tab : _tabs)
+        for (const Ref<platform::ViewController>& screen : tab->viewControllers())
+            if (auto* list = dynamic_cast<VQMediaSectionViewController*>(screen.get())) list->displayModeDidChange();
 }
 
 bool VQMediaSourceViewController::saveState(platform::StateArchive& archive)

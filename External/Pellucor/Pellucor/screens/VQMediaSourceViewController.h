@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class VQMediaSearchDisplayViewController;
 class VQPellucorViewController;
 
 /// The container the library shows for one source: the source's own tab bar controller with
@@ -62,6 +63,13 @@ public:
     const platform::Ref<platform::Button>& queueButton() const noexcept { return _queueButton; }
     /// The drawer at the right edge, made when first shown.
     const platform::Ref<platform::View>& queueContainerView() const noexcept { return _queueContainer; }
+    /// The source's search, for a source that offers one: tinted like the container, its popover
+    /// closed while the container is off screen and opened again when it comes back, and given
+    /// the display mode.
+    const platform::Ref<VQMediaSearchDisplayViewController>& searchController() const noexcept { return _searchController; }
+    void setSearchController(platform::Ref<VQMediaSearchDisplayViewController> search);
+    /// Whether the search stood in its popover when the container last left the screen.
+    bool showSearchPopoverOnNextDidAppear() const noexcept { return _showSearchPopoverOnNextDidAppear; }
     /// The drawer's width: 300 points beside a main screen wider than 1024 points, else 250.
     static double queueDrawerWidth();
     /// Whether the queue lives in the drawer now: full screen, a tablet, landscape, regular width.
@@ -154,4 +162,6 @@ private:
     platform::Ref<platform::LayoutConstraint> _tabsTrailing;
     platform::LayoutConstraints _queueButtonConstraints;
     platform::NotificationCenter::Token _themeChanges;
+    platform::Ref<VQMediaSearchDisplayViewController> _searchController;
+    bool _showSearchPopoverOnNextDidAppear = false;
 };

@@ -7,6 +7,8 @@
 #include "Pellucor/screens/VQMediaItemsViewController.h"
 #include "Pellucor/screens/VQMediaPlaylistsViewController.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
+#include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
+#include "Pellucor/screens/VQMediaSearchViewController.h"
 #include "Pellucor/screens/VQMediaSongsViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTiTunesLibraryAuthorizationViewController.h"
@@ -59,8 +61,10 @@ std::vector<VQMediaSourceViewController::Tab> VQiTunesSourceViewController::make
     VQPellucorViewController* const owner = library.get();
     for (VQMediaSectionViewController* list : {static_cast<VQMediaSectionViewController*>(_playlists.get()), static_cast<VQMediaSectionViewController*>(_artists.get()),
                                                static_cast<VQMediaSectionViewController*>(_songs.get()), static_cast<VQMediaSectionViewController*>(_albums.get()),
-                                               static_cast<VQMediaSectionViewController*>(_genres.get())})
+                                               static_cast<VQMediaSectionViewController*>(_genres.get())}) {
         list->setLibraryViewController(owner);
+        list->setSourceViewController(this);
+    }
     _queue->setLibraryViewController(owner);
     _queue->setSourceViewController(this);
     _queue->setDataSource(library ? library->queueDataSource() : nullptr);
@@ -87,6 +91,15 @@ Ref<platform::NavigationController> VQiTunesSourceViewController::navigationCont
 void VQiTunesSourceViewController::loadView()
 {
     VQMediaSourceViewController::loadView();
+    // The library's search: a display that stands in for the current tab while it runs, and
+    // the screen that searches and lists what it found.
+    auto display = platform::make<VQMediaSearchDisplayViewController>();
+    auto results = platform::make<VQMediaSearchViewController>();
+    results->setSourceViewController(this);
+    results->setLibraryViewController(libraryViewController().get());
+    display->setDelegate(results.get());
+    display->setSearchViewController(results);
+    setSearchController(std::move(display));
     // The first build of the tabs shows Songs; a saved selection is restored after this.
     if (const Ref<platform::NavigationController> songs = navigationControllerForTag(kSongsTag)) tabController()->setSelectedViewController(songs);
     checkPellucorAuthorization();

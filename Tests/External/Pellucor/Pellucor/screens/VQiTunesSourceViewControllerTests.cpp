@@ -1,11 +1,13 @@
 // My Music as a DJ first meets it, without a window server: the tabs of a first start and of a
 // stored order, the permission screen over them while the music folder cannot be read, which
-// fades away on the clock once the folder is there, and the lists' bars with the library's
-// switches for each mode, width and device.
+// fades away on the clock once the folder is there, the lists' bars with the library's
+// switches for each mode, width and device, and the search the lists open.
 #include "Pellucor/screens/VQMediaAlbumsViewController.h"
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaItemsViewController.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
+#include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
+#include "Pellucor/screens/VQMediaSearchViewController.h"
 #include "Pellucor/screens/VQMediaSongsViewController.h"
 #include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
@@ -92,6 +94,19 @@ protected:
         for (const Ref<BarButtonItem>& item : items) list.push_back(item->customView() ? item->customView()->accessibilityLabel() : item->title());
         return list;
     }
+    /// My Music in a full-screen library filling a tablet's landscape window.
+    Ref<VQiTunesSourceViewController> showMusicFullScreenOnAWideTablet()
+    {
+        useIdiom(DeviceProfile::Idiom::tablet);
+        _library = make<VQPellucorViewController>(std::vector<std::int32_t>{1});
+        _library->initiateRestoreState();
+        _library->setDisplayMode(1, false);
+        _window = make<Window>(Rect{0, 0, 1024, 768});
+        _library->view()->setFrame({0, 0, 1024, 768});
+        _window->addSubview(_library->view());
+        _window->layoutIfNeeded();
+        return dynamicRefCast<VQiTunesSourceViewController>(_library->viewControllerForSource(1));
+    }
     static std::vector<std::string> barTitles(VQMediaTabBarController& tabs)
     {
         std::vector<std::string> titles;
@@ -122,6 +137,111 @@ TEST_F(VQiTunesSourceViewControllerTest, ACompactFirstStartShowsPlaylistsSongsAr
     EXPECT_FALSE(music->isAuthorizationViewShown());
     // Every start lists the songs unsorted, ascending.
     EXPECT_EQ(Defaults::standard().integerForKey("VQMediaItemsSortOption"), 4);
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, MyMusicSearchesTheMusicLibraryThroughItsOwnSearchDisplay)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    const Ref<VQiTunesSourceViewController> music = showMusic();
+    ASSERT_TRUE(music && music->searchController());
+    const Ref<VQMediaSearchDisplayViewController> display = music->searchController();
+    const auto results = dynamicRefCast<VQMediaSearchViewController>(display->searchViewController());
+    ASSERT_TRUE(results);
+    EXPECT_EQ(display->delegate(), results.get());
+    EXPECT_EQ(results->sourceViewController(), music);
+    EXPECT_EQ(results->libraryViewController(), _library);
+    // The lists of the tabs know their container, whose search they start.
+    EXPECT_EQ(music->songsViewController()->sourceViewController(), music);
+    EXPECT_EQ(music->artistsViewController()->sourceViewController(), music);
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, OnAPhoneTheSongsSearchButtonPutsTheResultsInPlaceOfTheTabWithTheBarAndCancel)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    const Ref<VQiTunesSourceViewController> music = showMusic();
+    ASSERT_TRUE(music);
+    const Ref<VQMediaSongsViewController> songs = music->songsViewController();
+    songs->viewWillAppear(false);
+    const Ref<BarButtonItem> button = songs->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->title(), "Search");
+    EXPECT_FALSE(button->customView());
+    EXPECT_TRUE(button->send(*songs));
+
+    const Ref<VQMediaSearchDisplayViewController> display = music->searchController();
+    const Ref<VQMediaTabBarController> tabs = music->tabController();
+    EXPECT_EQ(tabs->visibleViewController(), display);
+    EXPECT_EQ(display->searchBar(), songs->searchBar());
+    EXPECT_TRUE(songs->searchBar()->isFirstResponder());
+    const Ref<ViewController> results = display->searchViewController();
+    EXPECT_EQ(results->navigationItem()->titleView(), songs->searchBar());
+    ASSERT_TRUE(results->navigationItem()->rightBarButtonItem());
+    EXPECT_EQ(results->navigationItem()->rightBarButtonItem()->title(), "Cancel");
+
+    songs->searchBar()->insertText("lo");
+    EXPECT_EQ(dynamicRefCast<VQMediaSearchViewController>(results)->currentSearchTerm(), "lo");
+    EXPECT_TRUE(results->navigationItem()->rightBarButtonItem()->send(*results));
+    EXPECT_EQ(tabs->visibleViewController(), tabs->selectedViewController());
+    EXPECT_EQ(tabs->selectedViewController(), music->navigationControllerForTag(VQiTunesSourceViewController::kSongsTag));
+    // Cancelled before its results came, the search leaves no text for the next bar.
+    EXPECT_EQ(display->searchText(), std::optional<std::string>(""));
+    songs->viewWillAppear(false);
+    EXPECT_EQ(songs->searchBar()->text(), "");
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, FullScreenOnAWideTabletTheSongsBarHoldsTheSearchBarItselfAndAModeChangeEndsTheSearch)
+{
+    const Ref<VQiTunesSourceViewController> music = showMusicFullScreenOnAWideTablet();
+    ASSERT_TRUE(music);
+    const Ref<VQMediaSongsViewController> songs = music->songsViewController();
+    ASSERT_EQ(songs->horizontalSizeClass(), UserInterfaceSizeClass::regular);
+    songs->viewWillAppear(false);
+    const Ref<BarButtonItem> item = songs->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->customView(), songs->searchBar());
+    EXPECT_EQ(songs->searchBar()->frame(), (Rect{0, 0, 240, 44}));
+    EXPECT_EQ(music->searchController()->searchBar(), songs->searchBar());
+
+    // A search standing in for the tab goes when the library leaves full screen.
+    music->tabController()->setSubstituteViewControllerForCurrentTabBarItem(music->searchController(), false);
+    EXPECT_EQ(music->tabController()->visibleViewController(), music->searchController());
+    _library->setDisplayMode(0, false);
+    EXPECT_EQ(music->tabController()->visibleViewController(), music->tabController()->selectedViewController());
+    EXPECT_EQ(music->searchController()->displayMode(), 0);
+    // In the panel the bar holds a Search button instead, and full screen the bar again.
+    ASSERT_TRUE(songs->navigationItem()->rightBarButtonItem());
+    EXPECT_EQ(songs->navigationItem()->rightBarButtonItem()->title(), "Search");
+    EXPECT_FALSE(songs->navigationItem()->rightBarButtonItem()->customView());
+    _library->setDisplayMode(1, false);
+    ASSERT_TRUE(songs->navigationItem()->rightBarButtonItem());
+    EXPECT_EQ(songs->navigationItem()->rightBarButtonItem()->customView(), songs->searchBar());
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, TheResultsPopoverClosesWhileMyMusicIsOffScreenAndOpensAgainWhenItReturns)
+{
+    const Ref<VQiTunesSourceViewController> music = showMusicFullScreenOnAWideTablet();
+    ASSERT_TRUE(music);
+    const Ref<VQMediaSongsViewController> songs = music->songsViewController();
+    songs->viewWillAppear(false);
+    const Ref<VQMediaSearchDisplayViewController> display = music->searchController();
+    ASSERT_EQ(display->searchBar(), songs->searchBar());
+    songs->searchBar()->becomeFirstResponder();
+    songs->searchBar()->insertText("a");
+    ASSERT_TRUE(display->isShownInPopover());
+
+    music->viewWillDisappear(false);
+    EXPECT_FALSE(display->isShownInPopover());
+    EXPECT_TRUE(music->showSearchPopoverOnNextDidAppear());
+    music->viewDidAppear(false);
+    EXPECT_TRUE(display->isShownInPopover());
+    EXPECT_FALSE(music->showSearchPopoverOnNextDidAppear());
+
+    // Closed by an emptied text, it stays closed after the next return.
+    songs->searchBar()->deleteBackward();
+    EXPECT_FALSE(display->isShownInPopover());
+    music->viewWillDisappear(false);
+    music->viewDidAppear(false);
+    EXPECT_FALSE(display->isShownInPopover());
 }
 
 TEST_F(VQiTunesSourceViewControllerTest, AStoredOrderPutsItsTabsFirstAndAddsTheOthers)
@@ -237,17 +357,18 @@ TEST_F(VQiTunesSourceViewControllerTest, TheSongsBarHoldsCancelAndTheLibrarysSwi
     const auto phone = DeviceProfile::Idiom::phone;
     const auto tablet = DeviceProfile::Idiom::tablet;
     for (const Case& c : {
-             Case{"PhonePopover", phone, {320, 568}, 0, false, false, {"Cancel"}, {"Theme"}},
+             Case{"PhonePopover", phone, {320, 568}, 0, false, false, {"Cancel"}, {"Search", "Theme"}},
              // The preview mode at the right leaves the theme no room there.
-             Case{"PhonePopoverBothSettings", phone, {320, 568}, 0, true, true, {"Cancel", "Choose Library", "Theme"}, {"Preview mode"}},
-             Case{"PhoneFullScreen", phone, {320, 568}, 1, true, false, {"Cancel", "Choose Library"}, {"Theme"}},
+             Case{"PhonePopoverBothSettings", phone, {320, 568}, 0, true, true, {"Cancel", "Choose Library", "Theme"}, {"Search", "Preview mode"}},
+             Case{"PhoneFullScreen", phone, {320, 568}, 1, true, false, {"Cancel", "Choose Library"}, {"Search", "Theme"}},
              // No Cancel in a tablet's popover; the display mode in every width there.
-             Case{"TabletPopover", tablet, {768, 1024}, 0, false, false, {"Full Screen", "Theme"}, {}},
-             Case{"TabletNarrowPopover", tablet, {320, 1024}, 0, false, false, {"Full Screen"}, {"Theme"}},
-             Case{"TabletFullScreen", tablet, {768, 1024}, 1, true, true, {"Cancel", "Choose Library", "Exit Full Screen", "Theme"}, {"Preview mode"}},
-             Case{"TabletNarrowFullScreen", tablet, {320, 1024}, 1, false, false, {"Cancel"}, {"Theme"}},
+             Case{"TabletPopover", tablet, {768, 1024}, 0, false, false, {"Full Screen", "Theme"}, {"Search"}},
+             Case{"TabletNarrowPopover", tablet, {320, 1024}, 0, false, false, {"Full Screen"}, {"Search", "Theme"}},
+             // Full screen in a regular width the search bar itself stands in the bar (it has no label).
+             Case{"TabletFullScreen", tablet, {768, 1024}, 1, true, true, {"Cancel", "Choose Library", "Exit Full Screen", "Theme"}, {"", "Preview mode"}},
+             Case{"TabletNarrowFullScreen", tablet, {320, 1024}, 1, false, false, {"Cancel"}, {"Search", "Theme"}},
              // One active source: no switch, whatever the setting.
-             Case{"TabletOneSource", tablet, {768, 1024}, 0, true, false, {"Full Screen", "Theme"}, {}, {1}},
+             Case{"TabletOneSource", tablet, {768, 1024}, 0, true, false, {"Full Screen", "Theme"}, {"Search"}, {1}},
          }) {
         SCOPED_TRACE(c.name);
         useIdiom(c.idiom);
@@ -286,7 +407,7 @@ TEST_F(VQiTunesSourceViewControllerTest, TheBarFollowsTheDisplayModeAndTheMoreLi
     EXPECT_EQ(itemTitles(songs->navigationItem()->leftBarButtonItems()), (std::vector<std::string>{"Choose Library", "Full Screen", "Theme"}));
 
     // On a phone Albums lies in the More list: reached there, its bar has none of the
-    // library's items (the More list's back button leads).
+    // library's items (the More list's back button leads), only the search.
     useIdiom(DeviceProfile::Idiom::phone);
     const Ref<VQiTunesSourceViewController> narrow = showMusic();
     const Ref<VQMediaTabBarController> tabs = narrow->tabController();
@@ -301,7 +422,7 @@ TEST_F(VQiTunesSourceViewControllerTest, TheBarFollowsTheDisplayModeAndTheMoreLi
     ASSERT_TRUE(albums->isInTabBarMoreViewController());
     albums->updateNavigationButtons();
     EXPECT_TRUE(albums->navigationItem()->leftBarButtonItems().empty());
-    EXPECT_TRUE(albums->navigationItem()->rightBarButtonItems().empty());
+    EXPECT_EQ(itemTitles(albums->navigationItem()->rightBarButtonItems()), (std::vector<std::string>{"Search"}));
     // In the tab bar, Artists has them, the theme at the right of the narrow bar.
     tabs->setSelectedViewController(narrow->navigationControllerForTag(VQiTunesSourceViewController::kArtistsTag));
     _window->layoutIfNeeded();
@@ -309,7 +430,7 @@ TEST_F(VQiTunesSourceViewControllerTest, TheBarFollowsTheDisplayModeAndTheMoreLi
     ASSERT_TRUE(artists->view()->window());
     artists->updateNavigationButtons();
     EXPECT_EQ(itemTitles(artists->navigationItem()->leftBarButtonItems()), (std::vector<std::string>{"Cancel", "Choose Library"}));
-    EXPECT_EQ(itemTitles(artists->navigationItem()->rightBarButtonItems()), (std::vector<std::string>{"Theme"}));
+    EXPECT_EQ(itemTitles(artists->navigationItem()->rightBarButtonItems()), (std::vector<std::string>{"Search", "Theme"}));
 }
 
 TEST_F(VQiTunesSourceViewControllerTest, TheCollectionsBarShowsThePreviewModeOnlyInARegularWidthBeforeTheTheme)
@@ -321,9 +442,9 @@ TEST_F(VQiTunesSourceViewControllerTest, TheCollectionsBarShowsThePreviewModeOnl
         std::int32_t displayMode;
         std::vector<std::string> left, right;
     };
-    for (const Case& c : {Case{{768, 1024}, 0, {"Full Screen", "Theme"}, {"Preview mode"}},
-                          Case{{768, 1024}, 1, {"Cancel", "Exit Full Screen", "Theme"}, {"Preview mode"}},
-                          Case{{320, 1024}, 0, {"Full Screen"}, {"Theme"}}}) {
+    for (const Case& c : {Case{{768, 1024}, 0, {"Full Screen", "Theme"}, {"Search", "Preview mode"}},
+                          Case{{768, 1024}, 1, {"Cancel", "Exit Full Screen", "Theme"}, {"", "Preview mode"}},   // the search bar itself
+                          Case{{320, 1024}, 0, {"Full Screen"}, {"Search", "Theme"}}}) {
         SCOPED_TRACE(c.window.width);
         SCOPED_TRACE(c.displayMode);
         const Ref<VQiTunesSourceViewController> music = showMusic(c.window);
