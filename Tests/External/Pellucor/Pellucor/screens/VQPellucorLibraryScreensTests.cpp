@@ -59,6 +59,9 @@ protected:
     {
         _saved = DeviceProfile::current();
         forget();
+        // Each case starts without a theme, whatever an earlier case of another suite installed:
+        // a theme makes a container load its tabs' stacks, which tell their roots they appear.
+        VQPellucorThemeManager::sharedManager().setTheme(nullptr);
     }
     void TearDown() override
     {
