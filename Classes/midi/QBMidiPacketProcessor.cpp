@@ -462,7 +462,7 @@ bool QBMidiPacketProcessor::applyButtonMode(double value, QBMidiControlMapping& 
     const auto state = viewValue(modelValueForKeyPath(statePath), statePath);
     if (!state) return false;
     const bool press = value == 127.0;
-    const bool on = (*state != 0.0) != metadata->modelStateIsFlipped() != mapping.isFlipped();
+    const bool on = ((*state != 0.0) != metadata->modelStateIsFlipped()) != mapping.isFlipped();
     bool wanted = on;
     if (mode == "toggle") wanted = on != press;
     else if (mode == "hold") wanted = value > 0.0;

@@ -316,7 +316,7 @@ void QBMidiPacketSender::sendModelValue(float modelValue, QBMidiOutputMapping* o
         // Between the two ends whichever way round they are given.
         midi = std::clamp(minimum + a * (maximum - minimum), 0.0f, 127.0f);
     } else {
-        const bool on = (a != 0.0f) != output->modelFlipped() != output->isFlipped();
+        const bool on = ((a != 0.0f) != output->modelFlipped()) != output->isFlipped();
         midi = on ? maximum : minimum;
     }
     sendMidiValueConsideringBlinking(midi, output);

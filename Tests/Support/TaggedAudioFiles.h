@@ -14,7 +14,7 @@ public:
         std::string artist;
         std::string album;
         std::string genre;
-        std::string comment;
+        std::string comment{};
         unsigned year = 0;
         unsigned track = 0;
     };

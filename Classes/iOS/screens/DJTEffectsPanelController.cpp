@@ -248,7 +248,7 @@ void DJTEffectsPanelController::setTableViewBottomConstant(double constant)
 {
     m_tableViewBottomConstant = constant;
     const double bottom = view()->bounds().height - constant;
-    for (const platform::Ref<platform::View> shown : {platform::Ref<platform::View>(m_tableView), m_favoritesPlaceholderView}) {
+    for (const platform::Ref<platform::View>& shown : {platform::Ref<platform::View>(m_tableView), m_favoritesPlaceholderView}) {
         platform::Rect frame = shown->frame();
         frame.height = std::max(0.0, bottom - frame.y);
         shown->setFrame(frame);

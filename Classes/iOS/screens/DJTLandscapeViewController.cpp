@@ -317,7 +317,7 @@ void DJTLandscapeViewController::placeDeck(std::size_t index, bool pushedOut)
     // Pushed out, a deck moves by half the container's width, the width of one deck's half.
     const double push = pushedOut ? m_turntableContainer->bounds().width / 2 : 0.0;
     // Both looks of the deck stand in the same place.
-    for (const platform::Ref<platform::ViewController> controller :
+    for (const platform::Ref<platform::ViewController>& controller :
          {platform::Ref<platform::ViewController>(m_turntableViewController[index]),
           platform::Ref<platform::ViewController>(m_waveformViewController[index])}) {
         if (!controller || !controller->isViewLoaded()) continue;

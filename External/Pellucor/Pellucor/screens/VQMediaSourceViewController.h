@@ -38,8 +38,8 @@ public:
         std::string titleKey;  ///< looked up in the main bundle
         platform::Ref<platform::ViewController> root;
         /// The names of its pictures at rest and selected, drawn as templates the bar tints.
-        std::string image;
-        std::string selectedImage;
+        std::string image{};
+        std::string selectedImage{};
     };
 
     VQMediaSourceViewController();

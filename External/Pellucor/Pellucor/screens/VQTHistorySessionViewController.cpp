@@ -264,7 +264,7 @@ void VQTHistorySessionViewController::showViewForCurrentContentLayout()
 {
     if (!isViewLoaded()) return;
     const Ref<platform::View> root = view();
-    for (const Ref<platform::View> list : {Ref<platform::View>(tableView()), Ref<platform::View>(_collectionView)})
+    for (const Ref<platform::View>& list : {Ref<platform::View>(tableView()), Ref<platform::View>(_collectionView)})
         if (list->superview()) list->removeFromSuperview();
     const Ref<platform::View> wanted = contentScrollView();
     if (!wanted) return;

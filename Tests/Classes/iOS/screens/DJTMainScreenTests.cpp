@@ -373,7 +373,7 @@ TEST_F(DJTMainScreenTest, ADeckWithoutToolsOpensNoSheetForTheFlagTheLandscapeScr
         const auto sender = make<platform::Control>();
         deck->a_toggleTools(*sender);
         EXPECT_EQ(deck->isShowingTools(), false);
-        if (!available) EXPECT_TRUE(settings.boolForKey(key)) << "the landscape screen's flag stays as it was left";
+        if (!available) { EXPECT_TRUE(settings.boolForKey(key)) << "the landscape screen's flag stays as it was left"; }
         deck->viewWillDisappear(false);
         deck->viewDidDisappear(false);
     }

@@ -115,7 +115,7 @@ TEST_F(VQMediaHeadersTest, TheGridHeaderPlacesItsControlsInItsTopBandAndTheStrip
         EXPECT_EQ(header->controlsSpacerView()->frame(), (Rect{0, 0, c.width, 58})) << note;
         const Ref<View> last = c.sort ? Ref<View>(header->sortButton()) : Ref<View>(header->moreButton());
         EXPECT_DOUBLE_EQ(last->frame().maxX(), c.width - 35) << note;
-        if (c.sort) EXPECT_DOUBLE_EQ(header->moreButton()->frame().maxX() + c.spacing, header->sortButton()->frame().x) << note;
+        if (c.sort) { EXPECT_DOUBLE_EQ(header->moreButton()->frame().maxX() + c.spacing, header->sortButton()->frame().x) << note; }
         EXPECT_EQ(header->sortButton()->isHidden(), !c.sort) << note;
         EXPECT_DOUBLE_EQ(header->itemCountLabel()->frame().x, 8) << note;
         EXPECT_DOUBLE_EQ(header->moreButton()->frame().midY(), 29) << note << ": centred on the band, not the header";

@@ -100,7 +100,7 @@ TEST_F(RowSwipeTest, OnlyAQuickSidewaysStrokeOverARowThatMaySwipeQueuesItsSong)
         const char* what;
         double dx, dy, seconds;
         bool available = true, queued = false, swipes = true, editing = false, menu = false;
-        std::vector<std::string> told;
+        std::vector<std::string> told{};
     };
     const Case cases[] = {
         {.what = "to the right", .dx = 80, .dy = 6, .seconds = 0.2, .told = {"add"}},

@@ -609,7 +609,7 @@ TEST_F(VQPellucorLibraryScreensTest, StackedLevelsLeaveStripsAndADragPastSixtyPe
         EXPECT_EQ(stack->viewControllers().size(), 1u);
         driver.runFor(std::chrono::milliseconds(400));
         for (const Ref<View>& left : stack->view()->subviews())  // the popped levels are gone, their overlays clear
-            if (left != stack->viewControllers()[0]->view()) EXPECT_EQ(left->alpha(), 0.0);
+            if (left != stack->viewControllers()[0]->view()) { EXPECT_EQ(left->alpha(), 0.0); }
         stack->popViewController(false);
         EXPECT_EQ(stack->viewControllers().size(), 1u);
     }

@@ -275,7 +275,7 @@ TEST_F(PeekPreviewTest, DraggedUpTheCardShowsItsActionsAndLettingGoOnOneQueuesUn
         EXPECT_EQ(host.unqueued, c.unqueued);
         EXPECT_EQ(host.loads, c.loads);
         // Loaded as the library loads a chosen song: not as the held row chosen in its list.
-        if (c.loads == 1) EXPECT_EQ(host.loadedIndex, std::numeric_limits<std::uint64_t>::max());
+        if (c.loads == 1) { EXPECT_EQ(host.loadedIndex, std::numeric_limits<std::uint64_t>::max()); }
     }
 }
 

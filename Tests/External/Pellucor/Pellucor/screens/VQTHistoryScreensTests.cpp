@@ -1123,9 +1123,10 @@ TEST_F(HistoryScreensTest, TheQueuesBarFollowsModeWidthAndSettingsWithItsSwitche
         // Cancel and the switches of the library's look go up the responder chain.
         for (const Ref<BarButtonItem>& item : screen->navigationItem()->leftBarButtonItems()) EXPECT_EQ(item->target(), nullptr);
         for (const Ref<BarButtonItem>& item : screen->navigationItem()->rightBarButtonItems())
-            if (item->customView() && item->customView()->accessibilityLabel() == "Preview mode")
+            if (item->customView() && item->customView()->accessibilityLabel() == "Preview mode") {
                 EXPECT_EQ(item->customView()->frame().width, VQPellucorThemeManager::sharedManager().theme()->previewModeButton(c.window.width >= 640).get()->frame().width +
                                                                  (c.displayMode == 1 ? 12.0 : 0.0));
+            }
         // Editing: Clear and Done only.
         screen->edit();
         EXPECT_EQ(itemTitles(screen->navigationItem()->leftBarButtonItems()), (std::vector<std::string>{"Clear"}));

@@ -899,7 +899,7 @@ TEST_F(GroupScreenTest, SortedByKeyTheRowsInKeyWithThePlayingTrackAreMarkedAndFo
     info->keys = {{"song-0", Value(0)}, {"song-1", Value(1)}, {"song-2", Value(8)}, {"playing-c", Value(0)}, {"playing-e", Value(9)}};
     VQMediaObjectExtendedInfoDataSource::setSharedDataSource(info);
     fill({{"All", 4}});
-    for (const Value& song : *presentation->content()) song.as<qbtest::TestMediaObject>()->setAttributes(ValueDictionary{});
+    for (const Ref<Object>& song : *presentation->content()) dynamicRefCast<qbtest::TestMediaObject>(song)->setAttributes(ValueDictionary{});
     const auto trackOf = [](const std::string& identifier) {
         auto object = make<qbtest::TestMediaObject>(identifier);
         object->setAttributes(ValueDictionary{});

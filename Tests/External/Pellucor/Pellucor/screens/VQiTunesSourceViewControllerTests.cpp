@@ -387,7 +387,7 @@ TEST_F(VQiTunesSourceViewControllerTest, TheSongsBarHoldsCancelAndTheLibrarysSwi
         // Cancel and the switches of the library's look go up the responder chain.
         for (const Ref<BarButtonItem>& item : songs->navigationItem()->leftBarButtonItems()) {
             EXPECT_EQ(item->target(), nullptr);
-            if (!item->customView()) EXPECT_EQ(item->action(), "cancel:");
+            if (!item->customView()) { EXPECT_EQ(item->action(), "cancel:"); }
         }
     }
 }
