@@ -21,7 +21,7 @@ struct QBMidiEvent {
     std::uint8_t data = 0;
     /// The field whose change the event reports; null for a MIDI message (the parser never
     /// sets it).
-    platform::Ref<QBMidiHIDElement> hidElement;
+    platform::Ref<QBMidiHIDElement> hidElement{};
 
     int channel() const noexcept { return status & 0x0F; }
     /// 0 note off, 1 note on, 2 polyphonic aftertouch, 3 control change, 4 program change,

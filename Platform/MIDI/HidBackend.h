@@ -17,9 +17,9 @@ struct HidDeviceInfo {
     std::string path;
     std::uint16_t vendorID = 0;
     std::uint16_t productID = 0;
-    std::string manufacturer;
-    std::string product;
-    std::string serialNumber;
+    std::string manufacturer{};
+    std::string product{};
+    std::string serialNumber{};
     /// The USB interface of the device; -1 when not known.
     int interfaceNumber = -1;
     std::uint16_t usagePage = 0;

@@ -840,7 +840,7 @@ TEST_F(LibraryWindowTest, TwoPlayedTracksShowInTheHistoryExportAsCSVAndASongPrev
     ASSERT_TRUE(csv.ok());
     const std::string text(reinterpret_cast<const char*>(csv.value().bytes()), csv.value().length());
     EXPECT_EQ(text.rfind("\"Name\",\"Artist\",\"URL\",\"Start Time\",\"Deck\"\n", 0), 0u);
-    for (const std::string& title : {"Amber", "Basalt"}) EXPECT_NE(text.find("\"" + title + "\""), std::string::npos) << text;
+    for (const std::string title : {"Amber", "Basalt"}) EXPECT_NE(text.find("\"" + title + "\""), std::string::npos) << text;
     ASSERT_EQ(alerts->shown.size(), 1u);
     EXPECT_EQ(alerts->shown[0]->otherButtonTitles(), (std::vector<std::string>{"Save to Documents"}));
     alerts->shown[0]->clickButtonAtIndex(alerts->shown[0]->firstOtherButtonIndex());
@@ -1071,7 +1071,7 @@ TEST_F(LibraryWindowTest, TheHistorysBarsShowTheirSwitchesAsPicturesInBothLooksI
                 }
         EXPECT_NE(std::find(labels.begin(), labels.end(), "Full Screen"), labels.end());
         EXPECT_NE(std::find(labels.begin(), labels.end(), "Theme"), labels.end());
-        if (shown->activeSources().size() >= 2) EXPECT_NE(std::find(labels.begin(), labels.end(), "Choose Library"), labels.end());
+        if (shown->activeSources().size() >= 2) { EXPECT_NE(std::find(labels.begin(), labels.end(), "Choose Library"), labels.end()); }
         barClearOfTitle(*list);
         keep("history-popover-" + name + ".png");
         // The "New Session" button spans its header, its title in the tint on the look's ground.
@@ -1506,7 +1506,7 @@ TEST_F(LibraryWindowTest, TheSongsBarsFullScreenPictureTakesTheLibraryFullScreen
         const std::vector<std::string> inPopover = labels();
         for (const char* expected : {"Full Screen", "Theme", "Preview mode"})
             EXPECT_NE(std::find(inPopover.begin(), inPopover.end(), expected), inPopover.end()) << expected;
-        if (shown->activeSources().size() >= 2) EXPECT_NE(std::find(inPopover.begin(), inPopover.end(), "Choose Library"), inPopover.end());
+        if (shown->activeSources().size() >= 2) { EXPECT_NE(std::find(inPopover.begin(), inPopover.end(), "Choose Library"), inPopover.end()); }
         EXPECT_EQ(std::find(inPopover.begin(), inPopover.end(), "Cancel"), inPopover.end());
         const Ref<platform::View> toFullScreen = pictureLabelled("Full Screen");
         ASSERT_NE(toFullScreen, nullptr);

@@ -55,7 +55,7 @@ void silenceTinyValues(State& state) noexcept
     std::array<float, sizeof(State) / sizeof(float)> values;
     std::memcpy(values.data(), &state, sizeof state);
     for (float& v : values) v = silenced(v);
-    std::memcpy(&state, values.data(), sizeof state);
+    std::memcpy(static_cast<void*>(&state), values.data(), sizeof state);
 }
 
 // Blends columns cc, cc + 1 by e and rows j, j + 1 by g; both weights may pass 1 (extrapolation).

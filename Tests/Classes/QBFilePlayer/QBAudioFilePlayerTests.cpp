@@ -569,7 +569,7 @@ TEST_P(QBAudioFilePlayerStartAfterJumpTest, PlaysFromTheJumpsTargetWhoeverWinsTh
         const bool waited = qbtest::SignalProbe::peak(start.left) == 0.0;
         const std::int64_t first = reverse ? target - 1 : target;
         const std::int64_t step = reverse ? -1 : 1;
-        if (!waited) ASSERT_EQ(frameOf(start.left[0], start.right[0]), first) << "try " << attempt;
+        if (!waited) { ASSERT_EQ(frameOf(start.left[0], start.right[0]), first) << "try " << attempt; }
         const std::int64_t heard = waited ? target : target + step * kCycle;
         ASSERT_NEAR(harness.player->currentTimeInSeconds(), double(heard) / 44100.0, 1e-6) << "try " << attempt;
         ASSERT_TRUE(harness.waitForFeeder([&] {

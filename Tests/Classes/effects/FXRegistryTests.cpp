@@ -112,9 +112,10 @@ TEST(FXRegistryTest, APackListsItsMembersByPositionAndThePackManagerShowsThem)
 {
     std::set<std::int32_t> positions;
     for (const FXDescriptor& descriptor : FXRegistry::shared().descriptors())
-        if (descriptor.listing.pack == FXPackID::essentials)
+        if (descriptor.listing.pack == FXPackID::essentials) {
             EXPECT_TRUE(positions.insert(descriptor.listing.positionInPack).second)
                 << descriptor.type << " shares its place in the pack";
+        }
     const std::vector<std::string> essentials = FXRegistry::shared().typesInPack(FXPackID::essentials);
     EXPECT_EQ(essentials.size(), positions.size());
     for (std::size_t i = 1; i < essentials.size(); ++i)

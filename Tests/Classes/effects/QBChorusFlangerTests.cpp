@@ -28,7 +28,7 @@ TEST(QBChorusFlangerTest, StartsFromPresetThreeWithASineSweepAQuarterCycleApart)
     preset.selectPreset(3);
     ChorusFlangerKit& kit = *flanger->kit();
     for (int id = 0; id < ChorusFlangerKit::kParameterCount; ++id)
-        if (id != ChorusFlangerKit::kRate) EXPECT_FLOAT_EQ(kit.parameter(id), preset.parameter(id)) << id;
+        if (id != ChorusFlangerKit::kRate) { EXPECT_FLOAT_EQ(kit.parameter(id), preset.parameter(id)) << id; }
     EXPECT_EQ(kit.lfoWaveform(), 0);
     EXPECT_EQ(kit.lfoChannelOffset(), 1);
 }

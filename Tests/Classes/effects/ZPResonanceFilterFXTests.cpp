@@ -46,7 +46,7 @@ TEST_P(ZPResonanceFilterFXTest, TheKnobSetsTheCutoffAndTheWetDryChangesNothing) 
     EXPECT_FLOAT_EQ(filter->kitValue(), c.cutoffHz);
     EXPECT_FLOAT_EQ(filter->parameterValue(), c.knob);
     EXPECT_GT(toneDb(*filter, c.passedHz), -4.0);
-    if (c.stoppedHz > 0.0) EXPECT_LT(toneDb(*filter, c.stoppedHz), -20.0);
+    if (c.stoppedHz > 0.0) { EXPECT_LT(toneDb(*filter, c.stoppedHz), -20.0); }
     EXPECT_FLOAT_EQ(filter->kit()->parameter(ResonanceFilterKit::kCutoff), c.cutoffHz);
     EXPECT_FLOAT_EQ(filter->kit()->parameter(ResonanceFilterKit::kResonance), 3.0f);
     EXPECT_FLOAT_EQ(filter->kit()->parameter(ResonanceFilterKit::kSweepDepth), 3.0f);

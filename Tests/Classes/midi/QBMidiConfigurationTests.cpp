@@ -53,7 +53,7 @@ TEST(QBMidiConfigurationTest, EveryBundledMappingParsesRoundTripsAndNamesOnlyCon
             const auto mapping = QBMidiControlMapping::fromPropertyList(entry.asDictionary());
             EXPECT_EQ(Value(mapping->propertyList()), entry) << mapping->keyPath();
             EXPECT_TRUE(controlModelHasKeyPath(*rig.midi, mapping->keyPath())) << mapping->keyPath();
-            if (mapping->output()) EXPECT_FALSE(mapping->output()->keyPath().empty()) << "the light of " << mapping->keyPath();
+            if (mapping->output()) { EXPECT_FALSE(mapping->output()->keyPath().empty()) << "the light of " << mapping->keyPath(); }
         }
     }
 }
@@ -72,7 +72,7 @@ TEST(QBMidiConfigurationTest, TheMetadataNamesControlModelKeysAndModelKeyPathsTh
             const auto metadata = QBMidiModelMetadata::metadataForMidiModelKeyPath(keyPath);
             ASSERT_TRUE(metadata);
             for (const std::string& path : {metadata->modelStateKeyPath(), metadata->modelValueKeyPath()})
-                if (!path.empty()) EXPECT_FALSE(rig.model->valueForKeyPath(path).isNoneOrNull()) << path;
+                if (!path.empty()) { EXPECT_FALSE(rig.model->valueForKeyPath(path).isNoneOrNull()) << path; }
         }
     }
 }

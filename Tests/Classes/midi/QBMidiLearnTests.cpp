@@ -158,7 +158,7 @@ TEST(QBMidiLearnBuiltInTest, ACopyThatCannotBeWrittenLeavesTheBuiltInChosen)
     const std::string documents = platform::ApplicationContainer::documentsFolder();
     const std::string aside = documents + ".aside";
     const bool existed = platform::FileManager::exists(documents);
-    if (existed) ASSERT_TRUE(platform::FileManager::move(documents, aside));
+    if (existed) { ASSERT_TRUE(platform::FileManager::move(documents, aside)); }
     ASSERT_TRUE(platform::FileManager::writeAtomically(platform::Data::fromString("not a folder"), documents));
     const bool saved = rig.device->midiLearnSave();
     platform::FileManager::remove(documents);

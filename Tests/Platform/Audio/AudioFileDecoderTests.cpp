@@ -323,7 +323,7 @@ TEST(AudioFileDecoderTest, AFewBytesStatingAGigabyteTableFailWithoutTheAllocatio
     const auto opened = platform::AudioFileDecoder::open(path);
     ASSERT_FALSE(opened);
     EXPECT_NE(opened.error().description().find(path), std::string::npos) << opened.error().description();
-    if (const std::optional<std::size_t> bytes = largest.bytes()) EXPECT_LE(*bytes, platform::ffmpeg::kMaxAllocationBytes);
+    if (const std::optional<std::size_t> bytes = largest.bytes()) { EXPECT_LE(*bytes, platform::ffmpeg::kMaxAllocationBytes); }
 }
 
 TEST(AudioFileDecoderTest, AFragmentStatingMoreSamplesThanTheFileHoldsFailsAtOnce)

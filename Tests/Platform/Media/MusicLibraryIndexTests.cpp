@@ -277,7 +277,7 @@ TEST_F(MusicLibraryIndexTest, RunsTheCompleteCheckOnlyWhenAskedOrBeforeAWrite)
             Result<std::unique_ptr<MusicLibraryIndexWriter>> writer = MusicLibraryIndexWriter::start(path());
             ASSERT_TRUE(writer) << entry.name;
             if (entry.use == Use::skipThenAsk) (*writer)->skipCheck();
-            if (entry.use != Use::none) EXPECT_EQ((*writer)->waitUntilChecked(), entry.replaced) << entry.name;
+            if (entry.use != Use::none) { EXPECT_EQ((*writer)->waitUntilChecked(), entry.replaced) << entry.name; }
         }
         EXPECT_EQ(captured.count("music library index"), entry.replaced ? 1U : 0U) << entry.name;
         EXPECT_EQ(std::filesystem::exists(MusicLibraryIndex::asidePath(path())), entry.replaced) << entry.name;

@@ -237,14 +237,14 @@ TEST_F(PreviewingContextTest, DraggedUpTheHeldPreviewSlidesOverItsActionsAndLett
         if (c.letGo == LetGo::secondAction) release = {context->actionsFrame().midX(), context->actionsFrame().y + rowY * 1.5};
         if (c.letGo == LetGo::card) release = {card.midX(), card.midY()};
         touch(TouchPhase::moved, release);
-        if (c.revealed && c.letGo == LetGo::secondAction) EXPECT_EQ(context->actionsView()->highlightedAction(), std::optional<std::size_t>(1));
+        if (c.revealed && c.letGo == LetGo::secondAction) { EXPECT_EQ(context->actionsView()->highlightedAction(), std::optional<std::size_t>(1)); }
         const Ref<PreviewActionsView> sheet = context->actionsView();
         touch(TouchPhase::ended, release);
         EXPECT_EQ(previews->chosen, c.chosen);
         EXPECT_EQ(previews->committed, c.committed);
         EXPECT_FALSE(context->isPreviewing());
         EXPECT_FALSE(context->isRevealingActions());
-        if (sheet) EXPECT_FALSE(sheet->window());
+        if (sheet) { EXPECT_FALSE(sheet->window()); }
         EXPECT_FALSE(PreviewingContext::isAnyPreviewDraggedUpward());
         EXPECT_EQ(context->drag(), PreviewDrag::none);
     }

@@ -51,7 +51,7 @@ TEST_P(SBTonalizerNoteTest, NoteModesGiveTheirNotesNamesAndPeriods) {
     tonalizer.setOption(0, c.noteMode);
     EXPECT_EQ(tonalizer.displayNote(c.noteMode, c.x), c.note);
     EXPECT_EQ(text(0, c.x), c.name);
-    if (c.period != 0.0) EXPECT_NEAR(tonalizer.combPeriod(c.noteMode, c.x), c.period, 0.01);
+    if (c.period != 0.0) { EXPECT_NEAR(tonalizer.combPeriod(c.noteMode, c.x), c.period, 0.01); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SBTonalizerNoteTest,

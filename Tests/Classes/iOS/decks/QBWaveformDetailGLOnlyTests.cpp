@@ -230,7 +230,7 @@ TEST_F(DetailStripTest, AScrollingStripShowsWhatAStripDrawnAfreshShows)
             ASSERT_TRUE(cached && drawn);
             EXPECT_TRUE(qbtest::imagesNear(*cached, *drawn, 2));
             // A step of a frame's time draws a few columns, not the strip.
-            if (i > 0 && i < 20) EXPECT_LE(detail->columnCache().lastDrawnColumns(), 12);
+            if (i > 0 && i < 20) { EXPECT_LE(detail->columnCache().lastDrawnColumns(), 12); }
         }
         EXPECT_EQ(fresh->columnCache().lastDrawnColumns(), 0);
     }

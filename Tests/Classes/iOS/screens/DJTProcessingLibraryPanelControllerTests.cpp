@@ -120,7 +120,7 @@ TEST(DJTProcessingProgressCellTest, ABarShowsOnlyWhileAnAnalysisRunsAndTheSpinne
         EXPECT_EQ(cell->progressView()->isHidden(), !c.running) << c.progress;
         EXPECT_EQ(cell->titleView()->isHidden(), !c.running) << c.progress;
         EXPECT_EQ(cell->activityIndicatorView()->isAnimating(), !c.running) << c.progress;
-        if (c.running) EXPECT_EQ(cell->progressView()->progress(), c.progress);
+        if (c.running) { EXPECT_EQ(cell->progressView()->progress(), c.progress); }
     }
     EXPECT_EQ(cell->titleView()->text(), "Artist - Song") << "the spinner keeps the last title";
 }
