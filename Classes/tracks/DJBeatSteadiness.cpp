@@ -147,7 +147,9 @@ double DJBeatSteadiness::unmarkedBarShare(double period, double phase) const
             for (int shift = 0; shift < kShifts; ++shift)
                 (shift == 0 ? onGrid : offGrid) += peakNear(_detection, from + (beat + static_cast<double>(shift) / kShifts) * period);
         offGrid /= kShifts - 1;
-        bars.push_back({offGrid > 0.0 ? onGrid / offGrid : 0.0, onGrid + offGrid});
+        // Nothing off the grid: the bar is marked whatever lies on it.
+        const double contrast = offGrid > 0.0 ? onGrid / offGrid : std::numeric_limits<double>::infinity();
+        bars.push_back({contrast, onGrid + offGrid});
     }
     if (bars.empty())
         return 0.0;
