@@ -29,9 +29,11 @@ table=$(mktemp)
 trap 'rm -f "$list" "$table"' EXIT
 tr '\n' '\0' <"$list" | xargs -0 -n 1 -P "$jobs" taskset -c "$cpus" "$build/bin/quib-analysis-compare" | sort >"$table"
 cat "$table"
-# The recurring values: a tempo (to 0.1 BPM) the program gives more than one track.
+# The recurring values: a tempo (to 0.1 BPM) the program gives more than one track, and on how
+# many of those another tracker agrees.
 echo "tempi the program gives to more than one track:"
-awk -F'|' '{ split($2, t, " "); if (t[1] > 0) print sprintf("%.1f", t[1]) }' "$table" | sort | uniq -c | awk '$1 > 1'
+awk -F'|' '{ split($2, t, " "); if (t[1] > 0) { v = sprintf("%.1f", t[1]); n[v]++; if ($2 !~ /<>/) agreed[v]++ } }
+    END { for (v in n) if (n[v] > 1) printf "%7d %6s, another tracker agrees on %d\n", n[v], v, agreed[v] }' "$table" | sort -k2 -n
 awk -F'|' '{ n++; split($2, t, " "); if ($2 ~ /<>/) tempo++; if ($3 ~ /<>/) key++; if (t[1] == 0) none++ }
     END { printf "%d files: tempo differs from every other tracker on %d (no tempo on %d), key from qm-dsp alone on %d\n", n, tempo, none, key }' "$table"
 echo "load after: $(uptime)"

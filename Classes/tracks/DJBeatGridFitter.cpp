@@ -45,6 +45,14 @@ constexpr double kEvenSixteenthsShare = 0.8;
 // Hats on every sixteenth, not the decay of a snare's noise: the weakest of them at least this
 // share of the top octaves' attacks at the grid's own points.
 constexpr double kSixteenthsAudible = 0.05;
+// Near the bottom of the range a beat is rarely that slow: where the strongest grid lies below
+// this tempo and the tracker proposed its double, the double stands while its points carry
+// these shares of the strongest grid's attacks (real music at 122 whose kicks on 1 and 3 beat
+// its snares read 61 under the shares above; generated tracks at 68 to 80 leave the doubled
+// grid's weaker points a twentieth to a third).
+constexpr double kSlowestLikelyBpm = 64.0;
+constexpr double kSlowMeanShare = 0.7;
+constexpr double kSlowLowerQuartileShare = 0.25;
 // How near a measured grid's period must lie to twice another's to be its double.
 constexpr double kDoubleReach = 0.03;
 // Grid points count only where something happens within a couple of seconds: breakdowns and
@@ -292,11 +300,21 @@ const DJBeatGridFitter::Alignment* DJBeatGridFitter::comparableDouble(const std:
                                                                       double lowerQuartileShare)
 {
     for (const Alignment& level : levels)
-        if (std::abs(level.grid.period * 2.0 / period - 1.0) <= kDoubleReach &&
-            level.meanAttack >= meanShare * reference.meanAttack &&
-            level.lowerQuartileAttack >= lowerQuartileShare * reference.lowerQuartileAttack)
+        if (isDoubleOf(level, period) && carriesShares(level, reference, meanShare, lowerQuartileShare))
             return &level;
     return nullptr;
+}
+
+bool DJBeatGridFitter::isDoubleOf(const Alignment& level, double period)
+{
+    return std::abs(level.grid.period * 2.0 / period - 1.0) <= kDoubleReach;
+}
+
+bool DJBeatGridFitter::carriesShares(const Alignment& level, const Alignment& reference, double meanShare,
+                                     double lowerQuartileShare)
+{
+    return level.meanAttack >= meanShare * reference.meanAttack &&
+           level.lowerQuartileAttack >= lowerQuartileShare * reference.lowerQuartileAttack;
 }
 
 DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const std::vector<DJBeatTrackingKit::OnsetRecord>& onsets) const
@@ -314,13 +332,16 @@ DJBeatGridFitter::Grid DJBeatGridFitter::fit(Grid proposed, const Levels& levels
     const Alignment* strongest = strongestOf(levels.whole);
     if (!strongest)
         return sharpened(proposed, onsets);
-    if (const Alignment* own = atPeriod(levels.whole, proposed.period))
-        if (strengthOf(*strongest) < kClearlyStronger * strengthOf(*own))
-            strongest = own;
+    const Alignment* own = atPeriod(levels.whole, proposed.period);
+    if (own && strengthOf(*strongest) < kClearlyStronger * strengthOf(*own))
+        strongest = own;
     const Alignment* chosen = strongest;
     if (const Alignment* twice = comparableDouble(levels.whole, strongest->grid.period, *strongest, kMeanShare,
                                                   kLowerQuartileShare))
         chosen = twice;
+    else if (own && bpmOf(chosen->grid.period, _sampleRate) < kSlowestLikelyBpm &&
+             isDoubleOf(*own, chosen->grid.period) && carriesShares(*own, *chosen, kSlowMeanShare, kSlowLowerQuartileShare))
+        chosen = own;
     Grid grid = chosen->grid;
     if (const Alignment* highStrongest = strongestOf(levels.high))
         if (const Alignment* twice = comparableDouble(levels.high, grid.period, *highStrongest, kHighMeanShare,

@@ -82,6 +82,12 @@ private:
     /// of `reference`'s attacks, or none.
     static const Alignment* comparableDouble(const std::vector<Alignment>& levels, double period, const Alignment& reference,
                                              double meanShare, double lowerQuartileShare);
+    /// Whether `level`'s grid is that of twice the tempo of `period`.
+    static bool isDoubleOf(const Alignment& level, double period);
+    /// Whether `level`'s points carry the given shares of `reference`'s attacks, on average and
+    /// at the weaker points.
+    static bool carriesShares(const Alignment& level, const Alignment& reference, double meanShare,
+                              double lowerQuartileShare);
     /// Whether the top octaves strike every sixteenth of `grid` about as firmly as its eighths.
     bool hatsEvenInSixteenths(Grid grid) const;
     /// The level of `levels` whose period lies near `period`, or none.

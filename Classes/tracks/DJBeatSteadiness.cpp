@@ -22,6 +22,19 @@ constexpr double kLeastRiseContrast = 3.0;
 // whose tracker changes level for long stretches scatters too.
 constexpr double kMostScatter = 0.1;
 constexpr double kClearDetectionContrast = 1.6;
+// Nor where the tracker's beats scatter by a couple of detection steps and more while the grid
+// fails to stand out of many of the bars that sound: a sway the tracker smoothed over (or
+// followed at a wrong tempo) leaves the straight grid off the beats for bars at a time. Steady
+// generated tracks whose grid stands out less than clearly scatter by 0.023 at most and leave a
+// twentieth of their bars unmarked, real music two other trackers agree on 0.047 and an eighth
+// (never both), generated rubato read at 7/8 or 5/8 of its tempo 0.048 to 0.059 and a seventh to
+// nearly a third. A bar is four grid periods, measured every two; bars far quieter than most
+// (breakdowns, silence) do not count.
+constexpr double kSwayScatter = 0.045;
+constexpr int kBarPeriods = 4;
+constexpr int kBarStepPeriods = 2;
+constexpr double kQuietBarShare = 0.25;
+constexpr double kMostUnmarkedBars = 0.15;
 // Fewer tracked beats tell nothing of their scatter.
 constexpr std::size_t kLeastTrackedBeats = 8;
 
@@ -48,18 +61,21 @@ DJBeatSteadiness::DJBeatSteadiness(const std::vector<double>& detectionValues, c
     }
 }
 
+double DJBeatSteadiness::peakNear(const std::vector<double>& values, double frame) const
+{
+    // A beat's peak may lie a hop either side of its grid point.
+    const auto hop = static_cast<std::ptrdiff_t>(frame / _hopFrames);
+    double value = 0.0;
+    for (std::ptrdiff_t h = std::max<std::ptrdiff_t>(0, hop - 1); h <= hop + 1 && h < static_cast<std::ptrdiff_t>(values.size()); ++h)
+        value = std::max(value, values[static_cast<std::size_t>(h)]);
+    return value;
+}
+
 double DJBeatSteadiness::contrastOf(const std::vector<double>& values, double period, double phase) const
 {
     if (!(period > _hopFrames) || values.empty())
         return 0.0;
-    // A beat's peak may lie a hop either side of its grid point.
-    const auto near = [&](double frame) {
-        const auto hop = static_cast<std::ptrdiff_t>(frame / _hopFrames);
-        double value = 0.0;
-        for (std::ptrdiff_t h = std::max<std::ptrdiff_t>(0, hop - 1); h <= hop + 1 && h < static_cast<std::ptrdiff_t>(values.size()); ++h)
-            value = std::max(value, values[static_cast<std::size_t>(h)]);
-        return value;
-    };
+    const auto near = [&](double frame) { return peakNear(values, frame); };
     const double end = static_cast<double>(values.size()) * _hopFrames;
     double onGrid = 0.0;
     double offGrid = 0.0;
@@ -112,10 +128,58 @@ double DJBeatSteadiness::intervalScatter(const std::vector<double>& trackedBeats
     return (intervals[intervals.size() * 3 / 4] - intervals[intervals.size() / 4]) / median;
 }
 
+double DJBeatSteadiness::unmarkedBarShare(double period, double phase) const
+{
+    if (!(period > _hopFrames) || _detection.empty())
+        return 0.0;
+    const double end = static_cast<double>(_detection.size()) * _hopFrames;
+    const double barFrames = kBarPeriods * period;
+    struct Bar {
+        double contrast;
+        double sum;
+    };
+    std::vector<Bar> bars;
+    for (double from = std::fmod(std::fmod(phase, period) + period, period); from + barFrames <= end;
+         from += kBarStepPeriods * period) {
+        double onGrid = 0.0;
+        double offGrid = 0.0;
+        for (int beat = 0; beat < kBarPeriods; ++beat)
+            for (int shift = 0; shift < kShifts; ++shift)
+                (shift == 0 ? onGrid : offGrid) += peakNear(_detection, from + (beat + static_cast<double>(shift) / kShifts) * period);
+        offGrid /= kShifts - 1;
+        // Nothing off the grid: the bar is marked whatever lies on it.
+        const double contrast = offGrid > 0.0 ? onGrid / offGrid : std::numeric_limits<double>::infinity();
+        bars.push_back({contrast, onGrid + offGrid});
+    }
+    if (bars.empty())
+        return 0.0;
+    std::vector<double> sums;
+    for (const Bar& bar : bars)
+        sums.push_back(bar.sum);
+    const auto middle = sums.begin() + static_cast<std::ptrdiff_t>(sums.size() / 2);
+    std::nth_element(sums.begin(), middle, sums.end());
+    const double quiet = kQuietBarShare * *middle;
+    double sounding = 0.0;
+    double unmarked = 0.0;
+    for (const Bar& bar : bars) {
+        if (bar.sum < quiet)
+            continue;
+        sounding += 1.0;
+        if (bar.contrast < 1.0)
+            unmarked += 1.0;
+    }
+    return sounding > 0.0 ? unmarked / sounding : 0.0;
+}
+
 bool DJBeatSteadiness::isSteady(double period, double phase, const std::vector<double>& trackedBeats) const
 {
     const double detection = detectionContrast(period, phase);
     if (detection < kLeastDetectionContrast && riseContrast(period, phase) < kLeastRiseContrast)
         return false;
-    return intervalScatter(trackedBeats) <= kMostScatter || detection >= kClearDetectionContrast;
+    if (detection >= kClearDetectionContrast)
+        return true;
+    const double scatter = intervalScatter(trackedBeats);
+    if (scatter > kMostScatter)
+        return false;
+    return scatter < kSwayScatter || unmarkedBarShare(period, phase) < kMostUnmarkedBars;
 }

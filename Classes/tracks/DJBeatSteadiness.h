@@ -24,11 +24,15 @@ public:
     /// The spread between the quartiles of the intervals between `trackedBeats` (frames),
     /// each folded by octaves to within 3/4 and 3/2 of their median, as a share of the median.
     static double intervalScatter(const std::vector<double>& trackedBeats);
+    /// The share of the track's sounding bars (four grid periods) where the grid's points carry
+    /// less of the detection values than the points shifted off them by eighths.
+    double unmarkedBarShare(double period, double phase) const;
     /// Whether the grid of `period` frames through `phase`, which a tracker following
     /// `trackedBeats` proposed, is a steady beat.
     bool isSteady(double period, double phase, const std::vector<double>& trackedBeats) const;
 
 private:
+    double peakNear(const std::vector<double>& values, double frame) const;
     double contrastOf(const std::vector<double>& values, double period, double phase) const;
     std::vector<double> _detection;
     std::vector<double> _rises;

@@ -42,9 +42,9 @@ constexpr std::size_t kPlainMissesAtMost = 1;
 constexpr std::size_t kWiderTempiRightAtLeast = 17;
 constexpr std::size_t kWiderDownbeatsRightAtLeast = 17;
 // The tracks without a steady beat: every one without any beat says so; of the six played with
-// rubato three to four a seed (the others, read at a wrong tempo, sway in a way the tracker
-// smooths over).
-constexpr std::size_t kUnsteadySayingSoAtLeast = 8;
+// rubato four to six a seed (the others, read at a wrong tempo, sway in a way the tracker
+// smooths over and leave too few bars off the grid).
+constexpr std::size_t kUnsteadySayingSoAtLeast = 9;
 // The analysis measures the whole of these tracks, as their truth is measured, at the same rate.
 constexpr double kLoudnessToleranceLU = 0.1;
 // Tracks analysed at once, as library analysis runs them side by side.

@@ -32,6 +32,12 @@ DFConfig detectionConfig(unsigned int step, int type)
     return config;
 }
 
+// The tempo of a tracker's beats: the median interval, on the lattice of its detection steps
+// (60 over 43 steps of 11.6 ms reads 120.19, over 52 steps 99.38), refined by the line through
+// every beat, each at the number of median intervals it lies from the first; the median alone
+// where the line strays from it (a tracker that changes tempo or level along the way).
+constexpr double kMostLineChange = 0.03;
+
 double tempoOfBeats(const std::vector<double>& seconds)
 {
     if (seconds.size() < 4)
@@ -41,7 +47,32 @@ double tempoOfBeats(const std::vector<double>& seconds)
         intervals.push_back(seconds[i] - seconds[i - 1]);
     const auto middle = intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2);
     std::nth_element(intervals.begin(), middle, intervals.end());
-    return *middle > 0.0 ? 60.0 / *middle : 0.0;
+    const double median = *middle;
+    if (median <= 0.0)
+        return 0.0;
+    double count = 0.0, sumN = 0.0, sumT = 0.0, sumNN = 0.0, sumNT = 0.0;
+    double n = 0.0;
+    double last = seconds.front();
+    for (std::size_t i = 0; i < seconds.size(); ++i) {
+        if (i > 0) {
+            // A beat less than half an interval after the one before is an extra one.
+            const double steps = std::round((seconds[i] - last) / median);
+            if (steps < 1.0)
+                continue;
+            n += steps;
+            last = seconds[i];
+        }
+        count += 1.0;
+        sumN += n;
+        sumT += seconds[i];
+        sumNN += n * n;
+        sumNT += n * seconds[i];
+    }
+    const double denominator = count * sumNN - sumN * sumN;
+    const double period = denominator > 0.0 ? (count * sumNT - sumN * sumT) / denominator : 0.0;
+    if (period <= 0.0 || std::abs(period / median - 1.0) > kMostLineChange)
+        return 60.0 / median;
+    return 60.0 / period;
 }
 
 }  // namespace

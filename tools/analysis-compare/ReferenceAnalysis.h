@@ -8,10 +8,11 @@ namespace qbtools {
 /// yardstick the program's tempo and key are held against. Mono audio, any rate; one thread
 /// at a time (the key finder's profiles are process-wide).
 struct ReferenceAnalysis {
-    /// qm-dsp's beat tracker over its complex-domain detection function: 60 over the median
-    /// interval of the beats it follows, 0 without beats.
+    /// qm-dsp's beat tracker over its complex-domain detection function: the tempo of the beats
+    /// it follows (the line through them, where it keeps to their median interval, else 60
+    /// over that interval), 0 without beats.
     static double qmTempo(const std::vector<float>& mono, double sampleRate);
-    /// aubio's tempo tracker: 60 over the median interval of its beats, 0 without beats.
+    /// aubio's tempo tracker: the tempo of its beats, read as qm-dsp's are; 0 without beats.
     static double aubioTempo(const std::vector<float>& mono, double sampleRate);
     /// qm-dsp's key finder over the whole track: the key it names most often, in the
     /// program's numbering (even: majors from C; odd: minors from A), -1 without any.

@@ -252,6 +252,9 @@ TEST_P(DJBPMDetectorKitTest, FindsTheTempoOfADrumPattern)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tempi, DJBPMDetectorKitTest, ::testing::Values(96.0, 124.0, 140.0));
+// Besides whole tempi, tempi between them and those on the tracker's own lattice of detection
+// steps (43 and 52 steps of 256 frames at 22,050 Hz are 120.19 and 99.38 BPM): neither is
+// forced onto a whole tempo, nor a whole one onto the lattice.
+INSTANTIATE_TEST_SUITE_P(Tempi, DJBPMDetectorKitTest, ::testing::Values(96.0, 124.0, 140.0, 99.38, 100.0, 120.0, 120.19, 123.05, 137.5));
 
 }  // namespace

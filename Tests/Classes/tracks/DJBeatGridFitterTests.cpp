@@ -75,6 +75,9 @@ const std::vector<Hit> kSixteenthHatsOnTheOffBeats{
 // Loud kicks on 1 and 3, soft ones on 2 and 4: the grid at half the tempo, on the loud ones
 // alone, is the strongest, and lies at the slow end of the range.
 const std::vector<Hit> kLoudOneAndThree{{0, 0.8f}, {1, 0.3f}, {2, 0.8f}, {3, 0.3f}};
+// Kicks on 1 and 3 twice as loud as the snares on 2 and 4: at 122 the grid at half the tempo,
+// on the kicks alone, is clearly the strongest, and the snares' points carry half its attacks.
+const std::vector<Hit> kKicksOverSnares{{0, 0.8f}, {1, 0.4f}, {2, 0.8f}, {3, 0.4f}};
 const std::vector<Hit> kTwoStep{{0, 0.8f}, {1, 0.7f}, {2.5, 0.7f}, {3, 0.7f}, {2, 0.05f}, {0.5, 0.05f}, {1.5, 0.05f}, {3.5, 0.05f}};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{"HalfTimeWithEvenEighthHatsFromItsTempo", 140.0, kDubstep, 140.0, kEvenEighthHats},
                       LevelCase{"HalfTimeWithEvenEighthHatsFromHalf", 140.0, kDubstep, 70.0, kEvenEighthHats},
                       LevelCase{"OffBeatHatsDoNotDoubleAKickOnEveryBeat", 89.0, kTechno, 89.0, kSixteenthHatsOnTheOffBeats},
-                      LevelCase{"NoTempoAtTheEndOfTheRange", 120.0, kLoudOneAndThree, 120.0}),
+                      LevelCase{"NoTempoAtTheEndOfTheRange", 120.0, kLoudOneAndThree, 120.0},
+                      LevelCase{"KicksOverSnaresNearTheBottomKeepTheTrackersDouble", 122.0, kKicksOverSnares, 122.0},
+                      LevelCase{"EighthHatsNearTheBottomDoNotDouble", 62.0, kBackbeatWithEighthHats, 124.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DJBeatGridFitterTest, OnsetsOnTheGridSharpenItsPeriodAndPhase)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -127,6 +128,32 @@ TEST(DJBeatSteadinessTest, TheTrackersIntervalsScatterWhereTheBeatSwaysAndNotWhe
     EXPECT_LT(DJBeatSteadiness::intervalScatter(beats), 0.01);
     // Too few beats tell nothing.
     EXPECT_EQ(DJBeatSteadiness::intervalScatter({0.0, 3000.0, 9000.0}), 0.0);
+}
+
+// A beat that sways by a sixth over sixteen beats, read by a tracker that smooths the sway to a
+// twentieth: the straight grid through it stands out of the track as a whole, but not of the
+// bars where the sway has carried the beats off it, so it is no steady beat. The grid of a
+// steady beat marks every bar, and a steady beat stays steady under the same tracker's wobble.
+TEST(DJBeatSteadinessTest, AStraightGridThroughASwayingBeatLeavesBarsUnmarked)
+{
+    const std::vector<double> swaying = swayingBeats(0.15);
+    const DJBeatSteadiness sway(valuesWithPeaksAt(swaying), levelsWithRisesAt(swaying), kSteadinessHop);
+    const double period = (swaying.back() - swaying.front()) / static_cast<double>(swaying.size() - 1);
+    const std::vector<double> smoothed = swayingBeats(0.05);
+    EXPECT_GT(DJBeatSteadiness::intervalScatter(smoothed), 0.045);
+    EXPECT_LT(DJBeatSteadiness::intervalScatter(smoothed), 0.1);
+    EXPECT_GT(sway.unmarkedBarShare(period, swaying.front()), 0.3);
+    EXPECT_FALSE(sway.isSteady(period, swaying.front(), smoothed));
+
+    const std::vector<double> beats = steadyBeats();
+    const DJBeatSteadiness steady(valuesWithPeaksAt(beats), levelsWithRisesAt(beats), kSteadinessHop);
+    EXPECT_EQ(steady.unmarkedBarShare(kSteadinessPeriod, 1000.0), 0.0);
+    EXPECT_TRUE(steady.isSteady(kSteadinessPeriod, 1000.0, smoothed));
+    // Bars of silence count neither way.
+    std::vector<double> withBreak = valuesWithPeaksAt(beats);
+    std::fill(withBreak.begin() + 2000, withBreak.begin() + 3500, 0.0);
+    EXPECT_EQ(DJBeatSteadiness(withBreak, levelsWithRisesAt(beats), kSteadinessHop).unmarkedBarShare(kSteadinessPeriod, 1000.0), 0.0);
+    EXPECT_EQ(sway.unmarkedBarShare(0.0, 0.0), 0.0);
 }
 
 TEST(DJBeatSteadinessTest, SilenceAndNonNumbersAreNoBeat)
