@@ -27,7 +27,7 @@ std::unique_ptr<DJLoudnessMeter> DJEBUR128LoudnessMeter::create(std::int32_t sam
                                                                std::int64_t /*totalFrames*/,
                                                                std::int32_t maxFramesPerBlock, std::int32_t& error)
 {
-    if (sampleRate < 8000 || sampleRate > 384000 || channelCount < 1 || channelCount > kMaxChannels ||
+    if (sampleRate < 8000 || sampleRate > 768000 || channelCount < 1 || channelCount > kMaxChannels ||
         maxFramesPerBlock < 1) {
         error = kErrorUnsupportedFormat;
         return nullptr;

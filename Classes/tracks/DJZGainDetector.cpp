@@ -18,7 +18,10 @@ std::unique_ptr<QBProcessing> makeDetector(const QBProcessingSetup& setup)
 
 }  // namespace
 
-const QBProcessingClass DJZGainDetector::kClass{"DJZGainDetector", "newGainInfo", 1, &makeDetector, nullptr, nullptr};
+// The loudness of what the file holds: the analysis stream's band ends at 11 kHz, and a track
+// with much above that would measure up to a few tenths of a unit too quiet there.
+const QBProcessingClass DJZGainDetector::kClass{"DJZGainDetector", "newGainInfo", 1, &makeDetector, nullptr, nullptr,
+                                                true};
 
 DJZGainDetector::DJZGainDetector(const QBProcessingSetup& setup, DJLoudnessMeter::Factory meterFactory)
     : m_sampleRate(setup.format.sampleRate > 0.0 ? setup.format.sampleRate : 22050.0)
