@@ -64,6 +64,12 @@ void DJEBUR128LoudnessMeter::process(const float* const* channels, std::int32_t 
     }
 }
 
+void DJEBUR128LoudnessMeter::processInterleaved(const float* samples, std::int32_t frames)
+{
+    if (frames > 0)
+        ebur128_add_frames_float(m_impl->state.get(), samples, static_cast<std::size_t>(frames));
+}
+
 float DJEBUR128LoudnessMeter::programmeLoudness() const
 {
     double loudness = 0.0;

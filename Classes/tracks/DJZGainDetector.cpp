@@ -51,7 +51,11 @@ DJZGainDetector::~DJZGainDetector() = default;
 platform::ValueDictionary DJZGainDetector::processBufferNumFrames(const platform::AudioBuffers& buffer,
                                                                   std::uint32_t numFrames)
 {
-    if (m_meter) {
+    if (m_meter && buffer.count() == 1 && buffer[0].channelCount > 1) {
+        // The file's own frames come interleaved, as the meter takes them.
+        m_meter->processInterleaved(buffer.channel(0), static_cast<std::int32_t>(numFrames));
+        m_measuredFrames += numFrames;
+    } else if (m_meter) {
         const float* channels[platform::AudioBuffers::kMaxBuffers] = {};
         for (std::uint32_t c = 0; c < buffer.count(); ++c)
             channels[c] = buffer.channel(c);

@@ -344,6 +344,7 @@ void QBAudioProcessor::createProcessors()
     if (fileRateWanted && fileRate > kAnalysisSampleRate) {
         const double ratio = fileRate / kAnalysisSampleRate;
         fileRateSetup.format.sampleRate = fileRate;
+        fileRateSetup.format.layout = platform::SampleLayout::interleaved;
         fileRateSetup.maxFramesPerSlice = static_cast<std::uint32_t>(std::ceil(kFramesPerBlock * ratio));
         fileRateSetup.totalFrameCount = static_cast<std::int64_t>(std::llround(static_cast<double>(frameCount) * ratio));
         // Room for a block and the decoder's frames beyond it before a slot grows.

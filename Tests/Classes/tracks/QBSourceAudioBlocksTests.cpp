@@ -23,14 +23,21 @@ void decode(QBSourceAudioBlocks& blocks, const std::vector<std::vector<float>>& 
                                      static_cast<std::uint32_t>(channels.front().size()), rate);
 }
 
+// Channel `channel` of the slot's one interleaved buffer.
 std::vector<float> channelOf(const QBSourceAudioBlocks& blocks, std::size_t slot, std::uint32_t channel)
 {
     const platform::AudioBuffers buffers = blocks.buffers(slot);
-    return {buffers.channel(channel), buffers.channel(channel) + blocks.frames(slot)};
+    EXPECT_EQ(buffers.count(), 1u);
+    EXPECT_EQ(buffers[0].channelCount, blocks.channelCount());
+    std::vector<float> samples;
+    for (std::uint32_t frame = 0; frame < blocks.frames(slot); ++frame)
+        samples.push_back(buffers.channel(0)[frame * blocks.channelCount() + channel]);
+    return samples;
 }
 
-// The frames decoded while a block is read belong to that block's slot, in order, however
-// many the decoder hands over at once, also beyond the room the slot was made with.
+// The frames decoded while a block is read belong to that block's slot, interleaved and in
+// order, however many the decoder hands over at once, also beyond the room the slot was made
+// with.
 TEST(QBSourceAudioBlocksTest, GathersTheFramesDecodedForEachSlotInOrder)
 {
     QBSourceAudioBlocks blocks(44100.0, 2, 3, 1000);
@@ -44,7 +51,6 @@ TEST(QBSourceAudioBlocksTest, GathersTheFramesDecodedForEachSlotInOrder)
     EXPECT_EQ(channelOf(blocks, 0, 0), ramp(1852, 0.0f));
     EXPECT_EQ(channelOf(blocks, 0, 1), ramp(1852, 5000.0f));
     EXPECT_EQ(channelOf(blocks, 1, 0), ramp(300, 1852.0f));
-    EXPECT_EQ(blocks.buffers(1).count(), 2u);
     EXPECT_EQ(blocks.buffers(1).frameCount(), 300u);
     EXPECT_EQ(blocks.frames(2), 0u);
 
@@ -55,8 +61,8 @@ TEST(QBSourceAudioBlocksTest, GathersTheFramesDecodedForEachSlotInOrder)
     EXPECT_EQ(channelOf(blocks, 0, 1), ramp(10, 7152.0f));
 }
 
-// A mono file's one channel stands in every buffer, as the analysis stream spreads it.
-TEST(QBSourceAudioBlocksTest, AMonoFilesChannelStandsInEveryBuffer)
+// A mono file's one channel goes to every channel, as the analysis stream spreads it.
+TEST(QBSourceAudioBlocksTest, AMonoFilesChannelGoesToEveryChannel)
 {
     QBSourceAudioBlocks blocks(48000.0, 2, 2, 512);
     blocks.beginSlot(1);
