@@ -36,4 +36,8 @@ awk -F'|' '{ split($2, t, " "); if (t[1] > 0) { v = sprintf("%.1f", t[1]); n[v]+
     END { for (v in n) if (n[v] > 1) printf "%7d %6s, another tracker agrees on %d\n", n[v], v, agreed[v] }' "$table" | sort -k2 -n
 awk -F'|' '{ n++; split($2, t, " "); if ($2 ~ /<>/) tempo++; if ($3 ~ /<>/) key++; if (t[1] == 0) none++ }
     END { printf "%d files: tempo differs from every other tracker on %d (no tempo on %d), key from qm-dsp alone on %d\n", n, tempo, none, key }' "$table"
+# The loudness against libebur128's at the file's own rate, over the files both measured.
+awk -F'|' '{ split($4, l, " "); if (l[1] ~ /^-?[0-9.]+$/ && l[2] ~ /^-?[0-9.]+$/) { d = l[1] - l[2]; print (d < 0 ? -d : d) } }' "$table" |
+    sort -n | awk '{ e[NR] = $1; if ($1 <= 0.1) near++ }
+    END { if (NR) printf "loudness on %d files: median error %.2f LU, worst %.2f LU, within 0.1 LU on %d\n", NR, e[int((NR + 1) / 2)], e[NR], near }'
 echo "load after: $(uptime)"

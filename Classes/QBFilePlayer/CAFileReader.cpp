@@ -215,3 +215,19 @@ std::int64_t CAFileReader::fileFrameCount() const
 }
 
 float CAFileReader::sampleRate() const { return float(m_renderFormat.sampleRate); }
+
+double CAFileReader::sourceSampleRate() const
+{
+    return m_decoder && m_fileSampleRate != m_renderFormat.sampleRate ? m_fileSampleRate : 0.0;
+}
+
+void CAFileReader::setSourceAudioObserver(DJSourceAudioObserver* observer)
+{
+    if (m_decoder) m_decoder->setDecodedFramesObserver(observer ? &CAFileReader::hearDecodedFrames : nullptr, observer);
+}
+
+void CAFileReader::hearDecodedFrames(void* context, const float* const* channels, std::uint32_t channelCount,
+                                     std::uint32_t frames, double sampleRate)
+{
+    static_cast<DJSourceAudioObserver*>(context)->readerDecodedSourceFrames(channels, channelCount, frames, sampleRate);
+}

@@ -36,6 +36,8 @@ public:
     bool isValid() const override { return true; }
     platform::StreamFormat renderFormat() const override { return m_renderFormat; }
     void setRenderFormat(platform::StreamFormat format) override;
+    double sourceSampleRate() const override;
+    void setSourceAudioObserver(DJSourceAudioObserver* observer) override;
 
     /// The seek correction in file frames (0, or −4,096 … −1).
     std::int64_t workaroundOffset() const noexcept { return m_workaroundOffset; }
@@ -48,6 +50,8 @@ private:
     struct MoviePayload;
     static std::int64_t readPayload(void* context, std::int64_t position, void* buffer, std::int64_t count);
     static std::int64_t payloadSize(void* context);
+    static void hearDecodedFrames(void* context, const float* const* channels, std::uint32_t channelCount,
+                                  std::uint32_t frames, double sampleRate);
     std::int32_t openDecoderForURL(const platform::URL& url);
     std::int32_t parseQuickTimeMovieFile(const platform::URL& url);
     void adjustWorkaroundOffset();

@@ -1,4 +1,5 @@
 #pragma once
+#include "Classes/QBFilePlayer/DJSourceAudioObserver.h"
 #include "Platform/Audio/AudioBuffers.h"
 #include "Platform/Audio/StreamFormat.h"
 #include "Platform/Foundation/Object.h"
@@ -30,4 +31,10 @@ public:
     virtual bool isValid() const = 0;
     virtual platform::StreamFormat renderFormat() const = 0;
     virtual void setRenderFormat(platform::StreamFormat format) = 0;
+    /// The rate of the frames the reader decodes before it converts them to the render rate;
+    /// 0 when it converts none (the file has the render rate) or cannot show them.
+    virtual double sourceSampleRate() const { return 0.0; }
+    /// Hands every decoded frame that is converted to the render rate to `observer` first
+    /// (null stops it); only where sourceSampleRate is not 0. Not retained: it outlives the reads.
+    virtual void setSourceAudioObserver(DJSourceAudioObserver* observer) { (void)observer; }
 };

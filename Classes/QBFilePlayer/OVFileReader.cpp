@@ -69,6 +69,11 @@ bool OVFileReader::decodeIntoBuffer(platform::AudioBuffers& buffer, std::uint32_
 bool OVFileReader::provideAudioInputIntoBuffer(platform::AudioBuffers& buffer, std::uint32_t& numFrames)
 {
     if (!decodeIntoBuffer(buffer, numFrames)) numFrames = 0;
+    if (m_sourceObserver && numFrames > 0) {
+        const float* channels[platform::AudioBuffers::kMaxBuffers] = {};
+        for (std::uint32_t c = 0; c < buffer.count(); ++c) channels[c] = buffer.channel(c);
+        m_sourceObserver->readerDecodedSourceFrames(channels, buffer.count(), numFrames, m_oggVorbisFile->sampleRate());
+    }
     return true;
 }
 
@@ -111,6 +116,11 @@ std::int64_t OVFileReader::fileFrameCount() const
         return 0;
     }
     return std::int64_t(double(total) * ratio());
+}
+
+double OVFileReader::sourceSampleRate() const
+{
+    return m_sampleRateConverter && m_oggVorbisFile ? m_oggVorbisFile->sampleRate() : 0.0;
 }
 
 float OVFileReader::sampleRate() const { return m_oggVorbisFile ? float(m_oggVorbisFile->sampleRate()) : 0.0f; }

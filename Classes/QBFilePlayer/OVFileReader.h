@@ -36,6 +36,8 @@ public:
     platform::StreamFormat renderFormat() const override { return m_format; }
     /// Not supported: logs a warning and keeps the format.
     void setRenderFormat(platform::StreamFormat format) override;
+    double sourceSampleRate() const override;
+    void setSourceAudioObserver(DJSourceAudioObserver* observer) override { m_sourceObserver = observer; }
     /// The converter's input: decodes at the file's rate.
     bool provideAudioInputIntoBuffer(platform::AudioBuffers& buffer, std::uint32_t& numFrames) override;
     bool isOfflineAudio() const noexcept override { return m_isOfflineAudio; }
@@ -51,4 +53,5 @@ private:
     platform::URL m_url;
     std::int64_t m_cachedFileFrameCount = 0;
     std::unique_ptr<QBSampleRateConversion> m_sampleRateConverter;
+    DJSourceAudioObserver* m_sourceObserver = nullptr;
 };

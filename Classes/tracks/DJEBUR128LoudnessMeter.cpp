@@ -27,7 +27,7 @@ std::unique_ptr<DJLoudnessMeter> DJEBUR128LoudnessMeter::create(std::int32_t sam
                                                                std::int64_t /*totalFrames*/,
                                                                std::int32_t maxFramesPerBlock, std::int32_t& error)
 {
-    if (sampleRate < 8000 || sampleRate > 384000 || channelCount < 1 || channelCount > kMaxChannels ||
+    if (sampleRate < 8000 || sampleRate > 768000 || channelCount < 1 || channelCount > kMaxChannels ||
         maxFramesPerBlock < 1) {
         error = kErrorUnsupportedFormat;
         return nullptr;
@@ -62,6 +62,12 @@ void DJEBUR128LoudnessMeter::process(const float* const* channels, std::int32_t 
         ebur128_add_frames_float(d.state.get(), d.interleaved.data(), static_cast<std::size_t>(count));
         done += count;
     }
+}
+
+void DJEBUR128LoudnessMeter::processInterleaved(const float* samples, std::int32_t frames)
+{
+    if (frames > 0)
+        ebur128_add_frames_float(m_impl->state.get(), samples, static_cast<std::size_t>(frames));
 }
 
 float DJEBUR128LoudnessMeter::programmeLoudness() const

@@ -14,6 +14,8 @@ public:
     ~DJEBUR128LoudnessMeter() override;
 
     void process(const float* const* channels, std::int32_t frames) override;
+    /// Hands the frames to the library as they stand, without copying them.
+    void processInterleaved(const float* samples, std::int32_t frames) override;
     float programmeLoudness() const override;
     float loudnessRange() const override;
 

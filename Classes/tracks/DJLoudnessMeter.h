@@ -15,6 +15,8 @@ public:
     virtual ~DJLoudnessMeter() = default;
     /// Measures `frames` frames of one float array per channel.
     virtual void process(const float* const* channels, std::int32_t frames) = 0;
+    /// Measures `frames` frames of all channels interleaved in one array.
+    virtual void processInterleaved(const float* samples, std::int32_t frames) = 0;
     /// LUFS; not finite when nothing above the gate was heard.
     virtual float programmeLoudness() const = 0;
     /// LU.

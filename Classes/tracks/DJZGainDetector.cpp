@@ -18,7 +18,10 @@ std::unique_ptr<QBProcessing> makeDetector(const QBProcessingSetup& setup)
 
 }  // namespace
 
-const QBProcessingClass DJZGainDetector::kClass{"DJZGainDetector", "newGainInfo", 1, &makeDetector, nullptr, nullptr};
+// The loudness of what the file holds: the analysis stream's band ends at 11 kHz, and a track
+// with much above that would measure up to a few tenths of a unit too quiet there.
+const QBProcessingClass DJZGainDetector::kClass{"DJZGainDetector", "newGainInfo", 1, &makeDetector, nullptr, nullptr,
+                                                true};
 
 DJZGainDetector::DJZGainDetector(const QBProcessingSetup& setup, DJLoudnessMeter::Factory meterFactory)
     : m_sampleRate(setup.format.sampleRate > 0.0 ? setup.format.sampleRate : 22050.0)
@@ -48,7 +51,11 @@ DJZGainDetector::~DJZGainDetector() = default;
 platform::ValueDictionary DJZGainDetector::processBufferNumFrames(const platform::AudioBuffers& buffer,
                                                                   std::uint32_t numFrames)
 {
-    if (m_meter) {
+    if (m_meter && buffer.count() == 1 && buffer[0].channelCount > 1) {
+        // The file's own frames come interleaved, as the meter takes them.
+        m_meter->processInterleaved(buffer.channel(0), static_cast<std::int32_t>(numFrames));
+        m_measuredFrames += numFrames;
+    } else if (m_meter) {
         const float* channels[platform::AudioBuffers::kMaxBuffers] = {};
         for (std::uint32_t c = 0; c < buffer.count(); ++c)
             channels[c] = buffer.channel(c);

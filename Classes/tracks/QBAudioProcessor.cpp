@@ -8,6 +8,7 @@
 #include "Classes/core/QBTrack.h"
 #include "Classes/tracks/DJProcessingUtils.h"
 #include "Classes/tracks/QBAudioProcessorDelegate.h"
+#include "Classes/tracks/QBSourceAudioBlocks.h"
 
 #include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Foundation/DispatchQueue.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <limits>
 
@@ -29,6 +31,15 @@ const platform::ClassInfo& QBAudioProcessor::staticClassInfo()
 struct QBAudioProcessor::Reading {
     platform::Ref<DJFileReader> reader;
     std::unique_ptr<DJAudioFileTraverser> traverser;
+    // The file's own frames of each block, for the processors that measure at the file's
+    // rate; none where the file's rate is not above the analysis rate.
+    std::unique_ptr<QBSourceAudioBlocks> fileRateBlocks;
+
+    ~Reading()
+    {
+        if (fileRateBlocks && reader)
+            reader->setSourceAudioObserver(nullptr);
+    }
 };
 
 namespace {
@@ -314,15 +325,38 @@ bool QBAudioProcessor::initFileReaderOnThread()
 
 void QBAudioProcessor::createProcessors()
 {
-    const QBProcessingSetup setup{format(), kFramesPerBlock, m_fileFrameCount.load(std::memory_order_acquire), m_userInfo};
+    const std::int64_t frameCount = m_fileFrameCount.load(std::memory_order_acquire);
+    const QBProcessingSetup setup{format(), kFramesPerBlock, frameCount, m_userInfo};
+    std::vector<const QBProcessingClass*> classes;
     for (const std::string& name : m_processorClassNames) {
         const QBProcessingClass* processorClass = DJProcessingUtils::processorClassNamed(name);
         if (!processorClass || !processorClass->make) {
             platform::log("Warning: processor could not find class for %@", name);
             continue;
         }
-        if (auto processor = processorClass->make(setup))
-            m_allProcessors.push_back(std::make_unique<QBRunningProcessor>(QBRunningProcessor{processorClass, std::move(processor)}));
+        classes.push_back(processorClass);
+    }
+    // The file's own rate, where the reader converts from a higher one and a processor wants it.
+    const double fileRate = m_reading->reader->sourceSampleRate();
+    const bool fileRateWanted =
+        std::any_of(classes.begin(), classes.end(), [](const QBProcessingClass* c) { return c->takesFileRateAudio; });
+    QBProcessingSetup fileRateSetup = setup;
+    if (fileRateWanted && fileRate > kAnalysisSampleRate) {
+        const double ratio = fileRate / kAnalysisSampleRate;
+        fileRateSetup.format.sampleRate = fileRate;
+        fileRateSetup.format.layout = platform::SampleLayout::interleaved;
+        fileRateSetup.maxFramesPerSlice = static_cast<std::uint32_t>(std::ceil(kFramesPerBlock * ratio));
+        fileRateSetup.totalFrameCount = static_cast<std::int64_t>(std::llround(static_cast<double>(frameCount) * ratio));
+        // Room for a block and the decoder's frames beyond it before a slot grows.
+        m_reading->fileRateBlocks = std::make_unique<QBSourceAudioBlocks>(
+            fileRate, format().channelCount, kBlocksAhead, fileRateSetup.maxFramesPerSlice + kFileRateSlack);
+        m_reading->reader->setSourceAudioObserver(m_reading->fileRateBlocks.get());
+    }
+    for (const QBProcessingClass* processorClass : classes) {
+        const bool atFileRate = processorClass->takesFileRateAudio && m_reading->fileRateBlocks;
+        if (auto processor = processorClass->make(atFileRate ? fileRateSetup : setup))
+            m_allProcessors.push_back(std::make_unique<QBRunningProcessor>(
+                QBRunningProcessor{processorClass, std::move(processor), atFileRate}));
     }
     for (const auto& entry : m_allProcessors) {
         m_processors.push_back(entry.get());
@@ -346,9 +380,14 @@ void QBAudioProcessor::readAndProcess()
             bool done = false;
             platform::AudioBuffers buffers;
             std::uint32_t frames = 0;
+            const QBSourceAudioBlocks* fileRateBlocks = entry.takesFileRateAudio ? m_reading->fileRateBlocks.get() : nullptr;
             for (std::uint64_t block = 0; lanes.ring.read(block, buffers, frames); ++block) {
                 BlockOutcome& outcome = lanes.outcomes[lanes.ring.slotOf(block)][index];
                 outcome = {};
+                if (fileRateBlocks) {
+                    buffers = fileRateBlocks->buffers(lanes.ring.slotOf(block));
+                    frames = fileRateBlocks->frames(lanes.ring.slotOf(block));
+                }
                 // A processor done early takes no more audio and is never touched again here:
                 // the run may let it go once it has reported it.
                 if (!done && !isCancelled()) {
@@ -389,6 +428,8 @@ void QBAudioProcessor::readAndProcess()
             break;
         }
         platform::AudioBufferStorage& storage = lanes.ring.storageFor(block);
+        if (m_reading->fileRateBlocks)
+            m_reading->fileRateBlocks->beginSlot(lanes.ring.slotOf(block));
         std::uint32_t count =
             static_cast<std::uint32_t>(std::min<std::int64_t>(traverser.framesRemaining(), kFramesPerBlock));
         platform::AudioBuffers buffers = storage.sized(count);

@@ -24,6 +24,8 @@ class QBAudioProcessorDelegate;
 struct QBRunningProcessor {
     const QBProcessingClass* processorClass = nullptr;
     std::unique_ptr<QBProcessing> processor;
+    /// Fed the file's own frames rather than the analysis stream.
+    bool takesFileRateAudio = false;
 };
 
 /// One analysis run over one file: opens it in the analysis format, makes the processors
@@ -44,6 +46,9 @@ public:
     static constexpr std::size_t kBlocksAhead = 16;
     static constexpr std::size_t kBlocksPerWait = 8;
     static constexpr double kAnalysisSampleRate = 22050.0;
+    /// Frames a block at the file's rate may hold beyond its share of the analysis block (the
+    /// decoder decodes whole codec frames) before its storage grows.
+    static constexpr std::uint32_t kFileRateSlack = 8192;
     /// Reads after a failed read while the reader reports itself invalid.
     static constexpr int kMaxReadRetries = 100;
 

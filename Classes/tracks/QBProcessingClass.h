@@ -21,4 +21,7 @@ struct QBProcessingClass {
     Converter convertAnalyzeInfoForSaving = nullptr;
     /// The stored entry as used in memory.
     Converter convertSavedAnalyzeInfo = nullptr;
+    /// Whether the processor takes the file's audio at the file's own rate where that is above
+    /// the analysis rate, rather than the analysis stream (its setup then names that rate).
+    bool takesFileRateAudio = false;
 };

@@ -85,6 +85,8 @@ struct AudioFileDecoder::Impl {
     int resamplerInputChannels = 0;
     std::unique_ptr<SampleRateConverter> rateConverter;   // the decoded rate to the client's, when they differ
     std::vector<std::vector<float>> staged;   // the resampler's output on its way to the rate converter
+    DecodedFramesObserver stagedObserver = nullptr;   // hears the staged frames
+    void* stagedObserverContext = nullptr;
 
     double fileRate = 0.0;
     std::uint32_t fileChannels = 0;
@@ -289,6 +291,11 @@ struct AudioFileDecoder::Impl {
         if (!rateConverter) {
             fifoEnd += std::size_t(produced);
             return Status();
+        }
+        if (stagedObserver && produced > 0) {
+            const float* heard[AudioBuffers::kMaxBuffers] = {};
+            for (std::uint32_t c = 0; c < fifoChannels; ++c) heard[c] = staged[c].data();
+            stagedObserver(stagedObserverContext, heard, fifoChannels, std::uint32_t(produced), rateConverter->inputRate());
         }
         if (const Status status = convertRate(std::size_t(produced)); !status.ok() || inputs) return status;
         return convertRate(0);
@@ -816,6 +823,12 @@ Status AudioFileDecoder::read(AudioBuffers& into, std::uint32_t& frames)
     impl.clientFramesDelivered += delivered;
     frames = delivered;
     return delivered > 0 ? Status() : status;
+}
+
+void AudioFileDecoder::setDecodedFramesObserver(DecodedFramesObserver observer, void* context) noexcept
+{
+    _impl->stagedObserver = observer;
+    _impl->stagedObserverContext = observer ? context : nullptr;
 }
 
 }  // namespace platform

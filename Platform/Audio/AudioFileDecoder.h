@@ -28,6 +28,11 @@ namespace platform {
 /// slice at a time, as reads ask for it.
 class PLATFORM_API AudioFileDecoder {
 public:
+    /// Hears frames at the rate they were decoded at (after the channel mix), before they are
+    /// converted to the client's rate: `channels` arrays of `frames` samples.
+    using DecodedFramesObserver = void (*)(void* context, const float* const* channels, std::uint32_t channelCount,
+                                           std::uint32_t frames, double sampleRate);
+
     static constexpr int kMinSampleRate = 1000;
     static constexpr int kMaxSampleRate = 768000;
     static constexpr int kMaxChannels = 64;
@@ -67,6 +72,10 @@ public:
     /// writes back how many it delivered: 0 with success at the end of the stream,
     /// decodingFailed when the data is broken.
     Status read(AudioBuffers& into, std::uint32_t& frames);
+    /// Hands every frame that is converted to the client's rate to `observer` first, as reads
+    /// decode it (frames the client rate needs no conversion for are not handed over); null
+    /// stops it. On the thread that reads.
+    void setDecodedFramesObserver(DecodedFramesObserver observer, void* context) noexcept;
 
 private:
     struct Impl;

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,11 @@ public:
     void process(const float* const* channels, std::int32_t frames) override
     {
         _script->measuredStarts.push_back(static_cast<std::int64_t>(channels[0][0]));
+        (void)frames;
+    }
+    void processInterleaved(const float* samples, std::int32_t frames) override
+    {
+        _script->measuredStarts.push_back(static_cast<std::int64_t>(samples[0]));
         (void)frames;
     }
     float programmeLoudness() const override { return _script->loudness; }
@@ -179,6 +186,45 @@ TEST(DJZGainDetectorMeterTest, MeasuresALongTrackToItsEnd)
         10.0 * std::log10((kLoudSeconds * std::pow(10.0, -2.0) + kQuietSeconds * std::pow(10.0, -2.8)) /
                           (kLoudSeconds + kQuietSeconds));
     EXPECT_NEAR(detector.programmeLoudness(), whole, 0.15);
+}
+
+// The file's own frames come interleaved in one buffer: they measure exactly as the same
+// frames in one buffer per channel.
+TEST(DJZGainDetectorMeterTest, InterleavedFramesMeasureAsFramesInABufferPerChannel)
+{
+    constexpr double kFileRate = 44100.0;
+    qbtest::PlanarAudio audio = qbtest::sineAudio(3000.0, 12.0, 0.3f, kFileRate);
+    for (std::size_t n = 0; n < audio.right.size(); ++n)
+        audio.right[n] *= n < audio.right.size() / 2 ? 0.5f : 1.0f;
+    QBProcessingSetup setup = qbtest::analysisSetup(audio.frames());
+    setup.format.sampleRate = kFileRate;
+    DJZGainDetector planar(setup);
+    qbtest::feedProcessor(planar, audio, 30000);
+    ASSERT_TRUE(planar.finishProcessing());
+
+    setup.format.layout = platform::SampleLayout::interleaved;
+    DJZGainDetector interleaved(setup);
+    constexpr std::uint32_t kBlock = 30000;
+    std::vector<float> samples(2 * kBlock);
+    for (std::int64_t start = 0; start < audio.frames(); start += kBlock) {
+        const auto frames = static_cast<std::uint32_t>(std::min<std::int64_t>(kBlock, audio.frames() - start));
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            samples[2 * i] = audio.left[static_cast<std::size_t>(start) + i];
+            samples[2 * i + 1] = audio.right[static_cast<std::size_t>(start) + i];
+        }
+        platform::AudioBuffers buffer;
+        buffer.setCount(1);
+        buffer[0].channelCount = 2;
+        buffer[0].data = samples.data();
+        buffer.setFrameCount(frames);
+        interleaved.processBufferNumFrames(buffer, frames);
+    }
+    ASSERT_TRUE(interleaved.finishProcessing());
+    EXPECT_EQ(interleaved.measuredFrames(), audio.frames());
+    EXPECT_EQ(interleaved.programmeLoudness(), planar.programmeLoudness());
+    EXPECT_EQ(interleaved.loudnessRange(), planar.loudnessRange());
+    EXPECT_TRUE(std::isfinite(planar.programmeLoudness()));
+    EXPECT_GT(planar.loudnessRange(), 0.5f);
 }
 
 TEST(DJZGainDetectorMeterTest, SilenceIsAnError)

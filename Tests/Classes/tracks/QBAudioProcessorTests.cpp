@@ -1,13 +1,18 @@
 #include "Classes/tracks/QBAudioProcessor.h"
 
+#include "Classes/QBFilePlayer/CAFileReader.h"
+#include "Classes/QBFilePlayer/DJAudioFileTraverser.h"
 #include "Classes/core/QBTrack.h"
+#include "Classes/tracks/DJEBUR128LoudnessMeter.h"
 
 #include "Classes/tracks/QBAudioProcessorDelegate.h"
 
 #include "Support/AnalysisAudio.h"
 #include "Support/AudioFixtureFiles.h"
+#include "Support/DecodedAudio.h"
 #include "Support/MainLoopWaiter.h"
 
+#include "Platform/Audio/AudioBufferStorage.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
@@ -392,5 +397,105 @@ TEST_F(QBAudioProcessorTest, APausedRunWaitsBetweenBlocksUntilItIsLetGo)
     unpausable->setIsProcessingPaused(true);
     EXPECT_EQ(log.count("pausing not enabled"), 1u);
 }
+
+// What the file holds above the analysis stream's band: loud tones between 12 and 18 kHz
+// over a quiet low one, changing in level so that the loudness range is not 0.
+std::vector<std::vector<float>> brightChannels(int rate, std::uint32_t channels, double seconds)
+{
+    const auto frames = static_cast<std::size_t>(seconds * rate);
+    std::vector<std::vector<float>> audio(channels, std::vector<float>(frames));
+    constexpr double kPi = 3.14159265358979323846;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double swell = 0.55 + 0.45 * std::sin(2.0 * kPi * 0.2 * t);
+        double high = 0.0;
+        for (double frequency : {12500.0, 14200.0, 16100.0, 17800.0})
+            high += std::sin(2.0 * kPi * frequency * t + frequency);
+        const double low = 0.05 * std::sin(2.0 * kPi * 220.0 * t);
+        for (std::uint32_t c = 0; c < channels; ++c)
+            audio[c][i] = static_cast<float>(0.18 * swell * high * (c == 0 ? 1.0 : 0.8) + low);
+    }
+    return audio;
+}
+
+/// libebur128 (through the program's meter) over `channels` at `rate`, a mono file's channel
+/// on both sides as the program plays it.
+std::pair<float, float> meteredLoudness(const std::vector<std::vector<float>>& channels, int rate)
+{
+    std::int32_t error = 0;
+    const auto frames = static_cast<std::int32_t>(channels.front().size());
+    auto meter = DJEBUR128LoudnessMeter::create(rate, 2, frames, 4096, error);
+    EXPECT_EQ(error, 0);
+    if (!meter)
+        return {NAN, NAN};
+    const float* pointers[2] = {channels.front().data(), channels.back().data()};
+    meter->process(pointers, frames);
+    return {meter->programmeLoudness(), meter->loudnessRange()};
+}
+
+struct FileRateCase {
+    const char* name;
+    int rate;
+    std::uint32_t channels;
+    const char* extension;  // "wav" as written, else encoded by ffmpeg
+    const char* codec;
+};
+
+class QBAudioProcessorFileRateTest : public QBAudioProcessorTest, public ::testing::WithParamInterface<FileRateCase> {};
+
+// The loudness is measured on the file's frames at the file's own rate, before they are
+// converted to the analysis rate, whose band ends at 11 kHz: a track with its loudness above
+// that gets what libebur128 gives at the file's rate, to a hundredth of a unit, where the
+// analysis stream would put it several units lower.
+TEST_P(QBAudioProcessorFileRateTest, LoudnessIsMeasuredAtTheFilesOwnRate)
+{
+    const FileRateCase& c = GetParam();
+    const std::string wav = _files.writeWav(std::string(c.name) + ".wav", brightChannels(c.rate, c.channels, 12.0), c.rate);
+    const std::string path = std::string(c.extension) == "wav"
+                                 ? wav
+                                 : _files.encode(wav, std::string(c.name) + "." + c.extension, c.codec);
+    ASSERT_FALSE(path.empty());
+    const std::vector<std::vector<float>> decoded = qbtest::DecodedAudio::readFile(path);
+    ASSERT_EQ(decoded.size(), c.channels);
+    const auto [fileLoudness, fileRange] = meteredLoudness(decoded, c.rate);
+
+    auto processor = processorFor(path, {"DJZGainDetector", "DJWaveformProcessor"});
+    runToEnd(processor);
+    ASSERT_FALSE(processor->processingDidFail());
+    ASSERT_EQ(_delegate.exitResult.count("newGainInfo"), 1u);
+    const ValueDictionary& gain = _delegate.exitResult.at("newGainInfo").asDictionary();
+    EXPECT_EQ(gain.count("errorOccured"), 0u);
+    EXPECT_NEAR(gain.at("AutoTitleGain").toFloat(), fileLoudness, 0.01f);
+    EXPECT_NEAR(gain.at("AutoTitleGainLoudnessRange").toFloat(), fileRange, 0.1f);
+    // The other processors still take the analysis stream.
+    EXPECT_EQ(_delegate.exitResult.count("waveInfo"), 1u);
+
+    // What the analysis stream would have measured: the track is a test of the rate.
+    platform::Error error;
+    const platform::StreamFormat analysis = QBAudioProcessor::format();
+    platform::Ref<CAFileReader> reader = CAFileReader::readerWithURL(platform::URL::fileURL(path), &analysis, {}, &error);
+    ASSERT_TRUE(reader);
+    DJAudioFileTraverser traverser(reader);
+    std::vector<std::vector<float>> stream(2);
+    platform::AudioBufferStorage block(2, 4096);
+    while (traverser.framesRemaining() > 0) {
+        platform::AudioBuffers buffers = block.sized(4096);
+        std::uint32_t frames = 4096;
+        ASSERT_TRUE(traverser.readAudioIntoBuffer(buffers, frames));
+        for (std::uint32_t channel = 0; channel < 2; ++channel)
+            stream[channel].insert(stream[channel].end(), buffers.channel(channel), buffers.channel(channel) + frames);
+    }
+    EXPECT_LT(meteredLoudness(stream, 22050).first, fileLoudness - 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, QBAudioProcessorFileRateTest,
+                         ::testing::Values(FileRateCase{"wav44100", 44100, 2, "wav", ""},
+                                           FileRateCase{"wav48000", 48000, 2, "wav", ""},
+                                           FileRateCase{"wav96000", 96000, 2, "wav", ""},
+                                           FileRateCase{"monoWav44100", 44100, 1, "wav", ""},
+                                           FileRateCase{"mp3At44100", 44100, 2, "mp3", "-c:a libmp3lame -b:a 320k"},
+                                           FileRateCase{"mp3At48000", 48000, 2, "mp3", "-c:a libmp3lame -b:a 320k"},
+                                           FileRateCase{"oggAt44100", 44100, 2, "ogg", "-c:a libvorbis -q:a 8"}),
+                         [](const ::testing::TestParamInfo<FileRateCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

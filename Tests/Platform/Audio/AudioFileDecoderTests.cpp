@@ -179,6 +179,75 @@ TEST(AudioFileDecoderTest, MonoFileFillsEveryClientChannelAlike)
     EXPECT_EQ(decoded[0][123], qbtest::AudioFixtureFiles::quantized(stereo[0][123]));
 }
 
+// Hears what the decoder decodes before it converts the rate: every frame at the file's own
+// rate, once and in order, while reads deliver the client's rate.
+struct HeardFrames {
+    std::vector<std::vector<float>> channels;
+    std::vector<double> rates;
+
+    static void hear(void* context, const float* const* channels, std::uint32_t channelCount, std::uint32_t frames,
+                     double sampleRate)
+    {
+        auto& heard = *static_cast<HeardFrames*>(context);
+        heard.channels.resize(channelCount);
+        for (std::uint32_t c = 0; c < channelCount; ++c)
+            heard.channels[c].insert(heard.channels[c].end(), channels[c], channels[c] + frames);
+        heard.rates.push_back(sampleRate);
+    }
+};
+
+struct ObservedRateCase {
+    const char* name;
+    int fileRate;
+    double clientRate;
+    std::uint32_t fileChannels;
+};
+
+class AudioFileDecoderObserverTest : public ::testing::TestWithParam<ObservedRateCase> {};
+
+TEST_P(AudioFileDecoderObserverTest, HearsEveryFrameAtTheFilesRateBeforeTheRateIsConverted)
+{
+    const ObservedRateCase& c = GetParam();
+    qbtest::AudioFixtureFiles files;
+    auto source = qbtest::AudioFixtureFiles::toneWithClick(std::size_t(c.fileRate) * 2, 30000, c.fileRate);
+    source.resize(c.fileChannels);
+    const std::string path = files.writeWav("heard.wav", source, c.fileRate);
+    const std::vector<std::vector<float>> fileFrames = DecodedAudio::readFile(path);
+
+    auto opened = platform::AudioFileDecoder::open(path);
+    ASSERT_TRUE(opened) << opened.error().description();
+    auto& decoder = *opened.value();
+    ASSERT_TRUE(decoder.setClientFormat(platform::StreamFormat{c.clientRate, 2, platform::SampleLayout::nonInterleaved}).ok());
+    HeardFrames heard;
+    decoder.setDecodedFramesObserver(&HeardFrames::hear, &heard);
+    const auto delivered = DecodedAudio::readAll(decoder);
+    EXPECT_NEAR(double(delivered[0].size()), double(fileFrames[0].size()) * c.clientRate / c.fileRate, 2.0);
+    if (c.clientRate == double(c.fileRate)) {
+        // Nothing is converted, so nothing is heard: the delivered frames are the file's.
+        EXPECT_TRUE(heard.channels.empty());
+        return;
+    }
+    // A mono file is heard as its one channel, which every client channel then carries.
+    ASSERT_EQ(heard.channels.size(), c.fileChannels);
+    for (std::uint32_t channel = 0; channel < c.fileChannels; ++channel)
+        EXPECT_EQ(heard.channels[channel], fileFrames[channel]) << "channel " << channel;
+    EXPECT_TRUE(std::all_of(heard.rates.begin(), heard.rates.end(), [&](double rate) { return rate == c.fileRate; }));
+
+    // Stopped, it hears nothing more.
+    heard = {};
+    decoder.setDecodedFramesObserver(nullptr, &heard);
+    ASSERT_TRUE(decoder.seek(0).ok());
+    DecodedAudio::readAll(decoder);
+    EXPECT_TRUE(heard.channels.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, AudioFileDecoderObserverTest,
+                         ::testing::Values(ObservedRateCase{"stereo44100To22050", 44100, 22050.0, 2},
+                                           ObservedRateCase{"stereo96000To22050", 96000, 22050.0, 2},
+                                           ObservedRateCase{"mono48000To22050", 48000, 22050.0, 1},
+                                           ObservedRateCase{"stereo44100Unconverted", 44100, 44100.0, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Reads out of `bytes`, which must outlive the source.
 platform::ByteSource sourceOver(std::vector<std::uint8_t>& bytes)
 {
