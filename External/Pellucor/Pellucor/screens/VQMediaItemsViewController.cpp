@@ -1,12 +1,17 @@
 #include "Pellucor/screens/VQMediaItemsViewController.h"
 
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/look/VQTMediaGroupCollectionViewHeaderView.h"
+#include "Pellucor/look/VQTMediaGroupCollectionViewSectionHeaderView.h"
+#include "Pellucor/look/VQTMediaItemCollectionViewCell.h"
 #include "Pellucor/model/VQCSortExtensions.h"
 #include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
 #include "Pellucor/screens/VQMediaLibraryBarItems.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
+#include "Pellucor/screens/VQMediaSourceItem.h"
+#include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 #include "Platform/Foundation/Defaults.h"
@@ -14,9 +19,12 @@
 #include "Platform/Media/MediaItem.h"
 #include "Platform/Media/MediaItemCollection.h"
 #include "Platform/Media/MediaPlaylist.h"
+#include "Platform/UI/AutoresizingMask.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/ScrollableContent.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -65,6 +73,15 @@ std::int32_t storedSortOption()
 
 bool startsWith(const std::string& text, const std::string& prefix) { return !prefix.empty() && text.rfind(prefix, 0) == 0; }
 
+/// The count line of the headers: "%d Song" for one, "%d Songs" otherwise; empty for none.
+std::string songCountText(std::size_t count)
+{
+    if (count == 0) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, localized(count == 1 ? "%d Song" : "%d Songs").c_str(), static_cast<int>(count));
+    return text;
+}
+
 }  // namespace
 
 const platform::ClassInfo& VQMediaItemsViewController::staticClassInfo()
@@ -112,7 +129,10 @@ void VQMediaItemsViewController::applySortOption(std::int32_t option, bool ascen
     } else if (source) {
         source->setSortDescriptor(std::nullopt);
     }
-    if (isViewLoaded()) updateTableHeaderView();
+    if (isViewLoaded()) {
+        if (_contentLayout == VQMediaContentLayout::kGrid) _collectionView->reloadData();
+        else updateTableHeaderView();
+    }
     defaults.setIntegerForKey(option, kSortOptionKey);
 }
 
@@ -151,9 +171,7 @@ void VQMediaItemsViewController::updateTableHeaderView()
     const Ref<VQMediaDataSource>& source = dataSource();
     const std::size_t count = source ? source->representativeItems().size() : 0;
     if (source && source->state() == 2 && count > 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, localized(count == 1 ? "%d Song" : "%d Songs").c_str(), static_cast<int>(count));
-        header->itemCountLabel()->setText(text);
+        header->itemCountLabel()->setText(songCountText(count));
         header->setNeedsLayout();
         if (tableView()->tableHeaderView() != header) tableView()->setTableHeaderView(header);
     } else {
@@ -240,8 +258,9 @@ void VQMediaItemsViewController::alertViewClickedButtonAtIndex(platform::AlertVi
 
 Ref<platform::Object> VQMediaItemsViewController::itemAtIndexPath(const platform::IndexPath& indexPath)
 {
-    if (const auto* cell = dynamic_cast<VQMediaItemCell*>(tableView()->cellForRowAtIndexPath(indexPath).get()); cell && cell->entity())
-        return cell->entity();
+    if (_contentLayout == VQMediaContentLayout::kTable)
+        if (const auto* cell = dynamic_cast<VQMediaItemCell*>(tableView()->cellForRowAtIndexPath(indexPath).get()); cell && cell->entity())
+            return cell->entity();
     const Ref<VQMediaDataSource>& source = dataSource();
     Ref<platform::Object> entity = source ? source->entityAtIndexPath(indexPath) : nullptr;
     if (auto* collection = dynamic_cast<platform::MediaItemCollection*>(entity.get()); collection && !dynamic_cast<platform::MediaPlaylist*>(collection))
@@ -290,18 +309,276 @@ bool VQMediaItemsViewController::mediaObjectCellIsMediaObjectLoadedInPlayer(plat
     return current && object && current->mediaObject().as<platform::Object>() == object.get();
 }
 
+Ref<VQMediaAudioPlayerItem> VQMediaItemsViewController::peekItemAtIndexPath(const platform::IndexPath& indexPath)
+{
+    const Ref<platform::MediaItem> song = platform::dynamicRefCast<platform::MediaItem>(itemAtIndexPath(indexPath));
+    if (!song) return nullptr;
+    return platform::make<VQMediaItemAudioPlayerItem>(song);
+}
+
 void VQMediaItemsViewController::loadView()
 {
     VQMediaEntitiesViewController::loadView();
     updateTableHeaderView();
-    _peek = platform::make<VQMediaPeekPresenter>(*this, *tableView(), [weak = platform::Weak<VQMediaItemsViewController>(this)](
-                                                                          const platform::IndexPath& row) -> Ref<VQMediaAudioPlayerItem> {
+    const auto peekItem = [weak = platform::Weak<VQMediaItemsViewController>(this)](const platform::IndexPath& row) -> Ref<VQMediaAudioPlayerItem> {
         const Ref<VQMediaItemsViewController> screen = weak.lock();
-        const Ref<platform::MediaItem> song = screen ? platform::dynamicRefCast<platform::MediaItem>(screen->itemAtIndexPath(row)) : nullptr;
-        if (!song) return nullptr;
-        return platform::make<VQMediaItemAudioPlayerItem>(song);
-    });
+        return screen ? screen->peekItemAtIndexPath(row) : nullptr;
+    };
+    _peek = platform::make<VQMediaPeekPresenter>(*this, *tableView(), peekItem);
     _peek->updateScrubbingGestureRecognizer();
+
+    const Ref<platform::View> root = view();
+    const std::string prefix = themePrefix();
+    _collectionView = platform::make<VQMediaCollectionView>(root->bounds());
+    _collectionView->useTileLayout();
+    _collectionView->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
+    _collectionView->setBackgroundColor(tableView()->backgroundColor());
+    _collectionView->setContentInset(tableView()->contentInset());
+    _collectionView->setThemeStyleName(platform::Value(prefix + "CollectionViewStyles"));
+    _collectionView->registerCellClass<VQTMediaItemCollectionViewCell>(std::string(kGridCellReuseIdentifier));
+    _collectionView->registerSupplementaryViewClass<VQTMediaGroupCollectionViewHeaderView>(platform::CollectionView::kElementKindSectionHeader,
+                                                                                          std::string(kGridHeaderReuseIdentifier));
+    _collectionView->registerSupplementaryViewClass<VQTMediaGroupCollectionViewSectionHeaderView>(platform::CollectionView::kElementKindSectionHeader,
+                                                                                                 std::string(kGridSectionHeaderReuseIdentifier));
+    _collectionView->setDataSource(this);
+    _collectionView->setDelegate(this);
+    _gridPeek = platform::make<VQMediaPeekPresenter>(*this, *_collectionView, peekItem);
+
+    // The stored layout's first report puts the chosen list into the view.
+    _layoutKey = VQMediaContentLayout::defaultsKey(prefix);
+    _layoutObservation = platform::Defaults::standard().observe(platform::KeyPath(_layoutKey), platform::Observe::initial,
+                                                                [this](const platform::Change&) { setContentLayout(storedContentLayout()); });
+}
+
+std::string VQMediaItemsViewController::themePrefix() const
+{
+    const Ref<VQMediaSourceViewController> source = sourceViewController();
+    const std::string prefix = source ? source->sourceItem()->themePrefix() : std::string();
+    return prefix.empty() ? std::string("itunes") : prefix;
+}
+
+std::int64_t VQMediaItemsViewController::storedContentLayout() const
+{
+    return _layoutKey.empty() ? VQMediaContentLayout::kTable : platform::Defaults::standard().integerForKey(_layoutKey);
+}
+
+void VQMediaItemsViewController::setContentLayout(std::int64_t layout)
+{
+    if (layout == _contentLayout) return;
+    willChangeValueForKey(kContentLayout);
+    _contentLayout = layout;
+    didChangeValueForKey(kContentLayout);
+    if (!isViewLoaded()) return;
+    resetExternalControl();
+    showViewForCurrentContentLayout();
+    updateNavigationButtons();
+}
+
+void VQMediaItemsViewController::toggleContentLayout(platform::Control& sender)
+{
+    if (_layoutKey.empty()) return;
+    platform::Defaults::standard().setIntegerForKey(sender.tag(), _layoutKey);
+}
+
+Ref<platform::View> VQMediaItemsViewController::contentScrollView()
+{
+    if (!isViewLoaded()) return nullptr;
+    if (_contentLayout == VQMediaContentLayout::kGrid) return _collectionView;
+    if (_contentLayout == VQMediaContentLayout::kTable) return tableView();
+    return nullptr;
+}
+
+void VQMediaItemsViewController::showViewForCurrentContentLayout()
+{
+    if (!isViewLoaded()) return;
+    const Ref<platform::View> root = view();
+    for (const Ref<platform::View>& list : {Ref<platform::View>(tableView()), Ref<platform::View>(_collectionView)})
+        if (list->superview() == root) list->removeFromSuperview();
+    const Ref<platform::View> wanted = contentScrollView();
+    if (!wanted) return;
+    if (_contentLayout == VQMediaContentLayout::kGrid) _collectionView->reloadData();
+    else {
+        updateTableHeaderView();
+        tableView()->reloadData();
+    }
+    wanted->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
+    wanted->setFrame(root->bounds());
+    // Under the spinner and the placeholder.
+    root->insertSubview(wanted, 0);
+    applyScrollInsets(*wanted);
+    platform::ScrollableContent::setContentOffset(*wanted, -platform::ScrollableContent::contentInset(*wanted).top);
+}
+
+void VQMediaItemsViewController::layoutListView()
+{
+    VQMediaEntitiesViewController::layoutListView();
+    // The columns and their insets follow the width.
+    if (_collectionView && _collectionView->bounds().width != _gridWidth) {
+        _gridWidth = _collectionView->bounds().width;
+        _collectionView->invalidateLayout();
+    }
+}
+
+void VQMediaItemsViewController::reloadCurrentList()
+{
+    if (_contentLayout == VQMediaContentLayout::kGrid) _collectionView->reloadData();
+    else tableView()->reloadData();
+}
+
+// Grid -----------------------------------------------------------------------------------------
+
+std::int64_t VQMediaItemsViewController::numberOfListSections()
+{
+    const Ref<VQMediaDataSource>& source = dataSource();
+    return source ? source->numberOfSectionsInTableView(*tableView()) : 0;
+}
+
+std::int64_t VQMediaItemsViewController::numberOfSectionsInCollectionView(platform::CollectionView&)
+{
+    // One section at least, for the header, which stays while the list loads.
+    return std::max<std::int64_t>(1, numberOfListSections());
+}
+
+std::int64_t VQMediaItemsViewController::numberOfItemsInSection(platform::CollectionView&, std::int64_t section)
+{
+    const Ref<VQMediaDataSource>& source = dataSource();
+    if (!source || section < 0 || section >= numberOfListSections()) return 0;
+    return source->numberOfRowsInSection(*tableView(), section);
+}
+
+Ref<platform::CollectionViewCell> VQMediaItemsViewController::cellForItemAtIndexPath(platform::CollectionView& view, const platform::IndexPath& indexPath)
+{
+    const auto cell = platform::dynamicRefCast<VQTMediaItemCollectionViewCell>(view.dequeueReusableCell(std::string(kGridCellReuseIdentifier), indexPath));
+    if (!cell) return nullptr;
+    cell->setDelegate(platform::WeakInterface<VQTAbstractMediaObjectCollectionViewCellDelegate>(this));
+    // The tiles read what the rows read.
+    const Ref<VQMediaDataSource>& source = dataSource();
+    if (const auto* row = source ? dynamic_cast<VQMediaItemCell*>(source->templateTableViewCell().get()) : nullptr) {
+        cell->setTitlePropertyName(row->titlePropertyName());
+        cell->setArtistPropertyName(row->artistPropertyName());
+        cell->setArtworkPropertyName(row->artworkPropertyName());
+    }
+    const std::string prefix = themePrefix();
+    cell->setThemeStyleName(platform::Value(prefix + "CollectionCellViewStyles"));
+    cell->detailsView()->setThemeStyleName(platform::Value(prefix + "CollectionCellDetailsViewStyles"));
+    cell->contextMenuButton()->setThemeStyleName(platform::Value(prefix + "CollectionCellContextMenuButtonStyles"));
+    cell->setShowInQueueImage(true);
+    cell->setShowInHistoryImage(true);
+    cell->setMediaObject(itemAtIndexPath(indexPath));
+    cell->setHighlighted(externalControlIndexPathForHighlightedRow() == indexPath);
+    return cell;
+}
+
+Ref<platform::CollectionReusableView> VQMediaItemsViewController::viewForSupplementaryElementOfKind(platform::CollectionView& view, const std::string&,
+                                                                                                   const platform::IndexPath& indexPath)
+{
+    const std::string& kind = platform::CollectionView::kElementKindSectionHeader;
+    const Ref<VQMediaDataSource>& source = dataSource();
+    const std::optional<std::string> title =
+        source && indexPath.section < numberOfListSections() ? source->titleForHeaderInSection(*tableView(), indexPath.section) : std::nullopt;
+    const std::string strip = themePrefix() + "TableSectionHeaderViewStyles";
+    if (indexPath.section == 0) {
+        // The list's header, over the first section's strip when the list is in sections.
+        const auto header = platform::dynamicRefCast<VQTMediaGroupCollectionViewHeaderView>(
+            view.dequeueReusableSupplementaryView(kind, std::string(kGridHeaderReuseIdentifier), indexPath));
+        if (!header) return nullptr;
+        header->setShowSectionHeaderView(title.has_value());
+        updateCollectionHeaderView(*header);
+        if (title) {
+            header->sectionHeaderView()->label()->setText(*title);
+            header->sectionHeaderView()->setThemeStyleName(platform::Value(strip));
+        }
+        return header;
+    }
+    const auto section = platform::dynamicRefCast<VQTMediaGroupCollectionViewSectionHeaderView>(
+        view.dequeueReusableSupplementaryView(kind, std::string(kGridSectionHeaderReuseIdentifier), indexPath));
+    if (!section) return nullptr;
+    section->label()->setText(title.value_or(std::string()));
+    section->setThemeStyleName(platform::Value(strip));
+    return section;
+}
+
+void VQMediaItemsViewController::updateCollectionHeaderView(VQTMediaGroupCollectionViewHeaderView& header)
+{
+    const Ref<VQMediaDataSource>& source = dataSource();
+    const std::size_t count = source ? source->representativeItems().size() : 0;
+    const bool empty = source && source->state() == 2 && count == 0;
+    platform::Rect frame = header.frame();
+    frame.height = empty ? 0.0 : header.frame().height;
+    header.setFrame(frame);
+    header.setHidden(empty);
+    const std::string prefix = themePrefix();
+    header.setThemeStyleName(platform::Value(prefix + "TableHeaderViewStyles"));
+    header.sortButton()->setThemeStyleName(platform::Value(prefix + "SortButtonStyles"));
+    // A header is used again and again: its buttons lead here once.
+    header.sortButton()->removeTarget(this, platform::ControlEvent::touchUpInside);
+    header.moreButton()->removeTarget(this, platform::ControlEvent::touchUpInside);
+    header.sortButton()->addTarget(*this, &VQMediaItemsViewController::sort, platform::ControlEvent::touchUpInside);
+    header.moreButton()->addTarget(*this, &VQMediaItemsViewController::showMoreActions, platform::ControlEvent::touchUpInside);
+    header.sortButton()->setActive(source && source->sortDescriptor().has_value());
+    header.itemCountLabel()->setText(songCountText(count));
+}
+
+std::optional<platform::Size> VQMediaItemsViewController::referenceSizeForHeaderInSection(platform::CollectionView&, std::int64_t section)
+{
+    const Ref<VQMediaDataSource>& source = dataSource();
+    if (section > 0) return platform::Size{0.0, kGridHeaderHeight};
+    if (source && source->state() == 2 && source->representativeItems().empty()) return platform::Size{0.0, 0.0};
+    const bool sectioned = source && numberOfListSections() > 0 && source->titleForHeaderInSection(*tableView(), 0).has_value();
+    return platform::Size{0.0, sectioned ? 2.0 * kGridHeaderHeight : kGridHeaderHeight};
+}
+
+std::optional<platform::EdgeInsets> VQMediaItemsViewController::insetForSection(platform::CollectionView& view, std::int64_t)
+{
+    return VQMediaCollectionView::centredSectionInset(view.bounds().width);
+}
+
+void VQMediaItemsViewController::didSelectItemAtIndexPath(platform::CollectionView& view, const platform::IndexPath& indexPath)
+{
+    view.deselectItemAtIndexPath(indexPath);
+    resetExternalControl();
+    const Ref<VQMediaDataSource>& source = dataSource();
+    const Ref<platform::Object> item = source ? itemAtIndexPath(indexPath) : nullptr;
+    if (!item) return;
+    notifyDelegateItemWasSelectedAtIndex(item, static_cast<std::uint64_t>(source->indexInItemsArrayForIndexPath(indexPath)));
+}
+
+void VQMediaItemsViewController::mediaObjectCollectionViewCellLoadMediaObject(VQTAbstractMediaObjectCollectionViewCell& cell, const Ref<platform::Object>& object)
+{
+    const std::optional<platform::IndexPath> item = _collectionView ? _collectionView->indexPathForCell(cell) : std::nullopt;
+    const Ref<VQMediaDataSource>& source = dataSource();
+    if (!item || !source || !object) return;
+    notifyDelegateItemWasSelectedAtIndex(object, static_cast<std::uint64_t>(source->indexInItemsArrayForIndexPath(*item)));
+}
+
+void VQMediaItemsViewController::mediaObjectCollectionViewCellPreviewMediaObject(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                                 const Ref<platform::Object>& object)
+{
+    previewSong(*cell.contextMenuButton(), object);
+}
+
+void VQMediaItemsViewController::mediaObjectCollectionViewCellAddMediaObjectToQueue(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                                    const Ref<platform::Object>& object)
+{
+    mediaObjectCellAddMediaObjectToQueue(cell, object);
+}
+
+void VQMediaItemsViewController::mediaObjectCollectionViewCellRemoveMediaObjectFromQueue(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                                         const Ref<platform::Object>& object)
+{
+    mediaObjectCellRemoveMediaObjectFromQueue(cell, object);
+}
+
+bool VQMediaItemsViewController::mediaObjectCollectionViewCellIsMediaObjectInQueue(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                                   const Ref<platform::Object>& object)
+{
+    return mediaObjectCellIsMediaObjectInQueue(cell, object);
+}
+
+bool VQMediaItemsViewController::mediaObjectCollectionViewCellIsMediaObjectInHistory(VQTAbstractMediaObjectCollectionViewCell& cell,
+                                                                                     const Ref<platform::Object>& object)
+{
+    return mediaObjectCellIsMediaObjectInHistory(cell, object);
 }
 
 void VQMediaItemsViewController::viewDidAppear(bool animated)
@@ -314,11 +591,17 @@ void VQMediaItemsViewController::viewWillDisappear(bool animated)
 {
     VQMediaEntitiesViewController::viewWillDisappear(animated);
     if (_peek) _peek->screenWillDisappear();
+    if (_gridPeek) _gridPeek->endPeek();
 }
 
 void VQMediaItemsViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
 {
     VQMediaEntitiesViewController::traitCollectionDidChange(previous);
+    if (isViewLoaded()) {
+        // A narrow width has room for rows only, but on a small screen on its side.
+        const bool narrow = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
+        setContentLayout(narrow && !VQMediaLibraryBarItems::isCompactLandscape(*this) ? VQMediaContentLayout::kTable : storedContentLayout());
+    }
     if (_peek) _peek->updateScrubbingGestureRecognizer();
 }
 
@@ -332,20 +615,33 @@ void VQMediaItemsViewController::updateNavigationButtons()
             if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(*this, !compact, displayMode() == 1, barRedraw()))
                 right.push_back(std::move(mode));
     }
+    if (VQMediaLibraryBarItems::isCompactLandscape(*this)) appendContentLayoutItems(right, false);
     setBarItems({}, std::move(right));
+}
+
+void VQMediaItemsViewController::appendContentLayoutItems(platform::NavigationItem::Items& right, bool regularWidth)
+{
+    for (Ref<platform::BarButtonItem>& item : VQMediaLibraryBarItems::contentLayoutItems(
+             *this, [](platform::Object& target, platform::Control& sender, platform::Event*) {
+                 static_cast<VQMediaItemsViewController&>(target).toggleContentLayout(sender);
+             }, _contentLayout, regularWidth))
+        right.push_back(std::move(item));
 }
 
 void VQMediaItemsViewController::viewWillAppear(bool animated)
 {
     VQMediaEntitiesViewController::viewWillAppear(animated);
     applyStoredSortIfChanged();
-    updateTableHeaderView();
+    if (isViewLoaded())
+        setContentLayout(horizontalSizeClass() == platform::UserInterfaceSizeClass::compact ? VQMediaContentLayout::kTable : storedContentLayout());
+    if (_contentLayout == VQMediaContentLayout::kTable) updateTableHeaderView();
 }
 
 void VQMediaItemsViewController::dataSourceStateDidChange(std::int32_t previous)
 {
     if (isViewLoaded()) updateTableHeaderView();
     VQMediaEntitiesViewController::dataSourceStateDidChange(previous);
+    if (isViewLoaded() && _contentLayout == VQMediaContentLayout::kGrid) _collectionView->reloadData();
 }
 
 void VQMediaItemsViewController::closePreviewAfterMove()
