@@ -409,20 +409,25 @@ void VQMediaItemsViewController::showViewForCurrentContentLayout()
     platform::ScrollableContent::setContentOffset(*wanted, -platform::ScrollableContent::contentInset(*wanted).top);
 }
 
+void VQMediaItemsViewController::applyContentLayoutForWidth()
+{
+    // A narrow width has room for rows only, but on a small screen on its side.
+    _layoutSizeClass = horizontalSizeClass();
+    const bool narrow = *_layoutSizeClass == platform::UserInterfaceSizeClass::compact;
+    setContentLayout(narrow && !VQMediaLibraryBarItems::isCompactLandscape(*this) ? VQMediaContentLayout::kTable : storedContentLayout());
+}
+
 void VQMediaItemsViewController::layoutListView()
 {
     VQMediaEntitiesViewController::layoutListView();
+    // A list that appeared before it stood in its window (a view outside one counts as wide)
+    // learns its width here: the window tells no trait change.
+    if (_layoutSizeClass && *_layoutSizeClass != horizontalSizeClass()) applyContentLayoutForWidth();
     // The columns and their insets follow the width.
     if (_collectionView && _collectionView->bounds().width != _gridWidth) {
         _gridWidth = _collectionView->bounds().width;
         _collectionView->invalidateLayout();
     }
-}
-
-void VQMediaItemsViewController::reloadCurrentList()
-{
-    if (_contentLayout == VQMediaContentLayout::kGrid) _collectionView->reloadData();
-    else tableView()->reloadData();
 }
 
 // Grid -----------------------------------------------------------------------------------------
@@ -597,11 +602,7 @@ void VQMediaItemsViewController::viewWillDisappear(bool animated)
 void VQMediaItemsViewController::traitCollectionDidChange(platform::UserInterfaceSizeClass previous)
 {
     VQMediaEntitiesViewController::traitCollectionDidChange(previous);
-    if (isViewLoaded()) {
-        // A narrow width has room for rows only, but on a small screen on its side.
-        const bool narrow = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
-        setContentLayout(narrow && !VQMediaLibraryBarItems::isCompactLandscape(*this) ? VQMediaContentLayout::kTable : storedContentLayout());
-    }
+    if (isViewLoaded()) applyContentLayoutForWidth();
     if (_peek) _peek->updateScrubbingGestureRecognizer();
 }
 
@@ -632,8 +633,10 @@ void VQMediaItemsViewController::viewWillAppear(bool animated)
 {
     VQMediaEntitiesViewController::viewWillAppear(animated);
     applyStoredSortIfChanged();
-    if (isViewLoaded())
-        setContentLayout(horizontalSizeClass() == platform::UserInterfaceSizeClass::compact ? VQMediaContentLayout::kTable : storedContentLayout());
+    if (isViewLoaded()) {
+        _layoutSizeClass = horizontalSizeClass();
+        setContentLayout(*_layoutSizeClass == platform::UserInterfaceSizeClass::compact ? VQMediaContentLayout::kTable : storedContentLayout());
+    }
     if (_contentLayout == VQMediaContentLayout::kTable) updateTableHeaderView();
 }
 

@@ -206,7 +206,9 @@ private:
     platform::Ref<VQMediaAudioPlayerItem> peekItemAtIndexPath(const platform::IndexPath& indexPath);
     /// The data source's number of sections for the table and the grid alike.
     std::int64_t numberOfListSections();
-    void reloadCurrentList();
+    /// The layout a change of width leaves: rows in a narrow width, but on a small screen on its
+    /// side, else the stored one.
+    void applyContentLayoutForWidth();
 
     platform::Ref<VQMediaItemsTableHeaderView> _header;
     platform::Ref<VQMediaCollectionView> _collectionView;
@@ -214,6 +216,8 @@ private:
     platform::Observation _layoutObservation;
     std::string _layoutKey;
     double _gridWidth = 0.0;
+    /// The width class the layout was last chosen for; none before the list first appears.
+    std::optional<platform::UserInterfaceSizeClass> _layoutSizeClass;
     std::int64_t _contentLayout = VQMediaContentLayout::kTable;
     platform::Ref<platform::AlertView> _sortSheet;
     platform::Ref<platform::AlertView> _moreSheet;
