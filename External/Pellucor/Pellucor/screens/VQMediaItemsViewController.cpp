@@ -2,7 +2,6 @@
 
 #include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/look/VQTMediaGroupCollectionViewHeaderView.h"
-#include "Pellucor/look/VQTMediaGroupCollectionViewSectionHeaderView.h"
 #include "Pellucor/look/VQTMediaItemCollectionViewCell.h"
 #include "Pellucor/model/VQCSortExtensions.h"
 #include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
@@ -309,9 +308,9 @@ bool VQMediaItemsViewController::mediaObjectCellIsMediaObjectLoadedInPlayer(plat
     return current && object && current->mediaObject().as<platform::Object>() == object.get();
 }
 
-Ref<VQMediaAudioPlayerItem> VQMediaItemsViewController::peekItemAtIndexPath(const platform::IndexPath& indexPath)
+Ref<VQMediaAudioPlayerItem> VQMediaItemsViewController::peekItemFor(const Ref<platform::Object>& item)
 {
-    const Ref<platform::MediaItem> song = platform::dynamicRefCast<platform::MediaItem>(itemAtIndexPath(indexPath));
+    const Ref<platform::MediaItem> song = platform::dynamicRefCast<platform::MediaItem>(item);
     if (!song) return nullptr;
     return platform::make<VQMediaItemAudioPlayerItem>(song);
 }
@@ -320,11 +319,14 @@ void VQMediaItemsViewController::loadView()
 {
     VQMediaEntitiesViewController::loadView();
     updateTableHeaderView();
-    const auto peekItem = [weak = platform::Weak<VQMediaItemsViewController>(this)](const platform::IndexPath& row) -> Ref<VQMediaAudioPlayerItem> {
-        const Ref<VQMediaItemsViewController> screen = weak.lock();
-        return screen ? screen->peekItemAtIndexPath(row) : nullptr;
+    const auto peekItem = [weak = platform::Weak<VQMediaItemsViewController>(this)](bool grid) {
+        return [weak, grid](const platform::IndexPath& at) -> Ref<VQMediaAudioPlayerItem> {
+            const Ref<VQMediaItemsViewController> screen = weak.lock();
+            if (!screen) return nullptr;
+            return peekItemFor(grid ? screen->gridItemAtRow(at.row) : screen->itemAtIndexPath(at));
+        };
     };
-    _peek = platform::make<VQMediaPeekPresenter>(*this, *tableView(), peekItem);
+    _peek = platform::make<VQMediaPeekPresenter>(*this, *tableView(), peekItem(false));
     _peek->updateScrubbingGestureRecognizer();
 
     const Ref<platform::View> root = view();
@@ -338,11 +340,9 @@ void VQMediaItemsViewController::loadView()
     _collectionView->registerCellClass<VQTMediaItemCollectionViewCell>(std::string(kGridCellReuseIdentifier));
     _collectionView->registerSupplementaryViewClass<VQTMediaGroupCollectionViewHeaderView>(platform::CollectionView::kElementKindSectionHeader,
                                                                                           std::string(kGridHeaderReuseIdentifier));
-    _collectionView->registerSupplementaryViewClass<VQTMediaGroupCollectionViewSectionHeaderView>(platform::CollectionView::kElementKindSectionHeader,
-                                                                                                 std::string(kGridSectionHeaderReuseIdentifier));
     _collectionView->setDataSource(this);
     _collectionView->setDelegate(this);
-    _gridPeek = platform::make<VQMediaPeekPresenter>(*this, *_collectionView, peekItem);
+    _gridPeek = platform::make<VQMediaPeekPresenter>(*this, *_collectionView, peekItem(true));
 
     // The stored layout's first report puts the chosen list into the view.
     _layoutKey = VQMediaContentLayout::defaultsKey(prefix);
@@ -365,11 +365,12 @@ std::int64_t VQMediaItemsViewController::storedContentLayout() const
 void VQMediaItemsViewController::setContentLayout(std::int64_t layout)
 {
     if (layout == _contentLayout) return;
+    // The highlight ends on the layout it was lit in.
+    if (isViewLoaded()) resetExternalControl();
     willChangeValueForKey(kContentLayout);
     _contentLayout = layout;
     didChangeValueForKey(kContentLayout);
     if (!isViewLoaded()) return;
-    resetExternalControl();
     showViewForCurrentContentLayout();
     updateNavigationButtons();
 }
@@ -432,23 +433,22 @@ void VQMediaItemsViewController::layoutListView()
 
 // Grid -----------------------------------------------------------------------------------------
 
-std::int64_t VQMediaItemsViewController::numberOfListSections()
-{
-    const Ref<VQMediaDataSource>& source = dataSource();
-    return source ? source->numberOfSectionsInTableView(*tableView()) : 0;
-}
-
-std::int64_t VQMediaItemsViewController::numberOfSectionsInCollectionView(platform::CollectionView&)
-{
-    // One section at least, for the header, which stays while the list loads.
-    return std::max<std::int64_t>(1, numberOfListSections());
-}
-
 std::int64_t VQMediaItemsViewController::numberOfItemsInSection(platform::CollectionView&, std::int64_t section)
 {
     const Ref<VQMediaDataSource>& source = dataSource();
-    if (!source || section < 0 || section >= numberOfListSections()) return 0;
-    return source->numberOfRowsInSection(*tableView(), section);
+    return source && section == 0 ? static_cast<std::int64_t>(source->representativeItems().size()) : 0;
+}
+
+Ref<platform::Object> VQMediaItemsViewController::gridItemAtRow(std::int64_t row) const
+{
+    const Ref<VQMediaDataSource>& source = dataSource();
+    if (!source || row < 0) return nullptr;
+    const VQMediaEntityArray entries = source->representativeItems();
+    if (row >= static_cast<std::int64_t>(entries.size())) return nullptr;
+    Ref<platform::Object> entity = entries[static_cast<std::size_t>(row)];
+    if (auto* collection = dynamic_cast<platform::MediaItemCollection*>(entity.get()); collection && !dynamic_cast<platform::MediaPlaylist*>(collection))
+        entity = collection->representativeItem();
+    return entity;
 }
 
 Ref<platform::CollectionViewCell> VQMediaItemsViewController::cellForItemAtIndexPath(platform::CollectionView& view, const platform::IndexPath& indexPath)
@@ -469,7 +469,7 @@ Ref<platform::CollectionViewCell> VQMediaItemsViewController::cellForItemAtIndex
     cell->contextMenuButton()->setThemeStyleName(platform::Value(prefix + "CollectionCellContextMenuButtonStyles"));
     cell->setShowInQueueImage(true);
     cell->setShowInHistoryImage(true);
-    cell->setMediaObject(itemAtIndexPath(indexPath));
+    cell->setMediaObject(gridItemAtRow(indexPath.row));
     cell->setHighlighted(externalControlIndexPathForHighlightedRow() == indexPath);
     return cell;
 }
@@ -477,30 +477,10 @@ Ref<platform::CollectionViewCell> VQMediaItemsViewController::cellForItemAtIndex
 Ref<platform::CollectionReusableView> VQMediaItemsViewController::viewForSupplementaryElementOfKind(platform::CollectionView& view, const std::string&,
                                                                                                    const platform::IndexPath& indexPath)
 {
-    const std::string& kind = platform::CollectionView::kElementKindSectionHeader;
-    const Ref<VQMediaDataSource>& source = dataSource();
-    const std::optional<std::string> title =
-        source && indexPath.section < numberOfListSections() ? source->titleForHeaderInSection(*tableView(), indexPath.section) : std::nullopt;
-    const std::string strip = themePrefix() + "TableSectionHeaderViewStyles";
-    if (indexPath.section == 0) {
-        // The list's header, over the first section's strip when the list is in sections.
-        const auto header = platform::dynamicRefCast<VQTMediaGroupCollectionViewHeaderView>(
-            view.dequeueReusableSupplementaryView(kind, std::string(kGridHeaderReuseIdentifier), indexPath));
-        if (!header) return nullptr;
-        header->setShowSectionHeaderView(title.has_value());
-        updateCollectionHeaderView(*header);
-        if (title) {
-            header->sectionHeaderView()->label()->setText(*title);
-            header->sectionHeaderView()->setThemeStyleName(platform::Value(strip));
-        }
-        return header;
-    }
-    const auto section = platform::dynamicRefCast<VQTMediaGroupCollectionViewSectionHeaderView>(
-        view.dequeueReusableSupplementaryView(kind, std::string(kGridSectionHeaderReuseIdentifier), indexPath));
-    if (!section) return nullptr;
-    section->label()->setText(title.value_or(std::string()));
-    section->setThemeStyleName(platform::Value(strip));
-    return section;
+    const auto header = platform::dynamicRefCast<VQTMediaGroupCollectionViewHeaderView>(
+        view.dequeueReusableSupplementaryView(platform::CollectionView::kElementKindSectionHeader, std::string(kGridHeaderReuseIdentifier), indexPath));
+    if (header) updateCollectionHeaderView(*header);
+    return header;
 }
 
 void VQMediaItemsViewController::updateCollectionHeaderView(VQTMediaGroupCollectionViewHeaderView& header)
@@ -524,13 +504,11 @@ void VQMediaItemsViewController::updateCollectionHeaderView(VQTMediaGroupCollect
     header.itemCountLabel()->setText(songCountText(count));
 }
 
-std::optional<platform::Size> VQMediaItemsViewController::referenceSizeForHeaderInSection(platform::CollectionView&, std::int64_t section)
+std::optional<platform::Size> VQMediaItemsViewController::referenceSizeForHeaderInSection(platform::CollectionView&, std::int64_t)
 {
     const Ref<VQMediaDataSource>& source = dataSource();
-    if (section > 0) return platform::Size{0.0, kGridHeaderHeight};
-    if (source && source->state() == 2 && source->representativeItems().empty()) return platform::Size{0.0, 0.0};
-    const bool sectioned = source && numberOfListSections() > 0 && source->titleForHeaderInSection(*tableView(), 0).has_value();
-    return platform::Size{0.0, sectioned ? 2.0 * kGridHeaderHeight : kGridHeaderHeight};
+    const bool empty = source && source->state() == 2 && source->representativeItems().empty();
+    return platform::Size{0.0, empty ? 0.0 : kGridHeaderHeight};
 }
 
 std::optional<platform::EdgeInsets> VQMediaItemsViewController::insetForSection(platform::CollectionView& view, std::int64_t)
@@ -542,18 +520,14 @@ void VQMediaItemsViewController::didSelectItemAtIndexPath(platform::CollectionVi
 {
     view.deselectItemAtIndexPath(indexPath);
     resetExternalControl();
-    const Ref<VQMediaDataSource>& source = dataSource();
-    const Ref<platform::Object> item = source ? itemAtIndexPath(indexPath) : nullptr;
-    if (!item) return;
-    notifyDelegateItemWasSelectedAtIndex(item, static_cast<std::uint64_t>(source->indexInItemsArrayForIndexPath(indexPath)));
+    if (const Ref<platform::Object> item = gridItemAtRow(indexPath.row)) notifyDelegateItemWasSelectedAtIndex(item, static_cast<std::uint64_t>(indexPath.row));
 }
 
 void VQMediaItemsViewController::mediaObjectCollectionViewCellLoadMediaObject(VQTAbstractMediaObjectCollectionViewCell& cell, const Ref<platform::Object>& object)
 {
     const std::optional<platform::IndexPath> item = _collectionView ? _collectionView->indexPathForCell(cell) : std::nullopt;
-    const Ref<VQMediaDataSource>& source = dataSource();
-    if (!item || !source || !object) return;
-    notifyDelegateItemWasSelectedAtIndex(object, static_cast<std::uint64_t>(source->indexInItemsArrayForIndexPath(*item)));
+    if (!item || !object) return;
+    notifyDelegateItemWasSelectedAtIndex(object, static_cast<std::uint64_t>(item->row));
 }
 
 void VQMediaItemsViewController::mediaObjectCollectionViewCellPreviewMediaObject(VQTAbstractMediaObjectCollectionViewCell& cell,
@@ -657,6 +631,10 @@ void VQMediaItemsViewController::externalControlDown()
 {
     runGuarded(
         [this] {
+            if (_contentLayout == VQMediaContentLayout::kGrid) {
+                if (walkGrid(true)) closePreviewAfterMove();
+                return;
+            }
             VQMediaEntitiesViewController::externalControlDown();
             closePreviewAfterMove();
         },
@@ -667,10 +645,44 @@ void VQMediaItemsViewController::externalControlUp()
 {
     runGuarded(
         [this] {
-            VQMediaEntitiesViewController::externalControlUp();
+            if (_contentLayout == VQMediaContentLayout::kGrid) walkGrid(false);
+            else VQMediaEntitiesViewController::externalControlUp();
             closePreviewAfterMove();
         },
         [this] { setExternalControlIndexPathForHighlightedRow(std::nullopt); });
+}
+
+Ref<platform::CollectionViewCell> VQMediaItemsViewController::highlightedTile()
+{
+    const std::optional<platform::IndexPath> highlighted = externalControlIndexPathForHighlightedRow();
+    return highlighted && _collectionView ? _collectionView->cellForItemAtIndexPath(*highlighted) : nullptr;
+}
+
+bool VQMediaItemsViewController::walkGrid(bool down)
+{
+    const Ref<VQMediaDataSource>& source = dataSource();
+    if (!source) return false;
+    const std::int64_t count = static_cast<std::int64_t>(source->representativeItems().size());
+    const std::optional<platform::IndexPath> highlighted = externalControlIndexPathForHighlightedRow();
+    platform::IndexPath next{0, 0};
+    if (!highlighted) {
+        const std::vector<platform::IndexPath> visible = _collectionView->indexPathsForVisibleItems();
+        if (!visible.empty()) next = *std::min_element(visible.begin(), visible.end());
+    } else if (down) {
+        if (highlighted->row + 1 >= count) return false;   // the last tile: nothing at all
+        next = {0, highlighted->row + 1};
+    } else {
+        // The first tile stays; a highlight beyond a list that shrank lands on its last tile.
+        next = {0, std::max<std::int64_t>(0, std::min(highlighted->row, count) - 1)};
+    }
+    if (highlighted != next) resetExternalControl();
+    setExternalControlIndexPathForHighlightedRow(next);
+    // A tile on screen comes whole into view, lit; one off screen is lit when it comes.
+    if (const Ref<platform::CollectionViewCell> tile = highlightedTile()) {
+        _collectionView->scrollToItemAtIndexPath(next);
+        tile->setHighlighted(true);
+    }
+    return true;
 }
 
 void VQMediaItemsViewController::externalControlSelect()
@@ -681,9 +693,15 @@ void VQMediaItemsViewController::externalControlSelect()
             const Ref<VQMediaDataSource>& source = dataSource();
             if (!highlighted || !source) return;
             // The row flashes as its song goes to the host.
-            if (const Ref<platform::TableViewCell> cell = highlightedCell()) {
+            if (const Ref<platform::TableViewCell> cell = _contentLayout == VQMediaContentLayout::kTable ? highlightedCell() : nullptr) {
                 cell->setHighlighted(false);
                 cell->setHighlighted(true);
+            }
+            if (_contentLayout == VQMediaContentLayout::kGrid) {
+                // A tile's index is its place in the grid, which holds the whole list.
+                if (const Ref<platform::Object> item = gridItemAtRow(highlighted->row))
+                    notifyDelegateItemWasSelectedAtIndex(item, static_cast<std::uint64_t>(highlighted->row));
+                return;
             }
             const Ref<platform::Object> item = itemAtIndexPath(*highlighted);
             if (!item) return;
@@ -705,6 +723,10 @@ void VQMediaItemsViewController::externalControlTogglePreview()
 {
     runGuarded(
         [this] {
+            if (_contentLayout == VQMediaContentLayout::kGrid) {
+                if (auto* tile = dynamic_cast<VQTMediaItemCollectionViewCell*>(highlightedTile().get())) tile->preview();
+                return;
+            }
             const Ref<platform::TableViewCell> cell = highlightedCell();
             auto* row = dynamic_cast<VQMediaItemCell*>(cell.get());
             if (!row) return;
@@ -716,6 +738,11 @@ void VQMediaItemsViewController::externalControlTogglePreview()
 
 void VQMediaItemsViewController::resetExternalControl()
 {
-    runGuarded([this] { VQMediaEntitiesViewController::resetExternalControl(); },
-               [this] { setExternalControlIndexPathForHighlightedRow(std::nullopt); });
+    runGuarded(
+        [this] {
+            if (const Ref<platform::CollectionViewCell> tile = _contentLayout == VQMediaContentLayout::kGrid ? highlightedTile() : nullptr)
+                tile->setHighlighted(false);
+            VQMediaEntitiesViewController::resetExternalControl();
+        },
+        [this] { setExternalControlIndexPathForHighlightedRow(std::nullopt); });
 }

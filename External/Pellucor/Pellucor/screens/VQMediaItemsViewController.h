@@ -20,8 +20,9 @@ class VQMediaAudioPlayerItem;
 class VQMediaPeekPresenter;
 class VQTMediaGroupCollectionViewHeaderView;
 
-/// The songs list: a list data source's songs, as rows (the table, layout 0) or as a grid of
-/// cover tiles (layout 1), under a header that counts them ("12 Songs") and offers "Sort" and
+/// The songs list: a list data source's songs, as rows (the table, layout 0, in the data
+/// source's sections) or as a grid of cover tiles (layout 1, the whole list in its order in one
+/// section), under a header that counts them ("12 Songs") and offers "Sort" and
 /// "More...". The songs sort by tempo, title, artist, time or key; the choice, made in the sort
 /// sheet, is stored once for every songs list. The layout is the source's stored choice, so
 /// every list of a source follows one layout button (a narrow width starts with rows). A
@@ -37,11 +38,10 @@ class VQMediaItemsViewController : public VQMediaEntitiesViewController,
 public:
     /// Observable: the layout shown.
     static inline const platform::Key kContentLayout{"contentLayout"};
-    /// The grid's reuse identifiers: the song tiles, the list header and the sections' strips.
+    /// The grid's reuse identifiers: the song tiles and the list header.
     static constexpr std::string_view kGridCellReuseIdentifier = "VQMediaDataSourceCollectionViewCellReuseIdentifier";
     static constexpr std::string_view kGridHeaderReuseIdentifier = "VQMediaDataSourceCollectionViewHeaderViewReuseIdentifier";
-    static constexpr std::string_view kGridSectionHeaderReuseIdentifier = "VQMediaDataSourceCollectionViewSectionHeaderViewReuseIdentifier";
-    /// The height of the grid's header band and of a section's strip, in points.
+    /// The height of the grid's header, in points.
     static constexpr double kGridHeaderHeight = 58.0;
     static constexpr std::string_view kSortOptionKey = "VQMediaItemsSortOption";
     static constexpr std::string_view kSortDirectionKey = "VQMediaItemsSortDirection";
@@ -142,9 +142,11 @@ public:
     void alertViewClickedButtonAtIndex(platform::AlertView& alert, std::int64_t index) override;
 
     // A hardware controller's commands, each guarded (a failure is logged and ends the
-    // highlight). Down and Up move the highlight and close a preview; Select flashes the
-    // highlighted row and hands its song to the host; TogglePreview previews the highlighted
-    // song or closes its preview; Back closes the library when this list is the screen on show
+    // highlight). Down and Up move the highlight (across the table's sections, along the
+    // grid's tiles: there Down on the last tile does nothing and Up on the first keeps it) and
+    // close a preview; Select flashes
+    // the highlighted row and hands its song to the host; TogglePreview previews the
+    // highlighted song or closes its preview; Back closes the library when this list is the screen on show
     // and not reached through the More list, and ends the highlight.
     void externalControlDown() override;
     void externalControlUp() override;
@@ -162,13 +164,15 @@ public:
     bool mediaObjectCellIsMediaObjectInHistory(platform::View& cell, const platform::Ref<platform::Object>& object) override { return false; }
     bool mediaObjectCellIsMediaObjectLoadedInPlayer(platform::View& cell, const platform::Ref<platform::Object>& object) override;
 
-    // Grid
-    std::int64_t numberOfSectionsInCollectionView(platform::CollectionView& view) override;
+    // Grid: one section, the whole list in display order.
     std::int64_t numberOfItemsInSection(platform::CollectionView& view, std::int64_t section) override;
     platform::Ref<platform::CollectionViewCell> cellForItemAtIndexPath(platform::CollectionView& view, const platform::IndexPath& indexPath) override;
     platform::Ref<platform::CollectionReusableView> viewForSupplementaryElementOfKind(platform::CollectionView& view, const std::string& kind,
                                                                                       const platform::IndexPath& indexPath) override;
-    /// A clicked tile's song goes to the host, as a clicked row's does.
+    /// The song of the grid's tile `row`: the list's entry there (a collection by its
+    /// representative item, a playlist itself); none past the end.
+    platform::Ref<platform::Object> gridItemAtRow(std::int64_t row) const;
+    /// A clicked tile's song goes to the host with its place in the list, as a clicked row's does.
     void didSelectItemAtIndexPath(platform::CollectionView& view, const platform::IndexPath& indexPath) override;
     void willBeginDragging(platform::CollectionView& view) override { resetExternalControl(); }
     std::optional<platform::EdgeInsets> insetForSection(platform::CollectionView& view, std::int64_t section) override;
@@ -202,10 +206,12 @@ protected:
 private:
     /// The stored layout of the source; the table where nothing is stored or registered.
     std::int64_t storedContentLayout() const;
-    /// The player item a held row or tile peeks at.
-    platform::Ref<VQMediaAudioPlayerItem> peekItemAtIndexPath(const platform::IndexPath& indexPath);
-    /// The data source's number of sections for the table and the grid alike.
-    std::int64_t numberOfListSections();
+    /// The tile of the highlight, while on screen.
+    platform::Ref<platform::CollectionViewCell> highlightedTile();
+    /// One step of the highlight through the tiles; false when Down stood on the last one.
+    bool walkGrid(bool down);
+    /// The player item a held row or tile of `item` peeks at.
+    static platform::Ref<VQMediaAudioPlayerItem> peekItemFor(const platform::Ref<platform::Object>& item);
     /// The layout a change of width leaves: rows in a narrow width, but on a small screen on its
     /// side, else the stored one.
     void applyContentLayoutForWidth();

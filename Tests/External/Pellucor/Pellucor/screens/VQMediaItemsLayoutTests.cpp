@@ -7,6 +7,7 @@
 #include "Pellucor/screens/VQMediaSongsViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Observation.h"
 #include "Platform/Media/MediaItem.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Window.h"
@@ -134,10 +135,13 @@ TEST_F(ItemsLayoutTest, ALayoutButtonWritesTheChoiceAndEveryLoadedListOfTheSourc
     second->toggleContentLayout(*gridButton);
     EXPECT_TRUE(showsGrid(*first));
     EXPECT_TRUE(showsGrid(*second));
-    // The same choice again changes nothing: the grid keeps its place.
-    first->collectionView()->setContentOffset(200);
+    // The same choice again changes nothing.
+    int changes = 0;
+    const Observation watch = first->observe(KeyPath(VQMediaItemsViewController::kContentLayout.name()), Observe::none,
+                                             [&](const Change&) { ++changes; });
     second->toggleContentLayout(*gridButton);
-    EXPECT_EQ(first->collectionView()->contentOffset(), 200);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(showsGrid(*first));
 }
 
 TEST_F(ItemsLayoutTest, TilesStandCentredWithEqualGapsInEveryWidth)
@@ -160,38 +164,84 @@ TEST_F(ItemsLayoutTest, TilesStandCentredWithEqualGapsInEveryWidth)
     }
 }
 
-TEST_F(ItemsLayoutTest, TheGridHasTheCountingHeaderAndLetteredSectionsAndAClickedTileReachesTheHost)
+TEST_F(ItemsLayoutTest, TheGridHoldsTheWholeListUnderTheCountingHeaderAndAClickedTileReachesTheHost)
 {
     const auto songs = show(1024);
     ASSERT_TRUE(showsGrid(*songs));
     CollectionView& grid = *songs->collectionView();
-    ASSERT_EQ(grid.numberOfSections(), 3);
-    EXPECT_EQ(grid.numberOfItemsInSection(1), 2);
-    // The list's header over the first section's strip; the other sections their strips.
+    // The tiles of the whole list, in its order, in one section under the list's header.
+    ASSERT_EQ(grid.numberOfSections(), 1);
+    EXPECT_EQ(grid.numberOfItemsInSection(0), 6);
     const auto header = dynamicRefCast<VQTMediaGroupCollectionViewHeaderView>(
         songs->viewForSupplementaryElementOfKind(grid, CollectionView::kElementKindSectionHeader, {0, 0}));
     ASSERT_TRUE(header);
     EXPECT_EQ(header->itemCountLabel()->text(), "6 Songs");
-    EXPECT_TRUE(header->showSectionHeaderView());
-    EXPECT_EQ(header->sectionHeaderView()->label()->text(), "A");
     EXPECT_FALSE(header->isHidden());
-    EXPECT_EQ(songs->referenceSizeForHeaderInSection(grid, 0)->height, 116);
+    EXPECT_EQ(songs->referenceSizeForHeaderInSection(grid, 0)->height, 58);
     // The tiles show what the rows show.
-    const auto birch = dynamicRefCast<VQTMediaItemCollectionViewCell>(grid.cellForItemAtIndexPath({1, 0}));
+    const auto birch = dynamicRefCast<VQTMediaItemCollectionViewCell>(grid.cellForItemAtIndexPath({0, 3}));
     ASSERT_TRUE(birch);
     EXPECT_EQ(birch->titlePropertyName(), "title");
     EXPECT_EQ(dynamic_cast<MediaItem&>(*birch->mediaObject()).title(), "Birch");
-    click(*songs, {1, 1});
+    click(*songs, {0, 4});
     ASSERT_EQ(host.choices.size(), 1u);
     EXPECT_EQ(host.choices[0].title, "Bloom");
     EXPECT_EQ(host.choices[0].index, 4u);
     EXPECT_EQ(host.choices[0].groupingType, 0);
+    EXPECT_TRUE(grid.indexPathsForSelectedItems().empty());
     // A tile's own load (its menu's) reports the same way.
     birch->loadMediaObject();
     ASSERT_EQ(host.choices.size(), 2u);
     EXPECT_EQ(host.choices[1].title, "Birch");
     EXPECT_EQ(host.choices[1].index, 3u);
     EXPECT_EQ(host.choices[1].groupingType, 0);
+}
+
+TEST_F(ItemsLayoutTest, AnEmptyListHidesTheGridsHeader)
+{
+    const qbtest::IndexedMediaLibrary nothing{{}};
+    const auto songs = make<VQMediaSongsViewController>(nothing.library());
+    songs->setLibraryViewController(libraryScreen.get());
+    windows.push_back(make<Window>(Rect{0, 0, 1024, 700}));
+    songs->view()->setFrame(windows.back()->bounds());
+    windows.back()->addSubview(songs->view());
+    shown.push_back(songs);
+    songs->viewWillAppear(false);
+    ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return songs->dataSource()->state() == 2; }));
+    ASSERT_TRUE(showsGrid(*songs));
+    CollectionView& grid = *songs->collectionView();
+    EXPECT_EQ(songs->referenceSizeForHeaderInSection(grid, 0)->height, 0);
+    const auto header = dynamicRefCast<VQTMediaGroupCollectionViewHeaderView>(
+        songs->viewForSupplementaryElementOfKind(grid, CollectionView::kElementKindSectionHeader, {0, 0}));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->isHidden());
+    EXPECT_EQ(header->itemCountLabel()->text(), "");
+}
+
+TEST_F(ItemsLayoutTest, AControllerWalksTheTilesAndItsSelectHandsTheHighlightedSongToTheHost)
+{
+    const auto songs = show(1024);
+    ASSERT_TRUE(showsGrid(*songs));
+    songs->externalControlUp();   // nothing lit yet: the first tile on screen
+    EXPECT_EQ(songs->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 0}));
+    songs->externalControlUp();   // the first tile stays
+    EXPECT_EQ(songs->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 0}));
+    for (int i = 0; i < 7; ++i) songs->externalControlDown();   // stops on the last tile
+    EXPECT_EQ(songs->externalControlIndexPathForHighlightedRow(), (IndexPath{0, 5}));
+    songs->externalControlUp();
+    const Ref<CollectionViewCell> bloom = songs->collectionView()->cellForItemAtIndexPath({0, 4});
+    ASSERT_TRUE(bloom);
+    EXPECT_TRUE(bloom->isHighlighted());
+    songs->externalControlSelect();
+    ASSERT_EQ(host.choices.size(), 1u);
+    EXPECT_EQ(host.choices[0].title, "Bloom");
+    EXPECT_EQ(host.choices[0].index, 4u);
+    // Rows instead: the highlight ends first.
+    auto rowsButton = make<Button>();
+    rowsButton->setTag(0);
+    songs->toggleContentLayout(*rowsButton);
+    EXPECT_FALSE(songs->externalControlIndexPathForHighlightedRow());
+    EXPECT_FALSE(bloom->isHighlighted());
 }
 
 }  // namespace itemslayouttests
