@@ -408,6 +408,8 @@ void VQMediaItemsViewController::showViewForCurrentContentLayout()
     root->insertSubview(wanted, 0);
     applyScrollInsets(*wanted);
     platform::ScrollableContent::setContentOffset(*wanted, -platform::ScrollableContent::contentInset(*wanted).top);
+    // The rows' scrubbing watches the window the rows are in, which they may only now have.
+    if (_onScreen && _peek && _contentLayout == VQMediaContentLayout::kTable) _peek->screenDidAppear();
 }
 
 void VQMediaItemsViewController::applyContentLayoutForWidth()
@@ -489,7 +491,7 @@ void VQMediaItemsViewController::updateCollectionHeaderView(VQTMediaGroupCollect
     const std::size_t count = source ? source->representativeItems().size() : 0;
     const bool empty = source && source->state() == 2 && count == 0;
     platform::Rect frame = header.frame();
-    frame.height = empty ? 0.0 : header.frame().height;
+    frame.height = empty ? 0.0 : kGridHeaderHeight;
     header.setFrame(frame);
     header.setHidden(empty);
     const std::string prefix = themePrefix();
@@ -563,12 +565,14 @@ bool VQMediaItemsViewController::mediaObjectCollectionViewCellIsMediaObjectInHis
 void VQMediaItemsViewController::viewDidAppear(bool animated)
 {
     VQMediaEntitiesViewController::viewDidAppear(animated);
+    _onScreen = true;
     if (_peek) _peek->screenDidAppear();
 }
 
 void VQMediaItemsViewController::viewWillDisappear(bool animated)
 {
     VQMediaEntitiesViewController::viewWillDisappear(animated);
+    _onScreen = false;
     if (_peek) _peek->screenWillDisappear();
     if (_gridPeek) _gridPeek->endPeek();
 }

@@ -224,6 +224,8 @@ private:
     double _gridWidth = 0.0;
     /// The width class the layout was last chosen for; none before the list first appears.
     std::optional<platform::UserInterfaceSizeClass> _layoutSizeClass;
+    /// Between appearing and disappearing.
+    bool _onScreen = false;
     std::int64_t _contentLayout = VQMediaContentLayout::kTable;
     platform::Ref<platform::AlertView> _sortSheet;
     platform::Ref<platform::AlertView> _moreSheet;
