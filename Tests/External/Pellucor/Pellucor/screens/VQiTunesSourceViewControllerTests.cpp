@@ -545,11 +545,14 @@ TEST_F(VQiTunesSourceViewControllerTest, ASongsListInsideAStackShowsOnlyThePrevi
         double width;
         std::int32_t displayMode;
         std::vector<std::string> right;
+        double height = 1024;
     };
-    for (const Case& c : {Case{768, 0, {"Preview mode"}}, Case{768, 1, {}}, Case{320, 1, {"Preview mode"}}}) {
+    for (const Case& c : {Case{768, 0, {"Preview mode"}}, Case{768, 1, {}}, Case{320, 1, {"Preview mode"}},
+                          // A small screen on its side: the two layouts too.
+                          Case{568, 0, {"Preview mode", "Collection layout", "List layout"}, 320}}) {
         SCOPED_TRACE(c.width);
         SCOPED_TRACE(c.displayMode);
-        showMusic({c.width, 1024});
+        showMusic({c.width, c.height});
         _library->setDisplayMode(c.displayMode);
         const auto songs = make<VQMediaItemsViewController>();
         songs->setLibraryViewController(_library.get());
