@@ -36,6 +36,7 @@
 #include "Classes/DJAudioUnits/DJGraph.h"
 #include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/look/VQTMediaItemCollectionViewCell.h"
 #include "Pellucor/look/VQTMediaObjectCollectionViewCell.h"
 #include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
 #include "Pellucor/screens/VQMediaSearchViewController.h"
@@ -1527,6 +1528,83 @@ TEST_F(LibraryWindowTest, TheSongsBarsFullScreenPictureTakesTheLibraryFullScreen
         ASSERT_TRUE(turnUntil([&] { return shown->displayMode() == 0 && songs->view()->window(); }, std::chrono::milliseconds(10000)));
         turnFor(1200);
     }
+}
+
+TEST_F(LibraryWindowTest, ADJSwitchesTheSongsToTilesAClickedTileLoadsOnTheInactiveDeckAndTheChoiceOutlivesTheLibraryScreen)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    platform::Defaults::standard().setIntegerForKey(0, "itunesMediaContentLayout");   // rows, as a DJ chose before
+    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    ASSERT_NE(deck, nullptr);
+    const auto modals = make<WindowModals>(*root);
+    QBTModalPresenter::applicationPresenter() = platform::WeakInterface<QBTModalPresenter>(modals.get());
+    const auto barPicture = [&](const std::string& label) {
+        Ref<platform::View> found;
+        for (const auto* side : {&songs()->navigationItem()->leftBarButtonItems(), &songs()->navigationItem()->rightBarButtonItems()})
+            for (const Ref<platform::BarButtonItem>& item : *side)
+                if (item->customView() && item->customView()->accessibilityLabel() == label) found = item->customView();
+        return found;
+    };
+    // The Songs list full screen, where the bar offers the two layouts.
+    const auto openFullScreen = [&] {
+        ASSERT_NO_FATAL_FAILURE(openMyMusic(*deck));
+        ASSERT_NO_FATAL_FAILURE(clickMyMusicTab("Songs"));
+        ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+        const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
+        if (shown->displayMode() == 0) {
+            const Ref<platform::View> toFullScreen = barPicture("Full Screen");
+            ASSERT_NE(toFullScreen, nullptr);
+            clickView(*toFullScreen);
+        }
+        ASSERT_TRUE(turnUntil([&] { return shown->displayMode() == 1 && songs() && songs()->view()->window(); }, std::chrono::milliseconds(10000)));
+        turnFor(1200);   // the move to full screen runs to its end
+    };
+    ASSERT_NO_FATAL_FAILURE(openFullScreen());
+    const Ref<VQPellucorViewController> first = DJTPellucor::defaultLibrary().libraryViewController();
+    const std::int64_t look = first->themeStyle();
+    EXPECT_EQ(songs()->contentLayout(), 0);
+    EXPECT_TRUE(songs()->tableView()->window());
+
+    // The grid's picture: the list becomes tiles of its songs, in sections under the count.
+    const Ref<platform::View> toTiles = barPicture("Collection layout");
+    ASSERT_NE(toTiles, nullptr);
+    clickView(*toTiles);
+    ASSERT_TRUE(turnUntil([&] { return songs()->contentLayout() == 1 && songs()->collectionView()->window(); }, std::chrono::milliseconds(10000)));
+    EXPECT_EQ(platform::Defaults::standard().integerForKey("itunesMediaContentLayout"), 1);
+    EXPECT_FALSE(songs()->tableView()->window());
+    turnFor(500);   // the tiles' artwork
+    const Ref<VQMediaCollectionView> grid = songs()->collectionView();
+    EXPECT_EQ(grid->numberOfItemsInSection(0) > 0, true);
+    for (const std::int64_t style : {std::int64_t{1}, std::int64_t{0}}) {
+        first->setThemeStyle(style);
+        turnFor(600);
+        keep(std::string("grid44-songs-grid-") + (style == 0 ? "light" : "dark") + ".png");
+    }
+    first->setThemeStyle(look);
+    turnFor(300);
+
+    // A click on the first tile loads its song on the inactive deck and closes the library.
+    const auto tile = platform::dynamicRefCast<VQTMediaItemCollectionViewCell>(grid->cellForItemAtIndexPath({0, 0}));
+    ASSERT_NE(tile, nullptr);
+    const auto* song = dynamic_cast<platform::MediaItem*>(tile->mediaObject().get());
+    ASSERT_NE(song, nullptr);
+    const std::string chosen = song->title();
+    const Rect rect = grid->frameForItemAtIndexPath({0, 0});
+    click(onScreen(*grid, {rect.midX(), rect.midY()}));
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), chosen);
+    ASSERT_TRUE(turnUntil([] { return !DJTPellucor::defaultLibrary().isShowingLibrary(); }, std::chrono::milliseconds(10000)));
+    turnFor(300);
+
+    // The library screen made anew (as after the program went to the background): the tiles again.
+    DJTPellucor::defaultLibrary().applicationDidEnterBackground();
+    ASSERT_NO_FATAL_FAILURE(openFullScreen());
+    const Ref<VQPellucorViewController> second = DJTPellucor::defaultLibrary().libraryViewController();
+    const LibraryLookRestore restore{second, look};
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(turnUntil([&] { return songs()->contentLayout() == 1 && songs()->collectionView()->window(); }, std::chrono::milliseconds(10000)));
+    keep("grid44-songs-grid-after-restart.png");
 }
 
 TEST_F(LibraryWindowTest, AHeldSongsRowPeeksAndLettingGoOnItsCardLoadsTheSongOnTheDeck)

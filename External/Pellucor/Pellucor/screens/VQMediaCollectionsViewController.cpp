@@ -42,6 +42,11 @@ void VQMediaCollectionsViewController::loadView()
     view()->setClipsToBounds(true);
     _items = platform::make<VQMediaItemsViewController>();
     _items->setLibraryViewController(libraryViewController().get());
+    // The bar's layout buttons show the pane's layout, whoever changed it.
+    _itemsLayoutObservation = _items->observe(platform::KeyPath(VQMediaItemsViewController::kContentLayout.name()), platform::Observe::none,
+                                              [weak = platform::Weak<VQMediaCollectionsViewController>(this)](const platform::Change&) {
+                                                  if (const Ref<VQMediaCollectionsViewController> screen = weak.lock()) screen->updateNavigationButtons();
+                                              });
     _container = platform::make<platform::View>();
     _container->setClipsToBounds(true);
     _container->setBackgroundColor(platform::Color::white(0.8));   // the gap's line
@@ -91,12 +96,24 @@ void VQMediaCollectionsViewController::updateNavigationButtons()
     VQMediaLibraryBarItems::appendLeadingItems(*this, sourceSwitcher(), left);
     const bool compact = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
     const bool previewMode = !compact && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey);
+    if (!compact && _items)
+        for (Ref<platform::BarButtonItem>& layout : VQMediaLibraryBarItems::contentLayoutItems(
+                 *this, [](platform::Object& target, platform::Control& sender, platform::Event*) {
+                     static_cast<VQMediaCollectionsViewController&>(target).toggleContentLayout(sender);
+                 }, _items->contentLayout(), true))
+            right.push_back(std::move(layout));
     if (previewMode)
         if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(*this, true, displayMode() == 1, barRedraw()))
             right.push_back(std::move(mode));
     if (!isInTabBarMoreViewController())
         (VQMediaLibraryBarItems::themeItemGoesRight(compact, previewMode) ? right : left).push_back(VQMediaLibraryBarItems::themeItem(*this));
     setBarItems(std::move(left), std::move(right));
+}
+
+void VQMediaCollectionsViewController::toggleContentLayout(platform::Control& sender)
+{
+    itemsViewController()->toggleContentLayout(sender);
+    updateNavigationButtons();
 }
 
 void VQMediaCollectionsViewController::viewWillAppear(bool animated)

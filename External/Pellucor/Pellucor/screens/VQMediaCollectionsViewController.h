@@ -5,6 +5,7 @@
 #include "Pellucor/screens/VQMediaItemsViewController.h"
 #include "Pellucor/sources/VQMediaQueryDataSource.h"
 
+#include "Platform/Foundation/Observation.h"
 #include "Platform/Media/MediaLibrary.h"
 
 #include <optional>
@@ -65,9 +66,12 @@ public:
     /// A narrow screen coming back (from its pushed songs) keeps no selection.
     void viewWillAppear(bool animated) override;
     /// The bar of a source's tab: Cancel, the source switch and the display-mode switch of the
-    /// library (see `VQMediaLibraryBarItems`); in a regular width the preview-mode switch at the
-    /// right where pre-cueing is on; then the theme switch.
+    /// library (see `VQMediaLibraryBarItems`); in a regular width the two layout buttons of the
+    /// songs pane (its layout's lit) and the preview-mode switch at the right where pre-cueing
+    /// is on; then the theme switch.
     void updateNavigationButtons() override;
+    /// A layout button's press: the songs pane stores its layout, and the bar shows it.
+    void toggleContentLayout(platform::Control& sender);
 
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
@@ -90,6 +94,7 @@ private:
     platform::Ref<platform::MediaLibrary> _library;
     platform::Ref<VQMediaItemsViewController> _items;
     platform::Ref<platform::View> _container;
+    platform::Observation _itemsLayoutObservation;
     /// Whether the panes stood side by side at the last layout; none before the first.
     std::optional<bool> _laidOutTwoPane;
 };

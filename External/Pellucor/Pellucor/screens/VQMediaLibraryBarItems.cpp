@@ -12,7 +12,9 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/LocalizedStrings.h"
+#include "Platform/UI/InterfaceOrientation.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
+#include "Platform/UI/Window.h"
 
 using platform::Ref;
 
@@ -67,6 +69,29 @@ Ref<platform::BarButtonItem> VQMediaLibraryBarItems::chainedItem(platform::Respo
         if (const Ref<platform::Responder> receiver = from.targetForAction(action, &sender)) receiver->performAction(action, &sender);
     }, platform::ControlEvent::touchUpInside);
     return platform::make<platform::BarButtonItem>(std::move(button));
+}
+
+std::vector<Ref<platform::BarButtonItem>> VQMediaLibraryBarItems::contentLayoutItems(platform::Object& screen, platform::Control::Action toggle,
+                                                                                     std::int64_t shown, bool regularWidth)
+{
+    std::vector<Ref<platform::BarButtonItem>> items;
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (!theme) return items;
+    for (const std::int64_t layout : {std::int64_t{1}, std::int64_t{0}}) {
+        const Ref<platform::Button> button = theme->contentLayoutButton(layout, regularWidth, layout == shown ? nullptr : theme->inactiveTintColor());
+        button->addTarget(screen, toggle, platform::ControlEvent::touchUpInside);
+        items.push_back(platform::make<platform::BarButtonItem>(button));
+    }
+    return items;
+}
+
+bool VQMediaLibraryBarItems::isCompactLandscape(platform::ViewController& screen)
+{
+    if (!screen.isViewLoaded() || screen.horizontalSizeClass() != platform::UserInterfaceSizeClass::compact) return false;
+    const platform::View& view = *screen.view();
+    const Ref<platform::Window> window = view.window();
+    if (!window || platform::horizontalSizeClassOf(view) != platform::UserInterfaceSizeClass::compact) return false;
+    return platform::isLandscape(platform::interfaceOrientationForSize(window->bounds().size()));
 }
 
 Ref<platform::BarButtonItem> VQMediaLibraryBarItems::cancelItem()

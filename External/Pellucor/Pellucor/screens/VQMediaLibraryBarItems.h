@@ -51,6 +51,17 @@ public:
     /// switch (on a tablet in a regular width or a popover).
     static void appendLeadingItems(VQMediaSectionViewController& screen, const platform::Ref<VQMediaSourceSwitchPresenter>& switcher,
                                    std::vector<platform::Ref<platform::BarButtonItem>>& left);
+    /// The theme's two layout buttons, the grid's (tag 1) and then the table's (tag 0), each
+    /// running `toggle` with `screen` and itself when pressed: the button of the layout
+    /// `shown` keeps the theme's tint, the other takes its inactive tint; 12 points wider in a
+    /// regular width. None without a theme.
+    static std::vector<platform::Ref<platform::BarButtonItem>> contentLayoutItems(platform::Object& screen, platform::Control::Action toggle,
+                                                                                 std::int64_t shown, bool regularWidth);
+    /// A small screen on its side, where a list's own bar offers the layout buttons: `screen`
+    /// has a compact width in a window that is itself narrow and lies wider than tall (the
+    /// window's shape stands for the device's orientation; a library kept compact inside a wide
+    /// window, its popover, is no small screen).
+    static bool isCompactLandscape(platform::ViewController& screen);
     /// `button` as a bar item that sends `action` up the chain from `screen` when pressed.
     static platform::Ref<platform::BarButtonItem> chainedItem(platform::Responder& screen, platform::Ref<platform::Button> button,
                                                               std::string action);

@@ -60,6 +60,7 @@ void VQMediaSongsViewController::updateNavigationButtons()
     const bool previewMode = platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey);
     if (!isInTabBarMoreViewController())
         (VQMediaLibraryBarItems::themeItemGoesRight(compact, previewMode) ? right : left).push_back(VQMediaLibraryBarItems::themeItem(*this));
+    if (!compact || VQMediaLibraryBarItems::isCompactLandscape(*this)) appendContentLayoutItems(right, !compact);
     if (previewMode)
         if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(*this, !compact, displayMode() == 1, barRedraw()))
             right.push_back(std::move(mode));

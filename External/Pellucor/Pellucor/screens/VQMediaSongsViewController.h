@@ -15,8 +15,9 @@ public:
 
     void loadView() override;
     /// The bar of the source's Songs tab: Cancel, the source switch, the display-mode switch and
-    /// the theme switch of the library (see `VQMediaLibraryBarItems`), then the preview-mode
-    /// switch at the right where pre-cueing is on, in every mode and width.
+    /// the theme switch of the library (see `VQMediaLibraryBarItems`), then at the right the two
+    /// layout buttons (in a regular width, or on a small screen on its side) and the
+    /// preview-mode switch where pre-cueing is on, in every mode and width.
     void updateNavigationButtons() override;
 
 private:

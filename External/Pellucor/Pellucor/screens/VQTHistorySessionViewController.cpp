@@ -9,6 +9,7 @@
 #include "Pellucor/model/VQMediaHistorySession.h"
 #include "Pellucor/screens/VQCTrackAudioPlayerItem.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
+#include "Pellucor/screens/VQMediaLibraryBarItems.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTHistorySessionCollectionHeaderView.h"
@@ -206,12 +207,7 @@ void VQTHistorySessionViewController::applyStoredContentLayout()
 
 bool VQTHistorySessionViewController::isCompactLandscape()
 {
-    if (!isViewLoaded() || horizontalSizeClass() != platform::UserInterfaceSizeClass::compact) return false;
-    // The window itself is small: a library kept compact inside a wide window (its popover) is
-    // no small screen.
-    const Ref<platform::Window> window = view()->window();
-    if (!window || platform::horizontalSizeClassOf(*view()) != platform::UserInterfaceSizeClass::compact) return false;
-    return platform::isLandscape(platform::interfaceOrientationForSize(window->bounds().size()));
+    return VQMediaLibraryBarItems::isCompactLandscape(*this);
 }
 
 void VQTHistorySessionViewController::viewDidLayoutSubviews()
@@ -222,15 +218,10 @@ void VQTHistorySessionViewController::viewDidLayoutSubviews()
 void VQTHistorySessionViewController::updateNavigationButtons()
 {
     platform::NavigationItem::Items right;
-    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
-    if (theme && isCompactLandscape()) {
-        for (const std::int64_t layout : {kLayoutGrid, kLayoutTable}) {
-            const Ref<platform::Button> button =
-                theme->contentLayoutButton(layout, false, layout == _contentLayout ? theme->blueTintColor() : theme->inactiveTintColor());
-            button->addTarget(*this, &VQTHistorySessionViewController::toggleContentLayout, platform::ControlEvent::touchUpInside);
-            right.push_back(platform::make<platform::BarButtonItem>(button));
-        }
-    }
+    if (isCompactLandscape())
+        right = VQMediaLibraryBarItems::contentLayoutItems(*this, [](platform::Object& target, platform::Control& sender, platform::Event*) {
+            static_cast<VQTHistorySessionViewController&>(target).toggleContentLayout(sender);
+        }, _contentLayout, false);
     navigationItem()->setRightBarButtonItems(std::move(right));
     if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
 }
@@ -420,10 +411,7 @@ std::optional<platform::Size> VQTHistorySessionViewController::referenceSizeForH
 
 platform::EdgeInsets VQTHistorySessionViewController::sectionInsetForWidth(double width)
 {
-    // A grid narrower than one tile and its two side insets still shows one column.
-    const double columns = std::max(1.0, std::floor((width - 2.0 * kGridInsetSide) / kItemWidth));
-    const double gap = std::max(0.0, std::ceil((width - columns * kItemWidth) / (columns + 1.0)));
-    return {kGridInsetTop, gap, kGridInsetTop, gap};
+    return VQMediaCollectionView::centredSectionInset(width);
 }
 
 std::optional<platform::EdgeInsets> VQTHistorySessionViewController::insetForSection(platform::CollectionView& view, std::int64_t)

@@ -1,5 +1,6 @@
 #pragma once
 #include "Pellucor/look/VQTAbstractMediaObjectCollectionViewCellDelegate.h"
+#include "Pellucor/screens/VQMediaCollectionView.h"
 #include "Pellucor/screens/VQMediaTrackContainerViewController.h"
 
 #include "Platform/Foundation/Observation.h"
@@ -40,11 +41,11 @@ public:
     static constexpr std::int64_t kLayoutGrid = 1;
     /// The History's stored layout, which its layout buttons write.
     static constexpr std::string_view kContentLayoutKey = "historyMediaContentLayout";
-    /// Grid tiles and their section insets, in points.
-    static constexpr double kItemWidth = 226.0;
-    static constexpr double kItemHeight = 284.0;
-    static constexpr double kGridInsetTop = 5.0;
-    static constexpr double kGridInsetSide = 11.0;
+    /// Grid tiles and their section insets, in points: the library's grid's.
+    static constexpr double kItemWidth = VQMediaCollectionView::kItemWidth;
+    static constexpr double kItemHeight = VQMediaCollectionView::kItemHeight;
+    static constexpr double kGridInsetTop = VQMediaCollectionView::kGridInsetTop;
+    static constexpr double kGridInsetSide = VQMediaCollectionView::kGridInsetSide;
     static constexpr double kHeaderHeight = 58.0;
 
     /// Tags of the alerts the screen shows.

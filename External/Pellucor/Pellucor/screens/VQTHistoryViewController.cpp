@@ -325,7 +325,6 @@ void VQTHistoryViewController::updateNavigationButtons()
         const bool compact = horizontalSizeClass() == platform::UserInterfaceSizeClass::compact;
         _barCompact = compact;
         const bool inMore = isInTabBarMoreViewController();
-        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
         const Ref<VQPellucorViewController> library = libraryViewController();
         if (!inMore && (fullScreen || !tablet)) left.push_back(VQMediaLibraryBarItems::cancelItem());
         if (!inMore && VQMediaLibraryBarItems::sourceSwitchOffered(library.get())) {
@@ -340,17 +339,13 @@ void VQTHistoryViewController::updateNavigationButtons()
         // The display mode and the theme as pictures, so that the title keeps its room.
         if (!inMore && tablet && (!compact || !fullScreen)) left.push_back(VQMediaLibraryBarItems::displayModeItem(*this, fullScreen));
         if (!sessions().empty()) right.push_back(item("Edit", platform::BarButtonItem::Style::plain, this, "edit:"));
-        if (!compact && theme) {
+        if (!compact) {
             // The session screen's layouts: the shown one's button in the tint, the other quiet.
-            const std::int64_t shown = _sessionScreen->contentLayout();
-            for (const std::int64_t layout : {VQTHistorySessionViewController::kLayoutGrid, VQTHistorySessionViewController::kLayoutTable}) {
-                const Ref<platform::Button> button =
-                    theme->contentLayoutButton(layout, true, layout == shown ? theme->blueTintColor() : theme->inactiveTintColor());
-                button->addTarget(*this, [](platform::Object& target, platform::Control& sender, platform::Event*) {
-                    static_cast<VQTHistoryViewController&>(target).toggleContentLayout(sender);
-                }, platform::ControlEvent::touchUpInside);
-                right.push_back(platform::make<platform::BarButtonItem>(button));
-            }
+            for (Ref<platform::BarButtonItem>& layout : VQMediaLibraryBarItems::contentLayoutItems(
+                     *this, [](platform::Object& target, platform::Control& sender, platform::Event*) {
+                         static_cast<VQTHistoryViewController&>(target).toggleContentLayout(sender);
+                     }, _sessionScreen->contentLayout(), true))
+                right.push_back(std::move(layout));
         }
         if (fullScreen && platform::Defaults::standard().boolForKey(VQPellucorViewController::kPreCueingEnabledKey))
             if (Ref<platform::BarButtonItem> mode = VQMediaLibraryBarItems::previewModeItem(

@@ -257,9 +257,7 @@ void VQTMediaGroupViewController::loadView()
     VQTMediaObjectContainerViewController::loadView();
     const Ref<platform::View> root = view();
     _collectionView = platform::make<VQMediaCollectionView>(root->bounds());
-    platform::CollectionViewFlowLayout& layout = _collectionView->collectionViewLayout();
-    layout.setItemSize({kItemWidth, kItemHeight});
-    layout.setSectionInset({kGridInsetTop, kGridInsetSide, kGridInsetTop, kGridInsetSide});
+    _collectionView->useTileLayout();
     _collectionView->setAutoresizingMask(platform::AutoresizingMask::flexibleWidth | platform::AutoresizingMask::flexibleHeight);
     _collectionView->setBackgroundColor(tableView()->backgroundColor());
     _collectionView->setThemeStyleName(platform::Value(themePrefix() + "CollectionViewStyles"));
@@ -382,9 +380,7 @@ void VQTMediaGroupViewController::applyStoredContentLayout()
 
 std::string VQTMediaGroupViewController::contentLayoutDefaultsKey() const
 {
-    std::string prefix = themePrefix();
-    std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return prefix + "MediaContentLayout";
+    return VQMediaContentLayout::defaultsKey(themePrefix());
 }
 
 bool VQTMediaGroupViewController::isContentLayoutSupported(std::int64_t layout)
@@ -711,13 +707,6 @@ std::optional<platform::Size> VQTMediaGroupViewController::referenceSizeForHeade
 {
     const bool stacked = _presentation && _presentation->sections() && section == 0 && optionsOf(_presentation);
     return platform::Size{0.0, stacked ? 2.0 * kHeaderHeight : kHeaderHeight};
-}
-
-platform::EdgeInsets VQTMediaGroupViewController::centredSectionInset(double width)
-{
-    const double columns = std::max(1.0, std::floor((width - 2.0 * kGridInsetSide) / kItemWidth));
-    const double gap = std::ceil((width - kItemWidth * columns) / (columns + 1.0));
-    return {kGridInsetTop, gap, kGridInsetTop, gap};
 }
 
 std::optional<platform::EdgeInsets> VQTMediaGroupViewController::insetForSection(platform::CollectionView& view, std::int64_t)

@@ -3,6 +3,7 @@
 #include "Pellucor/model/KWCMediaGroup.h"
 #include "Pellucor/model/KWCMediaGroupPresentation.h"
 #include "Pellucor/screens/VQMediaCollectionView.h"
+#include "Pellucor/screens/VQMediaContentLayout.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
 #include "Pellucor/screens/VQTMediaGroupViewControllerDelegate.h"
 #include "Pellucor/screens/VQTMediaObjectContainerViewController.h"
@@ -37,17 +38,17 @@ class VQTMediaGroupViewController : public VQTMediaObjectContainerViewController
                                     public platform::AlertViewDelegate {
     QB_OBJECT(VQTMediaGroupViewController)
 public:
-    /// Grid tiles and their section insets, in points.
-    static constexpr double kItemWidth = 226.0;
-    static constexpr double kItemHeight = 284.0;
-    static constexpr double kGridInsetTop = 5.0;
-    static constexpr double kGridInsetSide = 11.0;
+    /// Grid tiles and their section insets, in points: the library's grid's.
+    static constexpr double kItemWidth = VQMediaCollectionView::kItemWidth;
+    static constexpr double kItemHeight = VQMediaCollectionView::kItemHeight;
+    static constexpr double kGridInsetTop = VQMediaCollectionView::kGridInsetTop;
+    static constexpr double kGridInsetSide = VQMediaCollectionView::kGridInsetSide;
     /// Titled sections' headers and the lists' headers, in points.
     static constexpr double kSectionHeaderHeight = 27.0;
     static constexpr double kHeaderHeight = 58.0;
     /// The content layouts.
-    static constexpr std::int64_t kLayoutTable = 0;
-    static constexpr std::int64_t kLayoutGrid = 1;
+    static constexpr std::int64_t kLayoutTable = VQMediaContentLayout::kTable;
+    static constexpr std::int64_t kLayoutGrid = VQMediaContentLayout::kGrid;
     /// The sheets' texts.
     static constexpr std::string_view kSortTitle = "Sort songs by:";
     static constexpr std::string_view kAnalyzeSongs = "Analyze Songs";
@@ -201,7 +202,7 @@ public:
     std::optional<platform::EdgeInsets> insetForSection(platform::CollectionView& view, std::int64_t section) override;
     std::optional<platform::Size> referenceSizeForHeaderInSection(platform::CollectionView& view, std::int64_t section) override;
     /// The insets that centre a row of tiles in `width` with equal gaps.
-    static platform::EdgeInsets centredSectionInset(double width);
+    static platform::EdgeInsets centredSectionInset(double width) { return VQMediaCollectionView::centredSectionInset(width); }
 
     // Grid tiles
     void mediaObjectCollectionViewCellLoadMediaObject(VQTAbstractMediaObjectCollectionViewCell& cell, const platform::Ref<platform::Object>& object) override;

@@ -10,6 +10,7 @@
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/UI/ArchivedGeometry.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/StateArchive.h"
 #include "Platform/UI/Window.h"
@@ -104,6 +105,27 @@ TEST_F(CollectionsScreenTest, AWideArtistsScreenShowsThe300PointListBesideTheSon
     EXPECT_EQ(artists->itemsViewController(), songs);
     EXPECT_EQ(songs->title(), "Bea");
     EXPECT_EQ(songs->dataSource()->representativeItems().size(), 1u);
+}
+
+TEST_F(CollectionsScreenTest, TheLayoutButtonsOfAWideScreenSwitchTheSongsPaneBetweenTilesAndRows)
+{
+    Defaults::standard().removeObjectForKey("itunesMediaContentLayout");
+    const auto artists = show<VQMediaArtistsViewController>(1024);
+    ASSERT_TRUE(loaded(*artists->dataSource()));
+    const auto songs = artists->itemsViewController();
+    ASSERT_TRUE(loaded(*songs->dataSource()));
+    window->drawFrame();
+    EXPECT_EQ(songs->contentLayout(), 1);   // the registered layout
+    EXPECT_EQ(songs->collectionView()->superview(), songs->view());
+    EXPECT_EQ(songs->collectionView()->numberOfItemsInSection(0), 3);
+    auto rows = make<Button>();
+    rows->setTag(0);
+    artists->toggleContentLayout(*rows);
+    EXPECT_EQ(Defaults::standard().integerForKey("itunesMediaContentLayout"), 0);
+    EXPECT_EQ(songs->contentLayout(), 0);
+    EXPECT_EQ(songs->tableView()->superview(), songs->view());
+    EXPECT_FALSE(songs->collectionView()->superview());
+    Defaults::standard().removeObjectForKey("itunesMediaContentLayout");
 }
 
 TEST_F(CollectionsScreenTest, ANarrowScreenPushesTheChosenCollectionsSongs)

@@ -40,6 +40,7 @@
 #include "Support/GuiApplicationSuite.h"
 #include "Support/HostListFakes.h"
 #include "Support/MainLoopWaiter.h"
+#include "Support/PictureColour.h"
 #include "Support/RecordingPreviewPlayer.h"
 #include "Support/TemporaryFolder.h"
 
@@ -648,23 +649,7 @@ Ref<Button> barButton(VQTHistoryViewController& list, const std::string& label)
     return nullptr;
 }
 
-/// Whether `button`'s picture is drawn in `colour`: its opaque pixels are of that colour.
-bool pictureIsIn(const Button& button, const Color& colour)
-{
-    const Ref<Image> picture = button.imageForState(ControlState::normal);
-    if (!picture) return false;
-    const auto near = [](std::uint32_t channel, double wanted) { return std::abs(static_cast<double>(channel) - wanted * 255.0) <= 3.0; };
-    int opaque = 0;
-    for (int y = 0; y < picture->pixelHeight(); ++y)
-        for (int x = 0; x < picture->pixelWidth(); ++x) {
-            const std::uint32_t pixel = picture->pixelAt(x, y);
-            if ((pixel >> 24) != 0xFF) continue;
-            ++opaque;
-            if (!near((pixel >> 16) & 0xFF, colour.red()) || !near((pixel >> 8) & 0xFF, colour.green()) || !near(pixel & 0xFF, colour.blue()))
-                return false;
-        }
-    return opaque > 0;
-}
+using qbtest::pictureIsIn;
 
 TEST_F(HistoryScreensTest, AWideSetShowsAsAGridWhoseTilesLoadAndTheLayoutButtonsSwitchToRowsAndBack)
 {

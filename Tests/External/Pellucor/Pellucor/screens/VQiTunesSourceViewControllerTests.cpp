@@ -2,6 +2,8 @@
 // stored order, the permission screen over them while the music folder cannot be read, which
 // fades away on the clock once the folder is there, the lists' bars with the library's
 // switches for each mode, width and device, and the search the lists open.
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/screens/VQMediaAlbumsViewController.h"
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaItemsViewController.h"
@@ -29,6 +31,7 @@
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
+#include "Support/PictureColour.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +64,7 @@ protected:
         for (const std::string& key : {VQPellucorViewController::kCurrentSourceSetting, VQPellucorViewController::kDisplayModeSetting,
                                        VQiTunesSourceViewController::kTabOrderKey, std::string("VQiTunesSourceViewController - iTunes"),
                                        std::string(VQPellucorViewController::kMultipleSourcesEnabledKey),
-                                       std::string(VQPellucorViewController::kPreCueingEnabledKey)})
+                                       std::string(VQPellucorViewController::kPreCueingEnabledKey), std::string("itunesMediaContentLayout")})
             Defaults::standard().removeObjectForKey(key);
     }
     /// The process's library indexes `folder` (it is never started: only its folder counts).
@@ -362,13 +365,15 @@ TEST_F(VQiTunesSourceViewControllerTest, TheSongsBarHoldsCancelAndTheLibrarysSwi
              Case{"PhonePopoverBothSettings", phone, {320, 568}, 0, true, true, {"Cancel", "Choose Library", "Theme"}, {"Search", "Preview mode"}},
              Case{"PhoneFullScreen", phone, {320, 568}, 1, true, false, {"Cancel", "Choose Library"}, {"Search", "Theme"}},
              // No Cancel in a tablet's popover; the display mode in every width there.
-             Case{"TabletPopover", tablet, {768, 1024}, 0, false, false, {"Full Screen", "Theme"}, {"Search"}},
+             // A regular width offers the two layouts.
+             Case{"TabletPopover", tablet, {768, 1024}, 0, false, false, {"Full Screen", "Theme"}, {"Search", "Collection layout", "List layout"}},
              Case{"TabletNarrowPopover", tablet, {320, 1024}, 0, false, false, {"Full Screen"}, {"Search", "Theme"}},
              // Full screen in a regular width the search bar itself stands in the bar (it has no label).
-             Case{"TabletFullScreen", tablet, {768, 1024}, 1, true, true, {"Cancel", "Choose Library", "Exit Full Screen", "Theme"}, {"", "Preview mode"}},
+             Case{"TabletFullScreen", tablet, {768, 1024}, 1, true, true, {"Cancel", "Choose Library", "Exit Full Screen", "Theme"},
+                  {"", "Collection layout", "List layout", "Preview mode"}},
              Case{"TabletNarrowFullScreen", tablet, {320, 1024}, 1, false, false, {"Cancel"}, {"Search", "Theme"}},
              // One active source: no switch, whatever the setting.
-             Case{"TabletOneSource", tablet, {768, 1024}, 0, true, false, {"Full Screen", "Theme"}, {"Search"}, {1}},
+             Case{"TabletOneSource", tablet, {768, 1024}, 0, true, false, {"Full Screen", "Theme"}, {"Search", "Collection layout", "List layout"}, {1}},
          }) {
         SCOPED_TRACE(c.name);
         useIdiom(c.idiom);
@@ -390,6 +395,77 @@ TEST_F(VQiTunesSourceViewControllerTest, TheSongsBarHoldsCancelAndTheLibrarysSwi
             if (!item->customView()) { EXPECT_EQ(item->action(), "cancel:"); }
         }
     }
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, TheSongsLayoutButtonsStandInARegularWidthOrOnASmallScreenOnItsSideWithTheShownOneLit)
+{
+    struct Case {
+        const char* name;
+        DeviceProfile::Idiom idiom;
+        Size window;
+        std::int64_t stored;
+        std::vector<std::string> right;
+        std::int64_t shown;
+    };
+    const auto phone = DeviceProfile::Idiom::phone;
+    const auto tablet = DeviceProfile::Idiom::tablet;
+    for (const Case& c : {
+             // Upright a small screen has room for rows only, and no layout buttons.
+             Case{"PhoneUpright", phone, {320, 568}, 1, {"Search", "Theme"}, 0},
+             // On its side the stored layout holds and the buttons come.
+             Case{"PhoneOnItsSide", phone, {568, 320}, 1, {"Search", "Theme", "Collection layout", "List layout"}, 1},
+             Case{"TabletGrid", tablet, {768, 1024}, 1, {"Search", "Collection layout", "List layout"}, 1},
+             Case{"TabletRows", tablet, {768, 1024}, 0, {"Search", "Collection layout", "List layout"}, 0},
+             Case{"TabletNarrow", tablet, {320, 1024}, 1, {"Search", "Theme"}, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        useIdiom(c.idiom);
+        Defaults::standard().setIntegerForKey(c.stored, "itunesMediaContentLayout");
+        const Ref<VQiTunesSourceViewController> music = showMusic(c.window);
+        ASSERT_TRUE(music);
+        const Ref<VQMediaSongsViewController> songs = music->songsViewController();
+        ASSERT_TRUE(songs->isViewLoaded());
+        _window->layoutIfNeeded();
+        EXPECT_EQ(songs->contentLayout(), c.shown);
+        songs->updateNavigationButtons();
+        EXPECT_EQ(itemTitles(songs->navigationItem()->rightBarButtonItems()), c.right);
+        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        ASSERT_TRUE(theme);
+        for (const Ref<BarButtonItem>& item : songs->navigationItem()->rightBarButtonItems()) {
+            const auto button = dynamicRefCast<Button>(item->customView());
+            if (!button || (button->accessibilityLabel() != "Collection layout" && button->accessibilityLabel() != "List layout")) continue;
+            const std::int64_t layout = button->accessibilityLabel() == "Collection layout" ? 1 : 0;
+            EXPECT_EQ(button->tag(), layout);
+            EXPECT_TRUE(qbtest::pictureIsIn(*button, *(layout == c.shown ? theme->blueTintColor() : theme->inactiveTintColor())))
+                << button->accessibilityLabel();
+        }
+    }
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, TheSongsListLayoutButtonsSwitchTheListAndLightTheOtherButton)
+{
+    useIdiom(DeviceProfile::Idiom::tablet);
+    const Ref<VQMediaSongsViewController> songs = showMusic({1024, 768})->songsViewController();
+    _window->layoutIfNeeded();
+    ASSERT_EQ(songs->contentLayout(), 1);   // the registered layout
+    const auto button = [&](const std::string& label) -> Ref<Button> {
+        for (const Ref<BarButtonItem>& item : songs->navigationItem()->rightBarButtonItems())
+            if (item->customView() && item->customView()->accessibilityLabel() == label) return dynamicRefCast<Button>(item->customView());
+        return nullptr;
+    };
+    ASSERT_TRUE(button("List layout"));
+    button("List layout")->sendActionsForControlEvents(ControlEvent::touchUpInside);
+    EXPECT_EQ(Defaults::standard().integerForKey("itunesMediaContentLayout"), 0);
+    EXPECT_EQ(songs->contentLayout(), 0);
+    EXPECT_EQ(songs->tableView()->superview(), songs->view());
+    // The bar is drawn anew: the rows' button lit now, the grid's quiet.
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    ASSERT_TRUE(button("List layout") && button("Collection layout"));
+    EXPECT_TRUE(qbtest::pictureIsIn(*button("List layout"), *theme->blueTintColor()));
+    EXPECT_TRUE(qbtest::pictureIsIn(*button("Collection layout"), *theme->inactiveTintColor()));
+    button("Collection layout")->sendActionsForControlEvents(ControlEvent::touchUpInside);
+    EXPECT_EQ(songs->contentLayout(), 1);
+    EXPECT_EQ(songs->collectionView()->superview(), songs->view());
 }
 
 TEST_F(VQiTunesSourceViewControllerTest, TheBarFollowsTheDisplayModeAndTheMoreListsScreensShowNoneOfTheLibrarysItems)
@@ -442,8 +518,10 @@ TEST_F(VQiTunesSourceViewControllerTest, TheCollectionsBarShowsThePreviewModeOnl
         std::int32_t displayMode;
         std::vector<std::string> left, right;
     };
-    for (const Case& c : {Case{{768, 1024}, 0, {"Full Screen", "Theme"}, {"Search", "Preview mode"}},
-                          Case{{768, 1024}, 1, {"Cancel", "Exit Full Screen", "Theme"}, {"", "Preview mode"}},   // the search bar itself
+    // A regular width offers the songs pane's two layouts before the preview mode.
+    for (const Case& c : {Case{{768, 1024}, 0, {"Full Screen", "Theme"}, {"Search", "Collection layout", "List layout", "Preview mode"}},
+                          Case{{768, 1024}, 1, {"Cancel", "Exit Full Screen", "Theme"},
+                               {"", "Collection layout", "List layout", "Preview mode"}},   // the search bar itself
                           Case{{320, 1024}, 0, {"Full Screen"}, {"Search", "Theme"}}}) {
         SCOPED_TRACE(c.window.width);
         SCOPED_TRACE(c.displayMode);
@@ -467,11 +545,14 @@ TEST_F(VQiTunesSourceViewControllerTest, ASongsListInsideAStackShowsOnlyThePrevi
         double width;
         std::int32_t displayMode;
         std::vector<std::string> right;
+        double height = 1024;
     };
-    for (const Case& c : {Case{768, 0, {"Preview mode"}}, Case{768, 1, {}}, Case{320, 1, {"Preview mode"}}}) {
+    for (const Case& c : {Case{768, 0, {"Preview mode"}}, Case{768, 1, {}}, Case{320, 1, {"Preview mode"}},
+                          // A small screen on its side: the two layouts too.
+                          Case{568, 0, {"Preview mode", "Collection layout", "List layout"}, 320}}) {
         SCOPED_TRACE(c.width);
         SCOPED_TRACE(c.displayMode);
-        showMusic({c.width, 1024});
+        showMusic({c.width, c.height});
         _library->setDisplayMode(c.displayMode);
         const auto songs = make<VQMediaItemsViewController>();
         songs->setLibraryViewController(_library.get());
