@@ -98,6 +98,7 @@ void VQMediaEntitiesViewController::layoutListView()
             child->setFrame(box);
         }
     }
+    viewDidLayoutSubviews();
 }
 
 void VQMediaEntitiesViewController::updateNavigationButtons()
@@ -114,8 +115,10 @@ void VQMediaEntitiesViewController::appendSearchItem(platform::NavigationItem::I
 
 void VQMediaEntitiesViewController::setBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right)
 {
+    VQMediaSectionViewController::updateNavigationButtons();
     navigationItem()->setLeftBarButtonItems(std::move(left));
     navigationItem()->setRightBarButtonItems(std::move(right));
+    navigationItem()->setTitleView(navigationTitleView());
     if (sourceViewController() && showsSearchBarInNavigationBar()) handSearchBarToSearchDisplay();
     if (const platform::Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
 }

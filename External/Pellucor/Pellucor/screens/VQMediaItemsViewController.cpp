@@ -338,6 +338,7 @@ void VQMediaItemsViewController::updateNavigationButtons()
 void VQMediaItemsViewController::viewWillAppear(bool animated)
 {
     VQMediaEntitiesViewController::viewWillAppear(animated);
+    scheduleRemainingTimeUpdateTimer();
     applyStoredSortIfChanged();
     updateTableHeaderView();
 }
