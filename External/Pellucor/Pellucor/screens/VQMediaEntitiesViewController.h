@@ -98,6 +98,8 @@ protected:
     /// `updateNavigationButtons`); with the search bar itself in the bar, it goes to the source's
     /// search display, which opens the results below it as the user types.
     void setBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right);
+    /// Whether the list stands in its source's selected tab (or has no tabs around it).
+    bool isInCurrentTab();
     /// What a bar button runs after its press to draw the bar anew; nothing once the list is gone.
     std::function<void()> barRedraw();
     /// The data source's state changed from `previous`.

@@ -401,6 +401,7 @@ Ref<platform::TableViewCell> VQMediaSearchViewController::cellForRowAtIndexPath(
     auto cell = platform::dynamicRefCast<VQMediaItemCell>(table.dequeueReusableCellWithIdentifier(kSongCellIdentifier));
     if (!cell) {
         cell = platform::make<VQMediaItemCell>(kSongCellIdentifier);
+        styleSongCell(*cell);
         cell->setTitlePropertyName("title");
         cell->setArtistPropertyName("artist");
         cell->setArtworkPropertyName("artwork");
@@ -413,12 +414,20 @@ Ref<platform::TableViewCell> VQMediaSearchViewController::cellForRowAtIndexPath(
         const platform::MediaItemArray& songs = _items[static_cast<std::size_t>(indexPath.section)];
         if (indexPath.row >= 0 && indexPath.row < static_cast<std::int64_t>(songs.size())) song = songs[static_cast<std::size_t>(indexPath.row)];
     }
-    // The look the results show in now: a row made in the other one is styled anew.
-    cell->setThemeStyleName(Value(themeStyleName("TableCellViewStyles")));
-    cell->detailsView()->setThemeStyleName(Value(themeStyleName("TableCellDetailsViewStyles")));
+    styleSongCell(*cell);
     cell->setEntity(std::move(song));
     cell->setIndexPath(indexPath);
     return cell;
+}
+
+void VQMediaSearchViewController::styleSongCell(VQMediaItemCell& cell) const
+{
+    // The look the results show in now: a row made in the other one is styled anew, a row
+    // already in it is left as it is.
+    const Value rowStyle(themeStyleName("TableCellViewStyles"));
+    if (cell.themeStyleName() != rowStyle) cell.setThemeStyleName(rowStyle);
+    const Value detailsStyle(themeStyleName("TableCellDetailsViewStyles"));
+    if (cell.detailsView()->themeStyleName() != detailsStyle) cell.detailsView()->setThemeStyleName(detailsStyle);
 }
 
 Ref<platform::View> VQMediaSearchViewController::viewForHeaderInSection(platform::TableView& table, std::int64_t section)

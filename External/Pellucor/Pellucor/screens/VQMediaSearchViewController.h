@@ -1,4 +1,5 @@
 #pragma once
+#include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/look/VQMediaObjectCellDelegate.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
@@ -125,6 +126,8 @@ private:
     /// The run's last step: no section at all shows the placeholder.
     void finishRun();
     void notifyDelegate(const platform::Ref<platform::Object>& item);
+    /// Gives a song row the styles of the look the results show in.
+    void styleSongCell(VQMediaItemCell& cell) const;
 
     platform::Ref<platform::MediaLibrary> _library;
     platform::Ref<platform::TableView> _tableView;

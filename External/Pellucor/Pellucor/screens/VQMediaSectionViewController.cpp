@@ -38,6 +38,11 @@ const platform::ClassInfo& VQMediaSectionViewController::staticClassInfo()
 
 VQMediaSectionViewController::VQMediaSectionViewController()
 {
+    // The search bar's text takes the new theme's colour.
+    _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr, [this](const platform::Notification&) {
+        const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        if (const platform::Ref<platform::Color> text = theme ? theme->primaryTextColor() : nullptr; text && _searchBar) _searchBar->setTextColor(text);
+    });
     _resignActive = platform::NotificationCenter::defaultCenter().addObserver(platform::kApplicationWillResignActiveNotification, nullptr,
                                                                               [this](const platform::Notification&) {
                                                                                   if (isViewLoaded()) initiateSaveState();

@@ -190,6 +190,7 @@ private:
     platform::Ref<platform::PopoverController> _previewPopover;
     std::optional<std::string> _statePersistenceKey;
     platform::NotificationCenter::Token _resignActive;
+    platform::NotificationCenter::Token _themeChanges;
     bool _doRestoreStateAfterInitialisation = false;
     bool _shouldAdjustScrollInsets = true;
 };

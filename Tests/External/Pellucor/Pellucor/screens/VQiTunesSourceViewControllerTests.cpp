@@ -514,8 +514,12 @@ TEST_F(VQiTunesSourceViewControllerTest, WithAThemeTheSearchIsAMagnifierDrawnAne
     EXPECT_EQ(picture->accessibilityLabel(), "Search");
     ASSERT_TRUE(picture->imageForState(ControlState::normal));
     EXPECT_TRUE(picture->normalTitle().empty());
-    // The dark look draws the bar anew, the magnifier with it.
-    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7DarkTheme>());
+    // The dark look draws the bar anew, the magnifier with it, and the typed text in its colour.
+    songs->searchBar()->setText("Glow");
+    const auto dark = make<VQPellucorIOS7DarkTheme>();
+    VQPellucorThemeManager::sharedManager().setTheme(dark);
+    ASSERT_TRUE(songs->searchBar()->textLabel()->textColor());
+    EXPECT_TRUE(songs->searchBar()->textLabel()->textColor()->isEqual(*dark->primaryTextColor()));
     const Ref<BarButtonItem> redrawn = songs->navigationItem()->rightBarButtonItem();
     ASSERT_TRUE(redrawn);
     const auto darkPicture = dynamicRefCast<Button>(redrawn->customView());
@@ -525,6 +529,27 @@ TEST_F(VQiTunesSourceViewControllerTest, WithAThemeTheSearchIsAMagnifierDrawnAne
     // Its press starts the search: the results stand in place of the tab.
     darkPicture->sendActionsForControlEvents(ControlEvent::touchUpInside);
     EXPECT_EQ(music->tabController()->visibleViewController(), music->searchController());
+    EXPECT_EQ(music->searchController()->searchBar(), songs->searchBar());
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, FullScreenTheShownTabsSearchBarKeepsTheSearchWhenEveryTabsBarIsDrawnAnewForANewTheme)
+{
+    struct ThemeReset {
+        ~ThemeReset() { VQPellucorThemeManager::sharedManager().setTheme(nullptr); }
+    } reset;
+    const Ref<VQiTunesSourceViewController> music = showMusicFullScreenOnAWideTablet();
+    ASSERT_TRUE(music);
+    const Ref<VQMediaSongsViewController> songs = music->songsViewController();
+    music->tabController()->setSelectedViewController(music->navigationControllerForTag(VQiTunesSourceViewController::kSongsTag));
+    _window->layoutIfNeeded();
+    songs->viewWillAppear(false);
+    ASSERT_EQ(music->searchController()->searchBar(), songs->searchBar());
+    // The other tabs' lists draw their bars too, each with a search bar of its own.
+    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7DarkTheme>());
+    EXPECT_EQ(music->searchController()->searchBar(), songs->searchBar());
+    const Ref<VQMediaArtistsViewController> artists = music->artistsViewController();
+    (void)artists->view();
+    artists->updateNavigationButtons();
     EXPECT_EQ(music->searchController()->searchBar(), songs->searchBar());
 }
 
