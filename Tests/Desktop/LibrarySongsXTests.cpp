@@ -624,12 +624,12 @@ TEST_F(LibraryWindowTest, ADJSearchesMyMusicByTypingASongsTitleAndAClickedResult
     EXPECT_EQ(deck->songTrack()->name(), "Prism");
 }
 
-/// "-mm:ss" as seconds; none for another text.
+/// "Remaining: -mm:ss" (a tablet's line) as seconds; none for another text.
 std::optional<int> secondsLeft(const std::optional<std::string>& line)
 {
     int minutes = 0;
     int seconds = 0;
-    if (!line || std::sscanf(line->c_str(), "-%d:%d", &minutes, &seconds) != 2) return std::nullopt;
+    if (!line || std::sscanf(line->c_str(), "Remaining: -%d:%d", &minutes, &seconds) != 2) return std::nullopt;
     return minutes * 60 + seconds;
 }
 
