@@ -43,6 +43,8 @@ public:
         if (_titleView == titleView) return;
         if (_titleView) _titleView->removeFromSuperview();
         _titleView = std::move(titleView);
+        // One without a width of its own is as wide as its content, within the bar's middle.
+        _titleViewFitted = _titleView && _titleView->bounds().width <= 0.0;
         title.setHidden(static_cast<bool>(_titleView));
         if (_titleView) _bar->addSubview(_titleView);
         setNeedsLayout();
@@ -78,17 +80,23 @@ public:
         for (const Ref<View>& part : _bar->subviews()) {
             if (isItem(part)) continue;
             if (part == _titleView) {
-                const Size size = part->bounds().size();
+                Size size = part->bounds().size();
+                if (_titleViewFitted) {
+                    const double room = std::max(0.0, bar.width - 2 * titleMargin);
+                    size = {std::min(room, std::ceil(part->sizeThatFits({room, bar.height}).width)), size.height > 0.0 ? size.height : bar.height};
+                }
                 part->setFrame({std::round((bar.width - size.width) / 2.0), std::round((bar.height - size.height) / 2.0), size.width,
                                 size.height});
                 continue;
             }
             // The bar's own views (a line of its own, say) are the bar's to place.
-            if (owner && part == owner->backButton()) part->setFrame({8.0, 0.0, 80.0, bar.height});
+            if (owner && part == owner->backButton()) part->setFrame({8.0, 0.0, kBackButtonWidth, bar.height});
             else if (owner && part == owner->titleLabel()) part->setFrame({titleMargin, 0.0, std::max(0.0, bar.width - 2 * titleMargin), bar.height});
         }
-        // Items keep their width when they have one (a custom view), a title gets 70 points.
-        double x = 8.0;
+        // Items keep their width when they have one (a custom view), a title gets 70 points;
+        // left items beside the back button follow it.
+        const bool backShown = owner && owner->backButton() && !owner->backButton()->isHidden();
+        double x = backShown ? 8.0 + kBackButtonWidth + 4.0 : 8.0;
         for (const Ref<View>& item : _left) {
             const double width = item->bounds().width > 0.0 ? item->bounds().width : kItemWidth;
             item->setFrame({x, (bar.height - kItemHeight) / 2.0, width, kItemHeight});
@@ -104,10 +112,12 @@ public:
     }
 
     static constexpr double kItemWidth = 70.0;
+    static constexpr double kBackButtonWidth = 80.0;
     static constexpr double kItemHeight = 30.0;
     std::vector<Ref<View>> _left;
     std::vector<Ref<View>> _right;
     Ref<View> _titleView;
+    bool _titleViewFitted = false;
 
 private:
     Weak<NavigationController> _owner;
@@ -303,7 +313,8 @@ void NavigationController::showBarItems(ViewController& top)
     };
     // The back button stands in for left items deeper than the root.
     navigationView->setTitleView(item->titleView(), *_titleLabel);
-    navigationView->setItemViews(_stack.size() < 2 ? viewsOf(item->leftBarButtonItems()) : std::vector<Ref<View>>{},
+    const bool leftItemsShown = _stack.size() < 2 || item->leftItemsSupplementBackButton();
+    navigationView->setItemViews(leftItemsShown ? viewsOf(item->leftBarButtonItems()) : std::vector<Ref<View>>{},
                                  viewsOf(item->rightBarButtonItems()));
 }
 

@@ -21,6 +21,10 @@ public:
     void setTitle(std::string title) { _title = std::move(title); }
     const Ref<View>& titleView() const noexcept { return _titleView; }
     void setTitleView(Ref<View> view) { _titleView = std::move(view); }
+    /// Whether the left items stand beside the back button of a screen deeper than the root
+    /// (they replace it otherwise); no at first.
+    bool leftItemsSupplementBackButton() const noexcept { return _leftItemsSupplementBackButton; }
+    void setLeftItemsSupplementBackButton(bool supplement) { _leftItemsSupplementBackButton = supplement; }
     const Items& leftBarButtonItems() const noexcept { return _left; }
     void setLeftBarButtonItems(Items items) { _left = std::move(items); }
     const Items& rightBarButtonItems() const noexcept { return _right; }
@@ -36,6 +40,7 @@ private:
     Ref<View> _titleView;
     Items _left;
     Items _right;
+    bool _leftItemsSupplementBackButton = false;
 };
 
 }  // namespace platform

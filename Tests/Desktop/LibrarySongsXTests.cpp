@@ -111,6 +111,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -581,7 +583,9 @@ TEST_F(LibraryWindowTest, ADJSearchesMyMusicByTypingASongsTitleAndAClickedResult
     const Ref<VQMediaSongsViewController> list = songs();
     Ref<platform::View> search;
     for (const Ref<platform::View>& item : list->navigationController()->navigationBar()->subviews()) {
-        if (const auto button = platform::dynamicRefCast<platform::NavigationBarButton>(item); button && button->currentTitle() == "Search")
+        // The theme's magnifier, spoken "Search" (a titled button where no theme draws one).
+        if (const auto button = platform::dynamicRefCast<platform::Button>(item);
+            button && !button->isHidden() && (button->currentTitle() == "Search" || button->accessibilityLabel() == "Search"))
             search = button;
         if (item == list->searchBar()) search = item;
     }
@@ -619,6 +623,135 @@ TEST_F(LibraryWindowTest, ADJSearchesMyMusicByTypingASongsTitleAndAClickedResult
     clickRowOf(*results->tableView(), {0, 0});
     ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(deck->songTrack()->name(), "Prism");
+}
+
+/// "Remaining: -mm:ss" (a tablet's line) as seconds; none for another text.
+std::optional<int> secondsLeft(const std::optional<std::string>& line)
+{
+    int minutes = 0;
+    int seconds = 0;
+    if (!line || std::sscanf(line->c_str(), "Remaining: -%d:%d", &minutes, &seconds) != 2) return std::nullopt;
+    return minutes * 60 + seconds;
+}
+
+TEST_F(LibraryWindowTest, FullScreenTheSongsTitleShowsTheTimeThePlayingDeckHasLeftAndItCountsDown)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    DJModel& model = DJModel::sharedDJModel();
+    // The deck the audience hears plays the first song.
+    const Ref<Turntable> playing = model.activeTurntable();
+    ASSERT_NE(playing, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openMyMusic(*playing));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    turnFor(100);
+    clickRow({0, 0});
+    ASSERT_TRUE(turnUntil([&] { return playing->song() && playing->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    turnFor(300);
+    clickView(*root->landscapeViewController()->turntableViewController(playing->turntableNumber())->view()->viewWithTag(410));
+    ASSERT_TRUE(turnUntil([&] { return playing->isPlaying(); }, std::chrono::milliseconds(10000)));
+
+    // The library opened for the other deck: in the panel of a tablet the title has no line,
+    // and the search is the theme's magnifier, in both looks.
+    const Ref<Turntable> next = model.inactiveTurntable();
+    ASSERT_NE(next, playing);
+    ASSERT_NO_FATAL_FAILURE(openMyMusic(*next));
+    const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
+    ASSERT_NE(shown, nullptr);
+    // Full screen the library is presented over the main screen.
+    const auto modals = make<WindowModals>(*root);
+    QBTModalPresenter::applicationPresenter() = platform::WeakInterface<QBTModalPresenter>(modals.get());
+    const LibraryLookRestore restore{shown, shown->themeStyle()};
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    EXPECT_EQ(songs()->navigationTitleView()->info(), std::nullopt);
+    const auto magnifier = [&]() -> Ref<platform::Button> {
+        for (const Ref<platform::View>& item : songs()->navigationController()->navigationBar()->subviews())
+            if (const auto button = platform::dynamicRefCast<platform::Button>(item); button && button->accessibilityLabel() == "Search" && button->currentImage())
+                return button;
+        return nullptr;
+    };
+    for (const std::int64_t look : {0, 1}) {
+        shown->setThemeStyle(look);
+        turnFor(300);
+        ASSERT_NE(magnifier(), nullptr) << "look " << look;
+        keep(look == 0 ? "library-search-picture-light.png" : "library-search-picture-dark.png");
+    }
+    shown->setThemeStyle(0);
+    turnFor(300);
+
+    const Ref<VQiTunesSourceViewController> music = myMusic();
+    const Ref<VQMediaSearchDisplayViewController> display = music->searchController();
+    const auto results = platform::dynamicRefCast<VQMediaSearchViewController>(display->searchViewController());
+    ASSERT_NE(results, nullptr);
+    const auto typePrism = [&](platform::SearchBar& bar) {
+        clickView(bar);
+        ASSERT_TRUE(bar.isFirstResponder());
+        ASSERT_EQ(std::system("xdotool type --delay 80 Prism"), 0);
+        ASSERT_TRUE(turnUntil([&] { return bar.text() == "Prism" && results->isRunFinished() && !results->items().empty(); },
+                              std::chrono::milliseconds(30000)))
+            << "the bar reads '" << bar.text() << "', the search's bar is " << (display->searchBar().get() == &bar ? "it" : "another")
+            << ", its term '" << results->currentSearchTerm() << "'";
+        turnFor(300);
+    };
+
+    // Full screen through the bar's picture.
+    Ref<platform::View> toFullScreen;
+    for (const Ref<platform::BarButtonItem>& item : songs()->navigationItem()->leftBarButtonItems())
+        if (item->customView() && item->customView()->accessibilityLabel() == "Full Screen") toFullScreen = item->customView();
+    ASSERT_NE(toFullScreen, nullptr);
+    clickView(*toFullScreen);
+    ASSERT_TRUE(turnUntil([&] { return shown->displayMode() == 1 && songs()->view()->window(); }, std::chrono::milliseconds(10000)));
+    turnFor(1200);   // the move to full screen runs to its end
+
+    // The title in the bar, with the time the playing deck has left under it, counting down.
+    const Ref<VQMediaNavigationTitleView> title = songs()->navigationTitleView();
+    ASSERT_TRUE(turnUntil([&] { return secondsLeft(title->info()).has_value(); }, std::chrono::milliseconds(10000)))
+        << "the line reads '" << title->info().value_or("(none)") << "'";
+    EXPECT_EQ(title->title(), "Songs");
+    EXPECT_NE(title->window(), nullptr);
+    EXPECT_EQ(title->infoLabel()->superview().get(), title.get());
+    EXPECT_GT(title->frame().width, 0.0);
+    const int first = *secondsLeft(title->info());
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, 20);
+    keep("library-title-remaining-light.png");
+    ASSERT_TRUE(turnUntil([&] { return secondsLeft(title->info()).value_or(first) < first; }, std::chrono::milliseconds(10000)))
+        << "the line stays at '" << title->info().value_or("(none)") << "'";
+    EXPECT_TRUE(playing->isPlaying());
+    shown->setThemeStyle(1);
+    turnFor(300);
+    keep("library-title-remaining-dark.png");
+
+    // The search bar itself in the full-screen bar: its results in the search's full-screen look.
+    const Ref<platform::SearchBar> bar = songs()->searchBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->window(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(typePrism(*bar));
+    EXPECT_TRUE(results->isInPopover());
+    keep("library-search-fullscreen-dark.png");
+    shown->setThemeStyle(0);
+    turnFor(300);
+    keep("library-search-fullscreen-light.png");
+
+    // Back in the panel, its results there, light and then dark; Cancel ends the search.
+    shown->toggleDisplayMode();
+    ASSERT_TRUE(turnUntil([&] { return shown->displayMode() == 0 && songs()->view()->window(); }, std::chrono::milliseconds(10000)));
+    turnFor(1200);
+    EXPECT_EQ(songs()->navigationTitleView()->info(), std::nullopt);
+    ASSERT_NE(magnifier(), nullptr);
+    clickView(*magnifier());
+    ASSERT_TRUE(turnUntil([&] { return display->searchBar() && display->searchBar()->window() != nullptr; }, std::chrono::milliseconds(10000)));
+    turnFor(300);
+    display->searchBar()->setText("");
+    ASSERT_NO_FATAL_FAILURE(typePrism(*display->searchBar()));
+    EXPECT_FALSE(results->isInPopover());
+    keep("library-search-panel-light.png");
+    shown->setThemeStyle(1);
+    turnFor(300);
+    keep("library-search-panel-dark.png");
+    ASSERT_NE(results->navigationItem()->rightBarButtonItem(), nullptr);
+    EXPECT_TRUE(results->navigationItem()->rightBarButtonItem()->send(*results));
+    turnFor(300);
 }
 
 TEST_F(LibraryWindowTest, AControllersBrowseKeysMoveTheSongsHighlightAndItsLoadKeyLoadsTheRow)

@@ -335,7 +335,17 @@ std::optional<std::string> DJTPellucor::topTitleString() const
     const Ref<Turntable> other = model().otherTurntableTo(deck.get());
     if (!other || !other->isPlaying()) return std::nullopt;
     const Ref<Song> song = other->song();
-    return remainingTimeText(static_cast<double>(song ? song->duration() : 0.0f) - other->currentAudioTime());
+    return remainingTimeLine(static_cast<double>(song ? song->duration() : 0.0f) - other->currentAudioTime(),
+                             platform::DeviceProfile::current().isTablet());
+}
+
+std::string DJTPellucor::remainingTimeLine(double seconds, bool tablet)
+{
+    std::string line = remainingTimeText(seconds);
+    if (!tablet) return line;
+    std::string format = localized("Remaining: %@");
+    if (const std::size_t at = format.find("%@"); at != std::string::npos) return format.replace(at, 2, line);
+    return format + " " + line;
 }
 
 std::string DJTPellucor::remainingTimeText(double seconds)

@@ -97,6 +97,9 @@ public:
 
     /// A remaining time as the library's title shows it: "-mm:ss".
     static std::string remainingTimeText(double seconds);
+    /// The line under the library's titles for `seconds` left: the negative time, on a tablet in
+    /// "Remaining: %@".
+    static std::string remainingTimeLine(double seconds, bool tablet);
     /// The sources shown for a media type.
     static std::vector<std::int32_t> activeSourcesForMediaType(std::uint64_t mediaType);
     /// The automix context of a list chosen from `collection` grouped by `groupingType`.

@@ -13,7 +13,10 @@ const platform::ClassInfo& VQMediaSectionHeader::staticClassInfo()
     static const auto info = platform::ClassInfo::describe<V>("VQMediaSectionHeader", VQMediaThemeableView::staticClassInfo())
                                  .property("borderColor", &V::borderColor, &V::setBorderColor)
                                  .property("insetColor", &V::insetColor, &V::setInsetColor)
-                                 .property("drawTopBorder", &V::drawTopBorder, &V::setDrawTopBorder);
+                                 .property("drawTopBorder", &V::drawTopBorder, &V::setDrawTopBorder)
+                                 // The theme colours the title through "label.textColor".
+                                 .property(platform::Key("label"), platform::ValueKind::object,
+                                           [](platform::Object& header) { return platform::Value(static_cast<V&>(header).label()); });
     return info;
 }
 

@@ -123,6 +123,11 @@ Ref<platform::Button> VQTTheme::displayModeButton(bool fullScreen) const
                          platform::LocalizedStrings::main().localizedString(fullScreen ? "Exit Full Screen" : "Full Screen"));
 }
 
+Ref<platform::Button> VQTTheme::searchButton() const
+{
+    return pictureButton("search", blueTintColor(), 5.0, false, platform::LocalizedStrings::main().localizedString("Search"));
+}
+
 Ref<platform::Button> VQTTheme::themeButton() const
 {
     return pictureButton("nav-theme", blueTintColor(), kBarPictureWidening, false, platform::LocalizedStrings::main().localizedString("Theme"));

@@ -94,6 +94,8 @@ public:
     /// The bar's display-mode switch: the corners pointing out, or in while `fullScreen`, 8
     /// points wider; spoken "Full Screen" or "Exit Full Screen".
     platform::Ref<platform::Button> displayModeButton(bool fullScreen) const;
+    /// The bar's search: a magnifier, 5 points wider, spoken "Search"; its press is the caller's.
+    platform::Ref<platform::Button> searchButton() const;
     /// The bar's switch between the light and the dark look, 8 points wider; spoken "Theme".
     platform::Ref<platform::Button> themeButton() const;
     /// The library's text font of `size` points.

@@ -204,6 +204,17 @@ void addLookImages(std::map<std::string, DrawnImage, std::less<>>& table)
 {
     table["nav-fullscreen"] = {22, 22, [](GraphicsContext& c, double s) { paintCorners(c, s, true); }};
     table["nav-exit-fullscreen"] = {22, 22, [](GraphicsContext& c, double s) { paintCorners(c, s, false); }};
+    // A magnifier: a round glass with its handle to the lower right.
+    table["search"] = {22, 22, [](GraphicsContext& c, double s) {
+        c.setLineWidth(s * 0.09);
+        c.setRoundLineCaps(true);
+        c.strokePath(Path::ellipse({s * 0.12, s * 0.12, s * 0.54, s * 0.54}));
+        Path handle;
+        handle.moveTo({s * 0.6, s * 0.6});
+        handle.lineTo({s * 0.86, s * 0.86});
+        c.setLineWidth(s * 0.13);
+        c.strokePath(handle);
+    }};
     // Light and dark: a ring whose right half is filled.
     table["nav-theme"] = {22, 22, [](GraphicsContext& c, double s) {
         c.setLineWidth(s * 0.08);

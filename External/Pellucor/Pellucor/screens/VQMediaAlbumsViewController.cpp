@@ -40,3 +40,8 @@ void VQMediaAlbumsViewController::willDisplayCell(platform::TableView& table, pl
     details->setDisplayArtworkImage(true);
     details->setThemeStyleName(platform::Value(std::string("albumsTableCellDetailsViewStyles")));
 }
+
+void VQMediaAlbumsViewController::showAlbum(const Ref<platform::Object>& album)
+{
+    showCollectionWithValueOf(album, platform::MediaItem::kPropertyAlbumTitle.name());
+}

@@ -32,3 +32,8 @@ void VQMediaArtistsViewController::showItemsForSelectedRow(bool animated)
     songs->setSectionMode(1);
     showSongs(songs, platform::Value(artist), name, animated);
 }
+
+void VQMediaArtistsViewController::showArtist(const Ref<platform::Object>& artist)
+{
+    showCollectionWithValueOf(artist, platform::MediaItem::kPropertyArtist.name());
+}

@@ -8,4 +8,7 @@ public:
     using VQMediaCollectionsViewController::VQMediaCollectionsViewController;
     void loadView() override;
     void showItemsForSelectedRow(bool animated) override;
+    /// The artist of `artist` (a song or an artist's collection) chosen in the list, its songs shown; an
+    /// artist the list does not hold changes nothing.
+    void showArtist(const platform::Ref<platform::Object>& artist) override;
 };

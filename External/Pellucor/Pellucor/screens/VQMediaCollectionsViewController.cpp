@@ -121,6 +121,7 @@ void VQMediaCollectionsViewController::viewWillAppear(bool animated)
     VQMediaEntitiesViewController::viewWillAppear(animated);
     if (!isTwoPane())
         if (const auto selected = tableView()->indexPathForSelectedRow()) tableView()->deselectRowAtIndexPath(*selected, animated);
+    scheduleRemainingTimeUpdateTimer();
 }
 
 void VQMediaCollectionsViewController::showItemsViewController(bool animated)
@@ -231,6 +232,21 @@ Ref<platform::MediaItemCollection> VQMediaCollectionsViewController::selectedCol
     const Ref<VQMediaDataSource>& source = dataSource();
     if (!selected || !source) return nullptr;
     return platform::dynamicRefCast<platform::MediaItemCollection>(source->entityAtIndexPath(*selected));
+}
+
+void VQMediaCollectionsViewController::showCollectionWithValueOf(const Ref<platform::Object>& entity, std::string_view property)
+{
+    Ref<platform::MediaItem> song = platform::dynamicRefCast<platform::MediaItem>(entity);
+    if (const auto collection = platform::dynamicRefCast<platform::MediaItemCollection>(entity)) song = collection->representativeItem();
+    const auto* list = dynamic_cast<const VQMediaQueryDataSource*>(dataSource().get());
+    if (!song || !list) return;
+    const platform::Value value = song->valueForProperty(property);
+    if (value.isNoneOrNull()) return;
+    const std::optional<platform::IndexPath> row = list->indexPathOfItemWithValue(value, property);
+    if (!row) return;
+    tableView()->selectRowAtIndexPath(*row, false, platform::TableViewScrollPosition::middle);
+    setLastSelectedIndexPath(row);
+    showItemsForSelectedRow(true);
 }
 
 bool VQMediaCollectionsViewController::isItemsPanePushed() const

@@ -89,6 +89,10 @@ protected:
     platform::Ref<platform::MediaItemCollection> selectedCollection();
     /// Whether the songs pane is on the navigation stack of a narrow screen.
     bool isItemsPanePushed() const;
+    /// Chooses the row whose collection shares `property` with `entity` (a song, or a
+    /// collection by its representative song): selected without animation, scrolled to the
+    /// middle, its songs shown. No such row, or nothing to compare, changes nothing.
+    void showCollectionWithValueOf(const platform::Ref<platform::Object>& entity, std::string_view property);
 
 private:
     platform::Ref<platform::MediaLibrary> _library;

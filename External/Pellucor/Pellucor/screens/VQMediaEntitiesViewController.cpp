@@ -3,6 +3,8 @@
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
+#include "Pellucor/screens/VQMediaSourceViewController.h"
+#include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQMediaTableView.h"
 
 #include "Platform/UI/ArchivedGeometry.h"
@@ -98,6 +100,7 @@ void VQMediaEntitiesViewController::layoutListView()
             child->setFrame(box);
         }
     }
+    viewDidLayoutSubviews();
 }
 
 void VQMediaEntitiesViewController::updateNavigationButtons()
@@ -114,10 +117,23 @@ void VQMediaEntitiesViewController::appendSearchItem(platform::NavigationItem::I
 
 void VQMediaEntitiesViewController::setBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right)
 {
+    VQMediaSectionViewController::updateNavigationButtons();
     navigationItem()->setLeftBarButtonItems(std::move(left));
     navigationItem()->setRightBarButtonItems(std::move(right));
-    if (sourceViewController() && showsSearchBarInNavigationBar()) handSearchBarToSearchDisplay();
+    navigationItem()->setTitleView(navigationTitleView());
+    // Every tab's list draws its bar anew (on a theme or mode change): only the list of the tab
+    // shown hands its bar to the search display the tabs share.
+    if (sourceViewController() && showsSearchBarInNavigationBar() && isInCurrentTab()) handSearchBarToSearchDisplay();
     if (const platform::Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+}
+
+bool VQMediaEntitiesViewController::isInCurrentTab()
+{
+    const platform::Ref<VQMediaSourceViewController> source = sourceViewController();
+    const platform::Ref<VQMediaTabBarController> tabs = source ? source->tabController() : nullptr;
+    if (!tabs || !tabs->selectedViewController()) return true;
+    const platform::Ref<platform::ViewController>& selected = tabs->selectedViewController();
+    return selected.get() == this || selected == navigationController();
 }
 
 void VQMediaEntitiesViewController::viewWillAppear(bool animated)

@@ -54,7 +54,7 @@ public:
     /// The lists with bar buttons build them here; a plain list shows only the search. Run when
     /// the list is about to show, when its width class or the theme changes, and by the source
     /// container when the library's display mode changes.
-    virtual void updateNavigationButtons();
+    void updateNavigationButtons() override;
     /// The chooser the bar's source switch opens.
     const platform::Ref<VQMediaSourceSwitchPresenter>& sourceSwitcher() const noexcept { return _switcher; }
     /// A tapped row ends the controller's highlight; the subclasses add their own choice.
@@ -94,9 +94,12 @@ protected:
     /// The search at the right of the bar, first of the right side's buttons, where the list
     /// belongs to a source with a search.
     void appendSearchItem(platform::NavigationItem::Items& right);
-    /// Sets the bar's sides; with the search bar itself in the bar, it goes to the source's search
-    /// display, which opens the results below it as the user types.
+    /// Sets the bar's sides and the title view, with what every list's bar shares (the section's
+    /// `updateNavigationButtons`); with the search bar itself in the bar, it goes to the source's
+    /// search display, which opens the results below it as the user types.
     void setBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right);
+    /// Whether the list stands in its source's selected tab (or has no tabs around it).
+    bool isInCurrentTab();
     /// What a bar button runs after its press to draw the bar anew; nothing once the list is gone.
     std::function<void()> barRedraw();
     /// The data source's state changed from `previous`.

@@ -610,6 +610,7 @@ void VQMediaItemsViewController::appendContentLayoutItems(platform::NavigationIt
 void VQMediaItemsViewController::viewWillAppear(bool animated)
 {
     VQMediaEntitiesViewController::viewWillAppear(animated);
+    scheduleRemainingTimeUpdateTimer();
     applyStoredSortIfChanged();
     if (isViewLoaded()) {
         _layoutSizeClass = horizontalSizeClass();

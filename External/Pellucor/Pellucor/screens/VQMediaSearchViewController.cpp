@@ -1,15 +1,21 @@
 #include "Pellucor/screens/VQMediaSearchViewController.h"
 
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/look/VQMediaSectionHeader.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaDataSource.h"
+#include "Pellucor/screens/VQMediaEntitiesViewController.h"
 #include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
+#include "Pellucor/screens/VQMediaSourceItem.h"
+#include "Pellucor/screens/VQMediaSourceViewController.h"
+#include "Pellucor/screens/VQMediaTableView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/sources/VQMediaQueryDataSource.h"
 #include "Platform/Foundation/BlockOperation.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -88,6 +94,9 @@ const platform::ClassInfo& VQMediaSearchViewController::staticClassInfo()
 VQMediaSearchViewController::VQMediaSearchViewController(Ref<platform::MediaLibrary> library) : _library(std::move(library))
 {
     setTitle(platform::LocalizedStrings::main().localizedString("Search"));
+    _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr, [this](const platform::Notification&) {
+        if (isViewLoaded()) updateThemeStyles();
+    });
 }
 
 VQMediaSearchViewController::~VQMediaSearchViewController()
@@ -119,14 +128,10 @@ const Ref<platform::TableView>& VQMediaSearchViewController::tableView()
 void VQMediaSearchViewController::loadView()
 {
     setView(platform::make<SearchView>());
-    _tableView = platform::make<platform::TableView>(view()->bounds());
+    _tableView = platform::make<VQMediaTableView>(view()->bounds());
     _tableView->setRowHeight(VQMediaItemCell::kRowHeight);
     _tableView->setSectionHeaderHeight(27.0);
     _tableView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
-    if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme(); theme && theme->viewBackgroundColor()) {
-        _tableView->setBackgroundColor(theme->viewBackgroundColor());
-        view()->setBackgroundColor(theme->viewBackgroundColor());
-    }
     _tableView->setDataSource(this);
     _tableView->setDelegate(this);
     view()->addSubview(_tableView);
@@ -141,6 +146,56 @@ void VQMediaSearchViewController::loadView()
         return platform::make<VQMediaItemAudioPlayerItem>(song);
     });
     _peek->updateScrubbingGestureRecognizer();
+    updateThemeStyles();
+}
+
+bool VQMediaSearchViewController::isInPopover() const
+{
+    const Ref<VQMediaSourceViewController> source = sourceViewController();
+    return source && platform::DeviceProfile::current().isTablet() && source->horizontalSizeClass() == platform::UserInterfaceSizeClass::regular;
+}
+
+std::string VQMediaSearchViewController::themePrefix() const
+{
+    const Ref<VQMediaSourceViewController> source = sourceViewController();
+    const Ref<VQMediaSourceItem> item = source ? source->sourceItem() : nullptr;
+    return item && !item->themePrefix().empty() ? item->themePrefix() : std::string("itunes");
+}
+
+std::string VQMediaSearchViewController::themeStyleName(std::string_view suffix) const
+{
+    return themePrefix() + (isInPopover() ? "SearchFullScreen" : "") + std::string(suffix);
+}
+
+void VQMediaSearchViewController::updateThemeStyles()
+{
+    if (!_tableView) return;
+    if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme())
+        if (const Ref<platform::Color> ground = isInPopover() ? theme->searchViewBackgroundColor() : theme->viewBackgroundColor()) {
+            view()->setBackgroundColor(ground);
+            // Where the table's set names no ground of its own, it shows the screen's.
+            _tableView->setBackgroundColor(ground);
+        }
+    if (auto* table = dynamic_cast<VQMediaTableView*>(_tableView.get())) {
+        table->setThemeStyleName(Value(themeStyleName("TableViewStyles")));
+        table->applyThemeStyle();
+    }
+    _tableView->reloadData();
+}
+
+void VQMediaSearchViewController::viewWillAppear(bool animated)
+{
+    VQMediaSectionViewController::viewWillAppear(animated);
+    updateThemeStyles();
+}
+
+void VQMediaSearchViewController::showLoadingView(bool show)
+{
+    if (show)
+        if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme())
+            if (Ref<platform::Color> colour = isInPopover() ? theme->fullscreenActivityIndicatorColor() : theme->activityIndicatorColor())
+                loadingView()->setColor(std::move(colour));
+    VQMediaSectionViewController::showLoadingView(show);
 }
 
 void VQMediaSearchViewController::viewDidAppear(bool animated)
@@ -337,18 +392,19 @@ Ref<platform::TableViewCell> VQMediaSearchViewController::cellForRowAtIndexPath(
     if (_searching) {
         // The blank row that stands while the first query runs.
         auto cell = platform::make<platform::TableViewCell>(kSearchingPlaceholderIdentifier);
-        if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme(); theme && theme->viewBackgroundColor())
-            cell->setBackgroundColor(theme->viewBackgroundColor());
+        if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme())
+            if (Ref<platform::Color> ground = isInPopover() ? theme->searchViewBackgroundColor() : theme->viewBackgroundColor())
+                cell->setBackgroundColor(std::move(ground));
         cell->setUserInteractionEnabled(false);
         return cell;
     }
     auto cell = platform::dynamicRefCast<VQMediaItemCell>(table.dequeueReusableCellWithIdentifier(kSongCellIdentifier));
     if (!cell) {
         cell = platform::make<VQMediaItemCell>(kSongCellIdentifier);
+        styleSongCell(*cell);
         cell->setTitlePropertyName("title");
         cell->setArtistPropertyName("artist");
         cell->setArtworkPropertyName("artwork");
-        cell->setThemeStylePrefix("itunes");
         cell->setDelegate(platform::WeakInterface<VQMediaObjectCellDelegate>(this));
         cell->setShowInQueueImage(true);
         cell->setShowInHistoryImage(true);
@@ -358,9 +414,36 @@ Ref<platform::TableViewCell> VQMediaSearchViewController::cellForRowAtIndexPath(
         const platform::MediaItemArray& songs = _items[static_cast<std::size_t>(indexPath.section)];
         if (indexPath.row >= 0 && indexPath.row < static_cast<std::int64_t>(songs.size())) song = songs[static_cast<std::size_t>(indexPath.row)];
     }
+    styleSongCell(*cell);
     cell->setEntity(std::move(song));
     cell->setIndexPath(indexPath);
     return cell;
+}
+
+void VQMediaSearchViewController::styleSongCell(VQMediaItemCell& cell) const
+{
+    // The look the results show in now: a row made in the other one is styled anew, a row
+    // already in it is left as it is.
+    const Value rowStyle(themeStyleName("TableCellViewStyles"));
+    if (cell.themeStyleName() != rowStyle) cell.setThemeStyleName(rowStyle);
+    const Value detailsStyle(themeStyleName("TableCellDetailsViewStyles"));
+    if (cell.detailsView()->themeStyleName() != detailsStyle) cell.detailsView()->setThemeStyleName(detailsStyle);
+}
+
+Ref<platform::View> VQMediaSearchViewController::viewForHeaderInSection(platform::TableView& table, std::int64_t section)
+{
+    const std::optional<std::string> title = titleForHeaderInSection(table, section);
+    if (!title) return nullptr;
+    auto header = platform::make<VQMediaSectionHeader>(platform::Rect{0, 0, table.bounds().width, VQMediaEntitiesViewController::kSectionHeaderHeight});
+    header->label()->setText(*title);
+    header->setDrawTopBorder(false);
+    header->setThemeStyleName(Value(themeStyleName("TableSectionHeaderViewStyles")));
+    return header;
+}
+
+std::optional<double> VQMediaSearchViewController::heightForHeaderInSection(platform::TableView& table, std::int64_t section)
+{
+    return titleForHeaderInSection(table, section) ? VQMediaEntitiesViewController::kSectionHeaderHeight : 0.0;
 }
 
 std::optional<std::string> VQMediaSearchViewController::titleForHeaderInSection(platform::TableView&, std::int64_t section)

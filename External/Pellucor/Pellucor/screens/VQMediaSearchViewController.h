@@ -1,4 +1,5 @@
 #pragma once
+#include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/look/VQMediaObjectCellDelegate.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
@@ -82,12 +83,32 @@ public:
     void viewWillDisappear(bool animated) override;
     void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
     double spinnerDelay() const override { return kSearchSpinnerDelay; }
+    /// The spinner in the theme's colour of the look the results show in.
+    void showLoadingView(bool show) override;
+
+    /// Whether the results show in the wide panel of a tablet (the source's regular width):
+    /// they take the theme's "SearchFullScreen…" styles and the search's own background.
+    bool isInPopover() const;
+    /// The theme prefix of the source the screen searches for ("itunes" without one).
+    std::string themePrefix() const;
+    /// The theme style name of `suffix` ("TableViewStyles", …) for the look the results show
+    /// in: the prefix and "SearchFullScreen" and the suffix in the wide panel, else the prefix
+    /// and the suffix.
+    std::string themeStyleName(std::string_view suffix) const;
+    /// The table's style and the view's background for the look the results show in; the
+    /// table is drawn again. On appearing, and after a theme change.
+    void updateThemeStyles();
+    void viewWillAppear(bool animated) override;
 
     // The table.
     std::int64_t numberOfSectionsInTableView(platform::TableView& table) override;
     std::int64_t numberOfRowsInSection(platform::TableView& table, std::int64_t section) override;
     platform::Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     std::optional<std::string> titleForHeaderInSection(platform::TableView& table, std::int64_t section) override;
+    /// A section header in the look's style, without its top line.
+    platform::Ref<platform::View> viewForHeaderInSection(platform::TableView& table, std::int64_t section) override;
+    /// 27 points with a title, none without.
+    std::optional<double> heightForHeaderInSection(platform::TableView& table, std::int64_t section) override;
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
     // VQMediaObjectCellDelegate
@@ -105,6 +126,8 @@ private:
     /// The run's last step: no section at all shows the placeholder.
     void finishRun();
     void notifyDelegate(const platform::Ref<platform::Object>& item);
+    /// Gives a song row the styles of the look the results show in.
+    void styleSongCell(VQMediaItemCell& cell) const;
 
     platform::Ref<platform::MediaLibrary> _library;
     platform::Ref<platform::TableView> _tableView;
@@ -116,4 +139,5 @@ private:
     std::string _currentSearchTerm;
     bool _searching = false;
     platform::Weak<VQMediaSearchDisplayViewController> _searchController;
+    platform::NotificationCenter::Token _themeChanges;
 };

@@ -12,6 +12,7 @@
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTPreviewPlayerViewController.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTTheme.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/LocalizedStrings.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -37,13 +38,22 @@ const platform::ClassInfo& VQMediaSectionViewController::staticClassInfo()
 
 VQMediaSectionViewController::VQMediaSectionViewController()
 {
+    // The search bar's text takes the new theme's colour.
+    _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr, [this](const platform::Notification&) {
+        const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        if (const platform::Ref<platform::Color> text = theme ? theme->primaryTextColor() : nullptr; text && _searchBar) _searchBar->setTextColor(text);
+    });
     _resignActive = platform::NotificationCenter::defaultCenter().addObserver(platform::kApplicationWillResignActiveNotification, nullptr,
                                                                               [this](const platform::Notification&) {
                                                                                   if (isViewLoaded()) initiateSaveState();
                                                                               });
 }
 
-VQMediaSectionViewController::~VQMediaSectionViewController() { platform::RunLoop::main().cancelPerforms(*this, kSpinnerTag); }
+VQMediaSectionViewController::~VQMediaSectionViewController()
+{
+    platform::RunLoop::main().cancelPerforms(*this, kSpinnerTag);
+    if (_remainingTimeUpdateTimer) _remainingTimeUpdateTimer->invalidate();
+}
 
 platform::Ref<VQPellucorViewController> VQMediaSectionViewController::libraryViewController() const { return _library.lock(); }
 
@@ -94,8 +104,15 @@ platform::Ref<platform::BarButtonItem> VQMediaSectionViewController::searchNavig
         _searchBar->setHidden(false);
         return platform::make<platform::BarButtonItem>(_searchBar);
     }
-    return platform::make<platform::BarButtonItem>(platform::LocalizedStrings::main().localizedString("Search"), platform::BarButtonItem::Style::plain,
-                                                   this, std::string(kSearchAction));
+    const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (!theme)
+        return platform::make<platform::BarButtonItem>(platform::LocalizedStrings::main().localizedString("Search"), platform::BarButtonItem::Style::plain,
+                                                       this, std::string(kSearchAction));
+    // The theme's magnifier, drawn in its tint: a new theme draws the bar, and so the picture, anew.
+    const platform::Ref<platform::Button> button = theme->searchButton();
+    button->addTarget(*this, [](platform::Object& target, platform::Control&, platform::Event*) { static_cast<VQMediaSectionViewController&>(target).search(); },
+                      platform::ControlEvent::touchUpInside);
+    return platform::make<platform::BarButtonItem>(button);
 }
 
 void VQMediaSectionViewController::handSearchBarToSearchDisplay()
@@ -130,6 +147,70 @@ void VQMediaSectionViewController::performAction(std::string_view action, platfo
 double VQMediaSectionViewController::bottomInset()
 {
     return platform::DeviceProfile::current().isTablet() ? kTabletBottomInset : kPhoneBottomInset;
+}
+
+const platform::Ref<VQMediaNavigationTitleView>& VQMediaSectionViewController::navigationTitleView()
+{
+    if (!_titleView) {
+        _titleView = platform::make<VQMediaNavigationTitleView>(platform::Rect{0.0, 0.0, 0.0, 44.0});
+        _titleView->setOpaque(false);
+        _titleView->setThemeStyleName(platform::Value(kNavigationTitleViewStyleName));
+        _titleView->setTitle(navigationItem()->title());
+        // A new title of the screen (the songs pane's for each collection) is shown at once.
+        _titleObservation = observe(platform::KeyPath(platform::ViewController::kTitle.name()), platform::Observe::none,
+                                    [this](const platform::Change&) { _titleView->setTitle(title()); });
+    }
+    return _titleView;
+}
+
+void VQMediaSectionViewController::updateNavigationButtons()
+{
+    navigationItem()->setLeftItemsSupplementBackButton(displayMode() != 1);
+    navigationTitleView()->setTitle(navigationItem()->title());
+    updateRemainingTime();
+}
+
+bool VQMediaSectionViewController::remainingTimeDisplayApplies() const
+{
+    const platform::DeviceProfile& device = platform::DeviceProfile::current();
+    if (displayMode() == 1 && device.isTablet()) return true;
+    return !device.isTablet();
+}
+
+void VQMediaSectionViewController::scheduleRemainingTimeUpdateTimer()
+{
+    if (!remainingTimeDisplayApplies()) return;
+    if (_remainingTimeUpdateTimer) _remainingTimeUpdateTimer->invalidate();
+    _remainingTimeUpdateTimer = platform::Timer::schedule<VQMediaSectionViewController>(
+        *this, platform::secondsToDuration(kRemainingTimeInterval), platform::Repeats::yes,
+        [](VQMediaSectionViewController& screen, platform::Timer&) { screen.updateRemainingTime(); });
+    updateRemainingTime();
+}
+
+void VQMediaSectionViewController::updateRemainingTime()
+{
+    std::optional<std::string> line;
+    if (remainingTimeDisplayApplies())
+        if (const platform::Ref<VQPellucorViewController> library = libraryViewController()) line = library->remainingTimeToDisplay();
+    const platform::Ref<VQMediaNavigationTitleView>& title = navigationTitleView();
+    if (title->info() != line) title->setInfo(std::move(line));
+    if (const platform::Ref<platform::NavigationController> navigation = navigationController())
+        if (navigation->isViewLoaded()) navigation->view()->setNeedsLayout();
+}
+
+void VQMediaSectionViewController::viewDidLayoutSubviews()
+{
+    if (_titleView) _titleView->setNeedsLayout();
+}
+
+void VQMediaSectionViewController::showArtist(const platform::Ref<platform::Object>& artist)
+{
+    if (const platform::Ref<VQPellucorViewController> library = libraryViewController()) library->showArtist(artist);
+}
+
+void VQMediaSectionViewController::showAlbum(const platform::Ref<platform::Object>& album)
+{
+    if (const platform::Ref<VQPellucorViewController> library = libraryViewController()) library->showAlbum(album);
 }
 
 const platform::Ref<VQMediaPlaceholderView>& VQMediaSectionViewController::placeholderView()
@@ -337,6 +418,8 @@ void VQMediaSectionViewController::viewWillDisappear(bool animated)
 {
     platform::ViewController::viewWillDisappear(animated);
     initiateSaveState();
+    if (_remainingTimeUpdateTimer) _remainingTimeUpdateTimer->invalidate();
+    _remainingTimeUpdateTimer.reset();
 }
 
 void VQMediaSectionViewController::applyScrollInsets(platform::View& list) const

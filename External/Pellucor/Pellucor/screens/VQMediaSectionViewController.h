@@ -1,8 +1,10 @@
 #pragma once
+#include "Pellucor/look/VQMediaNavigationTitleView.h"
 #include "Pellucor/look/VQMediaPlaceholderView.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Observation.h"
+#include "Platform/Foundation/Timer.h"
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -12,6 +14,7 @@
 #include "Platform/UI/ViewController.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -67,6 +70,37 @@ public:
     virtual void updateSearchNavigationItem() {}
     /// The library went to the popover or to full screen: a search bar for the new mode, placed.
     void displayModeDidChange();
+
+    /// The screen's title in the navigation bar, with the information line under it (the time
+    /// the other deck has left): 44 points high, styled "navigationTitleViewStyles", made on
+    /// first use. The lists put it into their navigation item with their buttons.
+    const platform::Ref<VQMediaNavigationTitleView>& navigationTitleView();
+    static inline const std::string kNavigationTitleViewStyleName = "navigationTitleViewStyles";
+    /// What every list's bar shares, run with the list's own buttons: the left buttons stand
+    /// beside the back button but full screen, the title view shows the screen's title, and its
+    /// information line is refreshed.
+    virtual void updateNavigationButtons();
+    /// How often the information line asks the library again, in seconds.
+    static constexpr double kRemainingTimeInterval = 0.5;
+    /// Whether the title shows the information line: on a phone always, on a tablet only full
+    /// screen.
+    bool remainingTimeDisplayApplies() const;
+    /// Where the line applies, refreshes it now and every 0.5 s after, replacing a timer already
+    /// running, until the screen leaves; elsewhere nothing.
+    void scheduleRemainingTimeUpdateTimer();
+    /// The line the library answers (none for no answer) where it applies, else none.
+    void updateRemainingTime();
+    /// The timer that refreshes the line, while one runs.
+    const std::shared_ptr<platform::Timer>& remainingTimeUpdateTimer() const noexcept { return _remainingTimeUpdateTimer; }
+    /// Run after the screen's view has laid its children out: the title view lays itself out
+    /// again.
+    virtual void viewDidLayoutSubviews();
+
+    /// Shows the songs of `artist` (a song or an artist's collection): the library's screen
+    /// answers; the artists list shows them itself.
+    virtual void showArtist(const platform::Ref<platform::Object>& artist);
+    /// Shows the songs of `album` (an album's collection): as `showArtist`.
+    virtual void showAlbum(const platform::Ref<platform::Object>& album);
 
     /// The empty-state view, made on first use.
     const platform::Ref<VQMediaPlaceholderView>& placeholderView();
@@ -147,12 +181,16 @@ private:
     platform::Ref<platform::SearchBar> _searchBar;
     platform::Weak<VQPellucorViewController> _library;
     platform::Ref<VQMediaPlaceholderView> _placeholder;
+    platform::Ref<VQMediaNavigationTitleView> _titleView;
+    platform::Observation _titleObservation;
+    std::shared_ptr<platform::Timer> _remainingTimeUpdateTimer;
     platform::Ref<platform::ActivityIndicatorView> _spinner;
     bool _placeholderShown = false;
     platform::Ref<VQTPreviewPlayerViewController> _previewBar;
     platform::Ref<platform::PopoverController> _previewPopover;
     std::optional<std::string> _statePersistenceKey;
     platform::NotificationCenter::Token _resignActive;
+    platform::NotificationCenter::Token _themeChanges;
     bool _doRestoreStateAfterInitialisation = false;
     bool _shouldAdjustScrollInsets = true;
 };

@@ -53,9 +53,9 @@ public:
     /// Shows or hides the rows' Delete buttons and rebuilds the bar items.
     virtual void setEditing(bool editing, bool animated);
     /// The bar items for the current mode.
-    virtual void updateNavigationButtons() {}
+    void updateNavigationButtons() override {}
     /// After each layout pass of the screen's view.
-    virtual void viewDidLayoutSubviews() {}
+    void viewDidLayoutSubviews() override { VQMediaSectionViewController::viewDidLayoutSubviews(); }
     /// Edit → Done and back (entering at once, leaving animated).
     void edit();
     /// Empties the list and leaves editing; a list that can be emptied overrides it.

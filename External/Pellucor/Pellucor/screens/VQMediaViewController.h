@@ -30,6 +30,11 @@ public:
     /// of width class (false). The base does nothing.
     virtual void layoutViews(bool viewDidLoad) {}
 
+    /// Shows the songs of `artist` (a song or an artist's collection), or of `album` (an
+    /// album's collection), where a screen lists them; the base shows nothing.
+    virtual void showArtist(const platform::Ref<platform::Object>& artist) {}
+    virtual void showAlbum(const platform::Ref<platform::Object>& album) {}
+
     std::int32_t displayMode() const noexcept { return _displayMode; }
     virtual void setDisplayMode(std::int32_t mode) { _displayMode = mode; }
     /// The user-defaults key of the saved state; none for "<class name> - <title>".

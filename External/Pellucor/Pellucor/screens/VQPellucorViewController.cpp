@@ -326,6 +326,14 @@ void VQPellucorViewController::toggleTheme()
     setThemeStyle(themeStyle() == 0 ? 1 : 0);
 }
 
+std::optional<std::string> VQPellucorViewController::remainingTimeToDisplay()
+{
+    if (!_delegate) return std::nullopt;
+    std::string line = _delegate->remainingTimeToDisplay(*this);
+    if (line.empty()) return std::nullopt;
+    return line;
+}
+
 void VQPellucorViewController::togglePreviewMode()
 {
     platform::Defaults& defaults = platform::Defaults::standard();

@@ -94,6 +94,9 @@ public:
     void updateOverrideTraitCollection(platform::Size size);
     const std::optional<platform::UserInterfaceSizeClass>& overrideTraits() const noexcept { return _overrideTraits; }
 
+    /// The line the delegate shows under the lists' titles (the time the other deck has left);
+    /// none without a delegate or when it answers none.
+    std::optional<std::string> remainingTimeToDisplay();
     VQPellucorViewControllerDelegate* delegate() const noexcept { return _delegate; }
     /// Not retained: the delegate outlives the controller.
     void setDelegate(VQPellucorViewControllerDelegate* delegate) { _delegate = delegate; }

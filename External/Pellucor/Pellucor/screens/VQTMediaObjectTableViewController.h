@@ -47,8 +47,8 @@ public:
     virtual void updateScrollInsets();
 
     void loadView() override;
-    /// The screen's view has laid its lists out; nothing in the base.
-    virtual void viewDidLayoutSubviews() {}
+    /// The screen's view has laid its lists out.
+    void viewDidLayoutSubviews() override { VQMediaSectionViewController::viewDidLayoutSubviews(); }
 
     // Table: no rows in the base.
     std::int64_t numberOfRowsInSection(platform::TableView& table, std::int64_t section) override { return 0; }

@@ -414,6 +414,9 @@ TEST_F(DJTPellucorTest, TheTitleShowsTheOtherDecksRemainingTimeAsNegative)
 {
     EXPECT_EQ(DJTPellucor::remainingTimeText(200.0 - 30.0), "-02:50");
     EXPECT_EQ(DJTPellucor::remainingTimeText(-3.0), "-00:00");
+    // A tablet names it.
+    EXPECT_EQ(DJTPellucor::remainingTimeLine(200.0 - 30.0, true), "Remaining: -02:50");
+    EXPECT_EQ(DJTPellucor::remainingTimeLine(200.0 - 30.0, false), "-02:50");
     // Nothing plays: no title, whichever deck is loaded.
     for (const Ref<Turntable>& deck : {model().activeTurntable(), model().inactiveTurntable()}) {
         bridge().setCurrentTurntableToLoad(deck);

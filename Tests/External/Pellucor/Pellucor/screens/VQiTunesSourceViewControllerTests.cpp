@@ -2,6 +2,10 @@
 // stored order, the permission screen over them while the music folder cannot be read, which
 // fades away on the clock once the folder is there, the lists' bars with the library's
 // switches for each mode, width and device, and the search the lists open.
+#include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/look/VQMediaSectionHeader.h"
+#include "Pellucor/look/VQPellucorIOS7DarkTheme.h"
+#include "Pellucor/look/VQPellucorIOS7LightTheme.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/screens/VQMediaAlbumsViewController.h"
@@ -13,6 +17,7 @@
 #include "Pellucor/screens/VQMediaSongsViewController.h"
 #include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
+#include "Pellucor/screens/VQMediaTableView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTiTunesLibraryAuthorizationViewController.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
@@ -26,6 +31,8 @@
 #include "Platform/Media/MediaLibrary.h"
 #include "Platform/Services/FileOpener.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Control.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
@@ -167,9 +174,11 @@ TEST_F(VQiTunesSourceViewControllerTest, OnAPhoneTheSongsSearchButtonPutsTheResu
     songs->viewWillAppear(false);
     const Ref<BarButtonItem> button = songs->navigationItem()->rightBarButtonItem();
     ASSERT_TRUE(button);
-    EXPECT_EQ(button->title(), "Search");
-    EXPECT_FALSE(button->customView());
-    EXPECT_TRUE(button->send(*songs));
+    // The library's theme draws it: a magnifier spoken "Search".
+    const auto picture = dynamicRefCast<Button>(button->customView());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->accessibilityLabel(), "Search");
+    picture->sendActionsForControlEvents(ControlEvent::touchUpInside);
 
     const Ref<VQMediaSearchDisplayViewController> display = music->searchController();
     const Ref<VQMediaTabBarController> tabs = music->tabController();
@@ -213,8 +222,9 @@ TEST_F(VQiTunesSourceViewControllerTest, FullScreenOnAWideTabletTheSongsBarHolds
     EXPECT_EQ(music->searchController()->displayMode(), 0);
     // In the panel the bar holds a Search button instead, and full screen the bar again.
     ASSERT_TRUE(songs->navigationItem()->rightBarButtonItem());
-    EXPECT_EQ(songs->navigationItem()->rightBarButtonItem()->title(), "Search");
-    EXPECT_FALSE(songs->navigationItem()->rightBarButtonItem()->customView());
+    const auto picture = dynamicRefCast<Button>(songs->navigationItem()->rightBarButtonItem()->customView());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->accessibilityLabel(), "Search");
     _library->setDisplayMode(1, false);
     ASSERT_TRUE(songs->navigationItem()->rightBarButtonItem());
     EXPECT_EQ(songs->navigationItem()->rightBarButtonItem()->customView(), songs->searchBar());
@@ -563,6 +573,108 @@ TEST_F(VQiTunesSourceViewControllerTest, ASongsListInsideAStackShowsOnlyThePrevi
         EXPECT_TRUE(songs->navigationItem()->leftBarButtonItems().empty());
         EXPECT_EQ(itemTitles(songs->navigationItem()->rightBarButtonItems()), c.right);
         songs->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, WithAThemeTheSearchIsAMagnifierDrawnAnewForANewThemeAndItsPressOpensTheResults)
+{
+    struct ThemeReset {
+        ~ThemeReset() { VQPellucorThemeManager::sharedManager().setTheme(nullptr); }
+    } reset;
+    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7LightTheme>());
+    useIdiom(DeviceProfile::Idiom::phone);
+    const Ref<VQiTunesSourceViewController> music = showMusic();
+    ASSERT_TRUE(music);
+    const Ref<VQMediaSongsViewController> songs = music->songsViewController();
+    songs->viewWillAppear(false);
+    const Ref<BarButtonItem> item = songs->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(item);
+    const auto picture = dynamicRefCast<Button>(item->customView());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->accessibilityLabel(), "Search");
+    ASSERT_TRUE(picture->imageForState(ControlState::normal));
+    EXPECT_TRUE(picture->normalTitle().empty());
+    // The dark look draws the bar anew, the magnifier with it, and the typed text in its colour.
+    songs->searchBar()->setText("Glow");
+    const auto dark = make<VQPellucorIOS7DarkTheme>();
+    VQPellucorThemeManager::sharedManager().setTheme(dark);
+    ASSERT_TRUE(songs->searchBar()->textLabel()->textColor());
+    EXPECT_TRUE(songs->searchBar()->textLabel()->textColor()->isEqual(*dark->primaryTextColor()));
+    const Ref<BarButtonItem> redrawn = songs->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(redrawn);
+    const auto darkPicture = dynamicRefCast<Button>(redrawn->customView());
+    ASSERT_TRUE(darkPicture);
+    EXPECT_NE(darkPicture, picture);
+    EXPECT_EQ(darkPicture->accessibilityLabel(), "Search");
+    // Its press starts the search: the results stand in place of the tab.
+    darkPicture->sendActionsForControlEvents(ControlEvent::touchUpInside);
+    EXPECT_EQ(music->tabController()->visibleViewController(), music->searchController());
+    EXPECT_EQ(music->searchController()->searchBar(), songs->searchBar());
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, FullScreenTheShownTabsSearchBarKeepsTheSearchWhenEveryTabsBarIsDrawnAnewForANewTheme)
+{
+    struct ThemeReset {
+        ~ThemeReset() { VQPellucorThemeManager::sharedManager().setTheme(nullptr); }
+    } reset;
+    const Ref<VQiTunesSourceViewController> music = showMusicFullScreenOnAWideTablet();
+    ASSERT_TRUE(music);
+    const Ref<VQMediaSongsViewController> songs = music->songsViewController();
+    music->tabController()->setSelectedViewController(music->navigationControllerForTag(VQiTunesSourceViewController::kSongsTag));
+    _window->layoutIfNeeded();
+    songs->viewWillAppear(false);
+    ASSERT_EQ(music->searchController()->searchBar(), songs->searchBar());
+    // The other tabs' lists draw their bars too, each with a search bar of its own.
+    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7DarkTheme>());
+    EXPECT_EQ(music->searchController()->searchBar(), songs->searchBar());
+    const Ref<VQMediaArtistsViewController> artists = music->artistsViewController();
+    (void)artists->view();
+    artists->updateNavigationButtons();
+    EXPECT_EQ(music->searchController()->searchBar(), songs->searchBar());
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, TheSearchResultsTakeTheFullScreenSearchStylesOnlyInAWideTabletsRegularWidth)
+{
+    struct Case {
+        const char* name;
+        DeviceProfile::Idiom idiom;
+        Size window;
+        std::int32_t displayMode;
+        bool wide;
+    };
+    for (const Case& c : {Case{"WideTabletFullScreen", DeviceProfile::Idiom::tablet, {1024, 768}, 1, true},
+                          Case{"WideTabletPanel", DeviceProfile::Idiom::tablet, {768, 1024}, 0, true},
+                          Case{"NarrowTablet", DeviceProfile::Idiom::tablet, {320, 1024}, 1, false},
+                          Case{"Phone", DeviceProfile::Idiom::phone, {320, 568}, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        useIdiom(c.idiom);
+        const Ref<VQiTunesSourceViewController> music = showMusic(c.window);
+        _library->setDisplayMode(c.displayMode);
+        const auto search = dynamicRefCast<VQMediaSearchViewController>(music->searchController()->searchViewController());
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->isInPopover(), c.wide);
+        const std::string look = c.wide ? "itunesSearchFullScreen" : "itunes";
+        search->viewWillAppear(false);
+        const auto table = dynamicRefCast<VQMediaTableView>(search->tableView());
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->themeStyleName(), Value(look + "TableViewStyles"));
+
+        MusicLibraryRecord record;
+        record.persistentID = MusicLibraryRecord::persistentIDFor(MusicLibraryRoot::music, "Glow");
+        record.relativePath = "Glow.mp3";
+        record.tags.title = "Glow";
+        record.tags.artist = "Bea";
+        search->updateWithSongs({make<MediaItem>(record, _folder.pathOf("Glow.mp3"))}, "title");
+        const auto cell = dynamicRefCast<VQMediaItemCell>(search->cellForRowAtIndexPath(*table, {0, 0}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->themeStyleName(), Value(look + "TableCellViewStyles"));
+        EXPECT_EQ(cell->detailsView()->themeStyleName(), Value(look + "TableCellDetailsViewStyles"));
+        const auto header = dynamicRefCast<VQMediaSectionHeader>(search->viewForHeaderInSection(*table, 0));
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->label()->text(), "Songs");
+        EXPECT_EQ(header->themeStyleName(), Value(look + "TableSectionHeaderViewStyles"));
+        EXPECT_EQ(search->heightForHeaderInSection(*table, 0), std::optional<double>(27.0));
+        EXPECT_EQ(search->heightForHeaderInSection(*table, 1), std::optional<double>(0.0));
     }
 }
 
