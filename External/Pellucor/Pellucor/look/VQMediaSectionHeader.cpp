@@ -13,7 +13,8 @@ const platform::ClassInfo& VQMediaSectionHeader::staticClassInfo()
     static const auto info = platform::ClassInfo::describe<V>("VQMediaSectionHeader", VQMediaThemeableView::staticClassInfo())
                                  .property("borderColor", &V::borderColor, &V::setBorderColor)
                                  .property("insetColor", &V::insetColor, &V::setInsetColor)
-                                 .property("drawTopBorder", &V::drawTopBorder, &V::setDrawTopBorder);
+                                 .property("drawTopBorder", &V::drawTopBorder, &V::setDrawTopBorder)
+                                 .readOnly("label", &V::label);
     return info;
 }
 
@@ -23,6 +24,15 @@ VQMediaSectionHeader::VQMediaSectionHeader(platform::Rect frame) : VQMediaThemea
 {
     setDrawsContent(true);
     _label = addTitleLabel(*this);
+}
+
+Ref<VQMediaSectionHeader> VQMediaSectionHeader::headerWithTitle(std::string title, std::string_view styleName)
+{
+    auto header = platform::make<VQMediaSectionHeader>();
+    header->label()->setText(std::move(title));
+    header->setDrawTopBorder(false);
+    if (!styleName.empty()) header->setThemeStyleName(platform::Value(std::string(styleName)));
+    return header;
 }
 
 Ref<VQMediaThemeableLabel> VQMediaSectionHeader::addTitleLabel(platform::View& header)

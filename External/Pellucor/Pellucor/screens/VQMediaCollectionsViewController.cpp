@@ -1,5 +1,6 @@
 #include "Pellucor/screens/VQMediaCollectionsViewController.h"
 
+#include "Pellucor/screens/VQMediaItemsContainerView.h"
 #include "Pellucor/screens/VQMediaLibraryBarItems.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Platform/Foundation/Defaults.h"
@@ -7,7 +8,6 @@
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Media/MediaPlaylist.h"
 #include "Platform/UI/ArchivedGeometry.h"
-#include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/StateArchive.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
@@ -42,9 +42,12 @@ void VQMediaCollectionsViewController::loadView()
     view()->setClipsToBounds(true);
     _items = platform::make<VQMediaItemsViewController>();
     _items->setLibraryViewController(libraryViewController().get());
-    _container = platform::make<platform::View>();
+    // The songs pane stands 1 point in, beside the container's line in the theme's colour.
+    auto container = platform::make<VQMediaItemsContainerView>();
+    container->setOpaque(false);
+    container->setThemeStyleName(platform::Value(std::string("containerViewStyles")));
+    _container = container;
     _container->setClipsToBounds(true);
-    _container->setBackgroundColor(platform::Color::white(0.8));   // the gap's line
 }
 
 void VQMediaCollectionsViewController::layoutListView()

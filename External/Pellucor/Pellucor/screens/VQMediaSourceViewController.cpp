@@ -136,6 +136,7 @@ void VQMediaSourceViewController::applyTheme()
     navigations.push_back(_tabController->moreNavController());
     // The search's results wear the source's bars too.
     if (_searchController) navigations.push_back(_searchController->hostingNavigationController());
+    for (Ref<platform::NavigationController>& covering : coveringNavigationControllers()) navigations.push_back(std::move(covering));
     for (const Ref<platform::NavigationController>& navigation : navigations) {
         if (bar) navigation->navigationBar()->setBackgroundColor(bar);
         if (text) navigation->titleLabel()->setTextColor(text);

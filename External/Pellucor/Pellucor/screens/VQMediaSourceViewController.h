@@ -145,11 +145,13 @@ protected:
     virtual std::vector<std::int64_t> tagsLeftOffInWideLandscape() const { return {}; }
     /// A tablet in the regular width class whose window is wider than high.
     bool isWideLandscape();
+    /// The stacks the source lays over its tabs (none by default), whose bars are the tabs'.
+    virtual std::vector<platform::Ref<platform::NavigationController>> coveringNavigationControllers() const { return {}; }
+    /// The ground, the bars and the tint of the current theme; run again on each new theme.
+    void applyTheme();
 
 private:
     void themeDidChange();
-    /// The ground, the bars and the tint of the current theme.
-    void applyTheme();
 
     platform::Ref<VQMediaSourceItem> _sourceItem;
     platform::Weak<VQPellucorViewController> _library;

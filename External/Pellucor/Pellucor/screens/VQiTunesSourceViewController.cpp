@@ -5,6 +5,7 @@
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaGenresViewController.h"
 #include "Pellucor/screens/VQMediaItemsViewController.h"
+#include "Pellucor/screens/VQMediaNavigationBar.h"
 #include "Pellucor/screens/VQMediaPlaylistsViewController.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
@@ -166,6 +167,10 @@ void VQiTunesSourceViewController::showAuthorizationView(bool show, bool animate
             _authorization->setSourceViewController(this);
             _authorization->setLibraryViewController(libraryViewController().get());
             _authorizationNav = platform::make<platform::NavigationController>(_authorization);
+            auto bar = platform::make<VQMediaNavigationBar>();
+            bar->setThemeStyleName(platform::Value(sourceItem()->themePrefix() + "NavigationBarStyles"));
+            _authorizationNav->setNavigationBar(bar);
+            applyTheme();
         }
         _authorization->setDisplayMode(displayMode());
         const Ref<platform::View> cover = _authorizationNav->view();
@@ -202,6 +207,12 @@ void VQiTunesSourceViewController::showAuthorizationView(bool show, bool animate
         // A show that came during the fade keeps the screen.
         if (finished && container && !container->_authorizationShown) container->removeAuthorizationView();
     });
+}
+
+std::vector<Ref<platform::NavigationController>> VQiTunesSourceViewController::coveringNavigationControllers() const
+{
+    if (!_authorizationNav) return {};
+    return {_authorizationNav};
 }
 
 void VQiTunesSourceViewController::removeAuthorizationView()
