@@ -1592,16 +1592,20 @@ TEST_F(LibraryWindowTest, TheThemeSwitchRecoloursTheSongsLetteredHeadersAndTheCh
         std::size_t headers = 0;
         for (const Ref<platform::View>& child : songs()->tableView()->subviews()) {
             const auto header = platform::dynamicRefCast<VQMediaSectionHeader>(child);
-            const Rect seen = songs()->tableView()->bounds();
-            if (!header || !header->window() || header->frame().y < seen.y || header->frame().maxY() > seen.maxY()) continue;
+            // Only a header clear of the bars, which the list runs under.
+            const Rect box = songs()->tableView()->bounds();
+            const platform::EdgeInsets bars = songs()->tableView()->contentInset();
+            if (!header || !header->window() || header->frame().y < box.y + bars.top || header->frame().maxY() > box.maxY() - bars.bottom) continue;
             ++headers;
-            EXPECT_TRUE(nearColour(pixel(*header, {3, header->bounds().midY()}), ground, 12)) << header->label()->text();
+            const std::uint32_t underTitle = pixel(*header, {3, header->bounds().midY()});
+            EXPECT_TRUE(nearColour(underTitle, ground, 12)) << header->label()->text() << std::hex << " " << underTitle;
             EXPECT_TRUE(shows(*header->label(), header->label()->bounds(), letter)) << header->label()->text();
         }
         EXPECT_GE(headers, 3u);
-        // The ground beside the section index, where the rows end.
+        // The ground beside the section index, below its letters, where the rows end.
         const Rect list = songs()->tableView()->bounds();
-        EXPECT_TRUE(nearColour(pixel(*songs()->tableView(), {list.maxX() - 2, list.maxY() - 4}), ground, 12));
+        const std::uint32_t strip = pixel(*songs()->tableView(), {list.maxX() - 2, list.y + list.height * 0.75});
+        EXPECT_TRUE(nearColour(strip, ground, 12)) << std::hex << strip;
         keep("dark44-songs-" + look + ".png");
 
         // "Choose Library" from the bar's source switch: its rows in the look's colours.

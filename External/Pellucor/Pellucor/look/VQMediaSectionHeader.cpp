@@ -60,13 +60,10 @@ void VQMediaSectionHeader::layoutSubviews()
     platform::LayoutSolver::solve(*this, constraints());
 }
 
-void VQMediaSectionHeader::drawRect(platform::GraphicsContext& context, const platform::Rect& rect)
+void VQMediaSectionHeader::drawRect(platform::GraphicsContext& context, const platform::Rect&)
 {
+    // The ground is the layer's own (a new theme's colour shows without drawing the lines again).
     const platform::Rect box = bounds();
-    if (const Ref<Color> ground = backgroundColor()) {
-        context.setFillColor(*ground);
-        context.fillRect(rect);
-    }
     // Without colours of their own the lines are not drawn (they would take the ground's).
     if (!_borderColor && !_insetColor) return;
     if (_borderColor) {
