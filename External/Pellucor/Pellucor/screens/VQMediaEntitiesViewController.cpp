@@ -4,8 +4,6 @@
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
-#include "Pellucor/screens/VQMediaSourceItem.h"
-#include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQMediaTableView.h"
 
 #include "Platform/UI/ArchivedGeometry.h"
@@ -90,14 +88,6 @@ void VQMediaEntitiesViewController::loadView()
     _tableView->setDelegate(this);
     _tableView->setDataSource(_dataSource.get());
     root->addSubview(_tableView);
-}
-
-std::string VQMediaEntitiesViewController::sourceStyleName(std::string_view suffix) const
-{
-    const Ref<VQMediaSourceViewController> source = sourceViewController();
-    const std::string prefix = source && source->sourceItem() && !source->sourceItem()->themePrefix().empty() ? source->sourceItem()->themePrefix()
-                                                                                                             : std::string("itunes");
-    return prefix + std::string(suffix);
 }
 
 void VQMediaEntitiesViewController::applyThemeBackground()

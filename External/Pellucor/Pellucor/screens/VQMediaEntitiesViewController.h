@@ -96,8 +96,6 @@ public:
     virtual void restoreDefaultSelection() {}
 
 protected:
-    /// The theme's set of `suffix` for the list's source ("itunes" + suffix without a source).
-    std::string sourceStyleName(std::string_view suffix) const;
     /// The view's ground in the current theme's colour.
     void applyThemeBackground();
     /// The search at the right of the bar, first of the right side's buttons, where the list

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class VQMediaSourceViewController;
 class VQPellucorViewController;
@@ -45,6 +46,9 @@ public:
     /// screen's search bar.
     platform::Ref<VQMediaSourceViewController> sourceViewController() const;
     void setSourceViewController(VQMediaSourceViewController* source);
+    /// The theme's set of `suffix` for the screen's source: the source's theme prefix joined to
+    /// the suffix (My Music's "itunes" without a source).
+    std::string sourceStyleName(std::string_view suffix) const;
 
     /// The screen's search bar, made anew by every `setupSearchBar`.
     const platform::Ref<platform::SearchBar>& searchBar() const noexcept { return _searchBar; }
