@@ -1673,6 +1673,26 @@ TEST_F(LibraryWindowTest, InTheDarkLookFullScreenEveryListOfMyMusicAndTheHistory
         EXPECT_TRUE(noLightDownThe(*list, list->bounds().width - 2.0));
         keep(std::string("dark44-full-dark-") + title + ".png");
     }
+    // The queue's drawer, opened with its toggle: the empty queue's words in the quiet grey.
+    const Ref<platform::Button> drawer = myMusic()->queueButton();
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_TRUE(drawer->window());
+    clickView(*drawer);
+    turnFor(800);
+    const Ref<VQMediaPlaceholderView> emptyQueue = myMusic()->queueViewController()->placeholderView();
+    ASSERT_TRUE(emptyQueue->window());
+    ASSERT_TRUE(emptyQueue->label()->window());
+    const Ref<platform::Image> words = client->grab({onScreen(*emptyQueue->label(), {0, 0}).x, onScreen(*emptyQueue->label(), {0, 0}).y,
+                                                     emptyQueue->label()->bounds().width, emptyQueue->label()->bounds().height});
+    ASSERT_NE(words, nullptr);
+    bool grey = false;
+    for (int y = 0; y < words->pixelHeight(); ++y)
+        for (int x = 0; x < words->pixelWidth(); ++x)
+            if (nearColour(words->pixelAt(x, y) & 0xFFFFFFu, 0x808080u, 16)) grey = true;
+    EXPECT_TRUE(grey) << emptyQueue->label()->text();
+    keep("dark44-full-dark-Queue.png");
+    clickView(*drawer);
+    turnFor(600);
     shown->setCurrentSource(VQPellucorViewController::kSourceHistory);
     turnFor(800);
     const Ref<VQMediaSourceViewController> history = shown->currentSourceViewController();
