@@ -5,7 +5,6 @@
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaGenresViewController.h"
 #include "Pellucor/screens/VQMediaItemsViewController.h"
-#include "Pellucor/screens/VQMediaNavigationBar.h"
 #include "Pellucor/screens/VQMediaPlaylistsViewController.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
@@ -167,9 +166,7 @@ void VQiTunesSourceViewController::showAuthorizationView(bool show, bool animate
             _authorization->setSourceViewController(this);
             _authorization->setLibraryViewController(libraryViewController().get());
             _authorizationNav = platform::make<platform::NavigationController>(_authorization);
-            auto bar = platform::make<VQMediaNavigationBar>();
-            bar->setThemeStyleName(platform::Value(sourceItem()->themePrefix() + "NavigationBarStyles"));
-            _authorizationNav->setNavigationBar(bar);
+            _authorizationNav->setNavigationBar(barInSourceStyle());
             applyTheme();
         }
         _authorization->setDisplayMode(displayMode());

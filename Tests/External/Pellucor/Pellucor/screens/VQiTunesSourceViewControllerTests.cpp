@@ -366,6 +366,37 @@ TEST_F(VQiTunesSourceViewControllerTest, ThePermissionScreensBarGroundAndMessage
     VQPellucorThemeManager::sharedManager().setTheme(themeBefore);
 }
 
+TEST_F(VQiTunesSourceViewControllerTest, EveryTabsBarAndTheMoreListsDrawTheirLineAndGroundInTheLookOnEachChange)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    const Value styleBefore = Defaults::standard().objectForKey(VQPellucorViewController::kThemeStyleSetting);
+    const Ref<VQTTheme> themeBefore = VQPellucorThemeManager::sharedManager().theme();
+    const Ref<VQiTunesSourceViewController> music = showMusic();
+    std::vector<Ref<NavigationController>> stacks = music->tabNavigationControllers();
+    stacks.push_back(music->tabController()->moreNavController());
+    ASSERT_EQ(stacks.size(), 8u);
+    struct Case {
+        std::int64_t style;
+        std::uint32_t line, bar;
+    };
+    for (const Case& c : {Case{1, Color::rgb(0.165, 0.173, 0.18)->argb(), Color::rgb(0.114, 0.122, 0.122)->argb()},
+                          Case{0, Color::rgb(0.859, 0.863, 0.875)->argb(), Color::rgb(0.973, 0.973, 0.973)->argb()}}) {
+        SCOPED_TRACE(c.style);
+        _library->setThemeStyle(c.style);
+        for (const Ref<NavigationController>& stack : stacks) {
+            const auto bar = dynamicRefCast<VQMediaNavigationBar>(stack->navigationBar());
+            ASSERT_TRUE(bar) << stack->tabBarItem()->title();
+            EXPECT_EQ(bar->themeStyleName(), Value(std::string("itunesNavigationBarStyles")));
+            ASSERT_TRUE(bar->borderColor() && bar->backgroundColor());
+            EXPECT_EQ(bar->borderColor()->argb(), c.line) << stack->tabBarItem()->title();
+            EXPECT_EQ(bar->backgroundColor()->argb(), c.bar) << stack->tabBarItem()->title();
+        }
+    }
+    if (styleBefore.isNoneOrNull()) Defaults::standard().removeObjectForKey(VQPellucorViewController::kThemeStyleSetting);
+    else Defaults::standard().setObjectForKey(styleBefore, VQPellucorViewController::kThemeStyleSetting);
+    VQPellucorThemeManager::sharedManager().setTheme(themeBefore);
+}
+
 TEST_F(VQiTunesSourceViewControllerTest, OnATabletInThePanelThePermissionScreenOffersOnlyTheSourceButton)
 {
     useIdiom(DeviceProfile::Idiom::tablet);
