@@ -78,6 +78,13 @@ struct Host : VQPellucorViewControllerDelegate {
     }
 };
 
+/// Puts the library's look back, when a case ends, as the case found it.
+struct LookRestore {
+    Ref<VQPellucorViewController> library;
+    std::int64_t look = library->themeStyle();
+    ~LookRestore() { library->setThemeStyle(look); }
+};
+
 class HistoryScreensTest : public qbtest::GuiApplicationSuite {
 protected:
     HistoryScreensTest()
@@ -1155,11 +1162,7 @@ TEST_F(HistoryScreensTest, TheQueuesThemeSwitchTurnsTheLibrarysLookAndItsSourceS
     };
     ASSERT_NE(button("Theme"), nullptr);
     const std::int64_t style = library->themeStyle();
-    struct Restore {
-        Ref<VQPellucorViewController> library;
-        std::int64_t style;
-        ~Restore() { library->setThemeStyle(style); }
-    } restore{library, style};
+    const LookRestore restore{library};
     tap(*button("Theme"));
     EXPECT_NE(library->themeStyle(), style);
     ASSERT_NE(button("Choose Library"), nullptr);
@@ -1238,12 +1241,7 @@ TEST_F(HistoryScreensTest, AChangeOfLookRecoloursTheSetsTheOpenSetAndTheQueue)
 {
     history->list = {Value(makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana")}))};
     queue->append(makeFakeTrack("Birch", "Bo"));
-    const std::int64_t look = library->themeStyle();
-    struct Restore {
-        Ref<VQPellucorViewController> library;
-        std::int64_t look;
-        ~Restore() { library->setThemeStyle(look); }
-    } restore{library, look};
+    const LookRestore restore{library};
     library->setThemeStyle(0);
     const Ref<VQTHistorySourceViewController> container = showHistory({1024, 768});
     const Ref<VQTHistoryViewController> list = container->historyViewController();
@@ -1280,12 +1278,7 @@ TEST_F(HistoryScreensTest, AChangeOfLookRecoloursTheSetsTheOpenSetAndTheQueue)
 TEST_F(HistoryScreensTest, InEitherLookTheEmptySetsAndQueuesWordsShowInTheQuietTintAndTheDividerInTheLooksLine)
 {
     history->list = {Value(makeFakeSession("Friday"))};
-    const std::int64_t look = library->themeStyle();
-    struct Restore {
-        Ref<VQPellucorViewController> library;
-        std::int64_t look;
-        ~Restore() { library->setThemeStyle(look); }
-    } restore{library, look};
+    const LookRestore restore{library};
     library->setThemeStyle(0);
     const Ref<VQTHistorySourceViewController> container = showHistory({1024, 768});
     const Ref<VQTHistoryViewController> list = container->historyViewController();
