@@ -1329,11 +1329,13 @@ TEST_F(LibraryWindowTest, ADJChoosesAnArtistInMyMusicSeesItsAlbumsAndAClickedTra
     ASSERT_EQ(songsTable->numberOfSections(), 2);
     EXPECT_EQ(songsTable->numberOfRowsInSection(0), 3);
     EXPECT_EQ(songsTable->numberOfRowsInSection(1), 2);
-    // The section headers show the album titles (their labels indent the text).
+    // The section headers the list shows over each section show the album titles.
     const auto headerTitle = [&](std::int64_t section) {
-        const Ref<platform::Label> header = songsTable->headerViewForSection(section);
-        const std::string text = header ? header->text() : std::string();
-        return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+        const Rect place = songsTable->rectForHeaderInSection(section);
+        for (const Ref<platform::View>& child : songsTable->subviews())
+            if (const auto header = platform::dynamicRefCast<VQMediaSectionHeader>(child); header && header->frame() == place)
+                return header->label()->text();
+        return std::string();
     };
     EXPECT_EQ(headerTitle(0), "Nova I");
     EXPECT_EQ(headerTitle(1), "Nova II");
