@@ -22,6 +22,8 @@ PreviewActionsView::PreviewActionsView(std::vector<PreviewAction> actions, doubl
 {
     setBackgroundColor(Color::whiteColor());
     layer()->setCornerRadius(8.0);
+    // The lit row follows the sheet's rounded corners.
+    setClipsToBounds(true);
     layer()->setShadowOpacity(0.3f);
     layer()->setShadowRadius(8.0);
     layer()->setShadowOffset({0, 2});

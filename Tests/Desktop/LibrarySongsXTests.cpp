@@ -36,6 +36,9 @@
 #include "Classes/DJAudioUnits/DJGraph.h"
 #include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/look/VQMediaSectionHeader.h"
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/look/VQTMediaItemCollectionViewCell.h"
 #include "Pellucor/look/VQTMediaObjectCollectionViewCell.h"
 #include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
@@ -43,6 +46,8 @@
 #include "Pellucor/look/VQMediaDocumentTrackCell.h"
 #include "Pellucor/screens/VQDocumentsViewController.h"
 #include "Pellucor/screens/VQMediaPeekPresenter.h"
+#include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
+#include "Pellucor/screens/VQPellucorSourceSwitchViewController.h"
 #include "Pellucor/screens/VQTScrubbingGestureRecognizer.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
 #include "Pellucor/look/VQTPhotosVideoCollectionViewCell.h"
@@ -105,6 +110,8 @@
 #include "Platform/UI/NavigationBarButton.h"
 #include "Platform/UI/SearchBar.h"
 #include "Platform/UI/DocumentMenu.h"
+#include "Platform/UI/Color.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/WindowHost.h"
@@ -1456,11 +1463,13 @@ TEST_F(LibraryWindowTest, ADJChoosesAnArtistInMyMusicSeesItsAlbumsAndAClickedTra
     ASSERT_EQ(songsTable->numberOfSections(), 2);
     EXPECT_EQ(songsTable->numberOfRowsInSection(0), 3);
     EXPECT_EQ(songsTable->numberOfRowsInSection(1), 2);
-    // The section headers show the album titles (their labels indent the text).
+    // The section headers the list shows over each section show the album titles.
     const auto headerTitle = [&](std::int64_t section) {
-        const Ref<platform::Label> header = songsTable->headerViewForSection(section);
-        const std::string text = header ? header->text() : std::string();
-        return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+        const Rect place = songsTable->rectForHeaderInSection(section);
+        for (const Ref<platform::View>& child : songsTable->subviews())
+            if (const auto header = platform::dynamicRefCast<VQMediaSectionHeader>(child); header && header->frame() == place)
+                return header->label()->text();
+        return std::string();
     };
     EXPECT_EQ(headerTitle(0), "Nova I");
     EXPECT_EQ(headerTitle(1), "Nova II");
@@ -1738,6 +1747,171 @@ TEST_F(LibraryWindowTest, ADJSwitchesTheSongsToTilesAClickedTileLoadsOnTheInacti
     EXPECT_NE(second, first);
     ASSERT_TRUE(turnUntil([&] { return songs()->contentLayout() == 1 && songs()->collectionView()->window(); }, std::chrono::milliseconds(10000)));
     keep("grid44-songs-grid-after-restart.png");
+}
+
+/// Whether two colours (0xRRGGBB) are within `by` of each other in every channel.
+bool nearColour(std::uint32_t a, std::uint32_t b, int by)
+{
+    for (const int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > by) return false;
+    return true;
+}
+
+TEST_F(LibraryWindowTest, TheThemeSwitchRecoloursTheSongsLetteredHeadersAndTheChoosersRowsOnScreen)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    platform::Defaults::standard().setBoolForKey(true, VQPellucorViewController::kMultipleSourcesEnabledKey);
+    Ref<Turntable> deck;
+    ASSERT_NO_FATAL_FAILURE(startOnMyMusicSongs(deck));
+    const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
+    const LibraryLookRestore restore{shown, shown->themeStyle()};
+    shown->setThemeStyle(0);
+    turnFor(300);
+    const auto barPicture = [&](const std::string& label) {
+        Ref<platform::View> found;
+        for (const auto* side : {&songs()->navigationItem()->leftBarButtonItems(), &songs()->navigationItem()->rightBarButtonItems()})
+            for (const Ref<platform::BarButtonItem>& item : *side)
+                if (item->customView() && item->customView()->accessibilityLabel() == label) found = item->customView();
+        return found;
+    };
+    // The screen's pixel at `point` of `view`, read back from the server.
+    const auto pixel = [&](const platform::View& view, Point point) { return client->pixelAt(onScreen(view, point)) & 0xFFFFFFu; };
+    // Whether a pixel near `colour` shows inside `view`'s `box`.
+    const auto shows = [&](const platform::View& view, const Rect& box, std::uint32_t colour) {
+        const Point corner = onScreen(view, box.origin());
+        const Ref<platform::Image> shot = client->grab({corner.x, corner.y, box.width, box.height});
+        if (!shot) return false;
+        for (int y = 0; y < shot->pixelHeight(); ++y)
+            for (int x = 0; x < shot->pixelWidth(); ++x)
+                if (nearColour(shot->pixelAt(x, y) & 0xFFFFFFu, colour, 16)) return true;
+        return false;
+    };
+    for (const std::int64_t style : {std::int64_t{0}, std::int64_t{1}}) {
+        const std::string look = style == 0 ? "light" : "dark";
+        SCOPED_TRACE(look);
+        if (style == 1) {
+            // The bar's theme switch, clicked as the DJ does.
+            const Ref<platform::View> themeSwitch = barPicture("Theme");
+            ASSERT_NE(themeSwitch, nullptr);
+            clickView(*themeSwitch);
+            ASSERT_TRUE(turnUntil([&] { return shown->themeStyle() == 1; }, std::chrono::milliseconds(10000)));
+        }
+        turnFor(400);
+        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        ASSERT_NE(theme, nullptr);
+        const std::uint32_t ground = theme->backgroundColor()->argb() & 0xFFFFFFu;
+        const std::uint32_t letter = (style == 0 ? platform::Color::rgb(0.522, 0.522, 0.522) : platform::Color::white(0.576))->argb() & 0xFFFFFFu;
+        // The lettered headers on screen: their ground and their letters in the look's colours.
+        std::size_t headers = 0;
+        for (const Ref<platform::View>& child : songs()->tableView()->subviews()) {
+            const auto header = platform::dynamicRefCast<VQMediaSectionHeader>(child);
+            // Only a header clear of the bars, which the list runs under.
+            const Rect box = songs()->tableView()->bounds();
+            const platform::EdgeInsets bars = songs()->tableView()->contentInset();
+            if (!header || !header->window() || header->frame().y < box.y + bars.top || header->frame().maxY() > box.maxY() - bars.bottom) continue;
+            ++headers;
+            const std::uint32_t underTitle = pixel(*header, {3, header->bounds().midY()});
+            EXPECT_TRUE(nearColour(underTitle, ground, 12)) << header->label()->text() << std::hex << " " << underTitle;
+            EXPECT_TRUE(shows(*header->label(), header->label()->bounds(), letter)) << header->label()->text();
+        }
+        EXPECT_GE(headers, 3u);
+        // The ground beside the section index, below its letters, where the rows end.
+        const Rect list = songs()->tableView()->bounds();
+        const std::uint32_t strip = pixel(*songs()->tableView(), {list.maxX() - 2, list.y + list.height * 0.75});
+        EXPECT_TRUE(nearColour(strip, ground, 12)) << std::hex << strip;
+        keep("dark44-songs-" + look + ".png");
+
+        // "Choose Library" from the bar's source switch: its rows in the look's colours.
+        const Ref<platform::View> switcher = barPicture("Choose Library");
+        ASSERT_NE(switcher, nullptr);
+        clickView(*switcher);
+        const Ref<platform::PopoverController> popover = songs()->sourceSwitcher()->popover();
+        ASSERT_NE(popover, nullptr);
+        ASSERT_TRUE(turnUntil([&] { return popover->isPopoverVisible(); }, std::chrono::milliseconds(10000)));
+        turnFor(400);
+        const auto chooser = platform::dynamicRefCast<VQPellucorSourceSwitchViewController>(popover->contentViewController());
+        ASSERT_NE(chooser, nullptr);
+        const Ref<platform::TableViewCell> row = chooser->tableView()->cellForRowAtIndexPath({0, 0});
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->window());
+        EXPECT_TRUE(nearColour(pixel(*row, {4, 4}), theme->popoverBackgroundColor()->argb() & 0xFFFFFFu, 12));
+        EXPECT_TRUE(shows(*row->textLabel(), row->textLabel()->bounds(), theme->primaryTextColor()->argb() & 0xFFFFFFu));
+        keep("dark44-chooser-" + look + ".png");
+        popover->dismiss(false);
+        turnFor(300);
+    }
+}
+
+TEST_F(LibraryWindowTest, InTheDarkLookFullScreenEveryListOfMyMusicAndTheHistoryStandsOnTheDarkGround)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    Ref<Turntable> deck;
+    ASSERT_NO_FATAL_FAILURE(startOnMyMusicSongs(deck));
+    const Ref<VQPellucorViewController> shown = DJTPellucor::defaultLibrary().libraryViewController();
+    const auto modals = make<WindowModals>(*root);
+    QBTModalPresenter::applicationPresenter() = platform::WeakInterface<QBTModalPresenter>(modals.get());
+    const LibraryLookRestore restore{shown, shown->themeStyle()};
+    shown->setThemeStyle(1);
+    shown->toggleDisplayMode();
+    ASSERT_TRUE(turnUntil([&] { return shown->displayMode() == 1 && songs()->view()->window(); }, std::chrono::milliseconds(10000)));
+    turnFor(1200);   // the move to full screen runs to its end
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    ASSERT_NE(theme, nullptr);
+    // Whether no pixel of the column at `x` of `view`, from its top to its foot, read back from the
+    // server, is light (a light grey header or a white strip; the tint of a chosen row may show).
+    const auto noLightDownThe = [&](const platform::View& view, double x) {
+        const Point top = onScreen(view, {x, view.bounds().y});
+        const Ref<platform::Image> column = client->grab({top.x, top.y, 1, view.bounds().height});
+        if (!column) return false;
+        for (int y = 0; y < column->pixelHeight(); ++y) {
+            const std::uint32_t pixel = column->pixelAt(0, y);
+            if (((pixel >> 16) & 0xFF) > 0xB0 && ((pixel >> 8) & 0xFF) > 0xB0 && (pixel & 0xFF) > 0xB0) return false;
+        }
+        return true;
+    };
+    for (const char* title : {"Songs", "Playlists", "Artists", "Albums", "Genres", "My Files"}) {
+        SCOPED_TRACE(title);
+        ASSERT_NO_FATAL_FAILURE(clickMyMusicTab(title));
+        turnFor(800);
+        const Ref<platform::ViewController> tab = myMusic()->tabController()->selectedViewController();
+        ASSERT_NE(tab, nullptr);
+        ASSERT_EQ(tab->tabBarItem()->title(), title);
+        const auto stack = platform::dynamicRefCast<platform::NavigationController>(tab);
+        ASSERT_NE(stack, nullptr);
+        const Ref<platform::View> list = stack->topViewController()->view();
+        ASSERT_TRUE(list->window());
+        // Down the list's left edge, headers and rows alike (the artwork and texts stand further
+        // in), and down its right edge, beside the section index.
+        EXPECT_TRUE(noLightDownThe(*list, 2.0));
+        EXPECT_TRUE(noLightDownThe(*list, list->bounds().width - 2.0));
+        keep(std::string("dark44-full-dark-") + title + ".png");
+    }
+    // The queue's drawer, opened with its toggle: the empty queue's words in the quiet grey.
+    const Ref<platform::Button> drawer = myMusic()->queueButton();
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_TRUE(drawer->window());
+    clickView(*drawer);
+    turnFor(800);
+    const Ref<VQMediaPlaceholderView> emptyQueue = myMusic()->queueViewController()->placeholderView();
+    ASSERT_TRUE(emptyQueue->window());
+    ASSERT_TRUE(emptyQueue->label()->window());
+    const Ref<platform::Image> words = client->grab({onScreen(*emptyQueue->label(), {0, 0}).x, onScreen(*emptyQueue->label(), {0, 0}).y,
+                                                     emptyQueue->label()->bounds().width, emptyQueue->label()->bounds().height});
+    ASSERT_NE(words, nullptr);
+    bool grey = false;
+    for (int y = 0; y < words->pixelHeight(); ++y)
+        for (int x = 0; x < words->pixelWidth(); ++x)
+            if (nearColour(words->pixelAt(x, y) & 0xFFFFFFu, 0x808080u, 16)) grey = true;
+    EXPECT_TRUE(grey) << emptyQueue->label()->text();
+    keep("dark44-full-dark-Queue.png");
+    clickView(*drawer);
+    turnFor(600);
+    shown->setCurrentSource(VQPellucorViewController::kSourceHistory);
+    turnFor(800);
+    const Ref<VQMediaSourceViewController> history = shown->currentSourceViewController();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(history->view()->window());
+    keep("dark44-full-dark-History.png");
 }
 
 TEST_F(LibraryWindowTest, AHeldSongsRowPeeksAndLettingGoOnItsCardLoadsTheSongOnTheDeck)

@@ -30,10 +30,13 @@
 #include "Pellucor/screens/VQTHistoryViewController.h"
 #include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
 #include "Pellucor/screens/VQPellucorSourceSwitchViewController.h"
+#include "Pellucor/screens/VQTiTunesLibraryAuthorizationViewController.h"
 #include "Pellucor/screens/VQiTunesSourceViewController.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/EditableTableView.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/Media/MediaLibrary.h"
 #include "Platform/Foundation/Defaults.h"
@@ -135,12 +138,14 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         turnUntil([&] { return std::chrono::steady_clock::now() >= end; }, std::chrono::milliseconds(milliseconds + 1000));
     }
-    void startMainScreen()
+    /// The main screen over a music folder that can be read, so that My Music shows its tabs; or,
+    /// not `readableMusic`, over one that is not there, so that it shows its permission screen.
+    void startMainScreen(bool readableMusic = true)
     {
-        // A music folder that can be read, so that My Music shows its tabs, not its permission screen.
-        musicLibrary = make<platform::MediaLibrary>(platform::MediaLibrary::Configuration{
-            musicFolder.makeFolder("Music"), musicFolder.makeFolder("Documents"), musicFolder.pathOf("index.sqlite")});
-        ASSERT_TRUE(musicLibrary->start());
+        const std::string music = readableMusic ? musicFolder.makeFolder("Music") : musicFolder.pathOf("Missing Music");
+        musicLibrary = make<platform::MediaLibrary>(
+            platform::MediaLibrary::Configuration{music, musicFolder.makeFolder("Documents"), musicFolder.pathOf("index.sqlite")});
+        if (readableMusic) ASSERT_TRUE(musicLibrary->start());
         platform::MediaLibrary::setDefaultMediaLibrary(musicLibrary);
         DJModel& model = DJModel::sharedDJModel();
         QBMidiModel::applicationMidiModel();
@@ -348,6 +353,59 @@ TEST_F(LibraryPanelWindowTest, TheTabsShowTheirPicturesInBothThemesAndTheChooser
     ASSERT_TRUE(turnUntil([&] { return library().currentSource() == VQPellucorViewController::kSourceMusicLibrary; }));
     platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kMultipleSourcesEnabledKey);
     platform::Defaults::standard().removeObjectForKey(VQPellucorViewController::kHasUserSeenSourceSwitcherSetting);
+}
+
+/// The pixel of the screen at `point` of `view`, read back from the server (0xRRGGBB).
+std::uint32_t pixelOf(const qbtest::XClient& client, Point origin, const platform::View& view, Point point)
+{
+    const Point inWindow = view.convertPointToView(point, nullptr);
+    return client.pixelAt({origin.x + inWindow.x, origin.y + inWindow.y}) & 0xFFFFFFu;
+}
+
+/// Whether two colours (0xRRGGBB) are within 12 of each other in every channel.
+bool nearColour(std::uint32_t a, std::uint32_t b)
+{
+    for (const int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12) return false;
+    return true;
+}
+
+TEST_F(LibraryPanelWindowTest, ThePermissionScreenOverMyMusicWearsTheLibrarysLookOnScreenInBothLooks)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(startMainScreen(false));
+    struct Look {
+        std::int64_t theme;
+        const char* shot;
+    };
+    for (const Look& look : {Look{0, "dark44-permission-light"}, Look{1, "dark44-permission-dark"}}) {
+        SCOPED_TRACE(look.shot);
+        platform::Defaults::standard().setIntegerForKey(look.theme, VQPellucorViewController::kThemeStyleSetting);
+        ASSERT_NO_FATAL_FAILURE(openLibrary());
+        const auto music = platform::dynamicRefCast<VQiTunesSourceViewController>(library().currentSourceViewController());
+        ASSERT_TRUE(music);
+        ASSERT_TRUE(turnUntil([&] { return music->isAuthorizationViewShown(); }));
+        turnFor(300);
+        const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+        ASSERT_TRUE(theme);
+        const Ref<platform::NavigationController> stack = music->authorizationNavController();
+        const Ref<platform::View> bar = stack->navigationBar();
+        ASSERT_TRUE(bar->window());
+        // The bar a little in from its right end (nothing stands there), the ground under it and
+        // the message's text, as the server shows them.
+        EXPECT_TRUE(nearColour(pixelOf(*client, origin, *bar, {bar->bounds().width - 6, bar->bounds().midY()}),
+                               theme->barBackgroundColor()->argb() & 0xFFFFFFu));
+        const Ref<platform::View> ground = music->authorizationViewController()->view();
+        EXPECT_TRUE(nearColour(pixelOf(*client, origin, *ground, {4, ground->bounds().height - 4}), theme->viewBackgroundColor()->argb() & 0xFFFFFFu));
+        const Ref<platform::Label> message = music->authorizationViewController()->authorizationMessageLabel();
+        ASSERT_TRUE(message && message->window());
+        EXPECT_TRUE(showsColour(*client, origin, *message, theme->primaryTextColor()->argb() & 0xFFFFFFu));
+        keepShot(*library().view(), look.shot);
+        DJTPellucor::defaultLibrary().dismissLibrary();
+        turnFor(200);
+        DJTPellucor::defaultLibrary().applicationDidEnterBackground();
+        ASSERT_FALSE(DJTPellucor::defaultLibrary().libraryViewController());
+    }
 }
 
 /// The button titled `title` in `view`'s tree, or null.

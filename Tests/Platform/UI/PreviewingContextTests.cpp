@@ -7,6 +7,8 @@
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/PreviewActionsView.h"
 #include "Platform/UI/View.h"
+#include "Platform/UI/ViewSnapshot.h"
+#include "Platform/UI/Image.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
 
@@ -270,6 +272,25 @@ TEST_F(PreviewingContextTest, ThePreviewNearTheWindowsFootSlidesFurtherSoItsActi
     EXPECT_FALSE(context->chooseAction(0));
     touch(TouchPhase::ended, {40, 125});
     EXPECT_TRUE(previews->committed.empty());
+}
+
+TEST_F(PreviewingContextTest, TheSheetsLitRowKeepsToItsRoundedCorners)
+{
+    const auto sheet = make<PreviewActionsView>(std::vector<PreviewAction>{{"Add to Queue", {}}, {"Load", {}}}, 300.0);
+    for (const std::size_t lit : {std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE(lit);
+        sheet->setHighlightedAction(lit);
+        const Ref<Image> picture = snapshotOfView(*sheet, false, 1.0);
+        ASSERT_EQ(picture->pixelWidth(), 300);
+        const int top = lit == 0 ? 0 : 87;   // the corner row of the lit action
+        const int middle = static_cast<int>(PreviewActionsView::kRowHeight * (static_cast<double>(lit) + 0.5));
+        // In the middle of its row the light grey of a lit row...
+        const std::uint32_t lightGrey = picture->pixelAt(20, middle);
+        EXPECT_EQ(lightGrey >> 24, 0xFFu);
+        EXPECT_NEAR(static_cast<double>(lightGrey & 0xFFu), 0.9 * 255.0, 2.0);
+        // ...and in the corner outside the rounding nothing of it (at most the sheet's shadow).
+        for (const int x : {0, 299}) EXPECT_LT(picture->pixelAt(x, top) >> 24, 0x80u) << x;
+    }
 }
 
 }  // namespace

@@ -14,9 +14,7 @@ const platform::ClassInfo& VQMediaSectionHeader::staticClassInfo()
                                  .property("borderColor", &V::borderColor, &V::setBorderColor)
                                  .property("insetColor", &V::insetColor, &V::setInsetColor)
                                  .property("drawTopBorder", &V::drawTopBorder, &V::setDrawTopBorder)
-                                 // The theme colours the title through "label.textColor".
-                                 .property(platform::Key("label"), platform::ValueKind::object,
-                                           [](platform::Object& header) { return platform::Value(static_cast<V&>(header).label()); });
+                                 .readOnly("label", &V::label);
     return info;
 }
 
@@ -26,6 +24,15 @@ VQMediaSectionHeader::VQMediaSectionHeader(platform::Rect frame) : VQMediaThemea
 {
     setDrawsContent(true);
     _label = addTitleLabel(*this);
+}
+
+Ref<VQMediaSectionHeader> VQMediaSectionHeader::headerWithTitle(std::string title, std::string_view styleName)
+{
+    auto header = platform::make<VQMediaSectionHeader>();
+    header->label()->setText(std::move(title));
+    header->setDrawTopBorder(false);
+    if (!styleName.empty()) header->setThemeStyleName(platform::Value(std::string(styleName)));
+    return header;
 }
 
 Ref<VQMediaThemeableLabel> VQMediaSectionHeader::addTitleLabel(platform::View& header)
@@ -53,13 +60,10 @@ void VQMediaSectionHeader::layoutSubviews()
     platform::LayoutSolver::solve(*this, constraints());
 }
 
-void VQMediaSectionHeader::drawRect(platform::GraphicsContext& context, const platform::Rect& rect)
+void VQMediaSectionHeader::drawRect(platform::GraphicsContext& context, const platform::Rect&)
 {
+    // The ground is the layer's own (a new theme's colour shows without drawing the lines again).
     const platform::Rect box = bounds();
-    if (const Ref<Color> ground = backgroundColor()) {
-        context.setFillColor(*ground);
-        context.fillRect(rect);
-    }
     // Without colours of their own the lines are not drawn (they would take the ground's).
     if (!_borderColor && !_insetColor) return;
     if (_borderColor) {

@@ -4,6 +4,9 @@
 
 #include "Platform/UI/Color.h"
 
+#include <string>
+#include <string_view>
+
 /// The header between the sections of a library list: its title in a label 8 points in and 5
 /// short of the right edge, centred up and down, over the background colour, with a 1-point
 /// border line at the bottom and (when asked) at the top, and an inset line just below the top
@@ -12,6 +15,10 @@ class VQMediaSectionHeader : public VQMediaThemeableView {
     QB_OBJECT(VQMediaSectionHeader)
 public:
     explicit VQMediaSectionHeader(platform::Rect frame = {});
+
+    /// The header a list shows over its section titled `title`: no top border, styled by the
+    /// theme's set `styleName` (none when empty), so that a new theme recolours it.
+    static platform::Ref<VQMediaSectionHeader> headerWithTitle(std::string title, std::string_view styleName);
 
     const platform::Ref<VQMediaThemeableLabel>& label() const noexcept { return _label; }
     /// A section title's label as these headers hold it, added to `header`: clear, 8 points

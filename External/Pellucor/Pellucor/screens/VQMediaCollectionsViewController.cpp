@@ -1,5 +1,6 @@
 #include "Pellucor/screens/VQMediaCollectionsViewController.h"
 
+#include "Pellucor/screens/VQMediaItemsContainerView.h"
 #include "Pellucor/screens/VQMediaLibraryBarItems.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Platform/Foundation/Defaults.h"
@@ -7,7 +8,6 @@
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Media/MediaPlaylist.h"
 #include "Platform/UI/ArchivedGeometry.h"
-#include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/StateArchive.h"
 #include "Platform/UI/UserInterfaceSizeClass.h"
@@ -47,9 +47,12 @@ void VQMediaCollectionsViewController::loadView()
                                               [weak = platform::Weak<VQMediaCollectionsViewController>(this)](const platform::Change&) {
                                                   if (const Ref<VQMediaCollectionsViewController> screen = weak.lock()) screen->updateNavigationButtons();
                                               });
-    _container = platform::make<platform::View>();
+    // The songs pane stands 1 point in, beside the container's line in the theme's colour.
+    auto container = platform::make<VQMediaItemsContainerView>();
+    container->setOpaque(false);
+    container->setThemeStyleName(platform::Value(std::string("containerViewStyles")));
+    _container = container;
     _container->setClipsToBounds(true);
-    _container->setBackgroundColor(platform::Color::white(0.8));   // the gap's line
 }
 
 void VQMediaCollectionsViewController::layoutListView()

@@ -1,5 +1,6 @@
 #include "Pellucor/screens/VQMediaEntitiesViewController.h"
 
+#include "Pellucor/look/VQMediaSectionHeader.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
@@ -39,7 +40,9 @@ VQMediaEntitiesViewController::VQMediaEntitiesViewController() : _switcher(platf
 {
     // The bar's pictures are the theme's: a new theme draws them anew.
     _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr, [this](const platform::Notification&) {
-        if (isViewLoaded()) updateNavigationButtons();
+        if (!isViewLoaded()) return;
+        applyThemeBackground();
+        updateNavigationButtons();
     });
 }
 
@@ -76,17 +79,36 @@ void VQMediaEntitiesViewController::loadView()
 {
     setView(platform::make<ListView>());
     const Ref<platform::View> root = view();
-    _tableView = platform::make<VQMediaTableView>(root->bounds());
+    auto table = platform::make<VQMediaTableView>(root->bounds());
+    // The table wears its source's set, which a new theme applies again.
+    table->setThemeStyleName(platform::Value(sourceStyleName("TableViewStyles")));
+    _tableView = table;
     _tableView->setRowHeight(kRowHeight);
     _tableView->setSectionHeaderHeight(kSectionHeaderHeight);
     _tableView->setContentInset({0.0, 0.0, bottomInset(), 0.0});
-    if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme(); theme && theme->viewBackgroundColor()) {
-        _tableView->setBackgroundColor(theme->viewBackgroundColor());
-        root->setBackgroundColor(theme->viewBackgroundColor());
-    }
+    applyThemeBackground();
     _tableView->setDelegate(this);
     _tableView->setDataSource(_dataSource.get());
     root->addSubview(_tableView);
+}
+
+void VQMediaEntitiesViewController::applyThemeBackground()
+{
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (theme && theme->viewBackgroundColor()) view()->setBackgroundColor(theme->viewBackgroundColor());
+}
+
+Ref<platform::View> VQMediaEntitiesViewController::viewForHeaderInSection(platform::TableView& table, std::int64_t section)
+{
+    if (!_dataSource) return nullptr;
+    std::optional<std::string> title = _dataSource->titleForHeaderInSection(table, section);
+    if (!title) return nullptr;
+    return VQMediaSectionHeader::headerWithTitle(std::move(*title), sourceStyleName("TableSectionHeaderViewStyles"));
+}
+
+std::optional<double> VQMediaEntitiesViewController::heightForHeaderInSection(platform::TableView& table, std::int64_t section)
+{
+    return _dataSource && _dataSource->titleForHeaderInSection(table, section) ? kSectionHeaderHeight : 0.0;
 }
 
 void VQMediaEntitiesViewController::layoutListView()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <source_location>
+#include <string>
 #include <string_view>
 
 /// A table screen over one list data source: its rows in 58-point rows under 27-point section
@@ -62,6 +63,10 @@ public:
     /// A row comes on screen highlighted exactly when it is the controller's highlighted row.
     void willDisplayCell(platform::TableView& table, platform::TableViewCell& cell, const platform::IndexPath& indexPath) override;
     void willBeginDragging(platform::TableView& table) override { resetExternalControl(); }
+    /// Over a section the data source titles, a header in its source's section-header set.
+    platform::Ref<platform::View> viewForHeaderInSection(platform::TableView& table, std::int64_t section) override;
+    /// 27 points over a titled section, none over one without a title.
+    std::optional<double> heightForHeaderInSection(platform::TableView& table, std::int64_t section) override;
 
     /// The row a hardware controller has highlighted; none before its first move.
     const std::optional<platform::IndexPath>& externalControlIndexPathForHighlightedRow() const noexcept { return _highlighted; }
@@ -91,6 +96,8 @@ public:
     virtual void restoreDefaultSelection() {}
 
 protected:
+    /// The view's ground in the current theme's colour.
+    void applyThemeBackground();
     /// The search at the right of the bar, first of the right side's buttons, where the list
     /// belongs to a source with a search.
     void appendSearchItem(platform::NavigationItem::Items& right);

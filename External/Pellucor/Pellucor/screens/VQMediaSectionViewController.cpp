@@ -6,6 +6,7 @@
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQMediaItemAudioPlayerItem.h"
 #include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
+#include "Pellucor/screens/VQMediaSourceItem.h"
 #include "Pellucor/screens/VQMediaSourceViewController.h"
 #include "Pellucor/screens/VQMediaStateStore.h"
 #include "Pellucor/screens/VQMediaTabBarMoreViewController.h"
@@ -73,6 +74,13 @@ platform::Ref<VQMediaSourceViewController> VQMediaSectionViewController::sourceV
 void VQMediaSectionViewController::setSourceViewController(VQMediaSourceViewController* source)
 {
     _source = platform::Weak<VQMediaSourceViewController>(source);
+}
+
+std::string VQMediaSectionViewController::sourceStyleName(std::string_view suffix) const
+{
+    const platform::Ref<VQMediaSourceViewController> source = sourceViewController();
+    const bool named = source && source->sourceItem() && !source->sourceItem()->themePrefix().empty();
+    return (named ? source->sourceItem()->themePrefix() : std::string("itunes")) + std::string(suffix);
 }
 
 void VQMediaSectionViewController::setupSearchBar(std::int32_t mode)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class VQMediaSourceViewController;
 class VQPellucorViewController;
@@ -48,6 +49,9 @@ public:
     /// screen's search bar.
     platform::Ref<VQMediaSourceViewController> sourceViewController() const;
     void setSourceViewController(VQMediaSourceViewController* source);
+    /// The theme's set of `suffix` for the screen's source: the source's theme prefix joined to
+    /// the suffix (My Music's "itunes" without a source).
+    std::string sourceStyleName(std::string_view suffix) const;
 
     /// The screen's search bar, made anew by every `setupSearchBar`.
     const platform::Ref<platform::SearchBar>& searchBar() const noexcept { return _searchBar; }

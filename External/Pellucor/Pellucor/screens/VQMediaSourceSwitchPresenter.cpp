@@ -1,5 +1,7 @@
 #include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
 
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 
 using platform::Ref;
@@ -28,6 +30,9 @@ bool VQMediaSourceSwitchPresenter::present(VQPellucorViewController* library, pl
     chooser->setDelegate(this);
     if (_popover) _popover->dismiss(false);
     _popover = platform::make<platform::PopoverController>(chooser);
+    // The bubble's edge and arrow in the chooser's ground.
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (theme) _popover->setBackgroundColor(theme->popoverBackgroundColor());
     return _popover->presentFromRect(anchor.bounds(), anchor, platform::PopoverArrow::any, true);
 }
 

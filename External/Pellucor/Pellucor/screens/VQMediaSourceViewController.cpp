@@ -88,7 +88,7 @@ void VQMediaSourceViewController::loadView()
     for (Tab& tab : makeTabs()) {
         tab.root->setTitle(platform::LocalizedStrings::main().localizedString(tab.titleKey));
         auto navigation = platform::make<platform::NavigationController>(tab.root);
-        navigation->setNavigationBar(platform::make<VQMediaNavigationBar>());
+        navigation->setNavigationBar(barInSourceStyle());
         auto item = platform::make<platform::TabBarItem>(tab.root->title(), VQTThemeImages::imageNamed(tab.image), tab.tag);
         item->setSelectedImage(VQTThemeImages::imageNamed(tab.selectedImage));
         navigation->setTabBarItem(item);
@@ -97,6 +97,9 @@ void VQMediaSourceViewController::loadView()
     if (const std::optional<std::int64_t> queueTag = queueTabTag())
         for (const Ref<platform::NavigationController>& tab : _tabs)
             if (tab->tabBarItem()->tag() == *queueTag) _queueNavController = tab;
+    // The More list's bar, which its controller made, in the tabs' set too.
+    if (const auto moreBar = platform::dynamicRefCast<VQMediaNavigationBar>(_tabController->moreNavController()->navigationBar()))
+        moreBar->setThemeStyleName(platform::Value(sourceItem()->themePrefix() + "NavigationBarStyles"));
     const Ref<platform::TabBarItem> more = _tabController->moreNavController()->tabBarItem();
     more->setImage(VQTThemeImages::imageNamed("more"));
     more->setSelectedImage(VQTThemeImages::imageNamed("more"));
@@ -121,6 +124,13 @@ void VQMediaSourceViewController::loadView()
     updateTabBar();
 }
 
+Ref<VQMediaNavigationBar> VQMediaSourceViewController::barInSourceStyle()
+{
+    auto bar = platform::make<VQMediaNavigationBar>();
+    bar->setThemeStyleName(platform::Value(sourceItem()->themePrefix() + "NavigationBarStyles"));
+    return bar;
+}
+
 void VQMediaSourceViewController::applyTheme()
 {
     const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
@@ -136,6 +146,7 @@ void VQMediaSourceViewController::applyTheme()
     navigations.push_back(_tabController->moreNavController());
     // The search's results wear the source's bars too.
     if (_searchController) navigations.push_back(_searchController->hostingNavigationController());
+    for (Ref<platform::NavigationController>& covering : coveringNavigationControllers()) navigations.push_back(std::move(covering));
     for (const Ref<platform::NavigationController>& navigation : navigations) {
         if (bar) navigation->navigationBar()->setBackgroundColor(bar);
         if (text) navigation->titleLabel()->setTextColor(text);

@@ -1,4 +1,5 @@
 #pragma once
+#include "Pellucor/screens/VQMediaNavigationBar.h"
 #include "Pellucor/screens/VQMediaSourceItem.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQMediaViewController.h"
@@ -145,11 +146,15 @@ protected:
     virtual std::vector<std::int64_t> tagsLeftOffInWideLandscape() const { return {}; }
     /// A tablet in the regular width class whose window is wider than high.
     bool isWideLandscape();
+    /// A bar for one of the source's stacks: the library's, in the source's bar set (its line).
+    platform::Ref<VQMediaNavigationBar> barInSourceStyle();
+    /// The stacks the source lays over its tabs (none by default), whose bars are the tabs'.
+    virtual std::vector<platform::Ref<platform::NavigationController>> coveringNavigationControllers() const { return {}; }
+    /// The ground, the bars and the tint of the current theme; run again on each new theme.
+    void applyTheme();
 
 private:
     void themeDidChange();
-    /// The ground, the bars and the tint of the current theme.
-    void applyTheme();
 
     platform::Ref<VQMediaSourceItem> _sourceItem;
     platform::Weak<VQPellucorViewController> _library;

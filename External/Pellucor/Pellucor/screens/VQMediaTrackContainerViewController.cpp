@@ -70,6 +70,8 @@ void VQMediaTrackContainerViewController::loadView()
     }
     _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr,
                                                                               [this](const platform::Notification&) { themeDidChange(); });
+    // The empty list's words in the look's quiet colour, which a new theme gives again.
+    placeholderView()->setThemeStyleName(platform::Value(sourceStyleName("PlaceholderViewStyles")));
     _tableView->setDelegate(this);
     _tableView->setDataSource(this);
     root->addSubview(_tableView);

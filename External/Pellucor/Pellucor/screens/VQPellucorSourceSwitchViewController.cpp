@@ -1,11 +1,10 @@
 #include "Pellucor/screens/VQPellucorSourceSwitchViewController.h"
 
 #include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/screens/VQPellucorSourceSwitchCell.h"
 
 #include "Platform/Foundation/LocalizedStrings.h"
-#include "Platform/UI/Font.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/Label.h"
+#include "Platform/UI/Color.h"
 
 const platform::ClassInfo& VQPellucorSourceSwitchViewController::staticClassInfo()
 {
@@ -27,8 +26,20 @@ void VQPellucorSourceSwitchViewController::viewDidLoad()
     platform::TableViewController::viewDidLoad();
     setTitle(platform::LocalizedStrings::main().localizedString("Choose Library"));
     tableView()->setRowHeight(kRowHeight);
-    tableView()->reloadData();
+    applyTheme();
+    _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr,
+                                                                              [this](const platform::Notification&) { applyTheme(); });
     setPreferredContentSize({kWidth, kRowHeight * static_cast<double>(_items.size()) - 1.0});
+}
+
+void VQPellucorSourceSwitchViewController::applyTheme()
+{
+    const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (const platform::Ref<platform::Color> ground = theme ? theme->popoverBackgroundColor() : nullptr) {
+        view()->setBackgroundColor(ground);
+        tableView()->setBackgroundColor(ground);
+    }
+    tableView()->reloadData();
 }
 
 std::int64_t VQPellucorSourceSwitchViewController::numberOfRowsInSection(platform::TableView&, std::int64_t)
@@ -39,17 +50,10 @@ std::int64_t VQPellucorSourceSwitchViewController::numberOfRowsInSection(platfor
 platform::Ref<platform::TableViewCell> VQPellucorSourceSwitchViewController::cellForRowAtIndexPath(platform::TableView& table,
                                                                                                   const platform::IndexPath& indexPath)
 {
-    platform::Ref<platform::TableViewCell> cell = table.dequeueReusableCellWithIdentifier("cell");
-    if (!cell) {
-        cell = platform::make<platform::TableViewCell>("cell");
-        // A pressed row in the theme's blue, its text white.
-        auto pressed = platform::make<platform::View>();
-        const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
-        pressed->setBackgroundColor(theme ? theme->blueTintColor() : platform::Color::rgb(0.0, 0.48, 1.0));
-        cell->setSelectedBackgroundView(pressed);
-        cell->textLabel()->setFont(platform::Font::boldSystemFont(17.0));
-        cell->textLabel()->setHighlightedTextColor(platform::Color::whiteColor());
-    }
+    platform::Ref<VQPellucorSourceSwitchCell> cell = platform::dynamicRefCast<VQPellucorSourceSwitchCell>(table.dequeueReusableCellWithIdentifier("cell"));
+    if (!cell) cell = platform::make<VQPellucorSourceSwitchCell>("cell");
+    // The colours of the theme now: a reused row may come from before a theme change.
+    if (const platform::Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme()) cell->applyTheme(*theme);
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= _items.size()) return cell;
     const platform::Ref<VQPellucorSourceSwitchItem>& item = _items[row];

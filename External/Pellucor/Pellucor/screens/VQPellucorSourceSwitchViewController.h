@@ -1,6 +1,7 @@
 #pragma once
 #include "Pellucor/screens/VQPellucorSourceSwitchItem.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/TableViewController.h"
 
 #include <vector>
@@ -35,8 +36,12 @@ public:
     void didSelectRowAtIndexPath(platform::TableView& table, const platform::IndexPath& indexPath) override;
     /// The presenter takes the chooser away.
     void cancel();
+    /// The ground in the theme's popover colour and the rows drawn again in its colours; run
+    /// again on each new theme.
+    void applyTheme();
 
 private:
+    platform::NotificationCenter::Token _themeChanges;
     VQPellucorSourceSwitchViewControllerDelegate* _delegate = nullptr;
     std::vector<platform::Ref<VQPellucorSourceSwitchItem>> _items;
 };

@@ -6,6 +6,7 @@
 #include "Pellucor/model/VQMediaHistoryDataSource.h"
 #include "Pellucor/model/VQMediaHistorySession.h"
 #include "Pellucor/screens/VQMediaHistorySessionCell.h"
+#include "Pellucor/screens/VQMediaItemsContainerView.h"
 #include "Pellucor/screens/VQMediaLibraryBarItems.h"
 #include "Pellucor/screens/VQMediaSourceItem.h"
 #include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
@@ -200,8 +201,13 @@ void VQTHistoryViewController::layoutViews()
         if (_sessionContainer) _sessionContainer->removeFromSuperview();
         _twoPane = twoPane;
         if (twoPane) {
-            if (!_sessionContainer) _sessionContainer = platform::make<platform::View>();
-            _sessionContainer->setBackgroundColor(platform::Color::white(0.8));  // the 1-point divider
+            if (!_sessionContainer) {
+                // The 1-point divider at its left in the theme's colour.
+                auto container = platform::make<VQMediaItemsContainerView>();
+                container->setOpaque(false);
+                container->setThemeStyleName(platform::Value(std::string("containerViewStyles")));
+                _sessionContainer = container;
+            }
             addChildViewController(_sessionScreen);
             _sessionContainer->addSubview(_sessionScreen->view());
             view()->addSubview(_sessionContainer);

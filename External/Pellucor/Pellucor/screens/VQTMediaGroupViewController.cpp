@@ -564,10 +564,8 @@ Ref<platform::View> VQTMediaGroupViewController::viewForHeaderInSection(platform
 {
     const std::optional<std::string> title = titleForHeaderInSection(table, section);
     if (!title) return nullptr;
-    auto header = platform::make<VQMediaSectionHeader>(platform::Rect{0, 0, table.bounds().width, kSectionHeaderHeight});
-    header->label()->setText(*title);
-    header->setDrawTopBorder(false);
-    if (!tableSectionHeaderThemeStyleName().empty()) header->setThemeStyleName(platform::Value(tableSectionHeaderThemeStyleName()));
+    auto header = VQMediaSectionHeader::headerWithTitle(*title, tableSectionHeaderThemeStyleName());
+    header->setFrame({0, 0, table.bounds().width, kSectionHeaderHeight});
     return header;
 }
 

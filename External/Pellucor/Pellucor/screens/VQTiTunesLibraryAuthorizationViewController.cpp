@@ -65,11 +65,9 @@ void VQTiTunesLibraryAuthorizationViewController::setSourceViewController(VQMedi
 void VQTiTunesLibraryAuthorizationViewController::viewDidLoad()
 {
     VQMediaSectionViewController::viewDidLoad();
-    // The ground of the library's theme, dark or light.
-    if (const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme(); theme && theme->viewBackgroundColor()) {
-        view()->setBackgroundColor(theme->viewBackgroundColor());
-        if (const Ref<platform::Label> label = authorizationMessageLabel(); label && theme->primaryTextColor()) label->setTextColor(theme->primaryTextColor());
-    }
+    applyTheme();
+    _themeChanges = platform::NotificationCenter::defaultCenter().addObserver(VQPellucorThemeDidChangeNotification, nullptr,
+                                                                              [this](const platform::Notification&) { applyTheme(); });
     const platform::LocalizedStrings& strings = platform::LocalizedStrings::main();
     navigationItem()->setTitle(strings.localizedString("My Music"));
     if (const Ref<platform::Label> label = authorizationMessageLabel())
@@ -79,6 +77,14 @@ void VQTiTunesLibraryAuthorizationViewController::viewDidLoad()
         button->setTitleColor(platform::Color::rgb(0.0, 0.48, 1.0), platform::ControlState::normal);
     }
     updateNavigationButtons();
+}
+
+void VQTiTunesLibraryAuthorizationViewController::applyTheme()
+{
+    const Ref<VQTTheme>& theme = VQPellucorThemeManager::sharedManager().theme();
+    if (!theme || !isViewLoaded()) return;
+    if (const Ref<platform::Color> ground = theme->viewBackgroundColor()) view()->setBackgroundColor(ground);
+    if (const Ref<platform::Label> label = authorizationMessageLabel(); label && theme->primaryTextColor()) label->setTextColor(theme->primaryTextColor());
 }
 
 void VQTiTunesLibraryAuthorizationViewController::setDisplayMode(std::int32_t mode)

@@ -2,6 +2,7 @@
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQMediaSourceSwitchPresenter.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
@@ -42,6 +43,9 @@ public:
     bool canPerformAction(std::string_view action, platform::Object* sender) const override;
     void performAction(std::string_view action, platform::Object* sender) override;
 
+    /// The ground and the message in the current theme's colours; run again on each new theme.
+    void applyTheme();
+
 private:
     void openSettingsAction(platform::Control& sender);
 
@@ -51,4 +55,5 @@ private:
     platform::Ref<platform::Button> _sourceButton;
     platform::Ref<VQMediaSourceSwitchPresenter> _switcher = platform::make<VQMediaSourceSwitchPresenter>();
     std::int32_t _displayMode = 0;
+    platform::NotificationCenter::Token _themeChanges;
 };

@@ -166,6 +166,8 @@ void VQiTunesSourceViewController::showAuthorizationView(bool show, bool animate
             _authorization->setSourceViewController(this);
             _authorization->setLibraryViewController(libraryViewController().get());
             _authorizationNav = platform::make<platform::NavigationController>(_authorization);
+            _authorizationNav->setNavigationBar(barInSourceStyle());
+            applyTheme();
         }
         _authorization->setDisplayMode(displayMode());
         const Ref<platform::View> cover = _authorizationNav->view();
@@ -202,6 +204,12 @@ void VQiTunesSourceViewController::showAuthorizationView(bool show, bool animate
         // A show that came during the fade keeps the screen.
         if (finished && container && !container->_authorizationShown) container->removeAuthorizationView();
     });
+}
+
+std::vector<Ref<platform::NavigationController>> VQiTunesSourceViewController::coveringNavigationControllers() const
+{
+    if (!_authorizationNav) return {};
+    return {_authorizationNav};
 }
 
 void VQiTunesSourceViewController::removeAuthorizationView()

@@ -73,6 +73,8 @@ public:
     void setDisplayMode(std::int32_t mode) override;
 
 protected:
+    /// The permission screen's stack, once made.
+    std::vector<platform::Ref<platform::NavigationController>> coveringNavigationControllers() const override;
     std::vector<Tab> makeTabs() override;
     std::string tabOrderKey() const override { return kTabOrderKey; }
     std::string selectedSectionKey() const override { return kSelectedSectionKey; }

@@ -88,6 +88,23 @@ TEST_F(VQMediaHeadersTest, TheSectionHeaderDrawsItsLinesAndPlacesItsTitle)
     EXPECT_EQ(header->label()->themeStyleName(), Value(std::string("itunesSectionHeaderStyles")));
 }
 
+TEST_F(VQMediaHeadersTest, ASectionHeaderShownAgainInANewGroundShowsItWholeUnderItsTitle)
+{
+    auto window = make<Window>(Rect{0, 0, 200, 27});
+    auto header = VQMediaSectionHeader::headerWithTitle("A", {});
+    header->setFrame({0, 0, 200, 27});
+    header->setBackgroundColor(Color::whiteColor());
+    window->addSubview(header);
+    window->drawFrame();
+    EXPECT_TRUE(qbtest::pixelNear(*window->snapshot(), 2, 13, 0xFFFFFFFFu));
+    // A new look's ground, as a theme change sets it: the edges, around the title and under it.
+    header->setBackgroundColor(Color::rgb(0.043, 0.047, 0.051));
+    window->drawFrame();
+    const auto picture = window->snapshot();
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{2, 13}, std::pair{199, 26}, std::pair{100, 2}, std::pair{150, 13}})
+        EXPECT_TRUE(qbtest::pixelNear(*picture, x, y, Color::rgb(0.043, 0.047, 0.051)->argb())) << x << ", " << y;
+}
+
 TEST_F(VQMediaHeadersTest, TheGridHeaderPlacesItsControlsInItsTopBandAndTheStripUnderThem)
 {
     struct Case {

@@ -7,6 +7,11 @@
 #include "Pellucor/screens/VQMediaPlaylistsViewController.h"
 #include "Pellucor/screens/VQMediaStateStore.h"
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/look/VQMediaSectionHeader.h"
+#include "Pellucor/look/VQPellucorIOS7DarkTheme.h"
+#include "Pellucor/look/VQPellucorIOS7LightTheme.h"
+#include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/screens/VQMediaItemsContainerView.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/UI/ArchivedGeometry.h"
@@ -19,6 +24,8 @@
 #include "Support/MainLoopWaiter.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace collectionsscreentests {
 
@@ -79,6 +86,50 @@ protected:
     Ref<NavigationController> navigation;
     std::vector<std::string> keptStates;
 };
+
+TEST_F(CollectionsScreenTest, TheWideArtistsScreensGapListAndAlbumHeadersWearTheLookAndANewLookRecoloursThem)
+{
+    struct Look {
+        const char* name;
+        Ref<VQTTheme> (*create)();
+        std::uint32_t ground, gap, letter;
+    };
+    const Look light{"light", [] { return Ref<VQTTheme>(make<VQPellucorIOS7LightTheme>()); }, Color::white(1.0)->argb(),
+                     Color::rgb(0.859, 0.863, 0.875)->argb(), Color::rgb(0.522, 0.522, 0.522)->argb()};
+    const Look dark{"dark", [] { return Ref<VQTTheme>(make<VQPellucorIOS7DarkTheme>()); }, Color::rgb(0.043, 0.047, 0.051)->argb(),
+                    Color::rgb(0.165, 0.173, 0.18)->argb(), Color::white(0.576)->argb()};
+    VQPellucorThemeManager& looks = VQPellucorThemeManager::sharedManager();
+    const Ref<VQTTheme> before = looks.theme();
+    looks.setTheme(light.create());
+    const auto artists = show<VQMediaArtistsViewController>(1024);
+    ASSERT_TRUE(loaded(*artists->dataSource()));
+    const auto songs = artists->itemsViewController();
+    ASSERT_TRUE(loaded(*songs->dataSource()));
+    window->drawFrame();
+    const auto gap = dynamicRefCast<VQMediaItemsContainerView>(artists->itemsContainerView());
+    ASSERT_TRUE(gap);
+    for (const Look& look : {light, dark, light}) {
+        SCOPED_TRACE(look.name);
+        looks.setTheme(look.create());
+        window->drawFrame();
+        ASSERT_TRUE(gap->dividerColor());
+        EXPECT_EQ(gap->dividerColor()->argb(), look.gap);
+        EXPECT_EQ(gap->dividerRect(), (Rect{0, 0, 1, 656}));   // the line the songs pane leaves free
+        EXPECT_EQ(artists->tableView()->backgroundColor()->argb(), look.ground);
+        EXPECT_EQ(songs->tableView()->backgroundColor()->argb(), look.ground);
+        // Ana's albums head her songs.
+        std::vector<std::string> albums;
+        for (const Ref<View>& child : songs->tableView()->subviews())
+            if (const auto header = dynamicRefCast<VQMediaSectionHeader>(child)) {
+                albums.push_back(header->label()->text());
+                EXPECT_EQ(header->backgroundColor()->argb(), look.ground);
+                EXPECT_EQ(header->label()->textColor()->argb(), look.letter);
+            }
+        std::sort(albums.begin(), albums.end());
+        EXPECT_EQ(albums, (std::vector<std::string>{"Mornings", "Nights"}));
+    }
+    looks.setTheme(before);
+}
 
 TEST_F(CollectionsScreenTest, AWideArtistsScreenShowsThe300PointListBesideTheSongs)
 {

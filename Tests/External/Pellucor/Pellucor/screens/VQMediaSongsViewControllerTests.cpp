@@ -4,6 +4,10 @@
 #include "Pellucor/screens/VQMediaSongsViewController.h"
 
 #include "Pellucor/look/VQMediaItemCell.h"
+#include "Pellucor/look/VQMediaSectionHeader.h"
+#include "Pellucor/look/VQPellucorIOS7DarkTheme.h"
+#include "Pellucor/look/VQPellucorIOS7LightTheme.h"
+#include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/model/VQMediaObjectExtendedInfoDataSource.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Platform/Foundation/Defaults.h"
@@ -171,6 +175,66 @@ TEST_F(SongsScreenTest, ListsTheSongsInLetteredSectionsUnderACountingHeader)
     EXPECT_EQ(cedar->detailsView()->title(), "Cedar");
     EXPECT_EQ(cedar->detailsView()->bpm(), std::nullopt);
     EXPECT_EQ(cedar->detailsView()->key(), "");
+}
+
+/// The section headers the list shows now, in the order they stand on it.
+std::vector<Ref<VQMediaSectionHeader>> shownSectionHeaders(View& table)
+{
+    std::vector<Ref<VQMediaSectionHeader>> headers;
+    for (const Ref<View>& child : table.subviews())
+        if (Ref<VQMediaSectionHeader> header = dynamicRefCast<VQMediaSectionHeader>(child)) headers.push_back(header);
+    std::sort(headers.begin(), headers.end(), [](const auto& a, const auto& b) { return a->frame().y < b->frame().y; });
+    return headers;
+}
+
+TEST_F(SongsScreenTest, TheLetteredHeadersAndTheGroundWearTheLookAndANewLookRecoloursThemOnScreen)
+{
+    struct Look {
+        const char* name;
+        Ref<VQTTheme> (*create)();
+        std::uint32_t ground;
+        std::uint32_t letter;
+    };
+    const Look light{"light", [] { return Ref<VQTTheme>(make<VQPellucorIOS7LightTheme>()); }, Color::white(1.0)->argb(),
+                     Color::rgb(0.522, 0.522, 0.522)->argb()};
+    const Look dark{"dark", [] { return Ref<VQTTheme>(make<VQPellucorIOS7DarkTheme>()); }, Color::rgb(0.043, 0.047, 0.051)->argb(),
+                    Color::white(0.576)->argb()};
+    struct Case {
+        Look first;
+        Look then;
+    };
+    VQPellucorThemeManager& looks = VQPellucorThemeManager::sharedManager();
+    const Ref<VQTTheme> before = looks.theme();
+    for (const Case& c : {Case{light, dark}, Case{dark, light}}) {
+        SCOPED_TRACE(std::string(c.first.name) + " then " + c.then.name);
+        looks.setTheme(c.first.create());
+        const auto list = make<VQMediaSongsViewController>(library);
+        list->setLibraryViewController(libraryScreen.get());
+        list->view()->setFrame({0, 0, 320, 1000});   // tall enough for every header
+        window->addSubview(list->view());
+        list->viewWillAppear(false);
+        ASSERT_TRUE(qbtest::MainLoopWaiter::runUntil([&] { return list->dataSource()->state() == 2; }));
+        window->drawFrame();
+        const std::vector<Ref<VQMediaSectionHeader>> headers = shownSectionHeaders(*list->tableView());
+        ASSERT_EQ(headers.size(), 3u);
+        const auto expectLook = [&](const Look& look) {
+            EXPECT_EQ(list->tableView()->backgroundColor()->argb(), look.ground);
+            for (std::size_t s = 0; s < headers.size(); ++s) {
+                EXPECT_EQ(headers[s]->label()->text(), std::string(1, char('A' + s)));
+                EXPECT_EQ(headers[s]->frame().height, VQMediaEntitiesViewController::kSectionHeaderHeight);
+                ASSERT_TRUE(headers[s]->backgroundColor() && headers[s]->label()->textColor()) << s;
+                EXPECT_EQ(headers[s]->backgroundColor()->argb(), look.ground) << s;
+                EXPECT_EQ(headers[s]->label()->textColor()->argb(), look.letter) << s;
+            }
+        };
+        expectLook(c.first);
+        // The theme switch of the bar: what is on screen takes the other look at once.
+        looks.setTheme(c.then.create());
+        expectLook(c.then);
+        EXPECT_EQ(shownSectionHeaders(*list->tableView()), headers);
+        list->view()->removeFromSuperview();
+    }
+    looks.setTheme(before);
 }
 
 TEST_F(SongsScreenTest, AClickedRowReachesTheHostWithItsIndexInTheWholeList)

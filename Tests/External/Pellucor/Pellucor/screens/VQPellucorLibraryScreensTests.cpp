@@ -3,11 +3,14 @@
 // reordering, the saved state of a container across a restart and a damaged one, and the
 // constraints of the visual format the screens are laid out with.
 #include "Pellucor/look/VQMediaTableViewCell.h"
+#include "Pellucor/look/VQPellucorIOS7DarkTheme.h"
+#include "Pellucor/look/VQPellucorIOS7LightTheme.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQMediaStateStore.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
+#include "Pellucor/screens/VQPellucorSourceSwitchCell.h"
 #include "Pellucor/screens/VQPellucorSourceSwitchViewController.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
 #include "Pellucor/screens/VQTSplitNavigationController.h"
@@ -711,6 +714,48 @@ TEST_F(VQPellucorLibraryScreensTest, TheChooserListsTheActiveSourcesInTagOrderWi
     chooser->setDelegate(&recorder);
     chooser->didSelectRowAtIndexPath(*chooser->tableView(), IndexPath{0, 2});
     EXPECT_EQ(recorder.picked, (std::vector<std::int64_t>{4}));
+}
+
+TEST_F(VQPellucorLibraryScreensTest, TheChoosersRowsWearTheLookAndANewLookRecoloursThemWhileShown)
+{
+    struct Look {
+        const char* name;
+        Ref<VQTTheme> (*create)();
+        std::uint32_t ground, text, line;
+    };
+    const Look light{"light", [] { return Ref<VQTTheme>(make<VQPellucorIOS7LightTheme>()); }, Color::white(1.0)->argb(),
+                     Color::rgb(0.184, 0.196, 0.224)->argb(), Color::rgb(0.859, 0.863, 0.875)->argb()};
+    const Look dark{"dark", [] { return Ref<VQTTheme>(make<VQPellucorIOS7DarkTheme>()); }, Color::rgb(0.043, 0.047, 0.051)->argb(),
+                    Color::white(1.0)->argb(), Color::rgb(0.165, 0.173, 0.18)->argb()};
+    struct Case {
+        Look first, then;
+    };
+    auto library = make<VQPellucorViewController>(std::vector<std::int32_t>{1, 3, 4});
+    library->initiateRestoreState();
+    for (const Case& c : {Case{light, dark}, Case{dark, light}}) {
+        SCOPED_TRACE(std::string(c.first.name) + " then " + c.then.name);
+        VQPellucorThemeManager::sharedManager().setTheme(c.first.create());
+        auto chooser = make<VQPellucorSourceSwitchViewController>();
+        chooser->setItems(library->sourceSwitcherItems());
+        const Ref<Window> window = show(*chooser, {250, 179});
+        const auto expectLook = [&](const Look& look) {
+            EXPECT_EQ(chooser->tableView()->backgroundColor()->argb(), look.ground);
+            for (std::int64_t row = 0; row < 3; ++row) {
+                const auto cell = dynamicRefCast<VQPellucorSourceSwitchCell>(chooser->tableView()->cellForRowAtIndexPath({0, row}));
+                ASSERT_TRUE(cell) << row;
+                EXPECT_EQ(cell->backgroundColor()->argb(), look.ground) << row;
+                EXPECT_EQ(cell->textLabel()->textColor()->argb(), look.text) << row;
+                EXPECT_EQ(cell->separatorLine()->backgroundColor()->argb(), look.line) << row;
+                EXPECT_FALSE(cell->showsSeparator()) << row;   // one line a row, the theme's
+                // A pressed row is the blue of both looks, its name white.
+                EXPECT_EQ(cell->selectedBackgroundView()->backgroundColor()->argb(), 0xFF007AFFu) << row;
+            }
+        };
+        expectLook(c.first);
+        VQPellucorThemeManager::sharedManager().setTheme(c.then.create());
+        window->layoutIfNeeded();
+        expectLook(c.then);
+    }
 }
 
 TEST_F(VQPellucorLibraryScreensTest, TypingFullScreenInRegularWidthOpensTheResultsPopoverAndCompactWidthDoesNot)

@@ -200,6 +200,15 @@ TEST_F(PeekPreviewTest, TheCardIsLaidOutAsAColumnAndOffersTheQueueActionThatFits
     EXPECT_GT(card->durationLabel()->frame().x, card->scrubbingSlider()->frame().maxX());
     EXPECT_GT(card->scrubLabel()->frame().y, card->scrubbingSlider()->frame().maxY());
     EXPECT_GT(card->loadLabel()->frame().y, card->scrubLabel()->frame().maxY());
+    // Both hints stand whole on the narrowest card, each on one line.
+    for (const Ref<Label>& hint : {card->scrubLabel(), card->loadLabel()}) {
+        SCOPED_TRACE(hint->text());
+        const Size needed = hint->sizeThatFits({1000, 1000});
+        EXPECT_GE(hint->frame().x, 0.0);
+        EXPECT_LE(hint->frame().maxX(), 320.0);
+        EXPECT_GE(hint->frame().width, needed.width);
+        EXPECT_LT(hint->frame().maxY(), 175.0);
+    }
     // The bar's buttons are not in the card.
     EXPECT_FALSE(card->transportButton()->superview());
     EXPECT_FALSE(card->loadButton()->superview());

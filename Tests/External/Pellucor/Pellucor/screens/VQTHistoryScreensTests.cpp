@@ -11,6 +11,7 @@
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaTabBar.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
+#include "Pellucor/screens/VQMediaItemsContainerView.h"
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
@@ -76,6 +77,13 @@ struct Host : VQPellucorViewControllerDelegate {
     {
         queued.push_back(objects.size());
     }
+};
+
+/// Puts the library's look back, when a case ends, as the case found it.
+struct LookRestore {
+    Ref<VQPellucorViewController> library;
+    std::int64_t look = library->themeStyle();
+    ~LookRestore() { library->setThemeStyle(look); }
 };
 
 class HistoryScreensTest : public qbtest::GuiApplicationSuite {
@@ -1140,11 +1148,7 @@ TEST_F(HistoryScreensTest, TheQueuesThemeSwitchTurnsTheLibrarysLookAndItsSourceS
     };
     ASSERT_NE(button("Theme"), nullptr);
     const std::int64_t style = library->themeStyle();
-    struct Restore {
-        Ref<VQPellucorViewController> library;
-        std::int64_t style;
-        ~Restore() { library->setThemeStyle(style); }
-    } restore{library, style};
+    const LookRestore restore{library};
     tap(*button("Theme"));
     EXPECT_NE(library->themeStyle(), style);
     ASSERT_NE(button("Choose Library"), nullptr);
@@ -1223,12 +1227,7 @@ TEST_F(HistoryScreensTest, AChangeOfLookRecoloursTheSetsTheOpenSetAndTheQueue)
 {
     history->list = {Value(makeFakeSession("Friday", {makeFakeTrack("Alder", "Ana")}))};
     queue->append(makeFakeTrack("Birch", "Bo"));
-    const std::int64_t look = library->themeStyle();
-    struct Restore {
-        Ref<VQPellucorViewController> library;
-        std::int64_t look;
-        ~Restore() { library->setThemeStyle(look); }
-    } restore{library, look};
+    const LookRestore restore{library};
     library->setThemeStyle(0);
     const Ref<VQTHistorySourceViewController> container = showHistory({1024, 768});
     const Ref<VQTHistoryViewController> list = container->historyViewController();
@@ -1259,6 +1258,41 @@ TEST_F(HistoryScreensTest, AChangeOfLookRecoloursTheSetsTheOpenSetAndTheQueue)
         row->setSelected(false);
         EXPECT_TRUE(isColour(row->textLabel()->textColor(), *text));
         row->setSelected(true);
+    }
+}
+
+TEST_F(HistoryScreensTest, InEitherLookTheEmptySetsAndQueuesWordsShowInTheQuietTintAndTheDividerInTheLooksLine)
+{
+    history->list = {Value(makeFakeSession("Friday"))};
+    const LookRestore restore{library};
+    library->setThemeStyle(0);
+    const Ref<VQTHistorySourceViewController> container = showHistory({1024, 768});
+    const Ref<VQTHistoryViewController> list = container->historyViewController();
+    ASSERT_TRUE(list->isTwoPane());
+    list->showSessionAtRow(0, false);
+    const Ref<VQTHistorySessionViewController> screen = list->sessionViewController();
+    const Ref<VQMediaQueueViewController> queueScreen = container->queueViewController();
+    ASSERT_NE(queueScreen->view(), nullptr);
+    window->drawFrame();
+    ASSERT_TRUE(screen->isPlaceholderShown());
+    const auto divider = dynamicRefCast<VQMediaItemsContainerView>(screen->view()->superview());
+    ASSERT_NE(divider, nullptr);
+    struct Case {
+        std::int64_t style;
+        std::uint32_t line;
+    };
+    for (const Case& c : {Case{1, Color::rgb(0.165, 0.173, 0.18)->argb()}, Case{0, Color::rgb(0.859, 0.863, 0.875)->argb()}}) {
+        SCOPED_TRACE(c.style);
+        library->setThemeStyle(c.style);
+        window->drawFrame();
+        // Grey 128 in both looks: readable on the dark ground as on the white one.
+        for (const Ref<VQMediaPlaceholderView>& empty : {screen->placeholderView(), queueScreen->placeholderView()}) {
+            ASSERT_NE(empty->label()->textColor(), nullptr);
+            EXPECT_EQ(empty->label()->textColor()->argb(), 0xFF808080u) << empty->label()->text();
+        }
+        EXPECT_EQ(screen->placeholderView()->label()->text(), "No songs played in this session");
+        ASSERT_NE(divider->dividerColor(), nullptr);
+        EXPECT_EQ(divider->dividerColor()->argb(), c.line);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Pellucor/screens/VQMediaAlbumsViewController.h"
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
 #include "Pellucor/screens/VQMediaItemsViewController.h"
+#include "Pellucor/screens/VQMediaNavigationBar.h"
 #include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaSearchDisplayViewController.h"
 #include "Pellucor/screens/VQMediaSearchViewController.h"
@@ -336,6 +337,76 @@ TEST_F(VQiTunesSourceViewControllerTest, AMissingMusicFolderIsCoveredUntilItIsTh
     music->checkPellucorAuthorization();
     EXPECT_TRUE(music->isAuthorizationViewShown());
     EXPECT_EQ(music->authorizationViewController(), screen);
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, ThePermissionScreensBarGroundAndMessageWearTheLookAndANewLookRecoloursThem)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    useMusicFolder(_folder.pathOf("Nowhere"));
+    const Value styleBefore = Defaults::standard().objectForKey(VQPellucorViewController::kThemeStyleSetting);
+    const Ref<VQTTheme> themeBefore = VQPellucorThemeManager::sharedManager().theme();
+    const Ref<VQiTunesSourceViewController> music = showMusic();
+    ASSERT_TRUE(music->isAuthorizationViewShown());
+    const Ref<VQTiTunesLibraryAuthorizationViewController> screen = music->authorizationViewController();
+    const Ref<NavigationController> stack = music->authorizationNavController();
+    // The library's own bar, in My Music's bar set, as the tabs' stacks have it.
+    const auto bar = dynamicRefCast<VQMediaNavigationBar>(stack->navigationBar());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->themeStyleName(), Value(std::string("itunesNavigationBarStyles")));
+    struct Case {
+        std::int64_t style;
+        std::uint32_t bar, line, ground, text;
+    };
+    const Case light{0, Color::rgb(0.973, 0.973, 0.973)->argb(), Color::rgb(0.859, 0.863, 0.875)->argb(), Color::white(1.0)->argb(),
+                     Color::rgb(0.184, 0.196, 0.224)->argb()};
+    const Case dark{1, Color::rgb(0.114, 0.122, 0.122)->argb(), Color::rgb(0.165, 0.173, 0.18)->argb(),
+                    Color::rgb(0.043, 0.047, 0.051)->argb(), Color::white(1.0)->argb()};
+    // Switched while the screen shows, back and forth.
+    for (const Case& c : {dark, light, dark}) {
+        SCOPED_TRACE(c.style);
+        _library->setThemeStyle(c.style);
+        ASSERT_TRUE(bar->backgroundColor() && bar->borderColor());
+        EXPECT_EQ(bar->backgroundColor()->argb(), c.bar);
+        EXPECT_EQ(bar->borderColor()->argb(), c.line);
+        EXPECT_EQ(stack->titleLabel()->textColor()->argb(), c.text);
+        EXPECT_EQ(screen->view()->backgroundColor()->argb(), c.ground);
+        ASSERT_TRUE(screen->authorizationMessageLabel());
+        EXPECT_EQ(screen->authorizationMessageLabel()->textColor()->argb(), c.text);
+    }
+    if (styleBefore.isNoneOrNull()) Defaults::standard().removeObjectForKey(VQPellucorViewController::kThemeStyleSetting);
+    else Defaults::standard().setObjectForKey(styleBefore, VQPellucorViewController::kThemeStyleSetting);
+    VQPellucorThemeManager::sharedManager().setTheme(themeBefore);
+}
+
+TEST_F(VQiTunesSourceViewControllerTest, EveryTabsBarAndTheMoreListsDrawTheirLineAndGroundInTheLookOnEachChange)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    const Value styleBefore = Defaults::standard().objectForKey(VQPellucorViewController::kThemeStyleSetting);
+    const Ref<VQTTheme> themeBefore = VQPellucorThemeManager::sharedManager().theme();
+    const Ref<VQiTunesSourceViewController> music = showMusic();
+    std::vector<Ref<NavigationController>> stacks = music->tabNavigationControllers();
+    stacks.push_back(music->tabController()->moreNavController());
+    ASSERT_EQ(stacks.size(), 8u);
+    struct Case {
+        std::int64_t style;
+        std::uint32_t line, bar;
+    };
+    for (const Case& c : {Case{1, Color::rgb(0.165, 0.173, 0.18)->argb(), Color::rgb(0.114, 0.122, 0.122)->argb()},
+                          Case{0, Color::rgb(0.859, 0.863, 0.875)->argb(), Color::rgb(0.973, 0.973, 0.973)->argb()}}) {
+        SCOPED_TRACE(c.style);
+        _library->setThemeStyle(c.style);
+        for (const Ref<NavigationController>& stack : stacks) {
+            const auto bar = dynamicRefCast<VQMediaNavigationBar>(stack->navigationBar());
+            ASSERT_TRUE(bar) << stack->tabBarItem()->title();
+            EXPECT_EQ(bar->themeStyleName(), Value(std::string("itunesNavigationBarStyles")));
+            ASSERT_TRUE(bar->borderColor() && bar->backgroundColor());
+            EXPECT_EQ(bar->borderColor()->argb(), c.line) << stack->tabBarItem()->title();
+            EXPECT_EQ(bar->backgroundColor()->argb(), c.bar) << stack->tabBarItem()->title();
+        }
+    }
+    if (styleBefore.isNoneOrNull()) Defaults::standard().removeObjectForKey(VQPellucorViewController::kThemeStyleSetting);
+    else Defaults::standard().setObjectForKey(styleBefore, VQPellucorViewController::kThemeStyleSetting);
+    VQPellucorThemeManager::sharedManager().setTheme(themeBefore);
 }
 
 TEST_F(VQiTunesSourceViewControllerTest, OnATabletInThePanelThePermissionScreenOffersOnlyTheSourceButton)
