@@ -145,7 +145,7 @@ protected:
         const std::string music = readableMusic ? musicFolder.makeFolder("Music") : musicFolder.pathOf("Missing Music");
         musicLibrary = make<platform::MediaLibrary>(
             platform::MediaLibrary::Configuration{music, musicFolder.makeFolder("Documents"), musicFolder.pathOf("index.sqlite")});
-        if (readableMusic) ASSERT_TRUE(musicLibrary->start());
+        if (readableMusic) { ASSERT_TRUE(musicLibrary->start()); }
         platform::MediaLibrary::setDefaultMediaLibrary(musicLibrary);
         DJModel& model = DJModel::sharedDJModel();
         QBMidiModel::applicationMidiModel();

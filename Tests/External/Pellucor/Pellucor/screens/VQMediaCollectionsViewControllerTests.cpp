@@ -49,10 +49,12 @@ protected:
     CollectionsScreenTest()
     {
         Defaults::standard().removeObjectForKey(VQMediaItemsViewController::kSortOptionKey);
+        Defaults::standard().removeObjectForKey("itunesMediaContentLayout");
         libraryScreen->setDelegate(&host);
     }
     ~CollectionsScreenTest() override
     {
+        Defaults::standard().removeObjectForKey("itunesMediaContentLayout");
         for (const std::string& key : keptStates) VQMediaStateStore::store(key, "test", StateArchive(), false);
     }
     /// `screen` at the root of a navigation stack that fills a window `width` wide; one that
@@ -101,6 +103,7 @@ TEST_F(CollectionsScreenTest, TheWideArtistsScreensGapListAndAlbumHeadersWearThe
     VQPellucorThemeManager& looks = VQPellucorThemeManager::sharedManager();
     const Ref<VQTTheme> before = looks.theme();
     looks.setTheme(light.create());
+    Defaults::standard().setIntegerForKey(0, "itunesMediaContentLayout");   // rows, which albums head
     const auto artists = show<VQMediaArtistsViewController>(1024);
     ASSERT_TRUE(loaded(*artists->dataSource()));
     const auto songs = artists->itemsViewController();

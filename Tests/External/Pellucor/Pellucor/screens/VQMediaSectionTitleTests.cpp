@@ -173,7 +173,7 @@ TEST_F(SectionTitleTest, TheInfoLineShowsTheHostsAnswerEveryHalfSecondWhereItApp
         const Ref<VQMediaNavigationTitleView> title = artists->navigationTitleView();
         EXPECT_EQ(title->info(), c.shown);
         EXPECT_EQ(artists->remainingTimeUpdateTimer() != nullptr, c.follows);
-        if (c.follows) EXPECT_EQ(title->infoLabel()->superview().get() == title.get(), c.shown.has_value());
+        if (c.follows) { EXPECT_EQ(title->infoLabel()->superview().get() == title.get(), c.shown.has_value()); }
 
         // The deck plays on: a new answer shows only when the next half second has come.
         host.line = c.answer.empty() ? "" : "-03:09";
