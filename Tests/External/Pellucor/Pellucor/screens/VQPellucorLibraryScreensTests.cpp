@@ -3,6 +3,7 @@
 // reordering, the saved state of a container across a restart and a damaged one, and the
 // constraints of the visual format the screens are laid out with.
 #include "Pellucor/look/VQMediaTableViewCell.h"
+#include "Pellucor/look/VQPellucorIOS7LightTheme.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQMediaStateStore.h"
@@ -420,6 +421,102 @@ TEST_F(VQPellucorLibraryScreensTest, ATabLeftWritesItsScreensStateAndTheLibraryC
     EXPECT_EQ(screens[0]->didAppear, 3);
     EXPECT_EQ(screens[2]->appeared, 0);  // never shown, never told
     for (const char* key : {"countingTab0", "countingTab1", "countingTab2"}) Defaults::standard().removeObjectForKey(key);
+}
+
+TEST_F(VQPellucorLibraryScreensTest, WithAThemeOnlyTheSelectedTabsRootHearsItAppearsAndOnlyWhileTheSourceIsOnScreen)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    // The theme makes the container dress (and so load) every tab's stack at once.
+    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7LightTheme>());
+    auto source = make<CountingSource>();
+    const Ref<Window> window = show(*source, {320, 568});
+    const std::vector<Ref<CountingScreen>>& screens = source->screens;
+    for (const Ref<CountingScreen>& screen : screens) EXPECT_EQ(screen->appeared, 0);
+
+    source->beginAppearanceTransition(true, false);
+    source->endAppearanceTransition();
+    EXPECT_EQ(screens[0]->appeared, 1);
+    EXPECT_EQ(screens[0]->didAppear, 1);
+    EXPECT_EQ(screens[1]->appeared, 0);
+    EXPECT_EQ(screens[2]->appeared, 0);
+
+    const Ref<VQMediaTabBar> bar = source->tabController()->tabBar();
+    bar->itemButtonSelected(*bar->itemButtons()[1]);
+    EXPECT_EQ(screens[0]->didDisappear, 1);
+    EXPECT_EQ(screens[1]->appeared, 1);
+    EXPECT_EQ(screens[1]->didAppear, 1);
+
+    // Off screen a tab chosen is told nothing until the source comes back.
+    source->beginAppearanceTransition(false, false);
+    source->endAppearanceTransition();
+    EXPECT_EQ(screens[1]->didDisappear, 1);
+    bar->itemButtonSelected(*bar->itemButtons()[2]);
+    EXPECT_EQ(screens[2]->appeared, 0);
+    EXPECT_EQ(screens[1]->didDisappear, 1);
+    source->beginAppearanceTransition(true, false);
+    source->endAppearanceTransition();
+    EXPECT_EQ(screens[2]->appeared, 1);
+    EXPECT_EQ(screens[2]->didAppear, 1);
+    EXPECT_EQ(screens[0]->appeared, 1);
+    EXPECT_EQ(screens[1]->appeared, 1);
+    for (const char* key : {"countingTab0", "countingTab1", "countingTab2"}) Defaults::standard().removeObjectForKey(key);
+}
+
+/// Writes what it is told, under its name, into a journal shared by the screens of a test.
+class JournalScreen : public ViewController {
+public:
+    JournalScreen(std::string name, std::vector<std::string>& journal) : _name(std::move(name)), _journal(&journal) {}
+    void viewWillAppear(bool) override { note("will appear"); }
+    void viewDidAppear(bool) override { note("did appear"); }
+    void viewWillDisappear(bool) override { note("will disappear"); }
+    void viewDidDisappear(bool) override { note("did disappear"); }
+
+private:
+    void note(const char* what) { _journal->push_back(_name + " " + what); }
+    std::string _name;
+    std::vector<std::string>* _journal;
+};
+
+TEST_F(VQPellucorLibraryScreensTest, TabsOfStacksTellTheShownRootOnlyWhileTheTabsAreOnScreenInOrder)
+{
+    using Told = std::vector<std::string>;
+    Told journal;
+    auto first = make<JournalScreen>("first", journal), second = make<JournalScreen>("second", journal);
+    auto pushed = make<JournalScreen>("pushed", journal);
+    auto firstStack = make<NavigationController>(first), secondStack = make<NavigationController>(second);
+    firstStack->setTabBarItem(make<TabBarItem>("First", nullptr, 0));
+    secondStack->setTabBarItem(make<TabBarItem>("Second", nullptr, 1));
+    auto tabs = make<VQMediaTabBarController>();
+    tabs->setMaxNumberOfTabs(5);
+    tabs->setViewControllers({firstStack, secondStack});
+    const Ref<Window> window = show(*tabs, {320, 568});
+    firstStack->view();
+    secondStack->view();
+    EXPECT_TRUE(journal.empty());  // loaded and placed, not on screen
+
+    tabs->beginAppearanceTransition(true, false);
+    tabs->endAppearanceTransition();
+    EXPECT_EQ(journal, (Told{"first will appear", "first did appear"}));
+    journal.clear();
+    tabs->setSelectedViewController(secondStack);
+    EXPECT_EQ(journal, (Told{"first will disappear", "first did disappear", "second will appear", "second did appear"}));
+    journal.clear();
+    secondStack->pushViewController(pushed, false);
+    EXPECT_EQ(journal, (Told{"second will disappear", "second did disappear", "pushed will appear", "pushed did appear"}));
+    journal.clear();
+
+    // Off screen, tab switches and pops pass nothing on; the tab shown hears of it on return.
+    tabs->beginAppearanceTransition(false, false);
+    tabs->endAppearanceTransition();
+    EXPECT_EQ(journal, (Told{"pushed will disappear", "pushed did disappear"}));
+    journal.clear();
+    tabs->setSelectedViewController(firstStack);
+    secondStack->popViewController(false);
+    tabs->setSelectedViewController(secondStack);
+    EXPECT_TRUE(journal.empty());
+    tabs->beginAppearanceTransition(true, false);
+    tabs->endAppearanceTransition();
+    EXPECT_EQ(journal, (Told{"second will appear", "second did appear"}));
 }
 
 /// A list with a source button: counts the chooser requests it is sent.
