@@ -8,6 +8,7 @@
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
 
+#include "Support/AppearanceJournalScreen.h"
 #include "Support/GuiApplicationSuite.h"
 
 #include <gtest/gtest.h>
@@ -67,26 +68,11 @@ TEST_F(NavigationAppearanceTest, TheTopScreenHearsTheStacksAppearingAndDisappear
     EXPECT_EQ(root->told.size(), 8u);
 }
 
-/// Writes what it is told, under its name, into a journal its case's screens share.
-class JournalScreen : public platform::ViewController {
-public:
-    JournalScreen(std::string name, std::vector<std::string>& journal) : _name(std::move(name)), _journal(&journal) {}
-    void viewWillAppear(bool) override { note("will appear"); }
-    void viewDidAppear(bool) override { note("did appear"); }
-    void viewWillDisappear(bool) override { note("will disappear"); }
-    void viewDidDisappear(bool) override { note("did disappear"); }
-
-private:
-    void note(const char* what) { _journal->push_back(_name + " " + what); }
-    std::string _name;
-    std::vector<std::string>* _journal;
-};
-
 /// A stack of a root with a second screen at hand, and what they were told.
 struct Stage {
     std::vector<std::string> journal;
-    Ref<JournalScreen> root = make<JournalScreen>("root", journal);
-    Ref<JournalScreen> second = make<JournalScreen>("second", journal);
+    Ref<qbtest::AppearanceJournalScreen> root = make<qbtest::AppearanceJournalScreen>("root", journal);
+    Ref<qbtest::AppearanceJournalScreen> second = make<qbtest::AppearanceJournalScreen>("second", journal);
     Ref<platform::NavigationController> stack = make<platform::NavigationController>(root);
     void load() { stack->view(); }
     void appear() { stack->beginAppearanceTransition(true, false), stack->endAppearanceTransition(); }
@@ -154,7 +140,7 @@ TEST(ViewControllerAppearanceTest, TransitionsComeOnceEachAndBalanced)
 {
     using Appearance = platform::ViewController::Appearance;
     std::vector<std::string> journal;
-    auto screen = make<JournalScreen>("screen", journal);
+    auto screen = make<qbtest::AppearanceJournalScreen>("screen", journal);
     screen->endAppearanceTransition();  // none begun: nothing
     screen->beginAppearanceTransition(false, false);  // not on screen: nothing
     EXPECT_TRUE(journal.empty());

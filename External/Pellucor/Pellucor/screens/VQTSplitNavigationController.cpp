@@ -112,28 +112,37 @@ std::vector<platform::ViewController*> VQTSplitNavigationController::placedColum
     return placed;
 }
 
+void VQTSplitNavigationController::beginColumnTransitions(bool appearing, bool animated)
+{
+    for (platform::ViewController* column : placedColumns()) column->beginAppearanceTransition(appearing, animated);
+}
+
+void VQTSplitNavigationController::endColumnTransitions(Appearance pending)
+{
+    for (platform::ViewController* column : placedColumns())
+        if (column->appearance() == pending) column->endAppearanceTransition();
+}
+
 void VQTSplitNavigationController::viewWillAppear(bool animated)
 {
     platform::ViewController::viewWillAppear(animated);
-    for (platform::ViewController* column : placedColumns()) column->beginAppearanceTransition(true, animated);
+    beginColumnTransitions(true, animated);
 }
 
 void VQTSplitNavigationController::viewDidAppear(bool animated)
 {
     platform::ViewController::viewDidAppear(animated);
-    for (platform::ViewController* column : placedColumns())
-        if (column->appearance() == Appearance::appearing) column->endAppearanceTransition();
+    endColumnTransitions(Appearance::appearing);
 }
 
 void VQTSplitNavigationController::viewWillDisappear(bool animated)
 {
     platform::ViewController::viewWillDisappear(animated);
-    for (platform::ViewController* column : placedColumns()) column->beginAppearanceTransition(false, animated);
+    beginColumnTransitions(false, animated);
 }
 
 void VQTSplitNavigationController::viewDidDisappear(bool animated)
 {
     platform::ViewController::viewDidDisappear(animated);
-    for (platform::ViewController* column : placedColumns())
-        if (column->appearance() == Appearance::disappearing) column->endAppearanceTransition();
+    endColumnTransitions(Appearance::disappearing);
 }

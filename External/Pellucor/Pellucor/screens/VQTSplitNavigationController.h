@@ -37,6 +37,9 @@ public:
 private:
     /// The columns whose views stand in the split's view.
     std::vector<platform::ViewController*> placedColumns() const;
+    /// The placed columns begin appearing or disappearing; those still `pending` finish.
+    void beginColumnTransitions(bool appearing, bool animated);
+    void endColumnTransitions(Appearance pending);
 
     platform::Ref<platform::NavigationController> _masterNavigation;
     platform::Ref<platform::ViewController> _master;

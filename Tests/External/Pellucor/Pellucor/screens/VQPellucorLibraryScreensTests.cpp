@@ -34,6 +34,7 @@
 #include "Platform/UI/SearchBar.h"
 #include "Platform/UI/ViewSnapshot.h"
 #include "Platform/UI/Window.h"
+#include "Support/AppearanceJournalScreen.h"
 #include "Support/GuiApplicationSuite.h"
 
 #include <gtest/gtest.h>
@@ -462,27 +463,12 @@ TEST_F(VQPellucorLibraryScreensTest, WithAThemeOnlyTheSelectedTabsRootHearsItApp
     for (const char* key : {"countingTab0", "countingTab1", "countingTab2"}) Defaults::standard().removeObjectForKey(key);
 }
 
-/// Writes what it is told, under its name, into a journal shared by the screens of a test.
-class JournalScreen : public ViewController {
-public:
-    JournalScreen(std::string name, std::vector<std::string>& journal) : _name(std::move(name)), _journal(&journal) {}
-    void viewWillAppear(bool) override { note("will appear"); }
-    void viewDidAppear(bool) override { note("did appear"); }
-    void viewWillDisappear(bool) override { note("will disappear"); }
-    void viewDidDisappear(bool) override { note("did disappear"); }
-
-private:
-    void note(const char* what) { _journal->push_back(_name + " " + what); }
-    std::string _name;
-    std::vector<std::string>* _journal;
-};
-
 TEST_F(VQPellucorLibraryScreensTest, TabsOfStacksTellTheShownRootOnlyWhileTheTabsAreOnScreenInOrder)
 {
     using Told = std::vector<std::string>;
     Told journal;
-    auto first = make<JournalScreen>("first", journal), second = make<JournalScreen>("second", journal);
-    auto pushed = make<JournalScreen>("pushed", journal);
+    auto first = make<qbtest::AppearanceJournalScreen>("first", journal), second = make<qbtest::AppearanceJournalScreen>("second", journal);
+    auto pushed = make<qbtest::AppearanceJournalScreen>("pushed", journal);
     auto firstStack = make<NavigationController>(first), secondStack = make<NavigationController>(second);
     firstStack->setTabBarItem(make<TabBarItem>("First", nullptr, 0));
     secondStack->setTabBarItem(make<TabBarItem>("Second", nullptr, 1));
