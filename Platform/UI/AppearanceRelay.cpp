@@ -4,34 +4,34 @@
 
 namespace platform {
 
-void AppearanceRelay::willAppear(ViewController* child, bool animated)
+bool AppearanceRelay::hasAppeared() const
 {
-    _appearing = child && !_appeared;
-    if (_appearing) child->viewWillAppear(animated);
+    const Ref<ViewController> told = _told.lock();
+    return told && told->appearance() == ViewController::Appearance::appeared;
 }
 
-void AppearanceRelay::didAppear(ViewController* child, bool animated)
+void AppearanceRelay::willAppear(ViewController* child, bool animated)
 {
-    if (child && _appearing) {
-        child->viewDidAppear(animated);
-        _appeared = true;
-    }
-    _appearing = false;
+    if (!child) return;
+    _told = Weak<ViewController>(child);
+    child->beginAppearanceTransition(true, animated);
+}
+
+void AppearanceRelay::didAppear(ViewController* child, bool)
+{
+    if (child && child->appearance() == ViewController::Appearance::appearing) child->endAppearanceTransition();
 }
 
 void AppearanceRelay::willDisappear(ViewController* child, bool animated)
 {
-    _disappearing = child && _appeared;
-    if (_disappearing) child->viewWillDisappear(animated);
+    if (!child) return;
+    _told = Weak<ViewController>(child);
+    child->beginAppearanceTransition(false, animated);
 }
 
-void AppearanceRelay::didDisappear(ViewController* child, bool animated)
+void AppearanceRelay::didDisappear(ViewController* child, bool)
 {
-    if (child && _disappearing) {
-        child->viewDidDisappear(animated);
-        _appeared = false;
-    }
-    _disappearing = false;
+    if (child && child->appearance() == ViewController::Appearance::disappearing) child->endAppearanceTransition();
 }
 
 }  // namespace platform

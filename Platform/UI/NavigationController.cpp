@@ -239,24 +239,21 @@ void NavigationController::popToRootViewController(bool animated)
 void NavigationController::showTop(const Ref<ViewController>& leaving, bool animated)
 {
     const Ref<ViewController> top = topViewController();
-    if (leaving && leaving != top && leaving->isViewLoaded()) {
-        leaving->viewWillDisappear(animated);
-        leaving->view()->removeFromSuperview();
-        leaving->viewDidDisappear(animated);
-    }
+    // Only a stack on screen tells its screens they come and go; one off screen (its view
+    // merely loaded, say) tells its top when it appears itself.
+    if (leaving && leaving != top && leaving->isViewLoaded())
+        takeChildOffScreen(*leaving, animated, [&leaving] { leaving->view()->removeFromSuperview(); });
     if (top && _willShow) _willShow(*top, animated);
     if (top) {
         const Ref<View> page = top->view();
-        top->viewWillAppear(animated);
-        if (auto* navigationView = dynamic_cast<NavigationView*>(view().get())) navigationView->placePage(*page);
-        _content->addSubview(page);
-        top->viewDidAppear(animated);
-        _topAppearance.shown(true);
+        putChildOnScreen(*top, animated, [this, &page] {
+            if (auto* navigationView = dynamic_cast<NavigationView*>(view().get())) navigationView->placePage(*page);
+            _content->addSubview(page);
+        });
         const Ref<NavigationItem> item = top->navigationItem();
         _titleLabel->setText(item->title());
         showBarItems(*top);
     } else {
-        _topAppearance.shown(false);
         _titleLabel->setText({});
         if (auto* navigationView = dynamic_cast<NavigationView*>(view().get())) navigationView->setItemViews({}, {});
     }

@@ -38,7 +38,8 @@ public:
 
     void loadView() override;
     /// The top screen appears and disappears with the stack (once: a screen the stack has
-    /// just shown is not told again).
+    /// just shown is not told again). Screens pushed, popped or set come and go with their
+    /// callbacks only while the stack is on screen.
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;

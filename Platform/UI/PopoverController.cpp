@@ -95,7 +95,7 @@ bool PopoverController::presentFromRect(const Rect& rect, View& view, std::uint6
     _clip->setClipsToBounds(true);
     _clip->layer()->setCornerRadius(8.0);
     page->setFrame(_clip->bounds());
-    _content->viewWillAppear(animated);
+    _content->beginAppearanceTransition(true, animated);
     _clip->addSubview(page);
     _bubble->addSubview(_clip);
     _overlay->addSubview(_bubble);
@@ -104,7 +104,7 @@ bool PopoverController::presentFromRect(const Rect& rect, View& view, std::uint6
         _bubble->setAlpha(0.0);
         View::animate(0.2, [bubble = _bubble] { bubble->setAlpha(1.0); });
     }
-    _content->viewDidAppear(animated);
+    _content->endAppearanceTransition();
     return true;
 }
 
@@ -112,12 +112,12 @@ void PopoverController::dismiss(bool animated)
 {
     if (!_overlay) return;
     const Ref<PopoverController> keep = retained(this);
-    _content->viewWillDisappear(animated);
+    _content->beginAppearanceTransition(false, animated);
     const Ref<View> overlay = std::move(_overlay);
     _bubble = nullptr;
     _clip = nullptr;
     overlay->removeFromSuperview();
-    _content->viewDidDisappear(animated);
+    _content->endAppearanceTransition();
 }
 
 void PopoverController::setContentViewController(Ref<ViewController> content)
@@ -125,14 +125,14 @@ void PopoverController::setContentViewController(Ref<ViewController> content)
     if (!content || content == _content) return;
     const Ref<ViewController> previous = std::exchange(_content, std::move(content));
     if (!_clip) return;
-    previous->viewWillDisappear(false);
+    previous->beginAppearanceTransition(false, false);
     previous->view()->removeFromSuperview();
-    previous->viewDidDisappear(false);
+    previous->endAppearanceTransition();
     const Ref<View> page = _content->view();
     page->setFrame(_clip->bounds());
-    _content->viewWillAppear(false);
+    _content->beginAppearanceTransition(true, false);
     _clip->addSubview(page);
-    _content->viewDidAppear(false);
+    _content->endAppearanceTransition();
 }
 
 Rect PopoverController::popoverFrame() const

@@ -62,6 +62,50 @@ void ViewController::loadView()
     setView(*view);
 }
 
+void ViewController::beginAppearanceTransition(bool appearing, bool animated)
+{
+    if (appearing == isOnScreen()) return;
+    _transitionAnimated = animated;
+    // Noted here too: an override need not call the base.
+    if (appearing) {
+        _appearance = Appearance::appearing;
+        viewWillAppear(animated);
+        _appearance = Appearance::appearing;
+    } else {
+        _appearance = Appearance::disappearing;
+        viewWillDisappear(animated);
+        _appearance = Appearance::disappearing;
+    }
+}
+
+void ViewController::endAppearanceTransition()
+{
+    if (_appearance == Appearance::appearing) {
+        _appearance = Appearance::appeared;
+        viewDidAppear(_transitionAnimated);
+        _appearance = Appearance::appeared;
+    } else if (_appearance == Appearance::disappearing) {
+        _appearance = Appearance::disappeared;
+        viewDidDisappear(_transitionAnimated);
+        _appearance = Appearance::disappeared;
+    }
+}
+
+void ViewController::putChildOnScreen(ViewController& child, bool animated, const std::function<void()>& place)
+{
+    const bool tell = isOnScreen();
+    if (tell) child.beginAppearanceTransition(true, animated);
+    if (place) place();
+    if (tell && _appearance == Appearance::appeared && child.appearance() == Appearance::appearing) child.endAppearanceTransition();
+}
+
+void ViewController::takeChildOffScreen(ViewController& child, bool animated, const std::function<void()>& remove)
+{
+    child.beginAppearanceTransition(false, animated);
+    if (remove) remove();
+    if (child.appearance() == Appearance::disappearing) child.endAppearanceTransition();
+}
+
 void ViewController::initWithPlatformNibName(std::string name, const Bundle* bundle)
 {
     _nibName = name.empty() ? className() : std::move(name);
@@ -167,10 +211,10 @@ bool ViewController::presentViewController(const Ref<ViewController>& controller
     _presented = controller;
     controller->_presenting = Weak<ViewController>(this);
     _presentationCover = cover;
-    controller->viewWillAppear(animated);
+    controller->beginAppearanceTransition(true, animated);
     cover->addSubview(page);
     window->addSubview(cover);
-    controller->viewDidAppear(animated);
+    controller->endAppearanceTransition();
     if (completion) completion();
     return true;
 }
@@ -186,12 +230,12 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     const Ref<ViewController> keep = retained(this);
     const Ref<ViewController> presented = std::move(_presented);
     if (presented->_presented) presented->dismissViewControllerAnimated(false);
-    presented->viewWillDisappear(animated);
+    presented->beginAppearanceTransition(false, animated);
     const Ref<View> cover = std::move(_presentationCover);
     if (presented->isViewLoaded()) presented->view()->removeFromSuperview();
     cover->removeFromSuperview();
     presented->_presenting = Weak<ViewController>();
-    presented->viewDidDisappear(animated);
+    presented->endAppearanceTransition();
     if (completion) completion();
 }
 

@@ -57,10 +57,26 @@ public:
     /// The chosen interface file's base name; empty when the view is made in code.
     const std::string& nibName() const noexcept { return _nibName; }
     virtual void viewDidLoad() {}
-    virtual void viewWillAppear(bool animated) {}
-    virtual void viewDidAppear(bool animated) {}
-    virtual void viewWillDisappear(bool animated) {}
-    virtual void viewDidDisappear(bool animated) {}
+    /// Told as the screen comes on and goes off; an override calls the base, which notes where
+    /// the screen stands. A container tells its children through `beginAppearanceTransition`.
+    virtual void viewWillAppear(bool animated) { _appearance = Appearance::appearing; }
+    virtual void viewDidAppear(bool animated) { _appearance = Appearance::appeared; }
+    virtual void viewWillDisappear(bool animated) { _appearance = Appearance::disappearing; }
+    virtual void viewDidDisappear(bool animated) { _appearance = Appearance::disappeared; }
+
+    /// Where the screen stands between its appearance callbacks.
+    enum class Appearance : std::uint8_t { disappeared, appearing, appeared, disappearing };
+    Appearance appearance() const noexcept { return _appearance; }
+    /// Told it appears (will or did) and not told it disappears since: a container shows its
+    /// children's appearing only while this holds.
+    bool isOnScreen() const noexcept { return _appearance == Appearance::appearing || _appearance == Appearance::appeared; }
+    /// Tells the screen it starts to appear (`viewWillAppear`) or to disappear
+    /// (`viewWillDisappear`); nothing when it appears or disappears already, so a screen hears
+    /// no second appear and no disappear without an appear before it.
+    void beginAppearanceTransition(bool appearing, bool animated);
+    /// Ends the transition begun (`viewDidAppear` or `viewDidDisappear`, with the animation flag
+    /// it began with); nothing when none is under way.
+    void endAppearanceTransition();
 
     const std::string& title() const noexcept { return _title; }
     void setTitle(std::string title);
@@ -112,6 +128,13 @@ public:
 
 protected:
     Ref<Window> responderWindow() const override;
+    /// Puts a child's view in place with `place`, around which the child is told it appears
+    /// when this screen is on screen (its did waits for this screen's own while this one is
+    /// still appearing); off screen the child hears of it when this screen appears.
+    void putChildOnScreen(ViewController& child, bool animated, const std::function<void()>& place);
+    /// Takes a child's view away with `remove`, around which the child is told it disappears
+    /// when it had appeared.
+    void takeChildOffScreen(ViewController& child, bool animated, const std::function<void()>& remove);
 
 private:
     void noteSizeClassChange(UserInterfaceSizeClass previous);
@@ -126,6 +149,8 @@ private:
     Size _preferredContentSize;
     Weak<ViewController> _parent;
     std::vector<Ref<ViewController>> _children;
+    Appearance _appearance = Appearance::disappeared;
+    bool _transitionAnimated = false;
     ModalPresentationStyle _presentationStyle = ModalPresentationStyle::fullScreen;
     Ref<ViewController> _presented;
     Weak<ViewController> _presenting;

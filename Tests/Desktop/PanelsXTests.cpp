@@ -89,6 +89,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 
@@ -412,6 +413,17 @@ protected:
         EXPECT_TRUE(screen);
         return screen;
     }
+    /// Earlier sets named `names`, each of `track` alone, in the history, then a fresh current set.
+    void playEarlierSets(std::initializer_list<const char*> names, const QBTrack& track)
+    {
+        for (const char* name : names) {
+            history->createCurrentSessionIfNeeded();
+            history->currentSession()->addTrack(track, 1);
+            history->currentSession()->setName(name);
+            history->addSession();
+        }
+        history->createCurrentSessionIfNeeded();
+    }
     Ref<DJTRecordingPanelController> openRecordingPanel()
     {
         click(topBarButton(DJTLandscapeViewController::kRecordButtonTag));
@@ -593,13 +605,7 @@ TEST_F(PanelsWindowTest, TheHistoryPanelOfTheCurrentSetListsItsTracksNewestFirst
     ASSERT_NO_FATAL_FAILURE(startMainScreen());
     DJModel& model = DJModel::sharedDJModel();
     // Two sets before this one, each of one track, then the current set with both tracks.
-    for (const char* name : {"Friday Warm-Up", "Saturday Peak"}) {
-        history->createCurrentSessionIfNeeded();
-        history->currentSession()->addTrack(*model.turntable1()->songTrack(), 1);
-        history->currentSession()->setName(name);
-        history->addSession();
-    }
-    history->createCurrentSessionIfNeeded();
+    playEarlierSets({"Friday Warm-Up", "Saturday Peak"}, *model.turntable1()->songTrack());
     history->currentSession()->addTrack(*model.turntable1()->songTrack(), 1);
     history->currentSession()->addTrack(*model.turntable2()->songTrack(), 2);
     ASSERT_GE(history->countOfSessions(), 3u);
@@ -820,13 +826,7 @@ TEST_F(PanelsWindowTest, ASetOfFiveTracksFollowsTheNextTrackAndEarlierSetsAreDel
         tracks.push_back(namedTrack(played.title, played.hertz, 6.0, played.artist, played.cover));
         ASSERT_TRUE(tracks.back());
     }
-    for (const char* name : {"Friday Warm-Up", "Saturday Peak", "Sunday Chill"}) {
-        history->createCurrentSessionIfNeeded();
-        history->currentSession()->addTrack(*tracks.front(), 1);
-        history->currentSession()->setName(name);
-        history->addSession();
-    }
-    history->createCurrentSessionIfNeeded();
+    playEarlierSets({"Friday Warm-Up", "Saturday Peak", "Sunday Chill"}, *tracks.front());
     for (std::size_t i = 0; i < 5; ++i) history->currentSession()->addTrack(*tracks[i], int(i % 2) + 1);
 
     click(topBarButton(DJTLandscapeViewController::kHistoryButtonTag));

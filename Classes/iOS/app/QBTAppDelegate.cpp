@@ -291,8 +291,8 @@ void QBTAppDelegate::initializeApplicationView()
     // The main view controller's view appears with the window's first show.
     m_host->showMainWindow(m_window, QBAppUtilities::appName(), [main = m_mainViewController] {
         if (main) {
-            main->viewWillAppear(false);
-            main->viewDidAppear(false);
+            main->beginAppearanceTransition(true, false);
+            main->endAppearanceTransition();
         } else {
             platform::NotificationCenter::defaultCenter().post(std::string(QBApplicationDidShowMainWindow), nullptr);
         }

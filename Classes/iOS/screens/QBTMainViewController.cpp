@@ -290,12 +290,13 @@ void QBTMainViewController::displayLinkCallback(platform::DisplayLink*)
 
 namespace {
 
-/// A navigation controller over `panel`, sized as the panel sizes itself once its view is made.
+/// A navigation controller over `panel`, sized as the panel sizes itself once its view is made:
+/// a panel that sizes its stack (bar included) keeps that size, else the stack takes the panel's.
 platform::Ref<platform::NavigationController> panelNavigation(const platform::Ref<platform::ViewController>& panel)
 {
     auto navigation = platform::make<platform::NavigationController>(panel);
     panel->view();
-    navigation->setPreferredContentSize(panel->preferredContentSize());
+    if (navigation->preferredContentSize() == platform::Size{}) navigation->setPreferredContentSize(panel->preferredContentSize());
     return navigation;
 }
 

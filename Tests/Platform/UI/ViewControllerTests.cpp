@@ -45,7 +45,11 @@ TEST_F(ViewControllerTest, ANavigationStackShowsItsTopAndGoesBack)
     auto root = make<Page>("Settings");
     auto navigation = make<platform::NavigationController>(root);
     navigation->view()->setFrame(window->bounds());
+    EXPECT_EQ(root->log, (std::vector<std::string>{"loaded"}));   // loaded off screen: not told
+    // The window's root screen comes on screen as the program's shows it.
+    navigation->beginAppearanceTransition(true, false);
     window->addSubview(navigation->view());
+    navigation->endAppearanceTransition();
     window->drawFrame();
     EXPECT_EQ(navigation->titleLabel()->text(), "Settings");
     EXPECT_TRUE(navigation->backButton()->isHidden());

@@ -129,7 +129,7 @@ void VQMediaSearchDisplayViewController::viewDidLoad()
 void VQMediaSearchDisplayViewController::viewWillAppear(bool animated)
 {
     VQMediaViewController::viewWillAppear(animated);
-    if (!_searchViewController) return;
+    if (!_searchViewController) return _hostingAppearance.willAppear(_hosting.get(), animated);
     const Ref<platform::NavigationItem> item = _searchViewController->navigationItem();
     const Ref<platform::ViewController> parent = parentViewController();
     const bool compact = parent && (parent->horizontalSizeClass() == platform::UserInterfaceSizeClass::compact ||
@@ -153,12 +153,26 @@ void VQMediaSearchDisplayViewController::viewWillAppear(bool animated)
         _searchViewController->setTitle(platform::LocalizedStrings::main().localizedString("Results"));
     }
     hostingNavigationController()->refreshBarItems();
+    _hostingAppearance.willAppear(_hosting.get(), animated);
 }
 
 void VQMediaSearchDisplayViewController::viewDidAppear(bool animated)
 {
     VQMediaViewController::viewDidAppear(animated);
+    _hostingAppearance.didAppear(_hosting.get(), animated);
     if (displayMode() == 0 && _searchBar) _searchBar->becomeFirstResponder();
+}
+
+void VQMediaSearchDisplayViewController::viewWillDisappear(bool animated)
+{
+    VQMediaViewController::viewWillDisappear(animated);
+    _hostingAppearance.willDisappear(_hosting.get(), animated);
+}
+
+void VQMediaSearchDisplayViewController::viewDidDisappear(bool animated)
+{
+    VQMediaViewController::viewDidDisappear(animated);
+    _hostingAppearance.didDisappear(_hosting.get(), animated);
 }
 
 bool VQMediaSearchDisplayViewController::canPerformAction(std::string_view action, platform::Object* sender) const

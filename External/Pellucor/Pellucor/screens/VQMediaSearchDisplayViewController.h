@@ -1,6 +1,7 @@
 #pragma once
 #include "Pellucor/screens/VQMediaViewController.h"
 
+#include "Platform/UI/AppearanceRelay.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/SearchBar.h"
@@ -55,8 +56,11 @@ public:
     void setDisplayMode(std::int32_t mode) override;
 
     void viewDidLoad() override;
+    /// The results' stack appears and disappears with the display.
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     bool canPerformAction(std::string_view action, platform::Object* sender) const override;
     void performAction(std::string_view action, platform::Object* sender) override;
 
@@ -71,6 +75,7 @@ private:
     VQMediaSearchDisplayDelegate* _delegate = nullptr;
     platform::Ref<platform::ViewController> _searchViewController;
     platform::Ref<platform::NavigationController> _hosting;
+    platform::AppearanceRelay _hostingAppearance;
     bool _shownInPopover = false;
     platform::Ref<platform::PopoverController> _popover;
 };

@@ -219,11 +219,13 @@ void VQMediaSourceViewController::showQueue(bool animated)
                                              {{"width", width}});
         const Ref<platform::View> queue = _queueNavController->view();
         queue->setTranslatesAutoresizingMaskIntoConstraints(false);
-        _queueContainer->addSubview(queue);
-        _queueContainer->addConstraintsWithVisualFormat("H:|-1-[queue]|", {{"queue", queue}});
-        _queueContainer->addConstraintsWithVisualFormat("V:|[queue]|", {{"queue", queue}});
         addChildViewController(_queueNavController);
-        root->layoutIfNeeded();
+        putChildOnScreen(*_queueNavController, animated, [this, &queue, &root] {
+            _queueContainer->addSubview(queue);
+            _queueContainer->addConstraintsWithVisualFormat("H:|-1-[queue]|", {{"queue", queue}});
+            _queueContainer->addConstraintsWithVisualFormat("V:|[queue]|", {{"queue", queue}});
+            root->layoutIfNeeded();
+        });
     }
     if (_queueButton) _queueButton->setSelected(true);
     _tabsTrailing->setConstant(width);
@@ -239,10 +241,11 @@ void VQMediaSourceViewController::hideQueue(bool animated)
     _tabsTrailing->setConstant(0.0);
     const auto takeAway = [this] {
         if (!_queueContainer) return;
-        if (_queueNavController && _queueNavController->parentViewController().get() == this) {
-            _queueNavController->view()->removeFromSuperview();
-            _queueNavController->removeFromParentViewController();
-        }
+        if (_queueNavController && _queueNavController->parentViewController().get() == this)
+            takeChildOffScreen(*_queueNavController, false, [this] {
+                _queueNavController->view()->removeFromSuperview();
+                _queueNavController->removeFromParentViewController();
+            });
         if (const Ref<platform::View> root = _queueContainer->superview()) {
             platform::LayoutConstraints attached;
             for (const Ref<platform::LayoutConstraint>& constraint : root->constraints())
@@ -310,13 +313,15 @@ void VQMediaSourceViewController::viewWillAppear(bool animated)
     } else {
         hideQueue(false);
     }
-    if (_tabController) _tabController->viewWillAppear(animated);
+    _tabsAppearance.willAppear(_tabController.get(), animated);
+    _drawerAppearance.willAppear(queueInDrawer(), animated);
 }
 
 void VQMediaSourceViewController::viewDidAppear(bool animated)
 {
     VQMediaViewController::viewDidAppear(animated);
-    if (_tabController) _tabController->viewDidAppear(animated);
+    _tabsAppearance.didAppear(_tabController.get(), animated);
+    _drawerAppearance.didAppear(queueInDrawer(), animated);
     if (_showSearchPopoverOnNextDidAppear && _searchController) _searchController->showSearchController();
     _showSearchPopoverOnNextDidAppear = false;
 }
@@ -327,7 +332,8 @@ void VQMediaSourceViewController::viewWillDisappear(bool animated)
     // A row's edit menu does not outlive the source it was opened in.
     platform::MenuController& menu = platform::MenuController::shared();
     if (menu.isMenuVisible()) menu.setMenuVisible(false, false);
-    if (_tabController) _tabController->viewWillDisappear(animated);
+    _tabsAppearance.willDisappear(_tabController.get(), animated);
+    _drawerAppearance.willDisappear(queueInDrawer(), animated);
     if (_searchController) {
         _showSearchPopoverOnNextDidAppear = _searchController->isShownInPopover();
         _searchController->close();
@@ -337,7 +343,14 @@ void VQMediaSourceViewController::viewWillDisappear(bool animated)
 void VQMediaSourceViewController::viewDidDisappear(bool animated)
 {
     VQMediaViewController::viewDidDisappear(animated);
-    if (_tabController) _tabController->viewDidDisappear(animated);
+    _tabsAppearance.didDisappear(_tabController.get(), animated);
+    _drawerAppearance.didDisappear(queueInDrawer(), animated);
+}
+
+platform::ViewController* VQMediaSourceViewController::queueInDrawer() const
+{
+    const bool inDrawer = _queueNavController && _queueNavController->parentViewController().get() == this;
+    return inDrawer ? _queueNavController.get() : nullptr;
 }
 
 void VQMediaSourceViewController::updateTabBar()

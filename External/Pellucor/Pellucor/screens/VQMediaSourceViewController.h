@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Weak.h"
+#include "Platform/UI/AppearanceRelay.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
 
@@ -155,10 +156,15 @@ protected:
 
 private:
     void themeDidChange();
+    /// The queue's stack while it stands in the drawer (then it appears and disappears with
+    /// the container), else null.
+    platform::ViewController* queueInDrawer() const;
 
     platform::Ref<VQMediaSourceItem> _sourceItem;
     platform::Weak<VQPellucorViewController> _library;
     platform::Ref<VQMediaTabBarController> _tabController;
+    platform::AppearanceRelay _tabsAppearance;
+    platform::AppearanceRelay _drawerAppearance;
     std::vector<platform::Ref<platform::NavigationController>> _tabs;
     bool _queueDrawOpen = false;
     platform::Ref<platform::NavigationController> _queueNavController;

@@ -114,8 +114,8 @@ void VQMediaTabBarController::setViewControllers(const Controllers& controllers)
         setSelectedViewController(controllers.front());
     // A controller no longer shown leaves the screen as a tab left behind does.
     if (previous && previous != _visible) {
-        previous->viewWillDisappear(false);
-        previous->viewDidDisappear(false);
+        previous->beginAppearanceTransition(false, false);
+        previous->endAppearanceTransition();
     }
 }
 
@@ -154,15 +154,16 @@ void VQMediaTabBarController::swapViewController(const Ref<ViewController>& outg
     const Ref<platform::View> page = incoming->view();
     page->setFrame(contentView()->bounds());
     page->setTranslatesAutoresizingMaskIntoConstraints(false);
+    // Tabs come and go with their callbacks only while the tabs are on screen; off screen the
+    // one shown hears of it when the tabs appear.
     if (animated && outgoing) {
         addChildViewController(incoming);
         page->setAlpha(0.0);
         _contentView->addSubview(page);
         _contentView->addConstraintsWithVisualFormat("H:|[page]|", {{"page", page}});
         _contentView->addConstraintsWithVisualFormat("V:|[page]|", {{"page", page}});
-        outgoing->viewWillDisappear(true);
-        incoming->viewWillAppear(true);
-        _visibleAppearance.shown(true);
+        outgoing->beginAppearanceTransition(false, true);
+        if (isOnScreen()) incoming->beginAppearanceTransition(true, true);
         const Ref<platform::View> old = outgoing->isViewLoaded() ? outgoing->view() : nullptr;
         platform::View::animate(kCrossFadeSeconds, [page, old] {
             page->setAlpha(1.0);
@@ -175,26 +176,24 @@ void VQMediaTabBarController::swapViewController(const Ref<ViewController>& outg
                 old->removeFromSuperview();
                 old->setAlpha(1.0);
             }
-            outgoing->viewDidDisappear(true);
-            incoming->viewDidAppear(true);
+            if (outgoing->appearance() == ViewController::Appearance::disappearing) outgoing->endAppearanceTransition();
+            if (incoming->appearance() == ViewController::Appearance::appearing) incoming->endAppearanceTransition();
         });
         return;
     }
-    if (outgoing) {
-        outgoing->viewWillDisappear(false);
-        if (outgoing->isViewLoaded()) outgoing->view()->removeFromSuperview();
-        outgoing->removeFromParentViewController();
-        outgoing->viewDidDisappear(false);
-    }
+    if (outgoing)
+        takeChildOffScreen(*outgoing, false, [&outgoing] {
+            if (outgoing->isViewLoaded()) outgoing->view()->removeFromSuperview();
+            outgoing->removeFromParentViewController();
+        });
     page->setAlpha(1.0);
     addChildViewController(incoming);
-    incoming->viewWillAppear(false);
-    _contentView->removeConstraints(_contentView->constraints());
-    _contentView->addSubview(page);
-    _contentView->addConstraintsWithVisualFormat("H:|[page]|", {{"page", page}});
-    _contentView->addConstraintsWithVisualFormat("V:|[page]|", {{"page", page}});
-    incoming->viewDidAppear(false);
-    _visibleAppearance.shown(true);
+    putChildOnScreen(*incoming, false, [this, &page] {
+        _contentView->removeConstraints(_contentView->constraints());
+        _contentView->addSubview(page);
+        _contentView->addConstraintsWithVisualFormat("H:|[page]|", {{"page", page}});
+        _contentView->addConstraintsWithVisualFormat("V:|[page]|", {{"page", page}});
+    });
 }
 
 void VQMediaTabBarController::viewWillAppear(bool animated)

@@ -69,7 +69,8 @@ public:
 
     void loadView() override;
     /// The visible controller appears and disappears with the tabs (once: one a swap has just
-    /// shown is not told again), so the screens of a tab left behind write their state.
+    /// shown is not told again), so the screens of a tab left behind write their state. A
+    /// swap tells the incoming one it appears only while the tabs are on screen.
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;

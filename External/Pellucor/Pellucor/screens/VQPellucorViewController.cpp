@@ -257,26 +257,33 @@ void VQPellucorViewController::showSourceViewController(const platform::Ref<VQMe
     container->setDisplayMode(displayMode());
     const platform::Ref<VQMediaSourceViewController> old = _currentContainer;
     const bool fade = animate && old;
+    // Containers come and go with their callbacks only while the library is on screen; off
+    // screen the one shown hears of it when the library appears.
     if (fade) page->setAlpha(0.0);
-    else if (old) {
-        old->viewWillDisappear(false);
-        old->view()->removeFromSuperview();
-        old->removeFromParentViewController();
-        content->removeConstraints(content->constraints());
-        old->viewDidDisappear(false);
-    }
+    else if (old)
+        takeChildOffScreen(*old, false, [&old, &content] {
+            old->view()->removeFromSuperview();
+            old->removeFromParentViewController();
+            content->removeConstraints(content->constraints());
+        });
     page->setTranslatesAutoresizingMaskIntoConstraints(false);
     addChildViewController(container);
     container->setOverrideHorizontalSizeClass(_overrideTraits);
-    container->viewWillAppear(animate);
-    content->addSubview(page);
-    content->addConstraintsWithVisualFormat("V:|[view]|", {{"view", page}});
-    content->addConstraintsWithVisualFormat("H:|[view]|", {{"view", page}});
+    const auto place = [&content, &page] {
+        content->addSubview(page);
+        content->addConstraintsWithVisualFormat("V:|[view]|", {{"view", page}});
+        content->addConstraintsWithVisualFormat("H:|[view]|", {{"view", page}});
+    };
     _currentContainer = container;
-    _containerAppearance.shown(true);
-    if (fade) {
+    if (!fade) {
+        page->setAlpha(1.0);
+        putChildOnScreen(*container, animate, place);
+    } else {
+        // Both finish their transitions when the fade is over.
+        if (isOnScreen()) container->beginAppearanceTransition(true, true);
+        place();
         const platform::Ref<platform::View> leaving = old->view();
-        old->viewWillDisappear(true);
+        old->beginAppearanceTransition(false, true);
         platform::View::animate(kSourceFadeSeconds, [leaving, page] {
             leaving->setAlpha(0.0);
             page->setAlpha(1.0);
@@ -284,12 +291,9 @@ void VQPellucorViewController::showSourceViewController(const platform::Ref<VQMe
             old->removeFromParentViewController();
             leaving->removeFromSuperview();
             leaving->setAlpha(1.0);
-            old->viewDidDisappear(true);
-            container->viewDidAppear(true);
+            if (old->appearance() == Appearance::disappearing) old->endAppearanceTransition();
+            if (container->appearance() == Appearance::appearing) container->endAppearanceTransition();
         });
-    } else {
-        page->setAlpha(1.0);
-        container->viewDidAppear(false);
     }
 }
 

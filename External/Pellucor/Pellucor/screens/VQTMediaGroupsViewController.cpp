@@ -292,14 +292,34 @@ void VQTMediaGroupsViewController::loadView()
 void VQTMediaGroupsViewController::viewWillAppear(bool animated)
 {
     VQMediaSectionViewController::viewWillAppear(animated);
+    _layoutAppearance.willAppear(embeddedLayout(), animated);
     if (!_root || !_root->isLoaded() || !doRestoreStateAfterInitialisation()) return;
     setDoRestoreStateAfterInitialisation(false);
     initiateRestoreState();
 }
 
+void VQTMediaGroupsViewController::viewDidAppear(bool animated)
+{
+    VQMediaSectionViewController::viewDidAppear(animated);
+    _layoutAppearance.didAppear(embeddedLayout(), animated);
+}
+
+void VQTMediaGroupsViewController::viewWillDisappear(bool animated)
+{
+    VQMediaSectionViewController::viewWillDisappear(animated);
+    _layoutAppearance.willDisappear(embeddedLayout(), animated);
+}
+
+platform::ViewController* VQTMediaGroupsViewController::embeddedLayout() const
+{
+    if (_split) return _split.get();
+    return _master && _master->parentViewController().get() == this ? _master.get() : nullptr;
+}
+
 void VQTMediaGroupsViewController::viewDidDisappear(bool animated)
 {
     VQMediaSectionViewController::viewDidDisappear(animated);
+    _layoutAppearance.didDisappear(embeddedLayout(), animated);
     setDoRestoreStateAfterInitialisation(false);
 }
 
@@ -328,18 +348,23 @@ void VQTMediaGroupsViewController::layoutViews()
     if (isSplit()) {
         master->setClearSelectionOnAppear(false);
         if (!_split) {
+            if (master->parentViewController().get() == this)
+                takeChildOffScreen(*master, false, [&master] {
+                    master->removeFromParentViewController();
+                    master->view()->removeFromSuperview();
+                });
             master->removeFromParentViewController();
-            master->view()->removeFromSuperview();
             _split = platform::make<VQTSplitNavigationController>();
             _split->setMasterViewController(master);
-            root->addSubview(_split->view());
+            const Ref<platform::View> splitView = _split->view();
             addChildViewController(_split);
+            putChildOnScreen(*_split, false, [&root, &splitView] { root->addSubview(splitView); });
         }
         _split->setDetailViewController(detail);
     } else {
         if (_split) {
             _split->setDetailViewController(nullptr);
-            _split->view()->removeFromSuperview();
+            takeChildOffScreen(*_split, false, [this] { _split->view()->removeFromSuperview(); });
             _split->removeFromParentViewController();
             _split->masterNavigationController()->setViewControllers({}, false);
             _split = nullptr;
@@ -347,8 +372,9 @@ void VQTMediaGroupsViewController::layoutViews()
         master->setClearSelectionOnAppear(true);
         if (master->parentViewController().get() != this) {
             master->removeFromParentViewController();
+            const Ref<platform::View> masterView = master->view();
             addChildViewController(master);
-            root->addSubview(master->view());
+            putChildOnScreen(*master, false, [&root, &masterView] { root->addSubview(masterView); });
         }
     }
     root->setNeedsLayout();

@@ -4,6 +4,8 @@
 #include "Pellucor/screens/VQPellucorExternalControl.h"
 #include "Pellucor/screens/VQTMediaGroupViewControllerDelegate.h"
 
+#include "Platform/UI/AppearanceRelay.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,8 +78,11 @@ public:
     void restoreState(const platform::StateArchive& archive) override;
 
     void loadView() override;
-    /// Restores the saved state when asked to and the root group has loaded.
+    /// Restores the saved state when asked to and the root group has loaded. The layout in
+    /// place (the split, or the master alone) appears and disappears with this screen.
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     /// A state is restored on the first appearance after asking only.
     void viewDidDisappear(bool animated) override;
     void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
@@ -109,9 +114,12 @@ private:
     VQPellucorExternalControl* compactTarget();
     /// The screen on top of the master column, the master when nothing is pushed there.
     platform::Ref<VQTMediaGroupViewController> masterColumnTop();
+    /// The split, or the master where it stands alone in this screen's view.
+    platform::ViewController* embeddedLayout() const;
 
     platform::Ref<KWCMediaGroup> _root;
     platform::Ref<VQTMediaGroupViewController> _master;
     platform::Ref<VQTMediaGroupViewController> _detail;
     platform::Ref<VQTSplitNavigationController> _split;
+    platform::AppearanceRelay _layoutAppearance;
 };

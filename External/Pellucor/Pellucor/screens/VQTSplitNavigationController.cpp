@@ -50,7 +50,7 @@ void VQTSplitNavigationController::setDetailViewController(Ref<platform::ViewCon
                     if (constraint->firstItem() == old || constraint->secondItem() == old) attached.push_back(constraint);
                 view()->removeConstraints(attached);
             }
-            old->removeFromSuperview();
+            takeChildOffScreen(*_detail, false, [&old] { old->removeFromSuperview(); });
         }
         _detail->removeFromParentViewController();
     }
@@ -81,7 +81,7 @@ void VQTSplitNavigationController::layoutViews()
         master->setNavigationBarHidden(master->viewControllers().size() <= 1, false);
         addChildViewController(master);
         navigationView->setTranslatesAutoresizingMaskIntoConstraints(false);
-        root->addSubview(navigationView);
+        putChildOnScreen(*master, false, [&root, &navigationView] { root->addSubview(navigationView); });
         root->addConstraintsWithVisualFormat("V:|-(0.0)-[navigationView]|", {{"navigationView", navigationView}});
         root->addConstraintsWithVisualFormat("H:|[navigationView(splitWidth)]", {{"navigationView", navigationView}},
                                              {{"splitWidth", splitWidth()}});
@@ -97,8 +97,52 @@ void VQTSplitNavigationController::layoutViews()
         const Ref<platform::View> detailView = _detail->view();
         addChildViewController(_detail);
         detailView->setTranslatesAutoresizingMaskIntoConstraints(false);
-        root->addSubview(detailView);
+        putChildOnScreen(*_detail, false, [&root, &detailView] { root->addSubview(detailView); });
         root->addConstraintsWithVisualFormat("V:|[detailView]|", {{"detailView", detailView}});
         root->addConstraintsWithVisualFormat("H:[dividerView][detailView]-(0.0@800)-|", {{"dividerView", divider}, {"detailView", detailView}});
     }
+}
+
+std::vector<platform::ViewController*> VQTSplitNavigationController::placedColumns() const
+{
+    std::vector<platform::ViewController*> placed;
+    if (!isViewLoaded()) return placed;
+    for (const Ref<platform::ViewController>& column : {Ref<platform::ViewController>(_masterNavigation), _detail})
+        if (column && column->isViewLoaded() && column->view()->superview()) placed.push_back(column.get());
+    return placed;
+}
+
+void VQTSplitNavigationController::beginColumnTransitions(bool appearing, bool animated)
+{
+    for (platform::ViewController* column : placedColumns()) column->beginAppearanceTransition(appearing, animated);
+}
+
+void VQTSplitNavigationController::endColumnTransitions(Appearance pending)
+{
+    for (platform::ViewController* column : placedColumns())
+        if (column->appearance() == pending) column->endAppearanceTransition();
+}
+
+void VQTSplitNavigationController::viewWillAppear(bool animated)
+{
+    platform::ViewController::viewWillAppear(animated);
+    beginColumnTransitions(true, animated);
+}
+
+void VQTSplitNavigationController::viewDidAppear(bool animated)
+{
+    platform::ViewController::viewDidAppear(animated);
+    endColumnTransitions(Appearance::appearing);
+}
+
+void VQTSplitNavigationController::viewWillDisappear(bool animated)
+{
+    platform::ViewController::viewWillDisappear(animated);
+    beginColumnTransitions(false, animated);
+}
+
+void VQTSplitNavigationController::viewDidDisappear(bool animated)
+{
+    platform::ViewController::viewDidDisappear(animated);
+    endColumnTransitions(Appearance::disappearing);
 }

@@ -36,6 +36,7 @@
 #include "Platform/UI/SearchBar.h"
 #include "Platform/UI/ViewSnapshot.h"
 #include "Platform/UI/Window.h"
+#include "Support/AppearanceJournalScreen.h"
 #include "Support/GuiApplicationSuite.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +424,87 @@ TEST_F(VQPellucorLibraryScreensTest, ATabLeftWritesItsScreensStateAndTheLibraryC
     EXPECT_EQ(screens[0]->didAppear, 3);
     EXPECT_EQ(screens[2]->appeared, 0);  // never shown, never told
     for (const char* key : {"countingTab0", "countingTab1", "countingTab2"}) Defaults::standard().removeObjectForKey(key);
+}
+
+TEST_F(VQPellucorLibraryScreensTest, WithAThemeOnlyTheSelectedTabsRootHearsItAppearsAndOnlyWhileTheSourceIsOnScreen)
+{
+    useIdiom(DeviceProfile::Idiom::phone);
+    // The theme makes the container dress (and so load) every tab's stack at once.
+    VQPellucorThemeManager::sharedManager().setTheme(make<VQPellucorIOS7LightTheme>());
+    auto source = make<CountingSource>();
+    const Ref<Window> window = show(*source, {320, 568});
+    const std::vector<Ref<CountingScreen>>& screens = source->screens;
+    for (const Ref<CountingScreen>& screen : screens) EXPECT_EQ(screen->appeared, 0);
+
+    source->beginAppearanceTransition(true, false);
+    source->endAppearanceTransition();
+    EXPECT_EQ(screens[0]->appeared, 1);
+    EXPECT_EQ(screens[0]->didAppear, 1);
+    EXPECT_EQ(screens[1]->appeared, 0);
+    EXPECT_EQ(screens[2]->appeared, 0);
+
+    const Ref<VQMediaTabBar> bar = source->tabController()->tabBar();
+    bar->itemButtonSelected(*bar->itemButtons()[1]);
+    EXPECT_EQ(screens[0]->didDisappear, 1);
+    EXPECT_EQ(screens[1]->appeared, 1);
+    EXPECT_EQ(screens[1]->didAppear, 1);
+
+    // Off screen a tab chosen is told nothing until the source comes back.
+    source->beginAppearanceTransition(false, false);
+    source->endAppearanceTransition();
+    EXPECT_EQ(screens[1]->didDisappear, 1);
+    bar->itemButtonSelected(*bar->itemButtons()[2]);
+    EXPECT_EQ(screens[2]->appeared, 0);
+    EXPECT_EQ(screens[1]->didDisappear, 1);
+    source->beginAppearanceTransition(true, false);
+    source->endAppearanceTransition();
+    EXPECT_EQ(screens[2]->appeared, 1);
+    EXPECT_EQ(screens[2]->didAppear, 1);
+    EXPECT_EQ(screens[0]->appeared, 1);
+    EXPECT_EQ(screens[1]->appeared, 1);
+    for (const char* key : {"countingTab0", "countingTab1", "countingTab2"}) Defaults::standard().removeObjectForKey(key);
+}
+
+TEST_F(VQPellucorLibraryScreensTest, TabsOfStacksTellTheShownRootOnlyWhileTheTabsAreOnScreenInOrder)
+{
+    using Told = std::vector<std::string>;
+    Told journal;
+    auto first = make<qbtest::AppearanceJournalScreen>("first", journal), second = make<qbtest::AppearanceJournalScreen>("second", journal);
+    auto pushed = make<qbtest::AppearanceJournalScreen>("pushed", journal);
+    auto firstStack = make<NavigationController>(first), secondStack = make<NavigationController>(second);
+    firstStack->setTabBarItem(make<TabBarItem>("First", nullptr, 0));
+    secondStack->setTabBarItem(make<TabBarItem>("Second", nullptr, 1));
+    auto tabs = make<VQMediaTabBarController>();
+    tabs->setMaxNumberOfTabs(5);
+    tabs->setViewControllers({firstStack, secondStack});
+    const Ref<Window> window = show(*tabs, {320, 568});
+    firstStack->view();
+    secondStack->view();
+    EXPECT_TRUE(journal.empty());  // loaded and placed, not on screen
+
+    tabs->beginAppearanceTransition(true, false);
+    tabs->endAppearanceTransition();
+    EXPECT_EQ(journal, (Told{"first will appear", "first did appear"}));
+    journal.clear();
+    tabs->setSelectedViewController(secondStack);
+    EXPECT_EQ(journal, (Told{"first will disappear", "first did disappear", "second will appear", "second did appear"}));
+    journal.clear();
+    secondStack->pushViewController(pushed, false);
+    EXPECT_EQ(journal, (Told{"second will disappear", "second did disappear", "pushed will appear", "pushed did appear"}));
+    journal.clear();
+
+    // Off screen, tab switches and pops pass nothing on; the tab shown hears of it on return.
+    tabs->beginAppearanceTransition(false, false);
+    tabs->endAppearanceTransition();
+    EXPECT_EQ(journal, (Told{"pushed will disappear", "pushed did disappear"}));
+    journal.clear();
+    tabs->setSelectedViewController(firstStack);
+    secondStack->popViewController(false);
+    tabs->setSelectedViewController(secondStack);
+    EXPECT_TRUE(journal.empty());
+    tabs->beginAppearanceTransition(true, false);
+    tabs->endAppearanceTransition();
+    EXPECT_EQ(journal, (Told{"second will appear", "second did appear"}));
 }
 
 /// A list with a source button: counts the chooser requests it is sent.

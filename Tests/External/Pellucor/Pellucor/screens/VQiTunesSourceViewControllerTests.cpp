@@ -94,7 +94,10 @@ protected:
         _library->initiateRestoreState();
         _window = make<Window>(Rect{0, 0, size.width, size.height});
         _library->view()->setFrame({0, 0, size.width, size.height});
+        // The library comes on screen as a popover or a presentation brings it.
+        _library->beginAppearanceTransition(true, false);
         _window->addSubview(_library->view());
+        _library->endAppearanceTransition();
         _window->layoutIfNeeded();
         return dynamicRefCast<VQiTunesSourceViewController>(_library->viewControllerForSource(1));
     }
