@@ -74,7 +74,9 @@ public:
         window = make<Window>(Rect{0, 0, width, 700});
         navigation = make<NavigationController>(screen);
         navigation->view()->setFrame(window->bounds());
+        navigation->beginAppearanceTransition(true, false);
         window->addSubview(navigation->view());
+        navigation->endAppearanceTransition();
         window->drawFrame();
         return screen;
     }

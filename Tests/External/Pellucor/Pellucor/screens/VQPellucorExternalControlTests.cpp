@@ -117,13 +117,15 @@ public:
     bool failing = false;
 };
 
-/// `controller`'s view filling a window of `size`, laid out.
+/// `controller`'s view filling a window of `size`, laid out, told it appears as a presentation tells it.
 Ref<Window> show(ViewController& controller, Size size)
 {
     auto window = make<Window>(Rect{0, 0, size.width, size.height});
     const Ref<View> view = controller.view();
     view->setFrame({0, 0, size.width, size.height});
+    controller.beginAppearanceTransition(true, false);
     window->addSubview(view);
+    controller.endAppearanceTransition();
     window->layoutIfNeeded();
     return window;
 }

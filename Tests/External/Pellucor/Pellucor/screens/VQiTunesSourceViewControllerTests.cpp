@@ -63,6 +63,12 @@ protected:
     }
     void TearDown() override
     {
+        // The library leaves the screen as its popover takes it away: its lists stop their timers.
+        if (_library && _library->isViewLoaded() && _library->view()->window()) {
+            _library->beginAppearanceTransition(false, false);
+            _library->view()->removeFromSuperview();
+            _library->endAppearanceTransition();
+        }
         forget();
         DeviceProfile::setCurrent(_saved);
         MediaLibrary::setDefaultMediaLibrary(nullptr);
