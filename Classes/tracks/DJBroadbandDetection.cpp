@@ -38,6 +38,7 @@ struct DJBroadbandDetection::Impl {
           windowed(frameLength, 0.0),
           magnitudes(frameLength / 2 + 1, 0.0),
           lastPowers(frameLength / 2 + 1, 0.0),
+          powers(frameLength / 2 + 1, 0.0),
           dbRise(rise),
           riseRatio(std::pow(10.0, rise / 10.0))
     {
@@ -48,6 +49,7 @@ struct DJBroadbandDetection::Impl {
     std::vector<double> windowed;
     std::vector<double> magnitudes;
     std::vector<double> lastPowers;
+    std::vector<double> powers;  // this frame's, then the last
     double dbRise;
     double riseRatio;  // the power ratio of dbRise
 };
@@ -59,25 +61,47 @@ DJBroadbandDetection::DJBroadbandDetection(std::uint32_t frameLength, std::uint3
 
 DJBroadbandDetection::~DJBroadbandDetection() = default;
 
-double DJBroadbandDetection::process(const double* frame)
+// Where the processor has them, the bins go four at a time: the same counts, a clone apart.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QB_BROADBAND_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define QB_BROADBAND_CLONES
+#endif
+
+QB_BROADBAND_CLONES double DJBroadbandDetection::process(const double* frame)
 {
     Impl& d = *m_impl;
     d.window.cut(frame, d.windowed.data());
     d.vocoder.magnitudes(d.windowed.data(), d.magnitudes.data());
-    // The bins' rises are random where the audio is noisy: counted without a branch, and the
-    // few ratios near the threshold apart.
+    // A bin's power is held against the threshold's times its last, without a division and
+    // without a branch; only the few near the threshold, where rounding could tip the
+    // product's verdict, take the logarithm of their ratio, as the detection function does.
+    // (Powers of float audio never come near the doubles' subnormal range, where the product
+    // would lose precision.)
     const double clearlyAbove = d.riseRatio * kClearMargin;
     const double clearlyBelow = d.riseRatio / kClearMargin;
+    const std::size_t bins = d.magnitudes.size();
+    const double* magnitudes = d.magnitudes.data();
+    const double* last = d.lastPowers.data();
+    double* powers = d.powers.data();
     std::uint32_t count = 0;
-    for (std::size_t bin = 0; bin < d.magnitudes.size(); ++bin) {
-        const double power = d.magnitudes[bin] * d.magnitudes[bin];
-        const double last = d.lastPowers[bin];
-        const double ratio = power / last;  // not read where the bin had no power
-        const bool heard = last > 0.0;
-        count += static_cast<std::uint32_t>(heard && ratio > clearlyAbove);
-        if (heard && !(ratio > clearlyAbove) && !(ratio < clearlyBelow)) [[unlikely]]
-            count += static_cast<std::uint32_t>(10.0 * std::log10(ratio) > d.dbRise);
-        d.lastPowers[bin] = power;
+    std::uint32_t near = 0;
+    for (std::size_t bin = 0; bin < bins; ++bin) {
+        const double power = magnitudes[bin] * magnitudes[bin];
+        const bool heard = last[bin] > 0.0;
+        const bool above = power > clearlyAbove * last[bin];
+        const bool below = power < clearlyBelow * last[bin];
+        count += static_cast<std::uint32_t>(heard & above);
+        near += static_cast<std::uint32_t>(heard & !above & !below);
+        powers[bin] = power;
     }
+    if (near > 0) [[unlikely]] {
+        for (std::size_t bin = 0; bin < bins; ++bin) {
+            if (!(last[bin] > 0.0) || powers[bin] > clearlyAbove * last[bin] || powers[bin] < clearlyBelow * last[bin])
+                continue;
+            count += static_cast<std::uint32_t>(10.0 * std::log10(powers[bin] / last[bin]) > d.dbRise);
+        }
+    }
+    d.lastPowers.swap(d.powers);
     return static_cast<double>(count);
 }

@@ -5,6 +5,7 @@
 #include "Classes/tracks/DJBarPhaseKicks.h"
 #include "Classes/tracks/DJBeatGridFitter.h"
 #include "Classes/tracks/DJBeatSteadiness.h"
+#include "Classes/tracks/DJDecimatedDownmix.h"
 #include "Classes/tracks/DJDetectionStretch.h"
 #include "Classes/tracks/DJHighPassDownmix.h"
 #include "Classes/tracks/DJOnsetPicker.h"
@@ -136,6 +137,8 @@ struct DJQMBeatTrackingKit::Impl {
     std::uint32_t step = 0;
 
     std::unique_ptr<DownBeat> downBeat;
+    // What the downbeat finder reads: the downmix at its lower rate.
+    std::optional<DJDecimatedDownmix> downBeatAudio;
     std::unique_ptr<aubio_tempo_t, AubioTempoDeleter> earlyTempo;
     std::unique_ptr<fvec_t, FvecDeleter> hopVector;
     std::unique_ptr<fvec_t, FvecDeleter> tempoOut;
@@ -186,6 +189,7 @@ struct DJQMBeatTrackingKit::Impl {
     {
         downBeat = std::make_unique<DownBeat>(static_cast<float>(sampleRate), kDownBeatDecimation, step);
         downBeat->setBeatsPerBar(kBeatsPerBar);
+        downBeatAudio.emplace(step, static_cast<std::uint32_t>(kDownBeatDecimation));
         auto rate = static_cast<uint_t>(sampleRate);
         CWFFTManager::makePlannerThreadSafe();   // aubio plans its transforms here, beside other analyses
         earlyTempo.reset(new_aubio_tempo("default", step * 4, step, rate));
@@ -233,7 +237,7 @@ struct DJQMBeatTrackingKit::Impl {
         tempo = 0.0f;
         beats.clear();
         firstDownbeat = 0;
-        downBeat->resetAudioBuffer();
+        downBeatAudio->reset();
         earlyTempo.reset(new_aubio_tempo("default", step * 4, step, static_cast<uint_t>(sampleRate)));
     }
 
@@ -294,7 +298,7 @@ struct DJQMBeatTrackingKit::Impl {
                 downBeatQueue.pop_front();
             }
             for (std::size_t hop = 0; hop < feed.stretch->hopCount(); ++hop)
-                downBeat->pushAudioBlock(feed.stretch->hop(hop));
+                downBeatAudio->push(feed.stretch->hop(hop));
             doneReading(*feed.stretch, *feed.readers);
         }
     }
@@ -622,8 +626,8 @@ std::int32_t DJQMBeatTrackingKit::computeGrid(std::int32_t fixedStart, bool useF
     std::vector<double> beatSteps;
     for (std::int32_t beat : d.beats)
         beatSteps.push_back(static_cast<double>(beat) / d.step);
-    std::size_t audioLength = 0;
-    const float* audio = d.downBeat->getBufferedAudio(audioLength);
+    const std::size_t audioLength = d.downBeatAudio->length();
+    const float* audio = d.downBeatAudio->samples();
     std::vector<int> downbeats;
     if (d.beats.size() > static_cast<std::size_t>(kBeatsPerBar) * 2 && audioLength > 0)
         d.downBeat->findDownBeats(audio, audioLength, beatSteps, downbeats);

@@ -3,6 +3,7 @@
 #include <aubio/aubio.h>
 #include <qm-dsp/dsp/keydetection/GetKeyMode.h>
 #include <qm-dsp/dsp/onsets/DetectionFunction.h>
+#include <qm-dsp/dsp/tempotracking/DownBeat.h>
 #include <qm-dsp/dsp/tempotracking/TempoTrackV2.h>
 
 #include <algorithm>
@@ -90,6 +91,16 @@ std::vector<double> ReferenceAnalysis::qmBroadbandValues(const std::vector<float
         values.push_back(detection.processTimeDomain(frame.data()));
     }
     return values;
+}
+
+std::vector<float> ReferenceAnalysis::qmDownBeatAudio(const std::vector<float>& mono, unsigned int step, unsigned int factor)
+{
+    DownBeat downBeat(22050.0f, factor, step);
+    for (std::size_t start = 0; start + step <= mono.size(); start += step)
+        downBeat.pushAudioBlock(mono.data() + start);
+    std::size_t length = 0;
+    const float* audio = downBeat.getBufferedAudio(length);
+    return std::vector<float>(audio, audio + length);
 }
 
 double ReferenceAnalysis::qmTempo(const std::vector<float>& mono, double sampleRate)

@@ -21,6 +21,9 @@ struct ReferenceAnalysis {
     /// `step` samples, each frame the hop before and the hop (silence before the start): one
     /// value per whole hop.
     static std::vector<double> qmBroadbandValues(const std::vector<float>& mono, unsigned int step);
+    /// qm-dsp's downbeat finder's own decimation of the whole hops of `step` samples by
+    /// `factor`, as it buffers them for finding downbeats.
+    static std::vector<float> qmDownBeatAudio(const std::vector<float>& mono, unsigned int step, unsigned int factor);
 };
 
 }  // namespace qbtools

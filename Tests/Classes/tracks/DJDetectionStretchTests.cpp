@@ -106,6 +106,31 @@ TEST(DJDetectionStretchTest, GivesQmDspsBroadbandValuesExactly)
     EXPECT_GT(largest, 50.0);  // the noise's rises count in many bins
 }
 
+// Bins whose power rises by about the threshold are counted as qm-dsp counts them, either side
+// of it: steady noise, where hundreds of bins' ratios fall within a fraction of a percent of
+// 3 dB, then noise rising by 3 dB, a hundredth of a decibel more or less, from hop to hop.
+TEST(DJDetectionStretchTest, BinsRisingByAboutTheThresholdCountAsQmDspCountsThem)
+{
+    std::vector<float> samples;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> white(-1.0f, 1.0f);
+    std::uniform_real_distribution<double> offset(-0.01, 0.01);
+    for (std::size_t n = 0; n < 15 * static_cast<std::size_t>(kRate); ++n)
+        samples.push_back(0.3f * white(random));
+    for (int run = 0; run < 40; ++run) {
+        double decibels = -60.0;
+        for (int hop = 0; hop < 18; ++hop, decibels += 3.0 + offset(random)) {
+            const auto gain = static_cast<float>(std::pow(10.0, decibels / 20.0));
+            for (std::uint32_t n = 0; n < kStep; ++n)
+                samples.push_back(gain * white(random));
+        }
+    }
+    const std::vector<double> own = inStretches(samples, 512);
+    const std::vector<double> reference = qbtools::ReferenceAnalysis::qmBroadbandValues(samples, kStep);
+    ASSERT_EQ(own.size(), reference.size());
+    EXPECT_EQ(own, reference);
+}
+
 TEST(DJDetectionStretchTest, AStretchNearTheStartTakesEveryHopBeforeItAsContext)
 {
     const std::vector<float> samples = clicks(2.0);
