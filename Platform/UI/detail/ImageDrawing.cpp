@@ -13,6 +13,22 @@ namespace platform::detail {
 
 namespace {
 
+/// Draws `pixels` unscaled with its top left corner at the device pixel `at`. Without the
+/// smoothing hint (which changes no pixel of an unscaled copy) the painter blends the rows
+/// itself under a clip of one rectangle; with it, it hands a picture taller than about a
+/// hundred rows to its thread pool in pieces and waits, which on one core costs more than the
+/// copy.
+void copyUnscaled(QPainter& painter, QPoint at, const QImage& pixels)
+{
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Placed by pixels, whatever the image's scale: given both rectangles, the painter does
+    // not read it (setting it would copy the pixels).
+    painter.drawImage(QRectF(at, QSizeF(pixels.size())), pixels, QRectF(pixels.rect()));
+    painter.restore();
+}
+
 /// Draws `pixels` (of `source`) upright into `device` (device pixels, off whole pixels) from
 /// the picture kept resampled at that place, when it is kept or now made to be kept: a
 /// picture that stays where it is (a background, a gloss, at a window scale that puts it
@@ -50,10 +66,7 @@ bool drawResampledInPlace(QPainter& painter, const QImage& pixels, const QRectF&
         return made;
     });
     if (placed.isNull()) return false;
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(origin.toPoint(), placed);
-    painter.restore();
+    copyUnscaled(painter, origin.toPoint(), placed);
     return true;
 }
 
@@ -90,10 +103,7 @@ bool drawTurnedInPlace(QPainter& painter, const QImage& pixels, const QRectF& ta
         return made;
     });
     if (kept.isNull()) return false;
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(origin, kept);
-    painter.restore();
+    copyUnscaled(painter, origin, kept);
     return true;
 }
 
@@ -197,12 +207,15 @@ void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& ta
     if (!onWholePixels && source != nullptr && drawResampledInPlace(painter, pixels, device, *source, wanted)) return;
     const bool asIs = orientation.isIdentity() && wanted.size == pixels.size();
     const QImage prepared = asIs ? pixels : source != nullptr ? ImageAccess::variant(*source, wanted, prepare) : prepare();
+    if (onWholePixels) {
+        copyUnscaled(painter, whole.topLeft(), prepared);
+        return;
+    }
     painter.save();
     painter.resetTransform();
     // Placed by pixels, whatever the image's scale: given both rectangles, the painter does
     // not read it (setting it would copy the pixels).
-    const QRectF from(prepared.rect());
-    painter.drawImage(onWholePixels ? QRectF(whole.topLeft(), QSizeF(prepared.size())) : device, prepared, from);
+    painter.drawImage(device, prepared, QRectF(prepared.rect()));
     painter.restore();
 }
 
