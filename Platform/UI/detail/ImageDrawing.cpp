@@ -1,6 +1,7 @@
 #include "Platform/UI/detail/ImageDrawing.h"
 
 #include "Platform/UI/detail/QtBridge.h"
+#include "Platform/UI/detail/TurnedBlend.h"
 #include "Platform/UI/detail/TurnedPictureClips.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ bool drawTurnedInPlace(QPainter& painter, const QImage& pixels, const QRectF& ta
 
 }  // namespace
 
-bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF& target)
+bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF& target, const QRect* plainClip)
 {
     const QTransform turn = painter.transform();
     const double scale = std::sqrt(std::abs(turn.determinant()));
@@ -169,8 +170,19 @@ bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF&
     const double pointsPerPixel = target.width() / pixels.width();
     const QRectF middleTarget(target.left() + middle.left() * pointsPerPixel, target.top() + middle.top() * pointsPerPixel,
                               middle.width() * pointsPerPixel, middle.height() * pointsPerPixel);
-    drawClipped(inside, turn, [&] { painter.drawImage(middleTarget, pixels, middle); });
-    drawClipped(outside, turn, [&] { painter.drawImage(target, pixels, QRectF(pixels.rect())); });
+    // The turned parts on this thread where the painter's image and clip are known.
+    QImage* canvas = plainClip != nullptr && painter.device() != nullptr && painter.device()->devType() == QInternal::Image &&
+                             painter.compositionMode() == QPainter::CompositionMode_SourceOver
+                         ? static_cast<QImage*>(painter.device())
+                         : nullptr;
+    const QTransform sourceToDevice =
+        QTransform::fromScale(pointsPerPixel, target.height() / pixels.height()) * QTransform::fromTranslate(target.left(), target.top()) * turn;
+    const int opacity = static_cast<int>(std::lround(painter.opacity() * 256.0));
+    const auto blendedHere = [&](const QRegion& pixelsOf) {
+        return canvas != nullptr && canvas->isDetached() && blendTurned(*canvas, pixelsOf.intersected(*plainClip), pixels, sourceToDevice, opacity);
+    };
+    if (!blendedHere(inside)) drawClipped(inside, turn, [&] { painter.drawImage(middleTarget, pixels, middle); });
+    if (!blendedHere(outside)) drawClipped(outside, turn, [&] { painter.drawImage(target, pixels, QRectF(pixels.rect())); });
     return true;
 }
 
@@ -219,12 +231,12 @@ void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& ta
     painter.restore();
 }
 
-void drawImageInRect(QPainter& painter, const Image& image, const QRectF& target)
+void drawImageInRect(QPainter& painter, const Image& image, const QRectF& target, const QRect* plainClip)
 {
     if (image.isEmpty() || target.isEmpty()) return;
     const QImage& pixels = ImageAccess::qImage(image);
     if (!image.isResizable()) {
-        if (!drawTurnedRoundPicture(painter, image, target)) drawPixelsExactly(painter, pixels, target, &image);
+        if (!drawTurnedRoundPicture(painter, image, target, plainClip)) drawPixelsExactly(painter, pixels, target, &image);
         return;
     }
     const EdgeInsets caps = image.capInsets();

@@ -151,7 +151,10 @@ void LayerRenderer::paint(QPainter& painter, Layer& root, const QRegion& region)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // The painter is clipped to the area when it is one rectangle (as a window paints it).
+    if (region.rectCount() == 1) _plainClip = region.boundingRect();
     drawLayer(painter, root, QTransform::fromScale(_scale, _scale), 1.0, &region, true);
+    _plainClip.reset();
 }
 
 void LayerRenderer::paintTree(QPainter& painter, Layer& root)
@@ -192,14 +195,17 @@ void LayerRenderer::drawBody(QPainter& painter, Layer& layer, const LayerPresent
     const std::vector<Ref<Layer>> sublayers = layer.sublayers();
     if (sublayers.empty()) return;
     painter.save();
+    const std::optional<QRect> plainClip = _plainClip;
     if (layer.masksToBounds()) {
         painter.setTransform(toDevice);
         painter.setClipPath(shapeOf(values.bounds, layer.cornerRadius()), Qt::IntersectClip);
+        _plainClip.reset();
     }
     for (const Ref<Layer>& sublayer : sublayers) {
         const QTransform childToDevice = toQTransform(sublayer->presentation(_now).toSuperlayer(sublayer->anchorPoint())) * toDevice;
         drawLayer(painter, *sublayer, childToDevice, opacity, region, true);
     }
+    _plainClip = plainClip;
     painter.restore();
 }
 
@@ -225,7 +231,7 @@ void LayerRenderer::drawOwn(QPainter& painter, Layer& layer, const LayerPresenta
         }
         if (contents && !contents->isEmpty()) {
             const Rect placed = placeContent(contents->size(), values.bounds, layer.contentsGravity());
-            drawImageInRect(painter, *contents, toQRect(placed));
+            drawImageInRect(painter, *contents, toQRect(placed), clip || !_plainClip ? nullptr : &*_plainClip);
         }
         if (drawn) {
             const QImage& pixels = backing(layer, values.bounds, deviceScaleOf(toDevice));

@@ -70,6 +70,9 @@ private:
     double _scale;
     MonotonicTime _now;
     RenderStatistics& _statistics;
+    /// While the painter's clip is just this rectangle (device pixels): the area being painted,
+    /// with no layer's clipping shape laid over it.
+    std::optional<QRect> _plainClip;
 };
 
 }  // namespace platform::detail
