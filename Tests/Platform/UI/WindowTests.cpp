@@ -586,8 +586,9 @@ platform::Ref<platform::Image> recordOf(double side, bool specks)
 // (Qt's fast smoothing weighs neighbours in sixteenths: up to a sixteenth of the full range).
 TEST(WindowTest, ATurningRecordShowsAsTurningItWholeDoes)
 {
-    for (const double scale : {1.0, 800.0 / 768.0, 2.0}) {
-        const auto recordWindow = [scale](bool specks) {
+    for (const auto& [scale, opacity] : {std::pair{1.0, 1.0f}, std::pair{800.0 / 768.0, 1.0f}, std::pair{2.0, 1.0f}, std::pair{1.0, 0.6f},
+                                          std::pair{2.0, 0.35f}}) {
+        const auto recordWindow = [scale, opacity](bool specks) {
             auto window = makeWindow(240, 240);
             window->setScale(scale);
             window->setBackgroundColor(Color::white(1.0));
@@ -595,6 +596,7 @@ TEST(WindowTest, ATurningRecordShowsAsTurningItWholeDoes)
             record->setBounds({0, 0, 200, 200});
             record->setPosition({120.3, 119.6});
             record->setContents(recordOf(200, specks));
+            record->setOpacity(opacity);
             window->layer()->addSublayer(record);
             return std::make_pair(window, record);
         };
@@ -603,7 +605,7 @@ TEST(WindowTest, ATurningRecordShowsAsTurningItWholeDoes)
         auto [wholeWindow, wholeRecord] = recordWindow(true);
         // Turning on, frame after frame: the upright ring is drawn, then kept and copied.
         for (const double degrees : {37.0, 151.0, 263.5, 301.2}) {
-            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", " << degrees << " degrees");
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", opacity " << opacity << ", " << degrees << " degrees");
             const double turn = degrees * std::numbers::pi / 180.0;
             for (const auto& [window, record] : {std::pair{shownWindow, shownRecord}, std::pair{wholeWindow, wholeRecord}}) {
                 const platform::ActionsDisabled turnedAtOnce;
