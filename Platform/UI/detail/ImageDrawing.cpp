@@ -179,7 +179,8 @@ bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF&
         QTransform::fromScale(pointsPerPixel, target.height() / pixels.height()) * QTransform::fromTranslate(target.left(), target.top()) * turn;
     const int opacity = static_cast<int>(std::lround(painter.opacity() * 256.0));
     const auto blendedHere = [&](const QRegion& pixelsOf) {
-        return canvas != nullptr && canvas->isDetached() && blendTurned(*canvas, pixelsOf.intersected(*plainClip), pixels, sourceToDevice, opacity);
+        return canvas != nullptr && canvas->isDetached() && blendTurned(*canvas, pixelsOf.intersected(*plainClip), pixels, sourceToDevice, opacity,
+                                                                        radius + 1.0);
     };
     if (!blendedHere(inside)) drawClipped(inside, turn, [&] { painter.drawImage(middleTarget, pixels, middle); });
     if (!blendedHere(outside)) drawClipped(outside, turn, [&] { painter.drawImage(target, pixels, QRectF(pixels.rect())); });

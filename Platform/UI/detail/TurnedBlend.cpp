@@ -48,7 +48,8 @@ constexpr double kOne = 65536.0;
 
 }  // namespace
 
-bool blendTurned(QImage& target, const QRegion& pixelsOf, const QImage& source, const QTransform& sourceToDevice, int opacity)
+bool blendTurned(QImage& target, const QRegion& pixelsOf, const QImage& source, const QTransform& sourceToDevice, int opacity,
+                 double reach)
 {
     if (target.format() != QImage::Format_ARGB32_Premultiplied || source.format() != QImage::Format_ARGB32_Premultiplied ||
         sourceToDevice.type() > QTransform::TxShear)
@@ -70,17 +71,34 @@ bool blendTurned(QImage& target, const QRegion& pixelsOf, const QImage& source, 
     if (devicePerSource <= 0.0) return false;
     const auto halfPixel = std::max<std::int64_t>(1, std::llround(0.5 / devicePerSource * kOne));
     const std::int64_t right = std::int64_t(width) << 16, bottom = std::int64_t(height) << 16;
+    // Turned and scaled alike in both directions, the disc the pixels lie in stays a disc: each
+    // row is walked only across it (its smoothing reaches a pixel further, its edge half one).
+    const double dust = 1e-9 * std::max(1.0, devicePerSource);
+    const bool conformal = std::abs(sourceToDevice.m11() - sourceToDevice.m22()) < dust &&
+                           std::abs(sourceToDevice.m12() + sourceToDevice.m21()) < dust;
+    const bool inDisc = reach > 0.0 && conformal;
+    const QPointF discCentre = sourceToDevice.map(QPointF(width / 2.0, height / 2.0));
+    const double discRadius = (reach + 1.5) * devicePerSource + 1.0;
     const QRect bounds = target.rect();
     for (const QRect& piece : pixelsOf) {
         const QRect rect = piece.intersected(bounds);
         if (rect.isEmpty()) continue;
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            int from = rect.left(), to = rect.right();
+            if (inDisc) {
+                const double dy = y + 0.5 - discCentre.y();
+                if (std::abs(dy) >= discRadius) continue;
+                const double across = std::sqrt(discRadius * discRadius - dy * dy);
+                from = std::max(from, static_cast<int>(std::floor(discCentre.x() - across)));
+                to = std::min(to, static_cast<int>(std::ceil(discCentre.x() + across)));
+                if (from > to) continue;
+            }
             auto* row = reinterpret_cast<std::uint32_t*>(target.scanLine(y));
             // The first pixel's centre in the source's pixel space.
-            const QPointF first = toSource.map(QPointF(rect.left() + 0.5, y + 0.5));
+            const QPointF first = toSource.map(QPointF(from + 0.5, y + 0.5));
             auto u = static_cast<std::int64_t>(std::llround(first.x() * kOne));
             auto v = static_cast<std::int64_t>(std::llround(first.y() * kOne));
-            for (int x = rect.left(); x <= rect.right(); ++x, u += stepX, v += stepY) {
+            for (int x = from; x <= to; ++x, u += stepX, v += stepY) {
                 const std::int64_t inside = std::min(std::min(u, right - u), std::min(v, bottom - v));
                 if (inside <= -halfPixel) continue;
                 // The four pixels around the centre, from the top left one, and the others' weights.
@@ -102,7 +120,10 @@ bool blendTurned(QImage& target, const QRegion& pixelsOf, const QImage& source, 
                     bottomRight = texel(source, x0 + 1, y0 + 1);
                 }
                 if ((topLeft | topRight | bottomLeft | bottomRight) == 0) continue;
-                std::uint32_t pixel = mixed256(mixed256(topLeft, topRight, weightX), mixed256(bottomLeft, bottomRight, weightX), weightY);
+                // Within a plain patch (most of a record) the mix is the pixel itself.
+                std::uint32_t pixel = topLeft == topRight && topLeft == bottomLeft && topLeft == bottomRight
+                                          ? topLeft
+                                          : mixed256(mixed256(topLeft, topRight, weightX), mixed256(bottomLeft, bottomRight, weightX), weightY);
                 std::uint32_t share = alpha;
                 if (inside < halfPixel) share = static_cast<std::uint32_t>((inside + halfPixel) * alpha / (2 * halfPixel));
                 if (share < 256) pixel = scaled256(pixel, share);

@@ -14,7 +14,9 @@ namespace platform::detail {
 /// samples it; a device pixel its edge crosses gets the share of it that lies inside. `opacity` runs from 0 to 256 (whole). Done on the calling thread, row by row:
 /// Qt's painter hands a turned picture taller than about a hundred rows to its thread pool in
 /// pieces and waits, which on one core costs more than the drawing. False, drawing nothing,
-/// where a picture is not premultiplied ARGB or the map cannot be undone.
-bool blendTurned(QImage& target, const QRegion& pixelsOf, const QImage& source, const QTransform& sourceToDevice, int opacity);
+/// where a picture is not premultiplied ARGB or the map cannot be undone. Given a `reach`
+/// (source pixels), the source shows nothing farther than that from its centre.
+bool blendTurned(QImage& target, const QRegion& pixelsOf, const QImage& source, const QTransform& sourceToDevice, int opacity,
+                 double reach = 0.0);
 
 }  // namespace platform::detail
