@@ -227,8 +227,18 @@ void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& ta
     painter.save();
     painter.resetTransform();
     // Placed by pixels, whatever the image's scale: given both rectangles, the painter does
-    // not read it (setting it would copy the pixels).
-    painter.drawImage(device, prepared, QRectF(prepared.rect()));
+    // not read it (setting it would copy the pixels). A picture drawn anew each frame (a read
+    // back meter) is resampled here every time: in bands of rows under a clip each, so that
+    // the painter blends them itself rather than handing them to its thread pool (which it
+    // does for about a hundred smoothed spans, three a row); the pixels are the same.
+    constexpr int kBandRows = 30;
+    const QRect rows = device.toAlignedRect();
+    for (int top = rows.top(); top <= rows.bottom(); top += kBandRows) {
+        painter.save();
+        if (rows.height() > kBandRows) painter.setClipRect(QRect(rows.left(), top, rows.width(), kBandRows), Qt::IntersectClip);
+        painter.drawImage(device, prepared, QRectF(prepared.rect()));
+        painter.restore();
+    }
     painter.restore();
 }
 
