@@ -42,6 +42,9 @@ struct Image::Impl {
     /// Whether the pixels lie within the disc inscribed in the picture, found on first asking.
     std::once_flag discMeasuring;
     bool liesWithinDisc = false;
+    /// Whether every pixel is fully opaque, found on first asking.
+    std::once_flag opacityMeasuring;
+    bool opaque = false;
     /// The ring that looks the same at every turn, found on first asking.
     std::once_flag bandMeasuring;
     std::optional<detail::TurnInvariantBand> turnInvariantBand;
@@ -118,6 +121,27 @@ bool detail::ImageAccess::liesWithinInscribedDisc(const Image& image)
         impl.liesWithinDisc = true;
     });
     return impl.liesWithinDisc;
+}
+
+bool detail::ImageAccess::isOpaque(const Image& image)
+{
+    Image::Impl& impl = *image._impl;
+    std::call_once(impl.opacityMeasuring, [&impl] {
+        const QImage& pixels = impl.pixels();
+        if (pixels.isNull() || impl.mask) return;
+        if (!pixels.hasAlphaChannel()) {
+            impl.opaque = true;
+            return;
+        }
+        const QImage argb = pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < argb.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            for (int x = 0; x < argb.width(); ++x)
+                if (qAlpha(row[x]) != 255) return;
+        }
+        impl.opaque = true;
+    });
+    return impl.opaque;
 }
 
 namespace {

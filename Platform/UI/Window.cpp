@@ -290,10 +290,15 @@ std::vector<Rect> Window::drawFrame()
             // elsewhere (at a window scale other than 1 even when that layer lies at the origin).
             painter.save();
             painter.setClipRect(rect);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(rect, Qt::black);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            renderer.paint(painter, *layer(), QRegion(rect));
+            // Under an opaque background or picture that fills the area nothing shows: neither
+            // the black nor what lies below it is drawn.
+            const Layer* cover = renderer.opaqueCover(*layer(), rect);
+            if (cover == nullptr) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(rect, Qt::black);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+            renderer.paint(painter, *layer(), QRegion(rect), cover);
             painter.restore();
         }
     }

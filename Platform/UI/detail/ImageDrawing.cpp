@@ -1,6 +1,7 @@
 #include "Platform/UI/detail/ImageDrawing.h"
 
 #include "Platform/UI/detail/QtBridge.h"
+#include "Platform/UI/detail/TurnedBlend.h"
 #include "Platform/UI/detail/TurnedPictureClips.h"
 
 #include <algorithm>
@@ -12,6 +13,22 @@
 namespace platform::detail {
 
 namespace {
+
+/// Draws `pixels` unscaled with its top left corner at the device pixel `at`. Without the
+/// smoothing hint (which changes no pixel of an unscaled copy) the painter blends the rows
+/// itself under a clip of one rectangle; with it, it hands a picture taller than about a
+/// hundred rows to its thread pool in pieces and waits, which on one core costs more than the
+/// copy.
+void copyUnscaled(QPainter& painter, QPoint at, const QImage& pixels)
+{
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Placed by pixels, whatever the image's scale: given both rectangles, the painter does
+    // not read it (setting it would copy the pixels).
+    painter.drawImage(QRectF(at, QSizeF(pixels.size())), pixels, QRectF(pixels.rect()));
+    painter.restore();
+}
 
 /// Draws `pixels` (of `source`) upright into `device` (device pixels, off whole pixels) from
 /// the picture kept resampled at that place, when it is kept or now made to be kept: a
@@ -50,10 +67,7 @@ bool drawResampledInPlace(QPainter& painter, const QImage& pixels, const QRectF&
         return made;
     });
     if (placed.isNull()) return false;
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(origin.toPoint(), placed);
-    painter.restore();
+    copyUnscaled(painter, origin.toPoint(), placed);
     return true;
 }
 
@@ -90,16 +104,13 @@ bool drawTurnedInPlace(QPainter& painter, const QImage& pixels, const QRectF& ta
         return made;
     });
     if (kept.isNull()) return false;
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(origin, kept);
-    painter.restore();
+    copyUnscaled(painter, origin, kept);
     return true;
 }
 
 }  // namespace
 
-bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF& target)
+bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF& target, const QRect* plainClip)
 {
     const QTransform turn = painter.transform();
     const double scale = std::sqrt(std::abs(turn.determinant()));
@@ -159,8 +170,20 @@ bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF&
     const double pointsPerPixel = target.width() / pixels.width();
     const QRectF middleTarget(target.left() + middle.left() * pointsPerPixel, target.top() + middle.top() * pointsPerPixel,
                               middle.width() * pointsPerPixel, middle.height() * pointsPerPixel);
-    drawClipped(inside, turn, [&] { painter.drawImage(middleTarget, pixels, middle); });
-    drawClipped(outside, turn, [&] { painter.drawImage(target, pixels, QRectF(pixels.rect())); });
+    // The turned parts on this thread where the painter's image and clip are known.
+    QImage* canvas = plainClip != nullptr && painter.device() != nullptr && painter.device()->devType() == QInternal::Image &&
+                             painter.compositionMode() == QPainter::CompositionMode_SourceOver
+                         ? static_cast<QImage*>(painter.device())
+                         : nullptr;
+    const QTransform sourceToDevice =
+        QTransform::fromScale(pointsPerPixel, target.height() / pixels.height()) * QTransform::fromTranslate(target.left(), target.top()) * turn;
+    const int opacity = static_cast<int>(std::lround(painter.opacity() * 256.0));
+    const auto blendedHere = [&](const QRegion& pixelsOf) {
+        return canvas != nullptr && canvas->isDetached() && blendTurned(*canvas, pixelsOf.intersected(*plainClip), pixels, sourceToDevice, opacity,
+                                                                        radius + 1.0);
+    };
+    if (!blendedHere(inside)) drawClipped(inside, turn, [&] { painter.drawImage(middleTarget, pixels, middle); });
+    if (!blendedHere(outside)) drawClipped(outside, turn, [&] { painter.drawImage(target, pixels, QRectF(pixels.rect())); });
     return true;
 }
 
@@ -197,21 +220,34 @@ void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& ta
     if (!onWholePixels && source != nullptr && drawResampledInPlace(painter, pixels, device, *source, wanted)) return;
     const bool asIs = orientation.isIdentity() && wanted.size == pixels.size();
     const QImage prepared = asIs ? pixels : source != nullptr ? ImageAccess::variant(*source, wanted, prepare) : prepare();
+    if (onWholePixels) {
+        copyUnscaled(painter, whole.topLeft(), prepared);
+        return;
+    }
     painter.save();
     painter.resetTransform();
     // Placed by pixels, whatever the image's scale: given both rectangles, the painter does
-    // not read it (setting it would copy the pixels).
-    const QRectF from(prepared.rect());
-    painter.drawImage(onWholePixels ? QRectF(whole.topLeft(), QSizeF(prepared.size())) : device, prepared, from);
+    // not read it (setting it would copy the pixels). A picture drawn anew each frame (a read
+    // back meter) is resampled here every time: in bands of rows under a clip each, so that
+    // the painter blends them itself rather than handing them to its thread pool (which it
+    // does for about a hundred smoothed spans, three a row); the pixels are the same.
+    constexpr int kBandRows = 30;
+    const QRect rows = device.toAlignedRect();
+    for (int top = rows.top(); top <= rows.bottom(); top += kBandRows) {
+        painter.save();
+        if (rows.height() > kBandRows) painter.setClipRect(QRect(rows.left(), top, rows.width(), kBandRows), Qt::IntersectClip);
+        painter.drawImage(device, prepared, QRectF(prepared.rect()));
+        painter.restore();
+    }
     painter.restore();
 }
 
-void drawImageInRect(QPainter& painter, const Image& image, const QRectF& target)
+void drawImageInRect(QPainter& painter, const Image& image, const QRectF& target, const QRect* plainClip)
 {
     if (image.isEmpty() || target.isEmpty()) return;
     const QImage& pixels = ImageAccess::qImage(image);
     if (!image.isResizable()) {
-        if (!drawTurnedRoundPicture(painter, image, target)) drawPixelsExactly(painter, pixels, target, &image);
+        if (!drawTurnedRoundPicture(painter, image, target, plainClip)) drawPixelsExactly(painter, pixels, target, &image);
         return;
     }
     const EdgeInsets caps = image.capInsets();

@@ -147,11 +147,60 @@ void LayerRenderer::collect(Layer& layer, const AffineTransform& parentToRoot, b
 
 // MARK: drawing
 
-void LayerRenderer::paint(QPainter& painter, Layer& root, const QRegion& region)
+void LayerRenderer::paint(QPainter& painter, Layer& root, const QRegion& region, const Layer* cover)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // The painter is clipped to the area when it is one rectangle (as a window paints it).
+    if (region.rectCount() == 1) _plainClip = region.boundingRect();
+    _cover = cover;
     drawLayer(painter, root, QTransform::fromScale(_scale, _scale), 1.0, &region, true);
+    _cover = nullptr;
+    _plainClip.reset();
+}
+
+const Layer* LayerRenderer::opaqueCover(Layer& root, const QRect& area)
+{
+    const Layer* cover = nullptr;
+    findCover(root, QTransform::fromScale(_scale, _scale), 1.0, area, true, cover);
+    return cover;
+}
+
+void LayerRenderer::findCover(Layer& layer, const QTransform& toDevice, double opacity, const QRect& area, bool plain,
+                              const Layer*& cover)
+{
+    if (layer.isHidden()) return;
+    const LayerPresentation values = layer.presentation(_now);
+    const double alpha = opacity * values.opacity;
+    if (alpha <= 0.0) return;
+    const Rect covered = LayerTreeAccess::state(layer).subtreeRect;
+    const QRect device = QRectF(covered.x * _scale, covered.y * _scale, covered.width * _scale, covered.height * _scale).toAlignedRect();
+    // A layer drawn as one picture is not looked into: all of it lies under a cover after it.
+    if (!device.intersects(area) || layer.shouldRasterize()) return;
+    plain = plain && alpha >= 1.0 && toDevice.type() <= QTransform::TxScale;
+    if (plain && hidesArea(layer, values, toDevice, area)) cover = &layer;
+    plain = plain && !layer.masksToBounds();
+    for (const Ref<Layer>& sublayer : layer.sublayers()) {
+        const QTransform childToDevice = toQTransform(sublayer->presentation(_now).toSuperlayer(sublayer->anchorPoint())) * toDevice;
+        findCover(*sublayer, childToDevice, alpha, area, plain, cover);
+    }
+}
+
+bool LayerRenderer::hidesArea(const Layer& layer, const LayerPresentation& values, const QTransform& toDevice, const QRect& area)
+{
+    if (layer.cornerRadius() > 0.0) return false;
+    QRectF box;
+    const Ref<Image> contents = layer.contents();
+    if (values.backgroundColor && values.backgroundColor->alpha() >= 1.0) box = toQRect(values.bounds);
+    else if (contents && !contents->isEmpty() && !contents->isResizable() && ImageAccess::isOpaque(*contents))
+        box = toQRect(placeContent(contents->size(), values.bounds, layer.contentsGravity()));
+    else return false;
+    // Only the pixels it covers whole (an edge between pixels leaves them partly uncovered).
+    const QRectF placed = toDevice.mapRect(box);
+    constexpr double dust = 1e-6;
+    const int left = static_cast<int>(std::ceil(placed.left() - dust)), top = static_cast<int>(std::ceil(placed.top() - dust));
+    const int right = static_cast<int>(std::floor(placed.right() + dust)), bottom = static_cast<int>(std::floor(placed.bottom() + dust));
+    return left <= area.left() && top <= area.top() && right >= area.left() + area.width() && bottom >= area.top() + area.height();
 }
 
 void LayerRenderer::paintTree(QPainter& painter, Layer& root)
@@ -177,29 +226,36 @@ void LayerRenderer::drawLayer(QPainter& painter, Layer& layer, const QTransform&
         if (!region->intersects(device)) return;
     }
     ++_statistics.layersDrawn;
+    // Below the cover all a layer draws itself is hidden; the cover's shadow lies under it too.
+    const bool hidden = _cover != nullptr && _cover != &layer;
+    const bool isCover = _cover == &layer;
+    if (isCover) _cover = nullptr;
     if (layer.shouldRasterize()) {
-        drawRasterized(painter, layer, values, toDevice, alpha);
+        if (!hidden) drawRasterized(painter, layer, values, toDevice, alpha);
         return;
     }
-    if (withShadow && castsShadow(layer)) drawShadow(painter, layer, values, toDevice, alpha);
-    drawBody(painter, layer, values, toDevice, alpha, region);
+    if (withShadow && castsShadow(layer) && !hidden && !isCover) drawShadow(painter, layer, values, toDevice, alpha);
+    drawBody(painter, layer, values, toDevice, alpha, region, hidden);
 }
 
 void LayerRenderer::drawBody(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice,
-                             double opacity, const QRegion* region)
+                             double opacity, const QRegion* region, bool ownHidden)
 {
-    drawOwn(painter, layer, values, toDevice, opacity, region);
+    if (!ownHidden) drawOwn(painter, layer, values, toDevice, opacity, region);
     const std::vector<Ref<Layer>> sublayers = layer.sublayers();
     if (sublayers.empty()) return;
     painter.save();
+    const std::optional<QRect> plainClip = _plainClip;
     if (layer.masksToBounds()) {
         painter.setTransform(toDevice);
         painter.setClipPath(shapeOf(values.bounds, layer.cornerRadius()), Qt::IntersectClip);
+        _plainClip.reset();
     }
     for (const Ref<Layer>& sublayer : sublayers) {
         const QTransform childToDevice = toQTransform(sublayer->presentation(_now).toSuperlayer(sublayer->anchorPoint())) * toDevice;
         drawLayer(painter, *sublayer, childToDevice, opacity, region, true);
     }
+    _plainClip = plainClip;
     painter.restore();
 }
 
@@ -225,7 +281,7 @@ void LayerRenderer::drawOwn(QPainter& painter, Layer& layer, const LayerPresenta
         }
         if (contents && !contents->isEmpty()) {
             const Rect placed = placeContent(contents->size(), values.bounds, layer.contentsGravity());
-            drawImageInRect(painter, *contents, toQRect(placed));
+            drawImageInRect(painter, *contents, toQRect(placed), clip || !_plainClip ? nullptr : &*_plainClip);
         }
         if (drawn) {
             const QImage& pixels = backing(layer, values.bounds, deviceScaleOf(toDevice));

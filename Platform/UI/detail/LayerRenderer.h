@@ -28,8 +28,13 @@ public:
     /// layer as changed.
     std::vector<Rect> collectChanges(Layer& root, bool everything);
     /// Draws the tree (root points scaled to device pixels) where it meets `region` (device
-    /// pixels), leaving out layers that lie elsewhere.
-    void paint(QPainter& painter, Layer& root, const QRegion& region);
+    /// pixels), leaving out layers that lie elsewhere. Given `cover` (see opaqueCover), what
+    /// lies under its own looks is not drawn.
+    void paint(QPainter& painter, Layer& root, const QRegion& region, const Layer* cover = nullptr);
+    /// The topmost layer whose own looks (an opaque background or picture, upright, seen
+    /// whole, under no clipping) hide every pixel of `area` (device pixels) under them; none
+    /// where no layer does.
+    const Layer* opaqueCover(Layer& root, const QRect& area);
     /// Draws the whole tree below `root`, its bounds' origin at the painter's origin, as a
     /// picture of it apart from its window.
     void paintTree(QPainter& painter, Layer& root);
@@ -38,9 +43,16 @@ private:
     void collect(Layer& layer, const AffineTransform& parentToRoot, bool parentMoved, bool isRoot, std::vector<Rect>& dirty);
     void drawLayer(QPainter& painter, Layer& layer, const QTransform& toDevice, double opacity, const QRegion* region,
                    bool withShadow);
-    /// The layer's own looks and its sublayers, without its shadow.
+    /// The layer's own looks (unless `ownHidden`: a cover hides them) and its sublayers,
+    /// without its shadow.
     void drawBody(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice,
-                  double opacity, const QRegion* region);
+                  double opacity, const QRegion* region, bool ownHidden = false);
+    /// Walks the layers as drawLayer does, noting in `cover` the last whose own looks hide all
+    /// of `area`. `plain`: no layer above it clips, turns or fades.
+    void findCover(Layer& layer, const QTransform& toDevice, double opacity, const QRect& area, bool plain, const Layer*& cover);
+    /// Whether the layer's own looks, placed by `toDevice` (which only scales and moves), hide
+    /// every pixel of `area`.
+    static bool hidesArea(const Layer& layer, const LayerPresentation& values, const QTransform& toDevice, const QRect& area);
     /// The layer's background, contents and border; the border is left out where `region`
     /// (device pixels) lies wholly inside it.
     void drawOwn(QPainter& painter, Layer& layer, const LayerPresentation& values, const QTransform& toDevice, double opacity,
@@ -70,6 +82,11 @@ private:
     double _scale;
     MonotonicTime _now;
     RenderStatistics& _statistics;
+    /// While the painter's clip is just this rectangle (device pixels): the area being painted,
+    /// with no layer's clipping shape laid over it.
+    std::optional<QRect> _plainClip;
+    /// While painting below the cover: the cover, whose own looks hide what is drawn before them.
+    const Layer* _cover = nullptr;
 };
 
 }  // namespace platform::detail

@@ -58,6 +58,8 @@ struct ImageAccess {
     /// inscribed in the square picture (its smoothed edge); false for a picture that is not
     /// square. Measured once.
     static bool liesWithinInscribedDisc(const Image& image);
+    /// Whether every pixel of the picture is fully opaque. Measured once.
+    static bool isOpaque(const Image& image);
     /// The ring of the square, round picture that looks the same at every turn, in its pixels;
     /// none for other pictures. Measured once.
     static std::optional<TurnInvariantBand> turnInvariantBand(const Image& image);

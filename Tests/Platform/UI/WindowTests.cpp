@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -531,6 +532,85 @@ TEST(WindowTest, ATurnedPictureStandingStillLooksTheSameFrameAfterFrame)
 
 // Changes that overlap but are too far apart to join (a record's square and the needle beside
 // it) are painted in pieces that leave no pixel painted twice.
+// Under a layer whose own looks fill an area opaquely (a background colour, an opaque picture,
+// upright, seen whole) nothing of that area is drawn: not the window's black, not what lies
+// below. Anything else over the area (seen through, turned, clipped, or a picture with clear
+// pixels) lets what lies below be drawn, and the window looks as drawn whole either way.
+TEST(WindowTest, WhatAnOpaqueLayerHidesIsNotDrawn)
+{
+    class Drawing : public View {
+    public:
+        explicit Drawing(Rect frame) : View(frame) { setDrawsContent(true); }
+        int draws = 0;
+        void drawRect(platform::GraphicsContext& context, const Rect& rect) override
+        {
+            ++draws;
+            context.setFillColor(*Color::rgb(0, 1, 0));
+            context.fillRect(rect);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(View& cover, View& holder)> make;
+        bool hides;
+        bool seenThrough;   // what lies below shows at the drawing's corner
+    };
+    const std::vector<Case> cases{
+        {"an opaque background", [](View& cover, View&) { cover.setBackgroundColor(Color::rgb(1, 0, 0)); }, true, false},
+        {"an opaque picture", [](View& cover, View&) { cover.layer()->setContents(pictureOf(64, false)); }, true, false},
+        {"a translucent background", [](View& cover, View&) { cover.setBackgroundColor(Color::rgb(1, 0, 0, 0.5)); }, false, true},
+        {"an opaque background faded",
+         [](View& cover, View&) {
+             cover.setBackgroundColor(Color::rgb(1, 0, 0));
+             cover.setAlpha(0.5);
+         },
+         false, true},
+        {"a picture with clear pixels", [](View& cover, View&) { cover.layer()->setContents(pictureOf(64, true)); }, false, true},
+        {"an opaque background turned",
+         [](View& cover, View&) {
+             cover.setBackgroundColor(Color::rgb(1, 0, 0));
+             cover.setTransform(platform::AffineTransform::rotation(0.05));
+         },
+         false, false},
+        {"an opaque background under a clip",
+         [](View& cover, View& holder) {
+             cover.setBackgroundColor(Color::rgb(1, 0, 0));
+             holder.setClipsToBounds(true);
+         },
+         false, false},
+    };
+    for (const double scale : {1.0, 1.5}) {
+        for (const Case& each : cases) {
+            SCOPED_TRACE(::testing::Message() << each.name << " at scale " << scale);
+            const auto windowWith = [&](bool withDrawing) {
+                auto window = makeWindow(64, 64);
+                window->setScale(scale);
+                auto drawing = make<Drawing>(Rect{8, 8, 16, 16});
+                drawing->setHidden(!withDrawing);
+                window->addSubview(drawing);
+                auto holder = make<View>(Rect{0, 0, 64, 64});
+                auto cover = make<View>(Rect{0, 0, 64, 64});
+                holder->addSubview(cover);
+                window->addSubview(holder);
+                each.make(*cover, *holder);
+                window->drawFrame();
+                return std::make_pair(window, drawing);
+            };
+            auto [window, drawing] = windowWith(true);
+            const int drawn = drawing->draws;
+            drawing->setNeedsDisplay();
+            window->drawFrame();
+            EXPECT_EQ(drawing->draws, each.hides ? drawn : drawn + 1);
+            EXPECT_TRUE(looksAsDrawnWhole(*window, 0));
+            // What is hidden does not show; what is seen through does.
+            const auto shown = window->snapshot(), without = windowWith(false).first->snapshot();
+            const int x = static_cast<int>(9 * scale), y = x;
+            if (each.seenThrough) EXPECT_NE(shown->pixelAt(x, y), without->pixelAt(x, y));
+            else EXPECT_EQ(shown->pixelAt(x, y), without->pixelAt(x, y));
+        }
+    }
+}
+
 TEST(WindowTest, OverlappingAreasThatStayApartPaintEachPixelOnce)
 {
     auto window = makeWindow(300, 200);
@@ -586,8 +666,9 @@ platform::Ref<platform::Image> recordOf(double side, bool specks)
 // (Qt's fast smoothing weighs neighbours in sixteenths: up to a sixteenth of the full range).
 TEST(WindowTest, ATurningRecordShowsAsTurningItWholeDoes)
 {
-    for (const double scale : {1.0, 800.0 / 768.0, 2.0}) {
-        const auto recordWindow = [scale](bool specks) {
+    for (const auto& [scale, opacity] : {std::pair{1.0, 1.0f}, std::pair{800.0 / 768.0, 1.0f}, std::pair{2.0, 1.0f}, std::pair{1.0, 0.6f},
+                                          std::pair{2.0, 0.35f}}) {
+        const auto recordWindow = [scale, opacity](bool specks) {
             auto window = makeWindow(240, 240);
             window->setScale(scale);
             window->setBackgroundColor(Color::white(1.0));
@@ -595,6 +676,7 @@ TEST(WindowTest, ATurningRecordShowsAsTurningItWholeDoes)
             record->setBounds({0, 0, 200, 200});
             record->setPosition({120.3, 119.6});
             record->setContents(recordOf(200, specks));
+            record->setOpacity(opacity);
             window->layer()->addSublayer(record);
             return std::make_pair(window, record);
         };
@@ -603,7 +685,7 @@ TEST(WindowTest, ATurningRecordShowsAsTurningItWholeDoes)
         auto [wholeWindow, wholeRecord] = recordWindow(true);
         // Turning on, frame after frame: the upright ring is drawn, then kept and copied.
         for (const double degrees : {37.0, 151.0, 263.5, 301.2}) {
-            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", " << degrees << " degrees");
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", opacity " << opacity << ", " << degrees << " degrees");
             const double turn = degrees * std::numbers::pi / 180.0;
             for (const auto& [window, record] : {std::pair{shownWindow, shownRecord}, std::pair{wholeWindow, wholeRecord}}) {
                 const platform::ActionsDisabled turnedAtOnce;
