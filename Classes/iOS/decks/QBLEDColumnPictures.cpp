@@ -1,5 +1,7 @@
 #include "Classes/iOS/decks/QBLEDColumnPictures.h"
 
+#include "Classes/iOS/decks/QBGLUtilities.h"
+
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLFramebuffers.h"
 
@@ -51,14 +53,7 @@ bool QBLEDColumnPictures::prepare(const Key& key, const std::function<void(bool 
     }
     const int width = powerOfTwoAtLeast(key.width), height = powerOfTwoAtLeast(key.height);
     if (width != m_textureWidth || height != m_textureHeight) {
-        for (const std::uint32_t texture : m_textures) {
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        }
+        for (const std::uint32_t texture : m_textures) QBGLUtilities::allocateDrawingTexture(texture, width, height);
         m_textureWidth = width;
         m_textureHeight = height;
     }
