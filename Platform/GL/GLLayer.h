@@ -29,9 +29,6 @@ public:
     const Ref<Image>& backdrop() const noexcept { return _backdrop; }
     void setBackdrop(Ref<Image> backdrop) noexcept { _backdrop = std::move(backdrop); }
 
-    /// Presented pixels drawn for the device pixels the layer covers are copied there.
-    bool laysContentsOnDevicePixels() const noexcept override { return true; }
-
     /// Shows `pixels` (at the contents scale) as the layer's contents: the context calls it
     /// when it presents the layer's renderbuffer.
     void presentPixels(Ref<Image> pixels);

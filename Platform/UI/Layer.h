@@ -160,10 +160,6 @@ public:
     void setContents(Ref<Image> image);
     ContentMode contentsGravity() const noexcept { return _contentsGravity; }
     void setContentsGravity(ContentMode gravity);
-    /// Whether contents whose pixels match the device pixels they cover (within a pixel each
-    /// way) are laid on the nearest whole device pixels, copied, rather than resampled onto
-    /// their exact place: a picture drawn for its place on screen each frame. False here.
-    virtual bool laysContentsOnDevicePixels() const noexcept { return false; }
 
     const std::vector<Ref<Layer>>& sublayers() const noexcept { return _sublayers; }
     Ref<Layer> superlayer() const { return _superlayer.lock(); }

@@ -5,7 +5,6 @@
 #include "Platform/GL/GLFramebuffers.h"
 #include "Platform/GL/GLLayer.h"
 #include "Platform/UI/Screen.h"
-#include "Platform/UI/Window.h"
 
 #include <GLES/gl.h>
 
@@ -89,23 +88,9 @@ void AppleEAGLView::setContext(platform::Ref<platform::GLContext> context)
     platform::GLContext::setCurrent(nullptr);
 }
 
-double AppleEAGLView::framebufferScale() const
-{
-    if (!drawsAtDevicePixels()) return _contentScaleFactor;
-    const platform::Ref<platform::Window> shownIn = window();
-    if (!shownIn) return _contentScaleFactor;
-    double scale = shownIn->scale();
-    for (platform::Ref<platform::View> view = platform::retained(const_cast<AppleEAGLView*>(this)); view; view = view->superview()) {
-        const platform::AffineTransform t = view->transform();
-        scale *= std::sqrt(std::abs(t.a * t.d - t.b * t.c));
-    }
-    return std::isfinite(scale) && scale > 0.0 ? scale : _contentScaleFactor;
-}
-
 void AppleEAGLView::createFramebuffer()
 {
     if (!_context || _defaultFramebuffer != 0) return;
-    glLayer().setContentsScale(framebufferScale());
     if (!platform::GLContext::setCurrent(_context.get())) {
         logFailureOnce(kNotCurrent, "Failed to set ES context current");
         return;
@@ -142,12 +127,6 @@ bool AppleEAGLView::setFramebuffer()
     if (!platform::GLContext::setCurrent(_context.get())) {
         logFailureOnce(kNotCurrent, "Failed to set ES context current");
         return false;
-    }
-    // A view drawn at device pixels whose scale on screen changed (its window, or a scale
-    // above it) makes its framebuffer again at the new size.
-    if (_defaultFramebuffer != 0 && drawsAtDevicePixels()) {
-        const double scale = framebufferScale();
-        if (std::abs(scale - glLayer().contentsScale()) > 1e-9) deleteFramebuffer();
     }
     if (_defaultFramebuffer == 0) createFramebuffer();
     platform::GLFramebuffers::bindFramebuffer(_defaultFramebuffer);

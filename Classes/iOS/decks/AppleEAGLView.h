@@ -36,16 +36,8 @@ public:
     /// Replaces the context: the framebuffer goes with the old one; no context is current after.
     void setContext(platform::Ref<platform::GLContext> context);
 
-    /// Pixels per point the drawing is laid out for: 2 on a screen of scale 2 or more, else 1.
+    /// Pixels per point of the framebuffer: 2 on a screen of scale 2 or more, else 1.
     double contentScaleFactor() const noexcept { return _contentScaleFactor; }
-    /// Whether the framebuffer has as many pixels as the view covers on screen (the window's
-    /// scale through every transform above the view), so that the window copies its picture
-    /// instead of resampling it each frame; else it is the bounds times the content scale.
-    /// False here.
-    virtual bool drawsAtDevicePixels() const { return false; }
-    /// Pixels per point of the framebuffer: the view's scale on screen when it draws at device
-    /// pixels and is in a window, else the content scale.
-    double framebufferScale() const;
     /// The layer the framebuffer takes its storage from.
     platform::GLLayer& glLayer() const;
 

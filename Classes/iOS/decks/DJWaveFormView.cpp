@@ -8,7 +8,6 @@
 #include "Classes/model/DJModel.h"
 
 #include "Platform/Foundation/Log.h"
-#include "Platform/GL/GLLayer.h"
 #include "Platform/UI/Touch.h"
 
 #include <GLES/gl.h>
@@ -70,9 +69,7 @@ bool DJWaveFormView::isRetina() const
 
 void DJWaveFormView::drawRenderer(const platform::Rect& rect, QBEyePosition eye)
 {
-    if (!m_waveformController) return;
-    m_waveformController->setPixelsPerPoint(glLayer().contentsScale());
-    m_waveformController->drawInRect(rect, 1.0f, isRetina(), eye);
+    if (m_waveformController) m_waveformController->drawInRect(rect, 1.0f, isRetina(), eye);
 }
 
 void DJWaveFormView::drawViewForTime(double)

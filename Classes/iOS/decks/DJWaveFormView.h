@@ -45,8 +45,6 @@ public:
     void initWaveformController();
     void drawViewForTime(double time) override;
     bool usePerspectiveProjection() const override { return true; }
-    /// A strip redrawn every frame is drawn at its pixels on screen, so the window copies it.
-    bool drawsAtDevicePixels() const override { return true; }
     /// Forwards the frame's display link to the renderer.
     void willDraw(platform::DisplayLink* link);
 

@@ -89,14 +89,7 @@ void EAGLView::loadBackgroundTexture()
     const platform::Rect r = convertRectToView(bounds(), m_backgroundImageView.get());
     platform::Ref<platform::Image> crop = image->subImage({r.x * k, r.y * k, r.width * k, r.height * k});
     if (!crop || crop->isEmpty()) return;
-    // At device pixels the part behind the view fills the framebuffer, pixel for pixel.
-    if (drawsAtDevicePixels()) {
-        const platform::Size pixels{double(framebufferWidth()), double(framebufferHeight())};
-        if (crop->pixelWidth() != framebufferWidth() || crop->pixelHeight() != framebufferHeight())
-            crop = QBImageUtilities::copyCGImageStretchedTo(crop.get(), pixels);
-    } else if (k != s) {
-        crop = QBImageUtilities::copyCGImageResizedWithFactor(crop.get(), static_cast<float>(s / k));
-    }
+    if (k != s) crop = QBImageUtilities::copyCGImageResizedWithFactor(crop.get(), static_cast<float>(s / k));
     if (!crop || crop->isEmpty()) return;
     m_bgTexture = QBGLLayer::layerWithImage(*crop, *this);
     // Drawn as a textured quad each frame, the background costs a software rasteriser more

@@ -257,9 +257,8 @@ void QBWaveformDetailGLOnly::drawWithOpenglInRect(const platform::Rect& rect, bo
     QBTimeRange range;
     float m = 0.5f;
     if (m_detailMode == 0) {
-        // The seconds across the strip follow its width in points.
-        const double pixelsPerPoint = m_pixelsPerPoint > 0.0 ? m_pixelsPerPoint : isRetina ? 2.0 : 1.0;
-        float V = static_cast<float>(S * w / 240.0 / pixelsPerPoint);
+        float V = S * w / 240.0f;
+        if (isRetina) V /= 2.0f;
         float r = 0.0f;
         const float z = m_dynamicZoomFactor;
         m_frameFirstColumn.reset();

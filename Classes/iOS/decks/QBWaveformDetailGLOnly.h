@@ -31,7 +31,6 @@ public:
     ~QBWaveformDetailGLOnly() override;
 
     void setDataProvider(platform::Ref<QBWaveformDataProvider> provider) override;
-    void setPixelsPerPoint(double pixelsPerPoint) override { m_pixelsPerPoint = pixelsPerPoint; }
     void drawInRect(const platform::Rect& rect, float cacheSizeModifier, bool isRetina, QBEyePosition eye) override;
     void invalidateCacheAndCurrentDrawing() override;
     bool handleMouseDownEventOnPoint(platform::Point point, const platform::Rect& bounds) override;
@@ -109,8 +108,6 @@ private:
     QBGLTexture m_maskeTexture;
     QBEyePosition m_eye;
     bool m_isRetina = false;
-    /// 0: from the high-resolution flag.
-    double m_pixelsPerPoint = 0.0;
     float m_dynamicZoomFactor = 1.0f;
     float m_alphaValue = 1.0f;
     std::uint32_t m_activeBounceLoopRegion = 0;

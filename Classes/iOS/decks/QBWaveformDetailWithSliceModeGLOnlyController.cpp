@@ -110,9 +110,3 @@ void QBWaveformDetailWithSliceModeGLOnlyController::setOtherWaveformToolsOpen(bo
     m_mainWaveform->setOtherWaveformToolsOpen(open);
     m_secondaryWaveform->setOtherWaveformToolsOpen(open);
 }
-
-void QBWaveformDetailWithSliceModeGLOnlyController::setPixelsPerPoint(double pixelsPerPoint)
-{
-    m_mainWaveform->setPixelsPerPoint(pixelsPerPoint);
-    m_secondaryWaveform->setPixelsPerPoint(pixelsPerPoint);
-}

@@ -14,7 +14,6 @@ public:
     ~QBWaveformDetailWithSliceModeGLOnlyController() override;
 
     void setDataProvider(platform::Ref<QBWaveformDataProvider> provider) override;
-    void setPixelsPerPoint(double pixelsPerPoint) override;
     void drawInRect(const platform::Rect& rect, float cacheSizeModifier, bool isRetina, QBEyePosition eye) override;
     void invalidateCacheAndCurrentDrawing() override {}
     bool handleMouseDownEventOnPoint(platform::Point point, const platform::Rect& bounds) override;

@@ -37,8 +37,4 @@ public:
     virtual void setOtherWaveformToolsOpen(bool open) = 0;
     /// Before each frame's drawing, with the display link that paces it (or null).
     virtual void willDraw(platform::DisplayLink* link) = 0;
-    /// Pixels per point of the rectangle drawn into, for a view that draws at its pixels on
-    /// screen: a strip then shows as many seconds across a point at any resolution. Until set
-    /// (or set to 0), 2 where the high-resolution flag is given, else 1.
-    virtual void setPixelsPerPoint(double pixelsPerPoint) {}
 };

@@ -194,9 +194,3 @@ void QBWaveformsZoomingController::setCuepointColorsForOverview(const std::vecto
 {
     m_waveformIncremental->setCuepointColors(colors);
 }
-
-void QBWaveformsZoomingController::setPixelsPerPoint(double pixelsPerPoint)
-{
-    m_waveformDetail->setPixelsPerPoint(pixelsPerPoint);
-    m_waveformIncremental->setPixelsPerPoint(pixelsPerPoint);
-}

@@ -38,7 +38,6 @@ public:
     ~QBWaveformsZoomingController() override;
 
     void setDataProvider(platform::Ref<QBWaveformDataProvider> provider) override;
-    void setPixelsPerPoint(double pixelsPerPoint) override;
     void drawInRect(const platform::Rect& rect, float cacheSizeModifier, bool isRetina, QBEyePosition eye) override;
     void invalidateCacheAndCurrentDrawing() override;
     bool handleMouseDownEventOnPoint(platform::Point point, const platform::Rect& bounds) override;

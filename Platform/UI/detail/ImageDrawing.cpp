@@ -164,23 +164,6 @@ bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF&
     return true;
 }
 
-bool drawOnNearestDevicePixels(QPainter& painter, const Image& image, const QRectF& target)
-{
-    const QTransform transform = painter.transform();
-    if (image.isResizable() || transform.type() > QTransform::TxScale || transform.m11() <= 0.0 || transform.m22() <= 0.0) return false;
-    const QImage& pixels = ImageAccess::qImage(image);
-    const QRectF device = transform.mapRect(target);
-    if (pixels.isNull() || std::abs(device.width() - pixels.width()) > 1.0 || std::abs(device.height() - pixels.height()) > 1.0)
-        return false;
-    painter.save();
-    painter.resetTransform();
-    // Given both rectangles, the painter does not read the picture's own pixel ratio.
-    const QPointF origin(std::round(device.left()), std::round(device.top()));
-    painter.drawImage(QRectF(origin, QSizeF(pixels.size())), pixels, QRectF(pixels.rect()));
-    painter.restore();
-    return true;
-}
-
 void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& target, const Image* source)
 {
     // Turns by quarter turns leave rounding dust in the matrix: snap it away.

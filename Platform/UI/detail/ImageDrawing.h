@@ -24,9 +24,4 @@ bool drawTurnedRoundPicture(QPainter& painter, const Image& image, const QRectF&
 /// are of, the turned and resampled pixels are kept with it for the next drawing.
 void drawPixelsExactly(QPainter& painter, const QImage& pixels, const QRectF& target, const Image* source = nullptr);
 
-/// Copies `image` onto the whole device pixels nearest to `target` (in the painter's user
-/// space) where the painter's transform only scales and moves it and its pixels match the
-/// device pixels `target` covers within a pixel each way. False, drawing nothing, otherwise.
-bool drawOnNearestDevicePixels(QPainter& painter, const Image& image, const QRectF& target);
-
 }  // namespace platform::detail

@@ -225,8 +225,7 @@ void LayerRenderer::drawOwn(QPainter& painter, Layer& layer, const LayerPresenta
         }
         if (contents && !contents->isEmpty()) {
             const Rect placed = placeContent(contents->size(), values.bounds, layer.contentsGravity());
-            if (!(layer.laysContentsOnDevicePixels() && drawOnNearestDevicePixels(painter, *contents, toQRect(placed))))
-                drawImageInRect(painter, *contents, toQRect(placed));
+            drawImageInRect(painter, *contents, toQRect(placed));
         }
         if (drawn) {
             const QImage& pixels = backing(layer, values.bounds, deviceScaleOf(toDevice));

@@ -3,7 +3,6 @@
 
 #include "Support/PixelProbe.h"
 
-#include "Platform/GL/GLLayer.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/GradientLayer.h"
 #include "Platform/UI/GraphicsContext.h"
@@ -199,35 +198,6 @@ TEST(WindowTest, DrawsLooksAtTheWindowsScale)
     EXPECT_TRUE(pixelNear(*image, 9, 9, 0xFFFFFFFF));         // outside its rounded corner
     EXPECT_TRUE(pixelNear(*image, 32, 9, 0xFFFF0000));        // its border, two points wide
     EXPECT_TRUE(pixelNear(*image, 32, 2, 0xFF808080, 3));     // half black over white
-}
-
-// A GL view's picture drawn for the device pixels it covers lands on the nearest whole ones,
-// copied, wherever its place falls between pixels: its one-pixel columns stay apart. A picture
-// of another size is scaled to its place as any other.
-TEST(WindowTest, AGLPictureOfItsDevicePixelsIsCopiedOntoTheNearestWholePixels)
-{
-    auto window = makeWindow(40, 20);
-    window->setScale(1.25);
-    std::vector<std::uint32_t> columns;
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 20; ++x) columns.push_back(x % 2 == 0 ? 0xFFFF0000u : 0xFF0000FFu);
-    auto picture = make<platform::GLLayer>();
-    picture->setFrame({3.3, 2.1, 16, 8});   // device pixels 4.125 to 24.125, 2.625 to 12.625
-    picture->presentPixels(platform::Image::fromPixels(20, 10, columns));
-    window->layer()->addSublayer(picture);
-    window->drawFrame();
-    auto image = window->snapshot();
-    for (int x = 0; x < 20; ++x) {
-        SCOPED_TRACE(x);
-        EXPECT_TRUE(pixelNear(*image, 4 + x, 3, columns[std::size_t(x)], 0));
-        EXPECT_TRUE(pixelNear(*image, 4 + x, 12, columns[std::size_t(x)], 0));
-    }
-
-    picture->presentPixels(platform::Image::fromPixels(10, 5, std::vector<std::uint32_t>(50, 0xFF00FF00u)));
-    window->drawFrame();
-    image = window->snapshot();
-    EXPECT_TRUE(pixelNear(*image, 5, 4, 0xFF00FF00u, 0));
-    EXPECT_TRUE(pixelNear(*image, 23, 11, 0xFF00FF00u, 0));
 }
 
 TEST(WindowTest, ShadowsRasterizationGradientsAndClipping)

@@ -20,7 +20,6 @@
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/DeviceProfileOverride.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/UI/AffineTransform.h"
 #include "Platform/UI/Window.h"
 
 #include <gtest/gtest.h>
@@ -213,39 +212,6 @@ TEST_F(WaveFormViewTest, WhileTheDeckSlipsTheGhostSpansTheStripUnderAVeilAndTheM
     twoFrames(*view);
     EXPECT_FALSE(controller->showsSecondaryWaveform());
     EXPECT_TRUE(qbtest::colorsNear(qbtest::glPixel(*view, 480, 350), kMarkerRed, 2));
-}
-
-// Under a scale (the root's, fitting the screen to the window), the strip draws the pixels it
-// covers on screen, so that the window copies its picture; it shows the same seconds across
-// as a strip of the same width in points drawn unscaled.
-TEST_F(WaveFormViewTest, UnderAScaleTheStripDrawsItsScreenPixelsAndShowsTheSameSeconds)
-{
-    const auto plain = makeView(1, {0, 0, 600, 60});
-    twoFrames(*plain);
-    auto* plainDetail = dynamic_cast<QBWaveformDetailWithSliceModeGLOnlyController*>(plain->waveformController().get());
-    ASSERT_TRUE(plainDetail);
-    const QBTimeRange unscaled = plainDetail->mainWaveform().lastTimeRange();
-    EXPECT_EQ(plain->framebufferWidth(), 600);
-
-    auto content = make<platform::View>(platform::Rect{0, 100, 1200, 400});
-    content->setTransform(platform::AffineTransform::scale(800.0 / 768.0, 800.0 / 768.0));
-    window->addSubview(content);
-    const auto scaled = makeView(1, {0, 0, 600, 60});
-    content->addSubview(scaled);
-    scaled->layoutIfNeeded();
-    twoFrames(*scaled);
-    EXPECT_EQ(scaled->framebufferWidth(), 625);   // 600 × 800 / 768
-    EXPECT_EQ(scaled->framebufferHeight(), 63);
-    ASSERT_TRUE(qbtest::presentedImage(*scaled));
-    EXPECT_EQ(qbtest::presentedImage(*scaled)->pixelWidth(), 625);
-    auto* detail = dynamic_cast<QBWaveformDetailWithSliceModeGLOnlyController*>(scaled->waveformController().get());
-    ASSERT_TRUE(detail);
-    const QBTimeRange range = detail->mainWaveform().lastTimeRange();
-    EXPECT_NEAR(range.end - range.start, unscaled.end - unscaled.start, 1e-3);
-    // Out of its window it draws at its content scale again.
-    scaled->removeFromSuperview();
-    twoFrames(*scaled);
-    EXPECT_EQ(scaled->framebufferWidth(), 600);
 }
 
 TEST_F(WaveFormViewTest, ANewSongAboutToLoadHidesTheCachedWaveform)
