@@ -3,11 +3,15 @@
 #include "Classes/core/QBPlatformResources.h"
 #include "Classes/iOS/decks/QBGLUtilities.h"
 
+#include "Platform/GL/GLLayer.h"
 #include "Platform/UI/Image.h"
+
+#include <GLES/gl.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 const platform::ClassInfo& DJTGLMeetering::staticClassInfo()
 {
@@ -103,6 +107,14 @@ void DJTGLMeetering::setFrame(platform::Rect frame)
     if (m_onLEDTexture.txtName != 0) updateSize();
 }
 
+void DJTGLMeetering::setKeepsColumnPictures(bool keeps)
+{
+    if (keeps == m_keepsColumnPictures) return;
+    m_keepsColumnPictures = keeps;
+    m_columnPictures.invalidate();
+    setNeedsRedraw(true);
+}
+
 void DJTGLMeetering::drawViewForTime(double)
 {
     const platform::Rect world = glWorldBounds();
@@ -131,20 +143,84 @@ void DJTGLMeetering::drawViewForTime(double)
     };
     const float clipY = std::floor(Hb - L / 2.0f) - 1.0f;
     const auto ledY = [&](std::int32_t i) { return std::ceil(L / 2.0f + static_cast<float>(i) * m_ledHeight); };
-    const auto column = [&](float x, std::int32_t lit, bool clipping) {
-        for (std::int32_t i = 0; i < m_ledCount; ++i) draw(i < lit ? m_onLEDTexture : m_offLEDTexture, {x, ledY(i)});
-        draw(clipping ? m_redLEDTexture : m_offLEDTexture, {x, clipY});
-    };
-    if (rightX - leftX >= Lw) {
-        column(leftX, m_onLeftCount, m_leftClipping);
-        column(rightX, m_onRightCount, m_rightClipping);
-    } else {
-        for (std::int32_t i = 0; i < m_ledCount; ++i) {
-            draw(i < m_onLeftCount ? m_onLEDTexture : m_offLEDTexture, {leftX, ledY(i)});
-            draw(i < m_onRightCount ? m_onLEDTexture : m_offLEDTexture, {rightX, ledY(i)});
+    const bool apart = rightX - leftX >= Lw;
+    // LEDs [from, to) of both columns, those under `left` and `right` lit.
+    const auto leds = [&](std::int32_t from, std::int32_t to, std::int32_t left, std::int32_t right) {
+        from = std::max(from, 0);
+        to = std::min(to, m_ledCount);
+        if (apart) {
+            for (std::int32_t i = from; i < to; ++i) draw(i < left ? m_onLEDTexture : m_offLEDTexture, {leftX, ledY(i)});
+            for (std::int32_t i = from; i < to; ++i) draw(i < right ? m_onLEDTexture : m_offLEDTexture, {rightX, ledY(i)});
+            return;
         }
-        draw(m_leftClipping ? m_redLEDTexture : m_offLEDTexture, {leftX, clipY});
-        draw(m_rightClipping ? m_redLEDTexture : m_offLEDTexture, {rightX, clipY});
-    }
+        for (std::int32_t i = from; i < to; ++i) {
+            draw(i < left ? m_onLEDTexture : m_offLEDTexture, {leftX, ledY(i)});
+            draw(i < right ? m_onLEDTexture : m_offLEDTexture, {rightX, ledY(i)});
+        }
+    };
+    const QBLEDColumnPictures::Key key{static_cast<int>(Wb), static_cast<int>(Hb), m_onLEDTexture.txtName, m_offLEDTexture.txtName,
+                                       m_ledCount,          m_ledHeight,           leftX,                   rightX};
+    // Copies replace what lies under them: only a framebuffer left transparent for a backdrop
+    // takes them in place of the LEDs blended over it.
+    const bool transparent = glLayer().backdrop() != nullptr;
+    const bool kept = m_keepsColumnPictures && transparent && m_ledCount > 0 && m_columnPictures.prepare(key, [&](bool left, bool right) {
+        leds(0, m_ledCount, left ? m_ledCount : 0, right ? m_ledCount : 0);
+        flush();
+    });
+    if (kept) drawFromColumnPictures(ledY, [&](std::int32_t from, std::int32_t to) {
+        leds(from, to, m_onLeftCount, m_onRightCount);
+        flush();
+    });
+    else leds(0, m_ledCount, m_onLeftCount, m_onRightCount);
+    // The clip LEDs on top of everything, as drawn after each column.
+    draw(m_leftClipping ? m_redLEDTexture : m_offLEDTexture, {leftX, clipY});
+    draw(m_rightClipping ? m_redLEDTexture : m_offLEDTexture, {rightX, clipY});
     flush();
+}
+
+void DJTGLMeetering::drawFromColumnPictures(const std::function<float(std::int32_t)>& ledY,
+                                            const std::function<void(std::int32_t from, std::int32_t to)>& drawLEDs)
+{
+    const int height = framebufferHeight();
+    const int ledRows = static_cast<int>(std::round(m_offLEDTexture.usedImageSize.height));
+    // The first row of LED i's quad; its quad covers ledRows rows from there.
+    const auto bottom = [&](std::int32_t i) {
+        return static_cast<int>(QBGLUtilities::originForPosition(m_offLEDTexture, {0.0, ledY(i)}).y);
+    };
+    // A column with `lit` LEDs lit is its all-lit picture below its first unlit LED and its
+    // all-unlit picture from the top of its last lit LED up; between the two it is both.
+    struct Column {
+        int litBelow;
+        int unlitFrom;
+    };
+    const auto columnOf = [&](std::int32_t lit) {
+        return Column{lit < m_ledCount ? bottom(lit) : height, lit > 0 ? bottom(lit - 1) + ledRows : 0};
+    };
+    const Column left = columnOf(m_onLeftCount), right = columnOf(m_onRightCount);
+    std::array<int, 6> edges{0, left.litBelow, left.unlitFrom, right.litBelow, right.unlitFrom, height};
+    for (int& edge : edges) edge = std::clamp(edge, 0, height);
+    std::sort(edges.begin(), edges.end());
+    // Rows of a band: lit, unlit, or neither for a column.
+    enum class Rows { lit, unlit, mixed };
+    const auto rowsOf = [](const Column& column, int row) {
+        return row < column.litBelow ? Rows::lit : row >= column.unlitFrom ? Rows::unlit : Rows::mixed;
+    };
+    for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+        const int from = edges[k], to = edges[k + 1];
+        if (from >= to) continue;
+        const Rows l = rowsOf(left, from), r = rowsOf(right, from);
+        if (l != Rows::mixed && r != Rows::mixed) {
+            m_columnPictures.copy(l == Rows::lit, r == Rows::lit, from, to);
+            continue;
+        }
+        // The LEDs whose quads reach into the band, drawn as ever, cut to it.
+        std::int32_t first = 0;
+        while (first < m_ledCount && bottom(first) + ledRows <= from) ++first;
+        std::int32_t last = first;
+        while (last < m_ledCount && bottom(last) < to) ++last;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, from, framebufferWidth(), to - from);
+        drawLEDs(first, last);
+        glDisable(GL_SCISSOR_TEST);
+    }
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include "Classes/iOS/decks/EAGLView.h"
 #include "Classes/iOS/decks/QBGLTexture.h"
+#include "Classes/iOS/decks/QBLEDColumnPictures.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 /// A deck's stereo level meter on a GL view: two columns of LED images, filling from the
@@ -49,7 +51,17 @@ public:
     void setFrame(platform::Rect frame) override;
     void drawViewForTime(double time) override;
 
+    /// Whether, over a backdrop, the columns come from pictures of them kept all lit and all
+    /// unlit (the LEDs around each lit top drawn over them) rather than LED by LED; the pixels
+    /// are the same. True until set.
+    bool keepsColumnPictures() const noexcept { return m_keepsColumnPictures; }
+    void setKeepsColumnPictures(bool keeps);
+
 private:
+    /// Both columns from their kept pictures, the rows around each lit top drawn by
+    /// `drawLEDs(from, to)` (LEDs [from, to) of both columns) under a scissor.
+    void drawFromColumnPictures(const std::function<float(std::int32_t)>& ledY,
+                                const std::function<void(std::int32_t from, std::int32_t to)>& drawLEDs);
     /// The lit count of a column for `level`.
     std::int32_t litCountFor(float level) const noexcept;
     void applyLevels();
@@ -67,4 +79,6 @@ private:
     // The levels last set: the lit counts are worked out again when the geometry changes.
     float m_leftLevel = 0.0f;
     float m_rightLevel = 0.0f;
+    QBLEDColumnPictures m_columnPictures;
+    bool m_keepsColumnPictures = true;
 };

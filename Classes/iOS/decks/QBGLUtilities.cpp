@@ -83,6 +83,16 @@ QBGLTexture QBGLUtilities::textureForImage(const platform::Image* image)
     return texture;
 }
 
+void QBGLUtilities::allocateDrawingTexture(std::uint32_t name, int width, int height)
+{
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void QBGLUtilities::deleteTexture(const QBGLTexture& texture)
 {
     glEnable(GL_TEXTURE_2D);

@@ -32,6 +32,10 @@ public:
     static QBGLTexture textureForImage(const platform::Image* image);
     /// Deletes the texture when its name is not 0; the caller zeroes its copy's name.
     static void deleteTexture(const QBGLTexture& texture);
+    /// Gives texture `name` empty RGBA storage of `width` × `height`, sampled nearest and
+    /// clamped at its edges: a texture to draw into and copy from texel for texel. Leaves it
+    /// bound.
+    static void allocateDrawingTexture(std::uint32_t name, int width, int height);
     /// The GL's largest texture side, but at least 512.
     static int getMaxGLTextureSideSize();
 

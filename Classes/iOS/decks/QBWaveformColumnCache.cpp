@@ -1,5 +1,7 @@
 #include "Classes/iOS/decks/QBWaveformColumnCache.h"
 
+#include "Classes/iOS/decks/QBGLUtilities.h"
+
 #include "Platform/GL/GLBlending.h"
 #include "Platform/GL/GLContext.h"
 #include "Platform/GL/GLFramebuffers.h"
@@ -52,12 +54,7 @@ bool QBWaveformColumnCache::prepare(const Key& key)
             m_failed = true;
             return false;
         }
-        glBindTexture(GL_TEXTURE_2D, m_texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        QBGLUtilities::allocateDrawingTexture(m_texture, width, height);
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
         platform::GLFramebuffers::bindFramebuffer(m_framebuffer);
         platform::GLFramebuffers::attachColorTexture(m_texture);

@@ -12,10 +12,12 @@
 #include "Platform/UI/Color.h"
 #include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace meteringtests {
 
@@ -167,6 +169,46 @@ TEST_F(StereoMeterTest, AFrameChangeCountsTheLEDsAgain)
     EXPECT_EQ(meter->ledCount(), 14);
     EXPECT_EQ(meter->onLeftCount(), 14);
     EXPECT_EQ(meter->framebufferHeight(), 100);
+}
+
+// The columns copied from their kept lit and unlit pictures, with the LEDs around each lit top
+// drawn over them, are the columns drawn LED by LED, pixel for pixel: at every lit count near
+// the ends and in the middle, with and without the clip LEDs, and after the meter grew.
+TEST_F(StereoMeterTest, ColumnsFromTheKeptPicturesAreTheColumnsDrawnLEDByLED)
+{
+    // Over a backdrop (an image view behind the meter, striped so that a misplaced row shows).
+    std::vector<std::uint32_t> stripes;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 40; ++x) stripes.push_back((x + y) % 3 == 0 ? 0xFF203040u : 0xFF605850u);
+    auto container = make<platform::View>(platform::Rect{0, 0, 40, 160});
+    auto background = make<platform::ImageView>(platform::Image::fromPixels(40, 160, stripes));
+    background->setFrame({0, 0, 40, 160});
+    container->addSubview(background);
+    container->addSubview(meter);
+    meter->setBackgroundImageView(background);
+    const auto both = [&](float left, float right, bool leftClip, bool rightClip) {
+        SCOPED_TRACE(::testing::Message() << left << " " << right << " " << leftClip << rightClip);
+        meter->setLeftValue(left);
+        meter->setRightValue(right);
+        meter->setLeftClipping(leftClip);
+        meter->setRightClipping(rightClip);
+        meter->setKeepsColumnPictures(true);
+        frame();
+        const auto kept = qbtest::presentedImage(*meter);
+        meter->setKeepsColumnPictures(false);
+        frame();
+        const auto drawn = qbtest::presentedImage(*meter);
+        ASSERT_TRUE(kept && drawn);
+        EXPECT_TRUE(qbtest::imagesNear(*kept, *drawn, 0));
+        EXPECT_TRUE(meter->glLayer().backdrop());
+    };
+    const float step = 1.0f / 32.0f;
+    for (const float left : {0.0f, step, 2.0f * step, 0.5f, 1.0f - step, 1.0f})
+        for (const float right : {0.0f, step, 0.3f, 1.0f}) both(left, right, left > 0.9f, right < 0.1f);
+    // Wider, with the columns apart, and taller.
+    meter->setFrame({4, 2, 36, 150});
+    meter->layoutIfNeeded();
+    for (const float level : {0.0f, 0.04f, 0.61f, 1.0f}) both(level, 1.0f - level, false, true);
 }
 
 // A meter narrower than two LEDs: its columns overlap, and where they meet the right column's
