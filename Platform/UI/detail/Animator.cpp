@@ -37,18 +37,25 @@ MonotonicTime Animator::now() const
     return RunLoop::main().now();
 }
 
+namespace {
+
+constexpr auto kTickInterval = std::chrono::microseconds(16667);
+
+}  // namespace
+
 void Animator::track(Layer& layer)
 {
     const bool known = std::any_of(_layers.begin(), _layers.end(),
                                    [&](const Weak<Layer>& each) { return each.lock().get() == &layer; });   // a dead layer's address may be reused
     if (!known) _layers.emplace_back(&layer);
     if (_timer && _timer->isValid()) {
-        // A timer left from another clock (a test's) would never come due on this one.
+        // A running timer is due within one interval. One due later, or long overdue, was set
+        // on another clock (a test's) and would come due late or never on this one.
         const auto due = _timer->fireDate();
-        if (due && *due - now() < std::chrono::seconds(1) && now() - *due < std::chrono::seconds(1)) return;
+        if (due && *due - now() <= kTickInterval && now() - *due < std::chrono::seconds(1)) return;
         _timer->invalidate();
     }
-    _timer = Timer::schedule(std::chrono::microseconds(16667), Repeats::yes, [this](Timer&) { tick(); }, RunLoopMode::common);
+    _timer = Timer::schedule(kTickInterval, Repeats::yes, [this](Timer&) { tick(); }, RunLoopMode::common);
 }
 
 void Animator::tick()
