@@ -466,6 +466,36 @@ protected:
         browser->setRootMediaGroup(artists);
         return browser;
     }
+    /// The four artists as groups of the music library, listed by a groups screen opened in the
+    /// library's list stack; a click on "Nova" opens its group screen, put in `screen` once its
+    /// five tracks stand.
+    void openNovasGroupByClicks(Ref<VQTMediaGroupViewController>& screen)
+    {
+        const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
+        const Ref<VQTMediaGroupsViewController> browser = artistsGroupsScreen(shown.get());
+        const Ref<platform::NavigationController> stack = shown->contentNavigationController();
+        stack->pushViewController(browser, false);
+        const Ref<VQTMediaGroupViewController>& master = browser->masterMediaGroupViewController();
+        ASSERT_TRUE(turnUntil([&] { return master->isViewLoaded() && master->tableView()->numberOfRowsInSection(0) == 4; },
+                              std::chrono::milliseconds(10000)));
+        turnFor(300);
+        EXPECT_FALSE(browser->isSplit());   // the library's popover is narrow: the groups alone
+        keep("library-groups-artists.png");
+
+        const Rect novaRow = master->tableView()->rectForRowAtIndexPath({0, 0});
+        click(onScreen(*master->tableView(), {novaRow.midX(), novaRow.midY()}));
+        ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController()) != nullptr; },
+                              std::chrono::milliseconds(10000)));
+        const auto opened = platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController());
+        ASSERT_EQ(opened->mediaGroup()->name(), "Nova");
+        const auto rows = [&] {
+            const auto& content = opened->mediaGroupPresentation()->content();
+            return content ? content->size() : 0u;
+        };
+        ASSERT_TRUE(turnUntil([&] { return rows() == 5 && !opened->mediaGroupPresentation()->isLoading(); }, std::chrono::milliseconds(20000)));
+        turnFor(300);
+        screen = opened;
+    }
     /// A press of a controller's library key: the application's library node drives the
     /// library through the program's glue.
     void pressLibraryKey(const std::string& key)
@@ -700,6 +730,19 @@ TEST_F(LibraryWindowTest, FullScreenTheSongsTitleShowsTheTimeThePlayingDeckHasLe
             << ", its term '" << results->currentSearchTerm() << "'";
         turnFor(300);
     };
+    // The found row's "•••" button stands with its mark, clear of the row's texts.
+    const auto expectContextButtonClear = [&](const char* where) {
+        const auto row = platform::dynamicRefCast<VQMediaItemCell>(results->tableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_NE(row, nullptr) << where;
+        const Ref<VQMediaThemeableButton>& button = row->contextMenuButton();
+        EXPECT_FALSE(button->isHidden()) << where;
+        EXPECT_NE(button->window(), nullptr) << where;
+        const Ref<platform::Image> mark = button->currentImage();
+        ASSERT_NE(mark, nullptr) << where;
+        EXPECT_LE(row->detailsView()->frame().maxX(), row->contentView()->bounds().width - mark->size().width)
+            << where << ": the texts reach into the button";
+        EXPECT_GE(button->frame().maxX(), row->contentView()->bounds().width - 1) << where;
+    };
 
     // Full screen through the bar's picture.
     Ref<platform::View> toFullScreen;
@@ -736,9 +779,11 @@ TEST_F(LibraryWindowTest, FullScreenTheSongsTitleShowsTheTimeThePlayingDeckHasLe
     ASSERT_NO_FATAL_FAILURE(typePrism(*bar));
     EXPECT_TRUE(results->isInPopover());
     keep("library-search-fullscreen-dark.png");
+    expectContextButtonClear("full screen, dark");
     shown->setThemeStyle(0);
     turnFor(300);
     keep("library-search-fullscreen-light.png");
+    expectContextButtonClear("full screen, light");
 
     // Back in the panel, its results there, light and then dark; Cancel ends the search.
     shown->toggleDisplayMode();
@@ -753,9 +798,11 @@ TEST_F(LibraryWindowTest, FullScreenTheSongsTitleShowsTheTimeThePlayingDeckHasLe
     ASSERT_NO_FATAL_FAILURE(typePrism(*display->searchBar()));
     EXPECT_FALSE(results->isInPopover());
     keep("library-search-panel-light.png");
+    expectContextButtonClear("panel, light");
     shown->setThemeStyle(1);
     turnFor(300);
     keep("library-search-panel-dark.png");
+    expectContextButtonClear("panel, dark");
     ASSERT_NE(results->navigationItem()->rightBarButtonItem(), nullptr);
     EXPECT_TRUE(results->navigationItem()->rightBarButtonItem()->send(*results));
     turnFor(300);
@@ -1373,31 +1420,8 @@ TEST_F(LibraryWindowTest, ADJOpensAnArtistsGroupSeesItsTracksAsTilesAndRowsAndAC
     clickView(*deckScreen.view()->viewWithTag(409));
     ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
 
-    // The four artists as groups of the music library, listed by a groups screen opened in the
-    // library's list stack.
-    const Ref<VQPellucorViewController>& shown = DJTPellucor::defaultLibrary().libraryViewController();
-    const Ref<VQTMediaGroupsViewController> browser = artistsGroupsScreen(shown.get());
-    const Ref<platform::NavigationController> stack = shown->contentNavigationController();
-    stack->pushViewController(browser, false);
-    const Ref<VQTMediaGroupViewController>& master = browser->masterMediaGroupViewController();
-    ASSERT_TRUE(turnUntil([&] { return master->isViewLoaded() && master->tableView()->numberOfRowsInSection(0) == 4; }, std::chrono::milliseconds(10000)));
-    turnFor(300);
-    EXPECT_FALSE(browser->isSplit());   // the library's popover is narrow: the groups alone
-    keep("library-groups-artists.png");
-
-    // A click on "Nova" opens its group screen.
-    const Rect novaRow = master->tableView()->rectForRowAtIndexPath({0, 0});
-    click(onScreen(*master->tableView(), {novaRow.midX(), novaRow.midY()}));
-    ASSERT_TRUE(turnUntil([&] { return platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController()) != nullptr; },
-                          std::chrono::milliseconds(10000)));
-    const auto screen = platform::dynamicRefCast<VQTMediaGroupViewController>(stack->topViewController());
-    ASSERT_EQ(screen->mediaGroup()->name(), "Nova");
-    const auto rows = [&] {
-        const auto& content = screen->mediaGroupPresentation()->content();
-        return content ? content->size() : 0u;
-    };
-    ASSERT_TRUE(turnUntil([&] { return rows() == 5 && !screen->mediaGroupPresentation()->isLoading(); }, std::chrono::milliseconds(20000)));
-    turnFor(300);
+    Ref<VQTMediaGroupViewController> screen;
+    ASSERT_NO_FATAL_FAILURE(openNovasGroupByClicks(screen));
 
     // The library's stored layout is the grid: five tiles, centred.
     ASSERT_EQ(screen->contentLayout(), VQTMediaGroupViewController::kLayoutGrid);
@@ -1427,6 +1451,43 @@ TEST_F(LibraryWindowTest, ADJOpensAnArtistsGroupSeesItsTracksAsTilesAndRowsAndAC
     ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(deck->songTrack()->name(), chosen);
     EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
+}
+
+TEST_F(LibraryWindowTest, AClickedTileOfAnArtistsGroupGridLoadsItsTrackOnTheDeck)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Ref<Turntable> deck = DJModel::sharedDJModel().inactiveTurntable();
+    ASSERT_NE(deck, nullptr);
+    DJTTurntableViewController& deckScreen = *root->landscapeViewController()->turntableViewController(deck->turntableNumber());
+    clickView(*deckScreen.view()->viewWithTag(409));
+    ASSERT_TRUE(turnUntil([&] { return listed() == 20; }, std::chrono::milliseconds(10000)));
+    Ref<VQTMediaGroupViewController> screen;
+    ASSERT_NO_FATAL_FAILURE(openNovasGroupByClicks(screen));
+
+    // The grid's second tile, its top on screen under the first, holds another of Nova's tracks.
+    ASSERT_EQ(screen->contentLayout(), VQTMediaGroupViewController::kLayoutGrid);
+    const Ref<VQMediaCollectionView>& grid = screen->collectionView();
+    ASSERT_TRUE(turnUntil([&] { return grid->superview() == screen->view() && grid->cellForItemAtIndexPath({0, 1}) != nullptr; },
+                          std::chrono::milliseconds(20000)));
+    const auto tile = platform::dynamicRefCast<VQTMediaObjectCollectionViewCell>(grid->cellForItemAtIndexPath({0, 1}));
+    ASSERT_NE(tile, nullptr);
+    const auto* song = dynamic_cast<KWCMediaObject*>(tile->mediaObject().get());
+    ASSERT_NE(song, nullptr);
+    const std::string chosen = song->name();
+    EXPECT_FALSE(deck->song() && deck->song()->loadingSuccess());
+    turnFor(200);
+    keep("library-group-grid-before-click.png");
+
+    // A click on its picture loads that track on the deck and closes the library.
+    const Point onPicture{tile->bounds().midX(), 50.0};
+    ASSERT_LT(tile->convertPointToView(onPicture, grid.get()).y, grid->contentOffset() + grid->bounds().height) << "the click lands in the grid";
+    click(onScreen(*tile, onPicture));
+    ASSERT_TRUE(turnUntil([&] { return deck->song() && deck->song()->loadingSuccess(); }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(deck->songTrack()->name(), chosen);
+    EXPECT_FALSE(DJTPellucor::defaultLibrary().isShowingLibrary());
+    turnFor(300);
+    keep("library-group-tile-loaded.png");
 }
 
 TEST_F(LibraryWindowTest, ADJChoosesAnArtistInMyMusicSeesItsAlbumsAndAClickedTrackLoadsOnTheDeck)

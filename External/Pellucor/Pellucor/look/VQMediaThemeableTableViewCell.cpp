@@ -12,4 +12,7 @@ QB_REGISTER_CLASS(VQMediaThemeableTableViewCell);
 void VQMediaThemeableTableViewCell::applyStyleSet(const platform::ValueDictionary& set)
 {
     applyStyleSetSkippingFailures(set);
+    // A set may change what the cell lays out by (its context button's picture, say): the row
+    // is laid out anew on its next pass, also when its frame stays the same.
+    this->setNeedsLayout();
 }

@@ -64,7 +64,8 @@ void VQPellucorIOS7DarkTheme::setupCommonStyles(std::string_view prefix, const R
     // Full-screen search and the store stay light: dark texts on white.
     const Value white = colorValue(Color::white(1.0));
     const Value inkWhite = colorValue(Color::whiteColor());
-    const Value ink = colorValue(Color::rgb(0.184, 0.196, 0.224));
+    const Ref<Color> inkColor = Color::rgb(0.184, 0.196, 0.224);
+    const Value ink = colorValue(inkColor);
     const Value grey = colorValue(Color::rgb(0.522, 0.522, 0.522));
     const Value paleLine = colorValue(Color::white(0.945));
     const Value lightBorder = colorValue(Color::rgb(0.859, 0.863, 0.875));
@@ -81,7 +82,8 @@ void VQPellucorIOS7DarkTheme::setupCommonStyles(std::string_view prefix, const R
                {"spacerColor", paleLine},
                {"selectedBackgroundView.backgroundColor", tintValue},
                {"playedIndicatorColor", tintValue},
-               {"activityIndicator.color", colorValue(Color::white(0.302))}});
+               {"activityIndicator.color", colorValue(Color::white(0.302))},
+               {"contextMenuButton.styles", contextMenuButtonStyles(inkColor)}});
     const Value system17 = Value(Font::systemFont(17));
     const Value system14 = Value(Font::systemFont(14));
     setStyles(prefix, "SearchFullScreenTableCellDetailsViewStyles",
@@ -129,7 +131,8 @@ Value VQPellucorIOS7DarkTheme::fixedStyleSet(std::string_view name)
     static std::map<std::string, Value, std::less<>> sets;
     if (sets.empty()) {
         const Value white = colorValue(Color::white(1.0));
-        const Value ink = colorValue(Color::rgb(0.184, 0.196, 0.224));
+        const Ref<Color> inkColor = Color::rgb(0.184, 0.196, 0.224);
+    const Value ink = colorValue(inkColor);
         const Value night = colorValue(Color::rgb(0.043, 0.047, 0.051));
         const Value border = colorValue(Color::rgb(0.165, 0.173, 0.18));
         const Value quiet = colorValue(Color::rgb(0.541, 0.561, 0.6));

@@ -202,7 +202,7 @@ void VQTTheme::setupCommonStyles(std::string_view prefix, const Ref<Color>& tint
     const Value system17 = Value(Font::systemFont(17));
     const Value system14 = Value(Font::systemFont(14));
     // The rows' context mark in the theme's text colour, so that it shows on dark grounds too.
-    const Value contextImage = tintedImageValue("context", primaryTextColor());
+    const Value contextButton = contextMenuButtonStyles(primaryTextColor());
 
     setStyles(prefix, "TableViewStyles",
               {{"backgroundColor", background},
@@ -219,7 +219,7 @@ void VQTTheme::setupCommonStyles(std::string_view prefix, const Ref<Color>& tint
                {"selectedBackgroundView.backgroundColor", tintValue},
                {"playedIndicatorColor", tintValue},
                {"activityIndicator.tintColor", colorValue(activityIndicatorColor())},
-               {"contextMenuButton.styles", ValueDictionary{{"image", byState({{platform::ControlState::normal, contextImage}})}}}});
+               {"contextMenuButton.styles", contextButton}});
 
     // The details views' sets share most entries; each holds its own tinted status marks.
     enum Column { table, video, player, queue, collection };
@@ -275,7 +275,7 @@ void VQTTheme::setupCommonStyles(std::string_view prefix, const Ref<Color>& tint
                {"imageView.backgroundColor", alternate},
                {"placeholderImage", imageValue(placeholderArtworkVideoLargeImage())}});
     setStyles(prefix, "CollectionCellDetailsViewStyles", details(collection));
-    setStyles(prefix, "CollectionCellContextMenuButtonStyles", {{"image", byState({{platform::ControlState::normal, contextImage}})}});
+    setStyles(prefix, "CollectionCellContextMenuButtonStyles", contextButton.asDictionary());
 
     const auto templateImage = [](std::string_view name) { return imageValue(VQTThemeImages::imageNamed(name)); };
     setStyles(prefix, "QueueButtonStyles",
@@ -429,6 +429,11 @@ Value VQTTheme::tintedImageValue(std::string_view name, const Ref<Color>& tint)
     const auto image = VQTThemeImages::imageNamed(name);
     if (!image || !tint) return Value::null();
     return Value(tintedImageWithColor(*image, *tint));
+}
+
+Value VQTTheme::contextMenuButtonStyles(const Ref<Color>& ink)
+{
+    return Value(ValueDictionary{{"image", byState({{platform::ControlState::normal, tintedImageValue("context", ink)}})}});
 }
 
 Value VQTTheme::localizedValue(std::string_view key)

@@ -137,6 +137,8 @@ protected:
     static platform::Value tintedImageValue(std::string_view name, const platform::Ref<platform::Color>& tint);
     /// A text of the framework's strings, the empty text when it has none.
     static platform::Value localizedValue(std::string_view key);
+    /// A row's context-menu button set: the framework's context mark recoloured with `ink`.
+    static platform::Value contextMenuButtonStyles(const platform::Ref<platform::Color>& ink);
 
 private:
     void loadTheme();

@@ -336,6 +336,38 @@ TEST_F(VQMediaCellsTest, TheContextMenuButtonStandsAtTheRightEvenOfNarrowRowsWit
     }
 }
 
+TEST_F(VQMediaCellsTest, ARowStyledAfterItWasLaidOutMakesRoomForItsContextButtonAsAFreshOneDoes)
+{
+    // A row drawn before any look gave its button a picture, then styled (a search's row moved
+    // between the panel and the full-screen looks): laid out anew as a row styled from the start.
+    struct Case {
+        bool dark;
+        const char* prefix;
+    };
+    for (const Case& c : {Case{false, "itunes"}, Case{false, "itunesSearchFullScreen"}, Case{true, "itunes"}, Case{true, "itunesSearchFullScreen"}}) {
+        SCOPED_TRACE(std::string(c.dark ? "dark " : "light ") + c.prefix);
+        VQPellucorThemeManager::sharedManager().setTheme(c.dark ? Ref<VQTTheme>(make<VQPellucorIOS7DarkTheme>())
+                                                                : Ref<VQTTheme>(make<VQPellucorIOS7LightTheme>()));
+        auto window = make<Window>(Rect{0, 0, 320, 116});
+        auto fresh = make<VQMediaItemCell>();
+        fresh->setThemeStylePrefix(c.prefix);
+        fresh->setFrame({0, 0, 320, 58});
+        auto late = make<VQMediaItemCell>();
+        late->setFrame({0, 58, 320, 58});
+        window->addSubview(fresh);
+        window->addSubview(late);
+        window->drawFrame();
+        ASSERT_EQ(late->contextMenuButton()->currentImage(), nullptr);
+        late->setThemeStylePrefix(c.prefix);
+        window->drawFrame();
+        const Ref<Image> mark = late->contextMenuButton()->currentImage();
+        ASSERT_NE(mark, nullptr) << "the look gives the row's button its picture";
+        EXPECT_FALSE(late->contextMenuButton()->isHidden());
+        EXPECT_EQ(late->detailsView()->frame(), fresh->detailsView()->frame());
+        EXPECT_LE(late->detailsView()->frame().maxX(), late->contentView()->bounds().width - mark->size().width);
+    }
+}
+
 TEST_F(VQMediaCellsTest, ItemRowsShowTempoKeyAndDurationFromTheirFixtures)
 {
     VQMediaObjectExtendedInfoDataSource::setSharedDataSource(make<KnownTempi>());
