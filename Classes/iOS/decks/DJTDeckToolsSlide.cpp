@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Weak.h"
 #include "Platform/UI/AffineTransform.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/Screen.h"
 #include "Platform/UI/View.h"
 
 #include <utility>
@@ -78,7 +79,8 @@ bool DJTDeckToolsSlide::slide(DJTAbstractDeckToolViewController& deck, bool open
     } else {
         m_sheet->viewWillDisappear(animated);
     }
-    // Drawn as one picture while it moves.
+    // Drawn as one picture, at the screen's pixels.
+    sheetView->layer()->setRasterizationScale(platform::Screen::mainScale());
     sheetView->layer()->setShouldRasterize(true);
     const platform::Rect to = frameNextTo(*deckView, open);
     if (motion.fades) {
@@ -95,8 +97,11 @@ bool DJTDeckToolsSlide::slide(DJTAbstractDeckToolViewController& deck, bool open
             const auto count = slides.lock();
             // A later slide took over, or the deck went.
             if (!done || !count || *count != number) return;
-            done->view()->layer()->setShouldRasterize(false);
             if (open) {
+                // At rest too: the record turning under its translucent ground repaints the
+                // sheet every frame, and one picture of it blends faster than its controls draw.
+                // Any change of a control draws the picture anew.
+                done->view()->layer()->setShouldRasterize(true);
                 done->viewDidAppear(true);
                 return;
             }
