@@ -18,6 +18,15 @@ namespace {
 /// The deck width the sheet's scale is measured against.
 constexpr double kDeckWidth = 500.0;
 
+/// The device pixels a point of `view` covers in its window (the root's scale included): the
+/// sheet's picture is drawn at them, so that it stands as sharp as its controls drawn directly.
+double devicePixelsPerPoint(const platform::View& view)
+{
+    const platform::Rect bounds = view.bounds();
+    const double inWindow = bounds.width > 0.0 ? view.convertRectToView(bounds, nullptr).width / bounds.width : 0.0;
+    return platform::Screen::mainScale() * (inWindow > 0.0 ? inWindow : 1.0);
+}
+
 }  // namespace
 
 DJTDeckToolsSlide::DJTDeckToolsSlide(std::int32_t turntable, std::int32_t sheetViewMode, std::string flagKey)
@@ -80,7 +89,7 @@ bool DJTDeckToolsSlide::slide(DJTAbstractDeckToolViewController& deck, bool open
         m_sheet->viewWillDisappear(animated);
     }
     // Drawn as one picture, at the screen's pixels.
-    sheetView->layer()->setRasterizationScale(platform::Screen::mainScale());
+    sheetView->layer()->setRasterizationScale(devicePixelsPerPoint(*sheetView));
     sheetView->layer()->setShouldRasterize(true);
     const platform::Rect to = frameNextTo(*deckView, open);
     if (motion.fades) {
@@ -101,6 +110,7 @@ bool DJTDeckToolsSlide::slide(DJTAbstractDeckToolViewController& deck, bool open
                 // At rest too: the record turning under its translucent ground repaints the
                 // sheet every frame, and one picture of it blends faster than its controls draw.
                 // Any change of a control draws the picture anew.
+                done->view()->layer()->setRasterizationScale(devicePixelsPerPoint(*done->view()));
                 done->view()->layer()->setShouldRasterize(true);
                 done->viewDidAppear(true);
                 return;
