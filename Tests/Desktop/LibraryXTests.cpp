@@ -22,9 +22,11 @@
 #include "Support/ScreenProfile.h"
 #include "Support/SharedDecks.h"
 
+#include "Pellucor/look/VQMediaNavigationTitleView.h"
 #include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQTHistorySourceViewController.h"
 #include "Pellucor/screens/VQTHistoryViewController.h"
@@ -264,6 +266,40 @@ TEST_F(LibraryPanelWindowTest, InTheDarkThemeTheLibraryFillsTheWindow)
     const std::uint32_t ground = client->pixelAt({origin.x + 640, origin.y + 300});
     EXPECT_LT(((ground >> 16) & 0xFF) + ((ground >> 8) & 0xFF) + (ground & 0xFF), 3 * 60u);
     keepShot(*library().view(), "library-full-screen-dark");
+}
+
+TEST_F(LibraryPanelWindowTest, FullScreenTheQueueShowsItsTitleInTheMiddleOfItsBar)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    platform::Defaults::standard().setIntegerForKey(1, VQPellucorViewController::kDisplayModeSetting);
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    ASSERT_EQ(library().displayMode(), 1);
+    const Ref<VQMediaSourceViewController> music = library().currentSourceViewController();
+    ASSERT_TRUE(music);
+    const Ref<VQMediaTabBar> bar = music->tabController()->tabBar();
+    ASSERT_GE(bar->itemButtons().size(), 4u);
+    const auto& queueTab = *bar->itemButtons()[3];
+    client->pressButton(onScreen(queueTab, {queueTab.bounds().midX(), queueTab.bounds().midY()}));
+    turnFor(40);
+    client->releaseButton(onScreen(queueTab, {queueTab.bounds().midX(), queueTab.bounds().midY()}));
+    turnFor(300);
+    ASSERT_EQ(music->tabController()->selectedViewController()->tabBarItem()->title(), "Queue");
+    const auto stack = platform::dynamicRefCast<platform::NavigationController>(music->tabController()->selectedViewController());
+    ASSERT_TRUE(stack);
+    const auto queue = platform::dynamicRefCast<VQMediaSectionViewController>(stack->topViewController());
+    ASSERT_TRUE(queue);
+    const Ref<VQMediaNavigationTitleView> title = queue->navigationTitleView();
+    EXPECT_EQ(queue->navigationItem()->titleView(), title);
+    EXPECT_EQ(title->title(), "Queue");
+    ASSERT_EQ(title->superview().get(), stack->navigationBar().get());
+    ASSERT_TRUE(title->window());
+    // Full screen the title asks the program for the time left while the queue shows.
+    EXPECT_TRUE(queue->remainingTimeUpdateTimer());
+    const platform::Rect inBar = title->frame();
+    EXPECT_GT(inBar.width, 0.0);
+    EXPECT_NEAR(inBar.midX(), stack->navigationBar()->bounds().midX(), 1.0);
+    keepShot(*library().view(), "queue-title-full-screen");
 }
 
 /// Whether a pixel near `colour` (0xRRGGBB, within 40 per channel) shows on screen inside
