@@ -277,15 +277,18 @@ TEST_F(LibraryPanelWindowTest, FullScreenTheQueueShowsItsTitleInTheMiddleOfItsBa
     ASSERT_EQ(library().displayMode(), 1);
     const Ref<VQMediaSourceViewController> music = library().currentSourceViewController();
     ASSERT_TRUE(music);
-    const Ref<VQMediaTabBar> bar = music->tabController()->tabBar();
-    ASSERT_GE(bar->itemButtons().size(), 4u);
-    const auto& queueTab = *bar->itemButtons()[3];
-    client->pressButton(onScreen(queueTab, {queueTab.bounds().midX(), queueTab.bounds().midY()}));
-    turnFor(40);
-    client->releaseButton(onScreen(queueTab, {queueTab.bounds().midX(), queueTab.bounds().midY()}));
-    turnFor(300);
-    ASSERT_EQ(music->tabController()->selectedViewController()->tabBarItem()->title(), "Queue");
-    const auto stack = platform::dynamicRefCast<platform::NavigationController>(music->tabController()->selectedViewController());
+    // Full screen on the wide window the queue opens in its drawer, with its button.
+    ASSERT_TRUE(music->queueLivesInDrawer());
+    const Ref<platform::Button> button = music->queueButton();
+    ASSERT_TRUE(button && button->window());
+    if (!music->isQueueDrawOpen()) {
+        client->pressButton(onScreen(*button, {button->bounds().midX(), button->bounds().midY()}));
+        turnFor(40);
+        client->releaseButton(onScreen(*button, {button->bounds().midX(), button->bounds().midY()}));
+        ASSERT_TRUE(turnUntil([&] { return music->isQueueDrawOpen(); }));
+        turnFor(600);
+    }
+    const Ref<platform::NavigationController> stack = music->queueNavController();
     ASSERT_TRUE(stack);
     const auto queue = platform::dynamicRefCast<VQMediaSectionViewController>(stack->topViewController());
     ASSERT_TRUE(queue);
