@@ -22,9 +22,11 @@
 #include "Support/ScreenProfile.h"
 #include "Support/SharedDecks.h"
 
+#include "Pellucor/look/VQMediaNavigationTitleView.h"
 #include "Pellucor/look/VQMediaTableViewCell.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQMediaSectionViewController.h"
 #include "Pellucor/screens/VQMediaTabBarController.h"
 #include "Pellucor/screens/VQTHistorySourceViewController.h"
 #include "Pellucor/screens/VQTHistoryViewController.h"
@@ -264,6 +266,43 @@ TEST_F(LibraryPanelWindowTest, InTheDarkThemeTheLibraryFillsTheWindow)
     const std::uint32_t ground = client->pixelAt({origin.x + 640, origin.y + 300});
     EXPECT_LT(((ground >> 16) & 0xFF) + ((ground >> 8) & 0xFF) + (ground & 0xFF), 3 * 60u);
     keepShot(*library().view(), "library-full-screen-dark");
+}
+
+TEST_F(LibraryPanelWindowTest, FullScreenTheQueueShowsItsTitleInTheMiddleOfItsBar)
+{
+    const platform::DeviceProfileOverride profile(qbtest::profileOfScale(1.0));
+    platform::Defaults::standard().setIntegerForKey(1, VQPellucorViewController::kDisplayModeSetting);
+    ASSERT_NO_FATAL_FAILURE(startMainScreen());
+    ASSERT_NO_FATAL_FAILURE(openLibrary());
+    ASSERT_EQ(library().displayMode(), 1);
+    const Ref<VQMediaSourceViewController> music = library().currentSourceViewController();
+    ASSERT_TRUE(music);
+    // Full screen on the wide window the queue opens in its drawer, with its button.
+    ASSERT_TRUE(music->queueLivesInDrawer());
+    const Ref<platform::Button> button = music->queueButton();
+    ASSERT_TRUE(button && button->window());
+    if (!music->isQueueDrawOpen()) {
+        client->pressButton(onScreen(*button, {button->bounds().midX(), button->bounds().midY()}));
+        turnFor(40);
+        client->releaseButton(onScreen(*button, {button->bounds().midX(), button->bounds().midY()}));
+        ASSERT_TRUE(turnUntil([&] { return music->isQueueDrawOpen(); }));
+        turnFor(600);
+    }
+    const Ref<platform::NavigationController> stack = music->queueNavController();
+    ASSERT_TRUE(stack);
+    const auto queue = platform::dynamicRefCast<VQMediaSectionViewController>(stack->topViewController());
+    ASSERT_TRUE(queue);
+    const Ref<VQMediaNavigationTitleView> title = queue->navigationTitleView();
+    EXPECT_EQ(queue->navigationItem()->titleView(), title);
+    EXPECT_EQ(title->title(), "Queue");
+    ASSERT_EQ(title->superview().get(), stack->navigationBar().get());
+    ASSERT_TRUE(title->window());
+    // Full screen the title asks the program for the time left while the queue shows.
+    EXPECT_TRUE(queue->remainingTimeUpdateTimer());
+    const platform::Rect inBar = title->frame();
+    EXPECT_GT(inBar.width, 0.0);
+    EXPECT_NEAR(inBar.midX(), stack->navigationBar()->bounds().midX(), 1.0);
+    keepShot(*library().view(), "queue-title-full-screen");
 }
 
 /// Whether a pixel near `colour` (0xRRGGBB, within 40 per channel) shows on screen inside

@@ -139,10 +139,7 @@ void VQMediaEntitiesViewController::appendSearchItem(platform::NavigationItem::I
 
 void VQMediaEntitiesViewController::setBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right)
 {
-    VQMediaSectionViewController::updateNavigationButtons();
-    navigationItem()->setLeftBarButtonItems(std::move(left));
-    navigationItem()->setRightBarButtonItems(std::move(right));
-    navigationItem()->setTitleView(navigationTitleView());
+    placeBarItems(std::move(left), std::move(right));
     // Every tab's list draws its bar anew (on a theme or mode change): only the list of the tab
     // shown hands its bar to the search display the tabs share.
     if (sourceViewController() && showsSearchBarInNavigationBar() && isInCurrentTab()) handSearchBarToSearchDisplay();

@@ -2,6 +2,7 @@
 
 #include "Pellucor/look/VQMediaItemCell.h"
 #include "Pellucor/look/VQMediaSectionHeader.h"
+#include "Pellucor/look/VQMediaThemeableNavigationBar.h"
 #include "Pellucor/look/VQPellucorThemeManager.h"
 #include "Pellucor/look/VQTTheme.h"
 #include "Pellucor/screens/VQMediaAudioPlayer.h"
@@ -21,6 +22,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Media/MediaPropertyPredicate.h"
 #include "Platform/Media/MediaQuery.h"
+#include "Platform/UI/NavigationController.h"
 
 #include <algorithm>
 #include <array>
@@ -180,6 +182,11 @@ void VQMediaSearchViewController::updateThemeStyles()
         table->setThemeStyleName(Value(themeStyleName("TableViewStyles")));
         table->applyThemeStyle();
     }
+    if (const Ref<platform::NavigationController> navigation = navigationController())
+        if (auto* bar = dynamic_cast<VQMediaThemeableNavigationBar*>(navigation->navigationBar().get())) {
+            bar->setThemeStyleName(Value(themeStyleName("NavigationBarStyles")));
+            bar->applyThemeStyle();
+        }
     _tableView->reloadData();
 }
 

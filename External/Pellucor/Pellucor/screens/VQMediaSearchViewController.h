@@ -95,8 +95,9 @@ public:
     /// in: the prefix and "SearchFullScreen" and the suffix in the wide panel, else the prefix
     /// and the suffix.
     std::string themeStyleName(std::string_view suffix) const;
-    /// The table's style and the view's background for the look the results show in; the
-    /// table is drawn again. On appearing, and after a theme change.
+    /// The table's style, the view's background and the style of the bar of the stack that shows
+    /// the results, for the look the results show in; the table is drawn again. On appearing,
+    /// and after a theme change.
     void updateThemeStyles();
     void viewWillAppear(bool animated) override;
 

@@ -178,6 +178,14 @@ void VQMediaSectionViewController::updateNavigationButtons()
     updateRemainingTime();
 }
 
+void VQMediaSectionViewController::placeBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right)
+{
+    VQMediaSectionViewController::updateNavigationButtons();
+    navigationItem()->setLeftBarButtonItems(std::move(left));
+    navigationItem()->setRightBarButtonItems(std::move(right));
+    navigationItem()->setTitleView(navigationTitleView());
+}
+
 bool VQMediaSectionViewController::remainingTimeDisplayApplies() const
 {
     const platform::DeviceProfile& device = platform::DeviceProfile::current();

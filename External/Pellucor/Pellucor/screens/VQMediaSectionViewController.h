@@ -84,6 +84,9 @@ public:
     /// beside the back button but full screen, the title view shows the screen's title, and its
     /// information line is refreshed.
     virtual void updateNavigationButtons();
+    /// Puts the list's own buttons on the bar's sides and the title view in the middle, after
+    /// what every list's bar shares (the section's `updateNavigationButtons`).
+    void placeBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right);
     /// How often the information line asks the library again, in seconds.
     static constexpr double kRemainingTimeInterval = 0.5;
     /// Whether the title shows the information line: on a phone always, on a tablet only full

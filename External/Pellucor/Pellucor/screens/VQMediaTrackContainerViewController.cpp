@@ -102,6 +102,12 @@ const Ref<VQTScrubbingGestureRecognizer>& VQMediaTrackContainerViewController::s
     return _peek ? _peek->scrubbingGestureRecognizer() : none;
 }
 
+void VQMediaTrackContainerViewController::viewWillAppear(bool animated)
+{
+    VQMediaSectionViewController::viewWillAppear(animated);
+    scheduleRemainingTimeUpdateTimer();
+}
+
 void VQMediaTrackContainerViewController::viewDidAppear(bool animated)
 {
     VQMediaSectionViewController::viewDidAppear(animated);
@@ -281,8 +287,12 @@ void VQMediaTrackContainerViewController::setEditBarItems(platform::NavigationIt
         right.push_back(platform::make<platform::BarButtonItem>(strings.localizedString("Edit"), platform::BarButtonItem::Style::plain, this, "edit:"));
     }
     right.insert(right.end(), std::make_move_iterator(trailing.begin()), std::make_move_iterator(trailing.end()));
-    navigationItem()->setLeftBarButtonItems(std::move(left));
-    navigationItem()->setRightBarButtonItems(std::move(right));
+    setBarItems(std::move(left), std::move(right));
+}
+
+void VQMediaTrackContainerViewController::setBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right)
+{
+    placeBarItems(std::move(left), std::move(right));
     if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
 }
 

@@ -90,6 +90,8 @@ public:
     virtual void resetExternalControl();
 
     void loadView() override;
+    /// The title's information line is refreshed from now on while the screen is shown.
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void traitCollectionDidChange(platform::UserInterfaceSizeClass previous) override;
@@ -135,6 +137,8 @@ protected:
     /// `left` and `right` and before `trailing` on the right; then the bar shows them.
     void setEditBarItems(platform::NavigationItem::Items left = {}, platform::NavigationItem::Items right = {},
                          platform::NavigationItem::Items trailing = {});
+    /// The bar's sides and the title view, with what every list's bar shares; then the bar shows them.
+    void setBarItems(platform::NavigationItem::Items left, platform::NavigationItem::Items right);
     /// The row of `cell`, or none.
     std::optional<std::size_t> rowOfCell(const platform::View& cell) const;
 

@@ -222,8 +222,7 @@ void VQTHistorySessionViewController::updateNavigationButtons()
         right = VQMediaLibraryBarItems::contentLayoutItems(*this, [](platform::Object& target, platform::Control& sender, platform::Event*) {
             static_cast<VQTHistorySessionViewController&>(target).toggleContentLayout(sender);
         }, _contentLayout, false);
-    navigationItem()->setRightBarButtonItems(std::move(right));
-    if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
+    setBarItems({}, std::move(right));
 }
 
 void VQTHistorySessionViewController::setContentLayout(std::int64_t layout)
@@ -276,7 +275,7 @@ void VQTHistorySessionViewController::showViewForCurrentContentLayout()
 void VQTHistorySessionViewController::nameDidChange()
 {
     const VQMediaHistorySession* session = VQMediaHistorySession::fromValue(platform::Value(_session));
-    navigationItem()->setTitle(session ? session->name() : std::string());
+    setTitle(session ? session->name() : std::string());
     if (const Ref<platform::NavigationController> navigation = navigationController()) navigation->refreshBarItems();
 }
 

@@ -3,9 +3,12 @@
 // full-screen tablet; and the artists and albums lists choosing the artist or album asked for.
 #include "Pellucor/screens/VQMediaAlbumsViewController.h"
 #include "Pellucor/screens/VQMediaArtistsViewController.h"
+#include "Pellucor/screens/VQDocumentsViewController.h"
 #include "Pellucor/screens/VQMediaGenresViewController.h"
+#include "Pellucor/screens/VQMediaQueueViewController.h"
 #include "Pellucor/screens/VQMediaStateStore.h"
 #include "Pellucor/screens/VQPellucorViewController.h"
+#include "Pellucor/screens/VQTHistorySessionViewController.h"
 #include "Platform/Foundation/DeviceProfile.h"
 #include "Platform/Foundation/ManualClock.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -14,10 +17,13 @@
 #include "Platform/UI/StateArchive.h"
 #include "Platform/UI/Window.h"
 #include "Support/GuiApplicationSuite.h"
+#include "Support/HostListFakes.h"
 #include "Support/IndexedMediaLibrary.h"
 #include "Support/MainLoopWaiter.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace sectiontitletests {
 
@@ -68,7 +74,12 @@ public:
     template <class Screen>
     Ref<Screen> show(double width)
     {
-        auto screen = make<Screen>(music.library());
+        return present(make<Screen>(music.library()), width);
+    }
+    /// `screen`, made already, shown as `show` shows a list.
+    template <class Screen>
+    Ref<Screen> present(Ref<Screen> screen, double width)
+    {
         screen->setLibraryViewController(libraryScreen.get());
         keptStates.push_back(VQMediaStateStore::derivedKey(screen->classInfo().name(), screen->navigationItem()->title()));
         window = make<Window>(Rect{0, 0, width, 700});
@@ -196,6 +207,57 @@ TEST_F(SectionTitleTest, TheInfoLineShowsTheHostsAnswerEveryHalfSecondWhereItApp
         driver.runFor(1500ms);
         EXPECT_EQ(host.asked, askedOff);
         EXPECT_EQ(artists->remainingTimeUpdateTimer(), nullptr);
+    }
+}
+
+TEST_F(SectionTitleTest, TheTrackListsShowTheTitleViewWithTheirTitleAndTheInfoLineWhileShown)
+{
+    struct Case {
+        const char* name;
+        std::function<Ref<VQMediaTrackContainerViewController>()> make;
+        DeviceProfile::Idiom idiom;
+        std::string title;
+        bool follows;   // the line shows and is asked again every half second
+    };
+    const auto phone = DeviceProfile::Idiom::phone;
+    const auto queue = [] { return Ref<VQMediaTrackContainerViewController>(make<VQMediaQueueViewController>()); };
+    const auto files = [] { return Ref<VQMediaTrackContainerViewController>(make<VQDocumentsViewController>()); };
+    const auto session = [] {
+        return Ref<VQMediaTrackContainerViewController>(make<VQTHistorySessionViewController>(
+            Ref<Object>(qbtest::makeFakeSession("Friday", {qbtest::makeFakeTrack("Glow", "Bea")}))));
+    };
+    for (const Case& c : {Case{"Queue", queue, phone, "Queue", true},
+                          Case{"MyFiles", files, phone, "My Files", true},
+                          Case{"HistorySession", session, phone, "Friday", true},
+                          Case{"QueueInATabletsPopover", queue, DeviceProfile::Idiom::tablet, "Queue", false}}) {
+        SCOPED_TRACE(c.name);
+        useIdiom(c.idiom);
+        libraryScreen->setDisplayMode(0);
+        host.line = "-02:00";
+        const Ref<VQMediaTrackContainerViewController> screen = present(c.make(), 320);
+        const Ref<VQMediaNavigationTitleView> title = screen->navigationTitleView();
+        EXPECT_EQ(screen->navigationItem()->titleView(), title);
+        EXPECT_EQ(title->title(), c.title);
+        EXPECT_EQ(title->info(), c.follows ? std::optional<std::string>("-02:00") : std::nullopt);
+        EXPECT_EQ(screen->remainingTimeUpdateTimer() != nullptr, c.follows);
+        window->drawFrame();
+        EXPECT_EQ(title->superview().get(), navigation->navigationBar().get());
+
+        host.line = "-01:59";
+        driver.runFor(510ms);
+        EXPECT_EQ(title->info(), c.follows ? std::optional<std::string>("-01:59") : std::nullopt);
+        // The edit bar keeps the title in the middle.
+        screen->setEditing(true, false);
+        EXPECT_EQ(screen->navigationItem()->titleView(), title);
+        screen->setEditing(false, false);
+        EXPECT_EQ(screen->navigationItem()->titleView(), title);
+
+        // Off screen the line is asked no more.
+        screen->viewWillDisappear(false);
+        const int askedOff = host.asked;
+        driver.runFor(1500ms);
+        EXPECT_EQ(host.asked, askedOff);
+        EXPECT_EQ(screen->remainingTimeUpdateTimer(), nullptr);
     }
 }
 

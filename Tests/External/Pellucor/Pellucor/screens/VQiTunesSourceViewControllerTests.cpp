@@ -758,6 +758,48 @@ TEST_F(VQiTunesSourceViewControllerTest, TheSearchResultsTakeTheFullScreenSearch
     }
 }
 
+TEST_F(VQiTunesSourceViewControllerTest, TheSearchResultsBarWearsTheSearchsBarSetOfTheirLookAndANewLookRecoloursIt)
+{
+    const Value styleBefore = Defaults::standard().objectForKey(VQPellucorViewController::kThemeStyleSetting);
+    const Ref<VQTTheme> themeBefore = VQPellucorThemeManager::sharedManager().theme();
+    const std::uint32_t paleLine = Color::rgb(0.859, 0.863, 0.875)->argb();
+    const std::uint32_t darkLine = Color::rgb(0.165, 0.173, 0.18)->argb();
+    struct Case {
+        const char* name;
+        DeviceProfile::Idiom idiom;
+        Size window;
+        std::int32_t displayMode;
+        const char* barSet;
+        std::uint32_t darkLookLine;   // the wide panel keeps its pale bar in the dark look
+    };
+    for (const Case& c : {Case{"WideTabletFullScreen", DeviceProfile::Idiom::tablet, {1024, 768}, 1, "itunesSearchFullScreenNavigationBarStyles", paleLine},
+                          Case{"WideTabletPanel", DeviceProfile::Idiom::tablet, {768, 1024}, 0, "itunesSearchFullScreenNavigationBarStyles", paleLine},
+                          Case{"NarrowTablet", DeviceProfile::Idiom::tablet, {320, 1024}, 1, "itunesNavigationBarStyles", darkLine},
+                          Case{"Phone", DeviceProfile::Idiom::phone, {320, 568}, 0, "itunesNavigationBarStyles", darkLine}}) {
+        SCOPED_TRACE(c.name);
+        useIdiom(c.idiom);
+        const Ref<VQiTunesSourceViewController> music = showMusic(c.window);
+        _library->setDisplayMode(c.displayMode);
+        (void)music->searchController()->view();
+        const Ref<platform::ViewController> search = music->searchController()->searchViewController();
+        ASSERT_TRUE(search && search->navigationController());
+        search->viewWillAppear(false);
+        const auto bar = dynamicRefCast<VQMediaNavigationBar>(search->navigationController()->navigationBar());
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->themeStyleName(), Value(std::string(c.barSet)));
+        for (const auto& [style, line] : {std::pair<std::int64_t, std::uint32_t>{1, c.darkLookLine}, {0, paleLine}, {1, c.darkLookLine}}) {
+            SCOPED_TRACE(style);
+            _library->setThemeStyle(style);
+            EXPECT_EQ(bar->themeStyleName(), Value(std::string(c.barSet)));
+            ASSERT_TRUE(bar->borderColor());
+            EXPECT_EQ(bar->borderColor()->argb(), line);
+        }
+    }
+    if (styleBefore.isNoneOrNull()) Defaults::standard().removeObjectForKey(VQPellucorViewController::kThemeStyleSetting);
+    else Defaults::standard().setObjectForKey(styleBefore, VQPellucorViewController::kThemeStyleSetting);
+    VQPellucorThemeManager::sharedManager().setTheme(themeBefore);
+}
+
 /// A picture of the permission screen over My Music on a phone, for the eye, when QUIB_SHOTS
 /// names a folder.
 TEST_F(VQiTunesSourceViewControllerTest, PictureOfThePermissionScreen)
