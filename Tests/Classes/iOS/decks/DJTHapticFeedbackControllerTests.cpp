@@ -37,6 +37,10 @@ protected:
         HapticSink::shared().stopRecording();
         deck->setIsHandOnTurntable(false);
         deck->setAudioTimeDelegate(nullptr);
+        // The shared deck empty and idle again, as later cases find it (without audio set up an
+        // unload would stay "loading").
+        deck->unload();
+        deck->setLoading(false);
         mixer().setMasterCrossfade(0.5f);
     }
     Mixer& mixer() { return *DJModel::sharedDJModel().mixer(); }

@@ -13,6 +13,8 @@
 
 #include "Platform/UI/Image.h"
 
+#include "Support/GuiApplicationSuite.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,7 +47,9 @@ public:
     int applied = 0;
 };
 
-class VQMediaThemeableTest : public ::testing::Test {
+// Setting a theme reaches every themeable view still alive, whose text may be laid out anew:
+// the application's fonts must be there.
+class VQMediaThemeableTest : public qbtest::GuiApplicationSuite {
 protected:
     void SetUp() override
     {
