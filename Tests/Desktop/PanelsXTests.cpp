@@ -486,6 +486,8 @@ TEST_F(PanelsWindowTest, ADJRecordsThreeMixesSeesEachArriveInTheListAndRenamesOn
     const Ref<platform::NavigationController> navigation = panel->navigationController();
     const auto editor = platform::dynamicRefCast<DJTAudioItemEditViewController>(navigation->topViewController());
     ASSERT_TRUE(editor);
+    // The editor slides in; its name field takes a click once it stands.
+    ASSERT_TRUE(turnUntil([&] { return editor->appearance() == platform::ViewController::Appearance::appeared; }, std::chrono::milliseconds(10000)));
     const std::string folder = platform::paths::deletingLastComponent(editor->libraryItem()->path());
     click(*editor->nameTextField());
     ASSERT_TRUE(editor->nameTextField()->isFirstResponder());
