@@ -327,6 +327,15 @@ protected:
         const auto content = shown ? shown->contentNavigationController() : nullptr;
         return content ? platform::dynamicRefCast<VQMediaSongsViewController>(content->topViewController()) : nullptr;
     }
+    /// The picture labelled `label` on either side of the Songs list's bar, or null.
+    Ref<platform::View> barPicture(const std::string& label) const
+    {
+        Ref<platform::View> found;
+        for (const auto* side : {&songs()->navigationItem()->leftBarButtonItems(), &songs()->navigationItem()->rightBarButtonItems()})
+            for (const Ref<platform::BarButtonItem>& item : *side)
+                if (item->customView() && item->customView()->accessibilityLabel() == label) found = item->customView();
+        return found;
+    }
     std::size_t listed() const
     {
         const auto list = songs();
@@ -1742,13 +1751,6 @@ TEST_F(LibraryWindowTest, ADJSwitchesTheSongsToTilesAClickedTileLoadsOnTheInacti
     ASSERT_NE(deck, nullptr);
     const auto modals = make<WindowModals>(*root);
     QBTModalPresenter::applicationPresenter() = platform::WeakInterface<QBTModalPresenter>(modals.get());
-    const auto barPicture = [&](const std::string& label) {
-        Ref<platform::View> found;
-        for (const auto* side : {&songs()->navigationItem()->leftBarButtonItems(), &songs()->navigationItem()->rightBarButtonItems()})
-            for (const Ref<platform::BarButtonItem>& item : *side)
-                if (item->customView() && item->customView()->accessibilityLabel() == label) found = item->customView();
-        return found;
-    };
     // The Songs list full screen, where the bar offers the two layouts.
     const auto openFullScreen = [&] {
         ASSERT_NO_FATAL_FAILURE(openMyMusic(*deck));
@@ -1828,13 +1830,6 @@ TEST_F(LibraryWindowTest, TheThemeSwitchRecoloursTheSongsLetteredHeadersAndTheCh
     const LibraryLookRestore restore{shown, shown->themeStyle()};
     shown->setThemeStyle(0);
     turnFor(300);
-    const auto barPicture = [&](const std::string& label) {
-        Ref<platform::View> found;
-        for (const auto* side : {&songs()->navigationItem()->leftBarButtonItems(), &songs()->navigationItem()->rightBarButtonItems()})
-            for (const Ref<platform::BarButtonItem>& item : *side)
-                if (item->customView() && item->customView()->accessibilityLabel() == label) found = item->customView();
-        return found;
-    };
     // The screen's pixel at `point` of `view`, read back from the server.
     const auto pixel = [&](const platform::View& view, Point point) { return client->pixelAt(onScreen(view, point)) & 0xFFFFFFu; };
     // Whether a pixel near `colour` shows inside `view`'s `box`.
